@@ -1,5 +1,6 @@
 #include "printing/DocBlocks.h"
 #include "printing/A5Rows.h"
+#include "printing/GrowingText.h"
 #include "core/UDossier.h"
 #include <QFileInfo>
 #include "core/UStartup.h"
@@ -400,6 +401,7 @@ namespace {
 QFont receiptArial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 QFont receiptVerdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
 constexpr double ReceiptBandWidth = 718;
+constexpr double ReceiptChequeY = 241; // the cheque's row, under the bank's
 
 const char* const ReceiptBalanceParts[] = {"shpSolde",  "ruleSolde1", "ruleSoldeV", "shpNewSolde", "lOldSolde",
                                            "vOldSolde", "lVersement", "vVersement", "lNewSolde",   "vNewSolde"};
@@ -422,7 +424,7 @@ void addReceiptCopy(Band& t, const ReceiptForm& form, double dy) {
     words->wrap = true;
     const char* caps[3] = {"Versement : ", "Banque : ", "N° chèque : "};
     const char* vals[3] = {"vMode", "vBank", "vCheque"};
-    const double ys[3] = {201, 221, 241};
+    const double ys[3] = {201, 221, ReceiptChequeY};
     for (int i = 0; i < 3; ++i) {
         t.addText(QStringLiteral("lCap%1").arg(i + 1), at(400, ys[i], 130, 16), QString::fromUtf8(caps[i]),
                   receiptArial(10), Qt::AlignRight | Qt::AlignTop);
@@ -479,6 +481,27 @@ Band* AddReceiptPage(Report& r, const ReceiptForm& form) {
     title->addLine(QStringLiteral("ruleCopies"), {0, 461, ReceiptBandWidth, 5}, 5);
     addReceiptCopy(*title, form, ReceiptCopyOffset);
     return title;
+}
+
+void FitReceiptTexts(Band& b) {
+    // the copy an element belongs to: the lower one starts under the rule
+    auto copyTop = [](const Element& e) { return e.rect.top() >= ReceiptCopyOffset - 10 ? ReceiptCopyOffset : 0; };
+    for (const auto& up : b.elements()) {
+        Element& e = *up;
+        if (e.name == QLatin1String("vPartyName")) {
+            double pt = 14;
+            e.font.setPointSizeF(pt);
+            while (pt - 1 >= 12 && ReportTextWidth(e.font, e.text.trimmed()) > e.rect.width())
+                e.font.setPointSizeF(--pt);
+        } else if (e.name == QLatin1String("vBank")) {
+            const double grow = paper::GrowToText(e, 16);
+            const double dy = copyTop(e);
+            for (const auto& other : b.elements())
+                if ((other->name == QLatin1String("lCap3") || other->name == QLatin1String("vCheque")) &&
+                    copyTop(*other) == dy)
+                    other->rect.moveTop(dy + ReceiptChequeY + grow);
+        }
+    }
 }
 
 bool IsReceiptBalancePart(const QString& name) {

@@ -201,5 +201,9 @@ constexpr double ReceiptCopyOffset = 486;
 // A receipt's page "Reçu": A4 with the band centred, the receipt twice in the
 // title band with a 5-point rule between the copies. Returns the title band.
 report::Band* AddReceiptPage(report::Report& r, const ReceiptForm& form);
+// Gives the long texts of a receipt their room, after ReceiptText: the
+// party's name a point or two smaller when it would not hold in its box at
+// its size, the bank's name on further lines, the cheque's row under them.
+void FitReceiptTexts(report::Band& b);
 // Whether the element `name` belongs to the balance box.
 bool IsReceiptBalancePart(const QString& name);

@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
 #include "printing/DocNote.h"
+#include "printing/GrowingText.h"
 #include "printing/PaperStyle.h"
 
 using namespace report;
@@ -80,6 +81,8 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
             FormatDate(d) + QStringLiteral(" à ") + Fields.HFact.value_or(QTime()).toString(QStringLiteral("hh:mm:ss"));
         b[QStringLiteral("lClient")].text = QString::number(Fields.IdClient.value_or(0)) + QStringLiteral(" : ") +
             Fields.ClientName.value_or(QString());
+        // a name longer than its two lines takes a third, the band growing with it
+        b.height = 95 + GrowToText(b[QStringLiteral("lClient")], 40, true);
     };
 
     // columns: caption, left, width (A4 / A5)
@@ -89,8 +92,8 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
         Qt::Alignment a;
     };
     std::vector<LoadCol> cols = a5 ? std::vector<LoadCol>{{"No", "No", 4, 25, Qt::AlignHCenter},
-                                                          {"Colis", "Colis", 71, 61, Qt::AlignLeft},
-                                                          {"Desig", "Désignation", 144, 274, Qt::AlignLeft},
+                                                          {"Colis", "Colis", 71, 85, Qt::AlignLeft},
+                                                          {"Desig", "Désignation", 165, 253, Qt::AlignLeft},
                                                           {"Qte", "Qté ", 425, 69, Qt::AlignRight}}
                                    : std::vector<LoadCol>{{"No", "No", 4, 23, Qt::AlignHCenter},
                                                           {"Colis", "Colis", 69, 95, Qt::AlignLeft},
@@ -99,7 +102,7 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
                                                           {"Stock", "Qté en stock", 636, 73, Qt::AlignRight}};
     const double rowW = a5 ? 498 : 712;
     std::vector<double> rules =
-        a5 ? std::vector<double>{0, 32, 67, 139, 421, 497} : std::vector<double>{0, 30, 65, 170, 532, 632, 711};
+        a5 ? std::vector<double>{0, 32, 67, 160, 421, 497} : std::vector<double>{0, 30, 65, 170, 532, 632, 711};
 
     bdGroup = m_report.addBand(BandKind::Detail, 66, QStringLiteral("bdGroup"));
     bdGroup->addText(QStringLiteral("lDepot"), {4, 12, 80, 18}, QStringLiteral("DEPOT : "), arial(11, Bold));
@@ -138,6 +141,17 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
         b[QStringLiteral("dbColis")].text = PackText(q, qDet->str(QStringLiteral("COND")));
         b[QStringLiteral("dbQte")].text = QtyText(q);
         if (Element* st = b.find(QStringLiteral("dbStock"))) st->text = QtyText(qDet->money(QStringLiteral("QT_ST")));
+        // a designation wider than its column takes more lines: the row grows,
+        // its rules with it
+        const double rowH = m_a5 ? 25 : 26;
+        const double grow = GrowToText(b[QStringLiteral("dbDesig")], 16, true);
+        b.height = rowH + grow;
+        for (const auto& e : b.elements()) {
+            if (e->name == QLatin1String("dRuleBottom"))
+                e->rect.moveTop(b.height - 1);
+            else if (e->name.startsWith(QLatin1String("dRule")))
+                e->rect.setHeight(b.height);
+        }
     };
 
     pgFooter = m_report.addBand(BandKind::PageFooter, 29, QStringLiteral("pgFooter"));
@@ -223,18 +237,26 @@ TfrmRptBon_Chrg_Tkt::TfrmRptBon_Chrg_Tkt(QObject* owner) : TRptLayout(owner) {
     t.addText(QStringLiteral("cDesig"), {48, 138, 170, 14}, QStringLiteral("Désignation"), arial(8, Bold));
     t.addText(QStringLiteral("cQte"), {W - 70, 138, 64, 14}, QStringLiteral("Qté "), arial(8, Bold),
               Qt::AlignRight | Qt::AlignTop);
+    // a long company name takes a second line, a long customer's name a third
+    // (into the room above the columns' heads first), what follows moving down
+    for (const auto& e : t.elements()) {
+        const bool client = e->name == QLatin1String("vClient");
+        m_titleColumn.add(e.get(), client || e->name == QLatin1String("lStatut"), client ? 20 : 0);
+    }
     t.beforePrint = [this](Band& b, bool&) {
         b[QStringLiteral("lStatut")].text = PrintedCompanyName();
         b[QStringLiteral("vNo")].text = NoFact.value_or(QString());
         b[QStringLiteral("vDate")].text =
             DateText.value_or(QString()) + QStringLiteral(" - ") + TimeText.value_or(QString());
         b[QStringLiteral("vClient")].text = ClientName.value_or(QString());
+        b.height = TktTitle + m_titleColumn.place();
     };
 
     bdDetail = m_report.addBand(BandKind::Detail, TktRow, QStringLiteral("bdDetail"));
     bdDetail->addText(QStringLiteral("dbNo"), {4, 4, 24, 14}, QString(), arial(8), Qt::AlignHCenter | Qt::AlignTop);
     bdDetail->addRect(QStringLiteral("shpTick"), {30, 3, 15, 16}, 2);
     bdDetail->addText(QStringLiteral("dbDesig"), {48, 4, W - 122, 14}, QString(), arial(8));
+    // a designation wider than its column takes more lines, the row with it
     bdDetail->addText(QStringLiteral("dbQte"), {W - 70, 4, 64, 14}, QString(), arial(9, Bold),
                       Qt::AlignRight | Qt::AlignTop);
     m_report.moreData = [this] {
@@ -247,6 +269,7 @@ TfrmRptBon_Chrg_Tkt::TfrmRptBon_Chrg_Tkt(QObject* owner) : TRptLayout(owner) {
         b[QStringLiteral("dbNo")].text = QString::number(++m_lineNo);
         b[QStringLiteral("dbDesig")].text = DM()->ArticleName(r.idArt);
         b[QStringLiteral("dbQte")].text = TicketQuantity(r.qte);
+        b.height = TktRow + GrowToText(b[QStringLiteral("dbDesig")], 14);
         ++m_printed;
     };
 
@@ -293,10 +316,15 @@ void TfrmRptBon_Chrg_Tkt::reportStart() {
     m_lineNo = 0;
     m_printed = 0;
     // the page is as long as the lines that print, not as the rows handed over
-    int articles = 0;
+    bool print = true;
+    bdTitle->beforePrint(*bdTitle, print);
+    double content = bdTitle->height + TktSummary + 30;
+    Element desig = (*bdDetail)[QStringLiteral("dbDesig")];
     for (const Row& r : m_rows)
-        if (r.ctl.trimmed() == QLatin1String("1")) ++articles;
-    const double content = TktTitle + articles * TktRow + TktSummary + 30;
+        if (r.ctl.trimmed() == QLatin1String("1")) {
+            desig.text = DM()->ArticleName(r.idArt);
+            content += TktRow + GrowToText(desig, 14);
+        }
     const auto margins = m_report.page.marginsMm;
     m_report.page = PageSetup::Roll80(RollLengthMm(content, TktTopMm, TktBottomMm));
     m_report.page.marginsMm = margins;

@@ -6,6 +6,7 @@
 #include <QTime>
 #include <optional>
 #include <vector>
+#include "printing/GrowingText.h"
 #include "printing/QueryRows.h"
 #include "printing/RptLayout.h"
 
@@ -84,6 +85,7 @@ public:
 
 private:
     void reportStart();
+    paper::GrowingColumn m_titleColumn;
     std::vector<Row> m_rows;
     size_t m_index = 0;
     int m_lineNo = 0;

@@ -2,7 +2,10 @@
 #include "core/UDossier.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
+#include <algorithm>
+#include <string_view>
 #include "printing/DocBlocks.h"
+#include "printing/GrowingText.h"
 #include "printing/PaperStyle.h"
 #include "printing/URptLabel.h"
 #include "printing/URptRecuVersement.h"
@@ -13,7 +16,7 @@ using namespace paper;
 namespace {
 constexpr double BordBandW = 718;
 
-void addBordCopy(Band& t, double dy) {
+void addBordCopy(Band& t, double dy, paper::GrowingColumn& company) {
     auto at = [dy](double x, double y, double w, double h) { return QRectF(x, y + dy, w, h); };
     // bank agency
     t.addText(QStringLiteral("lAgence"), at(4, 5, 184, 20), QStringLiteral("Agence"), arial(12, Bold | Underline),
@@ -28,6 +31,12 @@ void addBordCopy(Band& t, double dy) {
     t.addText(QStringLiteral("lVille"), at(193, 46, 332, 16), QString(), arial(10, Bold | Underline), Qt::AlignHCenter);
     t.addText(QStringLiteral("lCompte"), at(193, 64, 332, 16), QString(), arial(10, Bold | Underline),
               Qt::AlignHCenter);
+    // a long name or address takes a second line, what follows moving down
+    for (const char* n : {"lStatut", "lAdresse", "lVille", "lCompte"}) {
+        const auto& els = t.elements();
+        auto it = std::find_if(els.rbegin(), els.rend(), [n](const auto& e) { return e->name == QLatin1String(n); });
+        company.add(it->get(), n == std::string_view("lStatut") || n == std::string_view("lAdresse"));
+    }
     // the table
     t.addRect(QStringLiteral("shpTable"), at(4, 180, 713, 141), 1);
     const struct {
@@ -35,22 +44,24 @@ void addBordCopy(Band& t, double dy) {
         const char* text;
         double x, w;
         Qt::Alignment a;
-    } heads[] = {{"cBanque", "Banques tirés", 13, 105, Qt::AlignLeft},
-                 {"cCheque", "N° Chèques", 125, 80, Qt::AlignLeft},
-                 {"cTireur", "Tireurs", 212, 255, Qt::AlignLeft},
-                 {"cSomme", "Sommes ", 477, 90, Qt::AlignRight},
-                 {"cObs", "Observations", 573, 140, Qt::AlignLeft}};
+    } heads[] = {{"cBanque", "Banques tirés", 13, 133, Qt::AlignLeft},
+                 {"cCheque", "N° Chèques", 154, 132, Qt::AlignLeft},
+                 {"cTireur", "Tireurs", 294, 182, Qt::AlignLeft},
+                 {"cSomme", "Sommes ", 486, 90, Qt::AlignRight},
+                 {"cObs", "Observations", 584, 130, Qt::AlignLeft}};
     for (const auto& h : heads)
         t.addText(QString::fromLatin1(h.name), at(h.x, 184, h.w, 16), QString::fromUtf8(h.text), arial(10, Bold),
                   h.a | Qt::AlignTop);
     t.addLine(QStringLiteral("ruleHead"), at(4, 202, 713, 1));
-    for (double x : {121.0, 208.0, 471.0, 570.0}) t.addLine(QStringLiteral("col%1").arg(int(x)), at(x, 180, 1, 141));
-    t.addText(QStringLiteral("vBanque"), at(8, 208, 111, 16), QString(), arial(10));
-    t.addText(QStringLiteral("vCheque"), at(125, 208, 81, 16), QString(), arial(10));
-    t.addText(QStringLiteral("vTireur"), at(212, 208, 257, 16), QString(), arial(10));
-    t.addText(QStringLiteral("vSomme"), at(474, 208, 93, 16), QString(), arial(10), Qt::AlignRight);
+    // the bank, the cheque's number and the drawer take as many lines as the
+    // row has room for; the columns share the width by the lengths they hold
+    for (double x : {150.0, 290.0, 480.0, 580.0}) t.addLine(QStringLiteral("col%1").arg(int(x)), at(x, 180, 1, 141));
+    t.addText(QStringLiteral("vBanque"), at(8, 208, 138, 16), QString(), arial(10));
+    t.addText(QStringLiteral("vCheque"), at(154, 208, 132, 16), QString(), arial(10));
+    t.addText(QStringLiteral("vTireur"), at(294, 208, 182, 16), QString(), arial(10));
+    t.addText(QStringLiteral("vSomme"), at(483, 208, 93, 16), QString(), arial(10), Qt::AlignRight);
     t.addLine(QStringLiteral("ruleTotal"), at(4, 285, 713, 1));
-    t.addText(QStringLiteral("vTotal"), at(474, 294, 93, 16), QString(), arial(10, Bold), Qt::AlignRight);
+    t.addText(QStringLiteral("vTotal"), at(483, 294, 93, 16), QString(), arial(10, Bold), Qt::AlignRight);
     // amount in words, place and date, signature
     t.addText(QStringLiteral("lArrete"), at(9, 324, 0, 0), QStringLiteral("Arrêté à la somme de : "), arial(10));
     Element* words = t.addText(QStringLiteral("vLettres"), at(9, 346, 448, 47), QString(), arial(8, Bold | Italic));
@@ -90,12 +101,12 @@ TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
     const double side = (210 - UnitsToMm(BordBandW)) / 2;
     m_report.page = PageSetup::A4().margins(side, 10, side, 5);
     bdTitle = m_report.addBand(BandKind::Title, 1059, QStringLiteral("bdTitle"));
-    addBordCopy(*bdTitle, 0);
+    addBordCopy(*bdTitle, 0, m_company[0]);
     bdTitle->addText(QStringLiteral("lTitre"), {153, 138, 420, 20}, QStringLiteral("BORDREAU DE VERSEMENT DE CHEQUES"),
                      arial(12, Bold | Italic | Underline));
     bdTitle->addLine(QStringLiteral("ruleCopies1"), {0, 501, BordBandW, 3}, 3);
     bdTitle->addLine(QStringLiteral("ruleCopies2"), {0, 505, BordBandW, 3}, 3);
-    addBordCopy(*bdTitle, CopyOffset);
+    addBordCopy(*bdTitle, CopyOffset, m_company[1]);
     bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
 }
 
@@ -132,5 +143,8 @@ void TfrmRptBord_VCR::bdTitleBeforePrint(Band& b) {
             e->text = words;
         else if (n == QLatin1String("vLieuDate"))
             e->text = placeDate;
+        if (n == QLatin1String("vBanque") || n == QLatin1String("vCheque") || n == QLatin1String("vTireur"))
+            paper::GrowToText(*e, 16);
     }
+    for (paper::GrowingColumn& c : m_company) c.place();
 }

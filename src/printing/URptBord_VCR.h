@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QTime>
 #include "platform/Money.h"
+#include "printing/GrowingText.h"
 #include "printing/RptLayout.h"
 
 class TfrmRptBord_VCR : public TRptLayout {
@@ -31,4 +32,5 @@ public:
 private:
     void bdTitleBeforePrint(report::Band& b);
     bool m_found = true;
+    paper::GrowingColumn m_company[2]; // the company's block of each copy
 };

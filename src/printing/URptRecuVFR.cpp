@@ -57,4 +57,5 @@ TfrmRptRecuVFR::TfrmRptRecuVFR(QObject* owner) : TRptLayout(owner) {
 void TfrmRptRecuVFR::bdTitleBeforePrint(Band& b) {
     const ReceiptTexts texts{NoVrs, PartyName, ModeText, BankText, ChequeText, DateVrs, Montant};
     for (const auto& e : b.elements()) ReceiptText(e->name, texts, e->text);
+    FitReceiptTexts(b);
 }

@@ -115,4 +115,5 @@ void TfrmRptRecuVersement::bdTitleBeforePrint(Band& b) {
             e->text = newText;
         if (IsReceiptBalancePart(n)) e->visible = balance;
     }
+    FitReceiptTexts(b);
 }

@@ -4,6 +4,7 @@
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
 #include "platform/Format.h"
+#include "printing/GrowingText.h"
 
 using namespace report;
 
@@ -15,9 +16,32 @@ QFont timesPx(double pixels, int styles = Regular) {
     return ReportFont(QStringLiteral("Times New Roman"), px(pixels), styles);
 }
 QString amountText(Money m) { return FormatCurrency(m).trimmed(); }
+// The roll's own smaller sizes for a text that may not have the room: from
+// `from` pixels one at a time down to `floor`, the largest at which it holds on
+// its line (a text of the usual length keeps `from`).
+void rollSizeToBox(Element& e, double from, double floor) {
+    double pixels = from;
+    e.font.setPointSizeF(px(pixels));
+    while (pixels - 1 >= floor && ReportTextWidth(e.font, e.text.trimmed()) > e.rect.width())
+        e.font.setPointSizeF(px(--pixels));
+}
+// The rows' height when their designation takes more lines than its first
+// (the band grows with the text: the designation's top, its lines, the
+// designed room under them).
+double rollLinesHeight(const QStringList& designations, const Element& desig, double lineH, double rowHeight) {
+    double h = 0;
+    for (const QString& d : designations) {
+        const double need = ReportTextWidth(desig.font, d.trimmed()) > desig.rect.width()
+            ? ReportTextHeight(desig.font, d.trimmed(), desig.rect.width())
+            : lineH;
+        h += rowHeight + std::max(0.0, need - lineH);
+    }
+    return h;
+}
 const QString kThanks = QStringLiteral("*** Merci pour votre visite et à bientôt ! ***");
 
 constexpr double TicketTitleH = 195, TicketDetailH = 22, TicketSummaryH = 196;
+constexpr double TicketCaptionX = 92, TicketValueX = 202, TicketClientY = 84, TicketClientH = 18;
 constexpr double T58TitleH = 195, T58DetailH = 38, T58FooterH = 24, T58SummaryH = 132;
 
 Money moneyOf(const QVariant& v) {
@@ -57,8 +81,9 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
         t.addText(QStringLiteral("lLine2"), {0, 103, w, 40}, QString(), arialPx(16, Bold | Underline), centre);
     l2->wrap = true;
     // Each caption keeps clear of the next one ("N° ticket" is wider than its
-    // first design column).
-    const double capX[4] = {4, 62, 104, 162};
+    // first design column); the date keeps the width of its text, the user's
+    // name has the rest.
+    const double capX[4] = {4, 62, 104, 180};
     const char* caps[4] = {"N° ticket", "Caisse", "Caissier", "Date"};
     const char* capNames[4] = {"cNo", "cTill", "cUser", "cDate"};
     const char* valNames[4] = {"vNo", "vTill", "vUser", "vDate"};
@@ -72,8 +97,9 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
 
     bdDetail = m_report.addBand(BandKind::Detail, TicketDetailH, QStringLiteral("bdDetail"));
     Band& d = *bdDetail;
-    d.addText(QStringLiteral("dbQte"), {0, 3, 40, 16}, QString(), arialPx(12), centre);
-    Element* desig = d.addText(QStringLiteral("dbDesig"), {40, 3, 123, 16}, QString(), arialPx(12));
+    // a quantity of 99999.99 holds in its column; the designation wraps
+    d.addText(QStringLiteral("dbQte"), {0, 3, 52, 16}, QString(), arialPx(12), centre);
+    Element* desig = d.addText(QStringLiteral("dbDesig"), {52, 3, 111, 16}, QString(), arialPx(12));
     desig->wrap = true;
     desig->stretch = true;
     d.addText(QStringLiteral("dbPU"), {163, 3, 65, 16}, QString(), arialPx(12), Qt::AlignRight | Qt::AlignTop);
@@ -98,9 +124,9 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     s.addLine(QStringLiteral("ruleSummary"), {0, 0, w, 2}, 2);
     s.addText(QStringLiteral("lLines"), {2, 8, 90, 16}, QString(), arialPx(12, Bold));
     auto row = [&](const char* cap, const char* val, const char* text, double y, const QFont& f) {
-        s.addText(QString::fromLatin1(cap), {92, y, 110, 20}, QString::fromUtf8(text), f,
+        s.addText(QString::fromLatin1(cap), {TicketCaptionX, y, 110, 20}, QString::fromUtf8(text), f,
                   Qt::AlignRight | Qt::AlignTop);
-        s.addText(QString::fromLatin1(val), {202, y, 98, 20}, QString(), f, Qt::AlignRight | Qt::AlignTop);
+        s.addText(QString::fromLatin1(val), {TicketValueX, y, 98, 20}, QString(), f, Qt::AlignRight | Qt::AlignTop);
     };
     row("lBrut", "vBrut", "Total Brut : ", 8, timesPx(13));
     row("lRemise", "vRemise", "Remise : ", 28, timesPx(13));
@@ -111,7 +137,7 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     row("lEspeces", "vEspeces", "Espèces : ", 78, timesPx(13));
     row("lRendu", "vRendu", "Rendu : ", 98, timesPx(13, Bold));
     s.addLine(QStringLiteral("ruleClient1"), {0, 80, w, 1});
-    s.addText(QStringLiteral("lClient"), {0, 84, w, 18}, QString(), arialPx(13, Bold), centre);
+    s.addText(QStringLiteral("lClient"), {0, TicketClientY, w, TicketClientH}, QString(), arialPx(13, Bold), centre);
     s.addLine(QStringLiteral("ruleClient2"), {0, 104, w, 1});
     s.addText(QStringLiteral("lThanks"), {0, 112, w, 18}, kThanks, arialPx(12, Bold | Italic | Underline), centre);
     Element* l3 =
@@ -138,6 +164,24 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
         b[QStringLiteral("vTimbre")].text = amountText(MtTmb);
         b[QStringLiteral("vAPayer")].text = amountText(m_sum - MtRem + MtTmb);
         if (IdClient != -1) b[QStringLiteral("lClient")].text = DM()->PartyName(false, IdClient);
+        // a figure wider than its box takes the room it needs on its left, its
+        // caption moving with it
+        for (const char* n : {"Brut", "Remise", "Timbre", "APayer", "Especes", "Rendu"}) {
+            Element& cap = b[QStringLiteral("l") + QLatin1String(n)];
+            Element& val = b[QStringLiteral("v") + QLatin1String(n)];
+            val.rect.setLeft(TicketValueX);
+            cap.rect.moveLeft(TicketCaptionX);
+            const double over = ReportTextWidth(val.font, val.text) + 2 - val.rect.width();
+            if (over <= 0) continue;
+            val.rect.setLeft(TicketValueX - over);
+            cap.rect.moveLeft(TicketCaptionX - over);
+        }
+        // a long customer name takes a second line: what follows moves down
+        Element& client = b[QStringLiteral("lClient")];
+        const double grow = client.visible ? paper::GrowToText(client, TicketClientH) : 0;
+        for (const Below& e : m_belowStamp)
+            if (e.top > TicketClientY) e.element->rect.translate(0, grow);
+        b.height += grow;
     };
     m_report.onStart = [this] { reportStart(); };
 }
@@ -168,6 +212,10 @@ void TfrmRptTicket::reportStart() {
     t[QStringLiteral("vNo")].text = NoFact;
     t[QStringLiteral("vTill")].text = TillId;
     t[QStringLiteral("vUser")].text = wc.CurrentUserName.trimmed();
+    rollSizeToBox(t[QStringLiteral("vUser")], 11, 9);
+    Element& client = s[QStringLiteral("lClient")];
+    client.text = IdClient != -1 ? DM()->PartyName(false, IdClient) : QString();
+    const double clientGrow = IdClient != -1 ? paper::GrowToText(client, TicketClientH) : 0;
     // the title shrinks by what it does not print; the free lines follow the letterhead up
     const double head = wc.PrintSlipHeader ? 0 : 60;
     double shrink = head;
@@ -185,8 +233,14 @@ void TfrmRptTicket::reportStart() {
     for (const char* n : {"vNo", "vTill", "vUser", "vDate"}) t[QString::fromLatin1(n)].rect.moveTop(169 - shrink);
     t[QStringLiteral("ruleValues")].rect.moveTop(169 - shrink + 20);
     m_report.source = Lines;
-    const int rows = Lines ? Lines->rowCount() : 0;
-    setLength(rows * TicketDetailH + t.height + TicketSummaryH + stampRowHeight() + tenderRowsHeight(), 20, 120);
+    QStringList designations;
+    if (Lines) {
+        for (Lines->first(); !Lines->eof(); Lines->next())
+            designations << DM()->ArticleName(Lines->field(QStringLiteral("ID_ART")).toLongLong());
+        Lines->first();
+    }
+    const double lines = rollLinesHeight(designations, (*bdDetail)[QStringLiteral("dbDesig")], 16, TicketDetailH);
+    setLength(lines + t.height + TicketSummaryH + clientGrow + stampRowHeight() + tenderRowsHeight(), 20, 120);
 }
 
 bool TfrmRptTicket::ReadDocument() {
@@ -264,6 +318,9 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
     t.addText(QStringLiteral("vUser"), {54, 167, 60, 14}, QString(), arialPx(10));
     t.addText(QStringLiteral("vDate"), {116, 167, 103, 14}, QString(), arialPx(10));
     t.addLine(QStringLiteral("ruleValues"), {0, 189, w, 2}, 2);
+    // a long company name or address takes a second line, the rest moving down
+    for (const auto& e : t.elements())
+        m_titleColumn.add(e.get(), e->name == QLatin1String("lCompany") || e->name == QLatin1String("lAddress"));
 
     bdDetail = m_report.addBand(BandKind::Detail, T58DetailH, QStringLiteral("bdDetail"));
     Band& d = *bdDetail;
@@ -274,6 +331,8 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
     d.addText(QStringLiteral("dbTotal"), {137, 18, 80, 16}, QString(), arialPx(12, Bold),
               Qt::AlignRight | Qt::AlignTop);
     d.addLine(QStringLiteral("ruleLine"), {0, 35, w, 2}, 2);
+    // a designation of more lines than one pushes its figures down
+    for (const auto& e : d.elements()) m_lineColumn.add(e.get(), e->name == QLatin1String("dbDesig"));
     d.beforePrint = [this](Band& b, bool&) {
         const Money qte = moneyOf(m_lines.field(QStringLiteral("QTE")));
         const Money pu = moneyOf(m_lines.field(QStringLiteral("P_UNIT")));
@@ -285,6 +344,7 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
             FormatMask(QVariant::fromValue(qte), QStringLiteral("### ##0.####")).trimmed();
         b[QStringLiteral("dbPU")].text = amountText(pu);
         b[QStringLiteral("dbTotal")].text = amountText(amount);
+        b.height = T58DetailH + m_lineColumn.place();
         m_sum += amount;
         ++m_lineCounter;
     };
@@ -318,6 +378,7 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
         b[QStringLiteral("lRenduCap")].text = QStringLiteral("RENDU");
         b[QStringLiteral("vRendu")].text = amountText(MtChq + MtEsp - toPay);
         for (const char* n : {"lEspCap", "vEsp", "lRenduCap", "vRendu"}) b[QString::fromLatin1(n)].visible = Tendered;
+        b.height = T58SummaryH + placeTender(b);
     };
 
     pgFooter = m_report.addBand(BandKind::PageFooter, T58FooterH, QStringLiteral("pgFooter"));
@@ -326,6 +387,42 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
 }
 
 TfrmRptTicket_58::~TfrmRptTicket_58() = default;
+
+// The cheque, the cash and the change side by side, each its caption over its
+// figure; when a figure is wider than its column they stand one under the
+// other, caption on the left and figure on the right. Returns how much taller
+// than designed they stand.
+double TfrmRptTicket_58::placeTender(Band& b) {
+    const double w = 219, capW = 90;
+    const char* capNames[3] = {"lChqCap", "lEspCap", "lRenduCap"};
+    const char* valNames[3] = {"vChq", "vEsp", "vRendu"};
+    bool fits = true;
+    for (int i = 0; i < 3; ++i) {
+        Element& cap = b[QString::fromLatin1(capNames[i])];
+        Element& val = b[QString::fromLatin1(valNames[i])];
+        cap.rect = QRectF(73 * i, 68, 73, 14);
+        val.rect = QRectF(73 * i, 84, 73, 16);
+        cap.align = val.align = Qt::AlignHCenter | Qt::AlignTop;
+        if (val.visible && ReportTextWidth(val.font, val.text) > val.rect.width()) fits = false;
+    }
+    Element& thanks = b[QStringLiteral("lThanks")];
+    thanks.rect.moveTop(108);
+    if (fits) return 0;
+    double y = 68;
+    for (int i = 0; i < 3; ++i) {
+        Element& cap = b[QString::fromLatin1(capNames[i])];
+        Element& val = b[QString::fromLatin1(valNames[i])];
+        if (!val.visible) continue;
+        cap.rect = QRectF(2, y + 2, capW, 14);
+        cap.align = Qt::AlignLeft | Qt::AlignTop;
+        val.rect = QRectF(capW, y, w - capW - 2, 16);
+        val.align = Qt::AlignRight | Qt::AlignTop;
+        y += 18;
+    }
+    const double grow = std::max(0.0, y + 8 - 108);
+    thanks.rect.moveTop(108 + grow);
+    return grow;
+}
 
 void TfrmRptTicket_58::reportStart() {
     const WorkingContext& wc = WC();
@@ -347,9 +444,29 @@ void TfrmRptTicket_58::reportStart() {
     t[QStringLiteral("vNo")].text = NoFact;
     t[QStringLiteral("vUser")].text = wc.CurrentUserName.trimmed();
     t[QStringLiteral("vDate")].text = FormatDate(now.date()) + QLatin1Char(' ') + FormatTime(now.time());
+    const double titleGrow = m_titleColumn.place();
+    t.height = T58TitleH + titleGrow;
     (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex - v.") + wc.AppVersion;
     m_report.source = &m_lines;
-    setLength(m_lines.rowCount() * T58DetailH + T58TitleH + T58FooterH + T58SummaryH, 2, 0);
+    QStringList designations;
+    Money sum;
+    for (const QVariantMap& r : m_lines.rows) {
+        QString desig = r.value(QStringLiteral("DESIG")).toString();
+        if (desig.isEmpty()) desig = DM()->ArticleName(r.value(QStringLiteral("ID_ART")).toLongLong());
+        designations << desig;
+        sum += moneyOf(r.value(QStringLiteral("TOTAL")));
+    }
+    const double lines = rollLinesHeight(designations, (*bdDetail)[QStringLiteral("dbDesig")], 16, T58DetailH);
+    // the tender as it will print, for the roll's length
+    Band& s = *bdSummary;
+    const Money toPay = m_header ? m_toPay : sum;
+    s[QStringLiteral("vChq")].text = amountText(MtChq);
+    s[QStringLiteral("vChq")].visible = !MtChq.isZero();
+    s[QStringLiteral("vEsp")].text = amountText(MtEsp);
+    s[QStringLiteral("vRendu")].text = amountText(MtChq + MtEsp - toPay);
+    for (const char* n : {"vEsp", "vRendu"}) s[QString::fromLatin1(n)].visible = Tendered;
+    const double tender = placeTender(s);
+    setLength(lines + T58TitleH + titleGrow + T58FooterH + T58SummaryH + tender, 2, 0);
 }
 
 bool TfrmRptTicket_58::DocumentExists() {

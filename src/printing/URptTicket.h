@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include "printing/GrowingText.h"
 #include "printing/QueryRows.h"
 #include "printing/RollTicket.h"
 
@@ -96,6 +97,9 @@ public:
 
 private:
     void reportStart();
+    double placeTender(report::Band& b);
+    paper::GrowingColumn m_titleColumn;
+    paper::GrowingColumn m_lineColumn;
     VariantRows m_lines;
     Money m_toPay;
     bool m_header = false;

@@ -50,20 +50,12 @@ const QSet<QString>& left() {
         {"TfrmRptBC_Osmerkande", "cQte2 dbDesig dbFormat"},
         {"TfrmRptBC_Ref", "dbCode"},
         {"TfrmRptBL_A5", "cPU dbDesig dbQte"},
-        {"TfrmRptBon_Charge", "dbDesig"},
-        {"TfrmRptBon_Charge_A5", "dbColis dbDesig lClient"},
-        {"TfrmRptBon_Chrg_Tkt", "dbDesig lStatut vClient"},
-        {"TfrmRptBord_VCR", "lAdresse lStatut vBanque vCheque vTireur"},
         {"TfrmRptDProf", "dbDesig"},
         {"TfrmRptFact2A4_CB", "dbDesig dbPU dbTotal"},
         {"TfrmRptFact_Avoir_F", "dbQte"},
         {"TfrmRptFact_Consigne", "dbDesig"},
         {"TfrmRptFact_Consigne_A5", "dbDesig vProduit"},
         {"TfrmRptListRacc", "lStatut"},
-        {"TfrmRptRecuVFR", "vPartyName"},
-        {"TfrmRptRecuVersement", "vBank vPartyName"},
-        {"TfrmRptTicket", "dbQte lClient vAPayer vUser"},
-        {"TfrmRptTicket_58", "dbDesig lAddress lCompany vRendu"},
     };
     static const QSet<QString> items = [] {
         QSet<QString> s;
