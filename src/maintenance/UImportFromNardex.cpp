@@ -321,6 +321,236 @@ int insertOpeningStock(fb::Connection& c, const OldTable& si) {
     return n;
 }
 
+// The tables of an old year, each read whole: every table and column is
+// checked before anything is written.
+struct OldYear {
+    OldTable fent, fdet, hfact, hfdet, fentp, fdetp, fentbl, fdetbl, si, vcr, vfr;
+};
+
+OldYear readOldYear(const QString& yearFolder) {
+    const QString nf = QStringLiteral("NOFACT");
+    return OldYear{
+        readOld(yearFolder, QStringLiteral("FENT.DB"),
+                {nf, "DFACT", "CLIENT", "MP", "BNQ", "CHQ", "AVOIR", "MTHT", "MTTVA", "MTREMISE", "MTTMB"}),
+        readOld(yearFolder, QStringLiteral("FDET.DB"), {nf, "NO", "CODE", "DESIG", "QTE", "P_UNIT", "TVA"}),
+        readOld(yearFolder, QStringLiteral("HFACT.DB"),
+                {nf, "DFACT", "FOUR", "NOFACTFOUR", "DFACTFOUR", "MP", "BNQ", "CHQ", "REMISE", "AVOIR", "MTHT", "MTTVA",
+                 "MTREMISE", "MTTMB"}),
+        readOld(yearFolder, QStringLiteral("HFDETAIL.DB"), {nf, "CODE", "QTE", "P_UNIT", "TVA", "CTL"}),
+        readOld(yearFolder, QStringLiteral("FENTP.DB"),
+                {nf, "DFACT", "CLIENT", "MP", "REMISE", "MTHT", "MTTVA", "MTREMISE", "MTTMB"}),
+        readOld(yearFolder, QStringLiteral("FDETP.DB"), {nf, "NO", "CODE", "DESIG", "QTE", "P_UNIT", "TVA", "CTL"}),
+        readOld(yearFolder, QStringLiteral("FENTBL.DB"), {nf, "DFACT", "CLIENT", "MTHT", "MTTVA", "NB"}),
+        readOld(yearFolder, QStringLiteral("FDETBL.DB"), {nf, "CODE", "DESIG", "QTE", "P_UNIT", "TVA", "CTL"}),
+        readOld(yearFolder, QStringLiteral("SI.DB"), {"CODE", "SI"}),
+        readOld(yearFolder, QStringLiteral("VCR.DB"), {"CD_CLIENT", "LIBELLE", "ID", "VDATE", "CHQ", "MONTANT"}),
+        readOld(yearFolder, QStringLiteral("VFR.DB"), {"CD_FOUR", "LIBELLE", "ID", "VDATE", "MONTANT"}),
+    };
+}
+
+// What every migrated row carries: the day and time of the migration, and its user.
+struct MigrationStamp {
+    QDate today;
+    QTime time;
+    QString user;
+};
+
+// A line's control flag, "1" when the old line has none.
+QString ctlOf(const QVariant& v) {
+    const QString t = textOf(v).trimmed();
+    return t.isEmpty() ? QStringLiteral("1") : t;
+}
+
+// The line's own number, 10 when it is not one.
+qint64 lineNumberOf(const OldRow& l) {
+    const qint64 no = l.code("NO");
+    return no < 0 ? qint64(10) : no;
+}
+
+// -1 for a credit note, 1 otherwise.
+Money creditSign(const OldRow& r) { return boolOf(r("AVOIR")) ? Money(-1) : Money(1); }
+
+// A sales or purchase header's payment, credit-note flag and amounts, the
+// amounts signed like the document.
+void putSettlementAndAmounts(const OldRow& r, Money sign, QVariantMap& h) {
+    h[QStringLiteral("MP")] = r.code("MP");
+    h[QStringLiteral("BNQ")] = textOf(r("BNQ"));
+    h[QStringLiteral("CHQ")] = textOf(r("CHQ"));
+    h[QStringLiteral("AVOIR")] = sign < Money() ? -1 : 1;
+    h[QStringLiteral("REMISE")] = m(r.rate("REMISE"));
+    h[QStringLiteral("MTHT")] = m(r.amount("MTHT") * sign);
+    h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA") * sign);
+    h[QStringLiteral("MTREMISE")] = m(r.amount("MTREMISE") * sign);
+    h[QStringLiteral("MTTMB")] = m(r.amount("MTTMB") * sign);
+}
+
+// The documents: each old header and its lines, by the old number; sales,
+// purchases, pro formas, delivery notes.
+std::vector<DocumentStep> documentSteps(const OldYear& y) {
+    return {
+        {"  -  Transfert des Ventes ", y.fent, y.fdet, "GEN_ID_FENT", "FENT", "FDET", false, true,
+         [](const OldRow& r, qint64 id, const QString& oldNo, QVariantMap& h) {
+             const Money sign = creditSign(r);
+             h[QStringLiteral("NOFACT")] = PadLeft(QString::number(id), QStringLiteral("0"), 6);
+             h[QStringLiteral("NOFACT1")] = oldNo;
+             h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
+             h[QStringLiteral("ID_CHAUF")] = -1;
+             putSettlementAndAmounts(r, sign, h);
+             h[QStringLiteral("MT_VERSE")] = m(Money());
+             h[QStringLiteral("NB")] = QVariant();
+             return sign;
+         },
+         [](const OldRow& l, int, Money sign, QVariantMap& d) {
+             d[QStringLiteral("NUM")] = lineNumberOf(l);
+             d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
+             d[QStringLiteral("QTE")] = m(l.quantity("QTE") * sign);
+             d[QStringLiteral("P_HA")] = m(Money());
+             d[QStringLiteral("REMISE")] = m(l.rate("REMISE"));
+             d[QStringLiteral("CTL")] = QStringLiteral("1");
+         }},
+        // Purchases in the order of their numbers.
+        {"  -  Transfert des Achats ", y.hfact, y.hfdet, "GEN_ID_FENT_H", "FENT_H", "FDET_H", true, false,
+         [](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
+             const Money sign = creditSign(r);
+             h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
+             h[QStringLiteral("ID_FOUR")] = r.code("FOUR");
+             h[QStringLiteral("NOFACTFOUR")] = textOf(r("NOFACTFOUR")).left(20);
+             h[QStringLiteral("DFACTFOUR")] = r.date("DFACTFOUR");
+             h[QStringLiteral("ID_CHAUF")] = -1;
+             putSettlementAndAmounts(r, sign, h);
+             h[QStringLiteral("NB")] = QVariant();
+             return sign;
+         },
+         [](const OldRow& l, int num, Money sign, QVariantMap& d) {
+             d[QStringLiteral("NUM")] = num;
+             d[QStringLiteral("QTE")] = m(l.quantity("QTE") * sign);
+             d[QStringLiteral("REMISE")] = m(l.rate("REMISE"));
+             d[QStringLiteral("DLC")] = QVariant();
+             d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
+             d[QStringLiteral("P_HA")] = m(Money());
+             d[QStringLiteral("DESIG")] = QVariant();
+         }},
+        {"  -  Transfert des Proformas", y.fentp, y.fdetp, "GEN_ID_FENT_P", "FENT_P", "FDET_P", false, false,
+         [](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
+             h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
+             h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
+             h[QStringLiteral("MP")] = r.code("MP");
+             h[QStringLiteral("BNQ")] = QString();
+             h[QStringLiteral("CHQ")] = QString();
+             h[QStringLiteral("AVOIR")] = QStringLiteral("1");
+             h[QStringLiteral("REMISE")] = m(r.rate("REMISE"));
+             h[QStringLiteral("MTHT")] = m(r.amount("MTHT"));
+             h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA"));
+             h[QStringLiteral("MTREMISE")] = m(r.amount("MTREMISE"));
+             h[QStringLiteral("MTTMB")] = m(r.amount("MTTMB"));
+             return Money(1);
+         },
+         [](const OldRow& l, int, Money, QVariantMap& d) {
+             d[QStringLiteral("NUM")] = lineNumberOf(l);
+             d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
+             d[QStringLiteral("QTE")] = m(l.quantity("QTE"));
+             d[QStringLiteral("P_HA")] = m(Money());
+             d[QStringLiteral("REMISE")] = m(Money());
+             d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
+         }},
+        {"  -  Transfert des BLs", y.fentbl, y.fdetbl, "GEN_ID_FENT_L", "FENT_L", "FDET_L", false, false,
+         [](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
+             h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
+             h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
+             h[QStringLiteral("MTHT")] = m(r.amount("MTHT"));
+             h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA"));
+             h[QStringLiteral("NB")] = textOf(r("NB")).left(100);
+             return Money(1);
+         },
+         [](const OldRow& l, int num, Money, QVariantMap& d) {
+             d[QStringLiteral("NUM")] = num;
+             d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
+             d[QStringLiteral("QTE")] = m(l.quantity("QTE"));
+             d[QStringLiteral("REMISE")] = m(Money());
+             d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
+         }},
+    };
+}
+
+// One kind of document: its headers under ids drawn at once, each with its lines.
+void migrateDocuments(fb::Connection& c, const DocumentStep& doc, const MigrationStamp& stamp) {
+    const auto lines = byNumber(doc.lines);
+    std::vector<const QVariantList*> heads;
+    for (const QVariantList& r : doc.heads.t.rows) heads.push_back(&r);
+    if (doc.sortByNumber) {
+        const int cNo = doc.heads.col(QStringLiteral("NOFACT"));
+        std::stable_sort(heads.begin(), heads.end(), [cNo](const QVariantList* a, const QVariantList* b) {
+            return textOf(OldTable::at(*a, cNo)) < textOf(OldTable::at(*b, cNo));
+        });
+    }
+    MapRows head(c, QString::fromLatin1(doc.headTable)), det(c, QString::fromLatin1(doc.lineTable));
+    qint64 nextId = drawIds(c, doc.generator, qint64(heads.size()));
+    const qint64 firstId = nextId;
+    const QString headTable = QString::fromLatin1(doc.headTable);
+    for (const QVariantList* rp : heads) {
+        const OldRow r{doc.heads, *rp};
+        const qint64 id = nextId++;
+        const QString oldNo = textOf(r("NOFACT")).trimmed();
+        QVariantMap h;
+        h[QStringLiteral("ID_FACT")] = id;
+        h[QStringLiteral("DFACT")] = r.date("DFACT");
+        h[QStringLiteral("DATEM")] = stamp.today;
+        h[QStringLiteral("USERID")] = stamp.user;
+        if (doc.withTime) h[QStringLiteral("HFACT")] = stamp.time;
+        const Money sign = doc.head(r, id, oldNo, h);
+        head.add(h);
+        int num = 0;
+        for (const QVariantList* lp : lines.value(oldNo)) {
+            const OldRow l{doc.lines, *lp};
+            QVariantMap d;
+            d[QStringLiteral("ID_FACT")] = id;
+            d[QStringLiteral("ID_ART")] = l.code("CODE", kArticleIdMost);
+            d[QStringLiteral("P_UNIT")] = m(l.price("P_UNIT"));
+            d[QStringLiteral("TVA")] = m(l.rate("TVA"));
+            doc.line(l, ++num, sign, d);
+            det.add(d);
+        }
+    }
+    head.flush();
+    det.flush();
+    // The old files do not tell a counter sale's tax-inclusive lines:
+    // they are told as the upgrade tells them in an earlier dossier.
+    if (headTable == QLatin1String("FENT") && nextId > firstId) {
+        fb::Query prices(c,
+                         QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT BETWEEN :D AND :F")
+                             .arg(CounterPricesOfStoredSale()));
+        prices.ParamByName(QStringLiteral("D")).AsInteger(firstId);
+        prices.ParamByName(QStringLiteral("F")).AsInteger(nextId - 1);
+        prices.ExecSQL();
+    }
+}
+
+// One payment table: the old ids widened by one "0" after their letter.
+void migratePayments(fb::Connection& c, const PaymentStep& pay, const MigrationStamp& stamp) {
+    MapRows rows(c, QLatin1String(pay.target));
+    const int cHour = pay.table.col(QStringLiteral("VHOUR"));
+    qint64 nextId = drawIds(c, pay.generator, qint64(pay.table.t.rows.size()));
+    for (const QVariantList& row : pay.table.t.rows) {
+        const OldRow r{pay.table, row};
+        const QTime hour = cHour >= 0 ? timeOf(OldTable::at(row, cHour)) : QTime();
+        const QString oldId = textOf(r("ID")).trimmed();
+        QVariantMap p;
+        p[QLatin1String(pay.key)] = nextId++;
+        p[QLatin1String(pay.party)] = r.code(pay.oldParty);
+        p[QLatin1String(pay.date)] = r.date("VDATE");
+        p[QLatin1String(pay.time)] = hour.isValid() ? hour : stamp.time;
+        p[QStringLiteral("MONTANT")] = m(r.amount("MONTANT"));
+        p[QStringLiteral("CHQ")] = pay.cheque && boolOf(r("CHQ")) ? 1 : 0;
+        p[QStringLiteral("LIBELLE")] = textOf(r("LIBELLE")).left(40);
+        p[QStringLiteral("ID")] =
+            oldId.isEmpty() ? QString() : oldId.left(1) + QLatin1Char('0') + oldId.mid(1, pay.digits);
+        p[QStringLiteral("DATEM")] = stamp.today;
+        p[QStringLiteral("USERID")] = stamp.user;
+        rows.add(p);
+    }
+    rows.flush();
+}
+
 } // namespace
 
 void SetMigrationStepHook(std::function<void(int)> hook) { migrationStepHook() = std::move(hook); }
@@ -336,31 +566,7 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
         if (log) log(QString::fromUtf8(text));
     };
     say("  -  Transfert des Articles");
-    // Every table and column is checked before anything is written.
-    const QString nf = QStringLiteral("NOFACT");
-    const OldTable fent =
-        readOld(yearFolder, QStringLiteral("FENT.DB"),
-                {nf, "DFACT", "CLIENT", "MP", "BNQ", "CHQ", "AVOIR", "MTHT", "MTTVA", "MTREMISE", "MTTMB"});
-    const OldTable fdet =
-        readOld(yearFolder, QStringLiteral("FDET.DB"), {nf, "NO", "CODE", "DESIG", "QTE", "P_UNIT", "TVA"});
-    const OldTable hfact = readOld(yearFolder, QStringLiteral("HFACT.DB"),
-                                   {nf, "DFACT", "FOUR", "NOFACTFOUR", "DFACTFOUR", "MP", "BNQ", "CHQ", "REMISE",
-                                    "AVOIR", "MTHT", "MTTVA", "MTREMISE", "MTTMB"});
-    const OldTable hfdet =
-        readOld(yearFolder, QStringLiteral("HFDETAIL.DB"), {nf, "CODE", "QTE", "P_UNIT", "TVA", "CTL"});
-    const OldTable fentp = readOld(yearFolder, QStringLiteral("FENTP.DB"),
-                                   {nf, "DFACT", "CLIENT", "MP", "REMISE", "MTHT", "MTTVA", "MTREMISE", "MTTMB"});
-    const OldTable fdetp =
-        readOld(yearFolder, QStringLiteral("FDETP.DB"), {nf, "NO", "CODE", "DESIG", "QTE", "P_UNIT", "TVA", "CTL"});
-    const OldTable fentbl =
-        readOld(yearFolder, QStringLiteral("FENTBL.DB"), {nf, "DFACT", "CLIENT", "MTHT", "MTTVA", "NB"});
-    const OldTable fdetbl =
-        readOld(yearFolder, QStringLiteral("FDETBL.DB"), {nf, "CODE", "DESIG", "QTE", "P_UNIT", "TVA", "CTL"});
-    const OldTable si = readOld(yearFolder, QStringLiteral("SI.DB"), {"CODE", "SI"});
-    const OldTable vcr =
-        readOld(yearFolder, QStringLiteral("VCR.DB"), {"CD_CLIENT", "LIBELLE", "ID", "VDATE", "CHQ", "MONTANT"});
-    const OldTable vfr =
-        readOld(yearFolder, QStringLiteral("VFR.DB"), {"CD_FOUR", "LIBELLE", "ID", "VDATE", "MONTANT"});
+    const OldYear old = readOldYear(yearFolder);
 
     fb::Connection& c = dm.NARDEX;
     const QString user = WC().CurrentUserName.left(20);
@@ -369,210 +575,30 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
     };
     const bool ok = dm.WriteStep([&] {
         const QDateTime now = SessionNow();
-        const QDate today = now.date();
-        const QTime time = WholeSeconds(now.time());
+        const MigrationStamp stamp{now.date(), WholeSeconds(now.time()), user};
 
-        const Money one(1);
-        auto ctlOf = [](const QVariant& v) {
-            const QString t = textOf(v).trimmed();
-            return t.isEmpty() ? QStringLiteral("1") : t;
-        };
-        // The line's own number, 10 when it is not one.
-        auto numberOf = [](const OldRow& l) {
-            const qint64 no = l.code("NO");
-            return no < 0 ? qint64(10) : no;
-        };
-        auto credit = [](const OldRow& r) { return boolOf(r("AVOIR")) ? Money(-1) : Money(1); };
-        // A sales or purchase header's payment, credit-note flag and amounts, the
-        // amounts signed like the document.
-        auto settlementAndAmounts = [](const OldRow& r, Money sign, QVariantMap& h) {
-            h[QStringLiteral("MP")] = r.code("MP");
-            h[QStringLiteral("BNQ")] = textOf(r("BNQ"));
-            h[QStringLiteral("CHQ")] = textOf(r("CHQ"));
-            h[QStringLiteral("AVOIR")] = sign < Money() ? -1 : 1;
-            h[QStringLiteral("REMISE")] = m(r.rate("REMISE"));
-            h[QStringLiteral("MTHT")] = m(r.amount("MTHT") * sign);
-            h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA") * sign);
-            h[QStringLiteral("MTREMISE")] = m(r.amount("MTREMISE") * sign);
-            h[QStringLiteral("MTTMB")] = m(r.amount("MTTMB") * sign);
-        };
-
-        // The documents: each old header and its lines, by the old number.
-        const DocumentStep documents[] = {
-            {"  -  Transfert des Ventes ", fent, fdet, "GEN_ID_FENT", "FENT", "FDET", false, true,
-             [&](const OldRow& r, qint64 id, const QString& oldNo, QVariantMap& h) {
-                 const Money sign = credit(r);
-                 h[QStringLiteral("NOFACT")] = PadLeft(QString::number(id), QStringLiteral("0"), 6);
-                 h[QStringLiteral("NOFACT1")] = oldNo;
-                 h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
-                 h[QStringLiteral("ID_CHAUF")] = -1;
-                 settlementAndAmounts(r, sign, h);
-                 h[QStringLiteral("MT_VERSE")] = m(Money());
-                 h[QStringLiteral("NB")] = QVariant();
-                 return sign;
-             },
-             [&](const OldRow& l, int, Money sign, QVariantMap& d) {
-                 d[QStringLiteral("NUM")] = numberOf(l);
-                 d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
-                 d[QStringLiteral("QTE")] = m(l.quantity("QTE") * sign);
-                 d[QStringLiteral("P_HA")] = m(Money());
-                 d[QStringLiteral("REMISE")] = m(l.rate("REMISE"));
-                 d[QStringLiteral("CTL")] = QStringLiteral("1");
-             }},
-            // Purchases in the order of their numbers.
-            {"  -  Transfert des Achats ", hfact, hfdet, "GEN_ID_FENT_H", "FENT_H", "FDET_H", true, false,
-             [&](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
-                 const Money sign = credit(r);
-                 h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-                 h[QStringLiteral("ID_FOUR")] = r.code("FOUR");
-                 h[QStringLiteral("NOFACTFOUR")] = textOf(r("NOFACTFOUR")).left(20);
-                 h[QStringLiteral("DFACTFOUR")] = r.date("DFACTFOUR");
-                 h[QStringLiteral("ID_CHAUF")] = -1;
-                 settlementAndAmounts(r, sign, h);
-                 h[QStringLiteral("NB")] = QVariant();
-                 return sign;
-             },
-             [&](const OldRow& l, int num, Money sign, QVariantMap& d) {
-                 d[QStringLiteral("NUM")] = num;
-                 d[QStringLiteral("QTE")] = m(l.quantity("QTE") * sign);
-                 d[QStringLiteral("REMISE")] = m(l.rate("REMISE"));
-                 d[QStringLiteral("DLC")] = QVariant();
-                 d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
-                 d[QStringLiteral("P_HA")] = m(Money());
-                 d[QStringLiteral("DESIG")] = QVariant();
-             }},
-            {"  -  Transfert des Proformas", fentp, fdetp, "GEN_ID_FENT_P", "FENT_P", "FDET_P", false, false,
-             [&](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
-                 h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-                 h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
-                 h[QStringLiteral("MP")] = r.code("MP");
-                 h[QStringLiteral("BNQ")] = QString();
-                 h[QStringLiteral("CHQ")] = QString();
-                 h[QStringLiteral("AVOIR")] = QStringLiteral("1");
-                 h[QStringLiteral("REMISE")] = m(r.rate("REMISE"));
-                 h[QStringLiteral("MTHT")] = m(r.amount("MTHT"));
-                 h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA"));
-                 h[QStringLiteral("MTREMISE")] = m(r.amount("MTREMISE"));
-                 h[QStringLiteral("MTTMB")] = m(r.amount("MTTMB"));
-                 return one;
-             },
-             [&](const OldRow& l, int, Money, QVariantMap& d) {
-                 d[QStringLiteral("NUM")] = numberOf(l);
-                 d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
-                 d[QStringLiteral("QTE")] = m(l.quantity("QTE"));
-                 d[QStringLiteral("P_HA")] = m(Money());
-                 d[QStringLiteral("REMISE")] = m(Money());
-                 d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
-             }},
-            {"  -  Transfert des BLs", fentbl, fdetbl, "GEN_ID_FENT_L", "FENT_L", "FDET_L", false, false,
-             [&](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
-                 h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-                 h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
-                 h[QStringLiteral("MTHT")] = m(r.amount("MTHT"));
-                 h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA"));
-                 h[QStringLiteral("NB")] = textOf(r("NB")).left(100);
-                 return one;
-             },
-             [&](const OldRow& l, int num, Money, QVariantMap& d) {
-                 d[QStringLiteral("NUM")] = num;
-                 d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
-                 d[QStringLiteral("QTE")] = m(l.quantity("QTE"));
-                 d[QStringLiteral("REMISE")] = m(Money());
-                 d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
-             }},
-        };
         int stepNo = 1;
-        for (const DocumentStep& doc : documents) {
+        for (const DocumentStep& doc : documentSteps(old)) {
             say(doc.title);
-            const auto lines = byNumber(doc.lines);
-            std::vector<const QVariantList*> heads;
-            for (const QVariantList& r : doc.heads.t.rows) heads.push_back(&r);
-            if (doc.sortByNumber) {
-                const int cNo = doc.heads.col(nf);
-                std::stable_sort(heads.begin(), heads.end(), [cNo](const QVariantList* a, const QVariantList* b) {
-                    return textOf(OldTable::at(*a, cNo)) < textOf(OldTable::at(*b, cNo));
-                });
-            }
-            MapRows head(c, QString::fromLatin1(doc.headTable)), det(c, QString::fromLatin1(doc.lineTable));
-            qint64 nextId = drawIds(c, doc.generator, qint64(heads.size()));
-            const qint64 firstId = nextId;
-            const QString headTable = QString::fromLatin1(doc.headTable);
-            for (const QVariantList* rp : heads) {
-                const OldRow r{doc.heads, *rp};
-                const qint64 id = nextId++;
-                const QString oldNo = textOf(r("NOFACT")).trimmed();
-                QVariantMap h;
-                h[QStringLiteral("ID_FACT")] = id;
-                h[QStringLiteral("DFACT")] = r.date("DFACT");
-                h[QStringLiteral("DATEM")] = today;
-                h[QStringLiteral("USERID")] = user;
-                if (doc.withTime) h[QStringLiteral("HFACT")] = time;
-                const Money sign = doc.head(r, id, oldNo, h);
-                head.add(h);
-                int num = 0;
-                for (const QVariantList* lp : lines.value(oldNo)) {
-                    const OldRow l{doc.lines, *lp};
-                    QVariantMap d;
-                    d[QStringLiteral("ID_FACT")] = id;
-                    d[QStringLiteral("ID_ART")] = l.code("CODE", kArticleIdMost);
-                    d[QStringLiteral("P_UNIT")] = m(l.price("P_UNIT"));
-                    d[QStringLiteral("TVA")] = m(l.rate("TVA"));
-                    doc.line(l, ++num, sign, d);
-                    det.add(d);
-                }
-            }
-            head.flush();
-            det.flush();
-            // The old files do not tell a counter sale's tax-inclusive lines:
-            // they are told as the upgrade tells them in an earlier dossier.
-            if (headTable == QLatin1String("FENT") && nextId > firstId) {
-                fb::Query prices(c,
-                                 QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT BETWEEN :D AND :F")
-                                     .arg(CounterPricesOfStoredSale()));
-                prices.ParamByName(QStringLiteral("D")).AsInteger(firstId);
-                prices.ParamByName(QStringLiteral("F")).AsInteger(nextId - 1);
-                prices.ExecSQL();
-            }
+            migrateDocuments(c, doc, stamp);
             hook(++stepNo);
         }
 
         // Opening stock: the rows whose code is a number.
         say("  -  Transfert des Stocks Initiaux ");
-        insertOpeningStock(c, si);
+        insertOpeningStock(c, old.si);
         hook(++stepNo);
 
-        // Payments: the old ids widened by one "0" after their letter.
         const PaymentStep payments[] = {
-            {"  -  Transfert des Versements clients ", vcr, "FVCR", "GEN_ID_VCR", "ID_VCR", "ID_CLIENT", "CD_CLIENT",
-             "DATE_VCR", "TIME_VCR", true, 5},
-            {"  -  Transfert des Versements Fournis. ", vfr, "FVFR", "GEN_ID_VFR", "ID_VFR", "ID_FOUR", "CD_FOUR",
+            {"  -  Transfert des Versements clients ", old.vcr, "FVCR", "GEN_ID_VCR", "ID_VCR", "ID_CLIENT",
+             "CD_CLIENT", "DATE_VCR", "TIME_VCR", true, 5},
+            {"  -  Transfert des Versements Fournis. ", old.vfr, "FVFR", "GEN_ID_VFR", "ID_VFR", "ID_FOUR", "CD_FOUR",
              "DATE_VFR", "TIME_VFR", false, 4},
         };
         for (const PaymentStep& pay : payments) {
             say(pay.title);
             ++stepNo;
-            MapRows rows(c, QLatin1String(pay.target));
-            const int cHour = pay.table.col(QStringLiteral("VHOUR"));
-            qint64 nextId = drawIds(c, pay.generator, qint64(pay.table.t.rows.size()));
-            for (const QVariantList& row : pay.table.t.rows) {
-                const OldRow r{pay.table, row};
-                const QTime hour = cHour >= 0 ? timeOf(OldTable::at(row, cHour)) : QTime();
-                const QString oldId = textOf(r("ID")).trimmed();
-                QVariantMap p;
-                p[QLatin1String(pay.key)] = nextId++;
-                p[QLatin1String(pay.party)] = r.code(pay.oldParty);
-                p[QLatin1String(pay.date)] = r.date("VDATE");
-                p[QLatin1String(pay.time)] = hour.isValid() ? hour : time;
-                p[QStringLiteral("MONTANT")] = m(r.amount("MONTANT"));
-                p[QStringLiteral("CHQ")] = pay.cheque && boolOf(r("CHQ")) ? 1 : 0;
-                p[QStringLiteral("LIBELLE")] = textOf(r("LIBELLE")).left(40);
-                p[QStringLiteral("ID")] =
-                    oldId.isEmpty() ? QString() : oldId.left(1) + QLatin1Char('0') + oldId.mid(1, pay.digits);
-                p[QStringLiteral("DATEM")] = today;
-                p[QStringLiteral("USERID")] = user;
-                rows.add(p);
-            }
-            rows.flush();
+            migratePayments(c, pay, stamp);
             hook(stepNo);
         }
     });

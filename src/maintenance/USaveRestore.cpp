@@ -246,6 +246,74 @@ void rememberBackupFolder(const QString& folder) {
     ini.WriteString(kBackupSection, kBackupFolderKey, QDir(folder).absolutePath());
 }
 
+// The one question before a restore: what is replaced, by the backup of which
+// day; a backup without its digest file is said to be unchecked.
+bool confirmRestore(const QString& source, bool checked) {
+    const WorkingContext& wc = WC();
+    QString dossier = wc.DossierCode;
+    if (!wc.CompanyName.trimmed().isEmpty()) dossier += QStringLiteral(" - ") + wc.CompanyName.trimmed();
+    QString question = QStringLiteral("Restaurer le dossier ") + dossier + QStringLiteral(", exercice ") +
+        QString::number(wc.ExerciseYear) + QStringLiteral(", avec la sauvegarde du ") + BackupDateText(source) +
+        QStringLiteral(" ?\r\r") + QFileInfo(source).fileName() +
+        QStringLiteral("\r\rToutes les données actuelles de cet exercice seront remplacées par celles de cette "
+                       "sauvegarde.");
+    if (!checked)
+        question += QStringLiteral("\r\rAttention : ce fichier de sauvegarde n'a pas de fichier d'empreinte (") +
+            QFileInfo(BackupDigestFile(source)).fileName() +
+            QStringLiteral(
+                        ") : il a été fait ailleurs, et son contenu ne peut pas être vérifié. S'il a été "
+                        "endommagé, la restauration remplacera les données actuelles par des données "
+                        "altérées.");
+    // Unchecked, Yes risks the data: Enter answers No.
+    return MsgBoxDefault(question, checked ? mtConfirmation : mtWarning, mbYesNo, checked ? mbYes : mbNo) == mrYes;
+}
+
+// Why the file gbak restored into cannot replace the database, in French;
+// empty when it is a sound dossier.
+QString restoredFileFault(const GbakResult& r, const QString& fresh) {
+    QString reason = failureReason(r);
+    // Without its verbose switch gbak restores in silence: anything it says
+    // (a record it does not recognise and skips, an index it cannot build)
+    // means the restored data is not the backup's.
+    if (reason.isEmpty())
+        for (const QString& line : r.lastLines)
+            if (!line.trimmed().isEmpty()) {
+                reason = QStringLiteral(
+                    "L'outil gbak a signalé des anomalies : le fichier de sauvegarde est "
+                    "endommagé.");
+                break;
+            }
+    if (reason.isEmpty() && (!QFileInfo(fresh).isFile() || QFileInfo(fresh).size() <= 0))
+        reason = QStringLiteral("La base restaurée est vide ou absente.");
+    if (reason.isEmpty()) {
+        // The restored file must be a dossier: it opens and holds its tables.
+        try {
+            fb::Connection c;
+            c.Open(fresh, WC().DbUser, WC().DbPassword);
+            for (const char* table : kDossierTables) {
+                fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
+                q.ParamByName(QStringLiteral("NAME")).AsString(QString::fromLatin1(table));
+                q.Open();
+                if (q.Eof() || q.FieldByIndex(0).AsInteger() == 0) {
+                    reason = QStringLiteral("Le fichier restauré n'est pas une base de dossier (table ") +
+                        QString::fromLatin1(table) + QStringLiteral(" absente).");
+                    break;
+                }
+            }
+            if (reason.isEmpty())
+                for (const char* table : kDossierTables) {
+                    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table));
+                    q.Open();
+                }
+            c.Commit();
+            c.Close();
+        } catch (const std::exception& e) {
+            reason = QStringLiteral("La base restaurée ne s'ouvre pas : ") + textOf(e);
+        }
+    }
+    return reason;
+}
+
 } // namespace
 
 QString DossierBackupFolder() {
@@ -697,27 +765,7 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
         return fail(textOf(e));
     }
 
-    {
-        // The one question: what is replaced, by the backup of which day.
-        const WorkingContext& wc = WC();
-        QString dossier = wc.DossierCode;
-        if (!wc.CompanyName.trimmed().isEmpty()) dossier += QStringLiteral(" - ") + wc.CompanyName.trimmed();
-        QString question = QStringLiteral("Restaurer le dossier ") + dossier + QStringLiteral(", exercice ") +
-            QString::number(wc.ExerciseYear) + QStringLiteral(", avec la sauvegarde du ") + BackupDateText(source) +
-            QStringLiteral(" ?\r\r") + QFileInfo(source).fileName() +
-            QStringLiteral("\r\rToutes les données actuelles de cet exercice seront remplacées par celles de cette "
-                           "sauvegarde.");
-        if (!checked)
-            question += QStringLiteral("\r\rAttention : ce fichier de sauvegarde n'a pas de fichier d'empreinte (") +
-                QFileInfo(BackupDigestFile(source)).fileName() +
-                QStringLiteral(
-                            ") : il a été fait ailleurs, et son contenu ne peut pas être vérifié. S'il a été "
-                            "endommagé, la restauration remplacera les données actuelles par des données "
-                            "altérées.");
-        // Unchecked, Yes risks the data: Enter answers No.
-        if (MsgBoxDefault(question, checked ? mtConfirmation : mtWarning, mbYesNo, checked ? mbYes : mbNo) != mrYes)
-            return false;
-    }
+    if (!confirmRestore(source, checked)) return false;
 
     btnRestore->setEnabled(false);
     btnClose->setEnabled(false);
@@ -740,46 +788,7 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
     QFile::remove(fresh);
     const GbakResult r = RunGbak({QStringLiteral("-c")}, source, fresh);
     pBar->setValue(pBar->value() + 1);
-    QString reason = failureReason(r);
-    // Without its verbose switch gbak restores in silence: anything it says
-    // (a record it does not recognise and skips, an index it cannot build)
-    // means the restored data is not the backup's.
-    if (reason.isEmpty())
-        for (const QString& line : r.lastLines)
-            if (!line.trimmed().isEmpty()) {
-                reason = QStringLiteral(
-                    "L'outil gbak a signalé des anomalies : le fichier de sauvegarde est "
-                    "endommagé.");
-                break;
-            }
-    if (reason.isEmpty() && (!QFileInfo(fresh).isFile() || QFileInfo(fresh).size() <= 0))
-        reason = QStringLiteral("La base restaurée est vide ou absente.");
-    if (reason.isEmpty()) {
-        // The restored file must be a dossier: it opens and holds its tables.
-        try {
-            fb::Connection c;
-            c.Open(fresh, WC().DbUser, WC().DbPassword);
-            for (const char* table : kDossierTables) {
-                fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
-                q.ParamByName(QStringLiteral("NAME")).AsString(QString::fromLatin1(table));
-                q.Open();
-                if (q.Eof() || q.FieldByIndex(0).AsInteger() == 0) {
-                    reason = QStringLiteral("Le fichier restauré n'est pas une base de dossier (table ") +
-                        QString::fromLatin1(table) + QStringLiteral(" absente).");
-                    break;
-                }
-            }
-            if (reason.isEmpty())
-                for (const char* table : kDossierTables) {
-                    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table));
-                    q.Open();
-                }
-            c.Commit();
-            c.Close();
-        } catch (const std::exception& e) {
-            reason = QStringLiteral("La base restaurée ne s'ouvre pas : ") + textOf(e);
-        }
-    }
+    const QString reason = restoredFileFault(r, fresh);
     if (!reason.isEmpty()) {
         QFile::remove(fresh);
         return fail(reason, r.lastLines);

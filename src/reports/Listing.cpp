@@ -234,6 +234,39 @@ QString TRptListing::formatCell(const ListingColumn& c, const QVariant& v) const
     return QString();
 }
 
+namespace {
+
+// The company's name and the date, its address under them when given; the
+// height the line takes.
+double addCompanyLine(Band* b, const ListingShape& shape, const QString& company) {
+    const double width = shape.page.printableWidth();
+    b->addText(QStringLiteral("lStatut"), {0, 0, width * 0.6, 16}, company, boldFont());
+    b->addSystem(QStringLiteral("lDate"), {width - 160, 0, 160, 16}, report::SystemData::Date, QString(), cellFont(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+    if (!shape.address) return 24.0;
+    b->addText(QStringLiteral("lAdr"), {0, 17, width * 0.6, 15}, *shape.address, cellFont());
+    return 40.0;
+}
+
+// The column titles at `y`, the band ending under them; a page heading leaves
+// them to the group headers when each group prints its own.
+void addColumnTitles(Band* b, const ListingShape& shape, double y) {
+    const bool titlesInGroups = shape.group && shape.group->columnTitles;
+    if (titlesInGroups && b->kind != BandKind::GroupHeader) {
+        b->height = y + 4;
+        return;
+    }
+    const double width = shape.page.printableWidth();
+    b->addRect(QStringLiteral("shpTitles"), {0, y, width, 20}, 1, QColor(235, 235, 235));
+    for (const ListingColumn& c : shape.columns)
+        b->addText(QStringLiteral("lbl") + c.field, {c.x + 2, y + 2, c.width - 4, 16}, c.title, boldFont(), alignOf(c));
+    b->height = y + 24;
+}
+
+QString detailCellName(const ListingColumn& c) { return c.name.isEmpty() ? QStringLiteral("db") + c.field : c.name; }
+
+} // namespace
+
 // The bands of a description: heading on every page (or a title block, then
 // a page header from the second page), one detail per row (the sub-detail
 // under it), the group bands, the summary and the page footer.
@@ -241,33 +274,30 @@ void TRptListing::build(const ListingShape& shape) {
     report::Report& r = m_report;
     r.title = shape.title;
     r.page = shape.page;
+
+    buildHeading(shape);
+    // Whether the current master row printed: its sub-detail lines and its
+    // gap follow it.
+    const auto masterPrinted = buildDetail(shape);
+    if (shape.subDetail) buildSubDetail(*shape.subDetail, masterPrinted);
+    buildGroups(shape, masterPrinted);
+    buildSummary(shape);
+    if (shape.pageNumber) buildPageFooter(shape);
+
+    if (shape.columnsPerPage > 1) {
+        r.columns = shape.columnsPerPage;
+        r.columnSpacing = shape.columnSpacing;
+        r.columnsAcross = !shape.columnsDown;
+    }
+    if (!shape.documentTitle.isEmpty()) r.title = shape.documentTitle;
+}
+
+void TRptListing::buildHeading(const ListingShape& shape) {
+    report::Report& r = m_report;
     const double width = shape.page.printableWidth();
-
-    const bool titlesInGroups = shape.group && shape.group->columnTitles;
-    // The company's name and the date, its address under them when given.
-    auto companyLine = [&](Band* b) {
-        b->addText(QStringLiteral("lStatut"), {0, 0, width * 0.6, 16}, PrintedCompanyName(), boldFont());
-        b->addSystem(QStringLiteral("lDate"), {width - 160, 0, 160, 16}, report::SystemData::Date, QString(),
-                     cellFont(), Qt::AlignRight | Qt::AlignVCenter);
-        if (!shape.address) return 24.0;
-        b->addText(QStringLiteral("lAdr"), {0, 17, width * 0.6, 15}, *shape.address, cellFont());
-        return 40.0;
-    };
-    auto columnTitles = [&](Band* b, double y) {
-        if (titlesInGroups && b->kind != BandKind::GroupHeader) {
-            b->height = y + 4;
-            return;
-        }
-        b->addRect(QStringLiteral("shpTitles"), {0, y, width, 20}, 1, QColor(235, 235, 235));
-        for (const ListingColumn& c : shape.columns)
-            b->addText(QStringLiteral("lbl") + c.field, {c.x + 2, y + 2, c.width - 4, 16}, c.title, boldFont(),
-                       alignOf(c));
-        b->height = y + 24;
-    };
-
     Band* head = shape.headerFromSecondPage ? r.addBand(BandKind::Title, 0, QStringLiteral("bdTitle"))
                                             : r.addBand(BandKind::PageHeader, 0, QStringLiteral("bdPageHeader"));
-    double y = companyLine(head);
+    double y = addCompanyLine(head, shape, PrintedCompanyName());
     head->addText(QStringLiteral("lTitle"), {0, y, width, 22}, shape.title,
                   ReportFont(QStringLiteral("Arial"), 13, report::Bold | report::Underline), Qt::AlignHCenter);
     y += 26;
@@ -280,14 +310,17 @@ void TRptListing::build(const ListingShape& shape) {
         head->addText(QStringLiteral("lSubTitle"), {0, y, width, 16}, shape.subtitle, boldFont());
         y += 20;
     }
-    columnTitles(head, y);
+    addColumnTitles(head, shape, y);
     if (shape.headerFromSecondPage) {
         r.firstPageHeader = false;
         Band* later = r.addBand(BandKind::PageHeader, 0, QStringLiteral("bdPageHeader"));
-        columnTitles(later, companyLine(later));
+        addColumnTitles(later, shape, addCompanyLine(later, shape, PrintedCompanyName()));
     }
+}
 
-    Band* det = r.addBand(BandKind::Detail, shape.rowHeight, QStringLiteral("bdDetail"));
+std::shared_ptr<bool> TRptListing::buildDetail(const ListingShape& shape) {
+    const double width = shape.page.printableWidth();
+    Band* det = m_report.addBand(BandKind::Detail, shape.rowHeight, QStringLiteral("bdDetail"));
     m_rowValues.assign(shape.columns.size(), QVariant());
     for (size_t i = 0; i < shape.columns.size(); ++i) {
         const ListingColumn& c = shape.columns[i];
@@ -299,9 +332,8 @@ void TRptListing::build(const ListingShape& shape) {
                                                              : CellText(col, Source()));
         })
                             : std::function<QVariant()>([this, col] { return QVariant(CellText(col, Source())); });
-        Element* cell =
-            det->addField(c.name.isEmpty() ? QStringLiteral("db") + c.field : c.name,
-                          {c.x + 2, 1, c.width - 4, shape.rowHeight - 2}, std::move(text), cellFont(), alignOf(c));
+        Element* cell = det->addField(detailCellName(c), {c.x + 2, 1, c.width - 4, shape.rowHeight - 2},
+                                      std::move(text), cellFont(), alignOf(c));
         wrapCell(cell, c);
     }
     if (shape.rowRule) det->addLine(QStringLiteral("shpDocRule"), {0, 0, width, 1});
@@ -309,8 +341,7 @@ void TRptListing::build(const ListingShape& shape) {
     std::vector<std::pair<Element*, std::function<int()>>> styled;
     for (const ListingColumn& c : shape.columns)
         if (c.style)
-            if (Element* e = det->find(c.name.isEmpty() ? QStringLiteral("db") + c.field : c.name))
-                styled.emplace_back(e, c.style);
+            if (Element* e = det->find(detailCellName(c))) styled.emplace_back(e, c.style);
     auto masterPrinted = std::make_shared<bool>(true);
     det->beforePrint = [this, masterPrinted, styled](Band& b, bool& print) {
         ++m_rowSerial;
@@ -331,204 +362,216 @@ void TRptListing::build(const ListingShape& shape) {
         for (const auto& [e, style] : styled) e->font = ReportFont(QStringLiteral("Arial"), 9, style());
         if (m_shape.alternateShading) b.color = m_printed % 2 == 0 ? ShadedRowColor() : QColor(Qt::white);
         if (m_shape.rowColor) b.color = m_shape.rowColor();
-        for (size_t i = 0; i < m_shape.columns.size(); ++i) {
-            const ListingColumn& c = m_shape.columns[i];
-            if (!c.total) continue;
-            QVariant v = c.value ? c.value() : Source().field(c.field);
-            const Money m = moneyOf(v);
-            m_totals[c.field] += m;
-            m_groupTotals[c.field] += m;
-            if (i < m_rowValues.size()) m_rowValues[i] = std::move(v);
-        }
-        m_rowValuesSerial = m_rowSerial;
+        sumRow();
         if (m_shape.onRow) m_shape.onRow();
     };
+    return masterPrinted;
+}
 
-    if (shape.subDetail) {
-        const ListingSubDetail& sd = *shape.subDetail;
-        Band* sub = r.addBand(BandKind::SubDetail, sd.rowHeight, QStringLiteral("bdSubDetail"));
-        sub->source = sd.rows;
-        sub->openForMaster = sd.open;
-        for (const ListingColumn& c : sd.columns) {
-            const ListingColumn col = c;
-            report::RowSource* rows = sd.rows;
-            Element* cell = sub->addField(
-                QStringLiteral("sd") + c.field, {c.x + 2, 1, c.width - 4, sd.rowHeight - 2},
-                [this, col, rows] { return QVariant(CellText(col, *rows)); }, cellFont(), alignOf(c));
-            wrapCell(cell, c);
-        }
-        sub->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
-        if (sd.heading || sd.headingWithoutRows) {
-            Band* sh = r.addBand(BandKind::Child, 16, QStringLiteral("bdSubDetailHeader"));
-            const QFont font = ReportFont(QStringLiteral("Arial"), 8, report::Underline);
-            for (const ListingColumn& c : sd.columns)
-                sh->addText(QStringLiteral("lblLine") + c.field, {c.x + 2, 0, c.width - 4, 14}, c.title, font,
-                            alignOf(c));
-            sh->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
-            sub->header = sh;
-            sub->headerWithoutRows = sd.headingWithoutRows;
-        }
+// The printed row's total columns: added to the sums, and kept for its cells.
+void TRptListing::sumRow() {
+    for (size_t i = 0; i < m_shape.columns.size(); ++i) {
+        const ListingColumn& c = m_shape.columns[i];
+        if (!c.total) continue;
+        QVariant v = c.value ? c.value() : Source().field(c.field);
+        const Money m = moneyOf(v);
+        m_totals[c.field] += m;
+        m_groupTotals[c.field] += m;
+        if (i < m_rowValues.size()) m_rowValues[i] = std::move(v);
     }
+    m_rowValuesSerial = m_rowSerial;
+}
 
-    auto addTotals = [&](Band* b, const QString& prefix, const QString& label, bool group,
-                         std::function<QString()> caption = {}) {
-        double firstX = width;
-        // the caption ends before the first figure: a total, or in the
-        // summary a text printed under its column
-        for (const ListingColumn& c : shape.columns)
-            if (!c.total && c.summary && !group) firstX = std::min(firstX, c.x);
-        for (const ListingColumn& c : shape.columns) {
-            if (!c.total) continue;
-            firstX = std::min(firstX, c.x);
-            const QString field = c.field;
-            b->addField(
-                prefix + c.field, {c.x + 2, 3, c.width - 4, 16},
-                [this, field, group] {
-                    if (group) {
-                        if (auto stored = m_groupStored.find(field); stored != m_groupStored.end())
-                            return QVariant(listing::MoneyText(stored->second));
-                        auto it = m_groupTotals.find(field);
-                        return QVariant(listing::MoneyText(it == m_groupTotals.end() ? Money() : it->second));
-                    }
-                    return QVariant(listing::MoneyText(Total(field)));
-                },
-                boldFont(), c.align ? *c.align : Qt::AlignRight | Qt::AlignVCenter);
-        }
-        const QString name = prefix == QLatin1String("tot") ? QStringLiteral("lTotal") : QStringLiteral("lGroupTotal");
-        const QRectF rect(0, 3, std::max(0.0, firstX - 6), 16);
-        if (caption)
-            b->addField(
-                name, rect, [caption] { return QVariant(caption()); }, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
-        else
-            b->addText(name, rect, label, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
-        b->addLine(QStringLiteral("shpTotalRule"), {firstX, 0, width - firstX, 1});
-    };
-    const bool anyTotal =
-        std::any_of(shape.columns.begin(), shape.columns.end(), [](const ListingColumn& c) { return c.total; });
+void TRptListing::buildSubDetail(const ListingSubDetail& sd, const std::shared_ptr<bool>& masterPrinted) {
+    report::Report& r = m_report;
+    Band* sub = r.addBand(BandKind::SubDetail, sd.rowHeight, QStringLiteral("bdSubDetail"));
+    sub->source = sd.rows;
+    sub->openForMaster = sd.open;
+    for (const ListingColumn& c : sd.columns) {
+        const ListingColumn col = c;
+        report::RowSource* rows = sd.rows;
+        Element* cell = sub->addField(
+            QStringLiteral("sd") + c.field, {c.x + 2, 1, c.width - 4, sd.rowHeight - 2},
+            [this, col, rows] { return QVariant(CellText(col, *rows)); }, cellFont(), alignOf(c));
+        wrapCell(cell, c);
+    }
+    sub->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
+    if (sd.heading || sd.headingWithoutRows) {
+        Band* sh = r.addBand(BandKind::Child, 16, QStringLiteral("bdSubDetailHeader"));
+        const QFont font = ReportFont(QStringLiteral("Arial"), 8, report::Underline);
+        for (const ListingColumn& c : sd.columns)
+            sh->addText(QStringLiteral("lblLine") + c.field, {c.x + 2, 0, c.width - 4, 14}, c.title, font, alignOf(c));
+        sh->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
+        sub->header = sh;
+        sub->headerWithoutRows = sd.headingWithoutRows;
+    }
+}
 
-    if (shape.group) {
-        const ListingGroup& g = *shape.group;
-        Band* gh = r.addBand(BandKind::GroupHeader, 20, QStringLiteral("bdGroupHeader"));
-        gh->groupExpression = g.key;
-        gh->newPageOnGroup = g.newPage;
-        if (g.fields.empty()) {
-            auto title = g.title;
-            Element* caption = gh->addField(
-                QStringLiteral("lGroup"), {0, 2, width, 16}, [title] { return QVariant(title ? title() : QString()); },
-                boldFont());
-            // a long caption wraps, unless the column titles follow it on the band
-            if (!g.columnTitles) wrapCell(caption, ListingColumn{.wrap = true});
-        }
-        for (const ListingColumn& c : g.fields) {
-            const ListingColumn col = c;
-            Element* cell = gh->addField(
-                c.name.isEmpty() ? QStringLiteral("g") + c.field : c.name, {c.x, 3, c.width, 16},
-                [this, col] { return QVariant(CellText(col, Source())); }, boldFont(), alignOf(c));
-            wrapCell(cell, c);
-        }
-        if (g.columnTitles) columnTitles(gh, 22);
-        gh->beforePrint = [this](Band&, bool&) {
-            m_groupTotals.clear();
-            m_groupStored.clear();
-            if (!m_shape.group) return;
-            for (const auto& [total, field] : m_shape.group->storedTotals)
-                m_groupStored[total] = moneyOf(Source().field(field));
-            if (m_shape.group->onStart) m_shape.group->onStart();
-        };
-        if (!g.totalLabel.isEmpty() || g.footerCaption) {
-            Band* gf = r.addBand(BandKind::GroupFooter, 22, QStringLiteral("bdGroupFooter"));
-            addTotals(gf, QStringLiteral("gtot"), g.totalLabel, true, g.footerCaption);
-            // A footer that prints a stored total: the summary adds the
-            // stored totals printed, not the rows, so that it is the sum of
-            // the sub-totals above it.
-            gf->beforePrint = [this](Band&, bool& print) {
-                if (print && m_shape.group && m_shape.group->printFooter) print = m_shape.group->printFooter();
-                if (!print) return;
-                for (const auto& [field, amount] : m_groupStored) m_storedSums[field] += amount;
-            };
-            gh->groupFooter = gf;
-        }
-        if (shape.gapAfter > 0) {
-            Band* gap = r.addBand(BandKind::Child, shape.gapAfter, QStringLiteral("bdGroupGap"));
-            if (gh->groupFooter)
-                gh->groupFooter->child = gap;
-            else
-                gh->groupFooter = gap;
-        }
-    } else if (shape.gapAfter > 0) {
+// A line of totals: a group footer's ("gtot", the group's sums or its stored
+// totals) or the summary's ("tot"), the caption ending before the first figure.
+void TRptListing::addTotals(Band* b, const ListingShape& shape, const QString& prefix, const QString& label, bool group,
+                            std::function<QString()> caption) {
+    const double width = shape.page.printableWidth();
+    double firstX = width;
+    // the caption ends before the first figure: a total, or in the
+    // summary a text printed under its column
+    for (const ListingColumn& c : shape.columns)
+        if (!c.total && c.summary && !group) firstX = std::min(firstX, c.x);
+    for (const ListingColumn& c : shape.columns) {
+        if (!c.total) continue;
+        firstX = std::min(firstX, c.x);
+        const QString field = c.field;
+        b->addField(
+            prefix + c.field, {c.x + 2, 3, c.width - 4, 16},
+            [this, field, group] {
+                if (group) {
+                    if (auto stored = m_groupStored.find(field); stored != m_groupStored.end())
+                        return QVariant(listing::MoneyText(stored->second));
+                    auto it = m_groupTotals.find(field);
+                    return QVariant(listing::MoneyText(it == m_groupTotals.end() ? Money() : it->second));
+                }
+                return QVariant(listing::MoneyText(Total(field)));
+            },
+            boldFont(), c.align ? *c.align : Qt::AlignRight | Qt::AlignVCenter);
+    }
+    const QString name = prefix == QLatin1String("tot") ? QStringLiteral("lTotal") : QStringLiteral("lGroupTotal");
+    const QRectF rect(0, 3, std::max(0.0, firstX - 6), 16);
+    if (caption)
+        b->addField(
+            name, rect, [caption] { return QVariant(caption()); }, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+    else
+        b->addText(name, rect, label, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+    b->addLine(QStringLiteral("shpTotalRule"), {firstX, 0, width - firstX, 1});
+}
+
+// The group's header, footer and gap; without a group, the gap after each row.
+void TRptListing::buildGroups(const ListingShape& shape, const std::shared_ptr<bool>& masterPrinted) {
+    report::Report& r = m_report;
+    if (!shape.group) {
+        if (shape.gapAfter <= 0) return;
         // Each row is a group of its own: the gap closes its sub-detail lines.
         Band* doc = r.addBand(BandKind::GroupHeader, 0, QStringLiteral("bdDocument"));
         doc->groupExpression = [this] { return QVariant(Source().recNo()); };
         Band* gap = r.addBand(BandKind::GroupFooter, shape.gapAfter, QStringLiteral("bdDocumentEnd"));
         gap->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
         doc->groupFooter = gap;
+        return;
     }
+    const double width = shape.page.printableWidth();
+    const ListingGroup& g = *shape.group;
+    Band* gh = r.addBand(BandKind::GroupHeader, 20, QStringLiteral("bdGroupHeader"));
+    gh->groupExpression = g.key;
+    gh->newPageOnGroup = g.newPage;
+    if (g.fields.empty()) {
+        auto title = g.title;
+        Element* caption = gh->addField(
+            QStringLiteral("lGroup"), {0, 2, width, 16}, [title] { return QVariant(title ? title() : QString()); },
+            boldFont());
+        // a long caption wraps, unless the column titles follow it on the band
+        if (!g.columnTitles) wrapCell(caption, ListingColumn{.wrap = true});
+    }
+    for (const ListingColumn& c : g.fields) {
+        const ListingColumn col = c;
+        Element* cell = gh->addField(
+            c.name.isEmpty() ? QStringLiteral("g") + c.field : c.name, {c.x, 3, c.width, 16},
+            [this, col] { return QVariant(CellText(col, Source())); }, boldFont(), alignOf(c));
+        wrapCell(cell, c);
+    }
+    if (g.columnTitles) addColumnTitles(gh, shape, 22);
+    gh->beforePrint = [this](Band&, bool&) {
+        m_groupTotals.clear();
+        m_groupStored.clear();
+        if (!m_shape.group) return;
+        for (const auto& [total, field] : m_shape.group->storedTotals)
+            m_groupStored[total] = moneyOf(Source().field(field));
+        if (m_shape.group->onStart) m_shape.group->onStart();
+    };
+    if (!g.totalLabel.isEmpty() || g.footerCaption) {
+        Band* gf = r.addBand(BandKind::GroupFooter, 22, QStringLiteral("bdGroupFooter"));
+        addTotals(gf, shape, QStringLiteral("gtot"), g.totalLabel, true, g.footerCaption);
+        // A footer that prints a stored total: the summary adds the
+        // stored totals printed, not the rows, so that it is the sum of
+        // the sub-totals above it.
+        gf->beforePrint = [this](Band&, bool& print) {
+            if (print && m_shape.group && m_shape.group->printFooter) print = m_shape.group->printFooter();
+            if (!print) return;
+            for (const auto& [field, amount] : m_groupStored) m_storedSums[field] += amount;
+        };
+        gh->groupFooter = gf;
+    }
+    if (shape.gapAfter > 0) {
+        Band* gap = r.addBand(BandKind::Child, shape.gapAfter, QStringLiteral("bdGroupGap"));
+        if (gh->groupFooter)
+            gh->groupFooter->child = gap;
+        else
+            gh->groupFooter = gap;
+    }
+}
 
-    if ((anyTotal && !shape.totalLabel.isEmpty()) || !shape.summaryLines.empty() || !shape.notes.empty()) {
-        Band* sum = r.addBand(BandKind::Summary, 24, QStringLiteral("bdSummary"));
-        if (anyTotal && !shape.totalLabel.isEmpty()) {
-            addTotals(sum, QStringLiteral("tot"), shape.totalLabel, false);
-            for (const ListingColumn& c : shape.columns) {
-                if (!c.summary || c.total) continue;
-                auto text = c.summary;
-                sum->addField(
-                    QStringLiteral("tot") + c.field, {c.x + 2, 3, c.width - 4, 16}, [text] { return QVariant(text()); },
-                    boldFont(), Qt::AlignRight | Qt::AlignVCenter);
-            }
-        }
-        double ly = anyTotal ? 24 : 4;
-        int i = 0;
-        for (const auto& [caption, text] : shape.summaryLines) {
-            sum->addText(QStringLiteral("lSum%1").arg(i), {0, ly, width * 0.6, 16}, caption, boldFont(),
-                         Qt::AlignRight | Qt::AlignVCenter);
-            auto t = text;
+// The summary: the column totals (and the texts under the columns it does not
+// total), the listing's own lines, then its notes.
+void TRptListing::buildSummary(const ListingShape& shape) {
+    const bool anyTotal =
+        std::any_of(shape.columns.begin(), shape.columns.end(), [](const ListingColumn& c) { return c.total; });
+    const bool totals = anyTotal && !shape.totalLabel.isEmpty();
+    if (!totals && shape.summaryLines.empty() && shape.notes.empty()) return;
+    const double width = shape.page.printableWidth();
+    Band* sum = m_report.addBand(BandKind::Summary, 24, QStringLiteral("bdSummary"));
+    if (totals) {
+        addTotals(sum, shape, QStringLiteral("tot"), shape.totalLabel, false);
+        for (const ListingColumn& c : shape.columns) {
+            if (!c.summary || c.total) continue;
+            auto text = c.summary;
             sum->addField(
-                QStringLiteral("vSum%1").arg(i), {width * 0.6 + 6, ly, width * 0.4 - 6, 16},
-                [t] { return QVariant(t ? t() : QString()); }, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
-            ly += 18;
-            ++i;
-        }
-        sum->height = ly + 4;
-        if (!shape.notes.empty()) {
-            double ny = sum->height;
-            for (const ListingNote& n : shape.notes) {
-                ny += n.gapBefore;
-                auto text = n.text;
-                Element* e = sum->addField(
-                    n.name, {n.x, ny, n.width > 0 ? n.width : width - n.x, n.height},
-                    [text] { return QVariant(text ? text() : QString()); },
-                    ReportFont(QStringLiteral("Arial"), 10, n.style), n.align);
-                e->wrap = n.wrap;
-                e->stretch = n.wrap;
-                ny += n.height;
-            }
-            sum->height = ny + 6;
+                QStringLiteral("tot") + c.field, {c.x + 2, 3, c.width - 4, 16}, [text] { return QVariant(text()); },
+                boldFont(), Qt::AlignRight | Qt::AlignVCenter);
         }
     }
+    double ly = anyTotal ? 24 : 4;
+    int i = 0;
+    for (const auto& [caption, text] : shape.summaryLines) {
+        sum->addText(QStringLiteral("lSum%1").arg(i), {0, ly, width * 0.6, 16}, caption, boldFont(),
+                     Qt::AlignRight | Qt::AlignVCenter);
+        auto t = text;
+        sum->addField(
+            QStringLiteral("vSum%1").arg(i), {width * 0.6 + 6, ly, width * 0.4 - 6, 16},
+            [t] { return QVariant(t ? t() : QString()); }, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+        ly += 18;
+        ++i;
+    }
+    sum->height = ly + 4;
+    if (shape.notes.empty()) return;
+    double ny = sum->height;
+    for (const ListingNote& n : shape.notes) {
+        ny += n.gapBefore;
+        auto text = n.text;
+        Element* e = sum->addField(
+            n.name, {n.x, ny, n.width > 0 ? n.width : width - n.x, n.height},
+            [text] { return QVariant(text ? text() : QString()); }, ReportFont(QStringLiteral("Arial"), 10, n.style),
+            n.align);
+        e->wrap = n.wrap;
+        e->stretch = n.wrap;
+        ny += n.height;
+    }
+    sum->height = ny + 6;
+}
 
-    if (shape.pageNumber) {
-        Band* foot = r.addBand(BandKind::PageFooter, 22, QStringLiteral("bdPageFooter"));
-        foot->addLine(QStringLiteral("shpFooterRule"), {0, 0, width, 1});
-        if (shape.footerDateTime) {
-            foot->addSystem(QStringLiteral("lPrinted"), {0, 4, 200, 16}, report::SystemData::DateTime, QString(),
-                            cellFont(), Qt::AlignLeft | Qt::AlignVCenter);
-            foot->addSystem(QStringLiteral("lPage"), {width / 2 - 60, 4, 120, 16}, report::SystemData::PageNumber,
-                            QStringLiteral("Page : "), cellFont(), Qt::AlignHCenter | Qt::AlignVCenter);
-        } else {
-            foot->addSystem(QStringLiteral("lPage"), {width - 120, 4, 120, 16}, report::SystemData::PageNumber,
-                            QStringLiteral("Page : "), cellFont(), Qt::AlignRight | Qt::AlignVCenter);
-        }
-        if (shape.footerText)
-            foot->addText(shape.footerText->name, {0, 4, shape.footerText->width, 16}, shape.footerText->text,
-                          shape.footerText->font);
+void TRptListing::buildPageFooter(const ListingShape& shape) {
+    const double width = shape.page.printableWidth();
+    Band* foot = m_report.addBand(BandKind::PageFooter, 22, QStringLiteral("bdPageFooter"));
+    foot->addLine(QStringLiteral("shpFooterRule"), {0, 0, width, 1});
+    if (shape.footerDateTime) {
+        foot->addSystem(QStringLiteral("lPrinted"), {0, 4, 200, 16}, report::SystemData::DateTime, QString(),
+                        cellFont(), Qt::AlignLeft | Qt::AlignVCenter);
+        foot->addSystem(QStringLiteral("lPage"), {width / 2 - 60, 4, 120, 16}, report::SystemData::PageNumber,
+                        QStringLiteral("Page : "), cellFont(), Qt::AlignHCenter | Qt::AlignVCenter);
+    } else {
+        foot->addSystem(QStringLiteral("lPage"), {width - 120, 4, 120, 16}, report::SystemData::PageNumber,
+                        QStringLiteral("Page : "), cellFont(), Qt::AlignRight | Qt::AlignVCenter);
     }
-
-    if (shape.columnsPerPage > 1) {
-        r.columns = shape.columnsPerPage;
-        r.columnSpacing = shape.columnSpacing;
-        r.columnsAcross = !shape.columnsDown;
-    }
-    if (!shape.documentTitle.isEmpty()) r.title = shape.documentTitle;
+    if (shape.footerText)
+        foot->addText(shape.footerText->name, {0, 4, shape.footerText->width, 16}, shape.footerText->text,
+                      shape.footerText->font);
 }
 
 void RegisterListing(const QString& className, ListingFactory factory) {

@@ -275,7 +275,18 @@ protected:
     QString CellText(const ListingColumn& c, report::RowSource& rows) const;
 
 private:
+    // The report's bands from the description, part by part.
     void build(const ListingShape& shape);
+    void buildHeading(const ListingShape& shape);
+    // The detail band; the flag it returns tells whether the current row printed.
+    std::shared_ptr<bool> buildDetail(const ListingShape& shape);
+    void sumRow();
+    void buildSubDetail(const ListingSubDetail& sd, const std::shared_ptr<bool>& masterPrinted);
+    void buildGroups(const ListingShape& shape, const std::shared_ptr<bool>& masterPrinted);
+    void buildSummary(const ListingShape& shape);
+    void buildPageFooter(const ListingShape& shape);
+    void addTotals(report::Band* b, const ListingShape& shape, const QString& prefix, const QString& label, bool group,
+                   std::function<QString()> caption = {});
     // Whether the summary's total of `field` adds the groups' stored totals.
     bool storedTotal(const QString& field) const;
     QString formatCell(const ListingColumn& c, const QVariant& value) const;

@@ -72,99 +72,123 @@ void TfrmRptSit_Consigne_D::Prepare() {
     BuildMovements();
 }
 
-void TfrmRptSit_Consigne_D::BuildMovements() {
-    fb::Connection& c = Connection();
-    const bool cust = customers();
-    const PartySide side = cust ? PartySide::Customer : PartySide::Supplier;
-    const PartyTables& t = TablesOf(side);
-    const QString partyFilter = IdParty != -1 ? QStringLiteral(" AND E.%1 = :ID_PARTY").arg(t.partyId) : QString();
-    auto bindCommon = [&](fb::Query& q) {
-        if (q.HasParam(QStringLiteral("ID_PARTY"))) q.ParamByName(QStringLiteral("ID_PARTY")).AsInteger(IdParty);
-        if (q.HasParam(QStringLiteral("ID_EMB"))) q.ParamByName(QStringLiteral("ID_EMB")).AsInteger(IdEmb);
-        if (q.HasParam(QStringLiteral("DATE_D"))) q.ParamByName(QStringLiteral("DATE_D")).AsDate(DateD);
-        if (q.HasParam(QStringLiteral("DATE_F"))) q.ParamByName(QStringLiteral("DATE_F")).AsDate(DateF);
-    };
+namespace {
 
-    // The parties by name.
+// A pack movement read from the base: an opening balance, a document's packs,
+// a packaging note's returns.
+struct PackMove {
+    qint64 party, emb;
+    QDate date;
+    QString number;
+    qint64 qte;
+};
+using MovesByParty = QHash<qint64, std::vector<PackMove>>;
+
+// What the reading is restricted to: one side's tables, a party or all (-1),
+// a packaging type or all (-1), the period.
+struct PackCriteria {
+    const PartyTables& t;
+    qint64 party, emb;
+    QDate first, last;
+    QString partyFilter() const {
+        return party != -1 ? QStringLiteral(" AND E.%1 = :ID_PARTY").arg(t.partyId) : QString();
+    }
+    void bind(fb::Query& q) const {
+        if (q.HasParam(QStringLiteral("ID_PARTY"))) q.ParamByName(QStringLiteral("ID_PARTY")).AsInteger(party);
+        if (q.HasParam(QStringLiteral("ID_EMB"))) q.ParamByName(QStringLiteral("ID_EMB")).AsInteger(emb);
+        if (q.HasParam(QStringLiteral("DATE_D"))) q.ParamByName(QStringLiteral("DATE_D")).AsDate(first);
+        if (q.HasParam(QStringLiteral("DATE_F"))) q.ParamByName(QStringLiteral("DATE_F")).AsDate(last);
+    }
+};
+
+// The parties by name.
+std::vector<std::pair<qint64, QString>> readParties(fb::Connection& c, const PackCriteria& k) {
     std::vector<std::pair<qint64, QString>> parties;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT E.%1, E.NOM FROM %2 E WHERE 1 = 1%3 ORDER BY E.NOM, E.%1")
-                        .arg(t.partyId, t.partyTable, partyFilter));
-        bindCommon(q);
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            parties.emplace_back(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().left(60));
-        q.Close();
-    }
-    struct Source {
-        qint64 party, emb;
-        QDate date;
-        QString number;
-        qint64 qte;
-    };
-    QHash<qint64, std::vector<Source>> openings, docs, returns;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT E.ID_TIERS, E.ID_EMB, E.QTE FROM SLD_EMB E WHERE E.TYPE_TIERS = :TYPE%1%2")
-                        .arg(IdParty != -1 ? QStringLiteral(" AND E.ID_TIERS = :ID_PARTY") : QString(),
-                             IdEmb != -1 ? QStringLiteral(" AND E.ID_EMB = :ID_EMB") : QString()));
-        q.ParamByName(QStringLiteral("TYPE")).AsString(t.packagingType);
-        bindCommon(q);
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            openings[q.FieldByIndex(0).AsInteger()].push_back({q.FieldByIndex(0).AsInteger(),
-                                                               q.FieldByIndex(1).AsInteger(), QDate(), QString(),
-                                                               q.FieldByIndex(2).AsInteger()});
-        q.Close();
-    }
-    {
-        // The packs of a line: its whole quantity (a credit note's counted
-        // back) over the whole pack size, cut; none for a pack size of 0.
-        fb::Query q(
-            c,
-            QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, E.DFACT, E.NOFACT, L.QTE * L.AVOIR, A.COND "
-                           "FROM %2 L JOIN %3 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
-                           "WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F AND %4%5 "
-                           "ORDER BY E.%1, E.NOFACT, E.ID_FACT, L.NUM")
-                .arg(t.partyId, t.docLines, t.docs,
-                     IdEmb != -1 ? QStringLiteral("A.ID_EMBALLAGE = :ID_EMB") : QStringLiteral("A.ID_EMBALLAGE <> -1"),
-                     partyFilter));
-        bindCommon(q);
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            const qint64 cond = q.FieldByIndex(5).AsDecimal().integerPart();
-            const qint64 qte = q.FieldByIndex(4).AsDecimal().integerPart();
-            docs[q.FieldByIndex(0).AsInteger()].push_back({q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger(),
-                                                           q.FieldByIndex(2).AsDate(), q.FieldByIndex(3).AsString(),
-                                                           cond == 0 ? 0 : qte / cond});
-        }
-        q.Close();
-    }
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT E.%1, L.ID_EMB, E.DFACT, E.ID_FACT, L.QTE FROM FENT_EMB_%2 E "
-                                   "JOIN FDET_EMB_%2 L ON L.ID_FACT = E.ID_FACT "
-                                   "WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F%3%4 "
-                                   "ORDER BY E.%1, L.ID_EMB, E.DFACT, E.ID_FACT")
-                        .arg(t.partyId, t.packagingSuffix, partyFilter,
-                             IdEmb != -1 ? QStringLiteral(" AND L.ID_EMB = :ID_EMB") : QString()));
-        bindCommon(q);
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            returns[q.FieldByIndex(0).AsInteger()].push_back(
-                {q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger(), q.FieldByIndex(2).AsDate(),
-                 QString::number(q.FieldByIndex(3).AsInteger()), q.FieldByIndex(4).AsDecimal().integerPart()});
-        q.Close();
-    }
+    fb::Query q(c,
+                QStringLiteral("SELECT E.%1, E.NOM FROM %2 E WHERE 1 = 1%3 ORDER BY E.NOM, E.%1")
+                    .arg(k.t.partyId, k.t.partyTable, k.partyFilter()));
+    k.bind(q);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        parties.emplace_back(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().left(60));
+    q.Close();
+    return parties;
+}
 
-    // The rows, party by party: openings, then each day's documents and notes merged.
+// The packs each party held at the opening of the year.
+MovesByParty readOpenings(fb::Connection& c, const PackCriteria& k) {
+    MovesByParty openings;
+    fb::Query q(c,
+                QStringLiteral("SELECT E.ID_TIERS, E.ID_EMB, E.QTE FROM SLD_EMB E WHERE E.TYPE_TIERS = :TYPE%1%2")
+                    .arg(k.party != -1 ? QStringLiteral(" AND E.ID_TIERS = :ID_PARTY") : QString(),
+                         k.emb != -1 ? QStringLiteral(" AND E.ID_EMB = :ID_EMB") : QString()));
+    q.ParamByName(QStringLiteral("TYPE")).AsString(k.t.packagingType);
+    k.bind(q);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        openings[q.FieldByIndex(0).AsInteger()].push_back({q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger(),
+                                                           QDate(), QString(), q.FieldByIndex(2).AsInteger()});
+    q.Close();
+    return openings;
+}
+
+// The packs the documents of the period gave.
+MovesByParty readDocumentPacks(fb::Connection& c, const PackCriteria& k) {
+    MovesByParty docs;
+    // The packs of a line: its whole quantity (a credit note's counted
+    // back) over the whole pack size, cut; none for a pack size of 0.
+    fb::Query q(
+        c,
+        QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, E.DFACT, E.NOFACT, L.QTE * L.AVOIR, A.COND "
+                       "FROM %2 L JOIN %3 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
+                       "WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F AND %4%5 "
+                       "ORDER BY E.%1, E.NOFACT, E.ID_FACT, L.NUM")
+            .arg(k.t.partyId, k.t.docLines, k.t.docs,
+                 k.emb != -1 ? QStringLiteral("A.ID_EMBALLAGE = :ID_EMB") : QStringLiteral("A.ID_EMBALLAGE <> -1"),
+                 k.partyFilter()));
+    k.bind(q);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const qint64 cond = q.FieldByIndex(5).AsDecimal().integerPart();
+        const qint64 qte = q.FieldByIndex(4).AsDecimal().integerPart();
+        docs[q.FieldByIndex(0).AsInteger()].push_back({q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger(),
+                                                       q.FieldByIndex(2).AsDate(), q.FieldByIndex(3).AsString(),
+                                                       cond == 0 ? 0 : qte / cond});
+    }
+    q.Close();
+    return docs;
+}
+
+// The packs the packaging notes of the period brought back.
+MovesByParty readReturnedPacks(fb::Connection& c, const PackCriteria& k) {
+    MovesByParty returns;
+    fb::Query q(c,
+                QStringLiteral("SELECT E.%1, L.ID_EMB, E.DFACT, E.ID_FACT, L.QTE FROM FENT_EMB_%2 E "
+                               "JOIN FDET_EMB_%2 L ON L.ID_FACT = E.ID_FACT "
+                               "WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F%3%4 "
+                               "ORDER BY E.%1, L.ID_EMB, E.DFACT, E.ID_FACT")
+                    .arg(k.t.partyId, k.t.packagingSuffix, k.partyFilter(),
+                         k.emb != -1 ? QStringLiteral(" AND L.ID_EMB = :ID_EMB") : QString()));
+    k.bind(q);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        returns[q.FieldByIndex(0).AsInteger()].push_back(
+            {q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger(), q.FieldByIndex(2).AsDate(),
+             QString::number(q.FieldByIndex(3).AsInteger()), q.FieldByIndex(4).AsDecimal().integerPart()});
+    q.Close();
+    return returns;
+}
+
+// The rows, party by party: openings, then each day's documents and notes
+// merged into one row per packaging type and day, their numbers joined. A
+// movement merged into a row still takes a number, as the rows are counted.
+std::vector<PackRow> movementRows(const std::vector<std::pair<qint64, QString>>& parties, const MovesByParty& openings,
+                                  const MovesByParty& docs, const MovesByParty& returns, const QDate& yearStart) {
     std::vector<PackRow> rows;
     int num = 1;
-    const QDate yearStart(WC().ExerciseYear, 1, 1);
     for (const auto& [party, nom] : parties) {
         QMap<std::pair<qint64, QDate>, size_t> byDay; // (packaging, day) -> movement row
-        for (const Source& o : openings.value(party)) {
+        for (const PackMove& o : openings.value(party)) {
             PackRow r;
             r.num = num++;
             r.party = party;
@@ -176,7 +200,7 @@ void TfrmRptSit_Consigne_D::BuildMovements() {
             r.opening = true;
             rows.push_back(r);
         }
-        for (const Source& d : docs.value(party)) {
+        for (const PackMove& d : docs.value(party)) {
             const auto key = std::make_pair(d.emb, d.date);
             const auto it = byDay.constFind(key);
             if (it == byDay.constEnd()) {
@@ -193,12 +217,12 @@ void TfrmRptSit_Consigne_D::BuildMovements() {
                 rows.push_back(r);
             } else {
                 PackRow& r = rows[*it];
-                r.noFact = JoinNumbers(r.noFact, d.number);
+                r.noFact = TfrmRptSit_Consigne_D::JoinNumbers(r.noFact, d.number);
                 r.qtP += d.qte;
                 ++num;
             }
         }
-        for (const Source& n : returns.value(party)) {
+        for (const PackMove& n : returns.value(party)) {
             const auto key = std::make_pair(n.emb, n.date);
             const auto it = byDay.constFind(key);
             if (it == byDay.constEnd()) {
@@ -215,12 +239,26 @@ void TfrmRptSit_Consigne_D::BuildMovements() {
                 rows.push_back(r);
             } else {
                 PackRow& r = rows[*it];
-                r.noEmb = JoinNumbers(r.noEmb, n.number);
+                r.noEmb = TfrmRptSit_Consigne_D::JoinNumbers(r.noEmb, n.number);
                 r.qtR += n.qte;
                 ++num;
             }
         }
     }
+    return rows;
+}
+
+} // namespace
+
+void TfrmRptSit_Consigne_D::BuildMovements() {
+    fb::Connection& c = Connection();
+    const PartySide side = customers() ? PartySide::Customer : PartySide::Supplier;
+    const PackCriteria criteria{TablesOf(side), IdParty, IdEmb, DateD, DateF};
+    const auto parties = readParties(c, criteria);
+    const MovesByParty openings = readOpenings(c, criteria);
+    const MovesByParty docs = readDocumentPacks(c, criteria);
+    const MovesByParty returns = readReturnedPacks(c, criteria);
+    const std::vector<PackRow> rows = movementRows(parties, openings, docs, returns, QDate(WC().ExerciseYear, 1, 1));
 
     // Running balances from the balance before the period, and each pair's totals.
     const QHash<PartyPackaging, qint64> before = PackagingBalancesAt(c, side, DateD.addDays(-1));

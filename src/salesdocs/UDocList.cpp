@@ -255,6 +255,44 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     resize(560, 480);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
+    buildSearchBar(lay);
+    buildList(lay);
+    buildCommands();
+    buildButtons();
+
+    // Status bar: user, count, year, basket.
+    panel(0);
+    panel(1);
+    panel(2);
+    panel(3);
+
+    paintRows();
+    connect(edSearch, &QLineEdit::textEdited, this,
+            [this](const QString& t) { RunAction([this, t] { SearchNumber(t); }); });
+    addShortcuts();
+
+    // Creation: the event listener, the window's place, the filter state reset.
+    RunAction([this] {
+        if (!m_cfg.eventName.isEmpty() && DM() && DM()->NARDEX.IsOpen()) {
+            m_events = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{m_cfg.eventName});
+            connect(m_events.get(), &fb::EventListener::EventReceived, this,
+                    [this](const QString&, int) { RunAction([this] { EventReread(); }); });
+        }
+    });
+    RestoreFormPosition(this);
+    ListFilter = DocListFilter{};
+    RunAction([this] {
+        const QDate server =
+            DM() ? QDateTime::fromString(DM()->ServerNow(), QStringLiteral("dd/MM/yyyy hh:mm:ss")).date() : QDate();
+        const int month = server.isValid() ? server.month() : SessionToday().month();
+        ListFilter.DateD = QDate(WC().ExerciseYear > 0 ? WC().ExerciseYear : SessionToday().year(), month, 1);
+        ListFilter.DateF = SessionToday();
+    });
+}
+
+
+// The search field over the list and the running total beside it.
+void TfrmDocList::buildSearchBar(QVBoxLayout* lay) {
     auto* top = new QHBoxLayout;
     edSearch = new QLineEdit(this);
     edSearch->setObjectName(QStringLiteral("edSearch"));
@@ -270,7 +308,10 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     lTotFact->setVisible(!m_cfg.runningTotalExpr.isEmpty());
     top->addWidget(lTotFact);
     lay->addLayout(top);
+}
 
+// The list of the headers: read through its unique numbers and its dated index.
+void TfrmDocList::buildList(QVBoxLayout* lay) {
     TListFrame::Config lc;
     lc.select = m_cfg.select;
     lc.orderBy = QStringLiteral("NOFACT DESC");
@@ -298,8 +339,11 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     // A click on a title sorts from the first row (the frame sorts on the click).
     connect(List->grid()->horizontalHeader(), &QHeaderView::sectionPressed, this,
             [this] { List->grid()->setCurrentIndex(QModelIndex()); });
+}
 
-    // The commands. The edit command is the list's open command (double click, Enter).
+// The commands of the list and of its popup menu.
+void TfrmDocList::buildCommands() {
+    // The edit command is the list's open command (double click, Enter).
     mnDetailsFacture = List->addCommand(QStringLiteral("Edit"), m_cfg.editCaption, 0, [this] { btnEditClick(); });
     mnDetailsFacture->setObjectName(QStringLiteral("mnDetailsFacture"));
     List->setOpenCommand(mnDetailsFacture);
@@ -345,7 +389,10 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     pop->addSeparator();
     item(pop, "Fermer1", QStringLiteral("Fermer"), [this] { reject(); });
     connect(pop, &QMenu::aboutToShow, this, [this] { PopMenuPopup(); });
+}
 
+// The buttons under the list.
+void TfrmDocList::buildButtons() {
     btnFilter = FormButton(this, "btnFilter", QStringLiteral("Fil&trer"));
     connect(btnFilter, &QPushButton::clicked, this, [this] { RunAction([this] { btnFilterClick(); }); });
     btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer"));
@@ -356,14 +403,10 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     List->finishButtonRow({btnFilter, btnPrint, btnClose});
     if (QPushButton* m = List->menuButton()) m->setToolTip(QStringLiteral("Afficher un menu contextuel"));
+}
 
-    // Status bar: user, count, year, basket.
-    panel(0);
-    panel(1);
-    panel(2);
-    panel(3);
-
-    // Rows painted by state.
+// Rows painted by state.
+void TfrmDocList::paintRows() {
     List->rowColor = [this](int row) -> std::optional<QColor> {
         std::optional<QColor> c;
         const QString id = List->value(row, QStringLiteral("ID_FACT")).toString();
@@ -392,9 +435,10 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
             if (mp == QLatin1String("1") || mp == QLatin1String("3")) return QColor(0, 128, 0);
             return QColor(Qt::red);
         };
+}
 
-    connect(edSearch, &QLineEdit::textEdited, this,
-            [this](const QString& t) { RunAction([this, t] { SearchNumber(t); }); });
+// F6 the calendar (one at a time), F5 the calculator.
+void TfrmDocList::addShortcuts() {
     auto* f6 = new QAction(this);
     f6->setShortcut(QKeySequence(Qt::Key_F6));
     addAction(f6);
@@ -409,24 +453,6 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     f5->setShortcut(QKeySequence(Qt::Key_F5));
     addAction(f5);
     connect(f5, &QAction::triggered, this, [] { RunCalculator(); });
-
-    // Creation: the event listener, the window's place, the filter state reset.
-    RunAction([this] {
-        if (!m_cfg.eventName.isEmpty() && DM() && DM()->NARDEX.IsOpen()) {
-            m_events = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{m_cfg.eventName});
-            connect(m_events.get(), &fb::EventListener::EventReceived, this,
-                    [this](const QString&, int) { RunAction([this] { EventReread(); }); });
-        }
-    });
-    RestoreFormPosition(this);
-    ListFilter = DocListFilter{};
-    RunAction([this] {
-        const QDate server =
-            DM() ? QDateTime::fromString(DM()->ServerNow(), QStringLiteral("dd/MM/yyyy hh:mm:ss")).date() : QDate();
-        const int month = server.isValid() ? server.month() : SessionToday().month();
-        ListFilter.DateD = QDate(WC().ExerciseYear > 0 ? WC().ExerciseYear : SessionToday().year(), month, 1);
-        ListFilter.DateF = SessionToday();
-    });
 }
 
 bool TfrmDocList::TotalPending() const { return m_total && m_total->pending(); }

@@ -25,6 +25,7 @@ class TListTotal;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QVBoxLayout;
 namespace fb {
 class EventListener;
 class Query;
@@ -182,6 +183,13 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The window's parts, built in this order by the constructor.
+    void buildSearchBar(QVBoxLayout* lay);
+    void buildList(QVBoxLayout* lay);
+    void buildCommands();
+    void buildButtons();
+    void paintRows();
+    void addShortcuts();
     DocListingPrinter listingPrinter() const; // the one registered for this list's header table
     void openFirst();
     // Whether the filter's period holds every document: both ends through the
