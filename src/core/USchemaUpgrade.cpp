@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/CatalogueRows.h"
 #include "core/URecalcStock.h"
 #include "core/USchema.h"
 #include "fb/Connection.h"
@@ -18,44 +19,6 @@
 namespace {
 
 const QString kCommit = QStringLiteral("COMMIT");
-
-// ---------------------------------------------------------------------------
-// Report catalogue rows the upgrade adds to a database that lacks them.
-
-struct CatalogueRow {
-    int no;
-    int groupe;
-    int code;
-    const char* titre; // UTF-8
-    const char* rapport;
-    int page, paper, periode, numdeb, numfin, visible;
-};
-
-const CatalogueRow kCatalogue[] = {
-    {69, 1, 133, "Etat des ventes par client/article au CUMP", "RPT_VENTE_CLT_ART", 4, 1, 1, 0, 0, 1},
-    {68, 1, 132, "Etat Ventes par Famille et par clients - détaillé", "RPT_VT_FAM_CLT_D", 4, 1, 1, 0, 0, 1},
-    {67, 7, 945, "Récap. journalière de la caisse", "RPT_REC_CAISSE_J", 4, 1, 1, 0, 0, 1},
-    {66, 1, 135, "Détail des Ventes", "RPT_DET_VENTE_HA", 4, 1, 1, 0, 0, 1},
-    {65, 7, 925, "Etat des bénéfices par mois", "RPT_BEN_MOIS", 4, 1, 1, 0, 0, 1},
-    {63, 5, 806, "Situation des emballages Four. - Globale", "RPT_EMB_FR_G", 10, 0, 1, 0, 0, 1},
-    {64, 5, 807, "Situation des emballages Four. - Détaillée", "RPT_EMB_FR_D", 10, 0, 1, 0, 0, 1},
-    {62, 4, 695, "Situation globales des emballages fours.", "RPT_EMB_G_FR", 4, 1, 1, 0, 0, 1},
-    {60, 7, 954, "Etat des versements par chèque", "RPT_VRS_CHQ", 4, 1, 1, 0, 0, 1},
-    {59, 1, 130, "Etat des ventes par famille et par client", "RPT_VENTE_FAM_CLT", 4, 1, 1, 0, 0, 1},
-    {34, 4, 640, "Etat des Achats par Four. et par Article", "RPT_HA_FOUR_ART", 4, 1, 1, 0, 0, 1},
-    {58, 1, 160, "Etat des Factures par échéance", "RPT_FACT_ECH", 3, 1, 1, 0, 0, 1},
-    {54, 3, 100, "Etat des stocks morts", "RPT_STK_MORT", 1, 1, 1, 0, 0, 1},
-    {55, 1, 149, "Etat des ventes par Chauffeur", "RPT_ETAT_V_CHAUF", 3, 1, 1, 0, 0, 1},
-    {56, 7, 915, "Etat des bénéfices par chauffeur", "RPT_BEN_CHAUF", 4, 1, 1, 0, 0, 1},
-    {57, 2, 240, "Contribution Client/Chiffre d affaire", "RPT_CTRB_CLIENT", 2, 1, 1, 0, 0, 1},
-    {61, 3, 110, "Sorties de stocks évaluées", "RPT_S_STK_EV", 1, 1, 1, 0, 0, 1},
-};
-
-const CatalogueRow& catalogueRow(int no) {
-    for (const CatalogueRow& r : kCatalogue)
-        if (r.no == no) return r;
-    throw std::logic_error("catalogue row not listed");
-}
 
 // ---------------------------------------------------------------------------
 // Statements of the creation script, so that a table or trigger the upgrade
@@ -694,26 +657,9 @@ public:
                       QStringLiteral("NO_RAPPORT"), no);
     }
 
-    void insertCatalogueRow(int no) {
-        const CatalogueRow& r = catalogueRow(no);
-        fb::Query q(m_c,
-                    QStringLiteral(
-                        "INSERT INTO RAPPORT (GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, "
-                        "NUMDEB, NUMFIN, VISIBLE) VALUES (:GROUPE_ID, :CODE, :TITRE, :RAPPORT, :NO_RAPPORT, :NO_PAGE, "
-                        ":PAPER, :PERIODE, :NUMDEB, :NUMFIN, :VISIBLE)"));
-        q.ParamByName(QStringLiteral("GROUPE_ID")).AsInteger(r.groupe);
-        q.ParamByName(QStringLiteral("CODE")).AsInteger(r.code);
-        q.ParamByName(QStringLiteral("TITRE")).AsString(QString::fromUtf8(r.titre));
-        q.ParamByName(QStringLiteral("RAPPORT")).AsString(QString::fromUtf8(r.rapport));
-        q.ParamByName(QStringLiteral("NO_RAPPORT")).AsInteger(r.no);
-        q.ParamByName(QStringLiteral("NO_PAGE")).AsInteger(r.page);
-        q.ParamByName(QStringLiteral("PAPER")).AsInteger(r.paper);
-        q.ParamByName(QStringLiteral("PERIODE")).AsInteger(r.periode);
-        q.ParamByName(QStringLiteral("NUMDEB")).AsInteger(r.numdeb);
-        q.ParamByName(QStringLiteral("NUMFIN")).AsInteger(r.numfin);
-        q.ParamByName(QStringLiteral("VISIBLE")).AsInteger(r.visible);
-        q.ExecSQL();
-    }
+    // The catalogue rows of a number as the reports declare them (none in a
+    // program that links no report).
+    void insertCatalogueRow(int no) { InsertUpgradeCatalogueRows(m_c, no); }
 
     // A catalogue row, when its number is missing.
     void catalogue(int no) {
@@ -1213,6 +1159,13 @@ void upgradeShortcutsPricesAndLoans(Upgrader& u, fb::Connection& c) {
     u.commit();
 }
 
+// Every catalogue row the reports declare for the upgrade, when its number is
+// missing; rows 54 to 57 came together and come back only together (above).
+void upgradeLaterCatalogueRows(Upgrader& u) {
+    for (int no : UpgradeCatalogueNumbers())
+        if (no < 54 || no > 57) u.catalogue(no);
+}
+
 // Indexes of the balances and stock figures, and of the lists that open on
 // their newest rows.
 void upgradeFigureIndexes(Upgrader& u) {
@@ -1328,7 +1281,7 @@ void SeedReportCatalogue(fb::Connection& c) {
         q.Open();
         if (!q.Eof()) return;
     }
-    fb::Script(c).Run(SeedScript(QStringLiteral("RAPPORT")));
+    InsertSeedCatalogueRows(c);
     if (c.InTransaction()) c.Commit();
 }
 
@@ -1362,6 +1315,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     upgradeSerialsAndDepots(u);
     upgradeChequesUsersAndSettings(u, c);
     upgradeShortcutsPricesAndLoans(u, c);
+    // The catalogue rows of the reports added since, each when its number is
+    // missing.
+    upgradeLaterCatalogueRows(u);
 
     // Article ids on 32 bits.
     u.widenArticleIds();

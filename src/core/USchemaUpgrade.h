@@ -9,7 +9,9 @@ class Connection;
 }
 
 // The report catalogue rows of a new database (run right after the creation
-// script). Does nothing when RAPPORT already holds rows. Commits.
+// script): those the reports registered (core/CatalogueRows.h), none in a
+// program that links no report. Does nothing when RAPPORT already holds rows.
+// Commits.
 void SeedReportCatalogue(fb::Connection& c);
 
 // The 48 wilayas, when FWIL is empty; leaves GEN_ID_FWIL at 48. Commits.
@@ -19,8 +21,8 @@ bool SeedWilayas(fb::Connection& c);
 // Both of the above: what a newly created database receives.
 void SeedDossierRows(fb::Connection& c);
 
-// The text of one section of the seed script ("RAPPORT" or "FWIL"); the whole
-// script when section is empty.
+// The text of one section of the seed script ("FWIL"); the whole script when
+// section is empty.
 QString SeedScript(const QString& section = QString());
 
 // The upgrade's step that adds T_USERS.PW_HASH (the users' password hashes):

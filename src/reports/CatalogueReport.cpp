@@ -221,47 +221,7 @@ Fields packagingOf(const char* side) { return {fixed("Side", side), give("IdPart
 const std::vector<CatalogueReport>& CatalogueReports() {
     static const std::vector<CatalogueReport> all = [] {
         std::vector<CatalogueReport> v;
-        for (std::vector<CatalogueReport> (*declared)() : {AchatFamCatalogue,
-                                                           AchatFamCumCatalogue,
-                                                           ArtFourCatalogue,
-                                                           BenCatalogue,
-                                                           CfdCatalogue,
-                                                           CompVtHaCatalogue,
-                                                           CtrbClientCatalogue,
-                                                           CumulCrEmbCatalogue,
-                                                           DetailVenteCatalogue,
-                                                           EcatvCatalogue,
-                                                           EtClientCatalogue,
-                                                           EtatStockCatalogue,
-                                                           EtatVentePrixCatalogue,
-                                                           VenteCltArtCatalogue,
-                                                           ListArtCatalogue,
-                                                           ListArtByRuptureCatalogue,
-                                                           ListArtEvCatalogue,
-                                                           ListArtPerCatalogue,
-                                                           ListCltCatalogue,
-                                                           ListFactCatalogue,
-                                                           ListFactByUserCatalogue,
-                                                           ListFourCatalogue,
-                                                           ListHaCatalogue,
-                                                           ListHaDetCatalogue,
-                                                           ListHVCatalogue,
-                                                           ListRemCatalogue,
-                                                           ListVrsCatalogue,
-                                                           PalmArtCatalogue,
-                                                           PalmaresCatalogue,
-                                                           SJCatalogue,
-                                                           SitCaisseCatalogue,
-                                                           SitConsGCatalogue,
-                                                           SitConsigneCatalogue,
-                                                           SitConsigneDCatalogue,
-                                                           SoldeClientCatalogue,
-                                                           SoldeFourCatalogue,
-                                                           SortieCltArtCatalogue,
-                                                           SortieStkEvCatalogue,
-                                                           TmbCatalogue,
-                                                           VenteArtCatalogue,
-                                                           VenteFamCatalogue})
+        for (CatalogueDeclaration declared : ListingFileCatalogues())
             for (CatalogueReport& r : declared()) v.push_back(std::move(r));
         std::sort(v.begin(), v.end(),
                   [](const CatalogueReport& a, const CatalogueReport& b) { return a.number < b.number; });
@@ -271,6 +231,15 @@ const std::vector<CatalogueReport>& CatalogueReports() {
                 throw std::logic_error("catalogue report declared twice: " + std::to_string(v[i].number));
             if (v[i].variants.empty()) throw std::logic_error("catalogue report without listing");
         }
+        // each row of a new dossier with an id of its own
+        QSet<int> ids;
+        for (const CatalogueReport& r : v)
+            for (const catalogue::Row& row : r.rows) {
+                if (row.source == catalogue::RowSource::Upgrade) continue;
+                if (row.id <= 0 || ids.contains(row.id))
+                    throw std::logic_error("catalogue row without an id of its own: " + std::to_string(r.number));
+                ids.insert(row.id);
+            }
         return v;
     }();
     return all;
@@ -309,3 +278,29 @@ void RegisterCatalogueListings() {
         for (const catalogue::Variant& v : r.variants)
             RegisterListing(QString::fromLatin1(v.listing.name), v.listing.create);
 }
+
+std::vector<CatalogueRowData> DeclaredCatalogueRows() {
+    std::vector<CatalogueRowData> rows;
+    for (const CatalogueReport& r : CatalogueReports())
+        for (const catalogue::Row& row : r.rows) {
+            CatalogueRowData d;
+            d.id = row.id;
+            d.number = r.number;
+            d.code = QString::fromUtf8(row.code);
+            d.title = QString::fromUtf8(row.title);
+            d.group = row.group;
+            d.order = row.order;
+            d.page = row.page;
+            d.paper = row.paper;
+            d.period = row.period;
+            d.numdeb = row.numdeb;
+            d.numfin = row.numfin;
+            d.visible = row.visible;
+            d.seed = row.source != catalogue::RowSource::Upgrade;
+            d.upgrade = row.source != catalogue::RowSource::Seed;
+            rows.push_back(std::move(d));
+        }
+    return rows;
+}
+
+void RegisterCatalogueRowsOfReports() { RegisterCatalogueRows(DeclaredCatalogueRows); }

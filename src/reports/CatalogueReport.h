@@ -7,17 +7,19 @@
 //
 // Everything else derives from the declarations: the dispatch
 // (ReportDispatch.h), the criteria page of the catalogue window (UPrint.h),
-// the listings' registration (Register.cpp), and the registry test checks the
-// rows of the seed script and of the schema upgrade against them row for row.
+// the listings' registration (Register.cpp), and the catalogue rows that a new
+// dossier and the schema upgrade write (RegisterCatalogueRowsOfReports).
 //
-// A new report: one declaration in its listing's file, named in
-// CatalogueReports() (CatalogueReport.cpp), and its row in core/schema/seed.sql.
+// A new report: one declaration in its listing's file (a Both row with the
+// next free id, so that new dossiers and upgraded ones both get it), and its
+// listing class.
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+#include "core/CatalogueRows.h"
 #include "reports/CatalogueCriteria.h"
 #include "reports/Listing.h"
 
@@ -56,6 +58,7 @@ enum class RowSource { Seed, Upgrade, Both };
 
 // A row of table RAPPORT. Titles are UTF-8.
 struct Row {
+    int id = 0; // ID_RAPPORT in a new dossier (the Seed and Both rows)
     const char* code = ""; // RAPPORT
     const char* title = ""; // TITRE
     int group = 0; // GROUPE_ID
@@ -269,45 +272,16 @@ unsigned CatalogueShownFor(const QString& code);
 // Registers every declared report's listing under its class name.
 void RegisterCatalogueListings();
 
-// The declarations, one function per listing file.
-std::vector<CatalogueReport> AchatFamCatalogue();
-std::vector<CatalogueReport> AchatFamCumCatalogue();
-std::vector<CatalogueReport> ArtFourCatalogue();
-std::vector<CatalogueReport> BenCatalogue();
-std::vector<CatalogueReport> CfdCatalogue();
-std::vector<CatalogueReport> CompVtHaCatalogue();
-std::vector<CatalogueReport> CtrbClientCatalogue();
-std::vector<CatalogueReport> CumulCrEmbCatalogue();
-std::vector<CatalogueReport> DetailVenteCatalogue();
-std::vector<CatalogueReport> EcatvCatalogue();
-std::vector<CatalogueReport> EtClientCatalogue();
-std::vector<CatalogueReport> EtatStockCatalogue();
-std::vector<CatalogueReport> EtatVentePrixCatalogue();
-std::vector<CatalogueReport> VenteCltArtCatalogue();
-std::vector<CatalogueReport> ListArtCatalogue();
-std::vector<CatalogueReport> ListArtByRuptureCatalogue();
-std::vector<CatalogueReport> ListArtEvCatalogue();
-std::vector<CatalogueReport> ListArtPerCatalogue();
-std::vector<CatalogueReport> ListCltCatalogue();
-std::vector<CatalogueReport> ListFactCatalogue();
-std::vector<CatalogueReport> ListFactByUserCatalogue();
-std::vector<CatalogueReport> ListFourCatalogue();
-std::vector<CatalogueReport> ListHaCatalogue();
-std::vector<CatalogueReport> ListHaDetCatalogue();
-std::vector<CatalogueReport> ListHVCatalogue();
-std::vector<CatalogueReport> ListRemCatalogue();
-std::vector<CatalogueReport> ListVrsCatalogue();
-std::vector<CatalogueReport> PalmArtCatalogue();
-std::vector<CatalogueReport> PalmaresCatalogue();
-std::vector<CatalogueReport> SJCatalogue();
-std::vector<CatalogueReport> SitCaisseCatalogue();
-std::vector<CatalogueReport> SitConsGCatalogue();
-std::vector<CatalogueReport> SitConsigneCatalogue();
-std::vector<CatalogueReport> SitConsigneDCatalogue();
-std::vector<CatalogueReport> SoldeClientCatalogue();
-std::vector<CatalogueReport> SoldeFourCatalogue();
-std::vector<CatalogueReport> SortieCltArtCatalogue();
-std::vector<CatalogueReport> SortieStkEvCatalogue();
-std::vector<CatalogueReport> TmbCatalogue();
-std::vector<CatalogueReport> VenteArtCatalogue();
-std::vector<CatalogueReport> VenteFamCatalogue();
+// The declarations, one function per listing file that begins a line of the
+// file with `std::vector<CatalogueReport> <Name>Catalogue() {`: the build
+// lists them (CatalogueList.cmake), so a new file needs no list of its own.
+using CatalogueDeclaration = std::vector<CatalogueReport> (*)();
+const std::vector<CatalogueDeclaration>& ListingFileCatalogues();
+
+// The catalogue rows (table RAPPORT) of every declaration, as the schema
+// writes them: a new dossier the Seed and Both rows with their ids, the
+// upgrade the Upgrade and Both rows whose number is missing.
+std::vector<CatalogueRowData> DeclaredCatalogueRows();
+// Hands them to the schema (core/CatalogueRows.h). Every program that links
+// this layer calls it at start-up, before it creates or opens a dossier.
+void RegisterCatalogueRowsOfReports();

@@ -21,8 +21,10 @@ void RegisterReportsListings() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Every listing of the report catalogue, from the catalogue's declarations.
+    // Every listing of the report catalogue and the catalogue's rows that the
+    // schema writes, from the catalogue's declarations.
     RegisterCatalogueListings();
+    RegisterCatalogueRowsOfReports();
     // the report catalogue: menu item, toolbar button and F9 of the main window
     RegisterMenuHandler(QStringLiteral("mnPrint"), [](QWidget* mainWindow) { OpenReportCatalogue(mainWindow); });
     // The purchase lists' and the customer-side document lists' listing entries.

@@ -233,7 +233,8 @@ std::vector<CatalogueReport> AchatFamCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 44,
-                 .rows = {{.code = "RPT_HA_FAM",
+                 .rows = {{.id = 50,
+                           .code = "RPT_HA_FAM",
                            .title = "Etat des Achats par fournisseur et par famille",
                            .group = 4,
                            .order = 645,

@@ -104,7 +104,8 @@ std::vector<CatalogueReport> AchatFamCumCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 45,
-                 .rows = {{.code = "RPT_HA_CUM_FAM",
+                 .rows = {{.id = 51,
+                           .code = "RPT_HA_CUM_FAM",
                            .title = "Etat des Achats cumulés par famille",
                            .group = 4,
                            .order = 650,

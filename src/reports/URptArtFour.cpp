@@ -52,7 +52,8 @@ std::vector<CatalogueReport> ArtFourCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 35,
-                 .rows = {{.code = "RPT_ART_FOUR",
+                 .rows = {{.id = 38,
+                           .code = "RPT_ART_FOUR",
                            .title = "Listing des Fournisseurs/Article",
                            .group = 5,
                            .order = 820,

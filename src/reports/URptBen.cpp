@@ -532,7 +532,8 @@ std::vector<CatalogueReport> BenCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 10,
-                 .rows = {{.code = "RPT_BEN_ART",
+                 .rows = {{.id = 41,
+                           .code = "RPT_BEN_ART",
                            .title = "Etat des bénéfices par article",
                            .group = 7,
                            .order = 930,
@@ -544,7 +545,8 @@ std::vector<CatalogueReport> BenCatalogue() {
                                   Fields{give("IdFam", familyNw), give("IdArt", profitArticle)} + periodB())}});
     r.push_back(
         {.number = 19,
-         .rows = {{.code = "RPT_BEN",
+         .rows = {{.id = 13,
+                   .code = "RPT_BEN",
                    .title = "Etat des bénéfices par facture",
                    .group = 7,
                    .order = 920,
@@ -553,7 +555,8 @@ std::vector<CatalogueReport> BenCatalogue() {
                    .period = 1}},
          .variants = {one(listingOf<TfrmRptBenFact>("TfrmRptBenFact"), Fields{fixed("Kind", "F")} + periodB())}});
     r.push_back({.number = 32,
-                 .rows = {{.code = "RPT_BEN_DET",
+                 .rows = {{.id = 14,
+                           .code = "RPT_BEN_DET",
                            .title = "Etat des bénéfices détaillés",
                            .group = 7,
                            .order = 940,
@@ -565,7 +568,8 @@ std::vector<CatalogueReport> BenCatalogue() {
                                   Fields{give("IdFam", familyNw), give("IdArt", profitArticle)} + periodB())}});
     r.push_back(
         {.number = 47,
-         .rows = {{.code = "RPT_BEN_FAM",
+         .rows = {{.id = 1,
+                   .code = "RPT_BEN_FAM",
                    .title = "Etat des bénéfices par famille",
                    .group = 7,
                    .order = 900,
@@ -576,7 +580,8 @@ std::vector<CatalogueReport> BenCatalogue() {
          .variants = {one(listingOf<TfrmRptBenFam>("TfrmRptBenFam"), Fields{give("IdFam", familyNw)} + periodB())}});
     r.push_back(
         {.number = 48,
-         .rows = {{.code = "RPT_BEN_CLT",
+         .rows = {{.id = 2,
+                   .code = "RPT_BEN_CLT",
                    .title = "Etat des bénéfices par client",
                    .group = 7,
                    .order = 910,
@@ -586,7 +591,8 @@ std::vector<CatalogueReport> BenCatalogue() {
          .variants = {one(listingOf<TfrmRptBenFact>("TfrmRptBenFact"), Fields{fixed("Kind", "C")} + periodB())}});
     r.push_back(
         {.number = 56,
-         .rows = {{.code = "RPT_BEN_CHAUF",
+         .rows = {{.id = 58,
+                   .code = "RPT_BEN_CHAUF",
                    .title = "Etat des bénéfices par chauffeur",
                    .group = 7,
                    .order = 915,
@@ -596,7 +602,8 @@ std::vector<CatalogueReport> BenCatalogue() {
                    .source = RowSource::Both}},
          .variants = {one(listingOf<TfrmRptBenFact>("TfrmRptBenFact"), Fields{fixed("Kind", "H")} + periodB())}});
     r.push_back({.number = 65,
-                 .rows = {{.code = "RPT_BEN_MOIS",
+                 .rows = {{.id = 61,
+                           .code = "RPT_BEN_MOIS",
                            .title = "Etat des bénéfices par mois",
                            .group = 7,
                            .order = 925,

@@ -240,7 +240,8 @@ std::vector<CatalogueReport> CfdCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 2,
-                 .rows = {{.code = "RPT_CFD",
+                 .rows = {{.id = 22,
+                           .code = "RPT_CFD",
                            .title = "Récap. des Ventes par client",
                            .group = 2,
                            .order = 210,

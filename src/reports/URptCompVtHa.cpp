@@ -273,7 +273,8 @@ std::vector<CatalogueReport> CompVtHaCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 29,
-                 .rows = {{.code = "RPT_VENTE_HA",
+                 .rows = {{.id = 21,
+                           .code = "RPT_VENTE_HA",
                            .title = "Etat Comparatif Ventes/Achats",
                            .group = 1,
                            .order = 150,

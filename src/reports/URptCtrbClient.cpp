@@ -94,7 +94,8 @@ std::vector<CatalogueReport> CtrbClientCatalogue() {
     std::vector<CatalogueReport> r;
     r.push_back(
         {.number = 57,
-         .rows = {{.code = "RPT_CTRB_CLIENT",
+         .rows = {{.id = 59,
+                   .code = "RPT_CTRB_CLIENT",
                    .title = "Contribution Client/Chiffre d'affaire",
                    .group = 2,
                    .order = 240,

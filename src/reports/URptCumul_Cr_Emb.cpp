@@ -132,7 +132,8 @@ std::vector<CatalogueReport> CumulCrEmbCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 38,
-                 .rows = {{.code = "RPT_CUM_CR_EMB",
+                 .rows = {{.id = 44,
+                           .code = "RPT_CUM_CR_EMB",
                            .title = "Cumul des Créances et Emballages",
                            .group = 2,
                            .order = 209,

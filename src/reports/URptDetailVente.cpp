@@ -98,7 +98,8 @@ std::vector<CatalogueReport> DetailVenteCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 66,
-                 .rows = {{.code = "RPT_DET_VENTE_HA",
+                 .rows = {{.id = 60,
+                           .code = "RPT_DET_VENTE_HA",
                            .title = "Détail des Ventes",
                            .group = 1,
                            .order = 135,

@@ -129,7 +129,8 @@ std::vector<CatalogueReport> EtClientCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 7,
-                 .rows = {{.code = "RPT_ET_CLT",
+                 .rows = {{.id = 29,
+                           .code = "RPT_ET_CLT",
                            .title = "Etat des Client (104)",
                            .group = 2,
                            .order = 280,

@@ -490,7 +490,8 @@ std::vector<CatalogueReport> EcatvCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 1,
-                 .rows = {{.code = "RPT_ECATV",
+                 .rows = {{.id = 18,
+                           .code = "RPT_ECATV",
                            .title = "Journal des Ventes",
                            .group = 1,
                            .order = 110,

@@ -87,7 +87,8 @@ std::vector<CatalogueReport> EtatStockCatalogue() {
     std::vector<CatalogueReport> r;
     r.push_back(
         {.number = 37,
-         .rows = {{.code = "RPT_ETAT_STOCK",
+         .rows = {{.id = 3,
+                   .code = "RPT_ETAT_STOCK",
                    .title = "Etat des Stocks",
                    .group = 3,
                    .order = 20,

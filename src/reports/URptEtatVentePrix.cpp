@@ -175,7 +175,8 @@ std::vector<CatalogueReport> EtatVentePrixCatalogue() {
     std::vector<CatalogueReport> r;
     r.push_back(
         {.number = 36,
-         .rows = {{.code = "RPT_ETAT_V_PRIX",
+         .rows = {{.id = 20,
+                   .code = "RPT_ETAT_V_PRIX",
                    .title = "Etat des ventes par prix de vente",
                    .group = 1,
                    .order = 145,

@@ -206,7 +206,8 @@ std::vector<CatalogueReport> VenteCltArtCatalogue() {
     const Fields articleOrAll{give("IdArt", articleIdOrAll), give("ArticleName", articleNameIfId)};
     r.push_back(
         {.number = 33,
-         .rows = {{.code = "RPT_VENTE_CLT_ART",
+         .rows = {{.id = 47,
+                   .code = "RPT_VENTE_CLT_ART",
                    .title = "Etat des ventes par Client et par Article",
                    .group = 2,
                    .order = 215,
@@ -218,7 +219,8 @@ std::vector<CatalogueReport> VenteCltArtCatalogue() {
                           Fields{fixed("Side", "C")} + periodC() + articleOrAll + Fields{give("IdTiers", customerId)},
                           {kCustomerGiven, kArticleGiven})}});
     r.push_back({.number = 34,
-                 .rows = {{.code = "RPT_HA_FOUR_ART",
+                 .rows = {{.id = 48,
+                           .code = "RPT_HA_FOUR_ART",
                            .title = "Etat des Achats par Four. et par Article",
                            .group = 4,
                            .order = 640,

@@ -138,7 +138,8 @@ std::vector<CatalogueReport> ListArtCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 3,
-                 .rows = {{.code = "RPT_LIST_ART",
+                 .rows = {{.id = 4,
+                           .code = "RPT_LIST_ART",
                            .title = "Listing des Articles",
                            .group = 3,
                            .order = 90,
@@ -149,7 +150,8 @@ std::vector<CatalogueReport> ListArtCatalogue() {
                  .variants = {one(listingOf<TfrmRptListArt>("TfrmRptListArt"),
                                   Fields{fixed("DeadStock", "0")} + articleFilters())}});
     r.push_back({.number = 24,
-                 .rows = {{.code = "RPT_LIST_RUP",
+                 .rows = {{.id = 6,
+                           .code = "RPT_LIST_RUP",
                            .title = "Listing des Articles en Rupture",
                            .group = 3,
                            .order = 40,
@@ -158,7 +160,8 @@ std::vector<CatalogueReport> ListArtCatalogue() {
                            .period = 0}},
                  .variants = {one(listingOf<TfrmRptListArtRupture>("TfrmRptListArtRupture"), articleFilters())}});
     r.push_back({.number = 54,
-                 .rows = {{.code = "RPT_STK_MORT",
+                 .rows = {{.id = 56,
+                           .code = "RPT_STK_MORT",
                            .title = "Etat des stocks morts",
                            .group = 3,
                            .order = 100,

@@ -142,7 +142,8 @@ std::vector<CatalogueReport> ListArtByRuptureCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 14,
-                 .rows = {{.code = "RPT_LIST_BY_RUP",
+                 .rows = {{.id = 46,
+                           .code = "RPT_LIST_BY_RUP",
                            .title = "Listing des Articles par Rupture",
                            .group = 3,
                            .order = 50,

@@ -146,7 +146,8 @@ std::vector<CatalogueReport> ListArtEvCatalogue() {
     std::vector<CatalogueReport> r;
     r.push_back(
         {.number = 4,
-         .rows = {{.code = "RPT_LIST_ART_EVAL",
+         .rows = {{.id = 5,
+                   .code = "RPT_LIST_ART_EVAL",
                    .title = "Listing des Articles Evalués",
                    .group = 3,
                    .order = 30,

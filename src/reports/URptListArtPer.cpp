@@ -126,7 +126,8 @@ std::vector<CatalogueReport> ListArtPerCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 23,
-                 .rows = {{.code = "RPT_LIST_ART_PER",
+                 .rows = {{.id = 7,
+                           .code = "RPT_LIST_ART_PER",
                            .title = "Listing des Articles Périmés",
                            .group = 3,
                            .order = 70,

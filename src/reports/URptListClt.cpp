@@ -51,7 +51,8 @@ std::vector<CatalogueReport> ListCltCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 5,
-                 .rows = {{.code = "RPT_LIST_CLT",
+                 .rows = {{.id = 30,
+                           .code = "RPT_LIST_CLT",
                            .title = "Listing des Clients",
                            .group = 2,
                            .order = 290,

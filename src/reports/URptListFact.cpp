@@ -463,7 +463,8 @@ std::vector<CatalogueReport> ListFactCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 8,
-                 .rows = {{.code = "RPT_LIST_FACT",
+                 .rows = {{.id = 16,
+                           .code = "RPT_LIST_FACT",
                            .title = "Listing des Factures",
                            .group = 1,
                            .order = 180,
@@ -478,7 +479,8 @@ std::vector<CatalogueReport> ListFactCatalogue() {
                                              give("PayModeFilter", payModeFilter), give("PeriodText", periodText),
                                              give("DocTypeText", typeFactText)})}});
     r.push_back({.number = 58,
-                 .rows = {{.code = "RPT_FACT_ECH",
+                 .rows = {{.id = 68,
+                           .code = "RPT_FACT_ECH",
                            .title = "Etat des Factures par échéance",
                            .group = 1,
                            .order = 160,

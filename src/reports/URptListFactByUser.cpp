@@ -272,7 +272,8 @@ std::vector<CatalogueReport> ListFactByUserCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 52,
-                 .rows = {{.code = "RPT_ETAT_V_USER",
+                 .rows = {{.id = 54,
+                           .code = "RPT_ETAT_V_USER",
                            .title = "Etat des ventes par Facturier",
                            .group = 1,
                            .order = 148,
@@ -287,7 +288,8 @@ std::vector<CatalogueReport> ListFactByUserCatalogue() {
                                 give("TypeText", typeFactText), give("TypeFact", payModeFilter),
                                 give("PersonText", userName), give("Source", caisse), give("PersonKey", userKey)})}});
     r.push_back({.number = 55,
-                 .rows = {{.code = "RPT_ETAT_V_CHAUF",
+                 .rows = {{.id = 57,
+                           .code = "RPT_ETAT_V_CHAUF",
                            .title = "Etat des ventes par Chauffeur",
                            .group = 1,
                            .order = 149,

@@ -42,7 +42,8 @@ std::vector<CatalogueReport> ListFourCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 6,
-                 .rows = {{.code = "RPT_LIST_FOUR",
+                 .rows = {{.id = 39,
+                           .code = "RPT_LIST_FOUR",
                            .title = "Listing des Fournisseurs",
                            .group = 5,
                            .order = 890,

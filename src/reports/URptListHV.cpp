@@ -143,7 +143,8 @@ std::vector<CatalogueReport> ListHVCatalogue() {
         return c.reportCode == QLatin1String("RPT_LIST_H_A") ? QStringLiteral("H") : QStringLiteral("V");
     };
     r.push_back({.number = 20,
-                 .rows = {{.code = "RPT_LIST_HV",
+                 .rows = {{.id = 19,
+                           .code = "RPT_LIST_HV",
                            .title = "Etat des ventes par articles",
                            .group = 1,
                            .order = 140,
@@ -151,7 +152,8 @@ std::vector<CatalogueReport> ListHVCatalogue() {
                            .paper = 1,
                            .period = 1,
                            .visible = -1},
-                          {.code = "RPT_LIST_H_A",
+                          {.id = 33,
+                           .code = "RPT_LIST_H_A",
                            .title = "Listing des Achats par articles",
                            .group = 4,
                            .order = 670,

@@ -219,7 +219,8 @@ std::vector<CatalogueReport> ListHaCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 16,
-                 .rows = {{.code = "RPT_LIST_HA",
+                 .rows = {{.id = 34,
+                           .code = "RPT_LIST_HA",
                            .title = "Listing des Achats",
                            .group = 4,
                            .order = 680,

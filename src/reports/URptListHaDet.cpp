@@ -137,7 +137,8 @@ std::vector<CatalogueReport> ListHaDetCatalogue() {
     std::vector<CatalogueReport> r;
     r.push_back(
         {.number = 18,
-         .rows = {{.code = "RPT_LIST_HA_DET",
+         .rows = {{.id = 35,
+                   .code = "RPT_LIST_HA_DET",
                    .title = "Listing des Achats Détaillés",
                    .group = 4,
                    .order = 690,

@@ -52,7 +52,8 @@ std::vector<CatalogueReport> ListRemCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 51,
-                 .rows = {{.code = "RPT_LIST_REM",
+                 .rows = {{.id = 53,
+                           .code = "RPT_LIST_REM",
                            .title = "Listing des Remises Client",
                            .group = 7,
                            .order = 960,

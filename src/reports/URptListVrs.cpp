@@ -314,7 +314,8 @@ std::vector<CatalogueReport> ListVrsCatalogue() {
     std::vector<CatalogueReport> r;
     r.push_back(
         {.number = 9,
-         .rows = {{.code = "RPT_LIST_RD",
+         .rows = {{.id = 40,
+                   .code = "RPT_LIST_RD",
                    .title = "Listing des Dépenses",
                    .group = 7,
                    .order = 980,
@@ -324,14 +325,16 @@ std::vector<CatalogueReport> ListVrsCatalogue() {
          .variants = {one(listingOf<TfrmrptListRD>("TfrmrptListRD"),
                           Fields{give("WithDetail", expenseDetail), give("IdFam", expenseFamily)} + periodC())}});
     r.push_back({.number = 30,
-                 .rows = {{.code = "RPT_LIST_VRS",
+                 .rows = {{.id = 9,
+                           .code = "RPT_LIST_VRS",
                            .title = "Listing des Versements Client - Global",
                            .group = 2,
                            .order = 220,
                            .page = 8,
                            .paper = 1,
                            .period = 1},
-                          {.code = "RPT_LIST_VCR_D",
+                          {.id = 10,
+                           .code = "RPT_LIST_VCR_D",
                            .title = "Listing des Versements par Client",
                            .group = 2,
                            .order = 220,
@@ -351,14 +354,16 @@ std::vector<CatalogueReport> ListVrsCatalogue() {
                                       Fields{give("ModePmt", paymentType), give("ManualOnly", vcrOutside),
                                              fixed("Side", "C")})}});
     r.push_back({.number = 31,
-                 .rows = {{.code = "RPT_LIST_VRS",
+                 .rows = {{.id = 11,
+                           .code = "RPT_LIST_VRS",
                            .title = "Listing des Versements Fournis. - Global",
                            .group = 5,
                            .order = 830,
                            .page = 9,
                            .paper = 1,
                            .period = 1},
-                          {.code = "RPT_LIST_VFR_D",
+                          {.id = 12,
+                           .code = "RPT_LIST_VFR_D",
                            .title = "Listing des Versements par Fournisseur",
                            .group = 5,
                            .order = 840,
@@ -377,7 +382,8 @@ std::vector<CatalogueReport> ListVrsCatalogue() {
                                   periodB() + Fields{give("ManualOnly", vfrOutside), fixed("Side", "F")})}});
     r.push_back(
         {.number = 40,
-         .rows = {{.code = "RPT_ETAT_PMT",
+         .rows = {{.id = 25,
+                   .code = "RPT_ETAT_PMT",
                    .title = "Récap. des Paiements - Clients",
                    .group = 2,
                    .order = 205,
@@ -388,7 +394,8 @@ std::vector<CatalogueReport> ListVrsCatalogue() {
          .variants = {one(listingOf<TfrmRptEtat_Pmt>("TfrmRptEtat_Pmt"), Fields{fixed("Side", "C")} + periodC())}});
     r.push_back(
         {.number = 41,
-         .rows = {{.code = "RPT_ETAT_PMT",
+         .rows = {{.id = 26,
+                   .code = "RPT_ETAT_PMT",
                    .title = "Récap. des Paiements - Fournis.",
                    .group = 5,
                    .order = 805,

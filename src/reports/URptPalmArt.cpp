@@ -174,7 +174,8 @@ std::vector<CatalogueReport> PalmArtCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 13,
-                 .rows = {{.code = "RPT_PALM_ART",
+                 .rows = {{.id = 8,
+                           .code = "RPT_PALM_ART",
                            .title = "Palmarès Article",
                            .group = 3,
                            .order = 80,

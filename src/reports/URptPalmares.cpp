@@ -182,7 +182,8 @@ std::vector<CatalogueReport> PalmaresCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 11,
-                 .rows = {{.code = "RPT_PALMARES",
+                 .rows = {{.id = 28,
+                           .code = "RPT_PALMARES",
                            .title = "Palmarès Client",
                            .group = 2,
                            .order = 230,

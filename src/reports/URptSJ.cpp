@@ -382,7 +382,8 @@ std::vector<CatalogueReport> SJCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 26,
-                 .rows = {{.code = "RPT_SJ",
+                 .rows = {{.id = 15,
+                           .code = "RPT_SJ",
                            .title = "Récap. Périodique - Ventes",
                            .group = 1,
                            .order = 100,
@@ -391,7 +392,8 @@ std::vector<CatalogueReport> SJCatalogue() {
                            .period = 1}},
                  .variants = {one(listingOf<TfrmRptSJ>("TfrmRptSJ"), periodC())}});
     r.push_back({.number = 28,
-                 .rows = {{.code = "RPT_RECAP_FOUR",
+                 .rows = {{.id = 32,
+                           .code = "RPT_RECAP_FOUR",
                            .title = "Recap. périodique - Fournisseur",
                            .group = 4,
                            .order = 600,

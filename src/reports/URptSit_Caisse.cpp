@@ -269,7 +269,8 @@ std::vector<CatalogueReport> SitCaisseCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 53,
-                 .rows = {{.code = "RPT_SIT_CAISSE",
+                 .rows = {{.id = 55,
+                           .code = "RPT_SIT_CAISSE",
                            .title = "Situation de la caisse",
                            .group = 7,
                            .order = 950,
@@ -278,7 +279,8 @@ std::vector<CatalogueReport> SitCaisseCatalogue() {
                            .period = 1}},
                  .variants = {one(listingOf<TfrmRptSit_Caisse>("TfrmRptSit_Caisse"), periodB())}});
     r.push_back({.number = 60,
-                 .rows = {{.code = "RPT_VRS_CHQ",
+                 .rows = {{.id = 66,
+                           .code = "RPT_VRS_CHQ",
                            .title = "Etat des versements par chèque",
                            .group = 7,
                            .order = 954,
@@ -288,7 +290,8 @@ std::vector<CatalogueReport> SitCaisseCatalogue() {
                            .source = RowSource::Both}},
                  .variants = {one(listingOf<TfrmRptEtat_Vrs_Chq>("TfrmRptEtat_Vrs_Chq"), periodB())}});
     r.push_back({.number = 67,
-                 .rows = {{.code = "RPT_REC_CAISSE_J",
+                 .rows = {{.id = 64,
+                           .code = "RPT_REC_CAISSE_J",
                            .title = "Récap. journalière de la caisse",
                            .group = 7,
                            .order = 945,

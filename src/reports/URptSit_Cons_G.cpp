@@ -97,7 +97,8 @@ std::vector<CatalogueReport> SitConsGCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 46,
-                 .rows = {{.code = "RPT_SIT_CR_EMB",
+                 .rows = {{.id = 17,
+                           .code = "RPT_SIT_CR_EMB",
                            .title = "Situation globales des emballages clients",
                            .group = 1,
                            .order = 190,
@@ -107,7 +108,8 @@ std::vector<CatalogueReport> SitConsGCatalogue() {
                  .variants = {one(listingOf<TfrmRptSit_Cons_G>("TfrmRptSit_Cons_G"),
                                   Fields{fixed("Side", "C")} + dateF() + Fields{give("ReportPaper", paper)})}});
     r.push_back({.number = 62,
-                 .rows = {{.code = "RPT_EMB_G_FR",
+                 .rows = {{.id = 65,
+                           .code = "RPT_EMB_G_FR",
                            .title = "Situation globales des emballages fours.",
                            .group = 4,
                            .order = 695,

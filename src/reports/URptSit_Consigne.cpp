@@ -182,7 +182,8 @@ std::vector<CatalogueReport> SitConsigneCatalogue() {
     std::vector<CatalogueReport> r;
     r.push_back(
         {.number = 39,
-         .rows = {{.code = "RPT_SIT_CONS_CLT_G",
+         .rows = {{.id = 42,
+                   .code = "RPT_SIT_CONS_CLT_G",
                    .title = "Situation des Emballages Clients - Global",
                    .group = 2,
                    .order = 207,
@@ -193,7 +194,8 @@ std::vector<CatalogueReport> SitConsigneCatalogue() {
                           packagingOf("C") + Fields{give("IdCom", commercial), give("SalesmanName", commercialName)} +
                               dateF() + Fields{give("ReportPaper", paper)})}});
     r.push_back({.number = 63,
-                 .rows = {{.code = "RPT_EMB_FR_G",
+                 .rows = {{.id = 62,
+                           .code = "RPT_EMB_FR_G",
                            .title = "Situation des emballages Four. - Globale",
                            .group = 5,
                            .order = 806,

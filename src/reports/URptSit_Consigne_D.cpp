@@ -439,7 +439,8 @@ std::vector<CatalogueReport> SitConsigneDCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 42,
-                 .rows = {{.code = "RPT_SIT_CONS_CLT_D",
+                 .rows = {{.id = 43,
+                           .code = "RPT_SIT_CONS_CLT_D",
                            .title = "Situation des Emballages Clients - Détaillée",
                            .group = 2,
                            .order = 208,
@@ -450,7 +451,8 @@ std::vector<CatalogueReport> SitConsigneDCatalogue() {
                                   packagingOf("C") + Fields{fixed("IdEmb", "-1")} + periodC() +
                                       Fields{give("ReportPaper", paper)})}});
     r.push_back({.number = 64,
-                 .rows = {{.code = "RPT_EMB_FR_D",
+                 .rows = {{.id = 63,
+                           .code = "RPT_EMB_FR_D",
                            .title = "Situation des emballages Four. - Détaillée",
                            .group = 5,
                            .order = 807,

@@ -44,7 +44,8 @@ std::vector<CatalogueReport> SoldeClientCatalogue() {
                           give("ReportPaper", paper)};
     r.push_back(
         {.number = 12,
-         .rows = {{.code = "RPT_CA_CLIENT",
+         .rows = {{.id = 31,
+                   .code = "RPT_CA_CLIENT",
                    .title = "Récap. des CA Clients",
                    .group = 2,
                    .order = 202,
@@ -56,7 +57,8 @@ std::vector<CatalogueReport> SoldeClientCatalogue() {
                           Fields{fixed("Mode", "CA"), give("SortByAmount", sortByAmount)} + periodC() + salesman)}});
     r.push_back(
         {.number = 15,
-         .rows = {{.code = "RPT_SOLDE_CLT",
+         .rows = {{.id = 24,
+                   .code = "RPT_SOLDE_CLT",
                    .title = "Récap. des Soldes Clients",
                    .group = 2,
                    .order = 200,

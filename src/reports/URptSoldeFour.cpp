@@ -38,7 +38,8 @@ std::vector<CatalogueReport> SoldeFourCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 17,
-                 .rows = {{.code = "RPT_SOLDE_FOUR",
+                 .rows = {{.id = 36,
+                           .code = "RPT_SOLDE_FOUR",
                            .title = "Recap. des soldes Fournisseurs",
                            .group = 5,
                            .order = 800,
@@ -50,7 +51,8 @@ std::vector<CatalogueReport> SoldeFourCatalogue() {
                                   Fields{fixed("Mode", "SLD"), give("SortByValue", sortByAmount)} + periodC() +
                                       Fields{give("ReportPaper", paper)})}});
     r.push_back({.number = 22,
-                 .rows = {{.code = "RPT_CA_FOUR",
+                 .rows = {{.id = 37,
+                           .code = "RPT_CA_FOUR",
                            .title = "Recap. des chiffres d'affaires Fournisseur",
                            .group = 5,
                            .order = 810,

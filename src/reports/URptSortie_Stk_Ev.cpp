@@ -87,7 +87,8 @@ std::vector<CatalogueReport> SortieStkEvCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 61,
-                 .rows = {{.code = "RPT_S_STK_EV",
+                 .rows = {{.id = 69,
+                           .code = "RPT_S_STK_EV",
                            .title = "Sorties de stocks évaluées",
                            .group = 3,
                            .order = 110,

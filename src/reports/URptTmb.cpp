@@ -98,7 +98,8 @@ std::vector<CatalogueReport> TmbCatalogue() {
     std::vector<CatalogueReport> r;
     r.push_back(
         {.number = 27,
-         .rows = {{.code = "RPT_TMB",
+         .rows = {{.id = 45,
+                   .code = "RPT_TMB",
                    .title = "Etat des timbres à payer",
                    .group = 1,
                    .order = 115,

@@ -221,7 +221,8 @@ std::vector<CatalogueReport> VenteArtCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 50,
-                 .rows = {{.code = "RPT_V_ART_DET",
+                 .rows = {{.id = 52,
+                           .code = "RPT_V_ART_DET",
                            .title = "Etat des ventes par articles - détaillé",
                            .group = 1,
                            .order = 143,
@@ -234,7 +235,8 @@ std::vector<CatalogueReport> VenteArtCatalogue() {
                                       Fields{give("PeriodText", periodText)},
                                   {kArticleGiven})}});
     r.push_back({.number = 68,
-                 .rows = {{.code = "RPT_VT_FAM_CLT_D",
+                 .rows = {{.id = 70,
+                           .code = "RPT_VT_FAM_CLT_D",
                            .title = "Etat Ventes par Famille et par clients - détaillé",
                            .group = 1,
                            .order = 132,

@@ -312,7 +312,8 @@ std::vector<CatalogueReport> VenteFamCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
     r.push_back({.number = 21,
-                 .rows = {{.code = "RPT_CA_CLT_FAM",
+                 .rows = {{.id = 27,
+                           .code = "RPT_CA_CLT_FAM",
                            .title = "Récap. des ventes Clients par famille",
                            .group = 2,
                            .order = 210,
@@ -323,7 +324,8 @@ std::vector<CatalogueReport> VenteFamCatalogue() {
                                   periodC() + Fields{give("IdClient", customerId), give("ClientName", customerName)},
                                   {kCustomer})}});
     r.push_back({.number = 25,
-                 .rows = {{.code = "RPT_VENTE_FAM",
+                 .rows = {{.id = 23,
+                           .code = "RPT_VENTE_FAM",
                            .title = "Etat des Ventes par famille",
                            .group = 1,
                            .order = 120,
@@ -334,7 +336,8 @@ std::vector<CatalogueReport> VenteFamCatalogue() {
                  .variants = {
                      one(listingOf<TfrmRptVenteFam>("TfrmRptVenteFam"), Fields{give("IdFam", familyNw)} + periodB())}});
     r.push_back({.number = 43,
-                 .rows = {{.code = "RPT_VENTE_CUM_FAM",
+                 .rows = {{.id = 49,
+                           .code = "RPT_VENTE_CUM_FAM",
                            .title = "Etat des Ventes cumulées par famille",
                            .group = 1,
                            .order = 125,
@@ -345,7 +348,8 @@ std::vector<CatalogueReport> VenteFamCatalogue() {
                  .variants = {one(listingOf<TfrmRptVenteFam_Cum>("TfrmRptVenteFam_Cum"),
                                   Fields{give("IdFam", familyNw)} + periodB())}});
     r.push_back({.number = 59,
-                 .rows = {{.code = "RPT_VENTE_FAM_CLT",
+                 .rows = {{.id = 67,
+                           .code = "RPT_VENTE_FAM_CLT",
                            .title = "Etat des ventes par famille et par client",
                            .group = 1,
                            .order = 130,

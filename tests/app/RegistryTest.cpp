@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
@@ -33,6 +34,7 @@
 #include "reports/UPrint.h"
 #include "support/DossierDb.h"
 #include "support/MainWindowFixture.h"
+#include "support/SqlHelpers.h"
 
 // The program's registration of every subsystem (src/app/Subsystems.cpp,
 // built into this test program).
@@ -548,14 +550,33 @@ TEST_F(Registries, EveryCatalogueRowReachesARegisteredListing) {
     EXPECT_TRUE(faults.isEmpty()) << lines(faults);
 }
 
-// The seed script (core/schema/seed.sql) and the upgrade's rows are the
-// schema's own: they must say what the reports' declarations say, row for row.
-TEST_F(Registries, TheSeedAndTheUpgradeWriteTheDeclaredCatalogueRows) {
-    QStringList faults;
+// A new dossier's catalogue, every column with the id its rights are given
+// by ("REPORT_<id>"), as the dossiers created before the rows came from the
+// declarations hold it (catalogue-rows.txt); the rows the upgrade adds to a
+// dossier that has none are the declared ones, row for row.
+TEST_F(Registries, NewAndUpgradedDossiersHoldTheDeclaredCatalogueRows) {
+    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/catalogue-rows.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QStringList expected;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1Char('#'))) expected << line;
+    ASSERT_EQ(expected.size(), 70);
+
     DossierDb created(DossierStage::Created);
-    const QStringList seeded = storedRows(created.conn());
-    EXPECT_GE(seeded.size(), 70);
-    faults << rowDifferences(declaredRows(catalogue::RowSource::Seed), seeded, QStringLiteral("seed.sql"));
+    QStringList seeded;
+    {
+        fb::Query q(created.conn(),
+                    QStringLiteral("SELECT ID_RAPPORT, GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, "
+                                   "PERIODE, NUMDEB, NUMFIN, VISIBLE FROM RAPPORT ORDER BY ID_RAPPORT"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QStringList cells;
+            for (int i = 0; i < 12; ++i) cells << q.FieldByIndex(i).AsString().trimmed();
+            seeded << cells.join(QLatin1Char('|'));
+        }
+    }
+    EXPECT_EQ(seeded, expected);
+    EXPECT_EQ(sqltest::scalar(created.conn(), QStringLiteral("SELECT GEN_ID(GEN_ID_TABLE, 0) FROM RDB$DATABASE")), 70);
+
     // the rows the upgrade adds to a dossier that has none
     created.conn().ExecuteImmediate(QStringLiteral("DELETE FROM RAPPORT"));
     created.conn().Commit();
@@ -563,8 +584,9 @@ TEST_F(Registries, TheSeedAndTheUpgradeWriteTheDeclaredCatalogueRows) {
     if (created.conn().InTransaction()) created.conn().Commit();
     const QStringList upgraded = storedRows(created.conn());
     EXPECT_GE(upgraded.size(), 15);
-    faults << rowDifferences(declaredRows(catalogue::RowSource::Upgrade), upgraded, QStringLiteral("the upgrade"));
-    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+    EXPECT_TRUE(
+        rowDifferences(declaredRows(catalogue::RowSource::Upgrade), upgraded, QStringLiteral("the upgrade")).isEmpty())
+        << lines(rowDifferences(declaredRows(catalogue::RowSource::Upgrade), upgraded, QStringLiteral("the upgrade")));
 }
 
 // The controls a row's checks read, and where they put the focus, are on the

@@ -68,6 +68,19 @@ QSet<QString> treeObjects(const TfrmSecure& f) {
 
 class RightsTest : public AdmTest {
 protected:
+    void SetUp() override {
+        AdmTest::SetUp();
+        // A few reports of the catalogue: the reports layer writes the dossier's
+        // rows, and this program links no report.
+        for (const char* sql :
+             {"INSERT INTO RAPPORT (GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, NUMDEB, "
+              "NUMFIN, VISIBLE) VALUES (7, 900, 'Etat des bénéfices par famille', 'RPT_BEN_FAM', 47, 4, 1, 1, 0, 0, 1)",
+              "INSERT INTO RAPPORT (GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, NUMDEB, "
+              "NUMFIN, VISIBLE) VALUES (3, 20, 'Etat des Stocks', 'RPT_ETAT_STOCK', 37, 1, 1, 1, 0, 0, 1)",
+              "INSERT INTO RAPPORT (GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, NUMDEB, "
+              "NUMFIN, VISIBLE) VALUES (1, 140, 'Etat des ventes par articles', 'RPT_LIST_HV', 20, 6, 1, 1, 0, 0, -1)"})
+            exec(QString::fromUtf8(sql));
+    }
     // Opens the window as the main menu does (shown through ShowModal) on the test menu.
     std::unique_ptr<TfrmSecure> open() {
         auto f = std::make_unique<TfrmSecure>();

@@ -234,38 +234,13 @@ protected:
 
 } // namespace
 
-TEST_F(SchemaUpgradeTest, NewDatabaseHoldsTheCatalogueAndTheWilayas) {
+TEST_F(SchemaUpgradeTest, NewDatabaseHoldsTheWilayas) {
     fb::Connection& c = conn();
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT")), 70);
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FWIL")), 48);
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT GEN_ID(GEN_ID_FWIL, 0) FROM RDB$DATABASE")), 48);
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT GEN_ID(GEN_ID_TABLE, 0) FROM RDB$DATABASE")), 70);
-
-    // The ids follow the order of the rows.
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE ID_RAPPORT BETWEEN 1 AND 70")), 70);
-    struct {
-        int id;
-        const char* row;
-    } rows[] = {
-        {1, "7|900|Etat des bénéfices par famille|RPT_BEN_FAM|47|4|1|1|0|0|1"},
-        {18, "1|110|Journal des Ventes|RPT_ECATV|1|4|1|1|1|1|1"},
-        {19, "1|140|Etat des ventes par articles|RPT_LIST_HV|20|6|1|1|0|0|-1"},
-        {37, "5|810|Recap. des chiffres d'affaires Fournisseur|RPT_CA_FOUR|22|4|1|1|0|0|1"},
-        {59, "2|240|Contribution Client/Chiffre d'affaire|RPT_CTRB_CLIENT|57|2|1|1|0|0|1"},
-        {69, "3|110|Sorties de stocks évaluées|RPT_S_STK_EV|61|1|1|1|0|0|1"},
-        {70, "1|132|Etat Ventes par Famille et par clients - détaillé|RPT_VT_FAM_CLT_D|68|4|1|1|0|0|1"},
-    };
-    for (const auto& r : rows) {
-        fb::Query q(c,
-                    QStringLiteral("SELECT GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, "
-                                   "NUMDEB, NUMFIN, VISIBLE FROM RAPPORT WHERE ID_RAPPORT = :ID"));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(r.id);
-        q.Open();
-        ASSERT_FALSE(q.Eof()) << r.id;
-        QStringList d;
-        for (int i = 0; i < 11; ++i) d << q.FieldByIndex(i).AsString();
-        EXPECT_EQ(d.join(QLatin1Char('|')), QString::fromUtf8(r.row)) << r.id;
-    }
+    // The catalogue's rows come from the reports, which this program does not
+    // link (the reports' tests check them).
+    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT")), 0);
 
     struct {
         int id;
@@ -300,7 +275,6 @@ TEST_F(SchemaUpgradeTest, NewDatabaseHoldsTheCatalogueAndTheWilayas) {
 
     // Seeding again writes nothing; the next wilaya takes id 49.
     SeedDossierRows(c);
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT")), 70);
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FWIL")), 48);
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT GEN_ID(GEN_ID_FWIL, 1) FROM RDB$DATABASE")), 49);
 
@@ -311,24 +285,12 @@ TEST_F(SchemaUpgradeTest, NewDatabaseHoldsTheCatalogueAndTheWilayas) {
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT GEN_ID(GEN_ID_FWIL, 0) FROM RDB$DATABASE")), 48);
 }
 
-TEST_F(SchemaUpgradeTest, FirstOpeningAddsReport69AndRetitles61) {
+TEST_F(SchemaUpgradeTest, FirstOpeningGivesTheOneSetOfStockTriggers) {
     fb::Connection& c = conn();
     QStringList failures;
     UpgradeSchema(c, &failures);
     EXPECT_EQ(faultyStatements(failures), QStringList());
 
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT")), 71);
-    // NO_RAPPORT 1 to 69 except 49, with 20, 30 and 31 twice.
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(DISTINCT NO_RAPPORT) FROM RAPPORT")), 68);
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT = 49")), 0);
-    for (int no : {20, 30, 31})
-        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT = %1").arg(no)), 2) << no;
-    EXPECT_EQ(text(c,
-                   QStringLiteral("SELECT ID_RAPPORT || '|' || CODE || '|' || TITRE || '|' || RAPPORT "
-                                  "FROM RAPPORT WHERE NO_RAPPORT = 69")),
-              QStringLiteral("71|133|Etat des ventes par client/article au CUMP|RPT_VENTE_CLT_ART"));
-    EXPECT_EQ(text(c, QStringLiteral("SELECT TITRE FROM RAPPORT WHERE NO_RAPPORT = 61")),
-              QStringLiteral("Régularisations des stocks évaluées"));
     // One set of stock triggers in every dossier: the opening stock moves the
     // article and its depot, the till's tickets the counter's depot too.
     for (const char* trigger : {"STK_INIT_AI0", "FDET_CS_AI0"})
@@ -364,7 +326,6 @@ TEST_F(SchemaUpgradeTest, FirstOpeningOfANewDossierSendsNoRefusedStatement) {
     QStringList failures;
     EXPECT_EQ(engineRefusals([&] { UpgradeSchema(c, &failures); }), QStringList());
     EXPECT_EQ(faultyStatements(failures), QStringList());
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT = 69")), 1);
     EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
 }
 
@@ -508,10 +469,6 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
         differences << d;
     }
     EXPECT_EQ(differences, QStringList());
-    for (int no : {62, 65})
-        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT = %1").arg(no)), 1);
-    EXPECT_EQ(text(c, QStringLiteral("SELECT TITRE FROM RAPPORT WHERE NO_RAPPORT = 62")),
-              QStringLiteral("Situation globales des emballages fours."));
 
     // Initial values of the re-added columns; values already there are kept.
     EXPECT_EQ(text(c,
@@ -722,47 +679,6 @@ TEST_F(SchemaUpgradeTest, UsersPasswordHashColumnIsAddedOnce) {
               QStringLiteral("-KARIM"));
 }
 
-TEST_F(SchemaUpgradeTest, CatalogueRowsAreAddedOnlyWhenMissing) {
-    fb::Connection& c = conn();
-    UpgradeSchema(c);
-    // A row whose number exists is left as it is; rows 54 to 57 come back only
-    // when none of them is there.
-    exec(c, QStringLiteral("UPDATE RAPPORT SET TITRE = 'Mon titre' WHERE NO_RAPPORT = 60"));
-    exec(c, QStringLiteral("DELETE FROM RAPPORT WHERE NO_RAPPORT IN (54, 55, 56)"));
-    UpgradeSchema(c);
-    EXPECT_EQ(text(c, QStringLiteral("SELECT TITRE FROM RAPPORT WHERE NO_RAPPORT = 60")), QStringLiteral("Mon titre"));
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT BETWEEN 54 AND 57")), 1);
-
-    exec(c, QStringLiteral("DELETE FROM RAPPORT WHERE NO_RAPPORT = 57"));
-    UpgradeSchema(c);
-    EXPECT_EQ(text(c,
-                   QStringLiteral("SELECT LIST(NO_RAPPORT || ':' || CODE, ',') FROM (SELECT NO_RAPPORT, CODE "
-                                  "FROM RAPPORT WHERE NO_RAPPORT BETWEEN 54 AND 57 ORDER BY NO_RAPPORT)")),
-              QStringLiteral("54:100,55:149,56:915,57:240"));
-    EXPECT_EQ(text(c, QStringLiteral("SELECT TITRE FROM RAPPORT WHERE NO_RAPPORT = 57")),
-              QStringLiteral("Contribution Client/Chiffre d affaire"));
-
-    // Report 53 is found by its group, code and title.
-    exec(c, QStringLiteral("UPDATE RAPPORT SET NO_RAPPORT = 99 WHERE NO_RAPPORT = 53"));
-    UpgradeSchema(c);
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT = 53")), 1);
-}
-
-// A dossier that an earlier upgrade gave the customer contribution on the
-// payments page gets it back on the customer page, whose code its check reads;
-// a row a user moved elsewhere stays where it is.
-TEST_F(SchemaUpgradeTest, TheCustomerContributionMovesBackToTheCustomerPage) {
-    fb::Connection& c = conn();
-    UpgradeSchema(c);
-    exec(c, QStringLiteral("UPDATE RAPPORT SET NO_PAGE = 8 WHERE NO_RAPPORT = 57"));
-    UpgradeSchema(c);
-    EXPECT_EQ(text(c, QStringLiteral("SELECT LIST(DISTINCT NO_PAGE) FROM RAPPORT WHERE NO_RAPPORT = 57")),
-              QStringLiteral("2"));
-    exec(c, QStringLiteral("UPDATE RAPPORT SET NO_PAGE = 3 WHERE NO_RAPPORT = 57"));
-    UpgradeSchema(c);
-    EXPECT_EQ(text(c, QStringLiteral("SELECT LIST(DISTINCT NO_PAGE) FROM RAPPORT WHERE NO_RAPPORT = 57")),
-              QStringLiteral("3"));
-}
 
 TEST_F(SchemaUpgradeTest, WithoutConnectionTheUpgradeStopsAtTheFirstCatalogueTest) {
     fb::Connection c; // never opened

@@ -1,0 +1,33 @@
+# Writes OUTPUT: the list of every listing file's catalogue declarations, the
+# functions `std::vector<CatalogueReport> <Name>Catalogue() {` that begin a line
+# of a file of src/reports/ (SOURCES, separated by "|"). Run at build time
+# whenever one of the files changes (CMakeLists.txt), so a new report needs no
+# list of its own.
+string(REPLACE "|" ";" files "${SOURCES}")
+list(SORT files)
+set(names)
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^std::vector<CatalogueReport> [A-Za-z0-9_]+Catalogue\\(\\) {")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^std::vector<CatalogueReport> ([A-Za-z0-9_]+Catalogue)\\(\\).*$" "\\1" name "${line}")
+    list(APPEND names ${name})
+  endforeach()
+endforeach()
+set(text "// Written by src/reports/CatalogueList.cmake from the listing files: not to be edited.\n")
+string(APPEND text "#include \"reports/CatalogueReport.h\"\n\n")
+foreach(name ${names})
+  string(APPEND text "std::vector<CatalogueReport> ${name}();\n")
+endforeach()
+string(APPEND text "\nconst std::vector<CatalogueDeclaration>& ListingFileCatalogues() {\n")
+string(APPEND text "    static const std::vector<CatalogueDeclaration> all = {\n")
+foreach(name ${names})
+  string(APPEND text "        ${name},\n")
+endforeach()
+string(APPEND text "    };\n    return all;\n}\n")
+set(previous "")
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} previous)
+endif()
+if(NOT previous STREQUAL text)
+  file(WRITE ${OUTPUT} "${text}")
+endif()
