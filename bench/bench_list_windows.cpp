@@ -127,9 +127,7 @@ int main(int argc, char** argv) {
     std::printf("bench_list_windows: load %s\n", qPrintable(machineLoad()));
 
     bool met = true;
-    auto check = [&](const char* what, const WindowFigures& f) {
-        met = verdict(what, f.peakMb, 250, " MB") && met;
-    };
+    auto check = [&](const char* what, const WindowFigures& f) { met = verdict(what, f.peakMb, 250, " MB") && met; };
     check("article list: peak (MB)", measure("article list", runs, [](TDBGrid*& g) {
               auto w = std::make_unique<TfrmListArticle>();
               w->show();

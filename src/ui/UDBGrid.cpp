@@ -228,8 +228,8 @@ bool TDBGrid::readToEnd() {
     while (model->isOpen() && !model->atEnd() && model->lastError().isEmpty()) {
         model->fetchMore();
         if (!progress && elapsed.elapsed() >= readProgressAfterMs) {
-            progress = new QProgressDialog(QStringLiteral("Lecture des lignes..."), QStringLiteral("Arrêter"), 0, 0,
-                                           this);
+            progress =
+                new QProgressDialog(QStringLiteral("Lecture des lignes..."), QStringLiteral("Arrêter"), 0, 0, this);
             progress->setWindowTitle(window()->windowTitle());
             progress->setWindowModality(Qt::WindowModal);
             progress->setMinimumDuration(0);

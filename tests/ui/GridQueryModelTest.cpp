@@ -290,8 +290,9 @@ TEST_F(GridQueryModelTest, RewrittenAndReplacedRowsKeepTheirValues) {
     auto n = openModel();
     ASSERT_TRUE(n->fetchAll());
     (void)n->cell(10, 1); // decoded before the replacement
-    fb::Query src(conn(), QStringLiteral("SELECT ID_ART, 'Nouveau ' || ID_ART, P_VENTE, QT_ST, DATEC FROM FART "
-                                         "WHERE ID_ART BETWEEN 500 AND 502 ORDER BY ID_ART"));
+    fb::Query src(conn(),
+                  QStringLiteral("SELECT ID_ART, 'Nouveau ' || ID_ART, P_VENTE, QT_ST, DATEC FROM FART "
+                                 "WHERE ID_ART BETWEEN 500 AND 502 ORDER BY ID_ART"));
     ASSERT_TRUE(n->replaceRows(10, 1, src));
     EXPECT_EQ(n->rowCount(), 1002);
     EXPECT_EQ(n->cell(10, 1).toString(), QStringLiteral("Nouveau 500"));
@@ -301,9 +302,9 @@ TEST_F(GridQueryModelTest, RewrittenAndReplacedRowsKeepTheirValues) {
 
 // Ctrl+End in the grid goes to the list's last row, the rows not read yet read first.
 TEST_F(GridQueryModelTest, CtrlEndGoesToTheListsLastRow) {
-    conn().ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1001; BEGIN WHILE (I <= 4000) DO BEGIN "
-        "INSERT INTO FART (ID_ART, DESIG) VALUES (:I, 'Article ' || :I); I = I + 1; END END"));
+    conn().ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1001; BEGIN WHILE (I <= 4000) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, DESIG) VALUES (:I, 'Article ' || :I); I = I + 1; END END"));
     conn().Commit();
     auto m = openModel(60, 200);
     TDBGrid grid;
@@ -330,8 +331,9 @@ TEST_F(GridQueryModelTest, CtrlEndGoesToTheListsLastRow) {
 // kept and the last of them current.
 TEST_F(GridQueryModelTest, EscapeStopsALongReadingToTheEnd) {
     // Each article 50 times: 50,000 rows.
-    UQueryModel m(conn(), QStringLiteral("SELECT A.ID_ART * 100 + B.ID_ART AS K FROM FART A JOIN FART B ON "
-                                         "B.ID_ART <= 50 ORDER BY A.ID_ART, B.ID_ART"));
+    UQueryModel m(conn(),
+                  QStringLiteral("SELECT A.ID_ART * 100 + B.ID_ART AS K FROM FART A JOIN FART B ON "
+                                 "B.ID_ART <= 50 ORDER BY A.ID_ART, B.ID_ART"));
     m.setFirstBatch(60);
     m.open();
     TDBGrid grid;
