@@ -1,6 +1,10 @@
 #include "ui/UDBGrid.h"
 
 #include <QAbstractProxyModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QEvent>
 #include <QPoint>
 #include <QVariant>
@@ -206,6 +210,55 @@ int TDBGrid::refresh() {
     const int row = qm->refresh(currentRowIndex());
     if (row >= 0) setCurrentRowIndex(row);
     return row;
+}
+
+bool TDBGrid::readToEnd() {
+    UQueryModel* qm = GridQueryModel(this);
+    if (!qm || !qm->isOpen() || qm->atEnd()) return true;
+    // Larger batches than a scroll's: fewer views' updates on the way.
+    const int batch = qm->batchSize();
+    qm->setBatchSize(qMax(batch, 5000));
+    QPointer<TDBGrid> self(this);
+    QPointer<UQueryModel> model(qm);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QPointer<QProgressDialog> progress;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool stopped = false;
+    while (model->isOpen() && !model->atEnd() && model->lastError().isEmpty()) {
+        model->fetchMore();
+        if (!progress && elapsed.elapsed() >= readProgressAfterMs) {
+            progress =
+                new QProgressDialog(QStringLiteral("Lecture des lignes..."), QStringLiteral("Arrêter"), 0, 0, this);
+            progress->setWindowTitle(window()->windowTitle());
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+            progress->show();
+        }
+        if (progress) {
+            progress->setLabelText(QStringLiteral("Lecture des lignes... %1").arg(model->rowCount()));
+            QCoreApplication::processEvents();
+            // Escape hides the box (a reject); its button cancels it.
+            if (!self || !model || !progress || progress->wasCanceled() || !progress->isVisible()) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    delete progress.data();
+    if (model) model->setBatchSize(batch);
+    return !stopped && model && model->lastError().isEmpty();
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Ctrl+End goes to the list's last row, not to the last one read so far.
+    if (action == MoveEnd && (modifiers & Qt::ControlModifier)) {
+        QPointer<TDBGrid> self(this);
+        readToEnd();
+        if (!self) return QModelIndex();
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void TDBGrid::onFetchFailed(const QString& message) { ErrorBox(message); }

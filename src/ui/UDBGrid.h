@@ -40,6 +40,15 @@ public:
     // Runs the query again, keeping the current row where it still exists (by the
     // model's key field, else by row number). Returns the new current row.
     int refresh();
+    // Reads the rows of the query not read yet, so that the list's last row is
+    // there (Ctrl+End does it before it moves). A reading longer than
+    // `readProgressAfterMs` shows its progress, and Escape or its button stops
+    // it with the rows read so far kept. False when stopped or failed.
+    bool readToEnd();
+    int readProgressAfterMs = 1000;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void onFetchFailed(const QString& message);

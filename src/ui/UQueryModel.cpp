@@ -2,6 +2,9 @@
 
 #include <ibase.h>
 
+#include <QDateTime>
+#include <cstring>
+
 #include "platform/Format.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
@@ -25,6 +28,210 @@ bool isNumericType(unsigned t) {
     default: return false;
     }
 }
+
+// The kinds of value a kept row holds, each a byte before its bytes.
+enum Tag : char {
+    tNull, // an invalid QVariant (NULL)
+    tInt, // int, 4 bytes
+    tInt64, // qlonglong, 8 bytes
+    tMoney, // Money's raw value, 8 bytes
+    tDouble, // 8 bytes
+    tDate, // julian day, 8 bytes
+    tTime, // milliseconds of the day, 4 bytes
+    tDateTime, // julian day and milliseconds (local time), 12 bytes
+    tBool, // 1 byte
+    tLatin1, // a text of Latin-1 characters: its length (4 bytes), a byte each
+    tUtf16, // any other text: its length (4 bytes), two bytes each
+    tNullString, // a null QString
+    tBytes, // a QByteArray: its length (4 bytes), its bytes
+    tExtra, // any other value: its index in m_extra (4 bytes)
+};
+
+template <typename T>
+void put(QByteArray& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T>
+T take(const char*& p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+bool isLatin1(const QString& s) {
+    for (const QChar ch : s)
+        if (ch.unicode() > 0xFF) return false;
+    return true;
+}
+
+// Appends v; false when v is of a kind the rows do not encode.
+bool encodeValue(QByteArray& out, const QVariant& v) {
+    if (!v.isValid()) {
+        out.append(char(tNull));
+        return true;
+    }
+    const QMetaType type = v.metaType();
+    if (type == QMetaType::fromType<Money>()) {
+        out.append(char(tMoney));
+        put<qint64>(out, static_cast<const Money*>(v.constData())->raw());
+        return true;
+    }
+    switch (type.id()) {
+    case QMetaType::Int:
+        out.append(char(tInt));
+        put<qint32>(out, *static_cast<const int*>(v.constData()));
+        return true;
+    case QMetaType::LongLong:
+        out.append(char(tInt64));
+        put<qint64>(out, *static_cast<const qlonglong*>(v.constData()));
+        return true;
+    case QMetaType::Double:
+        out.append(char(tDouble));
+        put<double>(out, *static_cast<const double*>(v.constData()));
+        return true;
+    case QMetaType::Bool:
+        out.append(char(tBool));
+        out.append(char(*static_cast<const bool*>(v.constData()) ? 1 : 0));
+        return true;
+    case QMetaType::QDate: {
+        const QDate d = *static_cast<const QDate*>(v.constData());
+        if (!d.isValid()) return false;
+        out.append(char(tDate));
+        put<qint64>(out, d.toJulianDay());
+        return true;
+    }
+    case QMetaType::QTime: {
+        const QTime t = *static_cast<const QTime*>(v.constData());
+        if (!t.isValid()) return false;
+        out.append(char(tTime));
+        put<qint32>(out, t.msecsSinceStartOfDay());
+        return true;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
+        if (!dt.isValid() || dt.timeSpec() != Qt::LocalTime) return false;
+        out.append(char(tDateTime));
+        put<qint64>(out, dt.date().toJulianDay());
+        put<qint32>(out, dt.time().msecsSinceStartOfDay());
+        return true;
+    }
+    case QMetaType::QString: {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (s.isNull()) {
+            out.append(char(tNullString));
+        } else if (isLatin1(s)) {
+            out.append(char(tLatin1));
+            put<quint32>(out, quint32(s.size()));
+            const qsizetype at = out.size();
+            out.resize(at + s.size());
+            char* p = out.data() + at;
+            for (const QChar ch : s) *p++ = char(ch.unicode());
+        } else {
+            out.append(char(tUtf16));
+            put<quint32>(out, quint32(s.size()));
+            out.append(reinterpret_cast<const char*>(s.utf16()), s.size() * qsizetype(sizeof(char16_t)));
+        }
+        return true;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+        out.append(char(tBytes));
+        put<quint32>(out, quint32(b.size()));
+        out.append(b);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Reads the value at p (and moves p past it), or only moves past it when
+// `v` is null.
+void decodeValue(const char*& p, QVariant* v, const std::vector<QVariant>& extra) {
+    const char tag = *p++;
+    switch (tag) {
+    case tNull:
+        if (v) *v = QVariant();
+        return;
+    case tInt: {
+        const qint32 x = take<qint32>(p);
+        if (v) *v = QVariant(int(x));
+        return;
+    }
+    case tInt64: {
+        const qint64 x = take<qint64>(p);
+        if (v) *v = QVariant(qlonglong(x));
+        return;
+    }
+    case tMoney: {
+        const qint64 x = take<qint64>(p);
+        if (v) *v = QVariant::fromValue(Money::fromRaw(x));
+        return;
+    }
+    case tDouble: {
+        const double x = take<double>(p);
+        if (v) *v = QVariant(x);
+        return;
+    }
+    case tBool: {
+        const char x = *p++;
+        if (v) *v = QVariant(x != 0);
+        return;
+    }
+    case tDate: {
+        const qint64 x = take<qint64>(p);
+        if (v) *v = QVariant(QDate::fromJulianDay(x));
+        return;
+    }
+    case tTime: {
+        const qint32 x = take<qint32>(p);
+        if (v) *v = QVariant(QTime::fromMSecsSinceStartOfDay(x));
+        return;
+    }
+    case tDateTime: {
+        const qint64 d = take<qint64>(p);
+        const qint32 t = take<qint32>(p);
+        if (v) *v = QVariant(QDateTime(QDate::fromJulianDay(d), QTime::fromMSecsSinceStartOfDay(t)));
+        return;
+    }
+    case tLatin1: {
+        const quint32 n = take<quint32>(p);
+        if (v) *v = QVariant(QString::fromLatin1(p, qsizetype(n)));
+        p += n;
+        return;
+    }
+    case tUtf16: {
+        const quint32 n = take<quint32>(p);
+        if (v) {
+            QString s(qsizetype(n), Qt::Uninitialized);
+            std::memcpy(s.data(), p, size_t(n) * sizeof(char16_t));
+            *v = QVariant(s);
+        }
+        p += size_t(n) * sizeof(char16_t);
+        return;
+    }
+    case tNullString:
+        if (v) *v = QVariant(QString());
+        return;
+    case tBytes: {
+        const quint32 n = take<quint32>(p);
+        if (v) *v = QVariant(QByteArray(p, qsizetype(n)));
+        p += n;
+        return;
+    }
+    case tExtra: {
+        const quint32 i = take<quint32>(p);
+        if (v) *v = i < extra.size() ? extra[i] : QVariant();
+        return;
+    }
+    default: return;
+    }
+}
+
+// Rows decoded at a time: the screens a view paints and the loops over rows
+// stay within them.
+constexpr size_t kDecodedRows = 64;
 
 } // namespace
 
@@ -74,6 +281,8 @@ void UQueryModel::setQuery(std::unique_ptr<fb::Query> query) {
 }
 
 void UQueryModel::dropRows() {
+    forgetDecoded();
+    m_extra.clear();
     // Rows as many as a few screens are freed at once.
     constexpr size_t kDropLater = 2000;
     if (m_rows.size() <= kDropLater) {
@@ -130,7 +339,59 @@ void UQueryModel::describeFields() {
     }
 }
 
-bool UQueryModel::readRows(int n, std::vector<std::vector<QVariant>>& out) {
+QByteArray UQueryModel::encodeRow(const std::vector<QVariant>& values) {
+    QByteArray row;
+    row.reserve(qsizetype(values.size()) * 9);
+    for (const QVariant& v : values) {
+        if (encodeValue(row, v)) continue;
+        row.append(char(tExtra));
+        put<quint32>(row, quint32(m_extra.size()));
+        m_extra.push_back(v);
+    }
+    row.squeeze();
+    return row;
+}
+
+void UQueryModel::decodeRow(const QByteArray& row, std::vector<QVariant>& values) const {
+    values.clear();
+    const char* p = row.constData();
+    const char* end = p + row.size();
+    while (p < end) {
+        values.emplace_back();
+        decodeValue(p, &values.back(), m_extra);
+    }
+}
+
+QVariant UQueryModel::decodeCell(const QByteArray& row, int column) const {
+    const char* p = row.constData();
+    const char* end = p + row.size();
+    for (int c = 0; p < end; ++c) {
+        if (c == column) {
+            QVariant v;
+            decodeValue(p, &v, m_extra);
+            return v;
+        }
+        decodeValue(p, nullptr, m_extra);
+    }
+    return QVariant();
+}
+
+const std::vector<QVariant>& UQueryModel::decoded(int row) const {
+    if (m_decoded.size() != kDecodedRows) m_decoded.resize(kDecodedRows);
+    DecodedRow& d = m_decoded[size_t(row) % kDecodedRows];
+    if (d.row != row) {
+        d.row = -1;
+        decodeRow(m_rows[size_t(row)], d.values);
+        d.row = row;
+    }
+    return d.values;
+}
+
+void UQueryModel::forgetDecoded() const {
+    for (DecodedRow& d : m_decoded) d.row = -1;
+}
+
+bool UQueryModel::readRows(int n, std::vector<QByteArray>& out) {
     if (!m_query || !m_open || m_atEnd) return false;
     if (!m_query->Active()) {
         // The cursor went with its transaction (a commit on the connection): open
@@ -140,11 +401,12 @@ bool UQueryModel::readRows(int n, std::vector<std::vector<QVariant>>& out) {
         for (size_t k = 0; k < m_rows.size() && !m_query->Eof(); ++k) m_query->Next();
     }
     const int cols = int(m_fields.size());
+    std::vector<QVariant> row;
+    row.reserve(size_t(cols));
     while (int(out.size()) < n && !m_query->Eof()) {
-        std::vector<QVariant> row;
-        row.reserve(size_t(cols));
+        row.clear();
         for (int c = 0; c < cols; ++c) row.push_back(m_query->FieldByIndex(c).AsVariant());
-        out.push_back(std::move(row));
+        out.push_back(encodeRow(row));
         m_query->Next();
     }
     if (m_query->Eof()) {
@@ -229,7 +491,7 @@ int UQueryModel::refresh(int currentRow) {
 }
 
 void UQueryModel::appendRows(int n) {
-    std::vector<std::vector<QVariant>> more;
+    std::vector<QByteArray> more;
     try {
         readRows(n, more);
     } catch (const fb::Error& e) {
@@ -249,19 +511,27 @@ bool UQueryModel::replaceRows(int first, int count, fb::Query& source) {
     const int held = int(m_rows.size());
     if (!m_open || !m_atEnd || first < 0 || count < 0 || first + count > held) return false;
     const int cols = int(m_fields.size());
-    std::vector<std::vector<QVariant>> fresh;
+    std::vector<QByteArray> fresh;
     source.Open();
     if (source.FieldCount() != cols) {
         source.Close();
         throw fb::Error(QStringLiteral("Les lignes relues n'ont pas les colonnes de la grille."));
     }
-    for (; !source.Eof(); source.Next()) {
+    const size_t extras = m_extra.size();
+    try {
         std::vector<QVariant> row;
         row.reserve(size_t(cols));
-        for (int c = 0; c < cols; ++c) row.push_back(source.FieldByIndex(c).AsVariant());
-        fresh.push_back(std::move(row));
+        for (; !source.Eof(); source.Next()) {
+            row.clear();
+            for (int c = 0; c < cols; ++c) row.push_back(source.FieldByIndex(c).AsVariant());
+            fresh.push_back(encodeRow(row));
+        }
+    } catch (...) {
+        m_extra.resize(extras);
+        throw;
     }
     source.Close();
+    forgetDecoded();
     const int n = int(fresh.size());
     const int same = qMin(n, count);
     for (int i = 0; i < same; ++i) m_rows[size_t(first + i)] = std::move(fresh[size_t(i)]);
@@ -283,10 +553,21 @@ bool UQueryModel::rewriteRows(const std::function<void(std::vector<std::vector<Q
     if (!m_open || !m_atEnd) return false;
     beginResetModel();
     std::exception_ptr failure;
+    std::vector<std::vector<QVariant>> rows(m_rows.size());
+    for (size_t r = 0; r < m_rows.size(); ++r) decodeRow(m_rows[r], rows[r]);
     try {
-        change(m_rows);
+        change(rows);
     } catch (...) {
         failure = std::current_exception();
+    }
+    // What `change` did up to a failure is kept, as when the rows were its own.
+    forgetDecoded();
+    m_rows.clear();
+    m_extra.clear();
+    m_rows.reserve(rows.size());
+    for (auto& r : rows) {
+        m_rows.push_back(encodeRow(r));
+        r = {};
     }
     m_query.reset();
     endResetModel();
@@ -418,7 +699,7 @@ QVariant UQueryModel::value(int row, int column) const { return cell(row, column
 const QVariant& UQueryModel::cell(int row, int column) const {
     static const QVariant none;
     if (row < 0 || row >= int(m_rows.size())) return none;
-    const auto& r = m_rows[size_t(row)];
+    const auto& r = decoded(row);
     if (column < 0 || column >= int(r.size())) return none;
     return r[size_t(column)];
 }
@@ -460,7 +741,7 @@ int UQueryModel::findRow(const QString& field, const QVariant& wanted, bool read
     size_t from = 0;
     for (;;) {
         for (size_t r = from; r < m_rows.size(); ++r)
-            if (same(m_rows[r][size_t(c)])) return int(r);
+            if (same(decodeCell(m_rows[r], c))) return int(r);
         from = m_rows.size();
         if (!readMore || !m_open || m_atEnd) return -1;
         if (maxRows > 0 && int(from) >= maxRows) return -1;

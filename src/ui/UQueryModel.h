@@ -15,6 +15,7 @@
 // held. Rows inserted or deleted in between by others may then shift the rest of
 // the list by a row; refresh() reads everything again.
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -164,7 +165,16 @@ private:
     const ColumnAttr* attrOf(int column) const;
     void describeFields();
     // Reads up to n rows into out; reopens the cursor when its transaction ended.
-    bool readRows(int n, std::vector<std::vector<QVariant>>& out);
+    bool readRows(int n, std::vector<QByteArray>& out);
+    // A row's values as kept, and back.
+    QByteArray encodeRow(const std::vector<QVariant>& values);
+    void decodeRow(const QByteArray& row, std::vector<QVariant>& values) const;
+    // One value of a kept row, the others skipped.
+    QVariant decodeCell(const QByteArray& row, int column) const;
+    // The row's values, decoded once into the cache of recent rows.
+    const std::vector<QVariant>& decoded(int row) const;
+    // Forgets the decoded rows (the rows changed or moved).
+    void forgetDecoded() const;
     void appendRows(int n);
     // Empties the rows. A long result (a list read to its end) takes longer to
     // free than a new first screen takes to read: its rows are let go once the
@@ -176,8 +186,16 @@ private:
     std::vector<int> m_scales; // per column: NUMERIC scale (>0 = decimals), 0 others
     std::vector<bool> m_numeric;
     QHash<QString, ColumnAttr> m_attrs; // by upper-cased field name
-    std::vector<std::vector<QVariant>> m_rows;
-    std::vector<std::vector<std::vector<QVariant>>> m_dropped; // rows dropRows let go later
+    std::vector<QByteArray> m_rows; // encoded
+    // Values of a type the rows do not encode (rewriteRows may put any):
+    // the rows keep their index.
+    std::vector<QVariant> m_extra;
+    struct DecodedRow {
+        int row = -1;
+        std::vector<QVariant> values;
+    };
+    mutable std::vector<DecodedRow> m_decoded; // by row modulo its size
+    std::vector<std::vector<QByteArray>> m_dropped; // rows dropRows let go later
     bool m_open = false;
     bool m_atEnd = true;
     bool m_cursorStarted = false; // the model opened the cursor (or took it open)

@@ -2,12 +2,16 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "platform/Money.h"
 #include "support/DossierDb.h"
 
 namespace {
@@ -223,6 +227,141 @@ TEST_F(GridQueryModelTest, GridFetchesAsItScrollsAndRefreshKeepsTheRow) {
     conn().Commit();
     EXPECT_EQ(grid.refresh(), 30);
     EXPECT_EQ(grid.fieldValue(QStringLiteral("ID_ART")).toLongLong(), 41);
+}
+
+// The rows are kept compactly: every kind of value the engine gives comes
+// back as the query gives it, of the same type, NULLs and empty texts apart.
+TEST_F(GridQueryModelTest, KeptRowsGiveBackEveryValueAsTheQueryGivesIt) {
+    const QString kinds = QStringLiteral(
+        "SELECT ID_ART, CAST(ID_ART AS BIGINT) * 100000000 AS BIG, CAST(ID_ART AS SMALLINT) AS SMALL, "
+        "CASE MOD(ID_ART, 3) WHEN 0 THEN NULL WHEN 1 THEN '' ELSE DESIG || ' é' END AS TXT, "
+        "P_VENTE, QT_ST, -P_VENTE AS NEG, CAST(ID_ART AS DOUBLE PRECISION) / 7 AS DBL, DATEC, "
+        "DATEADD(ID_ART SECOND TO CAST(DATEC AS TIMESTAMP)) AS STAMP, "
+        "DATEADD(ID_ART * 37 SECOND TO TIME '00:00:00.5') AS TM, ID_ART > 500 AS FLAG, "
+        "CAST('x' || ID_ART AS BLOB SUB_TYPE 1) AS MEMO FROM FART ORDER BY ID_ART");
+    UQueryModel m(conn(), kinds);
+    m.setFirstBatch(40);
+    m.open();
+    ASSERT_TRUE(m.fetchAll());
+    ASSERT_EQ(m.rowCount(), 1000);
+    fb::Query q(conn(), kinds);
+    int r = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++r) {
+        for (int c = 0; c < q.FieldCount(); ++c) {
+            const QVariant want = q.FieldByIndex(c).AsVariant();
+            const QVariant got = m.value(r, c);
+            ASSERT_EQ(got.isValid(), want.isValid()) << "row " << r << " column " << c;
+            ASSERT_EQ(got.metaType(), want.metaType()) << "row " << r << " column " << c;
+            if (want.metaType() == QMetaType::fromType<Money>())
+                ASSERT_EQ(got.value<Money>().raw(), want.value<Money>().raw()) << "row " << r;
+            else
+                ASSERT_EQ(got, want) << "row " << r << " column " << c;
+            ASSERT_EQ(m.displayText(r, c), m.data(m.index(r, c)).toString());
+        }
+    }
+    EXPECT_EQ(r, 1000);
+    // A reference to a cell holds across the other cells of its row.
+    const QVariant& txt = m.cell(4, 3);
+    const QVariant& price = m.cell(4, 4);
+    EXPECT_EQ(txt.toString(), QStringLiteral("Article 0005 é"));
+    EXPECT_EQ(price.value<Money>(), Money::fromString(QStringLiteral("5.5")));
+    EXPECT_EQ(m.findRow(QStringLiteral("DBL"), QVariant(700.0 / 7)), 699);
+    EXPECT_EQ(m.findRow(QStringLiteral("STAMP"), m.value(321, 9)), 321);
+}
+
+// Rows rewritten by the caller keep what it put, a value of a kind the rows
+// do not encode included; rows replaced from a query read back as read.
+TEST_F(GridQueryModelTest, RewrittenAndReplacedRowsKeepTheirValues) {
+    auto m = openModel();
+    ASSERT_TRUE(m->fetchAll());
+    ASSERT_TRUE(m->rewriteRows([](std::vector<std::vector<QVariant>>& rows) {
+        rows[0][1] = QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        rows[1][1] = QVariant(QStringLiteral("\u0627\u0644\u062c\u0632\u0627\u0626\u0631")); // not Latin-1
+        rows[2].push_back(QVariant(42));
+        std::swap(rows[3], rows[999]);
+    }));
+    EXPECT_EQ(m->value(0, 1).toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(m->value(1, 1).toString(), QStringLiteral("\u0627\u0644\u062c\u0632\u0627\u0626\u0631"));
+    EXPECT_EQ(m->value(2, 5).toInt(), 42);
+    EXPECT_EQ(m->value(3, 0).toLongLong(), 1000);
+    EXPECT_EQ(m->value(999, 0).toLongLong(), 4);
+    EXPECT_FALSE(m->value(6, 2).isValid()); // article 7's NULL price
+
+    auto n = openModel();
+    ASSERT_TRUE(n->fetchAll());
+    (void)n->cell(10, 1); // decoded before the replacement
+    fb::Query src(conn(),
+                  QStringLiteral("SELECT ID_ART, 'Nouveau ' || ID_ART, P_VENTE, QT_ST, DATEC FROM FART "
+                                 "WHERE ID_ART BETWEEN 500 AND 502 ORDER BY ID_ART"));
+    ASSERT_TRUE(n->replaceRows(10, 1, src));
+    EXPECT_EQ(n->rowCount(), 1002);
+    EXPECT_EQ(n->cell(10, 1).toString(), QStringLiteral("Nouveau 500"));
+    EXPECT_EQ(n->cell(12, 0).toLongLong(), 502);
+    EXPECT_EQ(n->cell(13, 0).toLongLong(), 12);
+}
+
+// Ctrl+End in the grid goes to the list's last row, the rows not read yet read first.
+TEST_F(GridQueryModelTest, CtrlEndGoesToTheListsLastRow) {
+    conn().ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1001; BEGIN WHILE (I <= 4000) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, DESIG) VALUES (:I, 'Article ' || :I); I = I + 1; END END"));
+    conn().Commit();
+    auto m = openModel(60, 200);
+    TDBGrid grid;
+    grid.resize(400, 300);
+    grid.setModel(m.get());
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(m->canFetchMore());
+    grid.setFocus();
+    grid.setCurrentRowIndex(0);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(m->canFetchMore());
+    EXPECT_EQ(m->rowCount(), 4000);
+    EXPECT_EQ(grid.currentRowIndex(), 3999);
+    EXPECT_EQ(grid.fieldValue(QStringLiteral("ID_ART")).toLongLong(), 4000);
+    // Ctrl+Home back at the top; Ctrl+End again with nothing left to read.
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentRowIndex(), 0);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid.fieldValue(QStringLiteral("ID_ART")).toLongLong(), 4000);
+}
+
+// A long reading shows its progress; Escape stops it, the rows read so far
+// kept and the last of them current.
+TEST_F(GridQueryModelTest, EscapeStopsALongReadingToTheEnd) {
+    // Each article 50 times: 50,000 rows.
+    UQueryModel m(conn(),
+                  QStringLiteral("SELECT A.ID_ART * 100 + B.ID_ART AS K FROM FART A JOIN FART B ON "
+                                 "B.ID_ART <= 50 ORDER BY A.ID_ART, B.ID_ART"));
+    m.setFirstBatch(60);
+    m.open();
+    TDBGrid grid;
+    grid.resize(400, 300);
+    grid.setModel(&m);
+    grid.readProgressAfterMs = 0;
+    grid.show();
+    QApplication::processEvents();
+    grid.setFocus();
+    grid.setCurrentRowIndex(0);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = grid.findChild<QProgressDialog*>()) {
+            seen = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(m.canFetchMore());
+    EXPECT_LT(m.rowCount(), 50000);
+    // the last row read when it stopped (the view may read a batch more once there)
+    EXPECT_GE(grid.currentRowIndex(), 4999);
+    EXPECT_LT(grid.currentRowIndex(), m.rowCount());
+    // Read to the end on request, then the last row is the list's.
+    EXPECT_TRUE(grid.readToEnd());
+    EXPECT_EQ(m.rowCount(), 50000);
+    EXPECT_EQ(m.value(49999, 0).toLongLong(), 100050);
 }
 
 } // namespace
