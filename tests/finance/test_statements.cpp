@@ -504,3 +504,57 @@ TEST_F(Statements, TillTicketsOnAccountAreRowsAndTheStatementClosesOnTheBalance)
     EXPECT_TRUE(lines.isEmpty()); // the document lines are looked up for document rows only
     EXPECT_EQ(sums, QStringList{QStringLiteral("1 733.90")});
 }
+
+TEST_F(Statements, PaymentsNumberAfterTheDocumentsCountedInThePeriod) {
+    // The payments' numbers start after the documents and tickets of the
+    // period only: none in May (payments from 2 without an opening balance,
+    // from 3 after one); in June two documents and a ticket of one moment
+    // come before the two payments of that moment, each kind by its id.
+    const PaymentSide& c = CustomerPayments();
+    payment(c, 11, 7, day(5, 3), QStringLiteral("30"), QString(), 0, QTime(9, 0));
+    payment(c, 12, 7, day(5, 3), QStringLiteral("20"), QString(), 0, QTime(9, 0));
+    doc("FENT", 7, "000007", day(6, 2), QTime(9, 0), 7, 1, "100", "0");
+    doc("FENT", 6, "000006", day(6, 2), QTime(9, 0), 7, -1, "-40", "0");
+    ticket(conn(), 41, QStringLiteral("7"), day(6, 2), QTime(9, 0), "0", "15", "0");
+    payment(c, 14, 7, day(6, 2), QStringLiteral("5"), QString(), 0, QTime(9, 0));
+    payment(c, 13, 7, day(6, 2), QStringLiteral("-8"), QString(), 0, QTime(9, 0));
+    auto rowsOf = [](const Statement& st) {
+        std::vector<Row> rows;
+        for (const StatementRow& r : st.rows)
+            rows.push_back(
+                {r.idFact, r.num, r.type, r.label, r.debit.toString(2), r.credit.toString(2), r.balance.toString(2)});
+        return rows;
+    };
+    const Statement may = BuildStatement(DM()->NARDEX, CustomerStatementRules(false), 7, day(5, 1), day(5, 31), year());
+    const QString opening = may.opening.toString(2);
+    ASSERT_NE(may.opening, Money());
+    EXPECT_EQ(show(rowsOf(may)),
+              show({{-1, 1, "", "Situation au " + FormatDate(day(4, 30)) + " ...", opening, "0.00", opening},
+                    {-1, 3, "V", "VERS. ESPECE", "0.00", "30.00", (may.opening - Money(30)).toString(2)},
+                    {-1, 4, "V", "VERS. ESPECE", "0.00", "20.00", (may.opening - Money(50)).toString(2)}}));
+    exec(QStringLiteral("UPDATE FCL SET OLDSOLDE=0 WHERE ID_CLIENT=7"));
+    exec(QStringLiteral("DELETE FROM FENT WHERE ID_FACT < 6"));
+    exec(QStringLiteral("DELETE FROM FVCR WHERE ID_VCR < 11"));
+    exec(QStringLiteral("DELETE FROM FENT_AF"));
+    const Statement june =
+        BuildStatement(DM()->NARDEX, CustomerStatementRules(false), 7, day(6, 1), day(6, 30), year());
+    EXPECT_EQ(june.opening, Money(-50));
+    EXPECT_EQ(show(rowsOf(june)),
+              show({{-1, 1, "", "Situation au " + FormatDate(day(5, 31)) + " ...", "0.00", "50.00", "-50.00"},
+                    {6, 2, "F", "AVOIR N° 000006", "0.00", "40.00", "-90.00"},
+                    {7, 4, "F", "FACTURE N° 000007", "100.00", "0.00", "10.00"},
+                    {41, 6, "T", "TICKET DE CAISSE N° 41", "15.00", "0.00", "25.00"},
+                    {-1, 9, "V", "VERS. ESPECE", "8.00", "0.00", "33.00"},
+                    {-1, 10, "V", "VERS. ESPECE", "0.00", "5.00", "28.00"}}));
+    // The work table receives the same rows and totals.
+    const Statement filled =
+        FillStatementTable(DM()->NARDEX, CustomerStatementRules(false), 7, day(6, 1), day(6, 30), year());
+    EXPECT_EQ(filled.debit, june.debit);
+    EXPECT_EQ(filled.credit, june.credit);
+    std::vector<Row> written = table(), expected = rowsOf(june);
+    for (Row& r : expected) r.label = r.label.trimmed();
+    auto byNum = [](const Row& a, const Row& b) { return a.num < b.num; };
+    std::sort(written.begin(), written.end(), byNum);
+    std::sort(expected.begin(), expected.end(), byNum);
+    EXPECT_EQ(show(written), show(expected));
+}
