@@ -93,6 +93,8 @@ void createWorkTables(fb::Connection& c) {
                        "ID_EMB SMALLINT, QTE INTEGER) ON COMMIT DELETE ROWS"),
         QStringLiteral("CREATE GLOBAL TEMPORARY TABLE BENCH_STK (N INTEGER, ID_ART INTEGER, ID_DEPOT SMALLINT, "
                        "QTE NUMERIC(15, 4), P_UNIT NUMERIC(15, 2)) ON COMMIT DELETE ROWS"),
+        QStringLiteral("CREATE GLOBAL TEMPORARY TABLE BENCH_STK_OLD (ID_ART INTEGER, QTE NUMERIC(18, 4)) "
+                       "ON COMMIT DELETE ROWS"),
         QStringLiteral("CREATE GLOBAL TEMPORARY TABLE BENCH_LOAN (N INTEGER, ID_TIERS INTEGER, PRET_EMPRUNT "
                        "SMALLINT, TYPE_PRET SMALLINT, MONTANT NUMERIC(15, 4)) ON COMMIT DELETE ROWS"),
     };
@@ -152,6 +154,18 @@ void bestParties(YearClosing& closing, fb::Connection& src, fb::Connection& dst,
 
 void bestStock(YearClosing& closing, fb::Connection& src, fb::Connection& dst, StockValuation valuation) {
     const std::vector<YearClosing::StockRow> rows = closing.FinalStock(valuation);
+    // As the program writes it: the triggers carry the depots, the articles
+    // take the sum of their rows (less the opening stock replaced) in one
+    // statement.
+    {
+        fb::Query ctx(dst,
+                      QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES', '1') "
+                                     "FROM RDB$DATABASE"));
+        ctx.Open();
+    }
+    dst.ExecuteImmediate(
+        QStringLiteral("INSERT INTO BENCH_STK_OLD (ID_ART, QTE) SELECT ID_ART, SUM(COALESCE(QTE, "
+                       "0)) FROM T_STK_INIT WHERE ID_ART IS NOT NULL GROUP BY ID_ART"));
     dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
     {
         fb::RowBlocks load(
@@ -175,6 +189,10 @@ void bestStock(YearClosing& closing, fb::Connection& src, fb::Connection& dst, S
                                  "ID_ART, ID_DEPOT, NULL, ?, QTE, P_UNIT FROM BENCH_STK ORDER BY N"));
     ins.ParamByIndex(0).AsDate(QDate(kYear + 1, 1, 1));
     ins.ExecSQL();
+    dst.ExecuteImmediate(QStringLiteral(
+        "MERGE INTO FART A USING (SELECT ID_ART, SUM(Q) AS Q FROM (SELECT ID_ART, QTE AS Q FROM BENCH_STK "
+        "UNION ALL SELECT ID_ART, -QTE FROM BENCH_STK_OLD) GROUP BY ID_ART) S ON A.ID_ART = S.ID_ART "
+        "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(A.QT_ST, 0) + S.Q, QTE_IN = COALESCE(A.QTE_IN, 0) + S.Q"));
     dst.Commit();
     if (src.InTransaction()) src.Commit();
 }

@@ -4,6 +4,7 @@
 #include <QTime>
 #include <chrono>
 #include <exception>
+#include <map>
 #include <thread>
 #include "fb/Connection.h"
 #include "fb/Error.h"
@@ -453,6 +454,19 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
                             missing.join(QStringLiteral(", ")) + QStringLiteral(".\rRien n'a été transféré."));
         std::vector<StockRow> rows;
         if (readFigures(progress, 4, [&] { rows = FinalStock(valuation); })) return Outcome::Stopped;
+        // The triggers carry each row into its depot; the articles take the
+        // sum of their rows here, one update each (an article rewritten once
+        // per depot row would go to disk at each rewrite). Per article: the
+        // new opening stock less the one it replaces.
+        setArticlesBySum(true);
+        std::map<qint64, Money> articleSums;
+        {
+            fb::Query old(m_dst,
+                          QStringLiteral("SELECT ID_ART, SUM(COALESCE(QTE, 0)) FROM T_STK_INIT "
+                                         "WHERE ID_ART IS NOT NULL GROUP BY ID_ART"));
+            for (old.Open(); !old.Eof(); old.Next())
+                articleSums[old.FieldByIndex(0).AsInteger()] -= old.FieldByIndex(1).AsDecimal();
+        }
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
         // Each row: the depot row the opening stock lands on, where the next
         // year has the depot and the article but not yet the row (none for
@@ -478,11 +492,29 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
         int done = 0;
         for (const StockRow& r : rows) {
             insert.add({r.article, r.depot, opening, QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
+            articleSums[r.article] += r.quantity;
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
         insert.flush();
+        fb::RowBlocks articles(m_dst,
+                               QStringLiteral("UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q, "
+                                              "QTE_IN = COALESCE(QTE_IN, 0) + :Q WHERE ID_ART = :ID_ART;"),
+                               {{"ID_ART", "TYPE OF COLUMN FART.ID_ART"}, {"Q", "NUMERIC(18, 4)"}});
+        for (const auto& [article, sum] : articleSums) articles.add({article, QVariant::fromValue(sum)});
+        articles.flush();
+        setArticlesBySum(false);
         return Outcome::Done;
     });
+}
+
+void YearClosing::setArticlesBySum(bool on) {
+    fb::Query q(m_dst,
+                on ? QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES', '1') "
+                                    "FROM RDB$DATABASE")
+                   : QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES', NULL) "
+                                    "FROM RDB$DATABASE"));
+    q.Open();
+    q.Close();
 }
 
 YearClosing::Outcome YearClosing::CarryLoans(const Progress& progress) {

@@ -87,6 +87,9 @@ private:
     // one transaction on the next year, committed only when `write` returns
     // Done; anything else rolls it back.
     Outcome step(const std::function<Outcome()>& write);
+    // In the next year's transaction: the opening-stock triggers leave the
+    // articles' stock to the closing, which adds each article's sum itself.
+    void setArticlesBySum(bool on);
     // Runs `read` (figures of the closed year, on its attachment alone) in a
     // thread of its own while this thread tells `progress` (m_readDone of
     // `statements`); true when asked to stop.

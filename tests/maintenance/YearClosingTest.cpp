@@ -229,9 +229,27 @@ TEST_F(YearClosingTest, SeveralDepotsGiveOneRowPerDepotWithStock) {
     // The insert trigger numbers depots its own way.
     exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'DÉPÔT 1', 1, 2)"));
     exec(QStringLiteral("UPDATE FDET_H SET ID_DEPOT = 2 WHERE ID_FACT = 21"));
+    // An opening stock typed by hand in the next year, which the closing replaces.
+    next.ExecuteImmediate(QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, QTE) VALUES (3, 1, 7.5)"));
+    next.Commit();
+    ASSERT_EQ(nextRows(QStringLiteral("SELECT QT_ST, QTE_IN FROM FART WHERE ID_ART = 3")), QStringList{"7.5|7.5"});
     Figures figures(dm->NARDEX, 2024);
     YearClosing closing(closed, next, 2024);
     ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+    // Each article holds the sum of its depots' rows, the typed row taken back;
+    // the same after a second run.
+    const QStringList articles{"3|14|14", "4|5|5", "8|-3|-3", "9|1|1"};
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST, QTE_IN FROM FART ORDER BY 1")), articles);
+    ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST, QTE_IN FROM FART ORDER BY 1")), articles);
+    // Outside the closing's transaction the triggers carry an opening stock
+    // into its article again.
+    next.ExecuteImmediate(QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, QTE) VALUES (9, 2, 2)"));
+    next.Commit();
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT QT_ST, QTE_IN FROM FART WHERE ID_ART = 9")), QStringList{"3|3"});
+    next.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT WHERE ID_ART = 9 AND QTE = 2"));
+    next.Commit();
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT QT_ST, QTE_IN FROM FART WHERE ID_ART = 9")), QStringList{"1|1"});
     const QStringList rows = nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QTE FROM T_STK_INIT ORDER BY 1, 2"));
     // Depot 1: 10 bought, 4 sold; depot 2: 10 bought; the counter has no
     // depot (two depots, no default one), so the till's 2 are on depot -1 and

@@ -2003,9 +2003,14 @@ AS
 DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
   Q = COALESCE(new.QTE, 0);
-  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
-                  QTE_IN = COALESCE(QTE_IN, 0) + :Q
-  WHERE ID_ART = new.ID_ART;
+  /* A transaction writing many opening-stock rows (the year closing) sets
+     STK_INIT_ARTICLES and adds each article's sum itself, one update an
+     article: an article rewritten once per depot row goes to disk at each
+     rewrite. */
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES') IS NULL) THEN
+    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
+                    QTE_IN = COALESCE(QTE_IN, 0) + :Q
+    WHERE ID_ART = new.ID_ART;
   UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
   WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
 END^
@@ -2062,9 +2067,10 @@ AS
 DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
   Q = COALESCE(old.QTE, 0);
-  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
-                  QTE_IN = COALESCE(QTE_IN, 0) - :Q
-  WHERE ID_ART = old.ID_ART;
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES') IS NULL) THEN
+    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
+                    QTE_IN = COALESCE(QTE_IN, 0) - :Q
+    WHERE ID_ART = old.ID_ART;
   UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
   WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
 END^
