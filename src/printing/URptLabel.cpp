@@ -87,7 +87,18 @@ int TextFitter::wrappedLines(const QFont& font, const QString& text, double widt
             blanks += d.space;
             continue;
         }
-        const double w = wordWidth(d, font, word);
+        double w = wordWidth(d, font, word);
+        if (w > width + 0.5 && word.size() > 1) {
+            // a word wider than the box breaks inside itself, as the report
+            // layer wraps it: its pieces but the last fill lines of their own
+            const QStringList pieces = ReportWrappedLines(font, word, width);
+            if (pieces.size() > 1) {
+                lines += int(pieces.size()) - (lineHasWord ? 0 : 1);
+                line = 0;
+                lineHasWord = false;
+                w = wordWidth(d, font, pieces.last());
+            }
+        }
         if (lineHasWord && line + blanks + w > width) {
             ++lines;
             line = w;

@@ -53,7 +53,7 @@ QString InstallationText(const QString& key);
 // report layer's 96-dpi metrics and every word's width is kept: the fitting
 // loops try several sizes of thousands of designations made of a few hundred
 // words. Lines break between words as the report layer's wrapping does (a word
-// wider than the box stands alone on its line).
+// wider than the box breaks inside itself, its last piece starting a line).
 class TextFitter {
 public:
     // Height of the text wrapped to width with the font (as ReportTextHeight).

@@ -84,7 +84,8 @@ void PaintPage(const Page& page, QPainter& p) {
             p.setPen(i.color);
             int flags = int(i.align);
             if (i.wrap) flags |= Qt::TextWordWrap;
-            p.drawText(i.rect, flags, i.text);
+            // lines cut as they were measured: a word too wide breaks inside
+            p.drawText(i.rect, flags, i.wrap ? ReportWrappedText(i.font, i.text, i.rect.width()) : i.text);
             break;
         }
         case ItemKind::Line: {

@@ -2,6 +2,9 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QTextOption>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -190,9 +193,77 @@ bool ReportTextSurelyFits(const QFont& font, const QString& text, double width) 
 double ReportTextHeight(const QFont& font, const QString& text, double width) {
     const QFontMetricsF& fm = metricsOf(font);
     if (text.isEmpty()) return fm.height() / MeasureScale;
-    QRectF r =
-        fm.boundingRect(QRectF(0, 0, std::max(1.0, width) * MeasureScale, 1e9), Qt::TextWordWrap | Qt::AlignLeft, text);
+    QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, width) * MeasureScale, 1e9), Qt::TextWordWrap | Qt::AlignLeft,
+                               ReportWrappedText(font, text, width));
     return r.height() / MeasureScale;
+}
+
+namespace {
+// The pieces of a word too wide for `width`, each the longest run of its
+// characters that fits (one character at least), in order.
+QStringList widePieces(const QFont& font, const QString& word, double width) {
+    QStringList pieces;
+    int from = 0;
+    while (from < word.size()) {
+        // the longest prefix of the rest that fits: at least one character
+        // (never half of a surrogate pair)
+        int lo = 1, hi = int(word.size()) - from;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (ReportTextWidth(font, word.mid(from, mid)) <= width + 0.5)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (from + lo < word.size() && word.at(from + lo).isLowSurrogate()) ++lo;
+        pieces << word.mid(from, lo);
+        from += lo;
+    }
+    return pieces;
+}
+} // namespace
+
+QString ReportWrappedText(const QFont& font, const QString& text, double width) {
+    if (text.isEmpty() || width <= 0 || ReportTextSurelyFits(font, text, width)) return text;
+    // The words as the text engine breaks lines: from one break opportunity to
+    // the next, blanks after a word belonging to it.
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    QString out;
+    qsizetype start = 0;
+    bool changed = false;
+    for (qsizetype end = lines.toNextBoundary(); end > 0; end = lines.toNextBoundary()) {
+        const QString word = text.mid(start, end - start);
+        qsizetype ink = word.size(); // the word without its trailing blanks
+        while (ink > 0 && word.at(ink - 1).isSpace()) --ink;
+        const QString visible = word.left(ink);
+        if (ink > 1 && !ReportTextSurelyFits(font, visible, width) && ReportTextWidth(font, visible) > width + 0.5) {
+            out += widePieces(font, visible, width).join(QLatin1Char('\n'));
+            out += word.mid(ink);
+            changed = true;
+        } else {
+            out += word;
+        }
+        start = end;
+    }
+    return changed ? out : text;
+}
+
+QStringList ReportWrappedLines(const QFont& font, const QString& text, double width) {
+    const QString wrapped = ReportWrappedText(font, text, width);
+    QStringList out;
+    for (const QString& paragraph : wrapped.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font, measureDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width) * MeasureScale);
+            out << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return out;
 }
 
 double ReportLineHeight(const QFont& font) { return metricsOf(font).height() / MeasureScale; }

@@ -10,6 +10,7 @@
 #include <QMarginsF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 namespace report {
 
@@ -37,6 +38,15 @@ double ReportTextWidth(const QFont& font, const QString& text);
 bool ReportTextSurelyFits(const QFont& font, const QString& text, double width);
 // Height of the text wrapped to width (design units), at 96 dpi.
 double ReportTextHeight(const QFont& font, const QString& text, double width);
+// How a wrapped text is cut into lines, the one rule of measuring, painting
+// and checking: lines break between words (after a blank or a hyphen), and a
+// word wider than the width breaks inside itself after the last character
+// that fits (a 40-character reference in a narrow column). Returns the text as
+// it is laid out: the same text when every word fits the width, else with a
+// line break inside each word too wide.
+QString ReportWrappedText(const QFont& font, const QString& text, double width);
+// The lines of the text wrapped to width, as printed.
+QStringList ReportWrappedLines(const QFont& font, const QString& text, double width);
 // Line height of the font in design units.
 double ReportLineHeight(const QFont& font);
 

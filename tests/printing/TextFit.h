@@ -32,6 +32,15 @@ inline QStringList TextMisfits(const report::Page& p, double clearance = 0) {
             out << who + QStringLiteral(": %1 wide in a box of %2").arg(w, 0, 'f', 1).arg(i.rect.width(), 0, 'f', 1);
         if (i.wrap && report::ReportTextHeight(i.font, i.text, i.rect.width()) > i.rect.height() + 0.5)
             out << who + QStringLiteral(": taller than its box");
+        if (i.wrap)
+            for (const QString& line : report::ReportWrappedLines(i.font, i.text, i.rect.width())) {
+                const double lw = report::ReportTextWidth(i.font, line.trimmed());
+                if (lw > i.rect.width() + 0.5)
+                    out << who +
+                            QStringLiteral(": a line %1 wide in a box of %2")
+                                .arg(lw, 0, 'f', 1)
+                                .arg(i.rect.width(), 0, 'f', 1);
+            }
         const QRectF drawn = DrawnTextRect(i);
         const double textLeft = i.align & Qt::AlignRight ? drawn.right() - w : drawn.left();
         const double textRight = textLeft + std::min(w, i.wrap ? i.rect.width() : w);

@@ -187,6 +187,7 @@ TEST(LabelTextFitter, WrapsAsTheReportLayerDoes) {
                            "Café moulu arabica 250g en grains torréfiés",
                            "Réfrigérateur combiné deux portes très grande capacité avec distributeur d'eau",
                            "Mot_tres_long_sans_espace_qui_deborde_de_la_boite et la suite",
+                           "Prix Mot_tres_long_sans_espace_qui_deborde_de_la_boite",
                            "Deux  blancs   ici"};
     TextFitter fit;
     for (const char* t : texts)

@@ -1,6 +1,7 @@
 // The banded report engine, read through its page model.
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
 #include <QStandardItemModel>
@@ -293,6 +294,79 @@ TEST(ReportLayout, StretchingTextGrowsItsBand) {
     EXPECT_GT(d1->rect.height(), 20);
     EXPECT_NEAR(a2->rect.top() - a1->rect.top(), 2 + d1->rect.height(), 0.01);
     EXPECT_GT(ReportTextHeight(e->font, QStringLiteral("Article 1"), 30), ReportLineHeight(e->font) * 1.5);
+}
+
+// A wrapped text breaks between words; a word wider than its box breaks
+// inside itself, and a text whose words all fit is laid out as it is.
+TEST(ReportLayout, WrappedWordWiderThanItsBoxBreaksInsideIt) {
+    const QFont f = ReportFont(QStringLiteral("Arial"), 9);
+    const QString word40 = QStringLiteral("REFERENCEHUILETOURNESOLRAFFINEE5LCARTON4");
+    ASSERT_EQ(word40.size(), 40);
+    struct Case {
+        QString text;
+        double width;
+        bool breaksInside;
+    } cases[] = {
+        {QStringLiteral("Huile de tournesol"), 300, false},
+        {QStringLiteral("Huile de tournesol raffinee bouteille PET 5 litres"), 60, false},
+        {word40, 60, true},
+        {QStringLiteral("Ref : ") + word40 + QStringLiteral(" x4"), 80, true},
+        {QStringLiteral("W"), 2, false}, // one character cannot break
+    };
+    for (const Case& c : cases) {
+        const QString laidOut = ReportWrappedText(f, c.text, c.width);
+        EXPECT_EQ(laidOut != c.text, c.breaksInside) << c.text.toStdString();
+        const QStringList lines = ReportWrappedLines(f, c.text, c.width);
+        EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(c.text).remove(QLatin1Char(' ')))
+            << c.text.toStdString();
+        if (c.text.size() > 1) {
+            for (const QString& line : lines)
+                EXPECT_LE(ReportTextWidth(f, line.trimmed()), c.width + 0.5) << c.text.toStdString();
+        }
+        // the height measured is that of the lines printed
+        EXPECT_NEAR(ReportTextHeight(f, c.text, c.width), ReportTextHeight(f, lines.join(QLatin1Char('\n')), 1e6), 0.5)
+            << c.text.toStdString();
+    }
+    EXPECT_GE(ReportWrappedLines(f, word40, 60).size(), 4);
+
+    // In a stretched column the row grows to the word's lines, and the page
+    // painted holds its ink inside the column.
+    Listing l(1);
+    l.model.setItem(0, 1, new QStandardItem(word40));
+    Element* e = l.detail->find(QStringLiteral("DESIG"));
+    e->stretch = e->wrap = true;
+    e->rect.setWidth(60);
+    e->font = f;
+    e->designPointSize = f.pointSizeF();
+    const ReportPages pages = l.r.generate();
+    const Item* d = pages.pages[0].findText(word40);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->fittedFrom, 0); // it wraps at its size, not smaller
+    EXPECT_NEAR(d->rect.height(), ReportTextHeight(f, word40, 60), 0.01);
+    EXPECT_GT(d->rect.height(), 3.5 * ReportLineHeight(f));
+    Page alone;
+    alone.size = pages.pages[0].size;
+    alone.items.push_back(*d);
+    QImage img(int(alone.size.width()), int(alone.size.height()), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        BeginDesignUnits(p, 1.0);
+        PaintPage(alone, p);
+    }
+    int inkLeft = img.width(), inkRight = -1, inkBottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 160) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+                inkBottom = std::max(inkBottom, y);
+            }
+    ASSERT_GE(inkRight, 0);
+    const double scale = img.logicalDpiX() / UnitsPerInch;
+    EXPECT_GE(inkLeft, int(d->rect.left() * scale) - 1);
+    EXPECT_LE(inkRight, int(d->rect.right() * scale) + 1);
+    EXPECT_LE(inkBottom, int(d->rect.bottom() * img.logicalDpiY() / UnitsPerInch) + 1);
 }
 
 TEST(ReportLayout, BandColourAndShapesReachThePage) {
