@@ -1,5 +1,6 @@
 #include "printing/URptBC.h"
 #include <QFileInfo>
+#include <algorithm>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
@@ -17,6 +18,7 @@ struct OrderCol {
     const char* caption2; // second caption line, or nullptr
     double x, w;
     Qt::Alignment align;
+    double caption2Pt = 9; // the second caption line's size
 };
 
 
@@ -40,7 +42,7 @@ std::vector<OrderCol> columnsOf(OrderModel m) {
                 {"dbMatricule", "Matricule", "Camion", 230, 86, C},
                 {"dbDesig", "Désignation", nullptr, 325, 211, Lf},
                 {"dbFormat", "Format", nullptr, 541, 101, C},
-                {"dbQte", "Quantité", "Tonnes/Palette", 649, 73, C}};
+                {"dbQte", "Quantité", "Tonnes/Palette", 649, 73, C, 7.5}}; // the narrow column's caption
     case OrderModel::Request:
         return {{"dbNo", "No", nullptr, 4, 27, C},
                 {"dbCode", "Code", nullptr, 40, 49, Lf},
@@ -197,7 +199,7 @@ void TOrderLayout::buildTitle() {
         const double y = twoLines ? 301 : 312;
         t.addText(n, {c.x, y, c.w, 14}, L(c.caption), arial(9, Bold), c.align | Qt::AlignTop);
         if (c.caption2)
-            t.addText(n + QStringLiteral("2"), {c.x, y + 14, c.w, 14}, L(c.caption2), arial(9, Bold),
+            t.addText(n + QStringLiteral("2"), {c.x, y + 14, c.w, 14}, L(c.caption2), arial(c.caption2Pt, Bold),
                       c.align | Qt::AlignTop);
     }
     for (double x : rulesOf(m_model)) {
@@ -215,7 +217,10 @@ void TOrderLayout::buildDetail() {
         if (!c.name) continue;
         Element* e = d.addText(QString::fromLatin1(c.name), {c.x, 3, c.w, 16}, QString(),
                                arial(10, bold ? Bold : Regular), c.align | Qt::AlignTop);
-        if (QLatin1String(c.name) == QLatin1String("dbDesig")) e->wrap = true;
+        // a designation, a reference or a format wider than its column takes more lines
+        if (QLatin1String(c.name) == QLatin1String("dbDesig") || QLatin1String(c.name) == QLatin1String("dbFormat") ||
+            (QLatin1String(c.name) == QLatin1String("dbCode") && m_model == OrderModel::OrderRef))
+            e->wrap = true;
     }
     if (m_model == OrderModel::Request) {
         d.addRect(QStringLiteral("shpPU"), {488, 1, 93, 21}, 1, QColor(), 6);
@@ -394,6 +399,19 @@ void TOrderLayout::detailBeforePrint(Band& b) {
         desig.align = Qt::AlignRight | Qt::AlignTop;
         desig.rect.moveTop(4);
         b.height = 30;
+    }
+    // the row grows with the texts wider than their column, their lines kept
+    // inside the row
+    double grow = 0;
+    for (const auto& e : b.elements()) {
+        if (e->kind != ItemKind::Text || !e->wrap) continue;
+        e->rect.setHeight(16);
+        if (!e->text.isEmpty()) grow = std::max(grow, ReportTextHeight(e->font, e->text, e->rect.width()) - 16);
+    }
+    if (grow > 0) {
+        for (const auto& e : b.elements())
+            if (e->kind == ItemKind::Text && e->wrap) e->rect.setHeight(16 + grow);
+        b.height += grow;
     }
 }
 

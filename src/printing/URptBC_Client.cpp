@@ -184,6 +184,12 @@ void TfrmRptBC_Client::titleBeforePrint(Band& b) {
         b[QStringLiteral("lAdresse")].text = QStringLiteral("Adresse : ") + m_customer.address;
         b[QStringLiteral("lTel")].text = QStringLiteral("Tél. : ") + m_customer.phone;
     }
+    // A customer's long name takes the letterhead's smaller sizes, a point at a
+    // time down to 12, so that it stands on its one line.
+    Element& name = b[QStringLiteral("lStatut")];
+    name.font.setPointSizeF(18);
+    while (name.font.pointSizeF() > 12 && ReportTextWidth(name.font, name.text.trimmed()) > name.rect.width())
+        name.font.setPointSizeF(name.font.pointSizeF() - 1);
     Element& img = b[QStringLiteral("imgLogo")];
     img.picture = m_logo;
     img.visible = !m_logo.isNull();

@@ -1,4 +1,5 @@
 #include "printing/URptBL_A5.h"
+#include <algorithm>
 #include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -15,7 +16,9 @@ using namespace paper;
 
 namespace {
 constexpr double W = 529;
-const double BlA5Rules[] = {0, 34, 255, 315, 371, 436, 527};
+// The quantity holds 99 999.99 and the price column its caption: the
+// designation, which wraps, gives them their room.
+const double BlA5Rules[] = {0, 34, 239, 299, 365, 436, 527};
 } // namespace
 
 TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
@@ -53,9 +56,9 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         const char *name, *text;
         double x, w;
         Qt::Alignment a;
-    } caps[] = {{"cNo", "No", 4, 28, Qt::AlignHCenter},           {"cDesig", "Désignation", 36, 217, Qt::AlignLeft},
-                {"cColis", "Colis", 257, 56, Qt::AlignHCenter},   {"cQte", "Qté ", 317, 53, Qt::AlignRight},
-                {"cPU", "Px Unit. TTC", 373, 61, Qt::AlignRight}, {"cTotal", "Total ", 438, 85, Qt::AlignRight}};
+    } caps[] = {{"cNo", "No", 4, 28, Qt::AlignHCenter},           {"cDesig", "Désignation", 36, 201, Qt::AlignLeft},
+                {"cColis", "Colis", 241, 56, Qt::AlignHCenter},   {"cQte", "Qté ", 301, 62, Qt::AlignRight},
+                {"cPU", "Px Unit. TTC", 367, 67, Qt::AlignRight}, {"cTotal", "Total ", 438, 85, Qt::AlignRight}};
     for (const Cap& c : caps)
         t.addText(QString::fromLatin1(c.name), {c.x, 90, c.w, 14}, QString::fromUtf8(c.text), arial(8, Bold),
                   c.a | Qt::AlignTop);
@@ -79,9 +82,9 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         const char* name;
         double x, w;
         Qt::Alignment a;
-    } cols[] = {{"dbNo", 4, 28, Qt::AlignHCenter},      {"dbDesig", 36, 217, Qt::AlignLeft},
-                {"dbColis", 257, 56, Qt::AlignHCenter}, {"dbQte", 317, 53, Qt::AlignRight},
-                {"dbPU", 373, 61, Qt::AlignRight},      {"dbTotal", 438, 85, Qt::AlignRight}};
+    } cols[] = {{"dbNo", 4, 28, Qt::AlignHCenter},      {"dbDesig", 36, 201, Qt::AlignLeft},
+                {"dbColis", 241, 56, Qt::AlignHCenter}, {"dbQte", 301, 62, Qt::AlignRight},
+                {"dbPU", 367, 67, Qt::AlignRight},      {"dbTotal", 438, 85, Qt::AlignRight}};
     for (const BlA5Col& c : cols)
         DetailBand->addText(QString::fromLatin1(c.name), {c.x, 3, c.w, 15}, QString(), arial(10), c.a | Qt::AlignTop);
     for (double x : BlA5Rules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 20});
@@ -124,6 +127,14 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         d.font.setPointSizeF(10);
         while (d.font.pointSizeF() > 8 && ReportTextWidth(d.font, text) > d.rect.width())
             d.font.setPointSizeF(d.font.pointSizeF() - 1);
+        // still too wide at 8 points: it takes more lines, the row and its
+        // rules growing with it
+        d.wrap = true;
+        const double grow = std::max(0.0, ReportTextHeight(d.font, text, d.rect.width()) - 15);
+        d.rect.setHeight(15 + grow);
+        b.height = m_rowHeight + grow;
+        for (double x : BlA5Rules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(b.height);
+        b[QStringLiteral("dRuleBottom")].rect.moveTop(b.height - 1);
     };
 
     bdSummary = m_report.addBand(BandKind::Summary, 42, QStringLiteral("bdSummary"));

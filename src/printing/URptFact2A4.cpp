@@ -53,7 +53,9 @@ VoucherStyle TfrmRptFact2A4_CB::Layout() {
     s.packRuleX = 406;
     s.qtyRuleX = 455;
     s.moves = {true, 64, 135, 204, 290, 132, 197, 64, 132, 360, 126};
-    s.pos1PackOffDesigW = 323;
+    // without packs the designation takes the pack column, up to the
+    // quantity's rule
+    s.pos1PackOffDesigW = 297;
     return s;
 }
 

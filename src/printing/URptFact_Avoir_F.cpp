@@ -26,16 +26,17 @@ DocStyle creditStyle() {
     s.logoFitting = false;
     s.client = ClientForm::Coded;
     s.headerFields = CreditHeaderFields.arg(QStringLiteral("ID_CLIENT"));
+    // the quantity column holds an amount of 99 999.99, the designation wraps
     s.columns = {{ColKind::No, "No", 4, 27, C},
-                 {ColKind::Desig, "Désignation", 41, 308, Lf},
-                 {ColKind::Qty, "Quantité", 352, 60, R},
+                 {ColKind::Desig, "Désignation", 41, 297, Lf},
+                 {ColKind::Qty, "Quantité", 342, 70, R},
                  {ColKind::Price, "Px Unit. H.T", 416, 86, R},
                  {ColKind::Discount, "Remise", 511, 50, C},
                  {ColKind::Rate, "TVA", 566, 40, R},
                  {ColKind::Amount, "Total H.T ", 612, 100, R}};
     s.detailFamily = QStringLiteral("Verdana");
-    s.detailRules = {0, 35, 350, 414, 506, 562, 610, 720};
-    s.headerRules = {35, 350, 414, 506, 562, 610};
+    s.detailRules = {0, 35, 340, 414, 506, 562, 610, 720};
+    s.headerRules = {35, 340, 414, 506, 562, 610};
     s.frameByLineCount = true;
     s.fixedFrameDepth = true;
     s.nextFrame = 966;

@@ -584,6 +584,25 @@ void TfrmRptFact_Consigne::titleBeforePrint(Band& b) {
 void TfrmRptFact_Consigne::groupHeaderBeforePrint(Band&) { m_lineCounter = 0; }
 
 void TfrmRptFact_Consigne::detailBeforePrint(Band& b, bool& print) {
+    detailTexts(b, print);
+    // a designation wider than its column takes more lines: the row grows,
+    // its rules with it
+    Element& desig = b[QStringLiteral("dbDesig")];
+    desig.wrap = true;
+    const double grow = desig.text.isEmpty()
+        ? 0
+        : std::max(0.0, ReportTextHeight(desig.font, desig.text.trimmed(), desig.rect.width()) - 16);
+    desig.rect.setHeight(16 + grow);
+    b.height = 21 + grow;
+    for (const auto& e : b.elements()) {
+        if (e->name == QLatin1String("dRowRule"))
+            e->rect.moveTop(19 + grow);
+        else if (e->name.startsWith(QLatin1String("dRule")))
+            e->rect.setHeight(21 + grow);
+    }
+}
+
+void TfrmRptFact_Consigne::detailTexts(Band& b, bool& print) {
     const WorkingContext& wc = WC();
     const int type = int(qConsigne->integer(QStringLiteral("TYPE_F")));
     for (const char* n : {"dbNo", "dbCode", "dbDesig", "dbColis", "dbQte", "dbPU", "dbRem", "dbTotal"})
@@ -656,6 +675,15 @@ void TfrmRptFact_Consigne::footerBeforePrint(Band& b) {
         b[QStringLiteral("lSolde")].visible = balances;
     }
     b[QStringLiteral("vReste")].text = MoneyText(m_after);
+    // the half page's amount boxes: an amount in the hundreds of millions
+    // takes a point less
+    if (m_a5)
+        for (const char* n : {"vProduit", "vVersement", "vReste"}) {
+            Element& v = b[QString::fromLatin1(n)];
+            const double designed = n[1] == 'R' ? 12 : 10;
+            v.font.setPointSizeF(designed);
+            if (ReportTextWidth(v.font, v.text.trimmed()) > v.rect.width()) v.font.setPointSizeF(designed - 1);
+        }
     if (m_a5) {
         b[QStringLiteral("lSolde")].text = m_balanceCaption;
         b[QStringLiteral("vSolde")].text = MoneyText(m_before);

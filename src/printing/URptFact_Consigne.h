@@ -62,6 +62,7 @@ private:
     void titleBeforePrint(report::Band& b);
     void groupHeaderBeforePrint(report::Band& b);
     void detailBeforePrint(report::Band& b, bool& print);
+    void detailTexts(report::Band& b, bool& print);
     void footerBeforePrint(report::Band& b);
     void footerAfterPrint();
     void articleColumns();

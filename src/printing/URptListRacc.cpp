@@ -27,8 +27,11 @@ TfrmRptListRacc::TfrmRptListRacc(QObject* owner) : TRptLayout(owner) {
 
     const double full = 710;
     PageHeader = m_report.addBand(BandKind::PageHeader, 40, QStringLiteral("PageHeader"));
-    PageHeader->addText(QStringLiteral("lStatut"), {0, 4, 300, 18}, PrintedCompanyName(),
-                        ReportFont(QStringLiteral("Arial"), 10, Bold));
+    // a long company name takes a second line, left of the centred title
+    PageHeader
+        ->addText(QStringLiteral("lStatut"), {0, 4, 300, 34}, PrintedCompanyName(),
+                  ReportFont(QStringLiteral("Arial"), 10, Bold))
+        ->wrap = true;
     PageHeader->addText(QStringLiteral("lTitle"), {0, 4, full, 20}, QStringLiteral("RACCOURCIS"),
                         ReportFont(QStringLiteral("Arial"), 12, Bold), Qt::AlignHCenter | Qt::AlignTop);
 
@@ -38,6 +41,10 @@ TfrmRptListRacc::TfrmRptListRacc(QObject* owner) : TRptLayout(owner) {
     Detail->addField(
         QStringLiteral("dbDesig"), {4, 2, 240, 14}, [rows] { return rows->str(QStringLiteral("DESIG")); },
         ReportFont(QStringLiteral("Arial"), 9, Bold));
+    // a long designation takes more lines, its row growing
+    Detail->find(QStringLiteral("dbDesig"))->onPrint = [d = Detail->find(QStringLiteral("dbDesig"))](QString& text) {
+        d->wrap = d->stretch = ReportTextWidth(d->font, text.trimmed()) > d->rect.width() + 0.5;
+    };
     Detail->addField(
         QStringLiteral("lCombination"), {250, 2, w - 254, 14},
         [rows] {

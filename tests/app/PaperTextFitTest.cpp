@@ -46,16 +46,8 @@ const QDate kDay(2026, 12, 28);
 // here fails.
 const QSet<QString>& left() {
     static const std::pair<const char*, const char*> known[] = {
-        {"TfrmRptBC_Client", "lStatut"},
-        {"TfrmRptBC_Osmerkande", "cQte2 dbDesig dbFormat"},
-        {"TfrmRptBC_Ref", "dbCode"},
-        {"TfrmRptBL_A5", "cPU dbDesig dbQte"},
-        {"TfrmRptDProf", "dbDesig"},
-        {"TfrmRptFact2A4_CB", "dbDesig dbPU dbTotal"},
-        {"TfrmRptFact_Avoir_F", "dbQte"},
-        {"TfrmRptFact_Consigne", "dbDesig"},
-        {"TfrmRptFact_Consigne_A5", "dbDesig vProduit"},
-        {"TfrmRptListRacc", "lStatut"},
+        // a unit price of 11 899.99 (59.3 wide) in 58, a line amount of 1 189 998 810.00 in 90
+        {"TfrmRptFact2A4_CB", "dbPU dbTotal"},
     };
     static const QSet<QString> items = [] {
         QSet<QString> s;
