@@ -201,6 +201,28 @@ public:
              {"ID_FACT", "NUM", "ID_ART", "QTE", "TX_HUILE", "DESIG", "P_UNIT", "TVA", "REMISE", "AVOIR", "CTL"})
             m_lineColumns.push_back(column(m_lineTable, col));
         if (m_invoice) m_lineColumns.push_back(column(m_lineTable, "ID_DEPOT"));
+        // The header's columns, the number first: which ones a kind writes is
+        // fixed, so each header is a row of values in this order.
+        m_headerNames = {QStringLiteral("NOFACT"),
+                         QStringLiteral("ID_FACT"),
+                         QStringLiteral("DFACT"),
+                         QStringLiteral("HFACT"),
+                         m_supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"),
+                         QStringLiteral("NB"),
+                         QStringLiteral("MTHT"),
+                         QStringLiteral("MTTVA"),
+                         QStringLiteral("DATEM"),
+                         QStringLiteral("USERID")};
+        if (m_kind == QLatin1String("L")) {
+            m_headerNames << QStringLiteral("MT_TH");
+        } else if (m_kind == QLatin1String("C")) {
+            m_headerNames << QStringLiteral("MTREMISE") << QStringLiteral("ID_CHAUF");
+        } else {
+            m_headerNames << QStringLiteral("MTREMISE") << QStringLiteral("MTTMB") << QStringLiteral("MT_TH")
+                          << QStringLiteral("BNQ") << QStringLiteral("CHQ") << QStringLiteral("MP")
+                          << QStringLiteral("AVOIR");
+            if (m_kind == QLatin1String("V")) m_headerNames << QStringLiteral("MT_VERSE");
+        }
     }
 
     // The documents docs[from, to) written, each one's outcome appended to `out`.
@@ -222,8 +244,7 @@ public:
         }
         qint64 nextNumber = count > 1 ? greatestNumber() + 1 : 0;
 
-        std::vector<QVariantMap> headers;
-        std::vector<QVariantList> payments, lines;
+        std::vector<QVariantList> headers, payments, lines;
         for (size_t d = from; d < to; ++d) {
             const TExchangeDocRec& h = m_records[docs[d].head];
             // Each document takes the day and time it is written at, as the
@@ -248,13 +269,15 @@ public:
                 st.parties.insert(h.PartyId);
                 done.partyAdded = true;
             }
-            QVariantMap v = headerValues(h, done.idFact, date, today, now);
+            QVariantList v = headerValues(h, done.idFact, date, today, now);
             if (count > 1) {
                 done.number = padded(nextNumber++);
-                v[QStringLiteral("NOFACT")] = done.number;
+                v[0] = done.number;
                 headers.push_back(std::move(v));
             } else {
-                done.number = m_single.insert(v);
+                QVariantMap named;
+                for (qsizetype i = 1; i < v.size(); ++i) named.insert(m_headerNames[i], v[i]);
+                done.number = m_single.insert(named);
                 if (done.number.isEmpty())
                     throw fb::Error(QStringLiteral("Le numéro de la pièce n'a pas pu être donné."));
             }
@@ -273,20 +296,13 @@ public:
         }
 
         if (!headers.empty()) {
-            QStringList names{QStringLiteral("NOFACT")};
-            for (auto it = headers.front().begin(); it != headers.front().end(); ++it)
-                if (it.key() != QLatin1String("NOFACT")) names << it.key();
             if (!m_headerInsert) {
-                for (const QString& n : names)
+                for (const QString& n : m_headerNames)
                     m_headerColumns.push_back(column(m_headerTable, n.toLatin1().constData()));
                 m_headerInsert = std::make_unique<fb::RowBlocks>(m_c, insertText(m_headerTable, m_headerColumns),
                                                                  values(m_headerColumns));
             }
-            for (const QVariantMap& v : headers) {
-                QVariantList row;
-                for (const QString& n : names) row << v.value(n);
-                m_headerInsert->add(row);
-            }
+            for (const QVariantList& v : headers) m_headerInsert->add(v);
             m_headerInsert->flush();
         }
         if (!payments.empty()) {
@@ -326,10 +342,12 @@ public:
         }
         // The file does not tell a counter sale's tax-inclusive lines: they
         // are told as the upgrade tells them in an earlier dossier, by the
-        // counter customer and the stored totals. The batch's ids are its own.
+        // counter customer and the stored totals. The batch's ids are its own;
+        // the headers were written with the column's default 0, so only those
+        // that turn 1 are written again.
         if (m_kind == QLatin1String("V") && count > 0) {
             fb::Query prices(m_c,
-                             QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT BETWEEN :D AND :F")
+                             QStringLiteral("UPDATE FENT SET PRIX_TTC = 1 WHERE ID_FACT BETWEEN :D AND :F AND %1 = 1")
                                  .arg(CounterPricesOfStoredSale()));
             prices.ParamByName(QStringLiteral("D")).AsInteger(out[out.size() - count].idFact);
             prices.ParamByName(QStringLiteral("F")).AsInteger(out.back().idFact);
@@ -382,38 +400,26 @@ private:
         return q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
     }
 
-    QVariantMap headerValues(const TExchangeDocRec& h, qint64 idFact, const QDate& date, const QDate& today,
-                             const QTime& now) const {
+    // A header's values in the order of m_headerNames, the number left
+    // empty.
+    QVariantList headerValues(const TExchangeDocRec& h, qint64 idFact, const QDate& date, const QDate& today,
+                              const QTime& now) const {
         // A cross-kind import into invoices: the pro-formas, delivery notes and
         // orders carry AVOIR 0, an invoice is 1.
         const int avoir = (m_invoice && h.Avoir == 0) ? 1 : h.Avoir;
-        QVariantMap v;
-        v[QStringLiteral("ID_FACT")] = idFact;
-        v[QStringLiteral("DFACT")] = date;
-        v[QStringLiteral("HFACT")] = WholeSeconds(now);
-        v[m_supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT")] = h.PartyId;
-        v[QStringLiteral("NB")] = QString();
-        v[QStringLiteral("MTHT")] = QVariant::fromValue(h.MtHt);
-        v[QStringLiteral("MTTVA")] = QVariant::fromValue(h.MtTva);
-        v[QStringLiteral("DATEM")] = today;
-        v[QStringLiteral("USERID")] = m_user;
+        QVariantList v;
+        v.reserve(m_headerNames.size());
+        v << QVariant() << idFact << date << WholeSeconds(now) << h.PartyId << QString() << QVariant::fromValue(h.MtHt)
+          << QVariant::fromValue(h.MtTva) << today << m_user;
         if (m_kind == QLatin1String("L")) {
-            v[QStringLiteral("MT_TH")] = QVariant::fromValue(h.MtTh);
+            v << QVariant::fromValue(h.MtTh);
         } else if (m_kind == QLatin1String("C")) {
-            v[QStringLiteral("MTREMISE")] = QVariant::fromValue(h.MtRemise);
-            v[QStringLiteral("ID_CHAUF")] = -1; // the order's driver: required, none given
+            v << QVariant::fromValue(h.MtRemise) << -1; // the order's driver: required, none given
         } else {
-            v[QStringLiteral("MTREMISE")] = QVariant::fromValue(h.MtRemise);
-            v[QStringLiteral("MTTMB")] = QVariant::fromValue(h.MtTmb);
-            v[QStringLiteral("MT_TH")] = QVariant::fromValue(h.MtTh);
-            v[QStringLiteral("BNQ")] = h.Bnq;
-            v[QStringLiteral("CHQ")] = h.Chq;
-            v[QStringLiteral("MP")] = (h.MP == -1 && m_kind != QLatin1String("H")) ? 2 : h.MP;
-            if (m_kind == QLatin1String("P"))
-                v[QStringLiteral("AVOIR")] = QVariant();
-            else
-                v[QStringLiteral("AVOIR")] = avoir;
-            if (m_kind == QLatin1String("V")) v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(h.MtVerse);
+            v << QVariant::fromValue(h.MtRemise) << QVariant::fromValue(h.MtTmb) << QVariant::fromValue(h.MtTh) << h.Bnq
+              << h.Chq << ((h.MP == -1 && m_kind != QLatin1String("H")) ? 2 : h.MP)
+              << (m_kind == QLatin1String("P") ? QVariant() : QVariant(avoir));
+            if (m_kind == QLatin1String("V")) v << QVariant::fromValue(h.MtVerse);
         }
         return v;
     }
@@ -506,6 +512,7 @@ private:
     const int m_year;
     NumberedHeaderWriter m_single;
     std::vector<BlockColumn> m_lineColumns;
+    QStringList m_headerNames;
     std::unique_ptr<fb::Query> m_partyInsert, m_articleInsert;
     // Kept from one batch to the next: their blocks are prepared once.
     std::vector<BlockColumn> m_headerColumns, m_paymentColumns;

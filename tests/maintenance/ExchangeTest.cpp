@@ -743,6 +743,9 @@ TEST_F(ExchangeTest, ImportedCounterSalesKeepTheirTaxInclusiveLines) {
         {"an invoice of the counter customer", 950, "VENTE AU COMPTOIR", "975.80", "185.40", "975.80", 0},
         {"another customer's invoice", 951, "ALPHA", "820.00", "155.80", "975.80", 0},
     };
+    // Each alone, then all in one file: a batch tells each of its own.
+    std::vector<TExchangeDocRec> file;
+    std::vector<qint64> expected;
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.what);
         TExchangeDocRec h;
@@ -767,7 +770,17 @@ TEST_F(ExchangeTest, ImportedCounterSalesKeepTheirTaxInclusiveLines) {
         ImportDocuments(*dm, *ExchangeKindOf("V"), {h, l}, out);
         ASSERT_EQ(out.count, 1);
         EXPECT_EQ(scalar(QStringLiteral("SELECT PRIX_TTC FROM FENT WHERE ID_FACT = %1").arg(out.lastId)), cs.expected);
+        file.push_back(h);
+        file.push_back(l);
+        expected.push_back(cs.expected);
     }
+    ImportOutcome out;
+    ImportDocuments(*dm, *ExchangeKindOf("V"), file, out);
+    ASSERT_EQ(out.count, int(std::size(cases)));
+    std::vector<qint64> flags;
+    for (qint64 id = out.lastId - out.count + 1; id <= out.lastId; ++id)
+        flags.push_back(scalar(QStringLiteral("SELECT PRIX_TTC FROM FENT WHERE ID_FACT = %1").arg(id)));
+    EXPECT_EQ(flags, expected);
 }
 
 namespace {
