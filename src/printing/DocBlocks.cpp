@@ -146,11 +146,11 @@ void VatTable::finish(Money discountRate) {
     }
 }
 
-void SizeToLine(Element& e, double from, double floor) {
+void SizeToLine(Element& e, double from, double floor, double step) {
     const QString text = e.text.trimmed();
     double pt = from;
     e.font.setPointSizeF(pt);
-    while (pt - 1 >= floor && ReportTextWidth(e.font, text) > e.rect.width()) e.font.setPointSizeF(--pt);
+    while (pt - step >= floor && ReportTextWidth(e.font, text) > e.rect.width()) e.font.setPointSizeF(pt -= step);
 }
 
 void AddLetterhead(Band& t) {
@@ -489,10 +489,7 @@ void FitReceiptTexts(Band& b) {
     for (const auto& up : b.elements()) {
         Element& e = *up;
         if (e.name == QLatin1String("vPartyName")) {
-            double pt = 14;
-            e.font.setPointSizeF(pt);
-            while (pt - 1 >= 12 && ReportTextWidth(e.font, e.text.trimmed()) > e.rect.width())
-                e.font.setPointSizeF(--pt);
+            SizeToLine(e, 14, 12);
         } else if (e.name == QLatin1String("vBank")) {
             const double grow = paper::GrowToText(e, 16);
             const double dy = copyTop(e);

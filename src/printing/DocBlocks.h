@@ -77,10 +77,10 @@ private:
 };
 
 // The paper's own smaller sizes for a one-line text that may not have the
-// room: from `from` a point at a time down to `floor`, the largest at which it
-// stands inside its box (a text of the usual length keeps `from`). The size it
-// gets is the one the paper prints it at, not a shrink to fit.
-void SizeToLine(report::Element& e, double from, double floor);
+// room: from `from` a `step` at a time down to `floor`, the largest at which
+// it stands inside its box (a text of the usual length keeps `from`). The size
+// it gets is the one the paper prints it at, not a shrink to fit.
+void SizeToLine(report::Element& e, double from, double floor, double step = 1);
 
 // The letterhead of the A4 documents in a title band (names lStatut, lCapital,
 // lActivite, lAdresse, lTel, lFax, lMF, lAI, lNIS, lRC, lRIB, imgLogo, rules).

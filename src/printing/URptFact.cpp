@@ -36,7 +36,17 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
     qEnt = std::make_unique<QueryRows>(conn);
     qDet = std::make_unique<QueryRows>(conn);
 
-    // page header, from page 2
+    buildPageHeader();
+    buildTitle();
+    buildDetail();
+    buildSummary();
+    buildPageFooter();
+    m_report.onStart = [this] { rptFactBeforePrint(); };
+    m_report.onFinish = [this](ReportPages& pages) { clipFrameAtSummary(pages); };
+}
+
+// The page header, from page 2: the document's reference and the amount carried.
+void TfrmRptFact::buildPageHeader() {
     QRBand1 = m_report.addBand(BandKind::PageHeader, 40, QStringLiteral("QRBand1"));
     QRBand1->addText(QStringLiteral("lHeaderRef"), {2, 10, 400, 14}, QString(),
                      ReportFont(QStringLiteral("Verdana"), 7, Italic));
@@ -51,8 +61,10 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
         print = m_report.pageNumber() > 1;
         b[QStringLiteral("lHeaderRef")].text = m_headerLeftText;
     };
+}
 
-    // title band
+// The title band: letterhead, number, date and settlement, the customer's box, the column titles.
+void TfrmRptFact::buildTitle() {
     bdTitle = m_report.addBand(BandKind::Title, 335, QStringLiteral("bdTitle"));
     AddLetterhead(*bdTitle);
     bdTitle->addText(QStringLiteral("lTitre"), {6, 177, 270, 30}, QString(), arial(18, Bold));
@@ -89,8 +101,10 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
                          c.a | Qt::AlignTop);
     for (double x : HeaderRules) bdTitle->addLine(QStringLiteral("hRule%1").arg(int(x)), {x, 314, 1, 19});
     bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
+}
 
-    // detail: one row per line
+// The detail: one row per line.
+void TfrmRptFact::buildDetail() {
     DetailBand = m_report.addBand(BandKind::Detail, 22, QStringLiteral("DetailBand"));
     struct Col {
         const char* name;
@@ -113,8 +127,10 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
         if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return Money();
         return PrintedLineShare(*qDet, DetailTable, m_prices).vatBase;
     };
+}
 
-    // summary at the foot of the last page
+// The summary at the foot of the last page: the amount in words, the VAT table, the totals.
+void TfrmRptFact::buildSummary() {
     bdSummary = m_report.addBand(BandKind::Summary, 190, QStringLiteral("bdSummary"));
     bdSummary->alignToBottom = true;
     Band& s = *bdSummary;
@@ -173,8 +189,10 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
     ap->onPrint = [](QString& t) { t = t.trimmed(); };
     s.beforePrint = [this](Band& b, bool&) { bdSummaryBeforePrint(b); };
     s.afterPrint = [this](Band&) { pgFooter->enabled = false; }; // bdSummaryAfterPrint
+}
 
-    // page footer, on every page but the last
+// The page footer, on every page but the last: the amount to carry.
+void TfrmRptFact::buildPageFooter() {
     pgFooter = m_report.addBand(BandKind::PageFooter, 34, QStringLiteral("pgFooter"));
     pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, BandW, 1});
     pgFooter->addText(QStringLiteral("lVersion"), {2, 4, 300, 12}, QString(),
@@ -188,9 +206,6 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
         QStringLiteral("exReporter"), {594, 9, 119, 16}, [this] { return QVariant::fromValue(m_report.carry()); },
         arial(10, Bold), Qt::AlignRight | Qt::AlignTop, QStringLiteral("### ### ##0.00"));
     pgFooter->beforePrint = [this](Band& b, bool&) { pgFooterBeforePrint(b); };
-
-    m_report.onStart = [this] { rptFactBeforePrint(); };
-    m_report.onFinish = [this](ReportPages& pages) { clipFrameAtSummary(pages); };
 }
 
 TfrmRptFact::~TfrmRptFact() = default;

@@ -33,6 +33,11 @@ public:
     const VatTable& Vat() const { return m_vat; }
 
 private:
+    void buildPageHeader();
+    void buildTitle();
+    void buildDetail();
+    void buildSummary();
+    void buildPageFooter();
     void rptFactBeforePrint();
     void bdTitleBeforePrint(report::Band& b);
     void DetailBandBeforePrint(report::Band& b);

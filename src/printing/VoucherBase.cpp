@@ -1,5 +1,6 @@
 #include "printing/VoucherBase.h"
 #include <algorithm>
+#include "printing/DocBlocks.h"
 #include "printing/PaperStyle.h"
 #include "printing/VoucherChoice.h"
 #include "core/UDossier.h"
@@ -23,12 +24,6 @@ bool has(const std::vector<double>& v, double x) { return std::find(v.begin(), v
 // The paper's own smaller sizes for a text that may not have the room: from
 // `from` one point at a time down to `floor`, the largest at which it fits its
 // box (a figure of the usual length keeps `from`).
-void sizeToBox(Element& e, double from, double floor) {
-    double pt = from;
-    e.font.setPointSizeF(pt);
-    while (pt - 1 >= floor && ReportTextWidth(e.font, e.text.trimmed()) > e.rect.width()) e.font.setPointSizeF(--pt);
-}
-
 Money balanceAt(bool supplier, qint64 party, const QDate& d, const QTime& t) {
     return PartyBalanceAt(DM()->NARDEX, supplier ? PartySide::Supplier : PartySide::Customer, party, d, t,
                           WC().ExerciseYear);
@@ -544,10 +539,7 @@ void TVoucherBase::fitCaptions(Band& b) {
             e->rect.setLeft(left);
             e->rect.setRight(right);
         }
-        double pt = 8;
-        e->font.setPointSizeF(pt);
-        while (pt > 5 && ReportTextWidth(e->font, e->text.trimmed()) > e->rect.width())
-            e->font.setPointSizeF(pt -= 0.5);
+        SizeToLine(*e, 8, 5, 0.5);
     }
 }
 
@@ -580,7 +572,7 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     qty.text = q;
     // the paper's smaller size for a quantity in the tens of thousands where
     // the column is narrow (A5)
-    sizeToBox(qty, s.valuePt, s.valuePt - 1);
+    SizeToLine(qty, s.valuePt, s.valuePt - 1);
     // as its document counts the line: tax-inclusive, its gross amount with its VAT
     // (the discount comes off at the foot); else its amount after its discount
     // (a counter sale's lines hold their tax-inclusive prices already)
@@ -590,15 +582,16 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     m_lineSum += amount;
     b[QStringLiteral("dbPU")].text = MoneyText(addVat ? TaxInclusiveUnitPrice(pUnit, tva) : pUnit);
     b[QStringLiteral("dbTotal")].text = MoneyText(amount);
+    // a price or an amount in the hundreds of millions where the columns are
+    // narrow (the barcode voucher): the paper's smaller sizes
+    SizeToLine(b[QStringLiteral("dbPU")], s.valuePt, s.valuePt - 2);
+    SizeToLine(b[QStringLiteral("dbTotal")], s.valuePt, s.valuePt - 2);
     if (Element* rem = b.find(QStringLiteral("dbRem"))) rem->text = FormatMask(QVariant::fromValue(remise), "##0.00");
     if (Element* code = b.find(QStringLiteral("dbCode"))) {
         if (s.code == VoucherCode::Ref) {
             code->text = qDet->str(QStringLiteral("REF")).trimmed();
             // the reference shrinks one point at a time while too wide, not below 8 points
-            double pt = 10;
-            code->font.setPointSizeF(pt);
-            while (pt > 8 && ReportTextWidth(code->font, code->text) > code->rect.width())
-                code->font.setPointSizeF(--pt);
+            SizeToLine(*code, 10, 8);
         } else if (s.code == VoucherCode::Barcode) {
             code->text = qDet->str(QStringLiteral("CODE_B")).trimmed();
         } else {
@@ -610,9 +603,7 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     if (!s.desigFromArticle && text.isEmpty()) text = DM()->ArticleName(qDet->integer(QStringLiteral("ID_ART")));
     desig.text = text;
     if (s.fitDesignation) {
-        double pt = 10;
-        desig.font.setPointSizeF(pt);
-        while (pt > 8 && ReportTextWidth(desig.font, text) > desig.rect.width()) desig.font.setPointSizeF(--pt);
+        SizeToLine(desig, 10, 8);
     }
     // a designation wider than its column takes more lines: the row grows,
     // its rules with it
@@ -746,12 +737,12 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
     // the room of its designed size: it takes the paper's smaller ones.
     // The balance to pay on a whole page: a point smaller past the billion.
     if (s.summary == VoucherSummary::Model)
-        if (Element* e = b.find(QStringLiteral("vAPayer"))) sizeToBox(*e, 12, 11);
+        if (Element* e = b.find(QStringLiteral("vAPayer"))) SizeToLine(*e, 12, 11);
     if (s.summary == VoucherSummary::A5 || s.summary == VoucherSummary::Small) {
         const bool a5 = s.summary == VoucherSummary::A5;
         for (const char* n : {"vBrut", "vRemise", "vNet", "vVerse"})
-            if (Element* e = b.find(QString::fromLatin1(n))) sizeToBox(*e, 10, 8);
-        if (Element* e = b.find(QStringLiteral("vAPayer"))) sizeToBox(*e, a5 ? 12 : 11, 9);
+            if (Element* e = b.find(QString::fromLatin1(n))) SizeToLine(*e, 10, 8);
+        if (Element* e = b.find(QStringLiteral("vAPayer"))) SizeToLine(*e, a5 ? 12 : 11, 9);
     }
 }
 

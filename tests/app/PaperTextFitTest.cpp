@@ -39,26 +39,6 @@ const QString kBig = QStringLiteral("999999999.99");
 const QString kBigVat = QStringLiteral("189999999.99");
 const QDate kDay(2026, 12, 28);
 
-// Texts this walk found that still print smaller than designed, over a
-// neighbour or past their box, with values at their column's full length:
-// per layout, its elements. Each is a column or a box to be given room (or,
-// where the paper has none, a smaller size of its own); a text not listed
-// here fails.
-const QSet<QString>& left() {
-    static const std::pair<const char*, const char*> known[] = {
-        // a unit price of 11 899.99 (59.3 wide) in 58, a line amount of 1 189 998 810.00 in 90
-        {"TfrmRptFact2A4_CB", "dbPU dbTotal"},
-    };
-    static const QSet<QString> items = [] {
-        QSet<QString> s;
-        for (const auto& [layout, elements] : known)
-            for (const QString& e : QString::fromLatin1(elements).split(QLatin1Char(' ')))
-                s << QString::fromLatin1(layout) + QLatin1Char(' ') + e;
-        return s;
-    }();
-    return items;
-}
-
 class PaperTextFit : public SessionFixture {
 protected:
     void SetUp() override {
@@ -267,11 +247,8 @@ TEST_F(PaperTextFit, EveryLayoutAndListingPrintsItsTextsInsideTheirBoxes) {
             }
             const report::ReportPages pages = l->Pages();
             printed << name;
-            for (const QString& m : TextMisfits(pages) + TextOverlaps(pages) + TextShrinks(pages)) {
-                // "page 1: element 'text'...": the element it is about
-                const QString element = m.section(QLatin1Char(' '), 2, 2);
-                if (!left().contains(name + QLatin1Char(' ') + element)) misfits << name + QLatin1Char(' ') + m;
-            }
+            for (const QString& m : TextMisfits(pages) + TextOverlaps(pages) + TextShrinks(pages))
+                misfits << name + QLatin1Char(' ') + m;
         } catch (const std::exception& e) {
             skipped << name + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
         }
