@@ -8,9 +8,14 @@
 // lists (open, period, a month sorted), the expense list and record (open,
 // period, a month sorted, a new expense saved) and the customer and supplier
 // statements of the year and of a month (customer 1 holds the year's 100,000
-// till tickets). Target: no interaction above 100 ms.
+// till tickets), and the loans: 50,000 movements over 500 parties (the list:
+// open, a month then one party's year, a sort on the amount; the movement:
+// open, a new one saved; the situation of one party and of every party).
+// Target: no interaction above 100 ms.
 //
-//   bench_money_windows [runs]     (default 9 runs of each measure; medians)
+//   bench_money_windows [runs] [sections]   (default 9 runs of each measure;
+//   medians; sections: a comma list of payments, global, expenses, loans,
+//   statements, every one by default)
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,7 +35,10 @@
 #include "finance/UListDep.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVFR.h"
+#include "finance/UListPret.h"
 #include "finance/UListVRS_Glob.h"
+#include "finance/UPret.h"
+#include "finance/USitPret.h"
 #include "finance/USitClient.h"
 #include "finance/USitFour.h"
 #include "finance/UVCR.h"
@@ -82,12 +90,182 @@ QString loadavg() {
     return QString::fromStdString(s);
 }
 
+// The loans: 50,000 movements over 500 parties, both sides, the year spread.
+void benchLoans(int runs) {
+    fb::Connection& c = conn();
+    const qint64 base = scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TIERS), 0) FROM T_TIERS"));
+    c.Commit();
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
+                                      "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (%1 + :I, 'TIERS ' || (1000 - :I)); "
+                                      "I = I + 1; END END")
+                           .arg(base));
+    c.ExecuteImmediate(QStringLiteral(
+                           "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 50000) DO BEGIN "
+                           "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, TIME_P, MONTANT, "
+                           "NOTA) VALUES (:I, %1 + MOD(:I, 500) + 1, MOD(:I / 500, 2), IIF(MOD(:I, 3) = 0, 1, 0), "
+                           "DATEADD(DAY, ((:I - 1) * 365) / 50000, DATE '2026-01-01'), '09:00', MOD(:I, 997) * 10 + "
+                           "100, 'MOUVEMENT ' || :I); I = I + 1; END END")
+                           .arg(base));
+    c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_PRET TO 50000"));
+    c.Commit();
+    QStringList indexes;
+    {
+        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
+                                      "('T_PRET', 'T_TIERS')"));
+        for (q.Open(); !q.Eof(); q.Next()) indexes << q.FieldByIndex(0).AsString();
+    }
+    c.Commit();
+    for (const QString& i : indexes) c.ExecuteImmediate(QStringLiteral("SET STATISTICS INDEX %1").arg(i));
+    c.Commit();
+    std::printf("T_PRET loans (50,000 over 500 parties); indexes: %s\n",
+                qPrintable(indexes.join(QStringLiteral(", "))));
+    const QDate y0(2026, 1, 1), y1(2026, 12, 31), m0(2026, 5, 1), m1(2026, 5, 31);
+    const qint64 party = base + 17;
+
+    TfrmListPret probe;
+    probe.Prepare();
+    const int batch = probe.List->model()->firstBatch();
+    const QString cols = QStringLiteral(
+        "SELECT A.ID_PRET, A.ID_TIERS, A.DATE_P, A.TYPE_PRET, A.MONTANT, A.NOTA, B.NOM "
+        "FROM T_PRET A LEFT JOIN T_TIERS B ON A.ID_TIERS=B.ID_TIERS WHERE A.PRET_EMPRUNT=0");
+    report("T_PRET list: open",
+           timeAlternating(
+               runs,
+               [&] {
+                   TfrmListPret w;
+                   w.Prepare();
+               },
+               [&] { readRows(cols + QStringLiteral(" ORDER BY A.DATE_P DESC, B.NOM"), {}, batch); }));
+    LoanFilter month = probe.Filter, partyYear = probe.Filter;
+    month.dateD = m0;
+    month.dateF = m1;
+    partyYear.dateD = y0;
+    partyYear.dateF = y1;
+    partyYear.idTiers = party;
+    const QString inMonth = cols + QStringLiteral(" AND A.DATE_P BETWEEN :D AND :F");
+    const QString ofParty = inMonth + QStringLiteral(" AND A.ID_TIERS = :P");
+    bool m = false, bm = false;
+    report("T_PRET list: a month, then a party's year",
+           timeAlternating(
+               runs,
+               [&] {
+                   m = !m;
+                   probe.ApplyFilter(m ? month : partyYear);
+               },
+               [&] {
+                   bm = !bm;
+                   if (bm)
+                       readRows(inMonth + QStringLiteral(" ORDER BY A.DATE_P DESC, B.NOM"), {{"D", m0}, {"F", m1}},
+                                batch);
+                   else
+                       readRows(ofParty + QStringLiteral(" ORDER BY A.DATE_P DESC, B.NOM"),
+                                {{"D", y0}, {"F", y1}, {"P", party}}, batch);
+               }));
+    probe.ApplyFilter(month);
+    report("T_PRET list: sort a month on amount",
+           timeAlternating(
+               runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
+               [&] { readRows(inMonth + QStringLiteral(" ORDER BY A.MONTANT"), {{"D", m0}, {"F", m1}}, batch); }));
+    c.Commit();
+
+    // The movement window on the movement 30,001 (its party's, side 0).
+    const qint64 idPret = 30001;
+    const qint64 idTiers = scalar(QStringLiteral("SELECT ID_TIERS FROM T_PRET WHERE ID_PRET = 30001"));
+    const int side = int(scalar(QStringLiteral("SELECT PRET_EMPRUNT FROM T_PRET WHERE ID_PRET = 30001")));
+    c.Commit();
+    const QString one =
+        QStringLiteral("SELECT * FROM T_PRET WHERE ID_PRET=:ID AND ID_TIERS=:P AND PRET_EMPRUNT=:S");
+    report("T_PRET record: open",
+           timeAlternating(
+               runs,
+               [&] {
+                   TfrmPret w;
+                   w.Emprunt = side == 1;
+                   w.IdPret = idPret;
+                   w.IdTiers = idTiers;
+                   w.Prepare();
+               },
+               [&] { readRows(one, {{"ID", idPret}, {"P", idTiers}, {"S", side}}); }));
+    TfrmPret w;
+    w.Emprunt = side == 1;
+    w.IdPret = idPret;
+    w.IdTiers = idTiers;
+    w.Prepare();
+    report("T_PRET record: save a new movement",
+           timeAlternating(
+               runs,
+               [&] {
+                   w.Record->newRecord();
+                   w.IdTiers = idTiers;
+                   w.cmbType->setCurrentIndex(0);
+                   w.edDate->setText(QStringLiteral("30/12/2026"));
+                   w.edMontant->setText(QStringLiteral("5000"));
+                   w.Record->save();
+               },
+               [&] {
+                   DM()->WriteStep([&] {
+                       fb::Query q(c, QStringLiteral("INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, "
+                                                     "DATE_P, TIME_P, MONTANT, NOTA) VALUES (NEXT VALUE FOR "
+                                                     "GEN_ID_PRET, :P, :S, 0, :D, '10:00', 5000, '') "
+                                                     "RETURNING ID_PRET"));
+                       q.Bind({{"P", idTiers}, {"S", side}, {"D", QDate(2026, 12, 30)}});
+                       q.ExecSQL();
+                   });
+                   readRows(one, {{"ID", 50001}, {"P", idTiers}, {"S", side}});
+               },
+               [&] {
+                   c.ExecuteImmediate(QStringLiteral("DELETE FROM T_PRET WHERE ID_PRET > 50000"));
+                   c.Commit();
+               }));
+    std::printf("  movement saved by the window: %s\n", w.Shown() && w.IdPret > 50000 ? "yes" : "NO");
+    c.Commit();
+
+    // The situation: one party's year, then every party's month.
+    TfrmSitPret sit;
+    sit.Prepare();
+    bool sp = false, bsp = false;
+    const QString mv = QStringLiteral(
+        "SELECT A.ID_PRET, A.ID_TIERS, A.TYPE_PRET, A.DATE_P, A.TIME_P, A.MONTANT, A.NOTA FROM T_PRET A "
+        "WHERE A.PRET_EMPRUNT = 0 AND A.DATE_P BETWEEN :D AND :F");
+    const QString before = QStringLiteral(
+        "SELECT SUM(IIF(TYPE_PRET=0, MONTANT, -MONTANT)) FROM T_PRET WHERE PRET_EMPRUNT=0 AND DATE_P<:D");
+    report("T_PRET situation: a party's year, then a month",
+           timeAlternating(
+               runs,
+               [&] {
+                   sp = !sp;
+                   sit.edIdTiers->setText(sp ? QString::number(party) : QString());
+                   sit.DateDeb->setText(sp ? QStringLiteral("01/01/2026") : QStringLiteral("01/05/2026"));
+                   sit.DateFin->setText(sp ? QStringLiteral("31/12/2026") : QStringLiteral("31/05/2026"));
+                   sit.Display();
+               },
+               [&] {
+                   bsp = !bsp;
+                   if (bsp) {
+                       readRows(before + QStringLiteral(" AND ID_TIERS=:P"), {{"D", y0}, {"P", party}});
+                       readRows(mv + QStringLiteral(" AND A.ID_TIERS=:P ORDER BY A.DATE_P, A.TIME_P"),
+                                {{"D", y0}, {"F", y1}, {"P", party}});
+                   } else {
+                       readRows(before, {{"D", m0}});
+                       readRows(QStringLiteral("SELECT S.*, B.NOM FROM (%1) S LEFT JOIN T_TIERS B ON "
+                                               "B.ID_TIERS = S.ID_TIERS ORDER BY S.DATE_P, S.TIME_P")
+                                    .arg(mv),
+                                {{"D", m0}, {"F", m1}});
+                   }
+               }));
+    std::printf("  rows shown: %d\n", sit.grdSitPret->rowCount());
+    c.Commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 9);
+    const QStringList sections =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(',')) : QStringList();
+    auto want = [&](const char* s) { return sections.isEmpty() || sections.contains(QLatin1String(s)); };
     QTemporaryDir dir;
     WC().AppDir = dir.path() + QLatin1Char('/');
     const QString path = yearDossierCopy(dir.path());
@@ -137,6 +315,7 @@ int main(int argc, char** argv) {
 
     // ---- the one-party payment lists
     for (const PaymentSide* s : {&CustomerPayments(), &SupplierPayments()}) {
+        if (!want("payments")) break;
         const qint64 party = s->customer ? client : four;
         std::printf("%s list of party %lld\n", qPrintable(s->table), party);
         const QString rows = QStringLiteral(
@@ -257,6 +436,7 @@ int main(int argc, char** argv) {
 
     // ---- the global payment list
     for (const PaymentSide* s : {&CustomerPayments(), &SupplierPayments()}) {
+        if (!want("global")) break;
         std::printf("%s global list\n", qPrintable(s->table));
         TfrmListVRS_Glob probe;
         probe.Side = s->code;
@@ -314,7 +494,7 @@ int main(int argc, char** argv) {
     }
 
     // ---- expenses
-    {
+    if (want("expenses")) {
         std::printf("FDEP expenses (200,000)\n");
         TfrmListDep probe;
         probe.Prepare();
@@ -408,7 +588,7 @@ int main(int argc, char** argv) {
     }
     c.Commit();
 
-    {
+    if (want("expenses")) {
         // One save more, kept: the window's save did write.
         TfrmDep w;
         w.Prepare();
@@ -423,8 +603,11 @@ int main(int argc, char** argv) {
         c.Commit();
     }
 
+    if (want("loans")) benchLoans(runs);
+
     // ---- the statements of the busiest customer and supplier, the year
     for (const bool customer : {true, false}) {
+        if (!want("statements")) break;
         const qint64 party = customer ? client : four;
         const QString docs = customer ? QStringLiteral("FENT") : QStringLiteral("FENT_H");
         const QString partyField = customer ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");
