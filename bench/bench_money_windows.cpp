@@ -43,6 +43,7 @@
 #include "finance/USitFour.h"
 #include "finance/UVCR.h"
 #include "finance/UVFR.h"
+#include "ui/Modal.h"
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
 #include "ui/UMsgBox.h"
@@ -191,6 +192,9 @@ void benchLoans(int runs) {
     w.IdPret = idPret;
     w.IdTiers = idTiers;
     w.Prepare();
+    // The party picker a new movement opens is left as cancelled: the party
+    // the window holds stays.
+    SetModalResponder([](QDialog*) { return int(QDialog::Rejected); });
     report("T_PRET record: save a new movement",
            timeAlternating(
                runs,
@@ -217,6 +221,7 @@ void benchLoans(int runs) {
                    c.ExecuteImmediate(QStringLiteral("DELETE FROM T_PRET WHERE ID_PRET > 50000"));
                    c.Commit();
                }));
+    SetModalResponder(nullptr);
     std::printf("  movement saved by the window: %s\n", w.Shown() && w.IdPret > 50000 ? "yes" : "NO");
     c.Commit();
 

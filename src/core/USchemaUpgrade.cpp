@@ -215,6 +215,13 @@ const KeyIndex kKeyIndexes[] = {
     {"FDEP_IDX1", "FDEP", "ID_DEP", nullptr},
     {"FDEP_IDX2", "FDEP", "DATE_DEP", nullptr},
     {"FDEP_IDX3", "FDEP", "DATE_DEP,ID_DEP", nullptr, true},
+    // The loans had no index at all, nor their parties: the movement window,
+    // the loan list of a period, a party's situation and balance, and the
+    // party's name beside each movement read the whole table.
+    {"T_PRET_IDX1", "T_PRET", "ID_PRET,ID_TIERS", nullptr},
+    {"T_PRET_IDX2", "T_PRET", "ID_TIERS,DATE_P", nullptr},
+    {"T_PRET_IDX3", "T_PRET", "PRET_EMPRUNT,DATE_P", nullptr},
+    {"T_TIERS_IDX1", "T_TIERS", "ID_TIERS", nullptr},
 };
 
 // The schema version of this program: raise it with every change of the

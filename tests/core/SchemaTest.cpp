@@ -770,6 +770,12 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FDEP_IDX1", "FDEP", "ID_DEP", ""},
         {"FDEP_IDX2", "FDEP", "DATE_DEP", ""},
         {"FDEP_IDX3", "FDEP", "DATE_DEP,ID_DEP", ""},
+        // a loan movement by its id and party, a party's movements, a side's
+        // period; the party beside each movement
+        {"T_PRET_IDX1", "T_PRET", "ID_PRET,ID_TIERS", ""},
+        {"T_PRET_IDX2", "T_PRET", "ID_TIERS,DATE_P", ""},
+        {"T_PRET_IDX3", "T_PRET", "PRET_EMPRUNT,DATE_P", ""},
+        {"T_TIERS_IDX1", "T_TIERS", "ID_TIERS", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

@@ -1637,6 +1637,13 @@ CREATE INDEX IDX_FART_DESIG_UPPER ON FART COMPUTED BY (UPPER(DESIG));
 /* The supplier table has no key; statements that name the supplier of each of
    their rows find it by its id. */
 CREATE INDEX FFR_IDX1 ON FFR (ID_FOUR);
+/* The loans: a movement by its id and party (the carried rows of the closing
+   share id 0), a party's movements and balance up to a date, a side's
+   movements of a period; the party beside each movement by its id. */
+CREATE INDEX T_PRET_IDX1 ON T_PRET (ID_PRET, ID_TIERS);
+CREATE INDEX T_PRET_IDX2 ON T_PRET (ID_TIERS, DATE_P);
+CREATE INDEX T_PRET_IDX3 ON T_PRET (PRET_EMPRUNT, DATE_P);
+CREATE INDEX T_TIERS_IDX1 ON T_TIERS (ID_TIERS);
 
 /* ----------------------------------------------------------------- triggers */
 
