@@ -163,10 +163,17 @@ void benchLoans(int runs) {
                                 {{"D", y0}, {"F", y1}, {"P", party}}, batch);
                }));
     probe.ApplyFilter(month);
-    report("T_PRET list: sort a month on amount",
+    // Each click on the title turns the order: up, down, up...
+    bool down = true;
+    report("T_PRET list: sort a month on amount, up/down",
            timeAlternating(
                runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
-               [&] { readRows(inMonth + QStringLiteral(" ORDER BY A.MONTANT"), {{"D", m0}, {"F", m1}}, batch); }));
+               [&] {
+                   down = !down;
+                   readRows(inMonth + (down ? QStringLiteral(" ORDER BY A.MONTANT DESC, ID_PRET")
+                                            : QStringLiteral(" ORDER BY A.MONTANT, ID_PRET")),
+                            {{"D", m0}, {"F", m1}}, batch);
+               }));
     c.Commit();
 
     // The movement window on the movement 30,001 (its party's, side 0).
@@ -487,13 +494,17 @@ int main(int argc, char** argv) {
         const QString sorted =
             QStringLiteral(
                 "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM FROM %4 A LEFT JOIN %5 "
-                "B ON A.%6 = B.%6 WHERE A.%2 BETWEEN :D AND :F ORDER BY A.MONTANT")
+                "B ON A.%6 = B.%6 WHERE A.%2 BETWEEN :D AND :F ORDER BY A.MONTANT %7, A.%1")
                 .arg(s->idField, s->dateField, s->timeField, s->table, s->partyTable, s->partyField);
-        report(qPrintable(s->table + QStringLiteral(" global: sort a month on amount")),
+        // Each click on the title turns the order: up, down, up...
+        bool down = true;
+        report(qPrintable(s->table + QStringLiteral(" global: sort a month on amount, up/down")),
                timeAlternating(
                    runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
                    [&] {
-                       readRows(sorted, {{"D", m0}, {"F", m1}}, batch);
+                       down = !down;
+                       readRows(sorted.arg(down ? QStringLiteral("DESC") : QString()), {{"D", m0}, {"F", m1}},
+                                batch);
                    }));
         c.Commit();
     }

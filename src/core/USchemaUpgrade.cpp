@@ -222,6 +222,10 @@ const KeyIndex kKeyIndexes[] = {
     {"T_PRET_IDX2", "T_PRET", "ID_TIERS,DATE_P", nullptr},
     {"T_PRET_IDX3", "T_PRET", "PRET_EMPRUNT,DATE_P", nullptr},
     {"T_TIERS_IDX1", "T_TIERS", "ID_TIERS", nullptr},
+    // The every-party payment lists sorted on the amount (then the number)
+    // sorted a period's rows whole for their first screen.
+    {"FVCR_IDX5", "FVCR", "MONTANT,ID_VCR", nullptr},
+    {"FVFR_IDX5", "FVFR", "MONTANT,ID_VFR", nullptr},
 };
 
 // The schema version of this program: raise it with every change of the

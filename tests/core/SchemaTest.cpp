@@ -776,6 +776,9 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"T_PRET_IDX2", "T_PRET", "ID_TIERS,DATE_P", ""},
         {"T_PRET_IDX3", "T_PRET", "PRET_EMPRUNT,DATE_P", ""},
         {"T_TIERS_IDX1", "T_TIERS", "ID_TIERS", ""},
+        // the every-party payment lists sorted on the amount
+        {"FVCR_IDX5", "FVCR", "MONTANT,ID_VCR", ""},
+        {"FVFR_IDX5", "FVFR", "MONTANT,ID_VFR", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

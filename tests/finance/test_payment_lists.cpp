@@ -167,6 +167,46 @@ TEST_F(PaymentLists, TheGlobalListSortsOnItsOwnColumnsOnly) {
     EXPECT_EQ(figures(w->Count(), w->Total()), sqlTotal(CustomerPayments(), day(1, 1), day(12, 31)));
 }
 
+// Sorted on the amount, up then down, a period of the every-party list shows
+// its rows by amount, equal amounts by number, whatever the order they were
+// written in: the rows and order of the same statement sorted by the engine
+// without any index.
+TEST_F(PaymentLists, TheGlobalListSortedOnTheAmountKeepsItsRowsAndTheirOrder) {
+    for (const PaymentSide* s : kListSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        const qint64 base = s->customer ? 100 : 200;
+        payment(*s, base + 9, party(*s), day(4, 2), QStringLiteral("7.5"));
+        payment(*s, base + 6, party(*s), day(5, 20), QStringLiteral("7.5"));
+        payment(*s, base + 8, party(*s), day(9, 1), QStringLiteral("7.5"));
+        payment(*s, base + 7, party(*s), day(4, 1), QStringLiteral("1000"));
+        auto w = global(*s);
+        w->edDateD->setDate(day(3, 1));
+        w->edDateF->setDate(day(6, 30));
+        w->RunList();
+        const auto shown = [&] {
+            QStringList rows;
+            for (int r = 0; r < w->List->rowCount(); ++r)
+                rows << w->List->value(r, s->idField).toString() + QLatin1Char('|') +
+                        w->List->value(r, QStringLiteral("MONTANT")).value<Money>().toString(2);
+            return rows.join(QLatin1Char(' '));
+        };
+        const auto engine = [&](const char* direction) {
+            return sqltest::column(conn(), QStringLiteral("SELECT %1 || '|' || CAST(MONTANT AS NUMERIC(15,2)) FROM %2 "
+                                                          "WHERE %3 + 0 BETWEEN '%4' AND '%5' ORDER BY MONTANT + 0 %6, "
+                                                          "%1 + 0")
+                                                   .arg(s->idField, s->table, s->dateField,
+                                                        day(3, 1).toString(Qt::ISODate),
+                                                        day(6, 30).toString(Qt::ISODate), QLatin1String(direction)))
+                .join(QLatin1Char(' '));
+        };
+        ASSERT_TRUE(w->List->sortBy(QStringLiteral("MONTANT")));
+        EXPECT_EQ(shown(), engine("ASC"));
+        EXPECT_EQ(shown().count(QLatin1Char('|')), 6);
+        ASSERT_TRUE(w->List->sortBy(QStringLiteral("MONTANT")));
+        EXPECT_EQ(shown(), engine("DESC"));
+    }
+}
+
 TEST_F(PaymentLists, DeleteRefusalsInEveryList) {
     for (const PaymentSide* s : kListSides) {
         SCOPED_TRACE(s->table.toStdString());

@@ -1616,6 +1616,10 @@ CREATE INDEX FVCR_IDX3 ON FVCR (DATE_VCR);
 CREATE DESCENDING INDEX FVCR_IDX4 ON FVCR (DATE_VCR);
 CREATE INDEX FVFR_IDX3 ON FVFR (DATE_VFR);
 CREATE DESCENDING INDEX FVFR_IDX4 ON FVFR (DATE_VFR);
+/* The every-party payment lists sorted on the amount read a period's first
+   rows down these, in the list's order (the amount, then the number). */
+CREATE INDEX FVCR_IDX5 ON FVCR (MONTANT, ID_VCR);
+CREATE INDEX FVFR_IDX5 ON FVFR (MONTANT, ID_VFR);
 /* Customer prices and quotas, read by article (and customer) at every line,
    and by customer in their windows; price brackets and promotions by article. */
 CREATE INDEX PV_CLT_IDX1 ON PV_CLT (ID_ART, ID_CLIENT);
