@@ -100,19 +100,20 @@ void benchLoans(int runs) {
                                       "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (%1 + :I, 'TIERS ' || (1000 - :I)); "
                                       "I = I + 1; END END")
                            .arg(base));
-    c.ExecuteImmediate(QStringLiteral(
-                           "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 50000) DO BEGIN "
-                           "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, TIME_P, MONTANT, "
-                           "NOTA) VALUES (:I, %1 + MOD(:I, 500) + 1, MOD(:I / 500, 2), IIF(MOD(:I, 3) = 0, 1, 0), "
-                           "DATEADD(DAY, ((:I - 1) * 365) / 50000, DATE '2026-01-01'), '09:00', MOD(:I, 997) * 10 + "
-                           "100, 'MOUVEMENT ' || :I); I = I + 1; END END")
-                           .arg(base));
+    c.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 50000) DO BEGIN "
+                       "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, TIME_P, MONTANT, "
+                       "NOTA) VALUES (:I, %1 + MOD(:I, 500) + 1, MOD(:I / 500, 2), IIF(MOD(:I, 3) = 0, 1, 0), "
+                       "DATEADD(DAY, ((:I - 1) * 365) / 50000, DATE '2026-01-01'), '09:00', MOD(:I, 997) * 10 + "
+                       "100, 'MOUVEMENT ' || :I); I = I + 1; END END")
+            .arg(base));
     c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_PRET TO 50000"));
     c.Commit();
     QStringList indexes;
     {
-        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
-                                      "('T_PRET', 'T_TIERS')"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
+                                   "('T_PRET', 'T_TIERS')"));
         for (q.Open(); !q.Eof(); q.Next()) indexes << q.FieldByIndex(0).AsString();
     }
     c.Commit();
@@ -146,34 +147,40 @@ void benchLoans(int runs) {
     const QString inMonth = cols + QStringLiteral(" AND A.DATE_P BETWEEN :D AND :F");
     const QString ofParty = inMonth + QStringLiteral(" AND A.ID_TIERS = :P");
     bool m = false, bm = false;
-    report("T_PRET list: a month, then a party's year",
-           timeAlternating(
-               runs,
-               [&] {
-                   m = !m;
-                   probe.ApplyFilter(m ? month : partyYear);
-               },
-               [&] {
-                   bm = !bm;
-                   if (bm)
-                       readRows(inMonth + QStringLiteral(" ORDER BY A.DATE_P DESC, B.NOM"), {{"D", m0}, {"F", m1}},
-                                batch);
-                   else
-                       readRows(ofParty + QStringLiteral(" ORDER BY A.DATE_P DESC, B.NOM"),
-                                {{"D", y0}, {"F", y1}, {"P", party}}, batch);
-               }));
+    report(
+        "T_PRET list: a month, then a party's year",
+        timeAlternating(
+            runs,
+            [&] {
+                m = !m;
+                probe.ApplyFilter(m ? month : partyYear);
+            },
+            [&] {
+                bm = !bm;
+                if (bm)
+                    readRows(inMonth + QStringLiteral(" ORDER BY A.DATE_P DESC, B.NOM"), {{"D", m0}, {"F", m1}}, batch);
+                else
+                    readRows(ofParty + QStringLiteral(" ORDER BY A.DATE_P DESC, B.NOM"),
+                             {{"D", y0}, {"F", y1}, {"P", party}}, batch);
+            }));
     probe.ApplyFilter(month);
-    // Each click on the title turns the order: up, down, up...
-    bool down = true;
-    report("T_PRET list: sort a month on amount, up/down",
-           timeAlternating(
-               runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
-               [&] {
-                   down = !down;
-                   readRows(inMonth + (down ? QStringLiteral(" ORDER BY A.MONTANT DESC, ID_PRET")
-                                            : QStringLiteral(" ORDER BY A.MONTANT, ID_PRET")),
-                            {{"D", m0}, {"F", m1}}, batch);
-               }));
+    // A first click on the title sorts up, the next one down: each timed
+    // click starts from the order that leads to it (set untimed).
+    for (const bool down : {false, true}) {
+        report(down ? "T_PRET list: sort a month on amount, down" : "T_PRET list: sort a month on amount, up",
+               timeAlternating(
+                   runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
+                   [&] {
+                       readRows(inMonth +
+                                    (down ? QStringLiteral(" ORDER BY A.MONTANT DESC, ID_PRET")
+                                          : QStringLiteral(" ORDER BY A.MONTANT, ID_PRET")),
+                                {{"D", m0}, {"F", m1}}, batch);
+                   },
+                   [&] {
+                       probe.List->sortBy(QStringLiteral("NOTA"));
+                       if (down) probe.List->sortBy(QStringLiteral("MONTANT"));
+                   }));
+    }
     c.Commit();
 
     // The movement window on the movement 30,001 (its party's, side 0).
@@ -181,8 +188,7 @@ void benchLoans(int runs) {
     const qint64 idTiers = scalar(QStringLiteral("SELECT ID_TIERS FROM T_PRET WHERE ID_PRET = 30001"));
     const int side = int(scalar(QStringLiteral("SELECT PRET_EMPRUNT FROM T_PRET WHERE ID_PRET = 30001")));
     c.Commit();
-    const QString one =
-        QStringLiteral("SELECT * FROM T_PRET WHERE ID_PRET=:ID AND ID_TIERS=:P AND PRET_EMPRUNT=:S");
+    const QString one = QStringLiteral("SELECT * FROM T_PRET WHERE ID_PRET=:ID AND ID_TIERS=:P AND PRET_EMPRUNT=:S");
     report("T_PRET record: open",
            timeAlternating(
                runs,
@@ -193,7 +199,9 @@ void benchLoans(int runs) {
                    w.IdTiers = idTiers;
                    w.Prepare();
                },
-               [&] { readRows(one, {{"ID", idPret}, {"P", idTiers}, {"S", side}}); }));
+               [&] {
+                   readRows(one, {{"ID", idPret}, {"P", idTiers}, {"S", side}});
+               }));
     TfrmPret w;
     w.Emprunt = side == 1;
     w.IdPret = idPret;
@@ -215,10 +223,11 @@ void benchLoans(int runs) {
                },
                [&] {
                    DM()->WriteStep([&] {
-                       fb::Query q(c, QStringLiteral("INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, "
-                                                     "DATE_P, TIME_P, MONTANT, NOTA) VALUES (NEXT VALUE FOR "
-                                                     "GEN_ID_PRET, :P, :S, 0, :D, '10:00', 5000, '') "
-                                                     "RETURNING ID_PRET"));
+                       fb::Query q(c,
+                                   QStringLiteral("INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, "
+                                                  "DATE_P, TIME_P, MONTANT, NOTA) VALUES (NEXT VALUE FOR "
+                                                  "GEN_ID_PRET, :P, :S, 0, :D, '10:00', 5000, '') "
+                                                  "RETURNING ID_PRET"));
                        q.Bind({{"P", idTiers}, {"S", side}, {"D", QDate(2026, 12, 30)}});
                        q.ExecSQL();
                    });
@@ -275,8 +284,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 9);
-    const QStringList sections =
-        argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(',')) : QStringList();
+    const QStringList sections = argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(',')) : QStringList();
     auto want = [&](const char* s) { return sections.isEmpty() || sections.contains(QLatin1String(s)); };
     QTemporaryDir dir;
     WC().AppDir = dir.path() + QLatin1Char('/');
@@ -496,16 +504,23 @@ int main(int argc, char** argv) {
                 "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM FROM %4 A LEFT JOIN %5 "
                 "B ON A.%6 = B.%6 WHERE A.%2 BETWEEN :D AND :F ORDER BY A.MONTANT %7, A.%1")
                 .arg(s->idField, s->dateField, s->timeField, s->table, s->partyTable, s->partyField);
-        // Each click on the title turns the order: up, down, up...
-        bool down = true;
-        report(qPrintable(s->table + QStringLiteral(" global: sort a month on amount, up/down")),
-               timeAlternating(
-                   runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
-                   [&] {
-                       down = !down;
-                       readRows(sorted.arg(down ? QStringLiteral("DESC") : QString()), {{"D", m0}, {"F", m1}},
-                                batch);
-                   }));
+        // A first click on the title sorts up, the next one down: each timed
+        // click starts from the order that leads to it (set untimed).
+        for (const bool down : {false, true}) {
+            report(
+                qPrintable(s->table +
+                           (down ? QStringLiteral(" global: sort a month on amount, down")
+                                 : QStringLiteral(" global: sort a month on amount, up"))),
+                timeAlternating(
+                    runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
+                    [&] {
+                        readRows(sorted.arg(down ? QStringLiteral("DESC") : QString()), {{"D", m0}, {"F", m1}}, batch);
+                    },
+                    [&] {
+                        probe.List->sortBy(QStringLiteral("LIBELLE"));
+                        if (down) probe.List->sortBy(QStringLiteral("MONTANT"));
+                    }));
+        }
         c.Commit();
     }
 

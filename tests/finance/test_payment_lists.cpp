@@ -191,12 +191,12 @@ TEST_F(PaymentLists, TheGlobalListSortedOnTheAmountKeepsItsRowsAndTheirOrder) {
             return rows.join(QLatin1Char(' '));
         };
         const auto engine = [&](const char* direction) {
-            return sqltest::column(conn(), QStringLiteral("SELECT %1 || '|' || CAST(MONTANT AS NUMERIC(15,2)) FROM %2 "
-                                                          "WHERE %3 + 0 BETWEEN '%4' AND '%5' ORDER BY MONTANT + 0 %6, "
-                                                          "%1 + 0")
-                                                   .arg(s->idField, s->table, s->dateField,
-                                                        day(3, 1).toString(Qt::ISODate),
-                                                        day(6, 30).toString(Qt::ISODate), QLatin1String(direction)))
+            return sqltest::column(conn(),
+                                   QStringLiteral("SELECT %1 || '|' || CAST(MONTANT AS NUMERIC(15,2)) FROM %2 "
+                                                  "WHERE %3 + 0 BETWEEN '%4' AND '%5' ORDER BY MONTANT + 0 %6, "
+                                                  "%1 + 0")
+                                       .arg(s->idField, s->table, s->dateField, day(3, 1).toString(Qt::ISODate),
+                                            day(6, 30).toString(Qt::ISODate), QLatin1String(direction)))
                 .join(QLatin1Char(' '));
         };
         ASSERT_TRUE(w->List->sortBy(QStringLiteral("MONTANT")));
