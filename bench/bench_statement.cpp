@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -219,6 +220,24 @@ int main(int argc, char** argv) {
             runs, [&] { openingBy(false); }, [&] { openingBy(true); });
         std::printf("  (opening balance through the party's index %.1f ms, through the date's %.1f ms)\n", o.a, o.b);
         std::printf("  (rows read by the client %.1f ms, plain engine copy %.1f ms)\n", g.a, g.b);
+        // The sort's share of the block: the same block writing its rows in
+        // the order they come (wrong numbers and balances, for the measure only).
+        {
+            const StatementBlock b(c, CustomerStatementRules(false), party, from, to, 2026);
+            const QString sorted = b.sql(table);
+            QString unsorted = sorted;
+            unsorted.replace(QRegularExpression(QStringLiteral(" ORDER BY .*? INTO ")), QStringLiteral(" INTO "));
+            const auto write = [&](const QString& sql) {
+                exec(QStringLiteral("DELETE FROM ") + table);
+                fb::Query q(c, sql);
+                b.bind(q);
+                q.Open();
+                c.Commit();
+            };
+            const PairTimes u = timeAlternating(
+                runs, [&] { write(sorted); }, [&] { write(unsorted); });
+            std::printf("  (the block writing its rows %.1f ms, the same unsorted %.1f ms)\n", u.a, u.b);
+        }
         std::printf("  statement %.1f ms, bare SQL %.1f ms\n", t.a, t.b);
         ok = verdict("statement / bare SQL", t.ratio(), 1.5) && ok;
         std::printf("  window's display %.1f ms, bare SQL %.1f ms\n", win.a, win.b);
