@@ -9,7 +9,9 @@
 //
 //   bench_journal [runs]     (default 3)
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -23,6 +25,7 @@
 #include "platform/Format.h"
 #include "report/Outputs.h"
 #include "report/PageModel.h"
+#include "report/PageStore.h"
 #include "reports/URptETCLT.h"
 #include "reports/URptEcatv.h"
 
@@ -136,7 +139,8 @@ int main(int argc, char** argv) {
     const QDate from(WC().ExerciseYear, 1, 1), to(WC().ExerciseYear, 12, 31);
     // bench_journal memory [model]: the year's journal written to PDF once, as
     // the program writes it (page by page), or with every page held in memory
-    // first ("model", as it was written before); the process's resident peak.
+    // first ("model", as it was written before), or exported to .xlsx as the
+    // preview exports it ("xlsx"); the process's resident peak.
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("memory")) {
         printLoad("at the start");
         std::printf("resident before the journal: %s\n", qPrintable(residentMemory()));
@@ -145,13 +149,30 @@ int main(int argc, char** argv) {
         j.DateF = to;
         j.Unattended = true;
         const bool model = argc > 2 && QLatin1String(argv[2]) == QLatin1String("model");
+        const bool xlsx = argc > 2 && QLatin1String(argv[2]) == QLatin1String("xlsx");
         if (model) {
             const report::ReportPages pages = j.Pages();
             report::WritePdf(pages, dir.path() + QStringLiteral("/journal.pdf"));
+        } else if (xlsx) {
+            // As the preview exports it: the pages generated into its store,
+            // then the sheet written from the store.
+            QElapsedTimer t;
+            t.start();
+            report::PageStore store;
+            j.Report().generateTo(store);
+            const double generated = ms(t);
+            t.restart();
+            report::WriteXlsx(store, dir.path() + QStringLiteral("/journal.xlsx"));
+            std::printf("year's journal: %d pages generated in %.0f ms, written to .xlsx in %.0f ms (%lld KB)\n",
+                        store.count(), generated, ms(t),
+                        QFileInfo(dir.path() + QStringLiteral("/journal.xlsx")).size() / 1024);
         } else {
             j.WritePdf(dir.path() + QStringLiteral("/journal.pdf"));
         }
-        std::printf("year's journal to PDF (%s): %s\n", model ? "every page in memory" : "page by page",
+        std::printf("year's journal to %s: %s\n",
+                    model      ? "PDF (every page in memory)"
+                        : xlsx ? ".xlsx (from the page store)"
+                               : "PDF (page by page)",
                     qPrintable(residentMemory()));
         const bool met = peakMegabytes() < 250;
         std::printf("  resident peak %d MB (target 250 MB)%s\n", peakMegabytes(), met ? "" : "  MISSED");

@@ -431,13 +431,21 @@ void TfrmPreview::btnExcelClick() {
 }
 
 bool TfrmPreview::ExportTo(const QString& fileName) {
-    if (!Report) return false;
+    if (!Report || !m_generated) return false;
+    // The pages shown, read back one at a time from the store: the sheet
+    // holds what the user sees, and a long report is not held in memory.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
     try {
-        return report::WriteXlsx(Report->generate(), fileName);
+        ok = report::WriteXlsx(*m_store, fileName);
     } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
         ErrorBox(QString::fromUtf8(e.what()));
         return false;
     }
+    QApplication::restoreOverrideCursor();
+    if (!ok) ErrorBox(QStringLiteral("Impossible de créer le fichier : ") + fileName);
+    return ok;
 }
 
 void TfrmPreview::keyPressEvent(QKeyEvent* e) {

@@ -89,7 +89,8 @@ public:
     void btnPrintClick();
     void btnExcelClick();
     // What the print and export commands do once their dialog is answered: the
-    // report is generated again onto the printer or into the file.
+    // report is generated again onto the printer; the export writes the pages
+    // shown into the file (a message when it cannot).
     bool PrintTo(QPrinter& printer, int fromPage, int toPage, int copies);
     bool ExportTo(const QString& fileName);
     // The file the print dialog proposes for a PDF: the dossier's folder and

@@ -131,23 +131,20 @@ bool PrintReport(Report& report, QPrinter& printer, int fromPage, int toPage, in
     return PrintPages(pages, printer, fromPage, toPage, copies);
 }
 
-bool WriteXlsx(const ReportPages& pages, const QString& fileName) {
-    // Rows: every distinct text top, pages stacked; columns: every distinct left.
-    struct Cell {
-        double top, left;
-        QString text;
-        bool bold;
-    };
-    std::vector<Cell> cells;
-    double offset = 0;
-    for (const Page& p : pages.pages) {
-        for (const Item* it : p.textsInReadingOrder())
-            cells.push_back({offset + it->rect.top(), it->rect.left(), it->text, it->font.bold()});
-        offset += p.size.height();
-    }
+namespace {
+// The texts of the pages, pages one below the other: a first pass gathers the
+// left positions of the columns, a second writes the rows a page at a time,
+// so that only one page is in memory (pages read back from a store).
+template <class PageAt>
+bool writeXlsxPages(int count, PageAt pageAt, const QString& fileName) {
+    // Columns: every distinct left used anywhere in the report.
     std::vector<double> lefts;
-    for (const Cell& c : cells) lefts.push_back(c.left);
-    std::sort(lefts.begin(), lefts.end());
+    for (int i = 0; i < count; ++i) {
+        decltype(auto) page = pageAt(i);
+        for (const Item* it : page.textsInReadingOrder()) lefts.push_back(it->rect.left());
+        std::sort(lefts.begin(), lefts.end());
+        lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
+    }
     std::vector<double> cols;
     for (double l : lefts)
         if (cols.empty() || l - cols.back() > 4.0) cols.push_back(l);
@@ -157,33 +154,65 @@ bool WriteXlsx(const ReportPages& pages, const QString& fileName) {
             if (cols[i] <= left + 4.0) best = i;
         return best;
     };
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
-        if (std::abs(a.top - b.top) > 2.0) return a.top < b.top;
-        return a.left < b.left;
-    });
 
+    // Each row goes to disk once the next one starts (its texts written in
+    // the row, not in a table of shared strings): a year's report of
+    // thousands of pages is not held in memory.
     const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook* wb = workbook_new(path.constData());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
     if (!wb) return false;
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
+    // Rows: every distinct text top of a page, a page's rows after the rows
+    // of the page above it, in order.
+    struct Cell {
+        double top, left;
+        QString text;
+        bool bold;
+    };
+    std::vector<Cell> cells;
     int row = -1;
-    double rowTop = -1e9;
-    std::map<std::pair<int, int>, QString> used;
-    for (const Cell& c : cells) {
-        if (row < 0 || c.top - rowTop > 2.0) {
-            ++row;
-            rowTop = c.top;
+    double rowTop = -1e9, offset = 0;
+    std::map<int, QString> rowCells; // the texts written in the current row, by column
+    for (int i = 0; i < count; ++i) {
+        decltype(auto) page = pageAt(i);
+        cells.clear();
+        for (const Item* it : page.textsInReadingOrder())
+            cells.push_back({offset + it->rect.top(), it->rect.left(), it->text, it->font.bold()});
+        offset += page.size.height();
+        std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+            if (std::abs(a.top - b.top) > 2.0) return a.top < b.top;
+            return a.left < b.left;
+        });
+        for (const Cell& c : cells) {
+            if (row < 0 || c.top - rowTop > 2.0) {
+                ++row;
+                rowTop = c.top;
+                rowCells.clear();
+            }
+            const int col = colOf(c.left);
+            auto [at, first] = rowCells.try_emplace(col, c.text);
+            if (!first) at->second += QLatin1Char(' ') + c.text; // two texts in one cell
+            const QString& text = at->second;
+            worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
+                                   c.bold ? bold : nullptr);
         }
-        int col = colOf(c.left);
-        auto key = std::make_pair(row, col);
-        QString text = c.text;
-        if (used.count(key)) text = used[key] + QLatin1Char(' ') + text; // two texts in one cell
-        used[key] = text;
-        worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), c.bold ? bold : nullptr);
     }
     return workbook_close(wb) == LXW_NO_ERROR;
+}
+} // namespace
+
+bool WriteXlsx(const ReportPages& pages, const QString& fileName) {
+    return writeXlsxPages(
+        pages.count(), [&](int i) -> const Page& { return pages.pages[size_t(i)]; }, fileName);
+}
+
+bool WriteXlsx(const PageStore& pages, const QString& fileName) {
+    return writeXlsxPages(
+        pages.count(), [&](int i) { return pages.page(i); }, fileName);
 }
 
 } // namespace report

@@ -32,5 +32,7 @@ bool PrintReport(Report& report, QPrinter& printer, int fromPage = 0, int toPage
 // below the other), a column per left position used anywhere in the report,
 // so the cells read in the pages' reading order.
 bool WriteXlsx(const ReportPages& pages, const QString& fileName);
+// The same from a store: one page in memory at a time.
+bool WriteXlsx(const PageStore& pages, const QString& fileName);
 
 } // namespace report

@@ -16,6 +16,8 @@
 #include "report/Report.h"
 #include "support/TestEnv.h"
 #include "support/PdfFiles.h"
+#include "support/XlsxSheet.h"
+#include "ui/UMsgBox.h"
 
 using namespace report;
 
@@ -254,8 +256,26 @@ TEST(Preview, ExportWritesAnXlsxAndLeavesThePagesShown) {
     // the page shown is still a page of the model (read through its pointer)
     ASSERT_TRUE(frm.pageView->page());
     EXPECT_EQ(frm.pageView->page()->texts(), frm.Pages().pages[0].texts());
-    const QString shared = QString::fromUtf8(ZipMember(dir.filePath("Report.xlsx"), "xl/sharedStrings.xml"));
-    EXPECT_LT(shared.indexOf(QStringLiteral("Liste de test")), shared.indexOf(QStringLiteral(">A001<")));
+    const SheetRead sheet = ReadSheet(dir.filePath("Report.xlsx"));
+    EXPECT_EQ(sheet.at(QStringLiteral("A1")), QStringLiteral("Liste de test"));
+    EXPECT_EQ(sheet.at(QStringLiteral("A2")), QStringLiteral("A001"));
+}
+
+TEST(Preview, ExportThatCannotWriteSaysSo) {
+    Pages p(3);
+    TfrmPreview frm;
+    frm.Report = &p.r;
+    frm.Generate();
+    QTemporaryDir dir;
+    QStringList said;
+    SetMsgBoxResponder([&](const MsgBoxCall& c) {
+        said << c.text;
+        return mrOk;
+    });
+    EXPECT_FALSE(frm.ExportTo(dir.filePath("absent/Report.xlsx")));
+    SetMsgBoxResponder(nullptr);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Impossible de créer le fichier : "))) << qPrintable(said[0]);
 }
 
 TEST(Preview, ShownThroughShowModalAndClosedWithEscape) {

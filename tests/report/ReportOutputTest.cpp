@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include "report/Outputs.h"
+#include "report/PageStore.h"
 #include "report/Report.h"
 #include "ReportTestUtil.h"
+#include "support/XlsxSheet.h"
 
 using namespace report;
 
@@ -102,16 +104,37 @@ TEST(ReportOutput, XlsxHoldsTheTextsInReadingOrderAndLeavesThePagesAlone) {
     const QString file = dir.filePath("Report.xlsx");
     ASSERT_TRUE(WriteXlsx(pages, file));
     EXPECT_EQ(pages.allTexts(), before);
-    const QString shared = QString::fromUtf8(ZipMember(file, "xl/sharedStrings.xml"));
-    ASSERT_FALSE(shared.isEmpty());
-    int title = shared.indexOf(QStringLiteral("Liste à imprimer"));
-    int a1 = shared.indexOf(QStringLiteral(">A001<"));
-    int p1 = shared.indexOf(QStringLiteral(">Page 1<"));
-    int a49 = shared.indexOf(QStringLiteral(">A049<"));
-    EXPECT_TRUE(title >= 0 && title < a1 && a1 < p1 && p1 < a49) << title << " " << a1 << " " << p1 << " " << a49;
-    const QString sheet = QString::fromUtf8(ZipMember(file, "xl/worksheets/sheet1.xml"));
+    const SheetRead sheet = ReadSheet(file);
+    // The row of the cell holding `text`, or 0.
+    const auto rowOf = [&](const QString& text) {
+        for (const auto& [ref, value] : sheet.cells)
+            if (value == text) return QStringView(ref).mid(1).toInt();
+        return 0;
+    };
+    const int title = rowOf(QStringLiteral("Liste à imprimer")), a1 = rowOf(QStringLiteral("A001")),
+              p1 = rowOf(QStringLiteral("Page 1")), a49 = rowOf(QStringLiteral("A049"));
+    EXPECT_TRUE(title == 1 && title < a1 && a1 < p1 && p1 < a49) << title << " " << a1 << " " << p1 << " " << a49;
     // code in column A, price in column B, one row per detail line
-    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A2\"")));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"B2\"")));
+    EXPECT_EQ(sheet.at(QStringLiteral("A2")), QStringLiteral("A001"));
+    EXPECT_FALSE(sheet.at(QStringLiteral("B2")).isEmpty());
+    EXPECT_EQ(sheet.at(QStringLiteral("A3")), QStringLiteral("A002"));
     EXPECT_FALSE(WriteXlsx(pages, dir.filePath("absent/Report.xlsx")));
+}
+
+TEST(ReportOutput, XlsxFromTheStoreIsTheSheetOfThePagesInMemory) {
+    // The store is read back a page at a time: the rows, the columns and the
+    // texts of two texts sharing a cell come out as from the whole model.
+    FivePages f;
+    f.footer->addText("same", {302, 5, 40, 16}, QStringLiteral("bis"));
+    const ReportPages pages = f.r.generate();
+    PageStore store;
+    f.r.generateTo(store);
+    ASSERT_EQ(store.count(), pages.count());
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteXlsx(pages, dir.filePath("model.xlsx")));
+    ASSERT_TRUE(WriteXlsx(store, dir.filePath("store.xlsx")));
+    const QByteArray written = ZipMember(dir.filePath("store.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(written, ZipMember(dir.filePath("model.xlsx"), "xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(written.contains(">Page 5 bis<")) << written.left(400).constData();
+    EXPECT_FALSE(WriteXlsx(store, dir.filePath("absent/Report.xlsx")));
 }

@@ -101,6 +101,8 @@ SheetRead ReadSheet(const QString& file) {
         } else if (x.name() == QLatin1String("v")) {
             const QString v = x.readElementText();
             out.cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+        } else if (x.name() == QLatin1String("t") && type == QLatin1String("inlineStr")) {
+            out.cells[ref] += x.readElementText(); // a text written in its cell (<is><t>)
         }
     }
     return out;

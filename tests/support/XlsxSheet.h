@@ -1,7 +1,8 @@
 #pragma once
 // An .xlsx file read back from its XML (libzip): the first sheet's cells with
-// their texts (shared strings resolved, numbers as written), each cell's font,
-// horizontal alignment and borders, and the columns' widths.
+// their texts (shared strings resolved, texts written in their cells, numbers
+// as written), each cell's font, horizontal alignment and borders, and the
+// columns' widths.
 #include <QString>
 #include <map>
 
