@@ -7,7 +7,7 @@
 // the bare SQL. The journal is timed on a tenth of the year too, to show that
 // it grows as the rows it reads.
 //
-//   bench_journal [runs]     (default 3)
+//   bench_journal [runs] [list]     (default 3; "list": the statement 104 window's list alone)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +28,8 @@
 #include "report/PageStore.h"
 #include "reports/URptETCLT.h"
 #include "reports/URptEcatv.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 
 using namespace bench;
 
@@ -77,9 +79,10 @@ const QStringList kStatementAggregates{
     QStringLiteral("SELECT ID_CLIENT, NOM, RC, MF, AI, ADR FROM FCL"),
     QStringLiteral("SELECT ID_CLIENT, SUM(MTHT), SUM(MTREMISE), SUM(MTTVA) FROM FENT GROUP BY ID_CLIENT")};
 
-// The window's list: the period's invoices whose MTHT is not 0, per customer.
+// The window's list: the period's invoices whose MTHT is not 0, per customer;
+// the cards read in the list's order (on the name, homonyms by id).
 const QStringList kListAggregates{
-    QStringLiteral("SELECT ID_CLIENT, NOM, RC, MF, AI, ADR FROM FCL"),
+    QStringLiteral("SELECT ID_CLIENT, NOM, RC, MF, AI, ADR FROM FCL ORDER BY NOM, ID_CLIENT"),
     QStringLiteral("SELECT ID_CLIENT, SUM(MTHT - MTREMISE), SUM(MTTVA), SUM(MTHT - MTREMISE + MTTVA) FROM FENT "
                    "WHERE MTHT <> 0 AND DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY ID_CLIENT")};
 
@@ -182,8 +185,9 @@ int main(int argc, char** argv) {
     }
     bool allMet = true;
     printLoad("at the start");
-
-    {
+    // bench_journal <runs> list: the statement 104 window's list alone.
+    const bool listOnly = argc > 2 && QLatin1String(argv[2]) == QLatin1String("list");
+    if (!listOnly) {
         // The journal beside its aggregates, on the year and on a tenth of it:
         // the journal's time must grow as the rows it reads.
         struct JournalRun {
@@ -221,7 +225,7 @@ int main(int argc, char** argv) {
             fairLine<TfrmRptEcatv>("sales journal of the year", c, kJournalAggregates, from, to, dir.path(), runs) &&
             allMet;
     }
-    {
+    if (!listOnly) {
         int printed = 0, aggregateRows = 0;
         const PairTimes t = timeAlternating(
             runs,
@@ -248,7 +252,18 @@ int main(int argc, char** argv) {
                 rows = w.RowCount();
             },
             [&] { aggregateRows = readAll(c, kListAggregates, from, to); });
-        std::printf("statement 104 window's list: %d customers (%d aggregate rows)\n", rows, aggregateRows);
+        // The list's rows come numbered in their order, on the names.
+        UQueryModel* m = GridQueryModel(w.grdEtat104);
+        bool ordered = m && m->rowCount() == rows;
+        for (int r = 0; ordered && r < rows; ++r) {
+            ordered = m->fieldValue(r, QStringLiteral("NUM")).toInt() == r + 1;
+            if (ordered && r > 0)
+                ordered = m->fieldValue(r - 1, QStringLiteral("NOM")).toString() <=
+                    m->fieldValue(r, QStringLiteral("NOM")).toString();
+        }
+        std::printf("statement 104 window's list: %d customers (%d aggregate rows), %s\n", rows, aggregateRows,
+                    ordered ? "numbered in the names' order" : "OUT OF ORDER");
+        allMet = ordered && allMet;
         std::printf("  list (query, every row in the model)    %9.1f ms; bare aggregates %9.1f ms\n", t.a, t.b);
         allMet = verdict("window's list / bare aggregates", t.ratio(), 1.3) && allMet;
     }

@@ -60,13 +60,16 @@ const char* const kColumns[][2] = {{"NUM", "No"},
                                    {"TOT_TTC", "Total T.T.C "}};
 
 // The customers' sums of the period in one statement, numbered in the list's
-// order: the invoices grouped by customer id first (a narrow sort), then
-// joined to the customers' cards; homonyms stay apart.
+// order: the invoices grouped by customer id first (a narrow sort), numbered
+// on the customers' names (homonyms stay apart by id) and ordered on that
+// number, then each row given its customer's card (the left join keeps the
+// numbered rows' order): the cards' wide columns are never sorted.
 const char* const kListSql =
-    "SELECT ROW_NUMBER() OVER (ORDER BY B.NOM, A.ID_CLIENT) AS NUM, A.ID_CLIENT, B.NOM, B.RC, B.MF, B.AI, B.ADR, "
-    "A.TOT_HT, A.TOT_TVA, A.TOT_TTC FROM (SELECT ID_CLIENT, SUM(MTHT - MTREMISE) AS TOT_HT, SUM(MTTVA) AS TOT_TVA, "
-    "SUM(MTHT - MTREMISE + MTTVA) AS TOT_TTC FROM FENT WHERE (MTHT <> 0) AND (DFACT BETWEEN :DATE_D AND :DATE_F) "
-    "GROUP BY ID_CLIENT) A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT ORDER BY B.NOM, A.ID_CLIENT";
+    "SELECT W.NUM, W.ID_CLIENT, B.NOM, B.RC, B.MF, B.AI, B.ADR, W.TOT_HT, W.TOT_TVA, W.TOT_TTC FROM (SELECT "
+    "ROW_NUMBER() OVER (ORDER BY N.NOM, A.ID_CLIENT) AS NUM, A.ID_CLIENT, A.TOT_HT, A.TOT_TVA, A.TOT_TTC FROM (SELECT "
+    "ID_CLIENT, SUM(MTHT - MTREMISE) AS TOT_HT, SUM(MTTVA) AS TOT_TVA, SUM(MTHT - MTREMISE + MTTVA) AS TOT_TTC FROM "
+    "FENT WHERE (MTHT <> 0) AND (DFACT BETWEEN :DATE_D AND :DATE_F) GROUP BY ID_CLIENT) A LEFT JOIN FCL N ON "
+    "A.ID_CLIENT = N.ID_CLIENT ORDER BY 1) W LEFT JOIN FCL B ON B.ID_CLIENT = W.ID_CLIENT";
 
 bool defaultPrinter(QPrinter& printer) {
     const QPrinterInfo def = QPrinterInfo::defaultPrinter();
