@@ -128,6 +128,17 @@ QString paymentTimeSql(const StatementRules& rules, const QString& column) {
              timeLiteral(ShiftedPaymentTime(last)), QString::number(kPaymentShiftMs / 1000.0, 'f', 3));
 }
 
+// Whether the customer ever bought at the till on account: found through the
+// ticket table's customer index alone. A customer without any ticket leaves
+// the ticket rows out of the block, which spares the engine a range over the
+// period's tickets of every customer.
+bool anyTillTicket(fb::Connection& conn, qint64 party) {
+    fb::Query q(conn, QStringLiteral("SELECT FIRST 1 1 FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT"));
+    q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(party));
+    q.Open();
+    return !q.Eof();
+}
+
 const QString kAmount = QStringLiteral("NUMERIC(18,2)");
 // The labels in the work table's character set.
 const QString kLabel = QStringLiteral("VARCHAR(60) CHARACTER SET WIN1252");
@@ -141,7 +152,8 @@ StatementBlock::StatementBlock(fb::Connection& conn, const StatementRules& rules
       m_rules(rules),
       m_party(party),
       m_from(from),
-      m_to(to) {}
+      m_to(to),
+      m_tickets(TablesOf(rules.side).tillTickets && anyTillTicket(conn, party)) {}
 
 QString StatementBlock::sql(const QString& table) const {
     const PartyTables& t = TablesOf(m_rules.side);
@@ -187,7 +199,7 @@ QString StatementBlock::sql(const QString& table) const {
     // (cheque + cash - discount), so each is a row of its own, debited (a
     // negative total credited), numbered with the documents.
     QString ticketsWhere;
-    if (t.tillTickets) {
+    if (m_tickets) {
         ticketsWhere = QStringLiteral("WHERE S.ID_CLIENT = :ID_TEXT AND S.DFACT >= :DATED AND S.DFACT <= :DATEF");
         const QString ticketTotal = QStringLiteral("COALESCE(%1, 0)").arg(TicketTotalSql(QStringLiteral("S")));
         parts << QStringLiteral(
