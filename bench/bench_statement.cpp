@@ -125,7 +125,12 @@ int main(int argc, char** argv) {
                                        "WHERE ID_CLIENT=:ID AND DATE_VCR>=:D AND DATE_VCR<=:F"));
             p.Bind({{"ID", party}, {"D", from}, {"F", to}});
             readAll(p);
-            // Its till tickets (none for this customer): the same rows as the statement.
+            // Its till tickets (none for this customer): the same rows as the
+            // statement, read as it reads them, when the customer has any.
+            fb::Query any(c, QStringLiteral("SELECT FIRST 1 1 FROM FENT_CS WHERE ID_CLIENT=:ID"));
+            any.Bind({{"ID", partyText}});
+            any.Open();
+            if (any.Eof()) return;
             fb::Query s(c,
                         QStringLiteral("SELECT ID_FACT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM FROM FENT_CS "
                                        "WHERE ID_CLIENT=:ID AND DFACT>=:D AND DFACT<=:F"));

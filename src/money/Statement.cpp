@@ -128,6 +128,17 @@ QString paymentTimeSql(const StatementRules& rules, const QString& column) {
              timeLiteral(ShiftedPaymentTime(last)), QString::number(kPaymentShiftMs / 1000.0, 'f', 3));
 }
 
+// Whether the customer ever bought at the till on account: found through the
+// ticket table's customer index alone. A customer without any ticket leaves
+// the ticket rows out of the block, which spares the engine a range over the
+// period's tickets of every customer.
+bool anyTillTicket(fb::Connection& conn, qint64 party) {
+    fb::Query q(conn, QStringLiteral("SELECT FIRST 1 1 FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT"));
+    q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(party));
+    q.Open();
+    return !q.Eof();
+}
+
 const QString kAmount = QStringLiteral("NUMERIC(18,2)");
 // The labels in the work table's character set.
 const QString kLabel = QStringLiteral("VARCHAR(60) CHARACTER SET WIN1252");
@@ -141,7 +152,8 @@ StatementBlock::StatementBlock(fb::Connection& conn, const StatementRules& rules
       m_rules(rules),
       m_party(party),
       m_from(from),
-      m_to(to) {}
+      m_to(to),
+      m_tickets(TablesOf(rules.side).tillTickets && anyTillTicket(conn, party)) {}
 
 QString StatementBlock::sql(const QString& table) const {
     const PartyTables& t = TablesOf(m_rules.side);
@@ -187,7 +199,7 @@ QString StatementBlock::sql(const QString& table) const {
     // (cheque + cash - discount), so each is a row of its own, debited (a
     // negative total credited), numbered with the documents.
     QString ticketsWhere;
-    if (t.tillTickets) {
+    if (m_tickets) {
         ticketsWhere = QStringLiteral("WHERE S.ID_CLIENT = :ID_TEXT AND S.DFACT >= :DATED AND S.DFACT <= :DATEF");
         const QString ticketTotal = QStringLiteral("COALESCE(%1, 0)").arg(TicketTotalSql(QStringLiteral("S")));
         parts << QStringLiteral(
@@ -197,9 +209,21 @@ QString StatementBlock::sql(const QString& table) const {
     }
     // Each row, in display order, gets its number and the balance after it:
     // the opening row 1; the documents and tickets from 1 (2 after an opening row) by 2;
-    // the payments after them and a gap of one, by 1. Their count comes with
-    // the rows (a window sum), the sources read once. Rows of one type at
+    // the payments after them and a gap of one, by 1. Rows of one type at
     // the same moment keep the order of their ids, as their numbers do.
+    // Without tickets the documents are counted first, through the condition
+    // that reads them; with tickets the count comes with the rows (a window
+    // sum), which spares reading the tickets twice.
+    const QString allDocs = m_tickets ? QStringLiteral(", SUM(IIF(PART = 1, 1, 0)) OVER ()") : QString();
+    const QString allDocsInto = m_tickets ? QStringLiteral(", :ALL_DOCS") : QString();
+    const QString countFirst =
+        m_tickets ? QString() : QStringLiteral("ALL_DOCS = (SELECT COUNT(*) FROM %1 D %2); ").arg(t.docs, docsWhere);
+    const QString forSelect =
+        QStringLiteral("FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR") + allDocs +
+        QStringLiteral(" FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") U ORDER BY ") +
+        kDisplayOrder +
+        QStringLiteral(" INTO :PART, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR") +
+        allDocsInto + QStringLiteral(" DO BEGIN ");
     const QString sink = table.isEmpty()
         ? QStringLiteral("SUSPEND;")
         : StatementBlockInsert(table) + QStringLiteral(" TOTAL_DB = TOTAL_DB + MT_DB; TOTAL_CR = TOTAL_CR + MT_CR;");
@@ -216,17 +240,13 @@ QString StatementBlock::sql(const QString& table) const {
                "DECLARE PAID INTEGER; DECLARE FIRST_DOC INTEGER; DECLARE TOTAL_DB %2 = 0; DECLARE TOTAL_CR %2 = 0; "
                "BEGIN "
                "FIRST_DOC = IIF(OPEN_DB + OPEN_CR <> 0, 2, 1); "
-               "PAID = NULL; DOCS = 0; MT_SLD = 0; "
-               "FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, "
-               "SUM(IIF(PART = 1, 1, 0)) OVER () FROM (%4) U ORDER BY %5 "
-               "INTO :PART, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR, :ALL_DOCS "
-               "DO BEGIN "
+               "PAID = NULL; DOCS = 0; MT_SLD = 0; %4%5"
                "IF (PAID IS NULL) THEN PAID = FIRST_DOC + 2 * ALL_DOCS; "
                "IF (PART = 0) THEN NUM = 1; "
                "ELSE IF (PART = 1) THEN BEGIN NUM = FIRST_DOC + 2 * DOCS; DOCS = DOCS + 1; END "
                "ELSE BEGIN PAID = PAID + 1; NUM = PAID; END "
                "MT_SLD = MT_SLD + MT_DB - MT_CR; %6 END %7 END")
-        .arg(kLabel, kAmount, kWord, parts.join(QStringLiteral(" UNION ALL ")), kDisplayOrder, sink, end);
+        .arg(kLabel, kAmount, kWord, countFirst, forSelect, sink, end);
 }
 
 void StatementBlock::bind(fb::Query& q) const {

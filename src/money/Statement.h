@@ -100,6 +100,7 @@ private:
     StatementRules m_rules;
     qint64 m_party;
     QDate m_from, m_to;
+    bool m_tickets = false; // the customer has till tickets: the block reads them
 };
 
 // The statement's rows read in display order, with its totals.

@@ -558,3 +558,36 @@ TEST_F(Statements, PaymentsNumberAfterTheDocumentsCountedInThePeriod) {
     std::sort(expected.begin(), expected.end(), byNum);
     EXPECT_EQ(show(written), show(expected));
 }
+
+TEST_F(Statements, ATicketOutsideThePeriodLeavesTheRowsAsWithoutAny) {
+    // Customer 7's only ticket is dated in April: the March statement reads
+    // his tickets and finds none in the period; once the ticket is gone it
+    // reads no ticket at all and counts the documents apart. Both give the
+    // same rows, numbers, balances and work table totals.
+    ticket(conn(), 51, QStringLiteral("7"), day(4, 2), QTime(9, 0), "0", "70", "0");
+    auto rowsOf = [](const Statement& st) {
+        std::vector<Row> rows;
+        for (const StatementRow& r : st.rows)
+            rows.push_back(
+                {r.idFact, r.num, r.type, r.label, r.debit.toString(2), r.credit.toString(2), r.balance.toString(2)});
+        return rows;
+    };
+    const auto build = [this] {
+        return BuildStatement(DM()->NARDEX, CustomerStatementRules(false), 7, day(3, 1), day(3, 31), year());
+    };
+    const auto fill = [this] {
+        return FillStatementTable(DM()->NARDEX, CustomerStatementRules(false), 7, day(3, 1), day(3, 31), year());
+    };
+    const Statement withTicket = build();
+    const Statement filledWith = fill();
+    const std::vector<Row> tableWith = table();
+    exec(QStringLiteral("DELETE FROM FENT_CS"));
+    const Statement without = build();
+    const Statement filledWithout = fill();
+    ASSERT_EQ(withTicket.rows.size(), 7u);
+    EXPECT_EQ(show(rowsOf(withTicket)), show(rowsOf(without)));
+    EXPECT_EQ(withTicket.rows.back().num, 10); // the payments after the two documents' numbers
+    EXPECT_EQ(filledWith.debit, filledWithout.debit);
+    EXPECT_EQ(filledWith.credit, filledWithout.credit);
+    EXPECT_EQ(show(tableWith), show(table()));
+}
