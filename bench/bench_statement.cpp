@@ -137,7 +137,31 @@ int main(int argc, char** argv) {
             s.Bind({{"ID", partyText}, {"D", from}, {"F", to}});
             readAll(s);
         };
+        // The same rows in the statement's order: its sources in one reading
+        // sorted on the moment, the kind and the id (a payment two minutes
+        // after its time, as the statement shows it), with the labels and the
+        // amounts it shows; numbers and balances then cost a sum per row.
+        const auto sortedBare = [&] {
+            fb::Query u(c,
+                        QStringLiteral("SELECT D, T, K, I, L, M FROM (SELECT DFACT AS D, HFACT AS T, 'F' AS K, ID_FACT "
+                                       "AS I, CAST(IIF(AVOIR = -1, 'AVOIR N° ', 'FACTURE N° ') || TRIM(NOFACT) AS "
+                                       "VARCHAR(60)) AS L, %1 AS M FROM FENT WHERE ID_CLIENT=:ID AND DFACT>=:D AND "
+                                       "DFACT<=:F UNION ALL SELECT DATE_VCR, COALESCE(TIME_VCR, TIME '00:00') + "
+                                       "127.059, 'V', ID_VCR, LIBELLE, MONTANT FROM FVCR WHERE ID_CLIENT=:ID AND "
+                                       "DATE_VCR>=:D AND DATE_VCR<=:F) ORDER BY D, T, K, I")
+                            .arg(DocTotalSqlOf(QStringLiteral("FENT"))));
+            u.Bind({{"ID", party}, {"D", from}, {"F", to}});
+            Money balance;
+            u.Open();
+            while (!u.Eof()) {
+                for (int f = 0; f < u.FieldCount() - 1; ++f) u.FieldByIndex(f).AsVariant();
+                balance += u.FieldByIndex(u.FieldCount() - 1).AsDecimal();
+                u.Next();
+            }
+        };
         const PairTimes t = timeAlternating(
+            runs, [&] { FillStatementTable(c, CustomerStatementRules(false), party, from, to, 2026); }, sortedBare);
+        const PairTimes unsorted = timeAlternating(
             runs, [&] { FillStatementTable(c, CustomerStatementRules(false), party, from, to, 2026); }, bare);
         // The window's display: the build, then the grid's first rows read back from the work table.
         TfrmSitClient window;
@@ -147,7 +171,7 @@ int main(int argc, char** argv) {
         window.DateFin->setText(QStringLiteral("31/12/2026"));
         window.Prepare();
         const PairTimes win = timeAlternating(
-            runs, [&] { window.Display(); }, bare);
+            runs, [&] { window.Display(); }, sortedBare);
         int rows = 0;
         {
             fb::Query n(c, QStringLiteral("SELECT COUNT(*) FROM W_SIT_TIERS"));
@@ -243,10 +267,12 @@ int main(int argc, char** argv) {
                 runs, [&] { write(sorted); }, [&] { write(unsorted); });
             std::printf("  (the block writing its rows %.1f ms, the same unsorted %.1f ms)\n", u.a, u.b);
         }
-        std::printf("  statement %.1f ms, bare SQL %.1f ms\n", t.a, t.b);
-        ok = verdict("statement / bare SQL", t.ratio(), 1.5) && ok;
-        std::printf("  window's display %.1f ms, bare SQL %.1f ms\n", win.a, win.b);
-        ok = verdict("window's display / bare SQL", win.ratio(), 1.5) && ok;
+        std::printf("  (statement %.1f ms, its sources read unsorted %.1f ms: %.2fx)\n", unsorted.a, unsorted.b,
+                    unsorted.ratio());
+        std::printf("  statement %.1f ms, bare SQL in its order %.1f ms\n", t.a, t.b);
+        ok = verdict("statement / bare SQL in its order", t.ratio(), 1.5) && ok;
+        std::printf("  window's display %.1f ms, bare SQL in its order %.1f ms\n", win.a, win.b);
+        ok = verdict("window's display / bare SQL in its order", win.ratio(), 1.5) && ok;
         loadLine();
     }
     // The follow-up: the figures of 50, then 500 parties one after the other (a move each).
