@@ -8,6 +8,7 @@
 // it grows as the rows it reads.
 //
 //   bench_journal [runs] [list]     (default 3; "list": the statement 104 window's list alone)
+//   bench_journal runs journal      the journal beside its aggregates only
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "finance/UEtat104.h"
@@ -65,14 +67,28 @@ int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const
     return rows;
 }
 
-// The journal's figures per document and rate.
-const QStringList kJournalAggregates{
-    QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.TVA, SUM(B.QTE * B.P_UNIT * (100 - COALESCE(B.REMISE, 0) - "
-                   "CASE WHEN A.REMISE <> A.MTREMISE THEN A.REMISE ELSE 0 END) / 100) FROM FENT A LEFT JOIN FDET B ON "
-                   "B.ID_FACT = A.ID_FACT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY 1, 2, 3, 4"),
-    QStringLiteral("SELECT A.ID_FACT, A.DFACT, C.TVA, SUM(B.QTE * B.P_UNIT) FROM FENT_CS A LEFT JOIN FDET_CS B ON "
-                   "B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN :DATE_D AND "
-                   ":DATE_F GROUP BY 1, 2, 3")};
+// The journal's figures per document and rate, by its rules: an invoice
+// line kept to four decimals (the line's and the header's discounts added, the
+// header's only where it differs from its amount), the sales lines' rule for
+// tax-inclusive invoices, each rate's sum rounded to the cent; a ticket's lines
+// summed per rate of their articles, a line whose article is gone nowhere.
+QStringList journalAggregates() {
+    namespace sql = sales_line_sql;
+    const QString kept = QStringLiteral(
+        "CAST(ROUND(COALESCE(B.QTE, 0) * COALESCE(B.P_UNIT, 0) * ((100 - COALESCE(B.REMISE, 0) - "
+        "IIF(COALESCE(A.REMISE, 0) <> COALESCE(A.MTREMISE, 0), COALESCE(A.REMISE, 0), 0)) * 0.01), 4) AS "
+        "NUMERIC(18, 4))");
+    return {QStringLiteral("SELECT A.ID_FACT, MAX(A.DFACT), MAX(A.NOFACT), MAX(A.PRIX_TTC), COALESCE(B.TVA, 0), "
+                           "COUNT(B.TVA), ROUND(SUM(IIF(%1, %2, %3)), 2) FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = "
+                           "A.ID_FACT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
+                .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")), kept),
+            QStringLiteral("SELECT A.ID_FACT, MAX(A.DFACT), COUNT(C.ID_ART), COALESCE(C.TVA, 0), SUM(IIF(C.ID_ART IS "
+                           "NULL, 0, %1)) FROM FENT_CS A LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C "
+                           "ON C.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, "
+                           "COALESCE(C.TVA, 0)")
+                .arg(sql::Amount(QStringLiteral("B"), false))};
+}
+const QStringList kJournalAggregates = journalAggregates();
 
 // The statement's figures per customer (the print: the whole year).
 const QStringList kStatementAggregates{
@@ -123,6 +139,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 3);
+    const bool journalOnly = argc > 2 && QLatin1String(argv[2]) == QLatin1String("journal");
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
@@ -221,11 +238,12 @@ int main(int argc, char** argv) {
                     journalGrowth, bareGrowth);
         allMet =
             verdict("journal's growth / rows' growth", rowsGrowth > 0 ? journalGrowth / rowsGrowth : 0, 1.2) && allMet;
-        allMet =
-            fairLine<TfrmRptEcatv>("sales journal of the year", c, kJournalAggregates, from, to, dir.path(), runs) &&
-            allMet;
+        if (!journalOnly)
+            allMet = fairLine<TfrmRptEcatv>("sales journal of the year", c, kJournalAggregates, from, to, dir.path(),
+                                            runs) &&
+                allMet;
     }
-    if (!listOnly) {
+    if (!listOnly && !journalOnly) {
         int printed = 0, aggregateRows = 0;
         const PairTimes t = timeAlternating(
             runs,
@@ -242,7 +260,7 @@ int main(int argc, char** argv) {
         allMet = fairLine<TfrmRptETCLT>("statement 104 print", c, kStatementAggregates, from, to, dir.path(), runs) &&
             allMet;
     }
-    {
+    if (!journalOnly) {
         int rows = 0, aggregateRows = 0;
         TfrmEtat104 w;
         const PairTimes t = timeAlternating(

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 #include "core/UInfos.h"
@@ -46,45 +47,21 @@ QString rateCaption(Money rate) {
 // An amount of a rate column: nothing when it reads "0.00".
 QString slotText(Money m) { return m.isZero() ? QString() : listing::MoneyText(m); }
 
-// The documents of a period in a header table: how many, and the span of
-// their ids.
-struct DocSpan {
-    qint64 count = 0, first = 0, last = -1;
-};
-
-DocSpan spanOf(fb::Connection& c, const QString& table, const QDate& from, const QDate& to) {
-    fb::Query q(c,
-                QStringLiteral("SELECT COUNT(*), MIN(ID_FACT), MAX(ID_FACT) FROM %1 "
-                               "WHERE DFACT BETWEEN :DATE_D AND :DATE_F")
-                    .arg(table));
+// How many documents of a period a header table holds.
+qint64 countOf(fb::Connection& c, const QString& table, const QDate& from, const QDate& to) {
+    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DFACT BETWEEN :DATE_D AND :DATE_F").arg(table));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
     q.Open();
-    DocSpan s;
-    s.count = q.FieldByIndex(0).AsInteger();
-    if (s.count > 0) {
-        s.first = q.FieldByIndex(1).AsInteger();
-        s.last = q.FieldByIndex(2).AsInteger();
-    }
-    return s;
+    return q.FieldByIndex(0).AsInteger();
 }
 
-// The documents of a period are read a slice of ids at a time (about kSlice
-// documents each), so that the progress moves and the user may stop between
-// two slices. The period is filtered row by row ("+ 0"): the ids lead the
-// search.
-constexpr qint64 kSlice = 2000;
-
-// `read` runs a slice [lo, hi] and answers how many documents it held, or -1
-// once the user chose to stop.
-bool readBySlices(const DocSpan& span, const std::function<qint64(qint64 lo, qint64 hi)>& read) {
-    if (span.count == 0) return true;
-    const qint64 slices = (span.count + kSlice - 1) / kSlice;
-    const qint64 width = (span.last - span.first) / slices + 1;
-    for (qint64 lo = span.first; lo <= span.last; lo += width)
-        if (read(lo, std::min(span.last, lo + width - 1)) < 0) return false;
-    return true;
-}
+// The documents of a period are read by one statement per table, its rows
+// grouped per document and rate (the engine's sort for the grouping gives a
+// document's rows one after the other); the progress moves, and the user may
+// stop, every kStep documents, between two documents. (One statement sorts the
+// period once: slices of ids sorted one by one cost a fifth more on a year.)
+constexpr qint64 kStep = 1000;
 
 // a x b x c / divisor, exact, rounded once half away from zero.
 qint64 roundedQuotient(__int128 product, __int128 divisor) {
@@ -270,79 +247,85 @@ void TfrmRptEcatv::Prepare() {
             "%1) * 0.01), 4) AS NUMERIC(18, 4))")
             .arg(headerRate);
     // One row per invoice and rate of its lines (one with a null rate and a
-    // null sum for an invoice without lines).
+    // null sum for an invoice without lines); the header's columns, the same
+    // on every line, are taken along by MAX.
     const QString invoiceSums =
         QStringLiteral(
-            "SELECT A.ID_FACT, A.DFACT, TRIM(A.NOFACT), IIF(%1, 1, 0), COALESCE(B.TVA, 0), COUNT(B.TVA), "
-            "ROUND(SUM(IIF(%1, %2, %3)), 2) FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
-            "WHERE A.ID_FACT BETWEEN :ID_D AND :ID_F AND A.DFACT + 0 BETWEEN :DATE_D AND :DATE_F "
-            "GROUP BY A.ID_FACT, A.DFACT, A.NOFACT, A.PRIX_TTC, COALESCE(B.TVA, 0)")
+            "SELECT A.ID_FACT, MAX(A.DFACT), MAX(TRIM(A.NOFACT)), MAX(IIF(%1, 1, 0)), COALESCE(B.TVA, 0), "
+            "COUNT(B.TVA), ROUND(SUM(IIF(%1, %2, %3)), 2) FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
+            "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
             .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")), invoiceLine);
-    // A ticket's line counts at the rate of its article, without discount; a
-    // line whose article is gone counts nowhere.
+    // A ticket's line counts at the rate of its article, without discount, its
+    // amounts summed per rate; a line whose article is gone counts nowhere (a
+    // rate whose lines all lost their article has no article counted).
     const QString ticketSums =
         QStringLiteral(
-            "SELECT A.ID_FACT, A.DFACT, C.ID_ART, COALESCE(C.TVA, 0), SUM(%1) FROM FENT_CS A "
-            "LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
-            "WHERE A.ID_FACT BETWEEN :ID_D AND :ID_F AND A.DFACT + 0 BETWEEN :DATE_D AND :DATE_F "
-            "GROUP BY A.ID_FACT, A.DFACT, C.ID_ART, COALESCE(C.TVA, 0)")
+            "SELECT A.ID_FACT, MAX(A.DFACT), COUNT(C.ID_ART), COALESCE(C.TVA, 0), "
+            "SUM(IIF(C.ID_ART IS NULL, 0, %1)) FROM FENT_CS A LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT "
+            "LEFT JOIN FART C ON C.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
+            "GROUP BY A.ID_FACT, COALESCE(C.TVA, 0)")
             .arg(sql::Amount(QStringLiteral("B"), false));
 
     try {
-        const DocSpan invoices = spanOf(c, QStringLiteral("FENT"), from, to);
-        const DocSpan tickets = spanOf(c, QStringLiteral("FENT_CS"), from, to);
-        BuildWindow window(Unattended, QStringLiteral("Traitement des ventes en cours ..."), invoices.count);
-        rows.reserve(size_t(invoices.count + tickets.count));
-        sums.reserve(size_t(invoices.count + tickets.count) * 2);
-        // The row of document `id` within the slice, made at its first sum.
-        std::unordered_map<qint64, qint32> slice;
-        auto rowOf = [&](qint64 id, bool ticket, const std::function<void(JournalRow&)>& make) {
-            auto [at, added] = slice.try_emplace(id, qint32(rows.size()));
-            if (added) {
-                JournalRow& r = rows.emplace_back();
-                r.id = id;
-                r.ticket = ticket;
-                make(r);
-            }
-            return at->second;
-        };
-        auto readSlices = [&](const QString& select, const DocSpan& span,
-                              const std::function<void(fb::Query&)>& readRow) {
+        const qint64 invoices = countOf(c, QStringLiteral("FENT"), from, to);
+        const qint64 tickets = countOf(c, QStringLiteral("FENT_CS"), from, to);
+        BuildWindow window(Unattended, QStringLiteral("Traitement des ventes en cours ..."), invoices);
+        rows.reserve(size_t(invoices + tickets));
+        sums.reserve(size_t(invoices + tickets) * 2);
+        // Reads one statement's rows: `make` fills a document's row at its
+        // first sum, `add` keeps each sum. False once the user chose to stop.
+        auto read = [&](const QString& select, bool ticket, const std::function<void(fb::Query&, JournalRow&)>& make,
+                        const std::function<void(fb::Query&, qint32 row)>& add) {
             fb::Query q(c, select);
-            q.Prepare();
-            return readBySlices(span, [&](qint64 lo, qint64 hi) -> qint64 {
-                slice.clear();
-                q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
-                q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
-                q.ParamByName(QStringLiteral("ID_D")).AsInteger(lo);
-                q.ParamByName(QStringLiteral("ID_F")).AsInteger(hi);
-                for (q.Open(); !q.Eof(); q.Next()) readRow(q);
-                q.Close();
-                return window.advance(qint64(slice.size())) ? qint64(slice.size()) : -1;
-            });
+            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+            std::unordered_map<qint64, qint32> rowOf; // a document's row, made at its first sum
+            rowOf.reserve(size_t(ticket ? tickets : invoices));
+            qint64 step = 0;
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const qint64 id = q.FieldByIndex(0).AsInteger();
+                auto [at, added] = rowOf.try_emplace(id, qint32(rows.size()));
+                if (added) {
+                    if (step == kStep) {
+                        if (!window.advance(step)) return false;
+                        step = 0;
+                    }
+                    ++step;
+                    JournalRow& r = rows.emplace_back();
+                    r.id = id;
+                    r.ticket = ticket;
+                    make(q, r);
+                }
+                add(q, at->second);
+            }
+            q.Close();
+            return window.advance(step);
         };
-        const bool going = readSlices(invoiceSums, invoices, [&](fb::Query& q) {
-            const qint32 row = rowOf(q.FieldByIndex(0).AsInteger(), false, [&](JournalRow& r) {
+        const bool going = read(
+            invoiceSums, false,
+            [](fb::Query& q, JournalRow& r) {
                 r.date = q.FieldByIndex(1).AsDate();
                 r.number = win1252::encode(q.FieldByIndex(2).AsString());
+            },
+            [&](fb::Query& q, qint32 row) {
+                const bool rated = q.FieldByIndex(5).AsInteger() > 0;
+                const Money rate = q.FieldByIndex(4).AsDecimal();
+                if (rated) rates.insert(rate);
+                sums.push_back({row, true, q.FieldByIndex(3).AsInteger() == 1, rate, q.FieldByIndex(6).AsDecimal()});
             });
-            const bool rated = q.FieldByIndex(5).AsInteger() > 0;
-            const Money rate = q.FieldByIndex(4).AsDecimal();
-            if (rated) rates.insert(rate);
-            sums.push_back({row, true, q.FieldByIndex(3).AsInteger() == 1, rate, q.FieldByIndex(6).AsDecimal()});
-        });
         if (going) {
-            window.phase(QStringLiteral("Traitement de la caisse en cours ..."), tickets.count);
+            window.phase(QStringLiteral("Traitement de la caisse en cours ..."), tickets);
             // Its number is "C" and the id on six digits at least.
-            readSlices(ticketSums, tickets, [&](fb::Query& q) {
-                const qint64 id = q.FieldByIndex(0).AsInteger();
-                const qint32 row = rowOf(id, true, [&](JournalRow& r) {
+            read(
+                ticketSums, true,
+                [](fb::Query& q, JournalRow& r) {
                     r.date = q.FieldByIndex(1).AsDate();
-                    r.number = 'C' + QByteArray::number(id).rightJustified(6, '0');
+                    r.number = 'C' + QByteArray::number(r.id).rightJustified(6, '0');
+                },
+                [&](fb::Query& q, qint32 row) {
+                    sums.push_back({row, q.FieldByIndex(2).AsInteger() > 0, true, q.FieldByIndex(3).AsDecimal(),
+                                    q.FieldByIndex(4).AsDecimal()});
                 });
-                sums.push_back({row, !q.FieldByIndex(2).IsNull(), true, q.FieldByIndex(3).AsDecimal(),
-                                q.FieldByIndex(4).AsDecimal()});
-            });
         }
         if (ownTransaction && c.InTransaction()) c.Commit();
         window.finish();

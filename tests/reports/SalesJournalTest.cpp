@@ -229,6 +229,27 @@ TEST_F(SalesJournalTest, TheRowsHoldTheCentsOfTheLineCutsOverEverySliceOfIds) {
     EXPECT_EQ(rpt->TurnoverTotal(1), sum19 + Money(4500));
 }
 
+// A ticket's lines at one rate count together, whatever their articles: the
+// VAT they hold is taken once on their sum.
+TEST_F(SalesJournalTest, ATicketSumsTheLinesOfSeveralArticlesAtOneRate) {
+    rows::Article(conn(), 4, QStringLiteral("ECROU"), {{QStringLiteral("TVA"), QStringLiteral("19")}});
+    rows::Article(conn(), 5, QStringLiteral("RONDELLE"), {{QStringLiteral("TVA"), QStringLiteral("19")}});
+    header(501, "000501", QDate(2024, 7, 1), "0", "0");
+    line("FDET", 501, 1, 1, "1", "100", "0", "1", "19");
+    // 11.90 + 5.95 + 2 x 0.06 = 17.97 at 19 %: 2.86 of VAT, 15.11 of turnover
+    ticket(50, QDate(2024, 7, 2), {{1, "1", "11.90"}, {4, "1", "5.95"}, {5, "2", "0.06"}, {99, "1", "3"}});
+    conn().Commit();
+
+    auto rpt = journal(QDate(2024, 7, 1), QDate(2024, 7, 31));
+    const auto pages = RunListingHeadless(*rpt);
+    ASSERT_TRUE(pages.has_value());
+    const auto rows = rowsByNumber(*pages);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.at(QStringLiteral("C000050")).at(QStringLiteral("dbCA1")), QStringLiteral("15.11"));
+    EXPECT_EQ(rpt->TurnoverTotal(0), Money::fromString("115.11"));
+    EXPECT_EQ(rpt->VatTotal(0), Money::fromString("21.86"));
+}
+
 TEST_F(SalesJournalTest, MarchPrintsFourSlotsTheRowsInOrderAndTheRecapitulation) {
     auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
     rpt->PeriodText = QStringLiteral("Mois de Mars 2024");
