@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -130,7 +131,34 @@ void benchLoans(int runs) {
     const QString cols = QStringLiteral(
         "SELECT A.ID_PRET, A.ID_TIERS, A.DATE_P, A.TYPE_PRET, A.MONTANT, A.NOTA, B.NOM "
         "FROM T_PRET A LEFT JOIN T_TIERS B ON A.ID_TIERS=B.ID_TIERS WHERE A.PRET_EMPRUNT=0");
+    // The best statements for the first screen: the side's movements down
+    // its descending date index, read to the end of the last day shown (its
+    // names then put in order, as the list does).
+    auto firstDays = [&] {
+        fb::Query q(c, cols + QStringLiteral(" ORDER BY A.DATE_P DESC"));
+        std::vector<std::pair<QString, qint64>> day;
+        QDate last;
+        int n = 0;
+        for (q.Open(); !q.Eof(); q.Next(), ++n) {
+            const QDate d = q.FieldByIndex(2).AsDate();
+            if (n >= batch && d != last) break;
+            if (d != last) day.clear();
+            last = d;
+            for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+            day.emplace_back(q.FieldByIndex(6).AsVariant().toString(), q.FieldByIndex(0).AsInteger());
+        }
+        std::stable_sort(day.begin(), day.end());
+        return n;
+    };
     report("T_PRET list: open",
+           timeAlternating(
+               runs,
+               [&] {
+                   TfrmListPret w;
+                   w.Prepare();
+               },
+               firstDays));
+    report("T_PRET list: open, against the whole sort",
            timeAlternating(
                runs,
                [&] {
@@ -473,6 +501,19 @@ int main(int argc, char** argv) {
             readRows(rows, {{"D", d}, {"F", f}}, batch);
             readRows(figs, {{"D", d}, {"F", f}});
         };
+        // The year's count and total through the date index and by a
+        // natural scan (not the window: which one reads less).
+        const PairTimes plans = timeAlternating(
+            runs,
+            [&] {
+                readRows(figs, {{"D", y0}, {"F", y1}});
+            },
+            [&] {
+                readRows(QStringLiteral("SELECT COUNT(*), SUM(MONTANT) FROM %1 WHERE %2+0 BETWEEN :D AND :F")
+                             .arg(s->table, s->dateField),
+                         {{"D", y0}, {"F", y1}});
+            });
+        std::printf("  %-44s %8.1f ms   natural %5.1f ms\n", "year's figures through the date index", plans.a, plans.b);
         report(qPrintable(s->table + QStringLiteral(" global: open")),
                timeAlternating(
                    runs,

@@ -221,6 +221,8 @@ const KeyIndex kKeyIndexes[] = {
     {"T_PRET_IDX1", "T_PRET", "ID_PRET,ID_TIERS", nullptr},
     {"T_PRET_IDX2", "T_PRET", "ID_TIERS,DATE_P", nullptr},
     {"T_PRET_IDX3", "T_PRET", "PRET_EMPRUNT,DATE_P", nullptr},
+    // The loan list of a side, newest first, reads its first screen in order.
+    {"T_PRET_IDX4", "T_PRET", "PRET_EMPRUNT,DATE_P", nullptr, true},
     {"T_TIERS_IDX1", "T_TIERS", "ID_TIERS", nullptr},
     // The every-party payment lists sorted on the amount (then the number)
     // sorted a period's rows whole for their first screen.

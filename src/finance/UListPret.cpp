@@ -58,6 +58,12 @@ void TfrmListPret::Prepare() {
         "FROM T_PRET A LEFT JOIN T_TIERS B ON A.ID_TIERS=B.ID_TIERS");
     cfg.where = Emprunt ? QStringLiteral("A.PRET_EMPRUNT=1") : QStringLiteral("A.PRET_EMPRUNT=0");
     cfg.orderBy = QStringLiteral("A.DATE_P DESC, B.NOM");
+    // The side's movements newest first through the side's descending date
+    // index, the names of a day put in order as the day's rows come: the first
+    // screen without every movement of the side sorted first.
+    cfg.runOrderSql = QStringLiteral("A.DATE_P DESC");
+    cfg.runField = QStringLiteral("DATE_P");
+    cfg.tieField = QStringLiteral("NOM");
     cfg.keyField = QStringLiteral("ID_PRET");
     cfg.columns = {{QStringLiteral("NOM"), QStringLiteral("Nom")},
                    {QStringLiteral("DATE_P"), QStringLiteral("Date prêt")},
@@ -186,6 +192,9 @@ void TfrmListPret::ApplyFilter(const LoanFilter& f) {
     if (f.mtMax > Money(0))
         terms.push_back(
             {QStringLiteral("A.MONTANT <= :F_MAX"), {{QStringLiteral("F_MAX"), QVariant::fromValue(f.mtMax)}}});
+    // One party's movements are few: the engine sorts them at once, where the
+    // walk down the side's dates would pass every other party's.
+    List->setRunOrderUsed(f.idTiers < 0);
     BusyCursor busy;
     List->setFilter(std::move(terms));
 }

@@ -306,7 +306,7 @@ QString TListFrame::likeEscaped(const QString& text) {
 
 QString TListFrame::currentSql() const { return sqlText(m_rowLimit); }
 
-QString TListFrame::sqlText(int limit) const {
+QString TListFrame::sqlText(int limit, bool engineOrder) const {
     QStringList conditions;
     if (!m_config.where.isEmpty()) conditions << QStringLiteral("(") + m_config.where + QStringLiteral(")");
     for (const FilterTerm& t : m_filter) conditions << QStringLiteral("(") + t.fragment + QStringLiteral(")");
@@ -335,7 +335,7 @@ QString TListFrame::sqlText(int limit) const {
             !sortIndexed())
             order += QStringLiteral(", ") + m_config.keyField;
     } else {
-        order = m_config.orderBy;
+        order = !engineOrder && runOrderUsed() ? m_config.runOrderSql : m_config.orderBy;
     }
     if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
     return sql;
@@ -353,6 +353,10 @@ void TListFrame::openQuery(const QVariant& key) {
     const QString sql = currentSql();
     const bool reuse = m_model->sql() == sql;
     if (!reuse) m_model->setQuery(*m_conn, sql);
+    if (runOrderUsed())
+        m_model->setRunOrder(m_config.runField, m_config.tieField);
+    else
+        m_model->setRunOrder(QString(), QString());
     auto bindAndOpen = [this] {
         bindTerms(*m_model->query());
         m_model->open();
@@ -421,7 +425,7 @@ std::optional<bool> TListFrame::firstRowsHoldKey(const QVariant& key) const {
     try {
         fb::Query q(*m_conn,
                     QStringLiteral("SELECT FIRST 1 1 FROM (%1) LIST_ROWS WHERE LIST_ROWS.%2 = :LIST_KEY")
-                        .arg(sqlText(limit), m_config.keyField));
+                        .arg(sqlText(limit, true), m_config.keyField));
         bindTerms(q);
         q.ParamByName(QStringLiteral("LIST_KEY")).AsVariant(key);
         q.Open();

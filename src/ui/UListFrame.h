@@ -97,6 +97,14 @@ public:
         // whose columns have an index each way) takes the key as tie-break and
         // sorts every row its conditions keep.
         QStringList indexedFields;
+        // The order before any column is clicked as the engine gives it through
+        // an index (`runOrderSql`, on `runField` alone), each run of equal
+        // `runField` values then put in order on `tieField` by the model
+        // (UQueryModel::setRunOrder): the rows and order of `orderBy`, the
+        // first ones read at once where `orderBy` sorts every row first.
+        // Empty: `orderBy` as it is. setRunOrderUsed() turns it off where a
+        // filter makes the engine's sort the cheaper.
+        QString runOrderSql, runField, tieField;
     };
     // One condition of the structured filter: a fixed SQL fragment (a code
     // constant naming at most one parameter, e.g. "ID_FAM = :F_FAM") and the
@@ -280,6 +288,10 @@ public:
     const QString& defaultOrder() const { return m_config.orderBy; }
     // The SQL text the list runs now (parameters unbound), for tests.
     QString currentSql() const;
+    // Whether the order before any click reads through Config::runOrderSql
+    // (when set), from the next reading on.
+    void setRunOrderUsed(bool used) { m_runOrderUsed = used; }
+    bool runOrderUsed() const { return m_runOrderUsed && !m_config.runOrderSql.isEmpty() && m_sortField.isEmpty(); }
     // Escapes a text for a LIKE pattern with ESCAPE '\\': \ % and _ lose their meaning.
     static QString likeEscaped(const QString& text);
 
@@ -340,8 +352,9 @@ private:
     void restoreLayout(const std::vector<std::pair<QString, GridLayoutRow>>& shown);
     void layoutChanged();
     void openQuery(const QVariant& key);
-    // The list's statement reading at most `limit` rows (0: no limit).
-    QString sqlText(int limit) const;
+    // The list's statement reading at most `limit` rows (0: no limit); with
+    // `engineOrder`, in the order the engine gives whole (never the run order).
+    QString sqlText(int limit, bool engineOrder = false) const;
     // Whether the first kFindRowsMax rows of the list's statement hold the
     // row of `key`; nullopt when the statement cannot be asked so.
     std::optional<bool> firstRowsHoldKey(const QVariant& key) const;
@@ -366,6 +379,7 @@ private:
     QString m_filterLabel;
     QString m_sortField;
     bool m_sortDesc = false;
+    bool m_runOrderUsed = true;
     int m_rowLimit = 0;
     GridFieldList m_layoutFields;
     bool m_layoutRead = false;

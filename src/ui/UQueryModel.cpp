@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Format.h"
@@ -283,6 +284,12 @@ void UQueryModel::setQuery(std::unique_ptr<fb::Query> query) {
 void UQueryModel::dropRows() {
     forgetDecoded();
     m_extra.clear();
+    m_ready.clear();
+    m_readyFrom = 0;
+    m_run.clear();
+    m_runValue = QVariant();
+    m_given = 0;
+    m_cursorDone = false;
     // Rows as many as a few screens are freed at once.
     constexpr size_t kDropLater = 2000;
     if (m_rows.size() <= kDropLater) {
@@ -391,14 +398,121 @@ void UQueryModel::forgetDecoded() const {
     for (DecodedRow& d : m_decoded) d.row = -1;
 }
 
+void UQueryModel::setRunOrder(const QString& runField, const QString& tieField) {
+    m_runField = runField;
+    m_tieField = tieField;
+}
+
+void UQueryModel::reopenCursor(size_t given) {
+    m_query->Open();
+    m_cursorStarted = true;
+    for (size_t k = 0; k < given && !m_query->Eof(); ++k) m_query->Next();
+}
+
+namespace {
+
+// A text's bytes in WIN1252, the character set of the dossier's texts.
+QByteArray win1252(const QString& s) {
+    // U+20AC... for the bytes 0x80 to 0x9F (0 where the byte stands for none).
+    static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    QByteArray out;
+    out.reserve(s.size());
+    for (const QChar ch : s) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(char(u));
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 32; ++i)
+            if (high[i] == u && u != 0) b = char(0x80 + i);
+        out.append(b);
+    }
+    return out;
+}
+
+// The engine's comparison of two texts of a binary collation: the shorter
+// one taken as padded with blanks.
+int paddedCompare(const QByteArray& a, const QByteArray& b) {
+    const qsizetype n = qMax(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar x = i < a.size() ? uchar(a[i]) : uchar(' ');
+        const uchar y = i < b.size() ? uchar(b[i]) : uchar(' ');
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void UQueryModel::closeRun() {
+    std::stable_sort(m_run.begin(), m_run.end(), [](const TiedRow& a, const TiedRow& b) {
+        if (a.null != b.null) return a.null;
+        return !a.null && paddedCompare(a.tie, b.tie) < 0;
+    });
+    if (m_readyFrom > 0 && m_readyFrom == m_ready.size()) {
+        m_ready.clear();
+        m_readyFrom = 0;
+    }
+    for (TiedRow& t : m_run) m_ready.push_back(std::move(t.row));
+    m_run.clear();
+}
+
+void UQueryModel::readRuns(int n, std::vector<QByteArray>& out, int runColumn, int tieColumn) {
+    const int cols = int(m_fields.size());
+    std::vector<QVariant> row;
+    row.reserve(size_t(cols));
+    while (int(out.size()) < n) {
+        if (m_readyFrom < m_ready.size()) {
+            out.push_back(std::move(m_ready[m_readyFrom++]));
+            continue;
+        }
+        if (m_cursorDone) {
+            if (m_run.empty()) break;
+            closeRun();
+            continue;
+        }
+        // The cursor went with its transaction (a commit on the connection):
+        // open the query again past the rows it gave.
+        if (!m_query->Active()) reopenCursor(m_given);
+        if (!m_query->Eof()) {
+            row.clear();
+            for (int c = 0; c < cols; ++c) row.push_back(m_query->FieldByIndex(c).AsVariant());
+            if (!m_run.empty() && !(row[size_t(runColumn)] == m_runValue)) closeRun();
+            m_runValue = row[size_t(runColumn)];
+            const QVariant& tie = row[size_t(tieColumn)];
+            m_run.push_back({!tie.isValid(), tie.isValid() ? win1252(tie.toString()) : QByteArray(), encodeRow(row)});
+            ++m_given;
+            m_query->Next();
+        }
+        if (m_query->Eof()) {
+            m_cursorDone = true;
+            m_query->Close();
+        }
+    }
+    if (m_readyFrom == m_ready.size()) {
+        m_ready.clear();
+        m_readyFrom = 0;
+    }
+    m_atEnd = m_cursorDone && m_ready.empty() && m_run.empty();
+}
+
 bool UQueryModel::readRows(int n, std::vector<QByteArray>& out) {
     if (!m_query || !m_open || m_atEnd) return false;
+    if (!m_runField.isEmpty()) {
+        const int runColumn = fieldIndex(m_runField), tieColumn = fieldIndex(m_tieField);
+        if (runColumn >= 0 && tieColumn >= 0) {
+            readRuns(n, out, runColumn, tieColumn);
+            return true;
+        }
+    }
     if (!m_query->Active()) {
         // The cursor went with its transaction (a commit on the connection): open
         // the query again and skip what is already held.
-        m_query->Open();
-        m_cursorStarted = true;
-        for (size_t k = 0; k < m_rows.size() && !m_query->Eof(); ++k) m_query->Next();
+        reopenCursor(m_rows.size());
     }
     const int cols = int(m_fields.size());
     std::vector<QVariant> row;

@@ -85,6 +85,14 @@ public:
     int firstBatch() const { return m_firstBatch; }
     void setBatchSize(int rows) { m_batchSize = qMax(1, rows); }
     int batchSize() const { return m_batchSize; }
+    // The query gives its rows ordered on `runField` only; the model shows
+    // each run of rows of one `runField` value ordered on `tieField`, as the
+    // engine orders a WIN1252 text up (blank-padded byte order, nulls first).
+    // A run is shown once the query has given the whole of it, so that a list
+    // the engine reads in an index's order (its first rows at once) shows the
+    // order `runField`, `tieField` without the whole result sorted first.
+    // Empty names: the query's order as it comes. Holds from the next open.
+    void setRunOrder(const QString& runField, const QString& tieField);
     void setKeyField(const QString& name) { m_keyField = name; }
     QString keyField() const { return m_keyField; }
 
@@ -166,6 +174,12 @@ private:
     void describeFields();
     // Reads up to n rows into out; reopens the cursor when its transaction ended.
     bool readRows(int n, std::vector<QByteArray>& out);
+    // The same through the runs of setRunOrder (its columns found).
+    void readRuns(int n, std::vector<QByteArray>& out, int runColumn, int tieColumn);
+    // Orders the run read so far on its tie and makes it ready to show.
+    void closeRun();
+    // Opens the cursor again past the rows it already gave.
+    void reopenCursor(size_t given);
     // A row's values as kept, and back.
     QByteArray encodeRow(const std::vector<QVariant>& values);
     void decodeRow(const QByteArray& row, std::vector<QVariant>& values) const;
@@ -203,4 +217,19 @@ private:
     int m_batchSize = 500;
     QString m_keyField;
     QString m_lastError;
+    // setRunOrder: the fields, the rows ordered and not yet shown, the run
+    // being read (each row with its tie as the engine compares it), how many
+    // rows the cursor gave since it opened, and whether it gave them all.
+    struct TiedRow {
+        bool null = false;
+        QByteArray tie;
+        QByteArray row;
+    };
+    QString m_runField, m_tieField;
+    std::vector<QByteArray> m_ready;
+    size_t m_readyFrom = 0;
+    std::vector<TiedRow> m_run;
+    QVariant m_runValue;
+    size_t m_given = 0;
+    bool m_cursorDone = false;
 };

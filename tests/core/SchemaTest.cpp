@@ -775,6 +775,7 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"T_PRET_IDX1", "T_PRET", "ID_PRET,ID_TIERS", ""},
         {"T_PRET_IDX2", "T_PRET", "ID_TIERS,DATE_P", ""},
         {"T_PRET_IDX3", "T_PRET", "PRET_EMPRUNT,DATE_P", ""},
+        {"T_PRET_IDX4", "T_PRET", "PRET_EMPRUNT,DATE_P", ""},
         {"T_TIERS_IDX1", "T_TIERS", "ID_TIERS", ""},
         // the every-party payment lists sorted on the amount
         {"FVCR_IDX5", "FVCR", "MONTANT,ID_VCR", ""},

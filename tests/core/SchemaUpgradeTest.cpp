@@ -810,7 +810,8 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
           "DROP INDEX FVCR_IDX5", "DROP INDEX FVFR_IDX5",
           // the loans and their parties; a party carried on both sides by the
           // closing (id 0 twice), two parties sharing an id: none is unique
-          "DROP INDEX T_PRET_IDX1", "DROP INDEX T_PRET_IDX2", "DROP INDEX T_PRET_IDX3", "DROP INDEX T_TIERS_IDX1",
+          "DROP INDEX T_PRET_IDX1", "DROP INDEX T_PRET_IDX2", "DROP INDEX T_PRET_IDX3", "DROP INDEX T_PRET_IDX4",
+          "DROP INDEX T_TIERS_IDX1",
           "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, MONTANT) VALUES (0, 4, 0, 0, 10)",
           "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, MONTANT) VALUES (0, 4, 1, 1, 20)",
           "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (4, 'A')", "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (4, 'B')",
@@ -861,7 +862,7 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("FFR")), QStringLiteral("FFR_IDX1(ID_FOUR)"));
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("T_PRET")),
               QStringLiteral("T_PRET_IDX1(ID_PRET,ID_TIERS) T_PRET_IDX2(ID_TIERS,DATE_P) "
-                             "T_PRET_IDX3(PRET_EMPRUNT,DATE_P)"));
+                             "T_PRET_IDX3(PRET_EMPRUNT,DATE_P) T_PRET_IDX4(PRET_EMPRUNT,DATE_P)"));
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("T_TIERS")), QStringLiteral("T_TIERS_IDX1(ID_TIERS)"));
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT")).contains(QLatin1String("FENT_IDX4(DFACT,NOFACT)")));
     EXPECT_TRUE(

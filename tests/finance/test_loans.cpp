@@ -11,6 +11,8 @@
 // Recap at 28/02: loans P1 6 500, P2 2 000 (P3 at 0 left out), total 8 500;
 // borrowings P1 -3 000, P2 -700, total -3 700.
 #include <QApplication>
+#include <array>
+#include <algorithm>
 #include <QComboBox>
 #include <QTest>
 #include <QDateEdit>
@@ -477,6 +479,96 @@ TEST_F(Loans, EachSideRemembersItsOwnCriteria) {
     borrowings.LoadSettings();
     EXPECT_EQ(borrowings.DateDeb->text(), FormatDate(day(2, 1)));
     EXPECT_EQ(borrowings.IdTiers, 2);
+}
+
+// The list newest first, the names of a day in order, as the engine's own
+// sort gives it: read at once or in batches, past a commit that ends the
+// cursor, for a month and for one party.
+TEST_F(Loans, TheListKeepsTheEnginesOrderWhateverItReadsFirst) {
+    // Names the engine orders by their WIN1252 bytes: accents and the letters
+    // 0x80-0x9F after Z and before each other as bytes, lower case after
+    // capitals, a party without a name (a movement whose party is gone).
+    const QStringList names{QStringLiteral("ZOE"),    QStringLiteral("\u00c9MILE"), QStringLiteral("\u0152UVRE"),
+                            QStringLiteral("OEUVRE"), QStringLiteral("abel"),       QStringLiteral("ABEL"),
+                            QStringLiteral("AB"),     QStringLiteral("\u20ac URO"), QStringLiteral("\u0160ARA"),
+                            QStringLiteral("A B"),    QStringLiteral("MOHAMED"),    QStringLiteral("KARIM")};
+    for (int i = 0; i < names.size(); ++i) tiers(20 + i, names[i]);
+    // 1,200 movements on 9 days of March, one day of 400 (past the first
+    // screen and a batch), written out of the names' order; party 90 has no
+    // name.
+    exec(QStringLiteral(
+             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1200) DO BEGIN "
+             "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, TIME_P, MONTANT, NOTA) VALUES "
+             "(1000 + :I, IIF(MOD(:I, 13) = 12, 90, 20 + MOD(:I * 7, 13) - IIF(MOD(:I * 7, 13) = 12, 1, 0)), 0, "
+             "MOD(:I, 2), "
+             "IIF(:I <= 400, DATE '%1-03-20', DATEADD(DAY, MOD(:I, 8), DATE '%1-03-01')), '10:00', :I, 'M' || :I); "
+             "I = I + 1; END END")
+             .arg(year()));
+    // Rows as "date|name|id", the ids of one date and name in order (the
+    // engine leaves their order open).
+    auto canonical = [](std::vector<std::array<QString, 3>> rows) {
+        QStringList out;
+        for (size_t i = 0; i < rows.size();) {
+            size_t j = i;
+            while (j < rows.size() && rows[j][0] == rows[i][0] && rows[j][1] == rows[i][1]) ++j;
+            std::sort(rows.begin() + qsizetype(i), rows.begin() + qsizetype(j),
+                      [](const auto& a, const auto& b) { return a[2].toLongLong() < b[2].toLongLong(); });
+            for (size_t k = i; k < j; ++k)
+                out << rows[k][0] + QLatin1Char('|') + rows[k][1] + QLatin1Char('|') + rows[k][2];
+            i = j;
+        }
+        return out;
+    };
+    auto engine = [&](const QString& where) {
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT A.DATE_P, B.NOM, A.ID_PRET FROM T_PRET A LEFT JOIN T_TIERS B ON "
+                                   "A.ID_TIERS=B.ID_TIERS WHERE A.PRET_EMPRUNT=0%1 ORDER BY A.DATE_P DESC, B.NOM")
+                        .arg(where));
+        std::vector<std::array<QString, 3>> rows;
+        for (q.Open(); !q.Eof(); q.Next())
+            rows.push_back({q.FieldByIndex(0).AsDate().toString(Qt::ISODate), q.FieldByIndex(1).AsVariant().toString(),
+                            q.FieldByIndex(2).AsVariant().toString()});
+        return canonical(rows);
+    };
+    auto shown = [&](TfrmListPret& l) {
+        EXPECT_TRUE(l.List->model()->fetchAll());
+        std::vector<std::array<QString, 3>> rows;
+        for (int r = 0; r < l.List->rowCount(); ++r)
+            rows.push_back({l.List->value(r, QStringLiteral("DATE_P")).toDate().toString(Qt::ISODate),
+                            l.List->value(r, QStringLiteral("NOM")).toString(),
+                            l.List->value(r, QStringLiteral("ID_PRET")).toString()});
+        return canonical(rows);
+    };
+    const QStringList all = (engine(QString()));
+    ASSERT_EQ(all.size(), 1207);
+    // A nameless party's movements come first among their day's.
+    EXPECT_TRUE(all[0].section(QLatin1Char('|'), 1, 1).isEmpty()) << all[0].toStdString();
+
+    TfrmListPret l;
+    l.Emprunt = false;
+    l.Prepare();
+    // The first screen as before: the first batch of rows, counted so.
+    EXPECT_EQ(l.List->rowCount(), l.List->model()->firstBatch());
+    EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(),
+              QString::number(l.List->model()->firstBatch()) + QStringLiteral(" Enregs"));
+    // The connection's transaction ends under the open cursor: the rest is
+    // read past what was given.
+    conn().Commit();
+    EXPECT_EQ(shown(l), all);
+
+    LoanFilter f = l.Filter;
+    f.dateD = day(3, 1);
+    f.dateF = day(3, 31);
+    l.ApplyFilter(f);
+    EXPECT_EQ(shown(l),
+              (engine(QStringLiteral(" AND A.DATE_P BETWEEN '%1' AND '%2'")
+                          .arg(f.dateD.toString(Qt::ISODate), f.dateF.toString(Qt::ISODate)))));
+    f.idTiers = 22;
+    l.ApplyFilter(f);
+    const QStringList party = (engine(QStringLiteral(" AND A.ID_TIERS = 22 AND A.DATE_P BETWEEN '%1' AND '%2'")
+                                          .arg(f.dateD.toString(Qt::ISODate), f.dateF.toString(Qt::ISODate))));
+    EXPECT_GT(party.size(), 50);
+    EXPECT_EQ(shown(l), party);
 }
 
 } // namespace
