@@ -1150,8 +1150,8 @@ TEST_F(ExchangeTest, ALineFindsTheFirstStoredArticleOfItsCodeOrDesignation) {
 
     // The first of each key deleted; once its record is gone, a newer article
     // of the same key takes its place, ahead of the older one left. (The
-    // first places of the table's page are not taken again: an article
-    // unrelated to the keys holds the first.)
+    // engine does not give the page's first places to a new record again: an
+    // article of other keys holds the first.)
     struct Replaced {
         qint64 gone, newer;
         QString desig;
