@@ -21,6 +21,7 @@
 #include "BenchUtil.h"
 #include "YearDossier.h"
 #include "core/UDM.h"
+#include "core/USchemaUpgrade.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
@@ -162,7 +163,10 @@ int main(int argc, char** argv) {
             });
         };
         // The same rows by INSERT ... SELECT: new ids past the generator and
-        // new numbers past the greatest, the payment rows, the lines.
+        // new numbers past the greatest, dated the shop's today; the payment
+        // rows as the import writes them (amount and text by the mode, none
+        // for a zero amount, any row of the new number deleted first); the
+        // lines; the counter sales' price flag.
         const auto setBased = [&] {
             dm->WriteStep([&] {
                 qint64 base = 0, number = 0, payBase = 0;
@@ -177,22 +181,41 @@ int main(int argc, char** argv) {
                     number = q.FieldByIndex(1).AsInteger() - lo + 1;
                     payBase = q.FieldByIndex(2).AsInteger() - qint64(ids.size()) - lo + 1;
                 }
+                const QDate today = SessionToday();
                 fb::Query h(c,
                             QStringLiteral(
                                 "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, AVOIR, ID_CLIENT, NB, MTHT, MTTVA, "
                                 "MTREMISE, MTTMB, MT_TH, MT_VERSE, MP, BNQ, CHQ, DATEM, USERID, PRIX_TTC) SELECT "
-                                "ID_FACT + :BASE, LPAD(ID_FACT + :NO, 6, '0'), CURRENT_DATE, CURRENT_TIME, AVOIR, "
+                                "ID_FACT + :BASE, LPAD(ID_FACT + :NO, 6, '0'), :TODAY, CURRENT_TIME, AVOIR, "
                                 "ID_CLIENT, '', MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, MT_VERSE, MP, BNQ, CHQ, "
-                                "CURRENT_DATE, 'MANAGER', 0 FROM FENT WHERE ID_FACT BETWEEN :A AND :B"));
-                h.Bind({{"BASE", base}, {"NO", number}, {"A", lo}, {"B", hi}});
+                                ":TODAY, 'MANAGER', 0 FROM FENT WHERE ID_FACT BETWEEN :A AND :B"));
+                h.Bind({{"BASE", base}, {"NO", number}, {"TODAY", today}, {"A", lo}, {"B", hi}});
                 h.ExecSQL();
-                fb::Query p(c,
-                            QStringLiteral(
-                                "INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, MONTANT, CHQ, "
-                                "USERID, DATEM) SELECT ID_FACT + :PAY, ID_CLIENT, 'F' || LPAD(ID_FACT + :NO, 6, '0'), "
-                                "CURRENT_DATE, CURRENT_TIME, 'Paiement', MTHT + MTTVA + MTTMB - MTREMISE, 0, "
-                                "'MANAGER', CURRENT_DATE FROM FENT WHERE ID_FACT BETWEEN :A AND :B"));
-                p.Bind({{"PAY", payBase}, {"NO", number}, {"A", lo}, {"B", hi}});
+                fb::Query d(c, QStringLiteral("DELETE FROM FVCR WHERE ID BETWEEN :F AND :L"));
+                d.Bind({{"F", QStringLiteral("F%1").arg(lo + number, 6, 10, QLatin1Char('0'))},
+                        {"L", QStringLiteral("F%1").arg(hi + number, 6, 10, QLatin1Char('0'))}});
+                d.ExecSQL();
+                fb::Query p(
+                    c,
+                    QStringLiteral(
+                        "INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, MONTANT, CHQ, USERID, "
+                        "DATEM) SELECT ID_VCR, ID_CLIENT, ID, CAST(:TODAY AS DATE), CURRENT_TIME, LIBELLE, MONTANT, "
+                        "CHQ, "
+                        "'MANAGER', CAST(:TODAY AS DATE) FROM (SELECT ID_FACT + CAST(:PAY AS BIGINT) AS ID_VCR, "
+                        "ID_CLIENT, 'F' || "
+                        "LPAD(ID_FACT + CAST(:NO AS BIGINT), 6, '0') AS ID, CASE MP WHEN 2 THEN MT_VERSE ELSE MTHT + "
+                        "MTTVA + MTTMB - "
+                        "MTREMISE END AS MONTANT, CASE MP WHEN 2 THEN 'Espèces' WHEN 0 THEN 'Paiement du ' || "
+                        "LPAD(EXTRACT(DAY FROM DFACT), 2, '0') || '/' || LPAD(EXTRACT(MONTH FROM DFACT), 2, '0') || "
+                        "'/' || EXTRACT(YEAR FROM DFACT) WHEN 1 THEN LEFT(LEFT(LEFT('Chq ' || COALESCE(TRIM(BNQ), ''), "
+                        "24) || ' N° "
+                        "', "
+                        "28) || COALESCE(TRIM(CHQ), ''), 48) WHEN 3 THEN LEFT(LEFT(LEFT('Vir. ' || COALESCE(TRIM(BNQ), "
+                        "''), 25) || ' N° ', 29) || "
+                        "COALESCE(TRIM(CHQ), ''), 49) ELSE '' END AS LIBELLE, IIF(MP = 1, 1, 0) AS CHQ FROM FENT WHERE "
+                        "ID_FACT "
+                        "BETWEEN :A AND :B) WHERE MONTANT <> 0"));
+                p.Bind({{"PAY", payBase}, {"NO", number}, {"TODAY", today}, {"A", lo}, {"B", hi}});
                 p.ExecSQL();
                 fb::Query l(c,
                             QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, TX_HUILE, DESIG, P_UNIT, "
@@ -201,8 +224,43 @@ int main(int argc, char** argv) {
                                            "WHERE ID_FACT BETWEEN :A AND :B"));
                 l.Bind({{"BASE", base}, {"A", lo}, {"B", hi}});
                 l.ExecSQL();
+                fb::Query t(c,
+                            QStringLiteral("UPDATE FENT SET PRIX_TTC = 1 WHERE ID_FACT BETWEEN :A AND :B AND %1 = 1")
+                                .arg(CounterPricesOfStoredSale()));
+                t.Bind({{"A", lo + base}, {"B", hi + base}});
+                t.ExecSQL();
             });
         };
+        // Each side once, untimed: what it added, in figures, must agree.
+        const auto added = [&] {
+            fb::Query q(
+                c,
+                QStringLiteral("SELECT (SELECT COUNT(*) || ' ' || SUM(MTHT) || ' ' || SUM(PRIX_TTC) || ' ' || "
+                               "COUNT(DISTINCT NOFACT) FROM FENT WHERE ID_FACT > :M), (SELECT COUNT(*) || ' ' || "
+                               "SUM(QTE) || ' ' || SUM(ID_ART) FROM FDET WHERE ID_FACT > :M), (SELECT COUNT(*) "
+                               "|| ' ' || SUM(MONTANT) || ' ' || SUM(CHQ) || ' ' || COUNT(DISTINCT LIBELLE) "
+                               "FROM FVCR WHERE ID_VCR > :P) FROM RDB$DATABASE"));
+            q.Bind({{"M", mark}, {"P", payMark}});
+            q.Open();
+            const QString r = q.FieldByIndex(0).AsString() + QStringLiteral(" | ") + q.FieldByIndex(1).AsString() +
+                QStringLiteral(" | ") + q.FieldByIndex(2).AsString();
+            c.Commit();
+            return r;
+        };
+        {
+            exch::ImportOutcome out;
+            exch::ImportDocuments(*dm, kind, recs, out);
+            const QString byImport = added();
+            undo();
+            setBased();
+            const QString bySet = added();
+            undo();
+            std::printf("  rows added (headers | lines | payments): %s\n", qPrintable(byImport));
+            if (bySet != byImport) {
+                std::printf("  the statements added other rows: %s  MISSED\n", qPrintable(bySet));
+                ok = false;
+            }
+        }
         const PairTimes im = timeAlternating(
             runs,
             [&] {

@@ -31,6 +31,7 @@
 #include "maintenance/ExchangeKinds.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
+#include "platform/Win1252.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
@@ -61,6 +62,49 @@ QHash<QString, qint64> namesOf(fb::Connection& c, const QString& sql) {
     return map;
 }
 
+// FART.CODE_B and FART.DESIG: a longer key names no article.
+constexpr int kCodeLength = 20, kDesigLength = 200;
+
+// The rows of FART whose `column` is one of `keys` (keys as charKey gives
+// them), read by blocks of keys: each key mapped to its first row's ID_ART.
+// A key the column cannot hold (too long, outside its character set) names
+// no row and is not asked. The empty key names the rows whose column is empty
+// or NULL, as load() reads them.
+void readKeys(fb::Connection& c, const char* column, int length, const QStringList& keys,
+              QHash<QString, qint64>& into) {
+    QStringList asked;
+    for (const QString& k : keys) {
+        if (k.isEmpty()) {
+            fb::Query q(c,
+                        QStringLiteral("SELECT FIRST 1 ID_ART FROM FART WHERE %1 IS NULL OR %1 = ''")
+                            .arg(QLatin1String(column)));
+            q.Open();
+            if (!q.Eof()) into.insert(k, q.FieldByIndex(0).AsInteger());
+        } else if (k.size() <= length && win1252::canEncode(k)) {
+            asked << k;
+        }
+    }
+    if (asked.isEmpty()) return;
+    // One statement of kBlock keys, prepared once; the last block repeats its
+    // first key in the places left.
+    constexpr qsizetype kBlock = 100;
+    const qsizetype size = std::min(kBlock, asked.size());
+    QStringList params;
+    for (qsizetype i = 0; i < size; ++i) params << QStringLiteral(":K%1").arg(i);
+    fb::Query q(c,
+                QStringLiteral("SELECT ID_ART, %1 FROM FART WHERE %1 IN (%2)")
+                    .arg(QLatin1String(column), params.join(QStringLiteral(", "))));
+    for (qsizetype from = 0; from < asked.size(); from += size) {
+        for (qsizetype i = 0; i < size; ++i)
+            q.ParamByIndex(int(i)).AsString(asked[from + i < asked.size() ? from + i : from]);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const QString key = charKey(q.FieldByIndex(1).AsString());
+            if (!into.contains(key)) into.insert(key, q.FieldByIndex(0).AsInteger());
+        }
+        q.Close();
+    }
+}
+
 // The articles as the import finds them: by barcode, then by designation.
 struct ArticleIndex {
     QHash<QString, qint64> byCode, byDesig;
@@ -73,6 +117,51 @@ struct ArticleIndex {
             if (!code.isEmpty() && !byCode.contains(code)) byCode.insert(code, id);
             if (!byDesig.contains(desig)) byDesig.insert(desig, id);
         }
+    }
+    // Only the articles the lines of `records` may name: the rows of their
+    // codes, then those of the designations of the lines whose code is empty
+    // or names no article. Each key keeps its first row in storage order, as
+    // load() keeps it: a read through an index without ORDER BY gives its
+    // rows in record order, the order of the full scan.
+    // A file that names a good part of the table reads it whole: a key read
+    // through the index costs about what three rows of the full scan cost.
+    void loadFor(fb::Connection& c, const std::vector<TExchangeDocRec>& records) {
+        QStringList codes;
+        QSet<QString> seen;
+        qsizetype uncoded = 0;
+        for (const TExchangeDocRec& r : records) {
+            if (r.RecType != 1) continue;
+            const QString code = charKey(r.CodeB);
+            if (code.isEmpty()) {
+                ++uncoded;
+            } else if (!seen.contains(code)) {
+                seen.insert(code);
+                codes << code;
+            }
+        }
+        {
+            // The articles' generator: about the count of rows, cheaply.
+            fb::Query q(c, QStringLiteral("SELECT GEN_ID(GEN_ID_ART, 0) FROM RDB$DATABASE"));
+            q.Open();
+            if (3 * (codes.size() + uncoded) > q.FieldByIndex(0).AsInteger()) {
+                load(c);
+                return;
+            }
+        }
+        readKeys(c, "CODE_B", kCodeLength, codes, byCode);
+        QStringList desigs;
+        seen.clear();
+        for (const TExchangeDocRec& r : records) {
+            if (r.RecType != 1) continue;
+            const QString code = charKey(r.CodeB);
+            if (!code.isEmpty() && byCode.contains(code)) continue;
+            const QString desig = charKey(r.Desig);
+            if (!seen.contains(desig)) {
+                seen.insert(desig);
+                desigs << desig;
+            }
+        }
+        readKeys(c, "DESIG", kDesigLength, desigs, byDesig);
     }
     qint64 find(const QString& code, const QString& desig) const {
         if (!charKey(code).isEmpty()) {
@@ -540,7 +629,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
             target.supplier ? QStringLiteral("SELECT ID_FOUR FROM FFR") : QStringLiteral("SELECT ID_CLIENT FROM FCL"));
         for (q.Open(); !q.Eof(); q.Next()) state.parties.insert(q.FieldByIndex(0).AsInteger());
     }
-    state.articles.load(c);
+    state.articles.loadFor(c, records);
     state.families = namesOf(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
     {
         fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + Str(target.headerTable));

@@ -1073,3 +1073,105 @@ TEST_F(ExchangeTest, ARefusedDocumentAmongManyKeepsEveryOneBeforeItAndIsNamed) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG STARTING 'Article du refus'"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT WHERE MTHT = " + QString::number(100 + kBad)), 0);
 }
+
+// The article of a line: by its barcode, else (no barcode, or one the dossier
+// does not hold) by its designation; where two articles share the key, the
+// first in storage order. The import reads only the keys of its file when the
+// dossier holds many more articles, the whole table otherwise: both give the
+// same articles, also once a deleted article's place was taken by a newer one
+// (storage order no longer the order of the ids).
+TEST_F(ExchangeTest, ALineFindsTheFirstStoredArticleOfItsCodeOrDesignation) {
+    useReceiver();
+    receiver.conn().Commit();
+    const QString code = QStringLiteral("DUP-6130000"), same = QStringLiteral("Même désignation");
+    rows::Article(c(), 9000, QStringLiteral("Autre article"), {{"CODE_B", "AUTRE-1"}});
+    rows::Article(c(), 9001, QStringLiteral("Doublon A"), {{"CODE_B", code}});
+    rows::Article(c(), 9002, QStringLiteral("Doublon B"), {{"CODE_B", code}});
+    rows::Article(c(), 9003, same, {{"CODE_B", QVariant()}});
+    rows::Article(c(), 9004, same, {{"CODE_B", ""}});
+    c().Commit();
+
+    // One document: a line by the shared code, one without a code, one whose
+    // code is unknown (its designation with a trailing blank).
+    std::vector<TExchangeDocRec> recs;
+    TExchangeDocRec h;
+    h.Kind = "V";
+    h.NoFact = "1";
+    h.PartyId = 900;
+    h.PartyName = QStringLiteral("Client 900");
+    h.MP = 0;
+    h.Avoir = 1;
+    h.MtHt = Money(300);
+    recs.push_back(h);
+    const std::pair<QString, QString> keys[] = {
+        {code, QStringLiteral("Autre nom")}, {QString(), same}, {QStringLiteral("INCONNU-1"), same + QLatin1Char(' ')}};
+    int num = 0;
+    for (const auto& [codeB, desig] : keys) {
+        TExchangeDocRec l;
+        l.Kind = "V";
+        l.RecType = 1;
+        l.Num = ++num;
+        l.CodeB = codeB;
+        l.Desig = desig;
+        l.Qte = Money(1);
+        l.PrixVente = Money(100);
+        l.Ctl = "1";
+        l.Avoir = 1;
+        recs.push_back(l);
+    }
+    const qint64 articles = scalar("SELECT COUNT(*) FROM FART");
+    // The articles of the imported lines, the import reading the file's keys
+    // (the generator tells of many articles) or the whole table (few).
+    auto picks = [&](qint64 generator) {
+        sqltest::exec(c(), QStringLiteral("ALTER SEQUENCE GEN_ID_ART RESTART WITH %1").arg(generator));
+        c().Commit();
+        ImportOutcome out;
+        ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
+        EXPECT_EQ(out.count, 1);
+        std::vector<qint64> ids;
+        fb::Query q(c(), QStringLiteral("SELECT ID_ART FROM FDET WHERE ID_FACT = %1 ORDER BY NUM").arg(out.lastId));
+        for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
+        c().Commit();
+        return ids;
+    };
+    // Each key's first article in a full scan of the table.
+    auto firstStored = [&](const QString& where) {
+        fb::Query q(c(),
+                    QStringLiteral("SELECT ID_ART FROM FART WHERE ") + where + QStringLiteral(" PLAN (FART NATURAL)"));
+        q.Open();
+        const qint64 id = q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
+        c().Commit();
+        return id;
+    };
+    const std::vector<qint64> before{9001, 9003, 9003};
+    EXPECT_EQ(picks(1000000), before);
+    EXPECT_EQ(picks(0), before);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART"), articles); // none created
+
+    // The first of each key deleted; once its record is gone, a newer article
+    // of the same key takes its place, ahead of the older one left. (The
+    // engine does not give the page's first places to a new record again: an
+    // article of other keys holds the first.)
+    struct Replaced {
+        qint64 gone, newer;
+        QString desig;
+        QVariant code;
+    };
+    for (const Replaced& r :
+         {Replaced{9001, 9005, QStringLiteral("Doublon E"), code}, Replaced{9003, 9006, same, QVariant()}}) {
+        const qint64 gone = r.gone;
+        sqltest::exec(c(), QStringLiteral("DELETE FROM FART WHERE ID_ART = %1").arg(gone));
+        c().Commit();
+        // Read again, the deleted record is collected and its place freed.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FART WHERE ID_ART = %1").arg(gone)), 0);
+        EXPECT_GT(scalar("SELECT COUNT(*) FROM FART"), 0);
+        rows::Article(c(), r.newer, r.desig, {{"CODE_B", r.code}});
+        c().Commit();
+    }
+    ASSERT_EQ(firstStored(QStringLiteral("CODE_B = '%1'").arg(code)), 9005);
+    ASSERT_EQ(firstStored(QStringLiteral("DESIG = '%1'").arg(same)), 9006);
+    const std::vector<qint64> after{9005, 9006, 9006};
+    EXPECT_EQ(picks(1000000), after);
+    EXPECT_EQ(picks(0), after);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART"), articles);
+}
