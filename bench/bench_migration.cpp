@@ -482,6 +482,11 @@ int main(int argc, char** argv) {
             for (const auto& [g, v] : generators)
                 c.ExecuteImmediate(QStringLiteral("SET GENERATOR %1 TO %2").arg(g).arg(v));
             if (c.InTransaction()) c.Commit();
+            // The deleted rows and the articles' older versions collected
+            // now, not by the next run's reads.
+            for (const char* t : {"FENT", "FDET", "FENT_H", "FDET_H", "T_STK_INIT", "FVCR", "FVFR", "FART"})
+                scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(t));
+            c.Commit();
         };
         auto prints = [&] {
             QStringList f;
