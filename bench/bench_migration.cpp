@@ -1,27 +1,43 @@
-// Timing of the migration from the earlier edition: a generated year of 20,000
-// sales invoices and 100,000 lines in Paradox tables (written here with pxlib,
-// as the tests write theirs) carried into a dossier year, beside the bare
-// work: the same tables read with pxlib and the same header and line rows
-// inserted by prepared statements in one transaction, ids counted here.
+// Timing of the migration from the earlier edition into a copy of the year's
+// dossier (bench/YearDossier.h): an old year in Paradox tables (written here
+// with pxlib, as the tests write theirs) of the year's size (200,000 sales
+// invoices of 1,000,000 lines, 20,000 purchases of 100,000 lines, the opening
+// stock of the 100,000 articles, 200,000 payments on each side) and of a
+// tenth of it, carried into the dossier, beside the best statements giving
+// the same rows.
 //
-//   bench_migration [runs]      (default 3 runs of each measure; medians)
+// The best statements: the old tables are Paradox files, which the engine
+// cannot read, and Firebird 3 has no INSERT ... SELECT between two databases
+// (EXECUTE STATEMENT ON EXTERNAL fetches row by row through a client
+// anyway). So the best is the client's: the same tables read once with
+// pxlib, and the same rows (same columns, same values, ids drawn by ranges,
+// the same counter-price update) written with row blocks through the same
+// triggers, in one transaction. After each run the rows written are
+// fingerprinted, ids taken from the first one: both sides must give the same.
 //
-// Target: the migration within 1.5 times the reading plus the bare inserts.
+//   bench_migration [runs] [tenth|year|both]    (default 2 runs, both; medians)
+//
+// Target: the migration within 1.5 times those statements.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "BenchUtil.h"
+#include "YearDossier.h"
 #include "core/UDM.h"
+#include "core/USchemaUpgrade.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "fb/RowBlocks.h"
 #include "maintenance/UImportFromNardex.h"
+#include "platform/Format.h"
 #include "platform/ParadoxTable.h"
 
 using bench::median;
@@ -29,9 +45,6 @@ using bench::ms;
 
 namespace {
 
-constexpr int kInvoices = 20000;
-constexpr int kLines = 100000;
-constexpr int kArticles = 5000;
 constexpr char A = 0x01, D = 0x02, N = 0x06, L = 0x09; // alpha, date, number, logical
 
 struct Col {
@@ -52,59 +65,80 @@ void write(const QString& folder, const char* file, const ParadoxTable& t) {
         throw std::runtime_error(error.toStdString());
 }
 
-// The year folder: the sales invoices and their lines; every other table the
-// migration reads is there, empty.
-void writeYear(const QString& y) {
-    ParadoxTable fent = table({{"NOFACT", A, 6},
-                               {"DFACT", D, 4},
-                               {"CLIENT", A, 6},
-                               {"MP", A, 2},
-                               {"BNQ", A, 20},
-                               {"CHQ", A, 20},
-                               {"AVOIR", L, 1},
-                               {"MTHT", N, 8},
-                               {"MTTVA", N, 8},
-                               {"MTREMISE", N, 8},
-                               {"MTTMB", N, 8}});
-    ParadoxTable fdet = table({{"NOFACT", A, 6},
-                               {"NO", A, 3},
-                               {"CODE", A, 8},
-                               {"DESIG", A, 40},
-                               {"QTE", N, 8},
-                               {"P_UNIT", N, 8},
-                               {"TVA", N, 8}});
+QString padded(int n, int width) { return QString::number(n).rightJustified(width, QLatin1Char('0')); }
+
+// The old year folder of the given sizes: sales invoices, purchases, the
+// opening stock of every article, the payments; pro formas and delivery notes
+// empty (the year's dossier holds none). Codes stay within the dossier's
+// articles, customers and suppliers.
+void writeYear(const QString& y, const bench::YearSizes& n) {
     const QDate first(2015, 1, 1);
-    for (int i = 0; i < kInvoices; ++i) {
-        const QString no = QString::number(i + 1).rightJustified(5, QLatin1Char('0'));
-        fent.rows.push_back({no, first.addDays(i % 360), QString::number(1 + i % 300), QStringLiteral("0"), QString(),
-                             QString(), i % 50 == 0, 1250.5, 237.6, 0.0, 12.5});
+    {
+        ParadoxTable fent = table({{"NOFACT", A, 6},
+                                   {"DFACT", D, 4},
+                                   {"CLIENT", A, 6},
+                                   {"MP", A, 2},
+                                   {"BNQ", A, 20},
+                                   {"CHQ", A, 20},
+                                   {"AVOIR", L, 1},
+                                   {"MTHT", N, 8},
+                                   {"MTTVA", N, 8},
+                                   {"MTREMISE", N, 8},
+                                   {"MTTMB", N, 8}});
+        for (int i = 0; i < n.invoices; ++i)
+            fent.rows.push_back({padded(i + 1, 6), first.addDays(i * 360LL / n.invoices),
+                                 QString::number(1 + i % n.customers), QStringLiteral("0"), QString(), QString(),
+                                 i % 50 == 0, 1250.5, 237.6, 0.0, 12.5});
+        write(y, "FENT.DB", fent);
     }
-    for (int l = 0; l < kLines; ++l) {
-        const int invoice = l / (kLines / kInvoices);
-        const int art = 1 + (l * 37) % kArticles;
-        fdet.rows.push_back({QString::number(invoice + 1).rightJustified(5, QLatin1Char('0')),
-                             QString::number(1 + l % (kLines / kInvoices)), QString::number(art),
-                             QStringLiteral("ARTICLE %1").arg(art), double(1 + l % 7), 250.1, 19.0});
+    {
+        ParadoxTable fdet = table({{"NOFACT", A, 6},
+                                   {"NO", A, 3},
+                                   {"CODE", A, 8},
+                                   {"DESIG", A, 40},
+                                   {"QTE", N, 8},
+                                   {"P_UNIT", N, 8},
+                                   {"TVA", N, 8}});
+        const int per = n.invoiceLines / n.invoices;
+        for (int l = 0; l < n.invoiceLines; ++l) {
+            const int art = 1 + int((l * 37LL) % n.articles);
+            fdet.rows.push_back({padded(l / per + 1, 6), QString::number(1 + l % per), QString::number(art),
+                                 QStringLiteral("ARTICLE %1").arg(art), double(1 + l % 7), 250.1, 19.0});
+        }
+        write(y, "FDET.DB", fdet);
     }
-    write(y, "FENT.DB", fent);
-    write(y, "FDET.DB", fdet);
-    write(y, "HFACT.DB",
-          table({{"NOFACT", A, 6},
-                 {"DFACT", D, 4},
-                 {"FOUR", A, 6},
-                 {"NOFACTFOUR", A, 10},
-                 {"DFACTFOUR", D, 4},
-                 {"MP", A, 2},
-                 {"BNQ", A, 20},
-                 {"CHQ", A, 20},
-                 {"REMISE", N, 8},
-                 {"AVOIR", L, 1},
-                 {"MTHT", N, 8},
-                 {"MTTVA", N, 8},
-                 {"MTREMISE", N, 8},
-                 {"MTTMB", N, 8}}));
-    write(y, "HFDETAIL.DB",
-          table({{"NOFACT", A, 6}, {"CODE", A, 8}, {"QTE", N, 8}, {"P_UNIT", N, 8}, {"TVA", N, 8}, {"CTL", A, 1}}));
+    {
+        ParadoxTable hfact = table({{"NOFACT", A, 6},
+                                    {"DFACT", D, 4},
+                                    {"FOUR", A, 6},
+                                    {"NOFACTFOUR", A, 10},
+                                    {"DFACTFOUR", D, 4},
+                                    {"MP", A, 2},
+                                    {"BNQ", A, 20},
+                                    {"CHQ", A, 20},
+                                    {"REMISE", N, 8},
+                                    {"AVOIR", L, 1},
+                                    {"MTHT", N, 8},
+                                    {"MTTVA", N, 8},
+                                    {"MTREMISE", N, 8},
+                                    {"MTTMB", N, 8}});
+        for (int i = 0; i < n.purchases; ++i) {
+            const QDate d = first.addDays(i * 360LL / n.purchases);
+            hfact.rows.push_back({padded(i + 1, 5), d, QString::number(1 + i % n.suppliers),
+                                  QStringLiteral("F%1").arg(i + 1), d, QStringLiteral("1"), QStringLiteral("BEA"),
+                                  QString::number(i), 0.0, i % 40 == 0, 8000.0, 1520.0, 0.0, 80.0});
+        }
+        write(y, "HFACT.DB", hfact);
+    }
+    {
+        ParadoxTable hfdet =
+            table({{"NOFACT", A, 6}, {"CODE", A, 8}, {"QTE", N, 8}, {"P_UNIT", N, 8}, {"TVA", N, 8}, {"CTL", A, 1}});
+        const int per = n.purchaseLines / n.purchases;
+        for (int l = 0; l < n.purchaseLines; ++l)
+            hfdet.rows.push_back({padded(l / per + 1, 5), QString::number(1 + int((l * 53LL) % n.articles)),
+                                  double(10 + l % 11), 160.0, 19.0, QStringLiteral("1")});
+        write(y, "HFDETAIL.DB", hfdet);
+    }
     write(y, "FENTP.DB",
           table({{"NOFACT", A, 6},
                  {"DFACT", D, 4},
@@ -134,151 +168,380 @@ void writeYear(const QString& y) {
                  {"P_UNIT", N, 8},
                  {"TVA", N, 8},
                  {"CTL", A, 1}}));
-    write(y, "SI.DB", table({{"CODE", A, 8}, {"SI", N, 8}}));
-    write(y, "VCR.DB",
-          table({{"CD_CLIENT", A, 6},
-                 {"LIBELLE", A, 40},
-                 {"ID", A, 8},
-                 {"VDATE", D, 4},
-                 {"CHQ", L, 1},
-                 {"MONTANT", N, 8}}));
-    write(y, "VFR.DB",
-          table({{"CD_FOUR", A, 6}, {"LIBELLE", A, 40}, {"ID", A, 8}, {"VDATE", D, 4}, {"MONTANT", N, 8}}));
+    {
+        ParadoxTable si = table({{"CODE", A, 8}, {"SI", N, 8}});
+        for (int a = 1; a <= n.articles; ++a) si.rows.push_back({QString::number(a), double(10 + a % 13)});
+        write(y, "SI.DB", si);
+    }
+    {
+        ParadoxTable vcr = table(
+            {{"CD_CLIENT", A, 6}, {"LIBELLE", A, 40}, {"ID", A, 8}, {"VDATE", D, 4}, {"CHQ", L, 1}, {"MONTANT", N, 8}});
+        ParadoxTable vfr =
+            table({{"CD_FOUR", A, 6}, {"LIBELLE", A, 40}, {"ID", A, 8}, {"VDATE", D, 4}, {"MONTANT", N, 8}});
+        for (int i = 0; i < n.payments; ++i) {
+            const QDate d = first.addDays(i * 360LL / n.payments);
+            vcr.rows.push_back({QString::number(1 + i % n.customers), QStringLiteral("VERSEMENT %1").arg(i + 1),
+                                QStringLiteral("V") + padded(i % 100000, 5), d, i % 3 == 0, 1500.0 + i % 100});
+            vfr.rows.push_back({QString::number(1 + i % n.suppliers), QStringLiteral("REGLEMENT %1").arg(i + 1),
+                                QStringLiteral("R") + padded(i % 10000, 4), d, 2500.0 + i % 100});
+        }
+        write(y, "VCR.DB", vcr);
+        write(y, "VFR.DB", vfr);
+    }
 }
 
-void fill(fb::Connection& c) {
-    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                      "INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA) VALUES (:I, 'ARTICLE ' || :I, "
-                                      "100, 19); I = I + 1; END END")
-                           .arg(kArticles));
-    c.Commit();
+// The old year folder of those sizes, written once (pxlib writes a million
+// lines in minutes) and kept in the timing programs' cache folder.
+constexpr int kOldYearVersion = 1;
+QString oldYearFolder(const bench::YearSizes& n) {
+    const QString folder =
+        bench::benchCacheDir() + QStringLiteral("/old_year_p%1_i%2").arg(kOldYearVersion).arg(n.invoices);
+    QLockFile lock(folder + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (QFileInfo::exists(folder + QStringLiteral("/VFR.DB"))) return folder;
+    const QString partial = folder + QStringLiteral(".tmp");
+    QDir(partial).removeRecursively();
+    QDir().mkpath(partial);
+    QElapsedTimer t;
+    t.start();
+    writeYear(partial, n);
+    QDir(folder).removeRecursively();
+    QDir().rename(partial, folder);
+    std::printf("  old year written in %.1f s into %s\n", t.nsecsElapsed() / 1e9, qPrintable(folder));
+    return folder;
 }
 
-const char* const kTables[] = {"FDET",   "FENT",   "FDET_H", "FENT_H",     "FDET_P", "FENT_P",
-                               "FDET_L", "FENT_L", "FVCR",   "T_STK_INIT", "FVFR"};
 const char* const kFiles[] = {"FENT.DB",   "FDET.DB",   "HFACT.DB", "HFDETAIL.DB", "FENTP.DB", "FDETP.DB",
                               "FENTBL.DB", "FDETBL.DB", "SI.DB",    "VCR.DB",      "VFR.DB"};
+
+// A table the migration writes, its key and the key's last value before it.
+struct Written {
+    const char* table;
+    const char* key; // nullptr: every row (the dossier holds none before)
+    qint64 base = 0;
+};
+
+qint64 scalar(fb::Connection& c, const QString& sql) {
+    fb::Query q(c, sql);
+    q.Open();
+    const qint64 v = q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
+    q.Close();
+    return v;
+}
+
+QString beyond(const Written& w) {
+    return w.key ? QStringLiteral(" WHERE %1 > %2").arg(QLatin1String(w.key)).arg(w.base) : QString();
+}
+
+// The rows written beyond the base, as a count and a sum of each row's hash;
+// keys (and the sales number made of the key) counted from the first row,
+// the migration's time of day left out (each run has its own).
+QString fingerprint(fb::Connection& c, const Written& w) {
+    const qint64 first = w.key
+        ? scalar(c,
+                 QStringLiteral("SELECT MIN(%1) FROM %2").arg(QLatin1String(w.key), QLatin1String(w.table)) + beyond(w))
+        : 0;
+    QStringList parts;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                   ":T ORDER BY RDB$FIELD_POSITION"));
+        q.ParamByName(QStringLiteral("T")).AsString(QString::fromLatin1(w.table));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const QString f = q.FieldByIndex(0).AsString();
+            if (f == QLatin1String("HFACT") || f.startsWith(QLatin1String("TIME_"))) continue;
+            QString e = f;
+            if (w.key && f == QLatin1String(w.key)) e = f + QStringLiteral(" - %1");
+            if (QLatin1String(w.table) == QLatin1String("FENT") && f == QLatin1String("NOFACT"))
+                e = QStringLiteral("CAST(NOFACT AS BIGINT) - %1");
+            parts << QStringLiteral("COALESCE(CAST(%1 AS VARCHAR(250)), '~')").arg(e);
+        }
+    }
+    fb::Query q(c,
+                QStringLiteral("SELECT COUNT(*), SUM(MOD(HASH(%1), 1000000007)) FROM %2%3")
+                    .arg(w.key ? parts.join(QStringLiteral(" || '|' || ")).arg(first)
+                               : parts.join(QStringLiteral(" || '|' || ")),
+                         QLatin1String(w.table), beyond(w)));
+    q.Open();
+    const QString out = QStringLiteral("%1:%2/%3")
+                            .arg(QLatin1String(w.table))
+                            .arg(q.FieldByIndex(0).AsInteger())
+                            .arg(q.FieldByIndex(1).IsNull() ? 0 : q.FieldByIndex(1).AsInteger());
+    q.Close();
+    return out;
+}
+
+// Row blocks inserting `cols` into `table`, each value typed as its column.
+std::unique_ptr<fb::RowBlocks> inserter(fb::Connection& c, const char* table, const QStringList& cols,
+                                        std::vector<QByteArray>& keep) {
+    QStringList params;
+    std::vector<fb::RowBlocks::Value> decl;
+    for (const QString& col : cols) {
+        params << QLatin1Char(':') + col;
+        keep.push_back(col.toLatin1());
+        keep.push_back("TYPE OF COLUMN " + QByteArray(table) + '.' + col.toLatin1());
+    }
+    for (size_t i = keep.size() - 2 * size_t(cols.size()); i < keep.size(); i += 2)
+        decl.push_back({keep[i].constData(), keep[i + 1].constData()});
+    return std::make_unique<fb::RowBlocks>(
+        c,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+            .arg(QLatin1String(table), cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+        decl);
+}
+
+qint64 drawIds(fb::Connection& c, const char* generator, qint64 count) {
+    return scalar(c,
+                  QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(QLatin1String(generator)).arg(count)) -
+        count + 1;
+}
+
+QVariant m(Money v) { return QVariant::fromValue(v); }
+Money money(const QVariant& v) { return Money::fromDouble(v.toDouble()); }
+qint64 code(const QVariant& v) { return v.toString().trimmed().toLongLong(); }
+
+// The best statements: the old tables read once, the same rows written by row blocks.
+void bareMigration(TDM& dm, const QString& year) {
+    std::vector<ParadoxTable> old(std::size(kFiles));
+    for (size_t i = 0; i < std::size(kFiles); ++i) {
+        QString error;
+        if (!ReadParadoxTable(QDir(year).filePath(QString::fromLatin1(kFiles[i])), old[i], &error))
+            throw std::runtime_error(error.toStdString());
+    }
+    const ParadoxTable &fent = old[0], &fdet = old[1], &hfact = old[2], &hfdet = old[3], &si = old[8], &vcr = old[9],
+                       &vfr = old[10];
+    fb::Connection& c = dm.NARDEX;
+    const QDateTime now = SessionNow();
+    const QDate today = now.date();
+    const QTime time = WholeSeconds(now.time());
+    const QString user = WC().CurrentUserName.left(20);
+    auto byNumber = [](const ParadoxTable& lines) {
+        QHash<QString, std::vector<const QVariantList*>> g;
+        for (const QVariantList& l : lines.rows) g[l[0].toString().trimmed()].push_back(&l);
+        return g;
+    };
+    dm.WriteStep([&] {
+        std::vector<QByteArray> keep;
+        {
+            auto head = inserter(
+                c, "FENT",
+                {"ID_FACT", "NOFACT", "NOFACT1", "DFACT",  "HFACT", "DATEM", "USERID",   "ID_CLIENT", "ID_CHAUF", "MP",
+                 "BNQ",     "CHQ",    "AVOIR",   "REMISE", "MTHT",  "MTTVA", "MTREMISE", "MTTMB",     "MT_VERSE", "NB"},
+                keep);
+            auto line =
+                inserter(c, "FDET",
+                         {"ID_FACT", "NUM", "ID_ART", "DESIG", "QTE", "P_HA", "P_UNIT", "TVA", "REMISE", "CTL"}, keep);
+            const auto lines = byNumber(fdet);
+            const qint64 firstId = drawIds(c, "GEN_ID_FENT", qint64(fent.rows.size()));
+            qint64 id = firstId;
+            for (const QVariantList& h : fent.rows) {
+                const QString no = h[0].toString().trimmed();
+                const Money sign = h[6].toBool() ? Money(-1) : Money(1);
+                head->add({id,
+                           padded(int(id), 6),
+                           no,
+                           h[1].toDate(),
+                           time,
+                           today,
+                           user,
+                           code(h[2]),
+                           -1,
+                           code(h[3]),
+                           h[4].toString(),
+                           h[5].toString(),
+                           sign < Money() ? -1 : 1,
+                           m(Money()),
+                           m(money(h[7]) * sign),
+                           m(money(h[8]) * sign),
+                           m(money(h[9]) * sign),
+                           m(money(h[10]) * sign),
+                           m(Money()),
+                           QVariant()});
+                for (const QVariantList* l : lines.value(no))
+                    line->add({id, code((*l)[1]), code((*l)[2]), (*l)[3].toString().trimmed(), m(money((*l)[4]) * sign),
+                               m(Money()), m(money((*l)[5])), m(money((*l)[6])), m(Money()), QStringLiteral("1")});
+                ++id;
+            }
+            head->flush();
+            line->flush();
+            fb::Query prices(c,
+                             QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT BETWEEN :D AND :F")
+                                 .arg(CounterPricesOfStoredSale()));
+            prices.Bind({{"D", firstId}, {"F", id - 1}});
+            prices.ExecSQL();
+        }
+        {
+            auto head = inserter(
+                c, "FENT_H",
+                {"ID_FACT", "NOFACT", "DFACT", "DATEM", "USERID", "ID_FOUR", "NOFACTFOUR", "DFACTFOUR", "ID_CHAUF",
+                 "MP", "BNQ", "CHQ", "AVOIR", "REMISE", "MTHT", "MTTVA", "MTREMISE", "MTTMB", "NB"},
+                keep);
+            auto line = inserter(
+                c, "FDET_H",
+                {"ID_FACT", "NUM", "ID_ART", "P_UNIT", "TVA", "QTE", "REMISE", "DLC", "CTL", "P_HA", "DESIG"}, keep);
+            const auto lines = byNumber(hfdet);
+            std::vector<const QVariantList*> heads;
+            for (const QVariantList& h : hfact.rows) heads.push_back(&h);
+            std::stable_sort(heads.begin(), heads.end(), [](const QVariantList* a, const QVariantList* b) {
+                return (*a)[0].toString() < (*b)[0].toString();
+            });
+            qint64 id = drawIds(c, "GEN_ID_FENT_H", qint64(heads.size()));
+            for (const QVariantList* hp : heads) {
+                const QVariantList& h = *hp;
+                const QString no = h[0].toString().trimmed();
+                const Money sign = h[9].toBool() ? Money(-1) : Money(1);
+                head->add({id, no.rightJustified(5, QLatin1Char('0')), h[1].toDate(), today, user, code(h[2]),
+                           h[3].toString().left(20), h[4].toDate(), -1, code(h[5]), h[6].toString(), h[7].toString(),
+                           sign < Money() ? -1 : 1, m(money(h[8])), m(money(h[10]) * sign), m(money(h[11]) * sign),
+                           m(money(h[12]) * sign), m(money(h[13]) * sign), QVariant()});
+                int num = 0;
+                for (const QVariantList* l : lines.value(no))
+                    line->add({id, ++num, code((*l)[1]), m(money((*l)[3])), m(money((*l)[4])), m(money((*l)[2]) * sign),
+                               m(Money()), QVariant(), (*l)[5].toString().trimmed(), m(Money()), QVariant()});
+                ++id;
+            }
+            head->flush();
+            line->flush();
+        }
+        {
+            auto rows = inserter(c, "T_STK_INIT", {"ID_ART", "DATE_SLD", "QTE", "P_UNIT", "ID_DEPOT"}, keep);
+            for (const QVariantList& r : si.rows) rows->add({code(r[0]), QVariant(), m(money(r[1])), m(Money()), -1});
+            rows->flush();
+        }
+        const QStringList payCols{"ID_VCR", "ID_CLIENT", "DATE_VCR", "TIME_VCR", "MONTANT",
+                                  "CHQ",    "LIBELLE",   "ID",       "DATEM",    "USERID"};
+        {
+            auto rows = inserter(c, "FVCR", payCols, keep);
+            qint64 id = drawIds(c, "GEN_ID_VCR", qint64(vcr.rows.size()));
+            for (const QVariantList& r : vcr.rows) {
+                const QString oldId = r[2].toString().trimmed();
+                rows->add({id++, code(r[0]), r[3].toDate(), time, m(money(r[5])), r[4].toBool() ? 1 : 0,
+                           r[1].toString().left(40), oldId.left(1) + QLatin1Char('0') + oldId.mid(1, 5), today, user});
+            }
+            rows->flush();
+        }
+        {
+            QStringList cols = payCols;
+            cols.replaceInStrings(QStringLiteral("VCR"), QStringLiteral("VFR"));
+            cols[1] = QStringLiteral("ID_FOUR");
+            auto rows = inserter(c, "FVFR", cols, keep);
+            qint64 id = drawIds(c, "GEN_ID_VFR", qint64(vfr.rows.size()));
+            for (const QVariantList& r : vfr.rows) {
+                const QString oldId = r[2].toString().trimmed();
+                rows->add({id++, code(r[0]), r[3].toDate(), time, m(money(r[4])), 0, r[1].toString().left(40),
+                           oldId.left(1) + QLatin1Char('0') + oldId.mid(1, 4), today, user});
+            }
+            rows->flush();
+        }
+    });
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = bench::runsArg(argc, argv, 3);
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/MIGRATION_NARDEX_2026.FDB");
-    const QString year = dir.path() + QStringLiteral("/OLD/A2015");
-    QDir().mkpath(year);
+    const int runs = bench::runsArg(argc, argv, 2);
+    const QByteArray which = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
     bench::managerSession();
+    QTemporaryDir dir;
+    bool ok = true;
     try {
-        writeYear(year);
-        {
-            fb::Connection c;
-            bench::createQuickDossier(c, path);
-            fill(c);
-            c.Close();
-        }
+        const QString path = bench::yearDossierCopy(dir.path());
         TDM dm(nullptr, false);
         dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
         SetDM(&dm);
-        auto reset = [&] {
-            dm.WriteStep([&] {
-                for (const char* t : kTables)
-                    fb::Query(dm.NARDEX, QStringLiteral("DELETE FROM ") + QLatin1String(t)).ExecSQL();
-            });
-        };
-        auto migrateOnce = [&] {
-            reset();
-            QElapsedTimer t;
-            t.start();
-            migr::MigrateYear(dm, year);
-            return ms(t);
-        };
-        // The same tables read, the same rows written bare.
-        auto bareOnce = [&] {
-            reset();
-            QElapsedTimer t;
-            t.start();
-            std::vector<ParadoxTable> old(std::size(kFiles));
-            for (size_t i = 0; i < std::size(kFiles); ++i) {
-                QString error;
-                if (!ReadParadoxTable(QDir(year).filePath(QString::fromLatin1(kFiles[i])), old[i], &error))
-                    throw std::runtime_error(error.toStdString());
+        fb::Connection& c = dm.NARDEX;
+        std::vector<Written> written = {{"FENT", "ID_FACT"},   {"FDET", "ID_FACT"},     {"FENT_H", "ID_FACT"},
+                                        {"FDET_H", "ID_FACT"}, {"T_STK_INIT", nullptr}, {"FVCR", "ID_VCR"},
+                                        {"FVFR", "ID_VFR"}};
+        for (Written& w : written) {
+            if (w.key) {
+                w.base = scalar(
+                    c, QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(w.key), QLatin1String(w.table)));
+            } else if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(w.table)) != 0) {
+                throw std::runtime_error("the year's dossier holds opening stock: the runs could not be undone");
             }
-            const ParadoxTable& fent = old[0];
-            const ParadoxTable& fdet = old[1];
+        }
+        // Lines follow their headers' bases.
+        written[1].base = written[0].base;
+        written[3].base = written[2].base;
+        // The generators go back too: the sales numbers are the ids, six digits.
+        std::vector<std::pair<QString, qint64>> generators;
+        for (const char* g : {"GEN_ID_FENT", "GEN_ID_FENT_H", "GEN_ID_VCR", "GEN_ID_VFR"})
+            generators.push_back(
+                {QLatin1String(g),
+                 scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(g)))});
+        c.Commit();
+        auto undo = [&] {
             dm.WriteStep([&] {
-                fb::Query head(dm.NARDEX,
-                               QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, ID_CLIENT, "
-                                              "ID_CHAUF, MP, BNQ, CHQ, AVOIR, REMISE, MTHT, MTTVA, MTREMISE, MTTMB, "
-                                              "MT_VERSE, NB, DATEM, USERID) VALUES (:ID, :NO, :OLDNO, :D, "
-                                              "CURRENT_TIME, :CL, -1, :MP, :BNQ, :CHQ, :AV, 0, :HT, :TVA, :REM, :TMB, "
-                                              "0, NULL, CURRENT_DATE, 'MANAGER')"));
-                fb::Query line(dm.NARDEX,
-                               QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_HA, P_UNIT, TVA, "
-                                              "REMISE, CTL) VALUES (:ID, :NUM, :ART, :DESIG, :QTE, 0, :PU, :TVA, 0, "
-                                              "'1')"));
-                QHash<QString, std::vector<const QVariantList*>> lines;
-                for (const QVariantList& l : fdet.rows) lines[l[0].toString().trimmed()].push_back(&l);
-                qint64 id = 0;
-                for (const QVariantList& h : fent.rows) {
-                    ++id;
-                    const QString no = h[0].toString().trimmed();
-                    const int sign = h[6].toBool() ? -1 : 1;
-                    head.Bind({{"ID", id},
-                               {"NO", QString::number(id).rightJustified(6, QLatin1Char('0'))},
-                               {"OLDNO", no},
-                               {"D", h[1].toDate()},
-                               {"CL", h[2].toString().toLongLong()},
-                               {"MP", h[3].toString().toLongLong()},
-                               {"BNQ", h[4].toString()},
-                               {"CHQ", h[5].toString()},
-                               {"AV", sign},
-                               {"HT", Money::fromDouble(h[7].toDouble()) * Money(sign)},
-                               {"TVA", Money::fromDouble(h[8].toDouble()) * Money(sign)},
-                               {"REM", Money::fromDouble(h[9].toDouble()) * Money(sign)},
-                               {"TMB", Money::fromDouble(h[10].toDouble()) * Money(sign)}});
-                    head.ExecSQL();
-                    for (const QVariantList* l : lines.value(no)) {
-                        line.Bind({{"ID", id},
-                                   {"NUM", (*l)[1].toString().toLongLong()},
-                                   {"ART", (*l)[2].toString().toLongLong()},
-                                   {"DESIG", (*l)[3].toString().trimmed()},
-                                   {"QTE", Money::fromDouble((*l)[4].toDouble()) * Money(sign)},
-                                   {"PU", Money::fromDouble((*l)[5].toDouble())},
-                                   {"TVA", Money::fromDouble((*l)[6].toDouble())}});
-                        line.ExecSQL();
-                    }
-                }
+                for (const Written& w : written)
+                    fb::Query(c, QStringLiteral("DELETE FROM ") + QLatin1String(w.table) + beyond(w)).ExecSQL();
             });
-            return ms(t);
+            for (const auto& [g, v] : generators)
+                c.ExecuteImmediate(QStringLiteral("SET GENERATOR %1 TO %2").arg(g).arg(v));
+            if (c.InTransaction()) c.Commit();
+            // The deleted rows and the articles' older versions collected
+            // now, not by the next run's reads.
+            for (const char* t : {"FENT", "FDET", "FENT_H", "FDET_H", "T_STK_INIT", "FVCR", "FVFR", "FART"})
+                scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(t));
+            c.Commit();
         };
-        std::vector<double> migrations, bares, ratios;
-        for (int r = 0; r <= runs; ++r) {
-            const double tBare = bareOnce();
-            const double tMigration = migrateOnce();
-            if (r == 0) continue;
-            migrations.push_back(tMigration);
-            bares.push_back(tBare);
-            ratios.push_back(tMigration / tBare);
+        auto prints = [&] {
+            QStringList f;
+            for (const Written& w : written) f << fingerprint(c, w);
+            c.Commit();
+            return f.join(QLatin1Char(' '));
+        };
+        std::vector<std::pair<const char*, bench::YearSizes>> sizes;
+        if (which != "year") sizes.push_back({"a tenth of the year", bench::tenthOfYear()});
+        if (which != "tenth") sizes.push_back({"the year", bench::YearSizes()});
+        for (const auto& [name, n] : sizes) {
+            const QString year = oldYearFolder(n);
+            std::printf(
+                "Old year of %s: %d invoices of %d lines, %d purchases of %d lines, %d opening stocks, %d "
+                "payments on each side\n",
+                name, n.invoices, n.invoiceLines, n.purchases, n.purchaseLines, n.articles, n.payments);
+            std::fflush(stdout);
+            std::vector<double> migrations, bares;
+            QString migrated, bare;
+            for (int r = 0; r <= runs; ++r) {
+                // Alternated, after one warming run of each; which goes first alternates too.
+                for (int side = 0; side < 2; ++side) {
+                    const bool program = (side + r) % 2 == 0;
+                    QElapsedTimer t;
+                    t.start();
+                    if (program)
+                        migr::MigrateYear(dm, year);
+                    else
+                        bareMigration(dm, year);
+                    const double elapsed = ms(t);
+                    (program ? migrated : bare) = prints();
+                    std::printf("  %s %.0f ms (load %s)\n", program ? "migration   " : "row blocks  ", elapsed,
+                                qPrintable(bench::machineLoad()));
+                    std::fflush(stdout);
+                    undo();
+                    if (r > 0) (program ? migrations : bares).push_back(elapsed);
+                }
+            }
+            const bool same = migrated == bare;
+            std::printf("  rows written: %s\n", qPrintable(migrated));
+            if (!same) std::printf("  NOT THE SAME ROWS: row blocks gave %s\n", qPrintable(bare));
+            const double ratio = median(migrations) / median(bares);
+            std::printf(
+                "Migration of %s: %.0f ms, its tables read and the same rows written by row blocks %.0f "
+                "ms: x%.2f (load %s)\n",
+                name, median(migrations), median(bares), ratio, qPrintable(bench::machineLoad()));
+            ok = bench::verdict(qPrintable(QStringLiteral("migration of %1 / row blocks").arg(QLatin1String(name))),
+                                ratio, 1.5) &&
+                ok && same;
         }
-        {
-            fb::Query q(dm.NARDEX,
-                        QStringLiteral("SELECT (SELECT COUNT(*) FROM FENT), (SELECT COUNT(*) FROM FDET) "
-                                       "FROM RDB$DATABASE"));
-            q.Open();
-            std::printf("Migrated %lld invoices and %lld lines\n", q.FieldByIndex(0).AsInteger(),
-                        q.FieldByIndex(1).AsInteger());
-        }
-        std::printf(
-            "Migration of %d invoices and %d lines: %.0f ms, pxlib reading and bare inserts %.0f ms: x%.2f "
-            "(median of the runs' ratios; target 1.5)\n",
-            kInvoices, kLines, median(migrations), median(bares), median(ratios));
-        bench::verdict("migration / pxlib reading and bare inserts", median(ratios), 1.5);
         SetDM(nullptr);
+        dm.NARDEX.Close();
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return ok ? 0 : 2;
 }
