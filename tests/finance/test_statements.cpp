@@ -152,6 +152,15 @@ std::string show(const std::vector<Row>& rows) {
     return s;
 }
 
+// A statement's rows as the table's rows.
+std::vector<Row> rowsOf(const Statement& st) {
+    std::vector<Row> rows;
+    for (const StatementRow& r : st.rows)
+        rows.push_back(
+            {r.idFact, r.num, r.type, r.label, r.debit.toString(2), r.credit.toString(2), r.balance.toString(2)});
+    return rows;
+}
+
 TEST_F(Statements, CustomerStatementRowsColumnsAndRunningBalance) {
     auto w = window<TfrmSitClient>(7, march(1), march(31));
     clickButton(w.get(), QStringLiteral("btnOk"));
@@ -518,13 +527,6 @@ TEST_F(Statements, PaymentsNumberAfterTheDocumentsCountedInThePeriod) {
     ticket(conn(), 41, QStringLiteral("7"), day(6, 2), QTime(9, 0), "0", "15", "0");
     payment(c, 14, 7, day(6, 2), QStringLiteral("5"), QString(), 0, QTime(9, 0));
     payment(c, 13, 7, day(6, 2), QStringLiteral("-8"), QString(), 0, QTime(9, 0));
-    auto rowsOf = [](const Statement& st) {
-        std::vector<Row> rows;
-        for (const StatementRow& r : st.rows)
-            rows.push_back(
-                {r.idFact, r.num, r.type, r.label, r.debit.toString(2), r.credit.toString(2), r.balance.toString(2)});
-        return rows;
-    };
     const Statement may = BuildStatement(DM()->NARDEX, CustomerStatementRules(false), 7, day(5, 1), day(5, 31), year());
     const QString opening = may.opening.toString(2);
     ASSERT_NE(may.opening, Money());
@@ -565,13 +567,6 @@ TEST_F(Statements, ATicketOutsideThePeriodLeavesTheRowsAsWithoutAny) {
     // reads no ticket at all and counts the documents apart. Both give the
     // same rows, numbers, balances and work table totals.
     ticket(conn(), 51, QStringLiteral("7"), day(4, 2), QTime(9, 0), "0", "70", "0");
-    auto rowsOf = [](const Statement& st) {
-        std::vector<Row> rows;
-        for (const StatementRow& r : st.rows)
-            rows.push_back(
-                {r.idFact, r.num, r.type, r.label, r.debit.toString(2), r.credit.toString(2), r.balance.toString(2)});
-        return rows;
-    };
     const auto build = [this] {
         return BuildStatement(DM()->NARDEX, CustomerStatementRules(false), 7, day(3, 1), day(3, 31), year());
     };
