@@ -128,25 +128,29 @@ inline int lastDayOffset(fb::Connection& c, const QString& table) {
     return last.isValid() ? int(QDate::currentDate().daysTo(last)) : 0;
 }
 
-// The benchmark's database writes without waiting for the disk at every page
-// (forced writes off): filled quicker, and the measures compare statements,
-// not fsync.
-inline void forcedWritesOff(const QString& path) {
+// Forced writes of the database at `path` on or off (the program's dossiers
+// have them on; a database the benchmark fills has them off).
+inline void setForcedWrites(const QString& path, bool on) {
     Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
     try {
         Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
-        dpb->insertInt(&st, isc_dpb_force_write, 0);
+        dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
         Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
             &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         att->detach(&st);
         dpb->dispose();
     } catch (const Firebird::FbException&) {
-        std::printf("  (forced writes stay on)\n");
+        std::printf("  (forced writes stay %s)\n", on ? "off" : "on");
     }
     st.dispose();
 }
+
+// The benchmark's database writes without waiting for the disk at every page
+// (forced writes off): filled quicker, and the measures compare statements,
+// not fsync.
+inline void forcedWritesOff(const QString& path) { setForcedWrites(path, false); }
 
 // Runs `sql` for the document `id` (parameter ID_FACT) and reads every field
 // of every row, as a grid shows them; returns the row count.

@@ -12,7 +12,8 @@
 // anyway). So the best is the client's: the same tables read once with
 // pxlib, and the same rows (same columns, same values, ids drawn by ranges,
 // the same counter-price update) written with row blocks through the same
-// triggers, in one transaction. After each run the rows written are
+// triggers, in one transaction. The dossier has forced writes on, as the
+// program's dossiers have them. After each run the rows written are
 // fingerprinted, ids taken from the first one: both sides must give the same.
 //
 //   bench_migration [runs] [tenth|year|both]    (default 2 runs, both; medians)
@@ -449,6 +450,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     try {
         const QString path = bench::yearDossierCopy(dir.path());
+        // The program migrates into a dossier with forced writes on, each
+        // page synced as the engine writes it: both sides pay it.
+        bench::setForcedWrites(path, true);
         TDM dm(nullptr, false);
         dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
         SetDM(&dm);
