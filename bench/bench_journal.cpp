@@ -90,9 +90,10 @@ QStringList journalAggregates() {
 }
 const QStringList kJournalAggregates = journalAggregates();
 
-// The statement's figures per customer (the print: the whole year).
+// The statement's figures per customer (the print: the whole year, every
+// customer in the print's order, on the name, homonyms by id).
 const QStringList kStatementAggregates{
-    QStringLiteral("SELECT ID_CLIENT, NOM, RC, MF, AI, ADR FROM FCL"),
+    QStringLiteral("SELECT ID_CLIENT, NOM, RC, MF, AI, ADR FROM FCL ORDER BY NOM, ID_CLIENT"),
     QStringLiteral("SELECT ID_CLIENT, SUM(MTHT), SUM(MTREMISE), SUM(MTTVA) FROM FENT GROUP BY ID_CLIENT")};
 
 // The window's list: the period's invoices whose MTHT is not 0, per customer;
