@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
+#include "platform/Busy.h"
 #include "platform/IniFile.h"
 #include "report/Outputs.h"
 #include "report/PageStore.h"
@@ -434,16 +435,14 @@ bool TfrmPreview::ExportTo(const QString& fileName) {
     if (!Report || !m_generated) return false;
     // The pages shown, read back one at a time from the store: the sheet
     // holds what the user sees, and a long report is not held in memory.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     try {
+        BusyCursor busy;
         ok = report::WriteXlsx(*m_store, fileName);
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         ErrorBox(QString::fromUtf8(e.what()));
         return false;
     }
-    QApplication::restoreOverrideCursor();
     if (!ok) ErrorBox(QStringLiteral("Impossible de créer le fichier : ") + fileName);
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Format.h"
+#include "platform/Win1252.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -411,29 +412,6 @@ void UQueryModel::reopenCursor(size_t given) {
 
 namespace {
 
-// A text's bytes in WIN1252, the character set of the dossier's texts.
-QByteArray win1252(const QString& s) {
-    // U+20AC... for the bytes 0x80 to 0x9F (0 where the byte stands for none).
-    static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    QByteArray out;
-    out.reserve(s.size());
-    for (const QChar ch : s) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
-        char b = '?';
-        for (int i = 0; i < 32; ++i)
-            if (high[i] == u && u != 0) b = char(0x80 + i);
-        out.append(b);
-    }
-    return out;
-}
-
 // The engine's comparison of two texts of a binary collation: the shorter
 // one taken as padded with blanks.
 int paddedCompare(const QByteArray& a, const QByteArray& b) {
@@ -484,7 +462,8 @@ void UQueryModel::readRuns(int n, std::vector<QByteArray>& out, int runColumn, i
             if (!m_run.empty() && !(row[size_t(runColumn)] == m_runValue)) closeRun();
             m_runValue = row[size_t(runColumn)];
             const QVariant& tie = row[size_t(tieColumn)];
-            m_run.push_back({!tie.isValid(), tie.isValid() ? win1252(tie.toString()) : QByteArray(), encodeRow(row)});
+            m_run.push_back(
+                {!tie.isValid(), tie.isValid() ? win1252::encode(tie.toString()) : QByteArray(), encodeRow(row)});
             ++m_given;
             m_query->Next();
         }
