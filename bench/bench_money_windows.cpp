@@ -695,26 +695,41 @@ int main(int argc, char** argv) {
             w.DateFin->setText(f.toString(QStringLiteral("dd/MM/yyyy")));
             w.Display();
         };
-        // The party's documents, till tickets and payments, before and in the
-        // period (the statement's sources, read bare).
+        // The statement's rows bare: the party's documents, till tickets and
+        // payments of the period in one reading sorted on the moment, the kind
+        // and the id (a customer's payment two minutes after its time, as the
+        // statement shows it), with the labels and amounts it shows; and the
+        // sums before the period that make its opening.
         auto bare = [&](const QDate& d, const QDate& f) {
-            if (customer) {
-                readRows(QStringLiteral("SELECT ID_FACT, DFACT, %1 FROM FENT_CS WHERE ID_CLIENT=:P AND DFACT BETWEEN "
-                                        ":D AND :F ORDER BY DFACT")
-                             .arg(TicketTotalSql()),
-                         {{"P", QString::number(party)}, {"D", d}, {"F", f}});
+            QStringList parts;
+            parts << QStringLiteral(
+                         "SELECT DFACT AS D, HFACT AS T, 'F' AS K, ID_FACT AS I, CAST(IIF(AVOIR = -1, "
+                         "'AVOIR N° ', 'FACTURE N° ') || TRIM(NOFACT) AS VARCHAR(60)) AS L, %1 AS M FROM "
+                         "%2 WHERE %3=:P AND DFACT BETWEEN :D AND :F")
+                         .arg(DocTotalSqlOf(docs), docs, partyField);
+            if (customer)
+                parts << QStringLiteral(
+                             "SELECT DFACT, HFACT, 'T', ID_FACT, CAST('TICKET DE CAISSE N° ' || ID_FACT AS "
+                             "VARCHAR(60)), %1 FROM FENT_CS WHERE ID_CLIENT=:PT AND DFACT BETWEEN :D AND :F")
+                             .arg(TicketTotalSql());
+            parts << QStringLiteral(
+                         "SELECT %1, %2, 'V', %3, LIBELLE, MONTANT FROM %4 WHERE %5=:P AND %1 BETWEEN :D "
+                         "AND :F")
+                         .arg(s.dateField,
+                              customer ? QStringLiteral("COALESCE(%1, TIME '00:00') + 127.059").arg(s.timeField)
+                                       : s.timeField,
+                              s.idField, s.table, s.partyField);
+            readRows(QStringLiteral("SELECT D, T, K, I, L, M FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+                         QStringLiteral(") ORDER BY D, T, K, I"),
+                     customer ? std::vector<std::pair<QString, QVariant>>{{"P", party},
+                                                                          {"PT", QString::number(party)},
+                                                                          {"D", d},
+                                                                          {"F", f}}
+                              : std::vector<std::pair<QString, QVariant>>{{"P", party}, {"D", d}, {"F", f}});
+            if (customer)
                 readRows(QStringLiteral("SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT=:P AND DFACT < :D")
                              .arg(TicketTotalSql()),
                          {{"P", QString::number(party)}, {"D", d}});
-            }
-            readRows(QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MTHT, MTTVA, MTTMB, MTREMISE, MT_TH FROM %1 WHERE "
-                                    "%2=:P AND DFACT BETWEEN :D AND :F ORDER BY DFACT")
-                         .arg(docs, partyField),
-                     {{"P", party}, {"D", d}, {"F", f}});
-            readRows(QStringLiteral("SELECT %1, %2, %3, LIBELLE, MONTANT, ID FROM %4 WHERE %5=:P AND %2 BETWEEN :D "
-                                    "AND :F ORDER BY %2")
-                         .arg(s.idField, s.dateField, s.timeField, s.table, s.partyField),
-                     {{"P", party}, {"D", d}, {"F", f}});
             readRows(QStringLiteral("SELECT SUM(MTHT) FROM %1 WHERE %2=:P AND DFACT < :D").arg(docs, partyField),
                      {{"P", party}, {"D", d}});
             readRows(QStringLiteral("SELECT SUM(MONTANT) FROM %1 WHERE %2=:P AND %3 < :D")

@@ -211,19 +211,17 @@ QString StatementBlock::sql(const QString& table) const {
     // the opening row 1; the documents and tickets from 1 (2 after an opening row) by 2;
     // the payments after them and a gap of one, by 1. Rows of one type at
     // the same moment keep the order of their ids, as their numbers do.
-    // Without tickets the documents are counted first, through the condition
-    // that reads them; with tickets the count comes with the rows (a window
-    // sum), which spares reading the tickets twice.
-    const QString allDocs = m_tickets ? QStringLiteral(", SUM(IIF(PART = 1, 1, 0)) OVER ()") : QString();
-    const QString allDocsInto = m_tickets ? QStringLiteral(", :ALL_DOCS") : QString();
-    const QString countFirst =
-        m_tickets ? QString() : QStringLiteral("ALL_DOCS = (SELECT COUNT(*) FROM %1 D %2); ").arg(t.docs, docsWhere);
+    // The documents and tickets are counted first, each through the
+    // condition that reads them (a count over the rows as they come, a window
+    // sum, would hold every row of the period before the first is written).
+    QString count = QStringLiteral("(SELECT COUNT(*) FROM %1 D %2)").arg(t.docs, docsWhere);
+    if (m_tickets) count += QStringLiteral(" + (SELECT COUNT(*) FROM FENT_CS S %1)").arg(ticketsWhere);
+    const QString countFirst = QStringLiteral("ALL_DOCS = ") + count + QStringLiteral("; ");
     const QString forSelect =
-        QStringLiteral("FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR") + allDocs +
-        QStringLiteral(" FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") U ORDER BY ") +
-        kDisplayOrder +
-        QStringLiteral(" INTO :PART, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR") +
-        allDocsInto + QStringLiteral(" DO BEGIN ");
+        QStringLiteral("FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR FROM (") +
+        parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") U ORDER BY ") + kDisplayOrder +
+        QStringLiteral(
+            " INTO :PART, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR DO BEGIN ");
     const QString sink = table.isEmpty()
         ? QStringLiteral("SUSPEND;")
         : StatementBlockInsert(table) + QStringLiteral(" TOTAL_DB = TOTAL_DB + MT_DB; TOTAL_CR = TOTAL_CR + MT_CR;");
