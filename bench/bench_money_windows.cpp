@@ -5,7 +5,9 @@
 // (medians, the machine's load printed). The one-party payment lists and the
 // payment windows on the busiest customer and supplier (open, a month then the
 // year again, a sort on the amount, a new payment saved), the global payment
-// lists (open, period, a month sorted), the expense list and record (open,
+// lists (open and a new period, each until the first screen of rows and until
+// the count and total read in the background are shown; a month sorted), the
+// expense list and record (open,
 // period, a month sorted, a new expense saved) and the customer and supplier
 // statements of the year and of a month (customer 1 holds the year's 100,000
 // till tickets), and the loans: 50,000 movements over 500 parties (the list:
@@ -29,6 +31,7 @@
 #include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "fb/Background.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
 #include "finance/PaymentSide.h"
@@ -82,6 +85,13 @@ bool allMet = true;
 void report(const char* what, const PairTimes& t) {
     std::printf("  %-44s %8.1f ms   bare %8.1f ms\n", what, t.a, t.b);
     allMet = verdict(what, t.a, 100, " ms") && allMet;
+    std::fflush(stdout);
+}
+
+// A wait that follows what the user already sees (figures read in the
+// background): the time and its ratio to the bare statement, no target.
+void reportFollow(const char* what, const PairTimes& t) {
+    std::printf("  %-44s %8.1f ms   bare %8.1f ms   %.2fx\n", what, t.a, t.b, t.ratio());
     std::fflush(stdout);
 }
 
@@ -483,24 +493,28 @@ int main(int argc, char** argv) {
     }
 
     // ---- the global payment list
+    // The rows come first; the count and total follow from the background
+    // (a connection and thread of their own). Two waits, each beside its bare
+    // statement: until the window shows its first screen of rows, and until
+    // it shows the figures.
+    const auto waitFigures = [] {
+        while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
     for (const PaymentSide* s : {&CustomerPayments(), &SupplierPayments()}) {
         if (!want("global")) break;
-        std::printf("%s global list\n", qPrintable(s->table));
+        std::printf("%s global list (load %s)\n", qPrintable(s->table), qPrintable(machineLoad()));
         TfrmListVRS_Glob probe;
         probe.Side = s->code;
         probe.Prepare();
+        waitFigures();
         const int batch = probe.List->model()->firstBatch();
         const QString rows =
             QStringLiteral(
                 "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM FROM %4 A LEFT JOIN %5 B "
-                "ON A.%6 = B.%6 WHERE A.%2 BETWEEN :D AND :F ORDER BY A.%2 DESC")
-                .arg(s->idField, s->dateField, s->timeField, s->table, s->partyTable, s->partyField);
+                "ON A.%2 = B.%2 WHERE A.%3 BETWEEN :D AND :F ORDER BY A.%3 DESC")
+                .arg(s->idField, s->partyField, s->dateField, s->table, s->partyTable);
         const QString figs = QStringLiteral("SELECT COUNT(*), SUM(MONTANT) FROM %1 WHERE %2 BETWEEN :D AND :F")
                                  .arg(s->table, s->dateField);
-        auto bare = [&](const QDate& d, const QDate& f) {
-            readRows(rows, {{"D", d}, {"F", f}}, batch);
-            readRows(figs, {{"D", d}, {"F", f}});
-        };
         // The year's count and total through the date index and by a
         // natural scan (not the window: which one reads less).
         const PairTimes plans = timeAlternating(
@@ -514,29 +528,63 @@ int main(int argc, char** argv) {
                          {{"D", y0}, {"F", y1}});
             });
         std::printf("  %-44s %8.1f ms   natural %5.1f ms\n", "year's figures through the date index", plans.a, plans.b);
-        report(qPrintable(s->table + QStringLiteral(" global: open")),
+        // Each opening is shown as the menu shows it; the window is closed
+        // untimed, once its figures have arrived.
+        std::unique_ptr<TfrmListVRS_Glob> w;
+        const auto open = [&] {
+            w = std::make_unique<TfrmListVRS_Glob>();
+            w->Side = s->code;
+            w->show();
+            QCoreApplication::processEvents();
+        };
+        const auto close = [&] {
+            waitFigures();
+            w.reset();
+        };
+        report(qPrintable(s->table + QStringLiteral(" global: open, first screen")),
                timeAlternating(
-                   runs,
+                   runs, open,
                    [&] {
-                       TfrmListVRS_Glob w;
-                       w.Side = s->code;
-                       w.Prepare();
+                       readRows(rows, {{"D", y0}, {"F", y1}}, batch);
                    },
-                   [&] { bare(y0, y1); }));
+                   close));
+        reportFollow(qPrintable(s->table + QStringLiteral(" global: open, figures shown")),
+                     timeAlternating(
+                         runs,
+                         [&] {
+                             open();
+                             waitFigures();
+                         },
+                         [&] {
+                             readRows(figs, {{"D", y0}, {"F", y1}});
+                         },
+                         close));
+        std::printf("  (load %s)\n", qPrintable(machineLoad()));
+        // A month, then the year again.
         bool month = false, bareMonth = false;
-        report(qPrintable(s->table + QStringLiteral(" global: period")),
+        const auto period = [&] {
+            month = !month;
+            probe.edDateD->setDate(month ? m0 : y0);
+            probe.edDateF->setDate(month ? m1 : y1);
+            probe.RunList();
+            QCoreApplication::processEvents();
+        };
+        const auto barePeriod = [&](const QString& sql, int atMost) {
+            bareMonth = !bareMonth;
+            readRows(sql, {{"D", bareMonth ? m0 : y0}, {"F", bareMonth ? m1 : y1}}, atMost);
+        };
+        report(qPrintable(s->table + QStringLiteral(" global: period, first screen")),
                timeAlternating(
-                   runs,
-                   [&] {
-                       month = !month;
-                       probe.edDateD->setDate(month ? m0 : y0);
-                       probe.edDateF->setDate(month ? m1 : y1);
-                       probe.RunList();
-                   },
-                   [&] {
-                       bareMonth = !bareMonth;
-                       bareMonth ? bare(m0, m1) : bare(y0, y1);
-                   }));
+                   runs, period, [&] { barePeriod(rows, batch); }, waitFigures));
+        reportFollow(qPrintable(s->table + QStringLiteral(" global: period, figures shown")),
+                     timeAlternating(
+                         runs,
+                         [&] {
+                             period();
+                             waitFigures();
+                         },
+                         [&] { barePeriod(figs, 1); }));
+        std::printf("  (load %s)\n", qPrintable(machineLoad()));
         probe.edDateD->setDate(m0);
         probe.edDateF->setDate(m1);
         probe.RunList();

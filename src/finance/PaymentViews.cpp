@@ -56,11 +56,14 @@ void SetPaymentRowColours(TListFrame* list) {
 
 QDateEdit* PeriodEdit(QWidget* parent, const char* name, const QDate& date) { return DateEdit(parent, name, date); }
 
+QString PaymentCountText(qint64 count) { return QString::number(count) + QStringLiteral(" Versements"); }
+
+QString PaymentTotalText(const Money& total) { return QStringLiteral("Total : ") + FormatCurrency(total).trimmed(); }
+
 void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& figures) {
-    list->statusPanel(QStringLiteral("pnlCount"))
-        ->setText(QString::number(figures.count) + QStringLiteral(" Versements"));
+    list->statusPanel(QStringLiteral("pnlCount"))->setText(PaymentCountText(figures.count));
     if (QLabel* f = list->statusPanel(QStringLiteral("pnlFilter"))) f->hide();
-    total->setText(QStringLiteral("Total : ") + FormatCurrency(figures.total).trimmed());
+    total->setText(PaymentTotalText(figures.total));
 }
 
 bool DeleteListedPayment(TListFrame* list, const PaymentSide& side, bool canWrite, bool rightOld) {

@@ -21,6 +21,9 @@ void SetPaymentRowColours(TListFrame* list);
 QDateEdit* PeriodEdit(QWidget* parent, const char* name, const QDate& date);
 // The count in the status bar (" Versements") and the total in `total`.
 void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& figures);
+// Their texts.
+QString PaymentCountText(qint64 count);
+QString PaymentTotalText(const Money& total);
 // The list's current payment deleted after the checks both lists make, in
 // their order: the write right, the right to change saved payments
 // (`rightOld`), a row written by a document, then the question; each refusal

@@ -17,6 +17,7 @@
 #include "platform/Busy.h"
 #include "platform/Colors.h"
 #include "reports/URptListVrsD.h"
+#include "ui/ListTotal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
 #include "ui/UFormHelpers.h"
@@ -84,6 +85,7 @@ void TfrmListVRS_Glob::Prepare() {
     lTotal->setObjectName(QStringLiteral("lTotal"));
     lTotal->setAlignment(Qt::AlignRight);
     lay->addWidget(lTotal);
+    if (QLabel* f = List->statusPanel(QStringLiteral("pnlFilter"))) f->hide();
     connect(btnPost, &QPushButton::clicked, this, [this] { RunAction([this] { RunList(); }); });
     connect(List, &TListFrame::currentRowChanged, this,
             [this](int row) { IdParty = row < 0 ? -1 : List->value(row, side().partyField).toLongLong(); });
@@ -102,11 +104,19 @@ void TfrmListVRS_Glob::RunList() {
 }
 
 void TfrmListVRS_Glob::ShowFigures() {
-    const PaymentFigures fig = PaymentTotals(side(), std::nullopt, m_listedFrom, m_listedTo);
-    m_count = fig.count;
-    m_total = fig.total;
-    ShowPaymentFigures(List, lTotal, fig);
+    if (!m_figures)
+        m_figures = std::make_unique<TListTotal>(lTotal, [](const Money& sum) { return PaymentTotalText(sum); });
+    QLabel* count = List->statusPanel(QStringLiteral("pnlCount"));
+    count->clear();
+    m_figures->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, QStringLiteral("MONTANT"), side().table,
+                    PaymentPeriodFilter(side(), std::nullopt, m_listedFrom, m_listedTo), [this, count](qint64 rows) {
+                        m_count = int(rows);
+                        m_total = m_figures->sum();
+                        count->setText(PaymentCountText(rows));
+                    });
 }
+
+bool TfrmListVRS_Glob::FiguresPending() const { return m_figures && m_figures->pending(); }
 
 void TfrmListVRS_Glob::OpenPayment() {
     const QVariant key = List->currentKey();

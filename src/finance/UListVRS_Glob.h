@@ -2,15 +2,19 @@
 // Every customer payment ("Versements des clients", side "C") or every supplier
 // payment ("Versements aux fournisseurs", side "F") of a period, with the
 // party's name: count and total, sort on a column, the payments window of the
-// row's party, delete, and the payments listing of the row's party.
+// row's party, delete, and the payments listing of the row's party. The
+// count and total of a year of payments take a noticeable moment: they are
+// read in the background while the rows are shown.
 #include <QDate>
 #include <QDialog>
+#include <memory>
 #include "platform/Money.h"
 
 class QAction;
 class QDateEdit;
 class QLabel;
 class TListFrame;
+class TListTotal;
 struct PaymentSide;
 
 class TfrmListVRS_Glob : public QDialog {
@@ -30,12 +34,16 @@ public:
     QAction* mnDelete = nullptr;
     QAction* mnPrintListVrs = nullptr;
 
+    // The figures of the period listed, once they have arrived.
     int Count() const { return m_count; }
     Money Total() const { return m_total; }
+    // The figures are being read.
+    bool FiguresPending() const;
 
     void Prepare(); // the side's query and rights, then the list
     void RunList();
-    // The count and total of the period listed, read again (after a change).
+    // The count and total of the period listed, read again in the background
+    // (after a change); a newer request supersedes an older one.
     void ShowFigures();
     void OpenPayment();
     void DeletePayment();
@@ -53,5 +61,6 @@ private:
     bool m_rightOld = true;
     int m_count = 0;
     Money m_total;
+    std::unique_ptr<TListTotal> m_figures; // reads the count and total in the background
     QDate m_listedFrom, m_listedTo; // the period of the last run
 };

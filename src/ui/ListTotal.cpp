@@ -32,7 +32,8 @@ void TListTotal::show(const QString& database, const QString& user, const QStrin
         [this, generation, count = std::move(count)](const QVariant& result, const QString& error) {
             if (generation != m_generation || !m_label) return; // a newer sum is on its way
             const QVariantList figures = result.toList();
-            m_label->setText(error.isEmpty() ? m_text(figures.value(0).value<Money>()) : QStringLiteral("Total : ?"));
+            if (error.isEmpty()) m_sum = figures.value(0).value<Money>();
+            m_label->setText(error.isEmpty() ? m_text(m_sum) : QStringLiteral("Total : ?"));
             m_label->setToolTip(error);
             if (count && error.isEmpty()) count(figures.value(1).toLongLong());
         });

@@ -24,6 +24,9 @@ public:
               std::function<void(qint64)> count = {});
     // A sum is being read.
     bool pending() const { return m_work.busy(); }
+    // The sum the label shows (zero before the first one arrived); set before
+    // the count is handed over.
+    const Money& sum() const { return m_sum; }
     // What the label shows meanwhile.
     static QString PendingText() { return QStringLiteral("Total : calcul en cours..."); }
 
@@ -32,4 +35,5 @@ private:
     std::function<QString(const Money&)> m_text;
     fb::BackgroundWork m_work;
     int m_generation = 0;
+    Money m_sum;
 };

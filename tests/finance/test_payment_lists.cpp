@@ -12,6 +12,7 @@
 #include "finance/UVCR.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
+#include "ui/ListTotal.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
 #include "ui/URecordFrame.h"
@@ -51,6 +52,8 @@ protected:
         auto w = std::make_unique<TfrmListVRS_Glob>();
         w->Side = s.code;
         w->Prepare();
+        // The count and total follow the rows, read in the background.
+        WaitForBackgroundWork();
         return w;
     }
     // The engine's own figure of the rows the list shows.
@@ -94,6 +97,50 @@ TEST_F(PaymentLists, CountAndTotalMatchTheEngineOverThePeriod) {
     }
 }
 
+// The every-party list shows its rows first; its count and total follow from
+// the background, at opening, after a new period (the newest one asked wins)
+// and after a deletion.
+TEST_F(PaymentLists, TheGlobalListsFiguresFollowTheirRows) {
+    for (const PaymentSide* s : kListSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        const qint64 base = s->customer ? 100 : 200;
+        auto w = std::make_unique<TfrmListVRS_Glob>();
+        w->Side = s->code;
+        w->Prepare();
+        QLabel* count = w->List->statusPanel(QStringLiteral("pnlCount"));
+        const auto shown = [&] { return count->text() + QLatin1Char('|') + w->lTotal->text(); };
+        EXPECT_EQ(w->List->rowCount(), 4);
+        EXPECT_TRUE(w->FiguresPending());
+        EXPECT_EQ(shown(), QLatin1Char('|') + TListTotal::PendingText());
+        WaitForBackgroundWork();
+        EXPECT_FALSE(w->FiguresPending());
+        EXPECT_EQ(shown(), QStringLiteral("4 Versements|Total : 1 067.75"));
+        EXPECT_EQ(figures(w->Count(), w->Total()), sqlTotal(*s, day(1, 1), day(12, 31)));
+        // Two periods asked in a row: the figures are those of the second one.
+        w->edDateD->setDate(day(1, 1));
+        w->edDateF->setDate(day(1, 31));
+        clickButton(w.get(), QStringLiteral("btnPost"));
+        w->edDateD->setDate(day(3, 1));
+        w->edDateF->setDate(day(12, 31));
+        clickButton(w.get(), QStringLiteral("btnPost"));
+        EXPECT_EQ(w->List->rowCount(), 3);
+        EXPECT_EQ(w->lTotal->text(), TListTotal::PendingText());
+        WaitForBackgroundWork();
+        EXPECT_EQ(shown(), QStringLiteral("3 Versements|Total : 967.50"));
+        EXPECT_EQ(figures(w->Count(), w->Total()), sqlTotal(*s, day(3, 1), day(12, 31)));
+        // A payment entered by hand deleted from the list.
+        w->List->refresh(QVariant(base + 4));
+        box.push(mrYes);
+        w->List->execute(w->mnDelete);
+        ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3").arg(s->table, s->idField).arg(base + 4)),
+                  0);
+        EXPECT_EQ(w->List->rowCount(), 2);
+        WaitForBackgroundWork();
+        EXPECT_EQ(shown(), QStringLiteral("2 Versements|Total : 960.00"));
+        EXPECT_EQ(figures(w->Count(), w->Total()), sqlTotal(*s, day(3, 1), day(12, 31)));
+    }
+}
+
 // A payment added through the window the list opens counts at once, in the
 // one-party list and in the list of every party.
 TEST_F(PaymentLists, APaymentAddedFromTheListCountsAtOnce) {
@@ -130,6 +177,7 @@ TEST_F(PaymentLists, APaymentAddedFromTheListCountsAtOnce) {
             all->List->execute(all->mnModif);
             ASSERT_EQ(modal.shown.size(), 1);
         }
+        WaitForBackgroundWork();
         EXPECT_EQ(all->List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("6 Versements"));
         EXPECT_EQ(figures(all->Count(), all->Total()), sqlTotal(*s, day(1, 1), day(12, 31)));
         EXPECT_EQ(all->lTotal->text(), QStringLiteral("Total : 1 307.75"));
