@@ -85,13 +85,13 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r)
             for (const QString& k : keys) {
                 search.push_back(timeMs([&] { p.SetSearchText(k); }));
-                // The same statement, bound the same way, its first screen of rows read.
+                // The same statement, bound with the list's own values, its first screen of rows read.
                 const QString sql = p.List->currentSql();
-                const QString pattern = TListFrame::likeEscaped(k) + QStringLiteral("%");
+                const std::vector<TListFrame::FilterTerm> terms = p.List->filter();
                 bare.push_back(timeMs([&] {
                     fb::Query q(dm->NARDEX, sql);
-                    q.ParamByName(QStringLiteral("S_TEXT")).AsString(pattern);
-                    q.ParamByName(QStringLiteral("S_UPPER")).AsString(pattern.toUpper());
+                    for (const TListFrame::FilterTerm& t : terms)
+                        for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
                     q.Open();
                     for (int i = 0; i < batch && !q.Eof(); ++i, q.Next())
                         for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
