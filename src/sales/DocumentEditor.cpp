@@ -653,25 +653,20 @@ void DocumentEditor::reloadChangedLines() {
     }
     noteArticles(r0, n);
     // Outside the range read: the sub-total that sums the changed lines (the
-    // first one after them) and the lines of the same articles.
-    // Read in place, without a copy of each row's values.
-    auto isSubTotal = [&](int r) {
-        const QVariant& ctl = m->cell(r, cCtl);
-        if (ctl.typeId() == QMetaType::QString)
-            return QStringView(*static_cast<const QString*>(ctl.constData())).trimmed() == doc::ctlSubTotal;
-        return ctl.toString().trimmed() == doc::ctlSubTotal;
-    };
+    // first one after them) and the lines of the same articles. Each row's
+    // article and control read alone, the row's other values skipped.
+    auto isSubTotal = [&](int r) { return m->peek(r, cCtl).toString().trimmed() == doc::ctlSubTotal; };
     QList<int> others;
     bool subTotalSeen = toEnd;
     for (int r = 0; r < m->rowCount(); ++r) {
         if (r >= r0 && r < r0 + n) continue;
-        const QVariant& a = m->cell(r, cArt);
+        const QVariant a = m->peek(r, cArt);
         bool again = !a.isNull() && articles.contains(a.toLongLong());
         if (!subTotalSeen && r >= r0 + n && isSubTotal(r)) {
             subTotalSeen = true;
             again = true;
         }
-        if (again) others << m->cell(r, cNum).toInt();
+        if (again) others << m->peek(r, cNum).toInt();
     }
     // Many lines of one article: reading them all at once costs less.
     if (others.size() > 32) {

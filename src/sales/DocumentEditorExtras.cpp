@@ -302,8 +302,9 @@ void DocumentEditor::SortLinesByField(const QString& field) {
     });
     // The current article is found again under its new number.
     UQueryModel* m = Grid->queryModel();
+    const int cArt = m->fieldIndex(QStringLiteral("ID_ART"));
     for (int r = 0; r < m->rowCount(); ++r)
-        if (m->fieldValue(r, QStringLiteral("ID_ART")).toLongLong() == idArt) {
+        if (m->peek(r, cArt).toLongLong() == idArt) {
             Grid->setCurrentRowIndex(r);
             break;
         }

@@ -72,7 +72,7 @@ void DocumentEditor::LocateLine(int num) {
     UQueryModel* m = Grid->queryModel();
     const int cNum = m->fieldIndex(QStringLiteral("NUM"));
     for (int r = 0; cNum >= 0 && r < m->rowCount(); ++r)
-        if (m->cell(r, cNum).toInt() == num) {
+        if (m->peek(r, cNum).toInt() == num) {
             Grid->setCurrentRowIndex(r);
             break;
         }

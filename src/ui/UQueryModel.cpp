@@ -797,6 +797,15 @@ const QVariant& UQueryModel::cell(int row, int column) const {
     return r[size_t(column)];
 }
 
+QVariant UQueryModel::peek(int row, int column) const {
+    if (row < 0 || row >= int(m_rows.size()) || column < 0) return QVariant();
+    if (m_decoded.size() == kDecodedRows) {
+        const DecodedRow& d = m_decoded[size_t(row) % kDecodedRows];
+        if (d.row == row) return column < int(d.values.size()) ? d.values[size_t(column)] : QVariant();
+    }
+    return decodeCell(m_rows[size_t(row)], column);
+}
+
 QVariant UQueryModel::fieldValue(int row, const QString& name) const { return value(row, fieldIndex(name)); }
 
 QString UQueryModel::displayText(int row, int column) const {

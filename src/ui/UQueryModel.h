@@ -129,6 +129,10 @@ public:
     // The same without a copy, for loops over every row (a null value out of
     // range).
     const QVariant& cell(int row, int column) const;
+    // The same value read alone from the kept row, the row's other values
+    // skipped and the recent rows left as they are: for a loop over every
+    // row that looks at a column or two (an invalid value out of range).
+    QVariant peek(int row, int column) const;
     QVariant fieldValue(int row, const QString& name) const;
     QString displayText(int row, int column) const;
     // First row whose field equals value (reads further rows while needed,

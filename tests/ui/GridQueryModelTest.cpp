@@ -249,13 +249,15 @@ TEST_F(GridQueryModelTest, KeptRowsGiveBackEveryValueAsTheQueryGivesIt) {
     for (q.Open(); !q.Eof(); q.Next(), ++r) {
         for (int c = 0; c < q.FieldCount(); ++c) {
             const QVariant want = q.FieldByIndex(c).AsVariant();
-            const QVariant got = m.value(r, c);
-            ASSERT_EQ(got.isValid(), want.isValid()) << "row " << r << " column " << c;
-            ASSERT_EQ(got.metaType(), want.metaType()) << "row " << r << " column " << c;
-            if (want.metaType() == QMetaType::fromType<Money>())
-                ASSERT_EQ(got.value<Money>().raw(), want.value<Money>().raw()) << "row " << r;
-            else
-                ASSERT_EQ(got, want) << "row " << r << " column " << c;
+            // Read with the whole row, and alone (the row's other values skipped).
+            for (const QVariant& got : {m.value(r, c), m.peek(r, c)}) {
+                ASSERT_EQ(got.isValid(), want.isValid()) << "row " << r << " column " << c;
+                ASSERT_EQ(got.metaType(), want.metaType()) << "row " << r << " column " << c;
+                if (want.metaType() == QMetaType::fromType<Money>())
+                    ASSERT_EQ(got.value<Money>().raw(), want.value<Money>().raw()) << "row " << r;
+                else
+                    ASSERT_EQ(got, want) << "row " << r << " column " << c;
+            }
             ASSERT_EQ(m.displayText(r, c), m.data(m.index(r, c)).toString());
         }
     }
@@ -283,6 +285,10 @@ TEST_F(GridQueryModelTest, RewrittenAndReplacedRowsKeepTheirValues) {
     EXPECT_EQ(m->value(0, 1).toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(m->value(1, 1).toString(), QStringLiteral("\u0627\u0644\u062c\u0632\u0627\u0626\u0631"));
     EXPECT_EQ(m->value(2, 5).toInt(), 42);
+    EXPECT_EQ(m->peek(0, 1).toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(m->peek(2, 5).toInt(), 42);
+    EXPECT_FALSE(m->peek(2, 6).isValid());
+    EXPECT_FALSE(m->peek(1000, 0).isValid());
     EXPECT_EQ(m->value(3, 0).toLongLong(), 1000);
     EXPECT_EQ(m->value(999, 0).toLongLong(), 4);
     EXPECT_FALSE(m->value(6, 2).isValid()); // article 7's NULL price
@@ -296,6 +302,7 @@ TEST_F(GridQueryModelTest, RewrittenAndReplacedRowsKeepTheirValues) {
     ASSERT_TRUE(n->replaceRows(10, 1, src));
     EXPECT_EQ(n->rowCount(), 1002);
     EXPECT_EQ(n->cell(10, 1).toString(), QStringLiteral("Nouveau 500"));
+    EXPECT_EQ(n->peek(11, 1).toString(), QStringLiteral("Nouveau 501"));
     EXPECT_EQ(n->cell(12, 0).toLongLong(), 502);
     EXPECT_EQ(n->cell(13, 0).toLongLong(), 12);
 }
