@@ -46,9 +46,12 @@ TfrmRptEtatVentePrix::TfrmRptEtatVentePrix(fb::Connection* conn, QObject* owner)
 }
 
 // Quantities by article and price, summed by the database in one pass over
-// the invoice lines and one over the ticket lines. The rows come by article:
-// an article is looked up once, not once per price; the text of a price is
-// made once per distinct price.
+// the invoice lines and one over the ticket lines. The lines are first summed
+// by article, unit price, rate (and the invoice's tax-inclusive flag), the
+// columns the pre-tax price is made of: the price is then worked out, and the
+// article's card read, once per such group rather than once per line. The rows
+// come by article: an article is looked up once, not once per price; the text
+// of a price is made once per distinct price.
 void TfrmRptEtatVentePrix::gather() {
     m_sales.clear();
     m_currentRow = -1;
@@ -56,16 +59,23 @@ void TfrmRptEtatVentePrix::gather() {
     QHash<qint64, QString> priceTexts;
     auto read = [&](const QString& head, const QString& lines) {
         // The prices pre-tax: a ticket's and a counter sale's hold the tax.
-        const QString d = QStringLiteral("D");
-        const QString price = lines == QLatin1String("FDET_CS")
-            ? PreTaxUnitPriceSql(d, QStringLiteral("TRUE"), QStringLiteral("COALESCE(D.TVA, F.TVA)"))
-            : InvoicePreTaxUnitPriceSql(d, QStringLiteral("E"));
-        QString sql = QStringLiteral("SELECT D.ID_ART, %3, SUM(D.QTE) FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
-                          .arg(lines, head, price);
-        sql += QStringLiteral("%1JOIN FART F ON F.ID_ART = D.ID_ART ")
-                   .arg(IdFam > 0 ? QString() : QStringLiteral("LEFT "));
+        const bool tickets = lines == QLatin1String("FDET_CS");
+        const QString g = QStringLiteral("G");
+        const QString price = tickets
+            ? PreTaxUnitPriceSql(g, QStringLiteral("TRUE"), QStringLiteral("COALESCE(G.TVA, F.TVA)"))
+            : InvoicePreTaxUnitPriceSql(g, g);
+        QString sql = QStringLiteral("SELECT G.ID_ART, %1, SUM(G.QTE) FROM (SELECT D.ID_ART, D.P_UNIT, D.TVA, ")
+                          .arg(price);
+        sql += tickets ? QStringLiteral("SUM(D.QTE) QTE FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
+                       : QStringLiteral("E.PRIX_TTC, SUM(D.QTE) QTE FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ");
+        sql = sql.arg(lines, head);
         sql += QStringLiteral("WHERE E.DFACT >= :DATED AND E.DFACT <= :DATEF ");
-        if (IdFam > 0) sql += QStringLiteral("AND F.ID_FAM = :ID_FAM ");
+        sql += tickets ? QStringLiteral("GROUP BY 1, 2, 3) G ") : QStringLiteral("GROUP BY 1, 2, 3, 4) G ");
+        // A line whose article is gone keeps its price when no family is asked.
+        if (IdFam > 0)
+            sql += QStringLiteral("JOIN FART F ON F.ID_ART = G.ID_ART AND F.ID_FAM = :ID_FAM ");
+        else if (tickets)
+            sql += QStringLiteral("LEFT JOIN FART F ON F.ID_ART = G.ID_ART ");
         sql += QStringLiteral("GROUP BY 1, 2 ORDER BY 1, 2 DESC");
         fb::Query q(Connection(), sql);
         q.ParamByName(QStringLiteral("DATED")).AsDate(FirstDay());

@@ -314,6 +314,41 @@ TEST_F(SalesAnalysisTest, SalesByPriceMergeInvoiceAndTicketPricesAndMarkMorePric
     EXPECT_EQ(marks, 1);
 }
 
+// The prices pre-tax: a tax-inclusive invoice's price loses its line's rate, a
+// ticket line without a rate takes its article's; lines at one pre-tax price
+// make one slot, whatever the invoice's kind, with or without a family asked.
+TEST_F(SalesAnalysisTest, SalesByPriceTakeThePricesPreTaxWithOrWithoutAFamily) {
+    rows::Article(conn(), 50, QStringLiteral("TTC"), {{QStringLiteral("ID_FAM"), 3}, {QStringLiteral("TVA"), 19}});
+    invoice(6, "000006", QDate(2024, 3, 12), 100, 0, 1, "ADMIN", 0, "600", "0", "0");
+    line(6, 1, 50, "2", "119", "0", "19");
+    line(6, 2, 50, "3", "119", "0", "19");
+    line(6, 3, 50, "1", "119", "0", "0");
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC = 1 WHERE ID_FACT = 6"));
+    invoice(7, "000007", QDate(2024, 3, 14), 101, 0, 1, "ADMIN", 0, "400", "76", "0");
+    line(7, 1, 50, "4", "100", "0", "19");
+    ticket(3, QDate(2024, 3, 15), QTime(10, 0), 1, "", "238");
+    ticketLine(3, 1, 50, "1", "238");
+    exec(QStringLiteral("UPDATE FDET_CS SET TVA = NULL WHERE ID_FACT = 3"));
+    for (const int fam : {3, 0}) {
+        SCOPED_TRACE(fam);
+        TfrmRptEtatVentePrix rpt;
+        rpt.IdFam = fam;
+        const report::ReportPages p = run(rpt);
+        const QStringList names = salesTexts(p, "dbDESIG");
+        ASSERT_FALSE(names.isEmpty());
+        EXPECT_EQ(names.last(), QStringLiteral("TTC"));
+        if (fam == 3) EXPECT_EQ(names.size(), 1);
+        EXPECT_EQ(salesTexts(p, "dbQTE").last(), QStringLiteral("11.00"));
+        // the invoices' prices first, highest first, then the ticket's
+        EXPECT_EQ(salesTexts(p, "dbPV1").last(), QStringLiteral("119.00"));
+        EXPECT_EQ(salesTexts(p, "dbPV2").last(), QStringLiteral("100.00"));
+        EXPECT_EQ(salesTexts(p, "dbPV3").last(), QStringLiteral("200.00"));
+        EXPECT_EQ(salesTexts(p, "dbQV1").last(), QStringLiteral("1.00"));
+        EXPECT_EQ(salesTexts(p, "dbQV2").last(), QStringLiteral("9.00"));
+        EXPECT_EQ(salesTexts(p, "dbQV3").last(), QStringLiteral("1.00"));
+    }
+}
+
 TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyInWholeNumbers) {
     EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("2.5")), Money(3));
     EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("-2.5")), Money(-3));
