@@ -337,7 +337,9 @@ TEST_F(SalesAnalysisTest, SalesByPriceTakeThePricesPreTaxWithOrWithoutAFamily) {
         const QStringList names = salesTexts(p, "dbDESIG");
         ASSERT_FALSE(names.isEmpty());
         EXPECT_EQ(names.last(), QStringLiteral("TTC"));
-        if (fam == 3) EXPECT_EQ(names.size(), 1);
+        if (fam == 3) {
+            EXPECT_EQ(names.size(), 1);
+        }
         EXPECT_EQ(salesTexts(p, "dbQTE").last(), QStringLiteral("11.00"));
         // the invoices' prices first, highest first, then the ticket's
         EXPECT_EQ(salesTexts(p, "dbPV1").last(), QStringLiteral("119.00"));
