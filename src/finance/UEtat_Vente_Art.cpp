@@ -329,15 +329,19 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
             "Y.TOT_VT - Y.TOT_HA AS MARGE, Y.ORIGINE FROM (SELECT X.ID_ART, X.QTE, "
             "CAST(COALESCE(X.TOT_VT, X.QTE * 0) AS DECIMAL(15, 2)) AS TOT_VT, "
             "CAST(COALESCE(X.TOT_HA, X.QTE * 0) AS DECIMAL(15, 2)) AS TOT_HA, X.ORIGINE FROM ("
-            "SELECT A.ID_ART, CAST(SUM(A.QTE) AS DECIMAL(15, 2)) AS QTE, "
-            "CAST(SUM(%1) AS DECIMAL(15, 2)) AS TOT_VT, "
-            "CAST(SUM(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_HA, "
-            "CAST('C' AS CHAR(1)) AS ORIGINE FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT "
-            "LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
+            "SELECT A.ID_ART, CAST(SUM(A.SUM_QTE) AS DECIMAL(15, 2)) AS QTE, "
+            "CAST(SUM(%1 * A.N) AS DECIMAL(15, 2)) AS TOT_VT, "
+            "CAST(SUM(A.HA) AS DECIMAL(15, 2)) AS TOT_HA, "
+            "CAST('C' AS CHAR(1)) AS ORIGINE FROM (SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, "
+            "COUNT(*) AS N, SUM(A.QTE) AS SUM_QTE, SUM(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4))) AS HA "
+            "FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT "
             "WHERE B.DFACT BETWEEN :DATED AND :DATEF AND B.HFACT >= :TIMED AND B.HFACT <= :TIMEF")
             .arg(rule::TicketHt(QStringLiteral("A"), QStringLiteral("COALESCE(A.TVA, C.TVA)")));
     if (vendor > 0) sql += QStringLiteral(" AND B.ID_VENDOR = :ID_VENDOR");
-    sql += QStringLiteral(" GROUP BY A.ID_ART");
+    // A ticket line's pre-tax amount is made of its quantity, price and rate
+    // alone: the lines are counted by those first, so that the amount is worked
+    // out, and the article's rate read, once per such group, not once per line.
+    sql += QStringLiteral(" GROUP BY 1, 2, 3, 4) A LEFT JOIN FART C ON C.ID_ART = A.ID_ART GROUP BY A.ID_ART");
     if (invoices)
         sql +=
             QStringLiteral(
