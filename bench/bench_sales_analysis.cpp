@@ -140,11 +140,19 @@ int main(int argc, char** argv) {
     }
     // sales by price
     if (section("price")) {
+        // the pre-tax prices, as the listing prints them: the lines summed by
+        // what the price is made of, the price worked out per group
+        const QString g = QStringLiteral("G");
         const QStringList bare = {
-            QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM FDET D JOIN FENT E ON D.ID_FACT = E.ID_FACT "
-                           "WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART, D.P_UNIT"),
-            QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM FDET_CS D JOIN FENT_CS E ON D.ID_FACT = "
-                           "E.ID_FACT WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART, D.P_UNIT"),
+            QStringLiteral("SELECT G.ID_ART, %1, SUM(G.QTE) FROM (SELECT D.ID_ART, D.P_UNIT, D.TVA, E.PRIX_TTC, "
+                           "SUM(D.QTE) QTE FROM FDET D JOIN FENT E ON D.ID_FACT = E.ID_FACT WHERE E.DFACT BETWEEN "
+                           ":DATE_D AND :DATE_F GROUP BY 1, 2, 3, 4) G GROUP BY 1, 2 ORDER BY 1, 2 DESC")
+                .arg(InvoicePreTaxUnitPriceSql(g, g)),
+            QStringLiteral("SELECT G.ID_ART, %1, SUM(G.QTE) FROM (SELECT D.ID_ART, D.P_UNIT, D.TVA, SUM(D.QTE) QTE "
+                           "FROM FDET_CS D JOIN FENT_CS E ON D.ID_FACT = E.ID_FACT WHERE E.DFACT BETWEEN :DATE_D AND "
+                           ":DATE_F GROUP BY 1, 2, 3) G LEFT JOIN FART F ON F.ID_ART = G.ID_ART GROUP BY 1, 2 "
+                           "ORDER BY 1, 2 DESC")
+                .arg(PreTaxUnitPriceSql(g, QStringLiteral("TRUE"), QStringLiteral("COALESCE(G.TVA, F.TVA)"))),
             QStringLiteral("SELECT ID_ART, DESIG FROM FART ORDER BY DESIG")};
         int pages = 0;
         const PairTimes t = timeAlternating(

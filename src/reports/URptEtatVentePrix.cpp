@@ -64,8 +64,8 @@ void TfrmRptEtatVentePrix::gather() {
         const QString price = tickets
             ? PreTaxUnitPriceSql(g, QStringLiteral("TRUE"), QStringLiteral("COALESCE(G.TVA, F.TVA)"))
             : InvoicePreTaxUnitPriceSql(g, g);
-        QString sql = QStringLiteral("SELECT G.ID_ART, %1, SUM(G.QTE) FROM (SELECT D.ID_ART, D.P_UNIT, D.TVA, ")
-                          .arg(price);
+        QString sql =
+            QStringLiteral("SELECT G.ID_ART, %1, SUM(G.QTE) FROM (SELECT D.ID_ART, D.P_UNIT, D.TVA, ").arg(price);
         sql += tickets ? QStringLiteral("SUM(D.QTE) QTE FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
                        : QStringLiteral("E.PRIX_TTC, SUM(D.QTE) QTE FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ");
         sql = sql.arg(lines, head);
