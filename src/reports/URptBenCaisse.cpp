@@ -217,12 +217,20 @@ TfrmRptBenCaisse_Fifo::TfrmRptBenCaisse_Fifo(fb::Connection* conn, QObject* owne
 
 void TfrmRptBenCaisse_Fifo::Prepare() {
     const costing::CostData data = costing::LoadCostData(Connection(), costing::CostSource::Till, FirstDay());
-    fb::Query q(
-        Connection(),
-        QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT, COALESCE(A.TVA, C.TVA) FROM FDET_CS A "
-                       "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
-                       "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
-                       "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+    // The articles' rates, read once: a line without its own rate takes its
+    // article's (none, 0, for an article no longer there). Joined to every
+    // line, FART made the engine look each line's article up and carry its
+    // rate through the sort.
+    std::unordered_map<qint64, Money> rates;
+    {
+        fb::Query a(Connection(), QStringLiteral("SELECT ID_ART, TVA FROM FART WHERE TVA IS NOT NULL"));
+        a.Open();
+        for (; !a.Eof(); a.Next()) rates.emplace(a.FieldByIndex(0).AsInteger(), a.FieldByIndex(1).AsDecimal());
+    }
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.TVA FROM FDET_CS A "
+                               "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
+                               "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
@@ -246,8 +254,10 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
         auto [it, added] = ticketAt.try_emplace(id, tickets.size());
         if (added) tickets.push_back({id, q.FieldByIndex(1).AsDate(), Money()});
         const Money qty = q.FieldByIndex(3).AsDecimal();
-        const Money price =
-            costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), q.FieldByIndex(5).AsDecimal());
+        Money rate = q.FieldByIndex(5).AsDecimal();
+        if (q.FieldByIndex(5).IsNull() && !q.FieldByIndex(2).IsNull())
+            if (auto r = rates.find(art); r != rates.end()) rate = r->second;
+        const Money price = costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), rate);
         tickets[it->second].margin += running->take(qty, price);
     }
     q.Close();
