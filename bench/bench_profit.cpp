@@ -144,9 +144,9 @@ QStringList costSql(bool till) {
 QStringList invoiceProfitSql() {
     return costSql(false) << QStringLiteral(
                "SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, B.MTHT, "
-               "B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT "
-               "BETWEEN :DATE_D AND :DATE_F AND A.QTE > 0 AND A.AVOIR = 1 AND B.AVOIR = 1 ORDER BY A.ID_ART, "
-               "B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM");
+               "B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE "
+               "B.DFACT BETWEEN :DATE_D AND :DATE_F AND A.QTE > 0 AND A.AVOIR = 1 AND B.AVOIR = 1 ORDER BY "
+               "A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM");
 }
 
 QStringList tillProfitSql() {

@@ -119,10 +119,10 @@ void TfrmRptBenCaisse::Prepare() {
         fb::Query a(Connection(), QStringLiteral("SELECT ID_ART, P_HA, TVA FROM FART"));
         a.Open();
         for (; !a.Eof(); a.Next())
-            terms.emplace(a.FieldByIndex(0).AsInteger(),
-                          ArticleTerms{a.FieldByIndex(1).AsDecimal(),
-                                       a.FieldByIndex(2).IsNull() ? std::nullopt
-                                                                  : std::optional(a.FieldByIndex(2).AsDecimal())});
+            terms.emplace(
+                a.FieldByIndex(0).AsInteger(),
+                ArticleTerms{a.FieldByIndex(1).AsDecimal(),
+                             a.FieldByIndex(2).IsNull() ? std::nullopt : std::optional(a.FieldByIndex(2).AsDecimal())});
     }
     const bool one = IdVendor != -1;
     // Every line of the period's tickets, ticket by ticket.
