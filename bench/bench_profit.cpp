@@ -144,16 +144,18 @@ QStringList costSql(bool till) {
 QStringList invoiceProfitSql() {
     return costSql(false) << QStringLiteral(
                "SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, B.MTHT, "
-               "B.ID_CLIENT, B.ID_CHAUF FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT "
-               "BETWEEN :DATE_D AND :DATE_F AND A.QTE > 0 AND A.AVOIR = 1 AND B.AVOIR = 1 ORDER BY A.ID_ART, "
-               "B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM");
+               "B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE "
+               "B.DFACT BETWEEN :DATE_D AND :DATE_F AND A.QTE > 0 AND A.AVOIR = 1 AND B.AVOIR = 1 ORDER BY "
+               "A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM");
 }
 
 QStringList tillProfitSql() {
-    return costSql(true) << QStringLiteral(
-               "SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = "
-               "B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, "
-               "A.ID_FACT, A.NUM");
+    // The lines' rates, else their articles'.
+    return costSql(true) << QStringLiteral("SELECT ID_ART, TVA FROM FART WHERE TVA IS NOT NULL")
+                         << QStringLiteral(
+                                "SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.TVA FROM FDET_CS A JOIN "
+                                "FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY "
+                                "A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM");
 }
 
 // The global situation's grouped queries (money/GlobalSituation.cpp's sources).

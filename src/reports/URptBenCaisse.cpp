@@ -1,6 +1,7 @@
 #include "reports/URptBenCaisse.h"
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -107,12 +108,27 @@ void TfrmRptBenCaisse::Prepare() {
         for (const auto& [id, s] : sums)
             if (const auto a = costing::AverageCost(costing::AverageKind::Till, s, std::nullopt)) average[id] = *a;
     }
+    // The articles' purchase prices and rates, read once rather than joined
+    // to every line (an article no longer there has neither: 0).
+    struct ArticleTerms {
+        Money pha;
+        std::optional<Money> rate;
+    };
+    std::unordered_map<qint64, ArticleTerms> terms;
+    {
+        fb::Query a(Connection(), QStringLiteral("SELECT ID_ART, P_HA, TVA FROM FART"));
+        a.Open();
+        for (; !a.Eof(); a.Next())
+            terms.emplace(
+                a.FieldByIndex(0).AsInteger(),
+                ArticleTerms{a.FieldByIndex(1).AsDecimal(),
+                             a.FieldByIndex(2).IsNull() ? std::nullopt : std::optional(a.FieldByIndex(2).AsDecimal())});
+    }
     const bool one = IdVendor != -1;
     // Every line of the period's tickets, ticket by ticket.
     fb::Query q(Connection(),
-                QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, B.P_HA, "
-                               "COALESCE(A.TVA, B.TVA) FROM FENT_CS T "
-                               "LEFT JOIN FDET_CS A ON A.ID_FACT = T.ID_FACT LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
+                QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, A.TVA FROM FENT_CS T "
+                               "LEFT JOIN FDET_CS A ON A.ID_FACT = T.ID_FACT "
                                "WHERE %1 (T.DFACT BETWEEN :DATE_D AND :DATE_F) ORDER BY T.ID_FACT, A.NUM")
                     .arg(one ? QStringLiteral("(T.ID_VENDOR = :ID_VENDOR) AND") : QString()));
     if (one) q.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(IdVendor);
@@ -134,14 +150,18 @@ void TfrmRptBenCaisse::Prepare() {
         Ticket& t = tickets.back();
         const qint64 art = q.FieldByIndex(2).AsInteger();
         const Money qty = q.FieldByIndex(3).AsDecimal();
+        const auto article = terms.find(art);
+        const ArticleTerms* known = article == terms.end() ? nullptr : &article->second;
         // The ticket's tax-inclusive price, pre-tax: the margin is on the
-        // pre-tax price, as the cost is.
-        const Money pu =
-            costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), q.FieldByIndex(7).AsDecimal());
+        // pre-tax price, as the cost is. A line without its rate takes its
+        // article's.
+        Money rate = q.FieldByIndex(6).AsDecimal();
+        if (q.FieldByIndex(6).IsNull() && known && known->rate) rate = *known->rate;
+        const Money pu = costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), rate);
         Money cost = q.FieldByIndex(5).AsDecimal();
         if (*AtAverage)
             if (auto a = average.find(art); a != average.end()) cost = a->second;
-        if (cost.isZero()) cost = q.FieldByIndex(6).AsDecimal();
+        if (cost.isZero() && known) cost = known->pha;
         t.margin += (pu - cost) * qty;
         if (pu < cost) t.below.push_back({id, art, QVariant::fromValue(pu), QVariant::fromValue(cost)});
     }
@@ -217,12 +237,20 @@ TfrmRptBenCaisse_Fifo::TfrmRptBenCaisse_Fifo(fb::Connection* conn, QObject* owne
 
 void TfrmRptBenCaisse_Fifo::Prepare() {
     const costing::CostData data = costing::LoadCostData(Connection(), costing::CostSource::Till, FirstDay());
-    fb::Query q(
-        Connection(),
-        QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT, COALESCE(A.TVA, C.TVA) FROM FDET_CS A "
-                       "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
-                       "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
-                       "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+    // The articles' rates, read once: a line without its own rate takes its
+    // article's (none, 0, for an article no longer there). Joined to every
+    // line, FART made the engine look each line's article up and carry its
+    // rate through the sort.
+    std::unordered_map<qint64, Money> rates;
+    {
+        fb::Query a(Connection(), QStringLiteral("SELECT ID_ART, TVA FROM FART WHERE TVA IS NOT NULL"));
+        a.Open();
+        for (; !a.Eof(); a.Next()) rates.emplace(a.FieldByIndex(0).AsInteger(), a.FieldByIndex(1).AsDecimal());
+    }
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.TVA FROM FDET_CS A "
+                               "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
+                               "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
@@ -246,8 +274,10 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
         auto [it, added] = ticketAt.try_emplace(id, tickets.size());
         if (added) tickets.push_back({id, q.FieldByIndex(1).AsDate(), Money()});
         const Money qty = q.FieldByIndex(3).AsDecimal();
-        const Money price =
-            costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), q.FieldByIndex(5).AsDecimal());
+        Money rate = q.FieldByIndex(5).AsDecimal();
+        if (q.FieldByIndex(5).IsNull() && !q.FieldByIndex(2).IsNull())
+            if (auto r = rates.find(art); r != rates.end()) rate = r->second;
+        const Money price = costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), rate);
         tickets[it->second].margin += running->take(qty, price);
     }
     q.Close();

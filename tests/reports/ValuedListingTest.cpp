@@ -314,6 +314,54 @@ TEST_F(ValuedListingTest, TillFifoProfitRunsPerArticleAndPrintsTicketsInTextOrde
     EXPECT_EQ(l->Computations(), 1);
 }
 
+TEST_F(ValuedListingTest, TillProfitTakesTheLineRateElseItsArticles) {
+    // DATTE: 10 in the opening stock at 5.00 (its P_HA too), a rate of 19 %;
+    // article 7 is no longer in FART (no rate, no P_HA), 5 in the opening
+    // stock at 2.00. The lines hold no P_HA: the line-price listing takes FART's.
+    rows::Article(conn(), 6, QStringLiteral("DATTE"), {{"ID_FAM", 1}, {"P_HA", "5.00"}, {"TVA", "19"}});
+    opening(6, "10", "5.00");
+    opening(7, "5", "2.00");
+    struct Line {
+        int ticket, art;
+        const char *pu, *tva, *atLinePrice, *fifo;
+    } lines[] = {
+        {200, 6, "11.90", nullptr, "5.00", "5.00"}, // the article's rate: 10.00 before tax
+        {201, 6, "11.00", "10", "5.00", "5.00"}, // the line's own rate: 10.00 before tax
+        {202, 7, "12.00", nullptr, "12.00", "10.00"}, // no rate at all: 12.00; no P_HA: cost 0
+    };
+    for (const Line& l : lines) {
+        ticket(l.ticket, QDate(2024, 3, 10), 1, "0", {});
+        rows::Insert(conn(), QStringLiteral("FDET_CS"),
+                     {{"ID_FACT", l.ticket},
+                      {"NUM", 1},
+                      {"ID_ART", l.art},
+                      {"QTE", "1"},
+                      {"P_UNIT", l.pu},
+                      {"TVA", l.tva ? QVariant(QString::fromLatin1(l.tva)) : QVariant()}});
+    }
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "line price");
+        std::unique_ptr<TRptListing> l;
+        if (fifo)
+            l = till<TfrmRptBenCaisse_Fifo>();
+        else {
+            auto p = till<TfrmRptBenCaisse>();
+            p->AtAverage = false;
+            l = std::move(p);
+        }
+        const auto pages = RunListingHeadless(*l);
+        ASSERT_TRUE(pages.has_value());
+        const QStringList tickets = printed(*pages, "dbNOFACT"), margins = printed(*pages, "dbMONTANT");
+        ASSERT_EQ(tickets.size(), margins.size());
+        for (const Line& line : lines) {
+            SCOPED_TRACE(line.ticket);
+            const auto at = tickets.indexOf(QString::number(line.ticket));
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(margins[at], QLatin1String(fifo ? line.fifo : line.atLinePrice));
+        }
+    }
+}
+
 TEST_F(ValuedListingTest, SalesByCustomerAtAverageCost) {
     exec("DELETE FROM FDET");
     exec("DELETE FROM FENT");
