@@ -12,6 +12,35 @@
 
 // ---------------------------------------------------------------- common
 
+namespace {
+
+// An article's purchase price and rate, as its card holds them.
+struct ArticleTerms {
+    Money pha;
+    std::optional<Money> rate;
+};
+
+// Every article's terms, read once rather than joined to every ticket line
+// (an article no longer there has neither: the caller takes 0).
+std::unordered_map<qint64, ArticleTerms> ReadArticleTerms(fb::Connection& conn) {
+    std::unordered_map<qint64, ArticleTerms> terms;
+    fb::Query a(conn, QStringLiteral("SELECT ID_ART, P_HA, TVA FROM FART"));
+    for (a.Open(); !a.Eof(); a.Next())
+        terms.emplace(
+            a.FieldByIndex(0).AsInteger(),
+            ArticleTerms{a.FieldByIndex(1).AsDecimal(),
+                         a.FieldByIndex(2).IsNull() ? std::nullopt : std::optional(a.FieldByIndex(2).AsDecimal())});
+    return terms;
+}
+
+// A ticket line's rate: its own, else its article's, else 0.
+Money LineRate(const fb::Field& own, const ArticleTerms* article) {
+    if (!own.IsNull()) return own.AsDecimal();
+    return article && article->rate ? *article->rate : Money();
+}
+
+} // namespace
+
 TRptBenTill::TRptBenTill(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     TakesPeriod(&DateD, &DateF);
 }
@@ -108,22 +137,7 @@ void TfrmRptBenCaisse::Prepare() {
         for (const auto& [id, s] : sums)
             if (const auto a = costing::AverageCost(costing::AverageKind::Till, s, std::nullopt)) average[id] = *a;
     }
-    // The articles' purchase prices and rates, read once rather than joined
-    // to every line (an article no longer there has neither: 0).
-    struct ArticleTerms {
-        Money pha;
-        std::optional<Money> rate;
-    };
-    std::unordered_map<qint64, ArticleTerms> terms;
-    {
-        fb::Query a(Connection(), QStringLiteral("SELECT ID_ART, P_HA, TVA FROM FART"));
-        a.Open();
-        for (; !a.Eof(); a.Next())
-            terms.emplace(
-                a.FieldByIndex(0).AsInteger(),
-                ArticleTerms{a.FieldByIndex(1).AsDecimal(),
-                             a.FieldByIndex(2).IsNull() ? std::nullopt : std::optional(a.FieldByIndex(2).AsDecimal())});
-    }
+    const std::unordered_map<qint64, ArticleTerms> terms = ReadArticleTerms(Connection());
     const bool one = IdVendor != -1;
     // Every line of the period's tickets, ticket by ticket.
     fb::Query q(Connection(),
@@ -155,9 +169,8 @@ void TfrmRptBenCaisse::Prepare() {
         // The ticket's tax-inclusive price, pre-tax: the margin is on the
         // pre-tax price, as the cost is. A line without its rate takes its
         // article's.
-        Money rate = q.FieldByIndex(6).AsDecimal();
-        if (q.FieldByIndex(6).IsNull() && known && known->rate) rate = *known->rate;
-        const Money pu = costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), rate);
+        const Money pu =
+            costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), LineRate(q.FieldByIndex(6), known));
         Money cost = q.FieldByIndex(5).AsDecimal();
         if (*AtAverage)
             if (auto a = average.find(art); a != average.end()) cost = a->second;
@@ -237,16 +250,9 @@ TfrmRptBenCaisse_Fifo::TfrmRptBenCaisse_Fifo(fb::Connection* conn, QObject* owne
 
 void TfrmRptBenCaisse_Fifo::Prepare() {
     const costing::CostData data = costing::LoadCostData(Connection(), costing::CostSource::Till, FirstDay());
-    // The articles' rates, read once: a line without its own rate takes its
-    // article's (none, 0, for an article no longer there). Joined to every
-    // line, FART made the engine look each line's article up and carry its
-    // rate through the sort.
-    std::unordered_map<qint64, Money> rates;
-    {
-        fb::Query a(Connection(), QStringLiteral("SELECT ID_ART, TVA FROM FART WHERE TVA IS NOT NULL"));
-        a.Open();
-        for (; !a.Eof(); a.Next()) rates.emplace(a.FieldByIndex(0).AsInteger(), a.FieldByIndex(1).AsDecimal());
-    }
+    // Joined to every line, FART made the engine look each line's article up
+    // and carry its rate through the sort.
+    const std::unordered_map<qint64, ArticleTerms> terms = ReadArticleTerms(Connection());
     fb::Query q(Connection(),
                 QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.TVA FROM FDET_CS A "
                                "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
@@ -274,10 +280,11 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
         auto [it, added] = ticketAt.try_emplace(id, tickets.size());
         if (added) tickets.push_back({id, q.FieldByIndex(1).AsDate(), Money()});
         const Money qty = q.FieldByIndex(3).AsDecimal();
-        Money rate = q.FieldByIndex(5).AsDecimal();
-        if (q.FieldByIndex(5).IsNull() && !q.FieldByIndex(2).IsNull())
-            if (auto r = rates.find(art); r != rates.end()) rate = r->second;
-        const Money price = costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), rate);
+        // A line without an article joins no card.
+        const auto article = q.FieldByIndex(2).IsNull() ? terms.end() : terms.find(art);
+        const Money price =
+            costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(),
+                                     LineRate(q.FieldByIndex(5), article == terms.end() ? nullptr : &article->second));
         tickets[it->second].margin += running->take(qty, price);
     }
     q.Close();
