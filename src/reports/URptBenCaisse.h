@@ -7,7 +7,9 @@
 //   the article's P_HA, and lists the lines sold below cost under their ticket;
 // - TfrmRptBenCaisse_Fifo costs the lines by FIFO layers running per article.
 // Both compute their work tables (W_BEN, W_MARGE_NEG) once, before the first
-// page; printing again from the preview prints the same rows.
+// page; printing again from the preview prints the same rows. The lines sold
+// below cost are read back in one statement and kept by ticket: asked per
+// ticket, the work table was scanned twice for every ticket of the period.
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -37,8 +39,6 @@ protected:
     // that order after reading). NOFACT is text: the FIFO listing prints in
     // the text order of the ids.
     virtual QString orderField() const { return QStringLiteral("NOFACT"); }
-    // Whether the rows carry NB, the count of their lines sold below cost.
-    virtual bool countsBelowCost() const { return false; }
 
 private:
     std::optional<Money> m_bonus;
@@ -58,10 +58,11 @@ protected:
     ListingShape Shape() override;
     qint64 vendor() const override { return IdVendor; }
     QString orderField() const override { return QStringLiteral("ID_FACT"); }
-    bool countsBelowCost() const override { return true; }
 
 private:
-    std::unique_ptr<QueryRows> m_below;
+    // The lines sold below cost, by ticket, read once after they are written.
+    class BelowCostRows;
+    std::unique_ptr<BelowCostRows> m_below;
 };
 
 class TfrmRptBenCaisse_Fifo : public TRptBenTill {
