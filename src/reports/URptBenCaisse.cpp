@@ -1,6 +1,5 @@
 #include "reports/URptBenCaisse.h"
 
-#include <array>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -116,53 +115,6 @@ ListingShape TRptBenTill::tillShape(const QString& title) {
 
 // ---------------------------------------------------------------- line price or average
 
-// The lines sold below cost, read once in the order they print (by ticket,
-// then designation and article), and shown ticket by ticket: the sub-detail
-// of the current ticket.
-class TfrmRptBenCaisse::BelowCostRows final : public report::RowSource {
-public:
-    void read(fb::Connection& conn) {
-        m_byTicket.clear();
-        fb::Query q(conn,
-                    QStringLiteral("SELECT N.ID_FACT, N.ID_ART, B.DESIG, N.P_VENTE, N.P_HA, "
-                                   "N.P_VENTE - N.P_HA FROM W_MARGE_NEG N LEFT JOIN FART B ON N.ID_ART = "
-                                   "B.ID_ART ORDER BY N.ID_FACT, B.DESIG, N.ID_ART"));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            Line l;
-            for (std::size_t i = 0; i < l.size(); ++i) l[i] = q.FieldByIndex(int(i) + 1).AsVariant();
-            m_byTicket[q.FieldByIndex(0).AsInteger()].push_back(std::move(l));
-        }
-    }
-    // How many lines of `ticket` sold below cost.
-    int countOf(qint64 ticket) const {
-        const auto it = m_byTicket.find(ticket);
-        return it == m_byTicket.end() ? 0 : int(it->second.size());
-    }
-    void show(qint64 ticket) {
-        const auto it = m_byTicket.find(ticket);
-        m_lines = it == m_byTicket.end() ? nullptr : &it->second;
-        m_row = 0;
-    }
-    void first() override { m_row = 0; }
-    void next() override { ++m_row; }
-    bool eof() const override { return !m_lines || m_row >= int(m_lines->size()); }
-    QVariant field(const QString& name) const override {
-        static const QStringList names{QStringLiteral("ID_ART"), QStringLiteral("DESIG"), QStringLiteral("P_VENTE"),
-                                       QStringLiteral("P_HA"), QStringLiteral("MARGE")};
-        const qsizetype i = names.indexOf(name);
-        if (i < 0 || eof()) return {};
-        return (*m_lines)[std::size_t(m_row)][std::size_t(i)];
-    }
-    int rowCount() const override { return m_lines ? int(m_lines->size()) : 0; }
-    int recNo() const override { return m_row; }
-
-private:
-    using Line = std::array<QVariant, 5>; // ID_ART, DESIG, P_VENTE, P_HA, MARGE
-    std::unordered_map<qint64, std::vector<Line>> m_byTicket;
-    const std::vector<Line>* m_lines = nullptr;
-    int m_row = 0;
-};
-
 TfrmRptBenCaisse::TfrmRptBenCaisse(fb::Connection* conn, QObject* owner) : TRptBenTill(conn, owner) {
     bindInteger(QStringLiteral("IdVendor"), &IdVendor);
     bind(QStringLiteral("AtAverage"), &AtAverage);
@@ -229,8 +181,6 @@ void TfrmRptBenCaisse::Prepare() {
         for (const Ticket& t : tickets)
             for (const QVariantList& row : t.below) f.add(row);
     });
-    if (!m_below) m_below = std::make_unique<BelowCostRows>();
-    m_below->read(Connection());
     FillOptions o;
     o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
     o.expectedRows = int(tickets.size());
@@ -247,6 +197,23 @@ void TfrmRptBenCaisse::Prepare() {
     });
 }
 
+void TfrmRptBenCaisse::Open(QueryRows& rows) {
+    TRptBenTill::Open(rows);
+    // The lines sold below cost, in the order they print under their ticket.
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT N.ID_FACT, N.ID_ART, B.DESIG, N.P_VENTE, N.P_HA, "
+                               "N.P_VENTE - N.P_HA FROM W_MARGE_NEG N LEFT JOIN FART B ON N.ID_ART = "
+                               "B.ID_ART ORDER BY N.ID_FACT, B.DESIG, N.ID_ART"));
+    below().read(q, 1,
+                 {QStringLiteral("ID_ART"), QStringLiteral("DESIG"), QStringLiteral("P_VENTE"), QStringLiteral("P_HA"),
+                  QStringLiteral("MARGE")});
+}
+
+KeyedRows& TfrmRptBenCaisse::below() {
+    if (!m_below) m_below = std::make_unique<KeyedRows>();
+    return *m_below;
+}
+
 ListingShape TfrmRptBenCaisse::Shape() {
     ListingShape s = tillShape(QStringLiteral("ETAT DES BENEFICES"));
     const double w = s.page.printableWidth();
@@ -259,10 +226,9 @@ ListingShape TfrmRptBenCaisse::Shape() {
         .align = Qt::AlignHCenter | Qt::AlignVCenter,
     });
     s.columns.back().value = [this] {
-        const int n = m_below ? m_below->countOf(Rows().integer(QStringLiteral("ID_FACT"))) : 0;
+        const int n = below().countOf({Rows().integer(QStringLiteral("ID_FACT")), 0});
         return QVariant(n > 0 ? QString::number(n) : QString());
     };
-    if (!m_below) m_below = std::make_unique<BelowCostRows>();
     auto money = [](const char* field, const char* title, double x) {
         return ListingColumn{.field = QLatin1String(field),
                              .title = QString::fromUtf8(title),
@@ -272,8 +238,11 @@ ListingShape TfrmRptBenCaisse::Shape() {
                              .blankZero = false};
     };
     s.subDetail = ListingSubDetail{
-        .rows = m_below.get(),
-        .open = [this] { m_below->show(Rows().integer(QStringLiteral("ID_FACT"))); },
+        .rows = &below(),
+        .open =
+            [this] {
+                below().show({Rows().integer(QStringLiteral("ID_FACT")), 0});
+            },
         .columns =
             {{.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 60, .width = 60},
              {.field = QStringLiteral("DESIG"), .title = QString::fromUtf8("Désignation"), .x = 120, .width = w - 420},

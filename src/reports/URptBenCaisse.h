@@ -17,6 +17,7 @@
 #include <optional>
 #include "platform/Money.h"
 #include "printing/QueryRows.h"
+#include "reports/KeyedRows.h"
 #include "reports/Listing.h"
 
 class TRptBenTill : public TRptListing {
@@ -59,10 +60,12 @@ protected:
     qint64 vendor() const override { return IdVendor; }
     QString orderField() const override { return QStringLiteral("ID_FACT"); }
 
+    void Open(QueryRows& rows) override;
+
 private:
-    // The lines sold below cost, by ticket, read once after they are written.
-    class BelowCostRows;
-    std::unique_ptr<BelowCostRows> m_below;
+    // The lines sold below cost, by ticket.
+    KeyedRows& below();
+    std::unique_ptr<KeyedRows> m_below;
 };
 
 class TfrmRptBenCaisse_Fifo : public TRptBenTill {

@@ -311,6 +311,19 @@ void TfrmRptSit_Consigne_D::Open(QueryRows& rows) {
                        "(SELECT FIRST 1 F.LIBELLE FROM FEMB F WHERE F.ID_EMB = W.ID_EMB) AS LIBELLE, "
                        "(SELECT COUNT(*) FROM FEMB F WHERE F.ID_EMB = W.ID_EMB) AS KNOWN "
                        "FROM W_CGN W ORDER BY W.NOM, W.ID_CLIENT, W.ID_EMB"));
+    // Every pair's moves with a document, read once in the order they print.
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT ID_CLIENT, ID_EMB, NUM, DATE_EMB, NO_FACT, NO_EMB, QT_P, QT_R "
+                               "FROM W_CGN WHERE COALESCE(NO_FACT, '') <> '' "
+                               "ORDER BY ID_CLIENT, ID_EMB, DATE_EMB, NUM"));
+    lines().read(q, 2,
+                 {QStringLiteral("NUM"), QStringLiteral("DATE_EMB"), QStringLiteral("NO_FACT"),
+                  QStringLiteral("NO_EMB"), QStringLiteral("QT_P"), QStringLiteral("QT_R")});
+}
+
+KeyedRows& TfrmRptSit_Consigne_D::lines() {
+    if (!m_lines) m_lines = std::make_unique<KeyedRows>();
+    return *m_lines;
 }
 
 ListingShape TfrmRptSit_Consigne_D::Shape() {
@@ -346,24 +359,14 @@ ListingShape TfrmRptSit_Consigne_D::Shape() {
          },
          .align = Qt::AlignRight | Qt::AlignVCenter},
     };
-    m_lines = std::make_unique<QueryRows>(Connection());
-    QueryRows* lines = m_lines.get();
+    KeyedRows* lines = &this->lines();
     auto line = [lines](const char* f) { return lines->integer(QLatin1String(f)); };
     s.subDetail = ListingSubDetail{
         .rows = lines,
         .open =
             [this, lines] {
                 m_lineNo = 0;
-                lines->query().SetSQL(
-                    QStringLiteral("SELECT NUM, DATE_EMB, NO_FACT, NO_EMB, QT_P, QT_R FROM W_CGN "
-                                   "WHERE ID_CLIENT = :ID_CLIENT AND ID_EMB = :ID_EMB AND COALESCE(NO_FACT, '') <> '' "
-                                   "ORDER BY DATE_EMB, NUM"));
-                lines->query()
-                    .ParamByName(QStringLiteral("ID_CLIENT"))
-                    .AsInteger(Rows().integer(QStringLiteral("ID_CLIENT")));
-                lines->query()
-                    .ParamByName(QStringLiteral("ID_EMB"))
-                    .AsInteger(Rows().integer(QStringLiteral("ID_EMB")));
+                lines->show({Rows().integer(QStringLiteral("ID_CLIENT")), Rows().integer(QStringLiteral("ID_EMB"))});
             },
         .columns =
             {

@@ -6,6 +6,7 @@
 // the period, and the totals of the pair. The rows go to W_CGN first.
 #include <QHash>
 #include "money/Figures.h"
+#include "reports/KeyedRows.h"
 #include "reports/Listing.h"
 
 class QueryRows;
@@ -41,7 +42,9 @@ private:
     bool customers() const { return Side.trimmed().toUpper() != QLatin1String("F"); }
     PartyPackaging pair() const;
     void finishBands();
-    std::unique_ptr<QueryRows> m_lines;
+    // The pairs' moves with a document, shown pair by pair.
+    KeyedRows& lines();
+    std::unique_ptr<KeyedRows> m_lines;
     QHash<PartyPackaging, PairTotals> m_totals;
     QHash<qint64, qint64> m_running; // NUM -> balance after the row
     int m_lineNo = 0;
