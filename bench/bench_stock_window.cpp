@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     std::printf("bench_stock_window: load %.2f\n", loadAverage());
 
     double rowsMs = 0, windowMs = 0;
-    int rows = 0;
+    int rows = 0, shown = 0;
     qint64 before = 0, peak = 0;
     const PairTimes t = timeAlternating(
         runs,
@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
             w.DateDeb->setText(FormatDate(r.from));
             w.DateFin->setText(FormatDate(r.to));
             w.btnOkClick();
+            shown = w.gridRows->rowCount();
             w.grdInvent->scrollToBottom();
             app.processEvents();
             peak = qMax(peak, statusKb("VmHWM:"));
@@ -84,11 +85,13 @@ int main(int argc, char** argv) {
         });
     rowsMs = t.a;
     windowMs = t.b;
-    std::printf("  %d rows; resident before the window %.0f MB\n", rows, before / 1024.0);
+    std::printf("  %d rows, %d shown by the window; resident before the window %.0f MB\n", rows, shown,
+                before / 1024.0);
+    if (shown != rows) std::printf("  MISSED: the window shows other rows than its figures alone\n");
     std::printf("  statement's figures and texts alone %9.1f ms\n", rowsMs);
     std::printf("  the window's statement shown        %9.1f ms\n", windowMs);
     bool met = verdict("the window's time / its figures alone", windowMs / rowsMs, 1.5);
     met = verdict("resident memory's peak with the window (MB)", peak / 1024.0, 250, " MB") && met;
     SetDM(nullptr);
-    return met ? 0 : 1;
+    return met && shown == rows ? 0 : 1;
 }

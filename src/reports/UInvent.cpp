@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include "core/UCalendar.h"
@@ -67,6 +69,8 @@ void StockStatementGrid::clear() {
     m_shown = 0;
     endResetModel();
 }
+
+void StockStatementGrid::reserve(int rows) { m_rows.reserve(size_t(std::max(rows, 0))); }
 
 void StockStatementGrid::append(int number, qint64 idArt, const QString& desig, const QStringList& texts) {
     Row row;
@@ -308,7 +312,13 @@ bool TfrmInvent::btnOkClick() {
     info.lEsc->show();
     // The grid shows this run's rows only, also when it is stopped.
     gridRows->clear();
+    gridRows->reserve(st.size());
     int filled = 0;
+    // The grid, the bar and the window's messages (Escape among them) are
+    // brought up to date every few hundredths of a second, from the first row
+    // on: each round repaints the window, which after every few rows would
+    // cost more than the statement's figures themselves.
+    QElapsedTimer sinceShown;
     for (int i = 0; i < st.size(); ++i) {
         const StockStatementLine l = st.line(i);
         const QStringList texts = StatementTexts(l);
@@ -316,10 +326,11 @@ bool TfrmInvent::btnOkClick() {
             ++filled;
             gridRows->append(filled, l.idArt, l.desig, texts);
         }
-        info.pBar->setValue(i + 1);
-        if (i % 50 == 0) {
+        if (!sinceShown.isValid() || sinceShown.elapsed() >= 40) {
+            info.pBar->setValue(i + 1);
             gridRows->flush();
             QApplication::processEvents();
+            sinceShown.start();
         }
         if (info.Cancelled) {
             info.Cancelled = false;

@@ -35,6 +35,9 @@ public:
 
     // Forgets every row (the views see the model reset).
     void clear();
+    // Room for that many rows, so that a long statement's rows are not moved
+    // as they are kept.
+    void reserve(int rows);
     // Keeps a row; the views see it at the next flush().
     void append(int number, qint64 idArt, const QString& desig, const QStringList& texts);
     // Shows the rows kept since the last flush.
