@@ -2,10 +2,13 @@
 // (bench/YearDossier.h: 100,000 articles): the resident memory's peak of the
 // process once the window shows every article's row and the view went to its
 // last row (target: under 250 MB), and the time of the statement beside the
-// bare statement's figures read alone (StockStatement, the rows computed).
+// bare statement's figures read alone (StockStatement, the rows computed);
+// then, once, the window's print (Imprimer) written to PDF: its time and the
+// resident memory's peak (target: under 250 MB).
 //
 //   bench_stock_window [runs]     (default 3)
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
@@ -18,8 +21,12 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "platform/Format.h"
+#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
+#include "reports/Register.h"
 #include "reports/StockStatement.h"
 #include "reports/UInvent.h"
+#include "ui/UMsgBox.h"
 
 using namespace bench;
 
@@ -83,6 +90,31 @@ int main(int argc, char** argv) {
             w.close();
             c.Commit();
         });
+    // The print of the rows shown, to PDF page by page, null values left out.
+    RegisterReportsListings();
+    qint64 printPeak = 0;
+    double printMs = 0;
+    bool written = false;
+    {
+        app.processEvents();
+        resetPeak();
+        TfrmInvent w;
+        w.show();
+        w.DateDeb->setText(FormatDate(r.from));
+        w.DateFin->setText(FormatDate(r.to));
+        w.btnOkClick();
+        SetLayoutRunner([&](TRptLayout& l, QWidget*) { written = l.WritePdf(dir.path() + "/statement.pdf"); });
+        SetMsgBoxResponder([](const MsgBoxCall&) { return mrNo; });
+        QElapsedTimer clock;
+        clock.start();
+        w.btnPrintClick();
+        printMs = double(clock.nsecsElapsed()) / 1e6;
+        printPeak = statusKb("VmHWM:");
+        SetMsgBoxResponder(nullptr);
+        SetLayoutRunner(nullptr);
+        w.close();
+        c.Commit();
+    }
     rowsMs = t.a;
     windowMs = t.b;
     std::printf("  %d rows, %d shown by the window; resident before the window %.0f MB\n", rows, shown,
@@ -92,6 +124,9 @@ int main(int argc, char** argv) {
     std::printf("  the window's statement shown        %9.1f ms\n", windowMs);
     bool met = verdict("the window's time / its figures alone", windowMs / rowsMs, 1.5);
     met = verdict("resident memory's peak with the window (MB)", peak / 1024.0, 250, " MB") && met;
+    std::printf("  the window's print to PDF           %9.1f ms (once)\n", printMs);
+    met = verdict("resident memory's peak with its print to PDF (MB)", printPeak / 1024.0, 250, " MB") && met;
+    if (!written) std::printf("  MISSED: the print wrote no PDF\n");
     SetDM(nullptr);
-    return met && shown == rows ? 0 : 1;
+    return met && written && shown == rows ? 0 : 1;
 }
