@@ -1,9 +1,44 @@
 #include "reports/URptSoldeParty.h"
 
+#include <algorithm>
+#include <cstring>
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "platform/Win1252.h"
 #include "printing/QueryRows.h"
 #include "reports/WorkTable.h"
+
+namespace {
+
+// Two names in the engine's order of the parties' names (Windows-1252, binary
+// collation): byte by byte, the shorter name read as padded with blanks, so
+// that "AB" and "AB " are equal and "AB\t" comes before "AB".
+int compareNames(const QByteArray& a, const QByteArray& b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    if (common > 0) {
+        const int c = std::memcmp(a.constData(), b.constData(), size_t(common));
+        if (c != 0) return c < 0 ? -1 : 1;
+    }
+    const bool aLonger = a.size() > b.size();
+    const QByteArray& longer = aLonger ? a : b;
+    for (qsizetype i = common; i < longer.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(longer[i]);
+        if (ch == ' ') continue;
+        const int longerFirst = ch < ' ' ? -1 : 1;
+        return aLonger ? longerFirst : -longerFirst;
+    }
+    return 0;
+}
+
+struct PrintedParty {
+    qint64 id;
+    bool noName; // a NULL name, first as the engine sorts it
+    QByteArray name; // as stored
+    Money amount;
+    std::vector<QVariant> row; // CODE, NOM, SOLDE as printed
+};
+
+} // namespace
 
 TRptPartyRecap::TRptPartyRecap(PartySide side, fb::Connection* conn, QObject* owner)
     : TRptListing(conn, owner), m_side(side) {
@@ -20,7 +55,10 @@ QString TRptPartyRecap::Check() const {
     return Turnover() ? TRptListing::Check() : QString();
 }
 
-void TRptPartyRecap::Prepare() { ComputeAmounts(); }
+void TRptPartyRecap::Prepare() {
+    ComputeAmounts();
+    readPrinted();
+}
 
 void TRptPartyRecap::ComputeAmounts() {
     const bool turnover = Turnover();
@@ -54,20 +92,48 @@ void TRptPartyRecap::ComputeAmounts() {
     });
 }
 
-void TRptPartyRecap::Open(QueryRows& rows) {
+void TRptPartyRecap::readPrinted() {
     const PartyTables& t = TablesOf(m_side);
     const bool onlyOne = representative() > 0;
+    // Read in no order: the engine would sort every name on its whole declared
+    // width, where sorting here costs little.
     QString sql = QStringLiteral(
                       "SELECT P.%1 AS CODE, P.NOM, W.MT_DIVERS AS SOLDE FROM W_PARTY_AMOUNT W "
                       "JOIN %2 P ON P.%1 = W.ID_PARTY")
                       .arg(t.partyId, t.partyTable);
     if (onlyOne) sql += QStringLiteral(" WHERE P.ID_COM = :ID_COM");
-    sql += sortByAmount() ? QStringLiteral(" ORDER BY W.MT_DIVERS DESC, P.NOM, P.%1").arg(t.partyId)
-                          : QStringLiteral(" ORDER BY P.NOM, P.%1").arg(t.partyId);
-    fb::Query& q = rows.query();
-    q.SetSQL(sql);
+    fb::Query q(Connection(), sql);
     if (onlyOne) q.ParamByName(QStringLiteral("ID_COM")).AsInteger(representative());
+    std::vector<PrintedParty> parties;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        PrintedParty p;
+        fb::Field& code = q.FieldByIndex(0);
+        fb::Field& name = q.FieldByIndex(1);
+        fb::Field& amount = q.FieldByIndex(2);
+        p.id = code.AsInteger();
+        p.noName = name.IsNull();
+        p.amount = amount.AsDecimal();
+        p.row = {code.IsNull() ? QVariant() : code.AsVariant(), p.noName ? QVariant() : name.AsVariant(),
+                 amount.IsNull() ? QVariant() : amount.AsVariant()};
+        if (!p.noName) p.name = win1252::encode(p.row[1].toString());
+        parties.push_back(std::move(p));
+    }
+    q.Close();
+    // By name then code; by amount: the largest first, then by name and code.
+    const bool byAmount = sortByAmount();
+    std::sort(parties.begin(), parties.end(), [byAmount](const PrintedParty& a, const PrintedParty& b) {
+        if (byAmount && a.amount != b.amount) return b.amount < a.amount;
+        if (a.noName != b.noName) return a.noName;
+        if (const int c = compareNames(a.name, b.name); c != 0) return c < 0;
+        return a.id < b.id;
+    });
+    m_printed.setNames({QStringLiteral("CODE"), QStringLiteral("NOM"), QStringLiteral("SOLDE")});
+    m_printed.clear();
+    for (PrintedParty& p : parties) m_printed.append(std::move(p.row));
 }
+
+// The rows were read once with the amounts; every output prints them again.
+void TRptPartyRecap::Open(QueryRows&) {}
 
 ListingShape TRptPartyRecap::Shape() {
     ListingShape s;

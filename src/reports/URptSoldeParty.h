@@ -2,9 +2,9 @@
 // What the supplier and customer recaps share: one amount per party, either
 // the balances at a date or the turnover of a period, computed for every party
 // at once (one grouped statement over each source) into the per-party work
-// table W_PARTY_AMOUNT, then printed from the party table joined to it, by
-// name or by amount. Parties whose amount is 0 are neither printed, numbered
-// nor totalled.
+// table W_PARTY_AMOUNT, then read once with the parties' names, joined to the
+// party table, and printed from memory by name or by amount. Parties whose
+// amount is 0 are neither printed, numbered nor totalled.
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -32,6 +32,7 @@ protected:
 
     void Prepare() override;
     void Open(QueryRows& rows) override;
+    report::RowSource* OwnRows() override { return &m_printed; }
     ListingShape Shape() override;
 
     // The time of day of the balance at LastDay(), asked when the amounts are
@@ -50,5 +51,9 @@ protected:
     PartySide side() const { return m_side; }
 
 private:
+    // The work table's parties with their code and name, in the printed order.
+    void readPrinted();
+
     PartySide m_side;
+    ListRows m_printed;
 };
