@@ -11,22 +11,25 @@
 namespace {
 
 // Two names in the engine's order of the parties' names (Windows-1252, binary
-// collation): byte by byte, the shorter name read as padded with blanks, so
-// that "AB" and "AB " are equal and "AB\t" comes before "AB".
+// collation): trailing blanks left out, then byte by byte, a name that is the
+// beginning of the other first. "AB" and "AB " are equal, "AB\t" comes after
+// them.
 int compareNames(const QByteArray& a, const QByteArray& b) {
-    const qsizetype common = std::min(a.size(), b.size());
+    auto trimmed = [](const QByteArray& t) {
+        qsizetype n = t.size();
+        while (n > 0 && t[n - 1] == ' ') --n;
+        return n;
+    };
+    const qsizetype na = trimmed(a), nb = trimmed(b), common = std::min(na, nb);
     if (common > 0) {
         const int c = std::memcmp(a.constData(), b.constData(), size_t(common));
         if (c != 0) return c < 0 ? -1 : 1;
     }
-    const bool aLonger = a.size() > b.size();
+    // The engine's keys are padded with zero bytes.
+    const bool aLonger = na > nb;
     const QByteArray& longer = aLonger ? a : b;
-    for (qsizetype i = common; i < longer.size(); ++i) {
-        const auto ch = static_cast<unsigned char>(longer[i]);
-        if (ch == ' ') continue;
-        const int longerFirst = ch < ' ' ? -1 : 1;
-        return aLonger ? longerFirst : -longerFirst;
-    }
+    for (qsizetype i = common; i < std::max(na, nb); ++i)
+        if (longer[i] != '\0') return aLonger ? 1 : -1;
     return 0;
 }
 

@@ -489,6 +489,55 @@ TEST_F(SoldeRecapTest, SupplierBalanceWithoutATimeTakesTheTimeOfPrinting) {
     }
 }
 
+// The recap sorts its rows itself: the names must come in the engine's own
+// order of the stored texts (Windows-1252 bytes, trailing blanks left out), not
+// in the characters' Unicode order.
+TEST_F(SoldeRecapTest, NamesPrintInTheEnginesOrderOfTheStoredTexts) {
+    struct Party {
+        int id;
+        QVariant name; // null: no name
+        int opening;
+    } const parties[] = {
+        {30, QStringLiteral("\u00C9COLE"), 40}, // É, 0xC9
+        {31, QStringLiteral("\u00E9cole"), 40}, // é, 0xE9
+        {32, QStringLiteral("\u20ACURO"), 40}, // €, 0x80: before the letters with accents, after "z"
+        {33, QStringLiteral("\u0152UVRE"), -40}, // Œ, 0x8C
+        {34, QStringLiteral("zoo"), 40},
+        {35, QStringLiteral("ZOO"), 70},
+        {36, QStringLiteral("AB "), 40}, // the same name as "AB": by code
+        {37, QStringLiteral("AB"), 40},
+        {38, QStringLiteral("AB\t"), 40}, // after "AB": only trailing blanks are left out
+        {39, QStringLiteral("AB!"), 40},
+        {40, QVariant(), 40}, // no name: first
+        {41, QStringLiteral(""), 70},
+    };
+    for (const Party& party : parties) {
+        fb::Query q(conn(), QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM, OLDSOLDE) VALUES (:ID, :NOM, :OPENING)"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(party.id);
+        if (party.name.isNull())
+            q.ParamByName(QStringLiteral("NOM")).SetNull();
+        else
+            q.ParamByName(QStringLiteral("NOM")).AsString(party.name.toString());
+        q.ParamByName(QStringLiteral("OPENING")).AsInteger(party.opening);
+        q.ExecSQL();
+    }
+    conn().Commit();
+    // On 1 January only the openings count (FOUR ALPHA's 300 among them).
+    const QString engine = QStringLiteral("SELECT ID_FOUR FROM FFR WHERE OLDSOLDE <> 0 ORDER BY ");
+    for (const bool byAmount : {false, true}) {
+        SCOPED_TRACE(byAmount ? "by amount" : "by name");
+        TfrmRptSoldeFour rpt;
+        rpt.DateF = QDate(2024, 1, 1);
+        rpt.BalanceTime = QTime(8, 0);
+        rpt.SortByValue = byAmount;
+        const QStringList expected = sqltest::column(
+            conn(),
+            engine + (byAmount ? QStringLiteral("OLDSOLDE DESC, NOM, ID_FOUR") : QStringLiteral("NOM, ID_FOUR")));
+        ASSERT_EQ(expected.size(), 13);
+        EXPECT_EQ(recapTexts(run(rpt), "dbCODE"), expected);
+    }
+}
+
 TEST_F(SoldeRecapTest, ComputedOnceIntoTheWorkTableAndThePartyTablesAreNotWritten) {
     TFrmRptSoldeClient rpt;
     rpt.DateF = QDate(2024, 6, 30);
