@@ -6,10 +6,12 @@
 //
 //   bench_recaps [runs]     (default 5)
 //
-// Each recap (a new listing: its amounts into the work table, its query and
-// its pages) beside its bare grouped SQL aggregates (one grouped statement per
-// source, every row read), in turns; then the recap to PDF beside those
-// aggregates plus painting the same pages straight to PDF.
+// Each recap, in turns with the bare statements giving the same result on the
+// same connection: its amounts into the work table beside every party's amount
+// read (one grouped statement per source, added in the engine); the recap's
+// pages (amounts, rows, page model) beside its printed rows read in the printed
+// order by one statement plus laying out the same pages; the recap to PDF
+// beside those rows plus painting the same pages straight to PDF.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -30,8 +32,11 @@ using namespace bench;
 
 namespace {
 
-// Runs the statements with their dates bound and reads every row.
-int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to, const QTime& time) {
+// Runs the statements with their dates bound and reads every row; `total`
+// (when given) sums the last column.
+int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to, const QTime& time,
+            Money* total = nullptr) {
+    if (total) *total = Money();
     int rows = 0;
     for (const QString& sql : sqls) {
         fb::Query q(c, sql);
@@ -44,6 +49,7 @@ int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const
         bind("HRE", time);
         for (q.Open(); !q.Eof(); q.Next()) {
             for (int i = 0; i < q.FieldCount(); ++i) (void)q.FieldByIndex(i).AsVariant();
+            if (total) *total += q.FieldByIndex(q.FieldCount() - 1).AsDecimal();
             ++rows;
         }
     }
@@ -51,46 +57,81 @@ int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const
     return rows;
 }
 
-const QString kDoc = QStringLiteral("SUM(MTHT+MTTVA+MTTMB+MT_TH-MTREMISE)");
-const QString kBefore = QStringLiteral("WHERE ((%1<:DATE_SLD) OR ((%1=:DATE_SLD) AND (%2<:HRE)))");
+// A document's total, a part left empty counting 0; a row of the last day
+// without a time counts as made at midnight.
+const QString kDoc = QStringLiteral(
+    "SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MTTMB, 0) + COALESCE(MT_TH, 0) - COALESCE(MTREMISE, 0))");
+const QString kBefore =
+    QStringLiteral("WHERE ((%1<:DATE_SLD) OR ((%1=:DATE_SLD) AND (COALESCE(%2, CAST('00:00:00' AS TIME))<:HRE)))");
 const QString kPeriod = QStringLiteral("WHERE DFACT BETWEEN :DATE_D AND :DATE_F");
 
+// One grouped statement over a source: rows ID_PARTY, AMOUNT.
+QString grouped(const QString& party, const QString& amount, const QString& table, const QString& where) {
+    return QStringLiteral("SELECT %1 AS ID_PARTY, %2 AS AMOUNT FROM %3 %4 GROUP BY %1")
+        .arg(party, amount, table, where);
+}
+
+// The till tickets keep their customer as text: summed by that text, then
+// given to the customer whose id reads the same (found through its key when
+// the text reads as a number).
+QString tickets(const QString& where) {
+    return QStringLiteral(
+               "SELECT P.ID_CLIENT AS ID_PARTY, S.AMOUNT FROM (SELECT ID_CLIENT AS PARTY_TEXT, "
+               "SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)) AS AMOUNT FROM FENT_CS %1 GROUP "
+               "BY ID_CLIENT) S "
+               "JOIN FCL P ON P.ID_CLIENT = IIF(TRIM(S.PARTY_TEXT) SIMILAR TO '#-?[0-9]{1,9}' ESCAPE '#', "
+               "CAST(TRIM(S.PARTY_TEXT) AS INTEGER), NULL) AND S.PARTY_TEXT = CAST(P.ID_CLIENT AS VARCHAR(20))")
+        .arg(where);
+}
+
 QStringList customerBalanceAggregates() {
-    return {
-        QStringLiteral("SELECT ID_CLIENT, OLDSOLDE FROM FCL"),
-        QStringLiteral("SELECT ID_CLIENT, %1 AS TOT_V FROM FENT %2 GROUP BY ID_CLIENT")
-            .arg(kDoc, kBefore.arg(QStringLiteral("DFACT"), QStringLiteral("HFACT"))),
-        QStringLiteral("SELECT ID_CLIENT, SUM(MT_CHQ + MT_ESP - MT_REM) AS TOT_C FROM FENT_CS %1 GROUP BY ID_CLIENT")
-            .arg(kBefore.arg(QStringLiteral("DFACT"), QStringLiteral("HFACT"))),
-        QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) AS TOT_P FROM FVCR %1 GROUP BY ID_CLIENT")
-            .arg(kBefore.arg(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR")))};
+    const QString docs = kBefore.arg(QStringLiteral("DFACT"), QStringLiteral("HFACT"));
+    return {QStringLiteral("SELECT ID_CLIENT AS ID_PARTY, OLDSOLDE AS AMOUNT FROM FCL"),
+            grouped(QStringLiteral("ID_CLIENT"), kDoc, QStringLiteral("FENT"), docs), tickets(docs),
+            grouped(QStringLiteral("ID_CLIENT"), QStringLiteral("-SUM(MONTANT)"), QStringLiteral("FVCR"),
+                    kBefore.arg(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR")))};
 }
 
 QStringList customerTurnoverAggregates() {
-    return {
-        QStringLiteral("SELECT ID_CLIENT, %1 AS TOT_V FROM FENT %2 GROUP BY ID_CLIENT").arg(kDoc, kPeriod),
-        QStringLiteral("SELECT ID_CLIENT, SUM(MT_CHQ + MT_ESP - MT_REM) AS TOT_C FROM FENT_CS %1 GROUP BY ID_CLIENT")
-            .arg(kPeriod),
-        QStringLiteral("SELECT ID_CLIENT, %1 AS TOT_AF FROM FENT_AF %2 GROUP BY ID_CLIENT").arg(kDoc, kPeriod)};
+    return {grouped(QStringLiteral("ID_CLIENT"), kDoc, QStringLiteral("FENT"), kPeriod), tickets(kPeriod),
+            grouped(QStringLiteral("ID_CLIENT"), kDoc, QStringLiteral("FENT_AF"), kPeriod)};
 }
 
 QStringList supplierBalanceAggregates() {
-    return {QStringLiteral("SELECT ID_FOUR, OLDSOLDE FROM FFR"),
-            QStringLiteral("SELECT ID_FOUR, %1 AS TOT_H FROM FENT_H %2 GROUP BY ID_FOUR")
-                .arg(kDoc, kBefore.arg(QStringLiteral("DFACT"), QStringLiteral("HFACT"))),
-            QStringLiteral("SELECT ID_FOUR, SUM(MONTANT) AS TOT_P FROM FVFR %1 GROUP BY ID_FOUR")
-                .arg(kBefore.arg(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR")))};
+    return {QStringLiteral("SELECT ID_FOUR AS ID_PARTY, OLDSOLDE AS AMOUNT FROM FFR"),
+            grouped(QStringLiteral("ID_FOUR"), kDoc, QStringLiteral("FENT_H"),
+                    kBefore.arg(QStringLiteral("DFACT"), QStringLiteral("HFACT"))),
+            grouped(QStringLiteral("ID_FOUR"), QStringLiteral("-SUM(MONTANT)"), QStringLiteral("FVFR"),
+                    kBefore.arg(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR")))};
 }
 
 QStringList supplierTurnoverAggregates() {
-    return {QStringLiteral("SELECT ID_FOUR, %1 AS TOT_H FROM FENT_H %2 GROUP BY ID_FOUR").arg(kDoc, kPeriod),
-            QStringLiteral("SELECT ID_FOUR, %1 AS TOT_H FROM FENT_AF_FR %2 GROUP BY ID_FOUR").arg(kDoc, kPeriod)};
+    // The financial credit notes are stored positive and lower the turnover.
+    return {grouped(QStringLiteral("ID_FOUR"), kDoc, QStringLiteral("FENT_H"), kPeriod),
+            grouped(QStringLiteral("ID_FOUR"), QLatin1Char('-') + kDoc, QStringLiteral("FENT_AF_FR"), kPeriod)};
+}
+
+// Every party's amount, its sources added in the engine; 0 left out.
+QString partyAmounts(const QStringList& parts) {
+    return QStringLiteral("SELECT ID_PARTY, SUM(AMOUNT) AS AMOUNT FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+        QStringLiteral(") GROUP BY ID_PARTY HAVING SUM(AMOUNT) <> 0");
+}
+
+// The printed rows: code, name and amount, in the printed order.
+QString printedRows(const QStringList& parts, bool supplier, bool byAmount) {
+    const QString id = supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT");
+    return QStringLiteral(
+               "SELECT P.%1 AS CODE, P.NOM, S.AMOUNT AS SOLDE FROM (%2) S JOIN %3 P ON P.%1 = S.ID_PARTY "
+               "ORDER BY %4P.NOM, P.%1")
+        .arg(id, partyAmounts(parts), supplier ? QStringLiteral("FFR") : QStringLiteral("FCL"),
+             byAmount ? QStringLiteral("S.AMOUNT DESC, ") : QString());
 }
 
 struct Recap {
     const char* what;
     std::function<std::unique_ptr<TRptPartyRecap>()> make;
     QStringList aggregates;
+    bool byAmount = false;
 };
 
 } // namespace
@@ -139,7 +180,7 @@ int main(int argc, char** argv) {
              r->SortByAmount = true;
              return std::unique_ptr<TRptPartyRecap>(std::move(r));
          },
-         customerBalanceAggregates()},
+         customerBalanceAggregates(), true},
         {"customer turnover of the year",
          [&] {
              auto r = std::make_unique<TFrmRptSoldeClient>();
@@ -166,7 +207,7 @@ int main(int argc, char** argv) {
              r->SortByValue = true;
              return std::unique_ptr<TRptPartyRecap>(std::move(r));
          },
-         supplierTurnoverAggregates()},
+         supplierTurnoverAggregates(), true},
     };
 
     bool allMet = true;
@@ -185,8 +226,15 @@ int main(int argc, char** argv) {
             rows = probe->RowsPrinted();
             generation = timeIt(runs, [&] { probe->Pages(); }); // the pages again, without computing
         }
-        int aggregateRows = 0;
-        auto aggregates = [&] { aggregateRows = readAll(c, r.aggregates, from, to, time); };
+        // The bare side: every party's amount as the work table holds it;
+        // then the printed rows (code, name, amount in the printed order) in
+        // one statement.
+        const QString amountsSql = partyAmounts(r.aggregates);
+        const QString printedSql = printedRows(r.aggregates, supplier, r.byAmount);
+        int amountRows = 0, bareRows = 0;
+        Money bareTotal;
+        auto bareAmounts = [&] { amountRows = readAll(c, {amountsSql}, from, to, time); };
+        auto barePrinted = [&] { bareRows = readAll(c, {printedSql}, from, to, time, &bareTotal); };
         const PairTimes amounts = timeAlternating(
             runs,
             [&] {
@@ -194,7 +242,9 @@ int main(int argc, char** argv) {
                 l->Unattended = true;
                 l->ComputeAmounts();
             },
-            aggregates);
+            bareAmounts);
+        // The recap's page model beside its printed rows plus laying out the
+        // same pages (the probe's pages again, from the rows it holds).
         const PairTimes whole = timeAlternating(
             runs,
             [&] {
@@ -202,16 +252,28 @@ int main(int argc, char** argv) {
                 l->Unattended = true;
                 l->Pages();
             },
-            aggregates);
-        std::printf("%s: %d parties printed on %d pages (%d aggregate rows)\n", r.what, rows, pages, aggregateRows);
+            [&] {
+                barePrinted();
+                probe->Pages();
+            });
+        std::printf("%s: %d parties printed on %d pages (%d parties of an amount), load %s\n", r.what, rows, pages,
+                    amountRows, qPrintable(machineLoad()));
+        if (bareRows != rows || bareTotal != probe->Total(QStringLiteral("SOLDE"))) {
+            std::printf("  THE BARE SIDE DIFFERS: %d rows for %s against %d for %s\n", bareRows,
+                        qPrintable(bareTotal.toString()), rows,
+                        qPrintable(probe->Total(QStringLiteral("SOLDE")).toString()));
+            allMet = false;
+        }
         std::printf("  amounts into the work table    %9.1f ms\n", amounts.a);
-        std::printf("  bare grouped aggregates        %9.1f ms\n", amounts.b);
-        allMet = verdict("amounts / bare grouped aggregates", amounts.ratio(), 1.3) && allMet;
-        std::printf("  whole recap (amounts, query, page model) %9.1f ms (pages alone %.1f ms); aggregates %.1f ms\n",
-                    whole.a, generation, whole.b);
-        verdict("whole recap / bare grouped aggregates", whole.ratio(), 1.3);
+        std::printf("  bare amounts per party         %9.1f ms\n", amounts.b);
+        allMet = verdict("amounts / bare amounts per party", amounts.ratio(), 1.3) && allMet;
+        std::printf(
+            "  whole recap (amounts, rows, page model) %9.1f ms (pages alone %.1f ms); printed rows + "
+            "pages %.1f ms\n",
+            whole.a, generation, whole.b);
+        allMet = verdict("whole recap / (printed rows + laying out)", whole.ratio(), 1.3) && allMet;
         // The fair measure of a listing that prints: the recap to PDF beside
-        // its aggregates plus painting the same pages straight to PDF.
+        // its printed rows plus painting the same pages straight to PDF.
         const PairTimes printed = timeAlternating(
             runs,
             [&] {
@@ -220,11 +282,11 @@ int main(int argc, char** argv) {
                 l->WritePdf(dir.filePath(QStringLiteral("recap.pdf")));
             },
             [&] {
-                aggregates();
+                barePrinted();
                 report::WritePdf(first, dir.filePath(QStringLiteral("straight.pdf")));
             });
-        std::printf("  recap to PDF %9.1f ms; aggregates + pages straight to PDF %9.1f ms\n", printed.a, printed.b);
-        verdict("recap to PDF / (aggregates + painting)", printed.ratio(), 1.3);
+        std::printf("  recap to PDF %9.1f ms; printed rows + pages straight to PDF %9.1f ms\n", printed.a, printed.b);
+        allMet = verdict("recap to PDF / (printed rows + painting)", printed.ratio(), 1.3) && allMet;
         std::fflush(stdout);
     }
     SetDM(nullptr);
