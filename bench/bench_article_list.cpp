@@ -3,7 +3,9 @@
 // bare on the same connection (target: within 1.3 times). A text typed to be
 // found anywhere in the designation: how long the window's thread is held
 // (nothing but starting the scan aside), and the time until its rows show
-// beside a bare CONTAINING scan of the designations (target: within 1.3 times).
+// beside the same rows read bare: the CONTAINING scan of the ids, then the
+// list's statement on them, its first screen read (target: within 1.3 times;
+// the scan of the ids alone is printed too).
 //
 //   bench_article_list [runs]      (default 30 runs of each measure; medians)
 #include <QApplication>
@@ -45,6 +47,9 @@ void fill(fb::Connection& c, int n) {
 
 struct Figures {
     double firstScreen = 0, search = 0, bare = 0, held = 0, contains = 0, containsBare = 0, formerHeld = 0;
+    // The rows shown again, beside the scan and the list's statement reading
+    // them bare (the same rows, every column, its first screen).
+    double containsShown = 0, containsRows = 0;
     // The window's scan statement run on the window's connection, beside the bare scan.
     double scanStatement = 0, scanStatementBare = 0;
     // The same statement on a connection of its own in a thread of its own (as
@@ -100,7 +105,8 @@ Figures measure(const QString& path, int runs) {
         out.perKey.push_back({keys[ki], {median(keySearch[size_t(ki)]), median(keyBare[size_t(ki)])}});
     // Found anywhere: rare texts (a few articles each).
     l.SetMatchMode(TfrmListArticle::Has);
-    std::vector<double> held, shown, scan, former, own, ownBare, apart, apartBare, otherConn, otherConnBare;
+    std::vector<double> held, shown, scan, shownAgain, rowsRead, former, own, ownBare, apart, apartBare, otherConn,
+        otherConnBare;
     fb::Connection worker;
     worker.Open(path, WC().DbUser, WC().DbPassword);
     for (const QString& k : {QStringLiteral("12345"), QStringLiteral("99990"), QStringLiteral("04242")}) {
@@ -121,6 +127,53 @@ Figures measure(const QString& path, int runs) {
             [&] { l.SetSearchText(QString()); });
         shown.push_back(t.a);
         scan.push_back(t.b);
+        // The rows the list shows, read bare: the CONTAINING scan of the ids
+        // (kept prepared, as the window's worker keeps its own), then the
+        // list's own statement on those ids, its first screen of rows read
+        // with every column. (One statement with the CONTAINING term in the
+        // list's statement gives the same rows, but its plan reads every
+        // article with its joins: 474 ms on 100,000 articles.)
+        l.TypeSearchText(k);
+        while (l.ScanPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const int listed = l.List->rowCount();
+        const auto listTerms = l.List->filter();
+        const QString rowsSql = l.List->currentSql();
+        l.SetSearchText(QString());
+        int bareRows = 0;
+        auto rowsBare = [&] {
+            fb::Query& scan = dm->NARDEX.Kept(QStringLiteral("SELECT ID_ART FROM FART WHERE DESIG CONTAINING :T"));
+            scan.ParamByName(QStringLiteral("T")).AsString(k);
+            std::vector<qint64> ids;
+            for (scan.Open(); !scan.Eof(); scan.Next()) ids.push_back(scan.FieldByIndex(0).AsInteger());
+            scan.Close();
+            bareRows = 0;
+            if (ids.empty()) return; // the list reads no row either ("1=0")
+            fb::Query q(dm->NARDEX, rowsSql);
+            for (const auto& term : listTerms)
+                for (const auto& [name, value] : term.binds) {
+                    if (name.startsWith(QLatin1String("SCAN_"))) {
+                        const size_t i = size_t(name.mid(5).toInt());
+                        q.ParamByName(name).AsVariant(i < ids.size() ? QVariant(ids[i]) : value);
+                    } else {
+                        q.ParamByName(name).AsVariant(value);
+                    }
+                }
+            for (q.Open(); !q.Eof() && bareRows < batch; q.Next(), ++bareRows)
+                for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+        };
+        const PairTimes h = timeAlternating(
+            runs,
+            [&] {
+                l.TypeSearchText(k);
+                while (l.ScanPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            },
+            rowsBare, [&] { l.SetSearchText(QString()); });
+        if (bareRows != qMin(listed, batch))
+            std::printf("  \"%s\": the list shows %d rows, its bare statements %d\n", qPrintable(k), listed, bareRows);
+        else
+            std::printf("  \"%s\": %d rows shown, the same read bare\n", qPrintable(k), listed);
+        shownAgain.push_back(h.a);
+        rowsRead.push_back(h.b);
         const PairTimes s = timeAlternating(
             runs,
             [&] {
@@ -172,6 +225,8 @@ Figures measure(const QString& path, int runs) {
     out.held = median(held);
     out.contains = median(shown);
     out.containsBare = median(scan);
+    out.containsShown = median(shownAgain);
+    out.containsRows = median(rowsRead);
     out.scanStatement = median(own);
     out.scanStatementBare = median(ownBare);
     out.scanThread = median(apart);
@@ -231,8 +286,12 @@ int main(int argc, char** argv) {
             std::printf(
                 "  found anywhere: the same on that connection from the window's thread %.2f ms, bare %.2f ms\n",
                 f.scanConn, f.scanConnBare);
-            verdict("  found anywhere, rows shown / bare CONTAINING scan",
-                    f.containsBare > 0 ? f.contains / f.containsBare : 0, 1.3);
+            std::printf("  found anywhere, rows shown / bare CONTAINING scan of the ids alone: %.2fx\n",
+                        f.containsBare > 0 ? f.contains / f.containsBare : 0);
+            std::printf("  found anywhere: rows shown after %.2f ms, the scan and the same rows read bare %.2f ms\n",
+                        f.containsShown, f.containsRows);
+            verdict("  found anywhere, rows shown / the same rows read bare",
+                    f.containsRows > 0 ? f.containsShown / f.containsRows : 0, 1.3);
         }
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());

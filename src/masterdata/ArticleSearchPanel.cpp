@@ -122,16 +122,18 @@ bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QStri
     if (field != QLatin1String("DESIG") || !ArticleSearchReadsIndex(text, field, has, end)) return false;
     // Read down the upper-case index in its order, the engine stops at the
     // first entries past the limit: a text that most designations begin with
-    // costs no more than a rare one.
-    fb::Query q(c,
-                QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FART WHERE UPPER(DESIG) "
-                               "STARTING WITH CAST(:S_UPPER AS VARCHAR(%2) CHARACTER SET WIN1252) ORDER BY "
-                               "UPPER(DESIG))")
-                    .arg(kArticleSearchSortedMax + 1)
-                    .arg(textColumnLength(field)));
+    // costs no more than a rare one. One text whatever is typed: kept prepared
+    // on the connection, not prepared again at each keystroke.
+    fb::Query& q = c.Kept(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FART WHERE UPPER(DESIG) "
+                                         "STARTING WITH CAST(:S_UPPER AS VARCHAR(%2) CHARACTER SET WIN1252) ORDER BY "
+                                         "UPPER(DESIG))")
+                              .arg(kArticleSearchSortedMax + 1)
+                              .arg(textColumnLength(field)));
     q.ParamByName(QStringLiteral("S_UPPER")).AsString(text.toUpper());
     q.Open();
-    return q.FieldByIndex(0).AsInteger() > kArticleSearchSortedMax;
+    const bool many = !q.Eof() && q.FieldByIndex(0).AsInteger() > kArticleSearchSortedMax;
+    q.Close();
+    return many;
 }
 
 QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end, bool walk) {

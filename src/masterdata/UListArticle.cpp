@@ -90,7 +90,10 @@ public:
             [sql, binds = std::move(binds), max](fb::Connection& c) {
                 QList<qint64> ids;
                 bool more = false;
-                fb::Query q(c, sql);
+                // Kept prepared on the worker's connection: the text differs
+                // only by the typed text's length, so each keystroke after the
+                // first ones runs a statement already prepared.
+                fb::Query& q = c.Kept(sql);
                 for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
                 for (q.Open(); !q.Eof(); q.Next()) {
                     if (ids.size() >= max) {
@@ -99,6 +102,7 @@ public:
                     }
                     ids << q.FieldByIndex(0).AsInteger();
                 }
+                q.Close();
                 return QVariant(QVariantList{QVariant::fromValue(ids), more});
             },
             [this, generation](const QVariant& result, const QString& error) {

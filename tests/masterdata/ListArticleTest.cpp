@@ -163,6 +163,38 @@ TEST_F(ArticleList, TypedTextsAreScannedAsideAndTheLastOneIsShown) {
     EXPECT_EQ(ids(l), Ids{5});
 }
 
+// The scan's statement and the count that decides the designation walk stay
+// prepared from one search to the next: each search still sees what was
+// committed since the previous one.
+TEST_F(ArticleList, SearchesRunAgainSeeArticlesCommittedSinceTheLastOne) {
+    TfrmListArticle l;
+    l.Prepare();
+    l.SetSearchField(QStringLiteral("DESIG"));
+    l.SetMatchMode(TfrmListArticle::Has);
+    l.TypeSearchText(QStringLiteral("fanta"));
+    waitForScan(l);
+    EXPECT_EQ(ids(l), Ids{2});
+    l.SetSearchText(QString());
+    art(6, "", "FANTA ZERO", "R6", 10, 1, "2026-06-10");
+    l.TypeSearchText(QStringLiteral("fanta"));
+    waitForScan(l);
+    EXPECT_EQ(ids(l), (Ids{2, 6}));
+
+    l.SetMatchMode(TfrmListArticle::Begin);
+    l.SetSearchText(QStringLiteral("z"));
+    EXPECT_FALSE(l.List->currentSql().contains(QStringLiteral("DESIG >=")));
+    conn().ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, P_VENTE, P_HA, QT_ST, COND, VISIBLE) "
+                       "VALUES (100 + :I, 'Z' || :I, 'ZESTE ' || :I, 'Z' || :I, 10, 5, 1, 1, 1); I = I + 1; END END"));
+    conn().Commit();
+    l.SetSearchText(QString());
+    l.SetSearchText(QStringLiteral("z"));
+    EXPECT_TRUE(l.List->currentSql().contains(QStringLiteral("DESIG >=")));
+    l.List->model()->fetchAll();
+    EXPECT_EQ(ids(l).size(), 300);
+}
+
 TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
     TfrmListArticle l;
     l.Prepare();
