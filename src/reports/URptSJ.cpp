@@ -4,13 +4,21 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
 #include "printing/QueryRows.h"
+#include <QLabel>
+#include <QProgressBar>
+#include <memory>
+
+#include "core/UInfos.h"
+#include "fb/Connection.h"
+#include "platform/Busy.h"
 #include "reports/URptSit_Caisse.h"
-#include "reports/WorkTable.h"
+#include "ui/UMsgBox.h"
 
 namespace {
 
@@ -23,34 +31,78 @@ const QStringList kLineFields{kKindField, QStringLiteral("NO"), QStringLiteral("
 
 QString maskText(Money m) { return listing::MoneyText(m); }
 
-// One source of a recap: its rows inserted by the engine, the period bound
-// (DATE_D, DATE_F) and BASE, the last NUM written before them where the
-// numbering goes on from an earlier source.
-bool insertSource(WorkTableFill& f, const QString& select, const QDate& d1, const QDate& d2, qint64 base = 0,
-                  qint64* inserted = nullptr) {
-    return f.insertSelect(
-        select,
-        [&](fb::Query& q) {
-            q.ParamByName(QStringLiteral("DATE_D")).AsDate(d1);
-            q.ParamByName(QStringLiteral("DATE_F")).AsDate(d2);
-            if (q.HasParam(QStringLiteral("BASE"))) q.ParamByName(QStringLiteral("BASE")).AsInteger(base);
-        },
-        inserted);
-}
-
-// A source whose rows name a party: `rows` gives the columns G (the group), D
-// (the date), N (the number), P (the party's key) and M (the amount) with the
-// FROM and WHERE of the source, `party` the party's table and the join, e.g.
-// "FCL B ON B.ID_CLIENT = X.P". The rows are numbered before the names are
-// joined: the numbering's sort then carries the source's rows alone, where a
-// numbering over the join carried each party's whole record along.
-QString namedRows(const QString& rows, const QString& party, int nameWidth) {
-    return QStringLiteral("SELECT X.G, X.D, X.N, LEFT(TRIM(B.NOM), %3), X.M FROM (SELECT %1) X LEFT JOIN %2")
-        .arg(rows, party)
-        .arg(nameWidth);
+// A source whose rows name a party: `columns` gives the group, the date and
+// the amount from `table` (alias A) under `where`, `party` the party's table
+// and its join, e.g. "FCL B ON B.ID_CLIENT = A.ID_CLIENT", `order` the order
+// of the source's numbering.
+QString namedRows(const QString& columns, const QString& table, const QString& where, const QString& party,
+                  int nameWidth, const QString& order) {
+    return QStringLiteral("SELECT %1, LEFT(TRIM(B.NOM), %5) FROM %2 LEFT JOIN %3 WHERE %4 ORDER BY %6")
+        .arg(columns, table, party, where)
+        .arg(nameWidth)
+        .arg(order);
 }
 
 } // namespace
+
+// The sources of a recap, read one after another into its rows. A source is
+// a SELECT of the group, the date, the amount and the name, bound to the
+// period (DATE_D, DATE_F) and sorted in the order of its numbering: its n-th
+// row (from 1) takes the number base + step * n - offset. The user may stop
+// between two sources.
+class RecapSources {
+public:
+    using Row = TRptPeriodicRecap::Row;
+    RecapSources(fb::Connection& c, const QDate& first, const QDate& last, std::vector<Row>& rows,
+                 std::function<bool()> goOn)
+        : m_conn(c), m_first(first), m_last(last), m_rows(rows), m_goOn(std::move(goOn)) {}
+
+    fb::Connection& connection() { return m_conn; }
+    QDate first() const { return m_first; }
+    QDate last() const { return m_last; }
+
+    // Reads a source, each row once under its own group; returns the rows
+    // read in `count`, and false once the user chose to stop (read nothing more).
+    bool read(const QString& select, qint64 base = 0, qint64* count = nullptr) {
+        return readAs(select, base, 1, {}, count);
+    }
+    // Reads a source whose rows print under each of `copies` (group, offset),
+    // in that order, whatever their own group.
+    bool readAs(const QString& select, qint64 base, int step, const std::vector<std::pair<int, int>>& copies,
+                qint64* count = nullptr) {
+        if (count) *count = 0;
+        if (m_stopped) return false;
+        fb::Query q(m_conn, select);
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(m_first);
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(m_last);
+        qint64 n = 0;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            ++n;
+            const QDate date = q.FieldByIndex(1).AsDate();
+            const qint64 day = date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min();
+            const Money amount = q.FieldByIndex(2).AsDecimal();
+            QString name = q.FieldByIndex(3).AsString().trimmed();
+            if (copies.empty()) {
+                m_rows.push_back({int(q.FieldByIndex(0).AsInteger()), day, base + step * n, std::move(name), amount});
+                continue;
+            }
+            for (const auto& [group, offset] : copies)
+                m_rows.push_back({group, day, base + step * n - offset, name, amount});
+        }
+        if (count) *count = n;
+        m_stopped = !m_goOn();
+        return !m_stopped;
+    }
+
+    bool stopped() const { return m_stopped; }
+
+private:
+    fb::Connection& m_conn;
+    QDate m_first, m_last;
+    std::vector<Row>& m_rows;
+    std::function<bool()> m_goOn;
+    bool m_stopped = false;
+};
 
 QString RecapPeriodCaption(const QDate& first, const QDate& last) {
     if (first == last)
@@ -124,47 +176,60 @@ Money TRptPeriodicRecap::GroupMagnitude(int group) const {
 }
 
 void TRptPeriodicRecap::Prepare() {
-    FillOptions o;
-    o.message = QStringLiteral("Versements, patientez ...");
-    o.cancellable = cancellable();
-    o.keepWhenStopped = true; // a stopped build prints what it wrote
-    o.quiet = Unattended;
-    m_stopped =
-        FillWorkTable(Connection(), PeriodicRecapTable(), o, [&](WorkTableFill& f) { build(f); }) == FillEnd::Stopped;
+    m_rows.clear();
+    m_stopped = false;
+    BusyCursor busy;
+    const bool mayStop = cancellable();
+    const UserInput input = mayStop ? UserInput::Allowed : UserInput::Held;
+    std::unique_ptr<TfrmInfos> info;
+    if (!Unattended) {
+        info = std::make_unique<TfrmInfos>();
+        info->lInfos->setText(QStringLiteral("Versements, patientez ..."));
+        info->lEsc->setVisible(mayStop);
+        if (mayStop) info->setWindowModality(Qt::ApplicationModal);
+        info->show();
+    }
+    // Between two sources: the window's messages, and Escape's question.
+    auto goOn = [&] {
+        if (!info) return true;
+        ProcessMessages(input);
+        if (!mayStop || !info->Cancelled) return true;
+        info->Cancelled = false;
+        info->hide();
+        if (MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes)
+            return false;
+        info->show();
+        return true;
+    };
+    fb::Connection& c = Connection();
+    try {
+        RecapSources sources(c, FirstDay(), LastDay(), m_rows, goOn);
+        build(sources);
+        m_stopped = sources.stopped(); // a stopped build prints what it read
+        if (c.InTransaction()) c.Commit();
+    } catch (...) {
+        m_rows.clear();
+        if (c.InTransaction()) c.Rollback();
+        throw;
+    }
+    // In the order of the groups, of the dates and of the numbers (a row
+    // without a date first), rows alike in the three in the order read.
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) {
+        return std::tie(a.group, a.day, a.number) < std::tie(b.group, b.day, b.number);
+    });
+    if (info && !m_stopped) {
+        info->lInfos->setText(QStringLiteral("Calculs terminés."));
+        info->lEsc->setVisible(false);
+        ProcessMessagesFor(1000, UserInput::Held);
+    }
 }
 
 void TRptPeriodicRecap::Open(QueryRows&) {
-    // The groups as the table holds them: caption, numbered lines, total.
+    // The groups as read: caption, numbered lines, total.
     m_lines.clear();
     m_groupTotals.clear();
     m_groupMagnitudes.clear();
     const std::vector<QString> names = captions();
-    // The rows in the order of the groups, of the dates and of the numbers
-    // (a row without a date first), rows alike in the three in the order
-    // written: read as the table holds them and sorted here, which costs far
-    // less than the engine's sort of the whole table.
-    struct Written {
-        int group;
-        qint64 day;
-        qint64 number;
-        QString name;
-        Money amount;
-    };
-    std::vector<Written> rows;
-    {
-        fb::Query q(Connection(),
-                    QStringLiteral("SELECT ID, DATE_SJ, NUM, NOM, MONTANT FROM ") + PeriodicRecapTable().name);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const QDate day = q.FieldByIndex(1).AsDate();
-            rows.push_back({int(q.FieldByIndex(0).AsInteger()),
-                            day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min(),
-                            q.FieldByIndex(2).AsInteger(), q.FieldByIndex(3).AsString().trimmed(),
-                            q.FieldByIndex(4).AsDecimal()});
-        }
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const Written& a, const Written& b) {
-        return std::tie(a.group, a.day, a.number) < std::tie(b.group, b.day, b.number);
-    });
     int group = -1, no = 0;
     Money sum, magnitude;
     auto caption = [&](int g) { return g >= 0 && g < int(names.size()) ? names[size_t(g)] : QString(); };
@@ -176,7 +241,7 @@ void TRptPeriodicRecap::Open(QueryRows&) {
                         QStringLiteral("Total ") + caption(group) + QStringLiteral("  "), maskText(sum)});
         m_lines.append({QStringLiteral("B"), QString(), QString(), QString()});
     };
-    for (Written& r : rows) {
+    for (const Row& r : m_rows) {
         if (r.group != group) {
             closeGroup();
             group = r.group;
@@ -186,7 +251,7 @@ void TRptPeriodicRecap::Open(QueryRows&) {
         }
         sum += r.amount;
         magnitude += r.amount < Money() ? -r.amount : r.amount;
-        m_lines.append({QStringLiteral("L"), QString::number(++no), std::move(r.name), maskText(r.amount)});
+        m_lines.append({QStringLiteral("L"), QString::number(++no), r.name, maskText(r.amount)});
     }
     closeGroup();
 }
@@ -235,17 +300,16 @@ std::vector<QString> TfrmRptSJ::captions() const {
 
 Money TfrmRptSJ::NetTheoretical() const { return GroupTotal(0) + GroupTotal(1) - Expenses(); }
 
-void TfrmRptSJ::build(WorkTableFill& f) {
+void TfrmRptSJ::build(RecapSources& src) {
     m_netCounted = Money();
-    fb::Connection& c = Connection();
-    const QDate d1 = FirstDay(), d2 = LastDay();
+    fb::Connection& c = src.connection();
 
     // The counted net takings of the days.
     {
         fb::Query q(c,
                     QStringLiteral("SELECT SUM(MT_NET) FROM NET_R WHERE DATE_NET >= :DATE_D AND DATE_NET <= :DATE_F"));
-        q.ParamByName(QStringLiteral("DATE_D")).AsDate(d1);
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(d2);
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(src.first());
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(src.last());
         q.Open();
         m_netCounted = q.FieldByIndex(0).AsDecimal();
     }
@@ -256,57 +320,46 @@ void TfrmRptSJ::build(WorkTableFill& f) {
     // again and the credit notes go on after them. Within a group and a date,
     // rows print in the order of these numbers.
     qint64 suppliers = 0, tickets = 0, expenses = 0;
+    const QString customers = QStringLiteral("FCL B ON B.ID_CLIENT = A.ID_CLIENT");
     const QString ticketTotal = TicketTotalSql(QStringLiteral("A"));
-    auto tickets3 = [&](const char* group, const char* offset) {
-        return namedRows(QStringLiteral("%2 AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + 2 * ROW_NUMBER() OVER "
-                                        "(ORDER BY A.ID_FACT, A.DFACT, A.ID_VENDOR) - %3 AS N, A.ID_VENDOR AS P, %1 "
-                                        "AS M FROM FENT_CS A WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %1 <> 0")
-                             .arg(ticketTotal, QLatin1String(group), QLatin1String(offset)),
-                         QStringLiteral("T_VENDORS B ON B.ID_VENDOR = X.P"), 59);
-    };
     const bool whole =
         // Customer payments: by hand (no document id), written by documents, cheques.
-        insertSource(f,
-                     namedRows(QStringLiteral("IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)) AS G, "
-                                              "A.DATE_VCR AS D, ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, A.TIME_VCR, "
-                                              "A.ID_VCR) AS N, A.ID_CLIENT AS P, A.MONTANT AS M FROM FVCR A WHERE "
-                                              "A.DATE_VCR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
-                               QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
-                     d1, d2) &&
+        src.read(namedRows(QStringLiteral("IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)), "
+                                          "A.DATE_VCR, A.MONTANT"),
+                           QStringLiteral("FVCR A"),
+                           QStringLiteral("A.DATE_VCR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"), customers, 59,
+                           QStringLiteral("A.DATE_VCR, A.TIME_VCR, A.ID_VCR"))) &&
         // Supplier payments, cheques included.
-        insertSource(f,
-                     namedRows(QStringLiteral("8 AS G, A.DATE_VFR AS D, ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, "
-                                              "A.TIME_VFR, A.ID_VFR) AS N, A.ID_FOUR AS P, A.MONTANT AS M FROM FVFR "
-                                              "A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
-                               QStringLiteral("FFR B ON B.ID_FOUR = X.P"), 59),
-                     d1, d2, 0, &suppliers) &&
+        src.read(namedRows(QStringLiteral("8, A.DATE_VFR, A.MONTANT"), QStringLiteral("FVFR A"),
+                           QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+                           QStringLiteral("FFR B ON B.ID_FOUR = A.ID_FOUR"), 59,
+                           QStringLiteral("A.DATE_VFR, A.TIME_VFR, A.ID_VFR")),
+                 0, &suppliers) &&
         // Counter tickets: once as sales, once more as takings.
-        insertSource(f, tickets3("3", "1"), d1, d2, suppliers, &tickets) &&
-        insertSource(f, tickets3("1", "0"), d1, d2, suppliers) &&
+        src.readAs(namedRows(QStringLiteral("0, A.DFACT, %1").arg(ticketTotal), QStringLiteral("FENT_CS A"),
+                             QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND %1 <> 0").arg(ticketTotal),
+                             QStringLiteral("T_VENDORS B ON B.ID_VENDOR = A.ID_VENDOR"), 59,
+                             QStringLiteral("A.ID_FACT, A.DFACT, A.ID_VENDOR")),
+                   suppliers, 2, {{3, 1}, {1, 0}}, &tickets) &&
         // Sales invoices: paid, or on credit (MP 2); a document without HT is left out.
-        insertSource(f,
-                     namedRows(QStringLiteral("IIF(A.MP = 2, 5, 4) AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + "
-                                              "ROW_NUMBER() OVER (ORDER BY A.DFACT, A.NOFACT) AS N, A.ID_CLIENT AS "
-                                              "P, %1 AS M FROM FENT A WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND "
-                                              "A.MTHT <> 0")
-                                   .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
-                               QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
-                     d1, d2, suppliers + 2 * tickets) &&
+        src.read(
+            namedRows(QStringLiteral("IIF(A.MP = 2, 5, 4), A.DFACT, %1")
+                          .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
+                      QStringLiteral("FENT A"), QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0"),
+                      customers, 59, QStringLiteral("A.DFACT, A.NOFACT")),
+            suppliers + 2 * tickets) &&
         // Expenses, then the customer financial credit notes (stored negative,
         // counted as expenses at their absolute value).
-        insertSource(f,
-                     QStringLiteral("SELECT 6, DATE_DEP, ROW_NUMBER() OVER (ORDER BY DATE_DEP, TIME_DEP, ID_DEP), "
-                                    "LEFT(TRIM(LIBELLE), 59), MONTANT FROM FDEP WHERE DATE_DEP BETWEEN :DATE_D "
-                                    "AND :DATE_F AND MONTANT <> 0"),
-                     d1, d2, 0, &expenses) &&
-        insertSource(f,
-                     namedRows(QStringLiteral("7 AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER "
-                                              "(ORDER BY A.DFACT, A.NOFACT) AS N, A.ID_CLIENT AS P, %1 AS M FROM "
-                                              "FENT_AF A WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0")
-                                   .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
-                               QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
-                     d1, d2, expenses);
-    (void)whole; // stopped: the figures count what was written (the printed lines sum them)
+        src.read(QStringLiteral("SELECT 6, DATE_DEP, MONTANT, LEFT(TRIM(LIBELLE), 59) FROM FDEP WHERE DATE_DEP "
+                                "BETWEEN :DATE_D AND :DATE_F AND MONTANT <> 0 ORDER BY DATE_DEP, TIME_DEP, ID_DEP"),
+                 0, &expenses) &&
+        src.read(
+            namedRows(
+                QStringLiteral("7, A.DFACT, %1").arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
+                QStringLiteral("FENT_AF A"), QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0"),
+                customers, 59, QStringLiteral("A.DFACT, A.NOFACT")),
+            expenses);
+    (void)whole; // stopped: the figures count what was read (the printed lines sum them)
 }
 
 std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJ::recapLines() {
@@ -338,33 +391,28 @@ std::vector<QString> TfrmRptSJFour::captions() const {
 
 Money TfrmRptSJFour::Balance() const { return Turnover() - GroupTotal(0); }
 
-void TfrmRptSJFour::build(WorkTableFill& f) {
-    const QDate d1 = FirstDay(), d2 = LastDay();
+void TfrmRptSJFour::build(RecapSources& src) {
     // Rows of amount 0 (documents without HT) are left out and take no
     // number; the purchase invoices and the credit notes are numbered on after
     // the payments.
     qint64 payments = 0, invoices = 0;
-    const QString suppliers = QStringLiteral("FFR B ON B.ID_FOUR = X.P");
+    const QString suppliers = QStringLiteral("FFR B ON B.ID_FOUR = A.ID_FOUR");
     auto documents = [&](const char* table, const QString& group) {
         return namedRows(
-            QStringLiteral("%1 AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER "
-                           "BY A.DFACT, A.NOFACT) AS N, A.ID_FOUR AS P, %2 AS M FROM %3 A WHERE "
-                           "A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0")
-                .arg(group, DocTotalSqlOf(QLatin1String(table), QStringLiteral("A")), QLatin1String(table)),
-            suppliers, 60);
+            QStringLiteral("%1, A.DFACT, %2").arg(group, DocTotalSqlOf(QLatin1String(table), QStringLiteral("A"))),
+            QLatin1String(table) + QStringLiteral(" A"),
+            QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0"), suppliers, 60,
+            QStringLiteral("A.DFACT, A.NOFACT"));
     };
     const bool whole =
-        insertSource(f,
-                     namedRows(QStringLiteral("IIF(A.CHQ = 1, 1, 0) AS G, A.DATE_VFR AS D, ROW_NUMBER() OVER (ORDER "
-                                              "BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR) AS N, A.ID_FOUR AS P, A.MONTANT "
-                                              "AS M FROM FVFR A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND "
-                                              "A.MONTANT <> 0"),
-                               suppliers, 60),
-                     d1, d2, 0, &payments) &&
+        src.read(namedRows(QStringLiteral("IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, A.MONTANT"), QStringLiteral("FVFR A"),
+                           QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"), suppliers, 60,
+                           QStringLiteral("A.DATE_VFR, A.TIME_VFR, A.ID_VFR")),
+                 0, &payments) &&
         // Purchase invoices: paid, or on credit (MP 2); then the financial credit notes.
-        insertSource(f, documents("FENT_H", QStringLiteral("IIF(A.MP = 2, 3, 2)")), d1, d2, payments, &invoices) &&
-        insertSource(f, documents("FENT_AF_FR", QStringLiteral("4")), d1, d2, payments + invoices);
-    (void)whole; // stopped: the turnover counts what was written (the printed lines sum it)
+        src.read(documents("FENT_H", QStringLiteral("IIF(A.MP = 2, 3, 2)")), payments, &invoices) &&
+        src.read(documents("FENT_AF_FR", QStringLiteral("4")), payments + invoices);
+    (void)whole; // stopped: the turnover counts what was read (the printed lines sum it)
 }
 
 std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJFour::recapLines() {

@@ -14,7 +14,7 @@
 #include <vector>
 #include "reports/Listing.h"
 
-class WorkTableFill;
+class RecapSources;
 
 class TRptPeriodicRecap : public TRptListing {
     Q_OBJECT
@@ -32,9 +32,9 @@ protected:
     TRptPeriodicRecap(fb::Connection* conn, QObject* owner);
     virtual QString title() const = 0;
     virtual std::vector<QString> captions() const = 0;
-    // Fills the work table (ID: the group, DATE_SJ, NUM: the order of writing
-    // within the group's source, NOM, MONTANT), one statement per source.
-    virtual void build(WorkTableFill& fill) = 0;
+    // Reads the sources one after another into the recap's rows (the group,
+    // the date, the number within the group's source, the name, the amount).
+    virtual void build(RecapSources& sources) = 0;
     virtual bool cancellable() const { return false; }
     virtual std::vector<std::pair<QString, std::function<QString()>>> recapLines() = 0;
     // Hides summary lines by index (from 0) when true.
@@ -48,6 +48,16 @@ protected:
     std::map<int, Money> m_groupTotals, m_groupMagnitudes;
 
 private:
+    // A row read from a source, numbered as the source numbers it.
+    struct Row {
+        int group;
+        qint64 day; // the Julian day, the lowest value for a row without a date
+        qint64 number;
+        QString name;
+        Money amount;
+    };
+    friend class RecapSources;
+    std::vector<Row> m_rows; // in the printed order, kept between generations
     ListRows m_lines;
     bool m_stopped = false;
 };
@@ -67,7 +77,7 @@ public:
 protected:
     QString title() const override { return QStringLiteral("RECAP. PERIODIQUE"); }
     std::vector<QString> captions() const override;
-    void build(WorkTableFill& fill) override;
+    void build(RecapSources& sources) override;
     bool cancellable() const override { return true; }
     std::vector<std::pair<QString, std::function<QString()>>> recapLines() override;
     bool hideRecapLine(int i) const override;
@@ -88,7 +98,7 @@ public:
 protected:
     QString title() const override { return QStringLiteral("RECAP. PERIODIQUE - Fournisseur"); }
     std::vector<QString> captions() const override;
-    void build(WorkTableFill& fill) override;
+    void build(RecapSources& sources) override;
     std::vector<std::pair<QString, std::function<QString()>>> recapLines() override;
 };
 

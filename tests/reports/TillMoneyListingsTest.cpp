@@ -749,18 +749,16 @@ TEST_F(TillMoneyListings, AStoppedRecapPrintsWhatItWrote) {
 }
 
 TEST_F(TillMoneyListings, AFailedRecapBuildKeepsNothingAndPassesTheErrorOn) {
-    // A table that cannot hold the names: the build fails past its first rows.
-    exec("DROP TABLE W_SJ");
-    exec(
-        "CREATE GLOBAL TEMPORARY TABLE W_SJ (ID SMALLINT, DATE_SJ DATE, NUM INTEGER, NOM VARCHAR(5), "
-        "MONTANT DECIMAL(15,2)) ON COMMIT PRESERVE ROWS");
+    // Expenses that cannot be read in their order: the build fails once the
+    // payments, the tickets and the invoices are read.
+    exec("ALTER TABLE FDEP DROP TIME_DEP");
     TfrmRptSJ rpt;
     rpt.DateD = d2;
     rpt.DateF = d3;
     EXPECT_ANY_THROW(rpt.Pages());
     EXPECT_EQ(visibleInfoWindow(), nullptr);
     EXPECT_FALSE(rpt.Stopped());
-    EXPECT_EQ(sqltest::scalar(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM W_SJ")), 0);
+    EXPECT_FALSE(DM()->NARDEX.InTransaction()); // the reading was rolled back
 }
 
 // ---------------------------------------------------------------- the command line
