@@ -2,6 +2,7 @@
 #include "reports/CatalogueReport.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -31,16 +32,33 @@ const QStringList kLineFields{kKindField, QStringLiteral("NO"), QStringLiteral("
 
 QString maskText(Money m) { return listing::MoneyText(m); }
 
+// The order of a source's numbering: the engine's ORDER BY, or key columns
+// the rows are sorted by once read (integers, NULL first: see sortKeys).
+struct Numbering {
+    QString orderBy;
+    QString keys;
+    QString clauses() const { return orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy; }
+    QString columns() const { return keys.isEmpty() ? QString() : QStringLiteral(", ") + keys; }
+};
+
+// Keys in the engine's order: a date's days, a time's ten-thousandths of a
+// second (its whole precision), and an integer as it is.
+Numbering sortKeys(const QString& day, const QString& time, const QString& id) {
+    return {QString(),
+            QStringLiteral("DATEDIFF(DAY, DATE '2000-01-01', %1), CAST((%2 - TIME '00:00:00') * 10000 AS "
+                           "BIGINT), %3")
+                .arg(day, time, id)};
+}
+
 // A source whose rows name a party: `columns` gives the group, the date and
 // the amount from `table` (alias A) under `where`, `party` the party's table
-// and its join, e.g. "FCL B ON B.ID_CLIENT = A.ID_CLIENT", `order` the order
-// of the source's numbering.
+// and its join, e.g. "FCL B ON B.ID_CLIENT = A.ID_CLIENT".
 QString namedRows(const QString& columns, const QString& table, const QString& where, const QString& party,
-                  int nameWidth, const QString& order) {
-    return QStringLiteral("SELECT %1, LEFT(TRIM(B.NOM), %5) FROM %2 LEFT JOIN %3 WHERE %4 ORDER BY %6")
+                  int nameWidth, const Numbering& order) {
+    return QStringLiteral("SELECT %1, LEFT(TRIM(B.NOM), %5)%6 FROM %2 LEFT JOIN %3 WHERE %4%7")
         .arg(columns, table, party, where)
         .arg(nameWidth)
-        .arg(order);
+        .arg(order.columns(), order.clauses());
 }
 
 } // namespace
@@ -75,19 +93,43 @@ public:
         fb::Query q(m_conn, select);
         q.ParamByName(QStringLiteral("DATE_D")).AsDate(m_first);
         q.ParamByName(QStringLiteral("DATE_F")).AsDate(m_last);
-        qint64 n = 0;
-        for (q.Open(); !q.Eof(); q.Next()) {
-            ++n;
+        // Columns past the name are the numbering's keys (NULL first): the
+        // rows are then sorted here, which costs less than the engine's sort.
+        struct Read {
+            std::array<qint64, 3> key;
+            int group;
+            qint64 day;
+            Money amount;
+            QString name;
+        };
+        std::vector<Read> read;
+        q.Open();
+        const int keys = std::min(3, q.FieldCount() - 4);
+        for (; !q.Eof(); q.Next()) {
+            Read r{{0, 0, 0},
+                   int(q.FieldByIndex(0).AsInteger()),
+                   0,
+                   q.FieldByIndex(2).AsDecimal(),
+                   q.FieldByIndex(3).AsString().trimmed()};
             const QDate date = q.FieldByIndex(1).AsDate();
-            const qint64 day = date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min();
-            const Money amount = q.FieldByIndex(2).AsDecimal();
-            QString name = q.FieldByIndex(3).AsString().trimmed();
+            r.day = date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min();
+            for (int k = 0; k < keys; ++k) {
+                const fb::Field& f = q.FieldByIndex(4 + k);
+                r.key[size_t(k)] = f.IsNull() ? std::numeric_limits<qint64>::min() : f.AsInteger();
+            }
+            read.push_back(std::move(r));
+        }
+        if (keys > 0)
+            std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) { return a.key < b.key; });
+        qint64 n = 0;
+        for (Read& r : read) {
+            ++n;
             if (copies.empty()) {
-                m_rows.push_back({int(q.FieldByIndex(0).AsInteger()), day, base + step * n, std::move(name), amount});
+                m_rows.push_back({r.group, r.day, base + step * n, std::move(r.name), r.amount});
                 continue;
             }
             for (const auto& [group, offset] : copies)
-                m_rows.push_back({group, day, base + step * n - offset, name, amount});
+                m_rows.push_back({group, r.day, base + step * n - offset, r.name, r.amount});
         }
         if (count) *count = n;
         m_stopped = !m_goOn();
@@ -324,40 +366,46 @@ void TfrmRptSJ::build(RecapSources& src) {
     const QString ticketTotal = TicketTotalSql(QStringLiteral("A"));
     const bool whole =
         // Customer payments: by hand (no document id), written by documents, cheques.
-        src.read(namedRows(QStringLiteral("IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)), "
-                                          "A.DATE_VCR, A.MONTANT"),
-                           QStringLiteral("FVCR A"),
-                           QStringLiteral("A.DATE_VCR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"), customers, 59,
-                           QStringLiteral("A.DATE_VCR, A.TIME_VCR, A.ID_VCR"))) &&
+        src.read(namedRows(
+            QStringLiteral("IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)), "
+                           "A.DATE_VCR, A.MONTANT"),
+            QStringLiteral("FVCR A"), QStringLiteral("A.DATE_VCR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+            customers, 59,
+            sortKeys(QStringLiteral("A.DATE_VCR"), QStringLiteral("A.TIME_VCR"), QStringLiteral("A.ID_VCR")))) &&
         // Supplier payments, cheques included.
-        src.read(namedRows(QStringLiteral("8, A.DATE_VFR, A.MONTANT"), QStringLiteral("FVFR A"),
-                           QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
-                           QStringLiteral("FFR B ON B.ID_FOUR = A.ID_FOUR"), 59,
-                           QStringLiteral("A.DATE_VFR, A.TIME_VFR, A.ID_VFR")),
-                 0, &suppliers) &&
+        src.read(
+            namedRows(QStringLiteral("8, A.DATE_VFR, A.MONTANT"), QStringLiteral("FVFR A"),
+                      QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+                      QStringLiteral("FFR B ON B.ID_FOUR = A.ID_FOUR"), 59,
+                      sortKeys(QStringLiteral("A.DATE_VFR"), QStringLiteral("A.TIME_VFR"), QStringLiteral("A.ID_VFR"))),
+            0, &suppliers) &&
         // Counter tickets: once as sales, once more as takings.
         src.readAs(namedRows(QStringLiteral("0, A.DFACT, %1").arg(ticketTotal), QStringLiteral("FENT_CS A"),
                              QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND %1 <> 0").arg(ticketTotal),
                              QStringLiteral("T_VENDORS B ON B.ID_VENDOR = A.ID_VENDOR"), 59,
-                             QStringLiteral("A.ID_FACT, A.DFACT, A.ID_VENDOR")),
+                             Numbering{QString(),
+                                       QStringLiteral("A.ID_FACT, DATEDIFF(DAY, DATE '2000-01-01', A.DFACT), "
+                                                      "A.ID_VENDOR")}),
                    suppliers, 2, {{3, 1}, {1, 0}}, &tickets) &&
         // Sales invoices: paid, or on credit (MP 2); a document without HT is left out.
         src.read(
             namedRows(QStringLiteral("IIF(A.MP = 2, 5, 4), A.DFACT, %1")
                           .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
                       QStringLiteral("FENT A"), QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0"),
-                      customers, 59, QStringLiteral("A.DFACT, A.NOFACT")),
+                      customers, 59, Numbering{QStringLiteral("A.DFACT, A.NOFACT"), QString()}),
             suppliers + 2 * tickets) &&
         // Expenses, then the customer financial credit notes (stored negative,
         // counted as expenses at their absolute value).
-        src.read(QStringLiteral("SELECT 6, DATE_DEP, MONTANT, LEFT(TRIM(LIBELLE), 59) FROM FDEP WHERE DATE_DEP "
-                                "BETWEEN :DATE_D AND :DATE_F AND MONTANT <> 0 ORDER BY DATE_DEP, TIME_DEP, ID_DEP"),
+        src.read(QStringLiteral("SELECT 6, DATE_DEP, MONTANT, LEFT(TRIM(LIBELLE), 59)%1 FROM FDEP WHERE DATE_DEP "
+                                "BETWEEN :DATE_D AND :DATE_F AND MONTANT <> 0")
+                     .arg(sortKeys(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), QStringLiteral("ID_DEP"))
+                              .columns()),
                  0, &expenses) &&
         src.read(
             namedRows(
                 QStringLiteral("7, A.DFACT, %1").arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
                 QStringLiteral("FENT_AF A"), QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0"),
-                customers, 59, QStringLiteral("A.DFACT, A.NOFACT")),
+                customers, 59, Numbering{QStringLiteral("A.DFACT, A.NOFACT"), QString()}),
             expenses);
     (void)whole; // stopped: the figures count what was read (the printed lines sum them)
 }
@@ -402,13 +450,14 @@ void TfrmRptSJFour::build(RecapSources& src) {
             QStringLiteral("%1, A.DFACT, %2").arg(group, DocTotalSqlOf(QLatin1String(table), QStringLiteral("A"))),
             QLatin1String(table) + QStringLiteral(" A"),
             QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0"), suppliers, 60,
-            QStringLiteral("A.DFACT, A.NOFACT"));
+            Numbering{QStringLiteral("A.DFACT, A.NOFACT"), QString()});
     };
     const bool whole =
-        src.read(namedRows(QStringLiteral("IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, A.MONTANT"), QStringLiteral("FVFR A"),
-                           QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"), suppliers, 60,
-                           QStringLiteral("A.DATE_VFR, A.TIME_VFR, A.ID_VFR")),
-                 0, &payments) &&
+        src.read(
+            namedRows(QStringLiteral("IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, A.MONTANT"), QStringLiteral("FVFR A"),
+                      QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"), suppliers, 60,
+                      sortKeys(QStringLiteral("A.DATE_VFR"), QStringLiteral("A.TIME_VFR"), QStringLiteral("A.ID_VFR"))),
+            0, &payments) &&
         // Purchase invoices: paid, or on credit (MP 2); then the financial credit notes.
         src.read(documents("FENT_H", QStringLiteral("IIF(A.MP = 2, 3, 2)")), payments, &invoices) &&
         src.read(documents("FENT_AF_FR", QStringLiteral("4")), payments + invoices);
