@@ -728,6 +728,25 @@ TEST_F(TillMoneyListings, SupplierRecapCountsItsCreditNotesThroughTheirPaymentsO
     EXPECT_EQ(texts(pages, "vSum3"), L({"327.00"})); // 457 - 130: the note waits for its payment row
 }
 
+TEST_F(TillMoneyListings, RecapLinesOfADayFollowTheirTimeToItsLastDigitThenTheirNumber) {
+    // A payment without a time first; equal times by their number; times
+    // apart by a ten-thousandth of a second in their order, whatever their number.
+    vfr(50, 701, "2024-01-09", "", "1", 0, "Sans heure");
+    vfr(51, 700, "2024-01-09", "08:00", "3", 0, "A");
+    vfr(52, 700, "2024-01-09", "08:00", "4", 0, "B");
+    vfr(53, 701, "2024-01-09", "08:00", "5", 0, "C");
+    vfr(49, 700, "2024-01-09", "08:00", "2", 0, "D");
+    exec("UPDATE FVFR SET TIME_VFR = TIME '08:00:00.0001' WHERE ID_VFR = 53");
+    exec("UPDATE FVFR SET TIME_VFR = TIME '08:00:00.0002' WHERE ID_VFR = 49");
+    TfrmRptSJFour rpt;
+    rpt.DateD = rpt.DateF = QDate(2024, 1, 9);
+    const auto pages = run(rpt);
+    EXPECT_EQ(texts(pages, "dbNOM"),
+              L({"Versements", "FOUR DEUX", "FOUR UN", "FOUR UN", "FOUR DEUX", "FOUR UN", "Total Versements"}));
+    EXPECT_EQ(texts(pages, "dbMONTANT").filter(QStringLiteral(".")),
+              L({"1.00", "3.00", "4.00", "5.00", "2.00", "15.00"}));
+}
+
 TEST_F(TillMoneyListings, AStoppedRecapPrintsWhatItWrote) {
     {
         TfrmRptSJ rpt;
