@@ -1,23 +1,22 @@
 #include "reports/URptSJ.h"
 #include "reports/CatalogueReport.h"
 
+#include <QLabel>
+#include <QProgressBar>
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <utility>
 
+#include "core/UInfos.h"
 #include "core/WorkingContext.h"
+#include "fb/Connection.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
-#include "printing/QueryRows.h"
-#include <QLabel>
-#include <QProgressBar>
-#include <memory>
-
-#include "core/UInfos.h"
-#include "fb/Connection.h"
 #include "platform/Busy.h"
+#include "printing/QueryRows.h"
 #include "reports/URptSit_Caisse.h"
 #include "ui/UMsgBox.h"
 
