@@ -379,17 +379,27 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
         m_model->fetchAll();
         const int id = m_model->fieldIndex(QStringLiteral("ID_ART")),
                   desig = m_model->fieldIndex(QStringLiteral("DESIG")),
-                  origin = m_model->fieldIndex(QStringLiteral("ORIGINE"));
-        m_model->rewriteRows(
-            [&](std::vector<std::vector<QVariant>>& rows) { sortVenteArtRows(DM()->NARDEX, rows, id, desig, origin); });
+                  origin = m_model->fieldIndex(QStringLiteral("ORIGINE")),
+                  vt = m_model->fieldIndex(QStringLiteral("TOT_VT")),
+                  ha = m_model->fieldIndex(QStringLiteral("TOT_HA"));
+        // The totals are added up from the rows as they are ordered, not read
+        // again from the model afterwards, which would decode every row once
+        // more; when the rows could not all be read, those shown.
+        const bool ordered = m_model->rewriteRows([&](std::vector<std::vector<QVariant>>& rows) {
+            sortVenteArtRows(DM()->NARDEX, rows, id, desig, origin);
+            for (const std::vector<QVariant>& row : rows) {
+                TotVT += row[size_t(vt)].value<Money>();
+                TotHA += row[size_t(ha)].value<Money>();
+            }
+        });
+        for (int r = 0, n = ordered ? 0 : m_model->rowCount(); r < n; ++r) {
+            TotVT += m_model->cell(r, vt).value<Money>();
+            TotHA += m_model->cell(r, ha).value<Money>();
+        }
     } catch (...) {
+        TotVT = TotHA = Money();
         info->close();
         throw;
-    }
-    const int vt = m_model->fieldIndex(QStringLiteral("TOT_VT")), ha = m_model->fieldIndex(QStringLiteral("TOT_HA"));
-    for (int r = 0, n = m_model->rowCount(); r < n; ++r) {
-        TotVT += m_model->value(r, vt).value<Money>();
-        TotHA += m_model->value(r, ha).value<Money>();
     }
     pnlV->setText(FormatCurrency(TotVT).trimmed());
     pnlH->setText(FormatCurrency(TotHA).trimmed());
