@@ -205,6 +205,13 @@ int main(int argc, char** argv) {
                 .arg(sales_line_sql::TicketHt(g, QStringLiteral("COALESCE(G.TVA, C.TVA)")),
                      sales_line_sql::TaxInclusive(QStringLiteral("B")),
                      sales_line_sql::Ht(QStringLiteral("A"), QStringLiteral("B")))};
+        // the year's ticket lines hold no price, cost or rate: they take some,
+        // a few prices an article, every fifth ticket's lines without their
+        // own rate (the article's then counts)
+        c.ExecuteImmediate(QStringLiteral(
+            "UPDATE FDET_CS SET P_UNIT = 50 + MOD(ID_ART, 200) + MOD(ID_FACT, 3) * 0.5, QTE = 1 + MOD(ID_FACT, 4) * "
+            "0.25, P_HA = 30 + MOD(ID_ART, 120), TVA = IIF(MOD(ID_FACT, 5) = 0, NULL, 19)"));
+        c.Commit();
         TfrmEtat_Vente_Art w;
         w.edDateD->setText(from.toString(QStringLiteral("dd/MM/yyyy")));
         w.edDateF->setText(to.toString(QStringLiteral("dd/MM/yyyy")));
@@ -234,13 +241,12 @@ int main(int argc, char** argv) {
         };
         sameRows("the year's data");
         c.Commit();
-        // the year holds no tax-inclusive invoice, no invoice discount and no
-        // ticket line without its rate: some of each, for the check alone
+        // the year holds no tax-inclusive invoice and no discount: some of
+        // each, for the check alone
         c.ExecuteImmediate(QStringLiteral("UPDATE FENT SET PRIX_TTC = 1 WHERE MOD(ID_FACT, 7) = 0"));
         c.ExecuteImmediate(QStringLiteral("UPDATE FENT SET REMISE = 3, MTREMISE = 0 WHERE MOD(ID_FACT, 11) = 0"));
         c.ExecuteImmediate(QStringLiteral("UPDATE FDET SET REMISE = 2.5 WHERE MOD(ID_FACT, 13) = 0"));
-        c.ExecuteImmediate(QStringLiteral("UPDATE FDET_CS SET TVA = NULL WHERE MOD(ID_FACT, 5) = 0"));
-        sameRows("with tax-inclusive invoices, discounts and ticket lines without a rate");
+        sameRows("with tax-inclusive invoices and discounts");
         c.Rollback();
         const PairTimes t = timeAlternating(
             runs, [&] { w.Display(); }, [&] { readAll(c, bare, from, to); });
