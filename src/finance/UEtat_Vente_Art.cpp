@@ -333,15 +333,18 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
             "CAST(SUM(%1 * A.N) AS DECIMAL(15, 2)) AS TOT_VT, "
             "CAST(SUM(A.HA) AS DECIMAL(15, 2)) AS TOT_HA, "
             "CAST('C' AS CHAR(1)) AS ORIGINE FROM (SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, "
+            "COALESCE(A.TVA, (SELECT C.TVA FROM FART C WHERE C.ID_ART = A.ID_ART)) AS RATE, "
             "COUNT(*) AS N, SUM(A.QTE) AS SUM_QTE, SUM(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4))) AS HA "
             "FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT "
             "WHERE B.DFACT BETWEEN :DATED AND :DATEF AND B.HFACT >= :TIMED AND B.HFACT <= :TIMEF")
-            .arg(rule::TicketHt(QStringLiteral("A"), QStringLiteral("COALESCE(A.TVA, C.TVA)")));
+            .arg(rule::TicketHt(QStringLiteral("A"), QStringLiteral("A.RATE")));
     if (vendor > 0) sql += QStringLiteral(" AND B.ID_VENDOR = :ID_VENDOR");
     // A ticket line's pre-tax amount is made of its quantity, price and rate
     // alone: the lines are counted by those first, so that the amount is worked
-    // out, and the article's rate read, once per such group, not once per line.
-    sql += QStringLiteral(" GROUP BY 1, 2, 3, 4) A LEFT JOIN FART C ON C.ID_ART = A.ID_ART GROUP BY A.ID_ART");
+    // out once per such group, not once per line. The article's rate is read
+    // with the group, and only for a group of lines without their own rate,
+    // where a join to the cards looked every group's article up.
+    sql += QStringLiteral(" GROUP BY 1, 2, 3, 4) A GROUP BY A.ID_ART");
     if (invoices)
         sql +=
             QStringLiteral(
