@@ -177,11 +177,12 @@ int main(int argc, char** argv) {
     if (section("margin")) {
         // The window's rows, in its order, from the engine alone: the tickets'
         // lines counted by article, quantity, price and rate, each group's
-        // pre-tax amount (rounded per line, the article's rate where the line
-        // has none) times its count; the invoices' lines each rounded to the
-        // cent, a tax-inclusive invoice's at its pre-tax amount, the others
-        // with the line's and the invoice's discount; then the designations,
-        // and the order origin, designation, article.
+        // pre-tax amount (rounded per line, at the article's rate, read with
+        // the group, where the line has none) times its count; the invoices'
+        // lines each rounded to the cent, a tax-inclusive invoice's at its
+        // pre-tax amount, the others with the line's and the invoice's
+        // discount; then the designations, and the order origin, designation,
+        // article.
         const QString g = QStringLiteral("G");
         const QStringList bare = {
             QStringLiteral(
@@ -190,10 +191,11 @@ int main(int argc, char** argv) {
                 "CAST(COALESCE(X.HA, X.QTE * 0) AS DECIMAL(15, 2)) TOT_HA, X.ORIGINE FROM ("
                 "SELECT G.ID_ART, CAST(SUM(G.Q) AS DECIMAL(15, 2)) QTE, CAST(SUM(%1 * G.N) AS DECIMAL(15, 2)) VT, "
                 "CAST(SUM(G.HA) AS DECIMAL(15, 2)) HA, CAST('C' AS CHAR(1)) ORIGINE FROM ("
-                "SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, COUNT(*) N, SUM(A.QTE) Q, "
+                "SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, COALESCE(A.TVA, (SELECT C.TVA FROM FART C WHERE C.ID_ART = "
+                "A.ID_ART)) RATE, COUNT(*) N, SUM(A.QTE) Q, "
                 "SUM(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4))) HA FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = "
                 "B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND B.HFACT BETWEEN '00:00' AND '23:59' "
-                "GROUP BY 1, 2, 3, 4) G LEFT JOIN FART C ON C.ID_ART = G.ID_ART GROUP BY G.ID_ART "
+                "GROUP BY 1, 2, 3, 4) G GROUP BY G.ID_ART "
                 "UNION ALL SELECT COALESCE(A.ID_ART, -1), CAST(SUM(CAST(A.QTE AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
                 "CAST(SUM(IIF(%2, %3, CAST(CAST(A.QTE * A.P_UNIT * (100 - (COALESCE(A.REMISE, 0) + CASE WHEN "
                 "B.REMISE = B.MTREMISE THEN 0 ELSE COALESCE(B.REMISE, 0) END)) / 100 AS NUMERIC(18, 4)) AS "
@@ -202,7 +204,7 @@ int main(int argc, char** argv) {
                 "FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F "
                 "GROUP BY A.ID_ART) X) Y LEFT JOIN FART F ON F.ID_ART = Y.ID_ART "
                 "ORDER BY Y.ORIGINE, F.DESIG, Y.ID_ART")
-                .arg(sales_line_sql::TicketHt(g, QStringLiteral("COALESCE(G.TVA, C.TVA)")),
+                .arg(sales_line_sql::TicketHt(g, QStringLiteral("G.RATE")),
                      sales_line_sql::TaxInclusive(QStringLiteral("B")),
                      sales_line_sql::Ht(QStringLiteral("A"), QStringLiteral("B")))};
         // the year's ticket lines hold no price, cost or rate: they take some,
