@@ -27,6 +27,8 @@
 #include "report/PageModel.h"
 #include "reports/URptEtatVentePrix.h"
 #include "reports/URptVenteFam.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 
 using namespace bench;
 
@@ -173,23 +175,85 @@ int main(int argc, char** argv) {
     }
     // sales with margin
     if (section("margin")) {
+        // The window's rows, in its order, from the engine alone: the tickets'
+        // lines counted by article, quantity, price and rate, each group's
+        // pre-tax amount (rounded per line, at the article's rate, read with
+        // the group, where the line has none) times its count; the invoices'
+        // lines each rounded to the cent, a tax-inclusive invoice's at its
+        // pre-tax amount, the others with the line's and the invoice's
+        // discount; then the designations, and the order origin, designation,
+        // article.
+        const QString g = QStringLiteral("G");
         const QStringList bare = {
-            QStringLiteral("SELECT A.ID_ART, SUM(A.QTE), SUM(A.QTE * A.P_HA), SUM(A.QTE * A.P_UNIT) FROM FDET_CS A "
-                           "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F "
-                           "AND B.HFACT BETWEEN '00:00' AND '23:59' GROUP BY A.ID_ART"),
-            QStringLiteral("SELECT A.ID_ART, SUM(A.QTE), SUM(A.QTE * A.P_HA), SUM(A.QTE * A.P_UNIT * (100 - A.REMISE) "
-                           "/ 100) FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D "
-                           "AND :DATE_F GROUP BY A.ID_ART")};
+            QStringLiteral(
+                "SELECT Y.ID_ART, TRIM(F.DESIG), Y.QTE, Y.TOT_VT, Y.TOT_HA, Y.TOT_VT - Y.TOT_HA, Y.ORIGINE FROM ("
+                "SELECT X.ID_ART, X.QTE, CAST(COALESCE(X.VT, X.QTE * 0) AS DECIMAL(15, 2)) TOT_VT, "
+                "CAST(COALESCE(X.HA, X.QTE * 0) AS DECIMAL(15, 2)) TOT_HA, X.ORIGINE FROM ("
+                "SELECT G.ID_ART, CAST(SUM(G.Q) AS DECIMAL(15, 2)) QTE, CAST(SUM(%1 * G.N) AS DECIMAL(15, 2)) VT, "
+                "CAST(SUM(G.HA) AS DECIMAL(15, 2)) HA, CAST('C' AS CHAR(1)) ORIGINE FROM ("
+                "SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, COALESCE(A.TVA, (SELECT C.TVA FROM FART C WHERE C.ID_ART = "
+                "A.ID_ART)) RATE, COUNT(*) N, SUM(A.QTE) Q, "
+                "SUM(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4))) HA FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = "
+                "B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND B.HFACT BETWEEN '00:00' AND '23:59' "
+                "GROUP BY 1, 2, 3, 4) G GROUP BY G.ID_ART "
+                "UNION ALL SELECT COALESCE(A.ID_ART, -1), CAST(SUM(CAST(A.QTE AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
+                "CAST(SUM(IIF(%2, %3, CAST(CAST(A.QTE * A.P_UNIT * (100 - (COALESCE(A.REMISE, 0) + CASE WHEN "
+                "B.REMISE = B.MTREMISE THEN 0 ELSE COALESCE(B.REMISE, 0) END)) / 100 AS NUMERIC(18, 4)) AS "
+                "DECIMAL(15, 2)))) AS DECIMAL(15, 2)), "
+                "CAST(SUM(CAST(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4)) AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), 'F' "
+                "FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F "
+                "GROUP BY A.ID_ART) X) Y LEFT JOIN FART F ON F.ID_ART = Y.ID_ART "
+                "ORDER BY Y.ORIGINE, F.DESIG, Y.ID_ART")
+                .arg(sales_line_sql::TicketHt(g, QStringLiteral("G.RATE")),
+                     sales_line_sql::TaxInclusive(QStringLiteral("B")),
+                     sales_line_sql::Ht(QStringLiteral("A"), QStringLiteral("B")))};
+        // the year's ticket lines hold no price, cost or rate: they take some,
+        // a few prices an article, every fifth ticket's lines without their
+        // own rate (the article's then counts)
+        c.ExecuteImmediate(QStringLiteral(
+            "UPDATE FDET_CS SET P_UNIT = 50 + MOD(ID_ART, 200) + MOD(ID_FACT, 3) * 0.5, QTE = 1 + MOD(ID_FACT, 4) * "
+            "0.25, P_HA = 30 + MOD(ID_ART, 120), TVA = IIF(MOD(ID_FACT, 5) = 0, NULL, 19)"));
+        c.Commit();
         TfrmEtat_Vente_Art w;
         w.edDateD->setText(from.toString(QStringLiteral("dd/MM/yyyy")));
         w.edDateF->setText(to.toString(QStringLiteral("dd/MM/yyyy")));
         w.edTimeD->setText(QStringLiteral("00:00"));
         w.edTimeF->setText(QStringLiteral("23:59"));
         w.chkIncNardex->setChecked(true);
+        // the bare rows are the window's, value for value
+        auto sameRows = [&](const char* data) {
+            w.Display();
+            const UQueryModel* m = w.grdEtatVente_Art->queryModel();
+            fb::Query q(c, bare.front());
+            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+            int row = 0, differ = -1;
+            for (q.Open(); !q.Eof(); q.Next(), ++row) {
+                for (int i = 0; differ < 0 && i < q.FieldCount(); ++i) {
+                    const QVariant a = m->value(row, i), b = q.FieldByIndex(i).AsVariant();
+                    if (a.isNull() != b.isNull() || a.toString() != b.toString() ||
+                        (a.metaType() == QMetaType::fromType<Money>() && a.value<Money>() != b.value<Money>()))
+                        differ = row;
+                }
+            }
+            if (differ < 0 && row == w.RowCount()) return;
+            std::printf("sales with margin, %s: the bare rows differ from the window's (row %d; %d against %d)\n", data,
+                        differ, row, w.RowCount());
+            allMet = false;
+        };
+        sameRows("the year's data");
+        c.Commit();
+        // the year holds no tax-inclusive invoice and no discount: some of
+        // each, for the check alone
+        c.ExecuteImmediate(QStringLiteral("UPDATE FENT SET PRIX_TTC = 1 WHERE MOD(ID_FACT, 7) = 0"));
+        c.ExecuteImmediate(QStringLiteral("UPDATE FENT SET REMISE = 3, MTREMISE = 0 WHERE MOD(ID_FACT, 11) = 0"));
+        c.ExecuteImmediate(QStringLiteral("UPDATE FDET SET REMISE = 2.5 WHERE MOD(ID_FACT, 13) = 0"));
+        sameRows("with tax-inclusive invoices and discounts");
+        c.Rollback();
         const PairTimes t = timeAlternating(
             runs, [&] { w.Display(); }, [&] { readAll(c, bare, from, to); });
-        std::printf("sales with margin: %d rows\n  window %9.1f ms, bare aggregates %9.1f ms\n", w.RowCount(), t.a,
-                    t.b);
+        std::printf("sales with margin: %d rows (load %s)\n  window %9.1f ms, bare aggregates %9.1f ms\n", w.RowCount(),
+                    qPrintable(machineLoad()), t.a, t.b);
         allMet = verdict("sales with margin / bare grouped aggregates", t.ratio(), 1.3) && allMet;
     }
     SetDM(nullptr);

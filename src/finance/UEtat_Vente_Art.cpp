@@ -333,15 +333,18 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
             "CAST(SUM(%1 * A.N) AS DECIMAL(15, 2)) AS TOT_VT, "
             "CAST(SUM(A.HA) AS DECIMAL(15, 2)) AS TOT_HA, "
             "CAST('C' AS CHAR(1)) AS ORIGINE FROM (SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, "
+            "COALESCE(A.TVA, (SELECT C.TVA FROM FART C WHERE C.ID_ART = A.ID_ART)) AS RATE, "
             "COUNT(*) AS N, SUM(A.QTE) AS SUM_QTE, SUM(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4))) AS HA "
             "FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT "
             "WHERE B.DFACT BETWEEN :DATED AND :DATEF AND B.HFACT >= :TIMED AND B.HFACT <= :TIMEF")
-            .arg(rule::TicketHt(QStringLiteral("A"), QStringLiteral("COALESCE(A.TVA, C.TVA)")));
+            .arg(rule::TicketHt(QStringLiteral("A"), QStringLiteral("A.RATE")));
     if (vendor > 0) sql += QStringLiteral(" AND B.ID_VENDOR = :ID_VENDOR");
     // A ticket line's pre-tax amount is made of its quantity, price and rate
     // alone: the lines are counted by those first, so that the amount is worked
-    // out, and the article's rate read, once per such group, not once per line.
-    sql += QStringLiteral(" GROUP BY 1, 2, 3, 4) A LEFT JOIN FART C ON C.ID_ART = A.ID_ART GROUP BY A.ID_ART");
+    // out once per such group, not once per line. The article's rate is read
+    // with the group, and only for a group of lines without their own rate,
+    // where a join to the cards looked every group's article up.
+    sql += QStringLiteral(" GROUP BY 1, 2, 3, 4) A GROUP BY A.ID_ART");
     if (invoices)
         sql +=
             QStringLiteral(
@@ -379,17 +382,27 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
         m_model->fetchAll();
         const int id = m_model->fieldIndex(QStringLiteral("ID_ART")),
                   desig = m_model->fieldIndex(QStringLiteral("DESIG")),
-                  origin = m_model->fieldIndex(QStringLiteral("ORIGINE"));
-        m_model->rewriteRows(
-            [&](std::vector<std::vector<QVariant>>& rows) { sortVenteArtRows(DM()->NARDEX, rows, id, desig, origin); });
+                  origin = m_model->fieldIndex(QStringLiteral("ORIGINE")),
+                  vt = m_model->fieldIndex(QStringLiteral("TOT_VT")),
+                  ha = m_model->fieldIndex(QStringLiteral("TOT_HA"));
+        // The totals are added up from the rows as they are ordered, not read
+        // again from the model afterwards, which would decode every row once
+        // more; when the rows could not all be read, those shown.
+        const bool ordered = m_model->rewriteRows([&](std::vector<std::vector<QVariant>>& rows) {
+            sortVenteArtRows(DM()->NARDEX, rows, id, desig, origin);
+            for (const std::vector<QVariant>& row : rows) {
+                TotVT += row[size_t(vt)].value<Money>();
+                TotHA += row[size_t(ha)].value<Money>();
+            }
+        });
+        for (int r = 0, n = ordered ? 0 : m_model->rowCount(); r < n; ++r) {
+            TotVT += m_model->cell(r, vt).value<Money>();
+            TotHA += m_model->cell(r, ha).value<Money>();
+        }
     } catch (...) {
+        TotVT = TotHA = Money();
         info->close();
         throw;
-    }
-    const int vt = m_model->fieldIndex(QStringLiteral("TOT_VT")), ha = m_model->fieldIndex(QStringLiteral("TOT_HA"));
-    for (int r = 0, n = m_model->rowCount(); r < n; ++r) {
-        TotVT += m_model->value(r, vt).value<Money>();
-        TotHA += m_model->value(r, ha).value<Money>();
     }
     pnlV->setText(FormatCurrency(TotVT).trimmed());
     pnlH->setText(FormatCurrency(TotHA).trimmed());

@@ -493,3 +493,29 @@ TEST_F(SalesAnalysisWindows, SalesWithMarginReadTicketAndCounterLinesByTheSalesL
     EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")).value(3), QStringLiteral("100.00"));
     EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("200.35")));
 }
+
+// A ticket line's own rate counts; a line without one takes its article's, and
+// a line of an article the catalogue no longer holds none. Lines alike are
+// counted together, each still at its own pre-tax amount.
+TEST_F(SalesAnalysisWindows, SalesWithMarginTakeTheLineRateElseTheArticles) {
+    const QDate d = day(3, 1);
+    rows::Article(conn(), 30, QStringLiteral("HUILE"), {{QStringLiteral("ID_FAM"), 1}, {QStringLiteral("TVA"), 19}});
+    ticket(1, d, QTime(9, 0), 1);
+    ticketLine(1, 1, 30, "1", "119.00", "60.00"); // at 9 %: 119.00 - 9.82
+    ticketLine(1, 2, 30, "1", "119.00", "60.00"); // the article's 19 %: 100.00, twice
+    ticketLine(1, 3, 30, "1", "119.00", "60.00");
+    ticketLine(1, 4, 998, "1", "50.00", "20.00"); // no rate at all
+    exec(QStringLiteral("UPDATE FDET_CS SET TVA = 9 WHERE NUM = 1"));
+    TfrmEtat_Vente_Art w;
+    w.edDateD->setText(date(d));
+    w.edDateF->setText(date(d));
+    w.edTimeD->setText(QStringLiteral("08:00"));
+    w.edTimeF->setText(QStringLiteral("23:59"));
+    w.chkIncNardex->setChecked(false);
+    ASSERT_TRUE(w.Display());
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("ID_ART")), QStringList({"998", "30"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("QTE")), QStringList({"1.00", "3.00"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")), QStringList({"50.00", "309.18"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_HA")), QStringList({"20.00", "180.00"}));
+    EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("359.18")));
+}
