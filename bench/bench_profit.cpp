@@ -4,7 +4,8 @@
 // 20,000 purchase lines and 10,000 stock moves on the same articles, 100,000
 // till tickets of 300,000 lines, payments and expenses.
 //
-//   bench_profit [runs]     (default 3)
+//   bench_profit [runs] [section]     (default 3; section: detailed, article,
+//                                      till, parts or situation, else all)
 //
 // Each listing (a new instance: its costing, its work table, its query and
 // its pages) beside the bare SQL reading the same rows (the cost data and the
@@ -208,6 +209,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 3);
+    const QString section = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const auto wanted = [&](const char* name) { return section.isEmpty() || section == QLatin1String(name); };
     SetLocaleFormats();
     managerSession();
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
@@ -229,12 +232,14 @@ int main(int argc, char** argv) {
     const QDate from(2026, 2, 1), to(2026, 12, 31);
     const std::vector<fb::Binding> period{{"DATE_D", from}, {"DATE_F", to}};
     struct Case {
+        const char* section;
         const char* what;
         std::function<std::unique_ptr<TRptListing>()> make;
         QStringList bare;
     };
     const std::vector<Case> cases{
-        {"detailed profit of the invoices, February to December",
+        {"detailed",
+         "detailed profit of the invoices, February to December",
          [&] {
              auto r = std::make_unique<TfrmRptBenDet>();
              r->DateD = from;
@@ -242,7 +247,8 @@ int main(int argc, char** argv) {
              return std::unique_ptr<TRptListing>(std::move(r));
          },
          invoiceProfitSql()},
-        {"profit by article of the invoices, February to December",
+        {"article",
+         "profit by article of the invoices, February to December",
          [&] {
              auto r = std::make_unique<TfrmRptBenArt>();
              r->DateD = from;
@@ -250,7 +256,8 @@ int main(int argc, char** argv) {
              return std::unique_ptr<TRptListing>(std::move(r));
          },
          invoiceProfitSql()},
-        {"till FIFO profit, February to December",
+        {"till",
+         "till FIFO profit, February to December",
          [&] {
              auto r = std::make_unique<TfrmRptBenCaisse_Fifo>();
              r->DateD = from;
@@ -263,6 +270,7 @@ int main(int argc, char** argv) {
     const QString listingPdf = dir.path() + QStringLiteral("/listing.pdf");
     const QString straightPdf = dir.path() + QStringLiteral("/straight.pdf");
     for (const Case& k : cases) {
+        if (!wanted(k.section)) continue;
         int pages = 0, rows = 0;
         report::ReportPages model;
         {
@@ -310,7 +318,7 @@ int main(int argc, char** argv) {
         allMet = verdict("listing to PDF / (bare SQL + items to PDF)", pdf.ratio(), 1.3) && allMet;
         std::fflush(stdout);
     }
-    {
+    if (wanted("parts")) {
         // Where the detailed listing's time goes: the costing of the lines,
         // and the engine's own floor for writing as many rows into the work
         // table (one INSERT ... SELECT).
@@ -340,6 +348,10 @@ int main(int argc, char** argv) {
                     lines, parts.a, parts.b);
     }
 
+    if (!wanted("situation")) {
+        SetDM(nullptr);
+        return allMet ? 0 : 1;
+    }
     const QDate yearEnd(2026, 12, 31);
     GlobalSituation s;
     int bareRows = 0;

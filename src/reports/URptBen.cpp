@@ -1,15 +1,21 @@
 #include "reports/URptBen.h"
 #include "reports/CatalogueReport.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
 #include <algorithm>
 #include <map>
 #include <set>
+#include "core/UInfos.h"
 #include "core/WorkingContext.h"
+#include "fb/Connection.h"
 #include "fb/Query.h"
+#include "platform/Busy.h"
 #include "platform/Format.h"
 #include "printing/QueryRows.h"
 #include "reports/Costing.h"
-#include "reports/WorkTable.h"
+#include "ui/UMsgBox.h"
 
 QString ProfitPeriodCaption(const QDate& first, const QDate& last) {
     if (first != last) return listing::PeriodCaption(first, last);
@@ -35,10 +41,95 @@ void addCosts(QString& list, const CostedSaleLine& l) {
     for (std::size_t i = 0; i < l.costs.size(); ++i) AddPrice(list, l.costs[i], l.fallback && i + 1 == l.costs.size());
 }
 
-// The work table's text columns hold 300 characters.
+// The printed texts hold 300 characters, the label 200.
 QString fitted(const QString& s) { return s.left(300); }
 
 } // namespace
+
+// The making of a listing's rows, with the information window: its text, its
+// progress bar, Escape and the question "Voulez-vous vraiment arrêter le
+// traitement ?"; nothing shows for an unattended listing. A stop keeps the
+// rows made up to it.
+class ProfitRowsFill {
+public:
+    ProfitRowsFill(ProfitRows& rows, bool quiet, int expectedRows) : m_rows(rows) {
+        if (quiet) return;
+        m_info = std::make_unique<TfrmInfos>();
+        m_info->lInfos->setText(QStringLiteral("Traitement en cours ... Patientez SVP"));
+        if (expectedRows > 0) {
+            m_info->pBar->setMaximum(expectedRows);
+            m_info->pBar->setValue(0);
+            m_info->pBar->setVisible(true);
+        }
+        m_info->lEsc->setVisible(true);
+        m_info->setWindowModality(Qt::ApplicationModal);
+        m_info->show();
+        m_clock.start();
+    }
+    // Keeps one row; false once the user chose to stop (add nothing more).
+    bool add(ProfitRow row) {
+        if (m_stopped) return false;
+        m_rows.append(std::move(row));
+        ++m_count;
+        return afterRow();
+    }
+    bool stopped() const { return m_stopped; }
+    void finish() {
+        if (!m_info || m_stopped) return;
+        m_info->pBar->setValue(m_info->pBar->maximum());
+        m_info->lInfos->setText(QStringLiteral("Calculs terminés."));
+        m_info->lEsc->setVisible(false);
+        ProcessMessagesFor(1000, UserInput::Held);
+    }
+
+private:
+    // Window messages run every few hundredths of a second rather than after
+    // each row, which a large listing would feel.
+    bool afterRow() {
+        if (!m_info) return true;
+        const qint64 now = m_clock.elapsed();
+        if (now - m_lastPump >= 40) {
+            m_lastPump = now;
+            if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_count, m_info->pBar->maximum()));
+            ProcessMessages(UserInput::Allowed);
+        }
+        if (!m_info->Cancelled) return true;
+        m_info->Cancelled = false;
+        m_info->hide();
+        if (MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes) {
+            m_stopped = true;
+            return false;
+        }
+        m_info->show();
+        return true;
+    }
+    BusyCursor m_busy;
+    ProfitRows& m_rows;
+    std::unique_ptr<TfrmInfos> m_info;
+    QElapsedTimer m_clock;
+    qint64 m_lastPump = -40; // the first row pumps
+    int m_count = 0;
+    bool m_stopped = false;
+};
+
+QVariant ProfitRows::field(const QString& name) const {
+    if (m_row >= m_rows.size()) return {};
+    const ProfitRow& r = m_rows[m_row];
+    if (name == QLatin1String("MARGE")) return QVariant::fromValue(r.margin);
+    if (name == QLatin1String("LIBELLE")) return r.label;
+    if (name == QLatin1String("NUM")) return r.num;
+    if (name == QLatin1String("P_VENTE")) return r.line ? listing::MoneyText(r.line->netPrice) : r.sale;
+    if (name == QLatin1String("P_ACHAT")) {
+        if (!r.line) return r.cost;
+        QString costs;
+        addCosts(costs, *r.line);
+        return fitted(PrintedPriceList(costs));
+    }
+    if (name == QLatin1String("QTE")) return QVariant::fromValue(r.qty);
+    if (name == QLatin1String("DATE_L")) return r.date;
+    if (name == QLatin1String("GRP")) return r.grp;
+    return {};
+}
 
 // ---------------------------------------------------------------- base
 
@@ -126,32 +217,57 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
     return m_lines;
 }
 
-bool TRptBenBase::add(WorkTableFill& f, int num, int grp, const QDate& date, const QString& label, Money qty,
+bool TRptBenBase::add(ProfitRowsFill& f, int num, int grp, const QDate& date, const QString& label, Money qty,
                       const QString& sale, const QString& cost, Money margin) {
-    const bool more = f.add({num, grp, date, label.left(200), QVariant::fromValue(qty), fitted(sale), fitted(cost),
-                             QVariant::fromValue(margin)});
+    const bool more = f.add({.num = num,
+                             .grp = grp,
+                             .date = date,
+                             .label = label.left(200),
+                             .qty = qty,
+                             .sale = fitted(sale),
+                             .cost = fitted(cost),
+                             .margin = margin});
     if (rowWritten) rowWritten();
     return more;
 }
 
-void TRptBenBase::Prepare() {
-    loadArticles();
-    FillOptions o;
-    o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
-    o.expectedRows = expectedRows();
-    o.cancellable = true;
-    o.keepWhenStopped = true; // a stop prints the lines costed so far
-    o.quiet = Unattended;
-    FillWorkTable(Connection(), ProfitLineTable(), o, [this](WorkTableFill& f) { fill(f); });
+bool TRptBenBase::add(ProfitRowsFill& f, int num, const QString& label, const CostedSaleLine& line) {
+    const bool more = f.add({.num = num,
+                             .date = line.date,
+                             .label = label.left(200),
+                             .qty = line.qty,
+                             .margin = line.margin,
+                             .line = &line});
+    if (rowWritten) rowWritten();
+    return more;
 }
 
-void TRptBenBase::Open(QueryRows& rows) {
-    // The numbered order is put back after reading: the engine would sort
-    // every row with its texts.
-    const bool byNumber = orderBy() == QLatin1String("NUM");
-    rows.setOrderField(byNumber ? QStringLiteral("NUM") : QString());
-    rows.query().SetSQL(QStringLiteral("SELECT ") + printedColumns() + QStringLiteral(" FROM W_BEN_LINE") +
-                        (byNumber ? QString() : QStringLiteral(" ORDER BY ") + orderBy()));
+int TRptBenBase::rowGroup() const { return Source().field(QStringLiteral("GRP")).toInt(); }
+
+void TRptBenBase::Prepare() {
+    loadArticles();
+    m_rows.clear();
+    const int expected = expectedRows();
+    {
+        ProfitRowsFill f(m_rows, Unattended, expected);
+        fill(f);
+        f.finish();
+    }
+    // The printed order: by number (the order made), or by group then date,
+    // equal rows in the order made.
+    std::vector<ProfitRow>& rows = m_rows.rows();
+    if (byGroupAndDate())
+        std::stable_sort(rows.begin(), rows.end(), [](const ProfitRow& a, const ProfitRow& b) {
+            return a.grp != b.grp ? a.grp < b.grp : a.date < b.date;
+        });
+    else
+        std::stable_sort(rows.begin(), rows.end(), [](const ProfitRow& a, const ProfitRow& b) { return a.num < b.num; });
+    // The costing's reads end with it.
+    if (Connection().InTransaction()) Connection().Commit();
+}
+
+void TRptBenBase::Open(QueryRows&) {
+    // The rows are the listing's own (OwnRows), made once by Prepare.
 }
 
 ListingColumn TRptBenBase::marginColumn(double x, double width, const QString& title) const {
@@ -189,10 +305,7 @@ std::vector<const CostedSaleLine*> TfrmRptBenDet::chosen() {
 
 int TfrmRptBenDet::expectedRows() { return int(chosen().size()); }
 
-// The date and the group are not printed: a long listing reads less.
-QString TfrmRptBenDet::printedColumns() const { return QStringLiteral("NUM, LIBELLE, QTE, P_VENTE, P_ACHAT, MARGE"); }
-
-void TfrmRptBenDet::fill(WorkTableFill& f) {
+void TfrmRptBenDet::fill(ProfitRowsFill& f) {
     std::vector<const CostedSaleLine*> lines = chosen();
     std::stable_sort(lines.begin(), lines.end(), [](const CostedSaleLine* a, const CostedSaleLine* b) {
         return a->idArt != b->idArt ? a->idArt < b->idArt : a->grossPrice < b->grossPrice;
@@ -202,11 +315,7 @@ void TfrmRptBenDet::fill(WorkTableFill& f) {
         ++num;
         // An article no longer in FART: the line does not print.
         if (!articleExists(l->idArt)) continue;
-        QString costs;
-        addCosts(costs, *l);
-        if (!add(f, num, 0, l->date, designation(l->idArt), l->qty, listing::MoneyText(l->netPrice),
-                 PrintedPriceList(costs), l->margin))
-            return;
+        if (!add(f, num, designation(l->idArt), *l)) return;
     }
 }
 
@@ -264,7 +373,7 @@ std::vector<qint64> TfrmRptBenArt::articles() {
 
 int TfrmRptBenArt::expectedRows() { return int(articles().size()); }
 
-void TfrmRptBenArt::fill(WorkTableFill& f) {
+void TfrmRptBenArt::fill(ProfitRowsFill& f) {
     // Every line of each article in the period, in date and time order,
     // whatever its kind.
     std::map<qint64, std::vector<const CostedSaleLine*>> byArticle;
@@ -337,7 +446,7 @@ std::vector<TfrmRptBenFact::Group> TfrmRptBenFact::groups() {
 
 int TfrmRptBenFact::expectedRows() { return int(groups().size()); }
 
-void TfrmRptBenFact::fill(WorkTableFill& f) {
+void TfrmRptBenFact::fill(ProfitRowsFill& f) {
     std::map<qint64, Money> margins;
     for (const CostedSaleLine& l : saleLines()) {
         if (Kind == QLatin1String("C"))
@@ -414,7 +523,7 @@ int TfrmRptBenFam::expectedRows() {
     return int(q.FieldByIndex(0).AsInteger());
 }
 
-void TfrmRptBenFam::fill(WorkTableFill& f) {
+void TfrmRptBenFam::fill(ProfitRowsFill& f) {
     std::map<qint64, Money> margins;
     for (const CostedSaleLine& l : saleLines())
         if (const auto fam = familyOf(l.idArt)) margins[*fam] += l.margin;
@@ -463,7 +572,7 @@ int TfrmRptBenMonth::expectedRows() {
     return int(days.size());
 }
 
-void TfrmRptBenMonth::fill(WorkTableFill& f) {
+void TfrmRptBenMonth::fill(ProfitRowsFill& f) {
     // The months of the period's invoices, and every invoice day of those
     // months in the exercise year.
     std::set<int> months;
@@ -512,16 +621,16 @@ ListingShape TfrmRptBenMonth::Shape() {
         {.field = QStringLiteral("DATE_L"), .title = QString(), .x = 180, .width = 100, .format = ColumnFormat::Date},
         marginColumn(w - 150, 150, QStringLiteral("Marge ")),
     };
-    s.group = ListingGroup{.key = [this] { return QVariant(Rows().integer(QStringLiteral("GRP"))); },
+    s.group = ListingGroup{.key = [this] { return QVariant(rowGroup()); },
                            .title =
                                [this] {
-                                   const int m = int(Rows().integer(QStringLiteral("GRP")));
+                                   const int m = int(rowGroup());
                                    return m >= 1 && m <= 12 ? MonthNames[m] : QString();
                                },
                            .totalLabel = QStringLiteral(" ")};
     // The month footer carries the month's name.
     auto month = std::make_shared<int>(0);
-    s.group->onStart = [this, month] { *month = int(Rows().integer(QStringLiteral("GRP"))); };
+    s.group->onStart = [this, month] { *month = int(rowGroup()); };
     s.group->footerCaption = [month] { return *month >= 1 && *month <= 12 ? MonthNames[*month] : QString(); };
     s.totalLabel = QStringLiteral("Total  Général : ");
     return s;

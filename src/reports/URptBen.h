@@ -4,10 +4,10 @@
 // position (reports/Costing.h), printed by line, article, invoice, customer,
 // driver, family or day.
 //
-// The costing runs once per instance, before the first page, into the work
-// table W_BEN_LINE (one row per printed line), with the progress window and
-// Escape: a stop keeps the rows written so far, which print with their
-// summary. Printing again from the preview prints the same rows.
+// The costing runs once per instance, before the first page, into the
+// listing's rows kept in memory (one per printed line), with the progress
+// window and Escape: a stop keeps the rows made so far, which print with
+// their summary. Printing again from the preview prints the same rows.
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -18,7 +18,7 @@
 #include "platform/Money.h"
 #include "reports/Listing.h"
 
-class WorkTableFill;
+class ProfitRowsFill;
 
 namespace costing {
 class CostData;
@@ -49,12 +49,44 @@ QString ProfitPeriodCaption(const QDate& first, const QDate& last);
 void AddPrice(QString& list, Money price, bool always = false);
 QString PrintedPriceList(const QString& list);
 
+// A printed row of a profit listing: NUM, GRP, DATE_L, LIBELLE, QTE,
+// P_VENTE, P_ACHAT, MARGE. A row of the detailed listing prints its sale
+// price and its costs from its costed line, made as the row prints.
+struct ProfitRow {
+    int num = 0;
+    int grp = 0;
+    QDate date = {};
+    QString label = {};
+    Money qty = {};
+    QString sale = {}, cost = {};
+    Money margin = {};
+    const CostedSaleLine* line = nullptr;
+};
+
+// The rows of a profit listing, in their printed order.
+class ProfitRows final : public report::RowSource {
+public:
+    void clear() { m_rows.clear(); }
+    void append(ProfitRow row) { m_rows.push_back(std::move(row)); }
+    std::vector<ProfitRow>& rows() { return m_rows; }
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= m_rows.size(); }
+    QVariant field(const QString& name) const override;
+    int rowCount() const override { return int(m_rows.size()); }
+    int recNo() const override { return int(m_row); }
+
+private:
+    std::vector<ProfitRow> m_rows;
+    std::size_t m_row = 0;
+};
+
 class TRptBenBase : public TRptListing {
     Q_OBJECT
 public:
     QDate DateD, DateF; // invalid: the exercise year's first, resp. last day
 
-    // Called after each row written to the work table (tests stop there).
+    // Called after each row made (tests stop there).
     std::function<void()> rowWritten;
 
 protected:
@@ -63,14 +95,14 @@ protected:
 
     void Prepare() override;
     void Open(QueryRows& rows) override;
+    report::RowSource* OwnRows() override { return &m_rows; }
 
-    // Writes the listing's rows: NUM, GRP, DATE_L, LIBELLE, QTE, P_VENTE,
-    // P_ACHAT, MARGE. Returns false once the user stopped.
-    virtual void fill(WorkTableFill& f) = 0;
+    // Makes the listing's rows (add); stops once add answers false (the user
+    // stopped).
+    virtual void fill(ProfitRowsFill& f) = 0;
     virtual int expectedRows() = 0;
-    virtual QString orderBy() const { return QStringLiteral("NUM"); }
-    // The work table's columns the listing prints from.
-    virtual QString printedColumns() const { return QStringLiteral("*"); }
+    // The rows' printed order: NUM, or GRP then DATE_L.
+    virtual bool byGroupAndDate() const { return false; }
 
     // Every sale line of the period (QTE > 0, invoices and lines outside credit
     // notes), costed; read once.
@@ -80,12 +112,17 @@ protected:
     bool articleExists(qint64 idArt) const;
     // The article's family (nullopt: no family, or no longer in FART).
     std::optional<qint64> familyOf(qint64 idArt) const;
-    bool add(WorkTableFill& f, int num, int grp, const QDate& date, const QString& label, Money qty,
+    bool add(ProfitRowsFill& f, int num, int grp, const QDate& date, const QString& label, Money qty,
              const QString& sale, const QString& cost, Money margin);
+    // A row of the detailed listing, printed from its line.
+    bool add(ProfitRowsFill& f, int num, const QString& label, const CostedSaleLine& line);
+    // The current row's group (GRP).
+    int rowGroup() const;
     ListingColumn marginColumn(double x, double width, const QString& title) const;
 
 private:
     void loadArticles();
+    ProfitRows m_rows;
     std::vector<CostedSaleLine> m_lines;
     bool m_linesRead = false;
     struct ArticleInfo {
@@ -105,10 +142,9 @@ public:
     qint64 IdArt = -1; // an article, when no family is given
 
 protected:
-    void fill(WorkTableFill& f) override;
+    void fill(ProfitRowsFill& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
-    QString printedColumns() const override;
     std::vector<const CostedSaleLine*> chosen();
 };
 
@@ -119,7 +155,7 @@ public:
     explicit TfrmRptBenArt(fb::Connection* conn = nullptr, QObject* owner = nullptr);
 
 protected:
-    void fill(WorkTableFill& f) override;
+    void fill(ProfitRowsFill& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
     std::vector<qint64> articles();
@@ -134,7 +170,7 @@ public:
     QString Check() const override;
 
 protected:
-    void fill(WorkTableFill& f) override;
+    void fill(ProfitRowsFill& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
 
@@ -157,10 +193,9 @@ public:
 
 protected:
     void Prepare() override;
-    void fill(WorkTableFill& f) override;
+    void fill(ProfitRowsFill& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
-    QString orderBy() const override { return QStringLiteral("NUM"); }
 
 private:
     Money m_unknown;
@@ -173,8 +208,8 @@ public:
     explicit TfrmRptBenMonth(fb::Connection* conn = nullptr, QObject* owner = nullptr);
 
 protected:
-    void fill(WorkTableFill& f) override;
+    void fill(ProfitRowsFill& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
-    QString orderBy() const override { return QStringLiteral("GRP, DATE_L"); }
+    bool byGroupAndDate() const override { return true; }
 };
