@@ -46,71 +46,52 @@ QString fitted(const QString& s) { return s.left(300); }
 
 } // namespace
 
-// The making of a listing's rows, with the information window: its text, its
-// progress bar, Escape and the question "Voulez-vous vraiment arrêter le
-// traitement ?"; nothing shows for an unattended listing. A stop keeps the
-// rows made up to it.
-class ProfitRowsFill {
-public:
-    ProfitRowsFill(ProfitRows& rows, bool quiet, int expectedRows) : m_rows(rows) {
-        if (quiet) return;
-        m_info = std::make_unique<TfrmInfos>();
-        m_info->lInfos->setText(QStringLiteral("Traitement en cours ... Patientez SVP"));
-        if (expectedRows > 0) {
-            m_info->pBar->setMaximum(expectedRows);
-            m_info->pBar->setValue(0);
-            m_info->pBar->setVisible(true);
-        }
-        m_info->lEsc->setVisible(true);
-        m_info->setWindowModality(Qt::ApplicationModal);
-        m_info->show();
-        m_clock.start();
+RowsProgress::RowsProgress(bool quiet, int expectedRows) : m_busy(std::make_unique<BusyCursor>()) {
+    if (quiet) return;
+    m_info = std::make_unique<TfrmInfos>();
+    m_info->lInfos->setText(QStringLiteral("Traitement en cours ... Patientez SVP"));
+    if (expectedRows > 0) {
+        m_info->pBar->setMaximum(expectedRows);
+        m_info->pBar->setValue(0);
+        m_info->pBar->setVisible(true);
     }
-    // Keeps one row; false once the user chose to stop (add nothing more).
-    bool add(ProfitRow row) {
-        if (m_stopped) return false;
-        m_rows.append(std::move(row));
-        ++m_count;
-        return afterRow();
-    }
-    bool stopped() const { return m_stopped; }
-    void finish() {
-        if (!m_info || m_stopped) return;
-        m_info->pBar->setValue(m_info->pBar->maximum());
-        m_info->lInfos->setText(QStringLiteral("Calculs terminés."));
-        m_info->lEsc->setVisible(false);
-        ProcessMessagesFor(1000, UserInput::Held);
-    }
+    m_info->lEsc->setVisible(true);
+    m_info->setWindowModality(Qt::ApplicationModal);
+    m_info->show();
+    m_clock.start();
+}
 
-private:
-    // Window messages run every few hundredths of a second rather than after
-    // each row, which a large listing would feel.
-    bool afterRow() {
-        if (!m_info) return true;
-        const qint64 now = m_clock.elapsed();
-        if (now - m_lastPump >= 40) {
-            m_lastPump = now;
-            if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_count, m_info->pBar->maximum()));
-            ProcessMessages(UserInput::Allowed);
-        }
-        if (!m_info->Cancelled) return true;
-        m_info->Cancelled = false;
-        m_info->hide();
-        if (MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes) {
-            m_stopped = true;
-            return false;
-        }
-        m_info->show();
-        return true;
+RowsProgress::~RowsProgress() = default;
+
+// Window messages run every few hundredths of a second rather than after each
+// row, which a large listing would feel.
+bool RowsProgress::kept() {
+    ++m_count;
+    if (!m_info) return true;
+    const qint64 now = m_clock.elapsed();
+    if (now - m_lastPump >= 40) {
+        m_lastPump = now;
+        if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_count, m_info->pBar->maximum()));
+        ProcessMessages(UserInput::Allowed);
     }
-    BusyCursor m_busy;
-    ProfitRows& m_rows;
-    std::unique_ptr<TfrmInfos> m_info;
-    QElapsedTimer m_clock;
-    qint64 m_lastPump = -40; // the first row pumps
-    int m_count = 0;
-    bool m_stopped = false;
-};
+    if (!m_info->Cancelled) return true;
+    m_info->Cancelled = false;
+    m_info->hide();
+    if (MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes) {
+        m_stopped = true;
+        return false;
+    }
+    m_info->show();
+    return true;
+}
+
+void RowsProgress::finish() {
+    if (!m_info || m_stopped) return;
+    m_info->pBar->setValue(m_info->pBar->maximum());
+    m_info->lInfos->setText(QStringLiteral("Calculs terminés."));
+    m_info->lEsc->setVisible(false);
+    ProcessMessagesFor(1000, UserInput::Held);
+}
 
 QVariant ProfitRows::field(const QString& name) const {
     if (m_row >= m_rows.size()) return {};
@@ -217,27 +198,26 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
     return m_lines;
 }
 
-bool TRptBenBase::add(ProfitRowsFill& f, int num, int grp, const QDate& date, const QString& label, Money qty,
+bool TRptBenBase::add(RowsProgress& f, int num, int grp, const QDate& date, const QString& label, Money qty,
                       const QString& sale, const QString& cost, Money margin) {
-    const bool more = f.add({.num = num,
+    if (f.stopped()) return false;
+    m_rows.append({.num = num,
                              .grp = grp,
                              .date = date,
                              .label = label.left(200),
                              .qty = qty,
                              .sale = fitted(sale),
-                             .cost = fitted(cost),
-                             .margin = margin});
+                   .cost = fitted(cost),
+                   .margin = margin});
+    const bool more = f.kept();
     if (rowWritten) rowWritten();
     return more;
 }
 
-bool TRptBenBase::add(ProfitRowsFill& f, int num, const QString& label, const CostedSaleLine& line) {
-    const bool more = f.add({.num = num,
-                             .date = line.date,
-                             .label = label.left(200),
-                             .qty = line.qty,
-                             .margin = line.margin,
-                             .line = &line});
+bool TRptBenBase::add(RowsProgress& f, int num, const QString& label, const CostedSaleLine& line) {
+    if (f.stopped()) return false;
+    m_rows.append({.num = num, .date = line.date, .label = label.left(200), .qty = line.qty, .margin = line.margin, .line = &line});
+    const bool more = f.kept();
     if (rowWritten) rowWritten();
     return more;
 }
@@ -249,7 +229,7 @@ void TRptBenBase::Prepare() {
     m_rows.clear();
     const int expected = expectedRows();
     {
-        ProfitRowsFill f(m_rows, Unattended, expected);
+        RowsProgress f(Unattended, expected);
         fill(f);
         f.finish();
     }
@@ -305,7 +285,7 @@ std::vector<const CostedSaleLine*> TfrmRptBenDet::chosen() {
 
 int TfrmRptBenDet::expectedRows() { return int(chosen().size()); }
 
-void TfrmRptBenDet::fill(ProfitRowsFill& f) {
+void TfrmRptBenDet::fill(RowsProgress& f) {
     std::vector<const CostedSaleLine*> lines = chosen();
     std::stable_sort(lines.begin(), lines.end(), [](const CostedSaleLine* a, const CostedSaleLine* b) {
         return a->idArt != b->idArt ? a->idArt < b->idArt : a->grossPrice < b->grossPrice;
@@ -373,7 +353,7 @@ std::vector<qint64> TfrmRptBenArt::articles() {
 
 int TfrmRptBenArt::expectedRows() { return int(articles().size()); }
 
-void TfrmRptBenArt::fill(ProfitRowsFill& f) {
+void TfrmRptBenArt::fill(RowsProgress& f) {
     // Every line of each article in the period, in date and time order,
     // whatever its kind.
     std::map<qint64, std::vector<const CostedSaleLine*>> byArticle;
@@ -446,7 +426,7 @@ std::vector<TfrmRptBenFact::Group> TfrmRptBenFact::groups() {
 
 int TfrmRptBenFact::expectedRows() { return int(groups().size()); }
 
-void TfrmRptBenFact::fill(ProfitRowsFill& f) {
+void TfrmRptBenFact::fill(RowsProgress& f) {
     std::map<qint64, Money> margins;
     for (const CostedSaleLine& l : saleLines()) {
         if (Kind == QLatin1String("C"))
@@ -523,7 +503,7 @@ int TfrmRptBenFam::expectedRows() {
     return int(q.FieldByIndex(0).AsInteger());
 }
 
-void TfrmRptBenFam::fill(ProfitRowsFill& f) {
+void TfrmRptBenFam::fill(RowsProgress& f) {
     std::map<qint64, Money> margins;
     for (const CostedSaleLine& l : saleLines())
         if (const auto fam = familyOf(l.idArt)) margins[*fam] += l.margin;
@@ -572,7 +552,7 @@ int TfrmRptBenMonth::expectedRows() {
     return int(days.size());
 }
 
-void TfrmRptBenMonth::fill(ProfitRowsFill& f) {
+void TfrmRptBenMonth::fill(RowsProgress& f) {
     // The months of the period's invoices, and every invoice day of those
     // months in the exercise year.
     std::set<int> months;

@@ -9,6 +9,7 @@
 // window and Escape: a stop keeps the rows made so far, which print with
 // their summary. Printing again from the preview prints the same rows.
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,7 +19,8 @@
 #include "platform/Money.h"
 #include "reports/Listing.h"
 
-class ProfitRowsFill;
+class BusyCursor;
+class TfrmInfos;
 
 namespace costing {
 class CostData;
@@ -48,6 +50,29 @@ QString ProfitPeriodCaption(const QDate& first, const QDate& last);
 // any case); the printed text drops the trailing separator.
 void AddPrice(QString& list, Money price, bool always = false);
 QString PrintedPriceList(const QString& list);
+
+// The information window while a listing makes its rows in memory: the text
+// "Traitement en cours ... Patientez SVP", the progress bar, Escape and the
+// question "Voulez-vous vraiment arrêter le traitement ?"; nothing shows for
+// an unattended listing. A stop keeps the rows made up to it.
+class RowsProgress {
+public:
+    RowsProgress(bool quiet, int expectedRows);
+    ~RowsProgress();
+    // After each row kept; false once the user chose to stop (keep nothing more).
+    bool kept();
+    bool stopped() const { return m_stopped; }
+    // "Calculs terminés." for a moment, unless stopped.
+    void finish();
+
+private:
+    std::unique_ptr<BusyCursor> m_busy;
+    std::unique_ptr<TfrmInfos> m_info;
+    QElapsedTimer m_clock;
+    qint64 m_lastPump = -40; // the first row pumps
+    int m_count = 0;
+    bool m_stopped = false;
+};
 
 // A printed row of a profit listing: NUM, GRP, DATE_L, LIBELLE, QTE,
 // P_VENTE, P_ACHAT, MARGE. A row of the detailed listing prints its sale
@@ -99,7 +124,7 @@ protected:
 
     // Makes the listing's rows (add); stops once add answers false (the user
     // stopped).
-    virtual void fill(ProfitRowsFill& f) = 0;
+    virtual void fill(RowsProgress& f) = 0;
     virtual int expectedRows() = 0;
     // The rows' printed order: NUM, or GRP then DATE_L.
     virtual bool byGroupAndDate() const { return false; }
@@ -112,10 +137,10 @@ protected:
     bool articleExists(qint64 idArt) const;
     // The article's family (nullopt: no family, or no longer in FART).
     std::optional<qint64> familyOf(qint64 idArt) const;
-    bool add(ProfitRowsFill& f, int num, int grp, const QDate& date, const QString& label, Money qty,
+    bool add(RowsProgress& f, int num, int grp, const QDate& date, const QString& label, Money qty,
              const QString& sale, const QString& cost, Money margin);
     // A row of the detailed listing, printed from its line.
-    bool add(ProfitRowsFill& f, int num, const QString& label, const CostedSaleLine& line);
+    bool add(RowsProgress& f, int num, const QString& label, const CostedSaleLine& line);
     // The current row's group (GRP).
     int rowGroup() const;
     ListingColumn marginColumn(double x, double width, const QString& title) const;
@@ -142,7 +167,7 @@ public:
     qint64 IdArt = -1; // an article, when no family is given
 
 protected:
-    void fill(ProfitRowsFill& f) override;
+    void fill(RowsProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
     std::vector<const CostedSaleLine*> chosen();
@@ -155,7 +180,7 @@ public:
     explicit TfrmRptBenArt(fb::Connection* conn = nullptr, QObject* owner = nullptr);
 
 protected:
-    void fill(ProfitRowsFill& f) override;
+    void fill(RowsProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
     std::vector<qint64> articles();
@@ -170,7 +195,7 @@ public:
     QString Check() const override;
 
 protected:
-    void fill(ProfitRowsFill& f) override;
+    void fill(RowsProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
 
@@ -193,7 +218,7 @@ public:
 
 protected:
     void Prepare() override;
-    void fill(ProfitRowsFill& f) override;
+    void fill(RowsProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
 
@@ -208,7 +233,7 @@ public:
     explicit TfrmRptBenMonth(fb::Connection* conn = nullptr, QObject* owner = nullptr);
 
 protected:
-    void fill(ProfitRowsFill& f) override;
+    void fill(RowsProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
     bool byGroupAndDate() const override { return true; }

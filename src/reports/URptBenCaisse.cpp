@@ -1,9 +1,13 @@
 #include "reports/URptBenCaisse.h"
 
+#include <algorithm>
+#include <charconv>
 #include <map>
+#include <string_view>
 #include <optional>
 #include <unordered_map>
 #include "core/WorkingContext.h"
+#include "fb/Connection.h"
 #include "fb/Query.h"
 #include "reports/Costing.h"
 #include "reports/URptBen.h"
@@ -271,11 +275,7 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
     // The tickets in the order their first line is met, with their margins.
-    struct Ticket {
-        qint64 id;
-        QDate date;
-        Money margin;
-    };
+    using Ticket = TillTicketRows::Ticket;
     std::vector<Ticket> tickets;
     std::unordered_map<qint64, std::size_t> ticketAt;
     std::optional<qint64> article;
@@ -298,23 +298,37 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
         tickets[it->second].margin += running->take(qty, price);
     }
     q.Close();
-    FillOptions none;
-    none.quiet = true;
-    FillWorkTable(Connection(), BelowCostTable(), none, [](WorkTableFill&) {});
-    FillOptions o;
-    o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
-    o.expectedRows = int(tickets.size());
-    o.cancellable = true;
-    o.keepWhenStopped = true; // a stop prints the tickets written so far
-    o.quiet = Unattended;
-    FillWorkTable(Connection(), TillProfitTable(), o, [&](WorkTableFill& f) {
+    std::vector<Ticket>& rows = m_tickets.rows();
+    rows.clear();
+    {
+        // A stop prints the tickets made so far.
+        RowsProgress progress(Unattended, int(tickets.size()));
         for (const Ticket& t : tickets) {
-            const bool more =
-                f.add({t.id, QString::number(t.id), t.date, 0, QVariant(), QVariant::fromValue(t.margin)});
+            rows.push_back({t.id, t.date, t.margin.roundDecimals(2)});
+            const bool more = progress.kept();
             if (rowWritten) rowWritten();
-            if (!more) return;
+            if (!more) break;
         }
+        progress.finish();
+    }
+    // Printed in the text order of the ticket numbers.
+    std::stable_sort(rows.begin(), rows.end(), [](const Ticket& a, const Ticket& b) {
+        char x[24], y[24];
+        const std::string_view sa(x, std::size_t(std::to_chars(x, x + sizeof x, a.id).ptr - x));
+        const std::string_view sb(y, std::size_t(std::to_chars(y, y + sizeof y, b.id).ptr - y));
+        return sa < sb;
     });
+    if (Connection().InTransaction()) Connection().Commit();
+}
+
+QVariant TillTicketRows::field(const QString& name) const {
+    if (m_row >= m_rows.size()) return {};
+    const Ticket& t = m_rows[m_row];
+    if (name == QLatin1String("MONTANT")) return QVariant::fromValue(t.margin);
+    if (name == QLatin1String("NOFACT")) return QString::number(t.id);
+    if (name == QLatin1String("DATE_B")) return t.date;
+    if (name == QLatin1String("ID_FACT")) return t.id;
+    return {};
 }
 
 ListingShape TfrmRptBenCaisse_Fifo::Shape() { return tillShape(QStringLiteral("ETAT DES BENEFICES - FIFO")); }

@@ -6,15 +6,17 @@
 //   or at the weighted average purchase cost up to the period's end, else at
 //   the article's P_HA, and lists the lines sold below cost under their ticket;
 // - TfrmRptBenCaisse_Fifo costs the lines by FIFO layers running per article.
-// Both compute their work tables (W_BEN, W_MARGE_NEG) once, before the first
-// page; printing again from the preview prints the same rows. The lines sold
-// below cost are read back in one statement and kept by ticket: asked per
-// ticket, the work table was scanned twice for every ticket of the period.
+// Both compute their rows once, before the first page (the first into its
+// work tables W_BEN and W_MARGE_NEG, the FIFO one in memory); printing again
+// from the preview prints the same rows. The lines sold below cost are read
+// back in one statement and kept by ticket: asked per ticket, the work table
+// was scanned twice for every ticket of the period.
 #include <QDate>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include "platform/Money.h"
 #include "printing/QueryRows.h"
 #include "reports/KeyedRows.h"
@@ -26,7 +28,7 @@ public:
     QDate DateD, DateF; // invalid: the exercise year's first, resp. last day
     // The discounts granted on the period's tickets ("Total Bonus").
     Money Bonus();
-    // Called after each ticket written to the work table (tests stop there).
+    // Called after each ticket made (tests stop there).
     std::function<void()> rowWritten;
 
 protected:
@@ -68,6 +70,28 @@ private:
     std::unique_ptr<KeyedRows> m_below;
 };
 
+// The FIFO listing's tickets (ID_FACT, NOFACT, DATE_B, MONTANT), in their
+// printed order.
+class TillTicketRows final : public report::RowSource {
+public:
+    struct Ticket {
+        qint64 id = 0;
+        QDate date = {};
+        Money margin = {}; // printed to the hundredth
+    };
+    std::vector<Ticket>& rows() { return m_rows; }
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= m_rows.size(); }
+    QVariant field(const QString& name) const override;
+    int rowCount() const override { return int(m_rows.size()); }
+    int recNo() const override { return int(m_row); }
+
+private:
+    std::vector<Ticket> m_rows;
+    std::size_t m_row = 0;
+};
+
 class TfrmRptBenCaisse_Fifo : public TRptBenTill {
     Q_OBJECT
 public:
@@ -75,7 +99,12 @@ public:
 
 protected:
     void Prepare() override;
+    void Open(QueryRows&) override {}
+    report::RowSource* OwnRows() override { return &m_tickets; }
     ListingShape Shape() override;
+
+private:
+    TillTicketRows m_tickets;
 };
 
 void RegisterBenCaisse();
