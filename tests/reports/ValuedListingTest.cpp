@@ -314,6 +314,43 @@ TEST_F(ValuedListingTest, TillFifoProfitRunsPerArticleAndPrintsTicketsInTextOrde
     EXPECT_EQ(l->Computations(), 1);
 }
 
+TEST_F(ValuedListingTest, TillFifoProfitPrintsMarginsToTheHundredthAndAStopKeepsTheTicketsMade) {
+    // DATTE: 10 in the opening stock at 5.01, a rate of 19 %: each ticket sells
+    // 0.5 at 10.00 (4.21 before tax, 8.42 a unit), a margin of 1.705 printed
+    // and summed as 1.71. The tickets are made article by article: 100, 101,
+    // 1000 (ABRICOT), then 200, 201 (DATTE).
+    rows::Article(conn(), 6, QStringLiteral("DATTE"), {{"ID_FAM", 1}, {"P_HA", "5.00"}, {"TVA", "19"}});
+    opening(6, "10", "5.01");
+    ticket(200, QDate(2024, 3, 10), 1, "0", {{6, "0.5", "10.00", "0"}});
+    ticket(201, QDate(2024, 3, 11), 1, "0", {{6, "0.5", "10.00", "0"}});
+    {
+        auto l = till<TfrmRptBenCaisse_Fifo>();
+        const auto pages = RunListingHeadless(*l);
+        ASSERT_TRUE(pages.has_value());
+        EXPECT_EQ(printed(*pages, "dbNOFACT"), QStringList({"100", "1000", "101", "200", "201"}));
+        EXPECT_EQ(printed(*pages, "dbMONTANT"), QStringList({"4.00", "1.00", "-2.00", "1.71", "1.71"}));
+        // the printed margins' sum, not 6.41 of the margins to the ten-thousandth
+        EXPECT_EQ(printed(*pages, "totMONTANT"), QStringList({"6.42"}));
+    }
+    // Escape at the second ticket made, then Yes: the question comes after the
+    // next one, and the three tickets made print in their order.
+    auto l = till<TfrmRptBenCaisse_Fifo>();
+    l->Unattended = false;
+    MsgBoxScript boxes({mrYes});
+    int made = 0;
+    l->rowWritten = [&] {
+        if (++made != 2) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = qobject_cast<TfrmInfos*>(w); i && i->isVisible()) QTest::keyClick(i, Qt::Key_Escape);
+    };
+    const auto pages = RunListingHeadless(*l);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(boxes.texts(), QStringList({"Voulez-vous vraiment arrêter le traitement ?"}));
+    EXPECT_EQ(printed(*pages, "dbNOFACT"), QStringList({"100", "1000", "101"}));
+    EXPECT_EQ(printed(*pages, "totMONTANT"), QStringList({"3.00"}));
+    EXPECT_EQ(made, 3);
+}
+
 TEST_F(ValuedListingTest, TillProfitTakesTheLineRateElseItsArticles) {
     // DATTE: 10 in the opening stock at 5.00 (its P_HA too), a rate of 19 %;
     // article 7 is no longer in FART (no rate, no P_HA), 5 in the opening
