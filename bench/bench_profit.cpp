@@ -7,8 +7,7 @@
 //   bench_profit [runs] [section]     (default 3; section: detailed, article,
 //                                      till, parts or situation, else all)
 //
-// Each listing (a new instance: its costing, its work table, its query and
-// its pages) beside the bare SQL reading the same rows (the cost data and the
+// Each listing (a new instance: its costing, its rows and its pages) beside the bare SQL reading the same rows (the cost data and the
 // period's sale lines, every field read), in turns: the detailed and the
 // by-article profit of the invoices from February to December, and the till's
 // FIFO profit of the same months; then each listing to PDF beside the bare
@@ -238,8 +237,7 @@ int main(int argc, char** argv) {
         QStringList bare;
     };
     const std::vector<Case> cases{
-        {"detailed",
-         "detailed profit of the invoices, February to December",
+        {"detailed", "detailed profit of the invoices, February to December",
          [&] {
              auto r = std::make_unique<TfrmRptBenDet>();
              r->DateD = from;
@@ -247,8 +245,7 @@ int main(int argc, char** argv) {
              return std::unique_ptr<TRptListing>(std::move(r));
          },
          invoiceProfitSql()},
-        {"article",
-         "profit by article of the invoices, February to December",
+        {"article", "profit by article of the invoices, February to December",
          [&] {
              auto r = std::make_unique<TfrmRptBenArt>();
              r->DateD = from;
@@ -256,8 +253,7 @@ int main(int argc, char** argv) {
              return std::unique_ptr<TRptListing>(std::move(r));
          },
          invoiceProfitSql()},
-        {"till",
-         "till FIFO profit, February to December",
+        {"till", "till FIFO profit, February to December",
          [&] {
              auto r = std::make_unique<TfrmRptBenCaisse_Fifo>();
              r->DateD = from;
@@ -292,7 +288,7 @@ int main(int argc, char** argv) {
             },
             [&] { bareRows = readAll(c, k.bare, period); });
         std::printf("%s: %d rows printed on %d pages (%d rows read bare)\n", k.what, rows, pages, bareRows);
-        std::printf("  whole listing (costing, work table, query, pages) %9.1f ms\n", t.a);
+        std::printf("  whole listing (costing, rows, pages)              %9.1f ms\n", t.a);
         std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
         allMet = verdict("listing / bare SQL", t.ratio(), 1.3) && allMet;
         std::fflush(stdout);

@@ -202,11 +202,11 @@ bool TRptBenBase::add(RowsProgress& f, int num, int grp, const QDate& date, cons
                       const QString& sale, const QString& cost, Money margin) {
     if (f.stopped()) return false;
     m_rows.append({.num = num,
-                             .grp = grp,
-                             .date = date,
-                             .label = label.left(200),
-                             .qty = qty,
-                             .sale = fitted(sale),
+                   .grp = grp,
+                   .date = date,
+                   .label = label.left(200),
+                   .qty = qty,
+                   .sale = fitted(sale),
                    .cost = fitted(cost),
                    .margin = margin});
     const bool more = f.kept();
@@ -216,7 +216,12 @@ bool TRptBenBase::add(RowsProgress& f, int num, int grp, const QDate& date, cons
 
 bool TRptBenBase::add(RowsProgress& f, int num, const QString& label, const CostedSaleLine& line) {
     if (f.stopped()) return false;
-    m_rows.append({.num = num, .date = line.date, .label = label.left(200), .qty = line.qty, .margin = line.margin, .line = &line});
+    m_rows.append({.num = num,
+                   .date = line.date,
+                   .label = label.left(200),
+                   .qty = line.qty,
+                   .margin = line.margin,
+                   .line = &line});
     const bool more = f.kept();
     if (rowWritten) rowWritten();
     return more;
@@ -241,7 +246,8 @@ void TRptBenBase::Prepare() {
             return a.grp != b.grp ? a.grp < b.grp : a.date < b.date;
         });
     else
-        std::stable_sort(rows.begin(), rows.end(), [](const ProfitRow& a, const ProfitRow& b) { return a.num < b.num; });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const ProfitRow& a, const ProfitRow& b) { return a.num < b.num; });
     // The costing's reads end with it.
     if (Connection().InTransaction()) Connection().Commit();
 }

@@ -137,8 +137,8 @@ protected:
     bool articleExists(qint64 idArt) const;
     // The article's family (nullopt: no family, or no longer in FART).
     std::optional<qint64> familyOf(qint64 idArt) const;
-    bool add(RowsProgress& f, int num, int grp, const QDate& date, const QString& label, Money qty,
-             const QString& sale, const QString& cost, Money margin);
+    bool add(RowsProgress& f, int num, int grp, const QDate& date, const QString& label, Money qty, const QString& sale,
+             const QString& cost, Money margin);
     // A row of the detailed listing, printed from its line.
     bool add(RowsProgress& f, int num, const QString& label, const CostedSaleLine& line);
     // The current row's group (GRP).
