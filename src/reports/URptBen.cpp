@@ -1,21 +1,16 @@
 #include "reports/URptBen.h"
 #include "reports/CatalogueReport.h"
 
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QProgressBar>
 #include <algorithm>
 #include <map>
 #include <set>
-#include "core/UInfos.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
-#include "platform/Busy.h"
 #include "platform/Format.h"
 #include "printing/QueryRows.h"
 #include "reports/Costing.h"
-#include "ui/UMsgBox.h"
+#include "reports/ListingProgress.h"
 
 QString ProfitPeriodCaption(const QDate& first, const QDate& last) {
     if (first != last) return listing::PeriodCaption(first, last);
@@ -46,56 +41,10 @@ QString fitted(const QString& s) { return s.left(300); }
 
 } // namespace
 
-RowsProgress::RowsProgress(bool quiet, int expectedRows) : m_busy(std::make_unique<BusyCursor>()) {
-    if (quiet) return;
-    m_info = std::make_unique<TfrmInfos>();
-    m_info->lInfos->setText(QStringLiteral("Traitement en cours ... Patientez SVP"));
-    if (expectedRows > 0) {
-        m_info->pBar->setMaximum(expectedRows);
-        m_info->pBar->setValue(0);
-        m_info->pBar->setVisible(true);
-    }
-    m_info->lEsc->setVisible(true);
-    m_info->setWindowModality(Qt::ApplicationModal);
-    m_info->show();
-    m_clock.start();
-}
-
-RowsProgress::~RowsProgress() = default;
-
-// Window messages run every few hundredths of a second rather than after each
-// row, which a large listing would feel.
-bool RowsProgress::kept() {
-    ++m_count;
-    if (!m_info) return true;
-    const qint64 now = m_clock.elapsed();
-    if (now - m_lastPump >= 40) {
-        m_lastPump = now;
-        if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_count, m_info->pBar->maximum()));
-        ProcessMessages(UserInput::Allowed);
-    }
-    if (!m_info->Cancelled) return true;
-    m_info->Cancelled = false;
-    m_info->hide();
-    if (MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes) {
-        m_stopped = true;
-        return false;
-    }
-    m_info->show();
-    return true;
-}
-
-void RowsProgress::finish() {
-    if (!m_info || m_stopped) return;
-    m_info->pBar->setValue(m_info->pBar->maximum());
-    m_info->lInfos->setText(QStringLiteral("Calculs terminés."));
-    m_info->lEsc->setVisible(false);
-    ProcessMessagesFor(1000, UserInput::Held);
-}
-
 QVariant ProfitRows::field(const QString& name) const {
-    if (m_row >= m_rows.size()) return {};
-    const ProfitRow& r = m_rows[m_row];
+    const ProfitRow* row = current();
+    if (!row) return {};
+    const ProfitRow& r = *row;
     if (name == QLatin1String("MARGE")) return QVariant::fromValue(r.margin);
     if (name == QLatin1String("LIBELLE")) return r.label;
     if (name == QLatin1String("NUM")) return r.num;
@@ -198,7 +147,7 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
     return m_lines;
 }
 
-bool TRptBenBase::add(RowsProgress& f, int num, int grp, const QDate& date, const QString& label, Money qty,
+bool TRptBenBase::add(ListingProgress& f, int num, int grp, const QDate& date, const QString& label, Money qty,
                       const QString& sale, const QString& cost, Money margin) {
     if (f.stopped()) return false;
     m_rows.append({.num = num,
@@ -214,7 +163,7 @@ bool TRptBenBase::add(RowsProgress& f, int num, int grp, const QDate& date, cons
     return more;
 }
 
-bool TRptBenBase::add(RowsProgress& f, int num, const QString& label, const CostedSaleLine& line) {
+bool TRptBenBase::add(ListingProgress& f, int num, const QString& label, const CostedSaleLine& line) {
     if (f.stopped()) return false;
     m_rows.append({.num = num,
                    .date = line.date,
@@ -234,7 +183,8 @@ void TRptBenBase::Prepare() {
     m_rows.clear();
     const int expected = expectedRows();
     {
-        RowsProgress f(Unattended, expected);
+        // A stop prints the rows made so far.
+        ListingProgress f(QStringLiteral("Traitement en cours ... Patientez SVP"), expected, true, Unattended);
         fill(f);
         f.finish();
     }
@@ -291,7 +241,7 @@ std::vector<const CostedSaleLine*> TfrmRptBenDet::chosen() {
 
 int TfrmRptBenDet::expectedRows() { return int(chosen().size()); }
 
-void TfrmRptBenDet::fill(RowsProgress& f) {
+void TfrmRptBenDet::fill(ListingProgress& f) {
     std::vector<const CostedSaleLine*> lines = chosen();
     std::stable_sort(lines.begin(), lines.end(), [](const CostedSaleLine* a, const CostedSaleLine* b) {
         return a->idArt != b->idArt ? a->idArt < b->idArt : a->grossPrice < b->grossPrice;
@@ -359,7 +309,7 @@ std::vector<qint64> TfrmRptBenArt::articles() {
 
 int TfrmRptBenArt::expectedRows() { return int(articles().size()); }
 
-void TfrmRptBenArt::fill(RowsProgress& f) {
+void TfrmRptBenArt::fill(ListingProgress& f) {
     // Every line of each article in the period, in date and time order,
     // whatever its kind.
     std::map<qint64, std::vector<const CostedSaleLine*>> byArticle;
@@ -432,7 +382,7 @@ std::vector<TfrmRptBenFact::Group> TfrmRptBenFact::groups() {
 
 int TfrmRptBenFact::expectedRows() { return int(groups().size()); }
 
-void TfrmRptBenFact::fill(RowsProgress& f) {
+void TfrmRptBenFact::fill(ListingProgress& f) {
     std::map<qint64, Money> margins;
     for (const CostedSaleLine& l : saleLines()) {
         if (Kind == QLatin1String("C"))
@@ -509,7 +459,7 @@ int TfrmRptBenFam::expectedRows() {
     return int(q.FieldByIndex(0).AsInteger());
 }
 
-void TfrmRptBenFam::fill(RowsProgress& f) {
+void TfrmRptBenFam::fill(ListingProgress& f) {
     std::map<qint64, Money> margins;
     for (const CostedSaleLine& l : saleLines())
         if (const auto fam = familyOf(l.idArt)) margins[*fam] += l.margin;
@@ -558,7 +508,7 @@ int TfrmRptBenMonth::expectedRows() {
     return int(days.size());
 }
 
-void TfrmRptBenMonth::fill(RowsProgress& f) {
+void TfrmRptBenMonth::fill(ListingProgress& f) {
     // The months of the period's invoices, and every invoice day of those
     // months in the exercise year.
     std::set<int> months;

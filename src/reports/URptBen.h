@@ -9,7 +9,6 @@
 // window and Escape: a stop keeps the rows made so far, which print with
 // their summary. Printing again from the preview prints the same rows.
 #include <QDate>
-#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,9 +17,9 @@
 #include <vector>
 #include "platform/Money.h"
 #include "reports/Listing.h"
+#include "reports/MemoryRows.h"
 
-class BusyCursor;
-class TfrmInfos;
+class ListingProgress;
 
 namespace costing {
 class CostData;
@@ -51,29 +50,6 @@ QString ProfitPeriodCaption(const QDate& first, const QDate& last);
 void AddPrice(QString& list, Money price, bool always = false);
 QString PrintedPriceList(const QString& list);
 
-// The information window while a listing makes its rows in memory: the text
-// "Traitement en cours ... Patientez SVP", the progress bar, Escape and the
-// question "Voulez-vous vraiment arrêter le traitement ?"; nothing shows for
-// an unattended listing. A stop keeps the rows made up to it.
-class RowsProgress {
-public:
-    RowsProgress(bool quiet, int expectedRows);
-    ~RowsProgress();
-    // After each row kept; false once the user chose to stop (keep nothing more).
-    bool kept();
-    bool stopped() const { return m_stopped; }
-    // "Calculs terminés." for a moment, unless stopped.
-    void finish();
-
-private:
-    std::unique_ptr<BusyCursor> m_busy;
-    std::unique_ptr<TfrmInfos> m_info;
-    QElapsedTimer m_clock;
-    qint64 m_lastPump = -40; // the first row pumps
-    int m_count = 0;
-    bool m_stopped = false;
-};
-
 // A printed row of a profit listing: NUM, GRP, DATE_L, LIBELLE, QTE,
 // P_VENTE, P_ACHAT, MARGE. A row of the detailed listing prints its sale
 // price and its costs from its costed line, made as the row prints.
@@ -89,21 +65,9 @@ struct ProfitRow {
 };
 
 // The rows of a profit listing, in their printed order.
-class ProfitRows final : public report::RowSource {
+class ProfitRows final : public MemoryRows<ProfitRow> {
 public:
-    void clear() { m_rows.clear(); }
-    void append(ProfitRow row) { m_rows.push_back(std::move(row)); }
-    std::vector<ProfitRow>& rows() { return m_rows; }
-    void first() override { m_row = 0; }
-    void next() override { ++m_row; }
-    bool eof() const override { return m_row >= m_rows.size(); }
     QVariant field(const QString& name) const override;
-    int rowCount() const override { return int(m_rows.size()); }
-    int recNo() const override { return int(m_row); }
-
-private:
-    std::vector<ProfitRow> m_rows;
-    std::size_t m_row = 0;
 };
 
 class TRptBenBase : public TRptListing {
@@ -124,7 +88,7 @@ protected:
 
     // Makes the listing's rows (add); stops once add answers false (the user
     // stopped).
-    virtual void fill(RowsProgress& f) = 0;
+    virtual void fill(ListingProgress& f) = 0;
     virtual int expectedRows() = 0;
     // The rows' printed order: NUM, or GRP then DATE_L.
     virtual bool byGroupAndDate() const { return false; }
@@ -137,10 +101,10 @@ protected:
     bool articleExists(qint64 idArt) const;
     // The article's family (nullopt: no family, or no longer in FART).
     std::optional<qint64> familyOf(qint64 idArt) const;
-    bool add(RowsProgress& f, int num, int grp, const QDate& date, const QString& label, Money qty, const QString& sale,
-             const QString& cost, Money margin);
+    bool add(ListingProgress& f, int num, int grp, const QDate& date, const QString& label, Money qty,
+             const QString& sale, const QString& cost, Money margin);
     // A row of the detailed listing, printed from its line.
-    bool add(RowsProgress& f, int num, const QString& label, const CostedSaleLine& line);
+    bool add(ListingProgress& f, int num, const QString& label, const CostedSaleLine& line);
     // The current row's group (GRP).
     int rowGroup() const;
     ListingColumn marginColumn(double x, double width, const QString& title) const;
@@ -167,7 +131,7 @@ public:
     qint64 IdArt = -1; // an article, when no family is given
 
 protected:
-    void fill(RowsProgress& f) override;
+    void fill(ListingProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
     std::vector<const CostedSaleLine*> chosen();
@@ -180,7 +144,7 @@ public:
     explicit TfrmRptBenArt(fb::Connection* conn = nullptr, QObject* owner = nullptr);
 
 protected:
-    void fill(RowsProgress& f) override;
+    void fill(ListingProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
     std::vector<qint64> articles();
@@ -195,7 +159,7 @@ public:
     QString Check() const override;
 
 protected:
-    void fill(RowsProgress& f) override;
+    void fill(ListingProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
 
@@ -218,7 +182,7 @@ public:
 
 protected:
     void Prepare() override;
-    void fill(RowsProgress& f) override;
+    void fill(ListingProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
 
@@ -233,7 +197,7 @@ public:
     explicit TfrmRptBenMonth(fb::Connection* conn = nullptr, QObject* owner = nullptr);
 
 protected:
-    void fill(RowsProgress& f) override;
+    void fill(ListingProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
     bool byGroupAndDate() const override { return true; }

@@ -10,6 +10,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "reports/Costing.h"
+#include "reports/ListingProgress.h"
 #include "reports/URptBen.h"
 #include "reports/WorkTable.h"
 #include "ui/UMsgBox.h"
@@ -302,7 +303,8 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
     rows.clear();
     {
         // A stop prints the tickets made so far.
-        RowsProgress progress(Unattended, int(tickets.size()));
+        ListingProgress progress(QStringLiteral("Traitement en cours ... Patientez SVP"), int(tickets.size()), true,
+                                 Unattended);
         for (const Ticket& t : tickets) {
             rows.push_back({t.id, t.date, t.margin.roundDecimals(2)});
             const bool more = progress.kept();
@@ -322,8 +324,9 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
 }
 
 QVariant TillTicketRows::field(const QString& name) const {
-    if (m_row >= m_rows.size()) return {};
-    const Ticket& t = m_rows[m_row];
+    const Ticket* ticket = current();
+    if (!ticket) return {};
+    const Ticket& t = *ticket;
     if (name == QLatin1String("MONTANT")) return QVariant::fromValue(t.margin);
     if (name == QLatin1String("NOFACT")) return QString::number(t.id);
     if (name == QLatin1String("DATE_B")) return t.date;

@@ -21,6 +21,7 @@
 #include "printing/QueryRows.h"
 #include "reports/KeyedRows.h"
 #include "reports/Listing.h"
+#include "reports/MemoryRows.h"
 
 class TRptBenTill : public TRptListing {
     Q_OBJECT
@@ -72,24 +73,16 @@ private:
 
 // The FIFO listing's tickets (ID_FACT, NOFACT, DATE_B, MONTANT), in their
 // printed order.
-class TillTicketRows final : public report::RowSource {
-public:
-    struct Ticket {
-        qint64 id = 0;
-        QDate date = {};
-        Money margin = {}; // printed to the hundredth
-    };
-    std::vector<Ticket>& rows() { return m_rows; }
-    void first() override { m_row = 0; }
-    void next() override { ++m_row; }
-    bool eof() const override { return m_row >= m_rows.size(); }
-    QVariant field(const QString& name) const override;
-    int rowCount() const override { return int(m_rows.size()); }
-    int recNo() const override { return int(m_row); }
+struct TillTicket {
+    qint64 id = 0;
+    QDate date = {};
+    Money margin = {}; // printed to the hundredth
+};
 
-private:
-    std::vector<Ticket> m_rows;
-    std::size_t m_row = 0;
+class TillTicketRows final : public MemoryRows<TillTicket> {
+public:
+    using Ticket = TillTicket;
+    QVariant field(const QString& name) const override;
 };
 
 class TfrmRptBenCaisse_Fifo : public TRptBenTill {

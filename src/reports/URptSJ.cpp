@@ -1,8 +1,6 @@
 #include "reports/URptSJ.h"
 #include "reports/CatalogueReport.h"
 
-#include <QLabel>
-#include <QProgressBar>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -10,15 +8,13 @@
 #include <tuple>
 #include <utility>
 
-#include "core/UInfos.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
-#include "platform/Busy.h"
 #include "printing/QueryRows.h"
+#include "reports/ListingProgress.h"
 #include "reports/URptSit_Caisse.h"
-#include "ui/UMsgBox.h"
 
 namespace {
 
@@ -219,29 +215,9 @@ Money TRptPeriodicRecap::GroupMagnitude(int group) const {
 void TRptPeriodicRecap::Prepare() {
     m_rows.clear();
     m_stopped = false;
-    BusyCursor busy;
-    const bool mayStop = cancellable();
-    const UserInput input = mayStop ? UserInput::Allowed : UserInput::Held;
-    std::unique_ptr<TfrmInfos> info;
-    if (!Unattended) {
-        info = std::make_unique<TfrmInfos>();
-        info->lInfos->setText(QStringLiteral("Versements, patientez ..."));
-        info->lEsc->setVisible(mayStop);
-        if (mayStop) info->setWindowModality(Qt::ApplicationModal);
-        info->show();
-    }
     // Between two sources: the window's messages, and Escape's question.
-    auto goOn = [&] {
-        if (!info) return true;
-        ProcessMessages(input);
-        if (!mayStop || !info->Cancelled) return true;
-        info->Cancelled = false;
-        info->hide();
-        if (MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes)
-            return false;
-        info->show();
-        return true;
-    };
+    ListingProgress progress(QStringLiteral("Versements, patientez ..."), 0, cancellable(), Unattended);
+    auto goOn = [&progress] { return progress.step(0, true); };
     fb::Connection& c = Connection();
     try {
         RecapSources sources(c, FirstDay(), LastDay(), m_rows, goOn);
@@ -258,11 +234,7 @@ void TRptPeriodicRecap::Prepare() {
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) {
         return std::tie(a.group, a.day, a.number) < std::tie(b.group, b.day, b.number);
     });
-    if (info && !m_stopped) {
-        info->lInfos->setText(QStringLiteral("Calculs terminés."));
-        info->lEsc->setVisible(false);
-        ProcessMessagesFor(1000, UserInput::Held);
-    }
+    progress.finish();
 }
 
 void TRptPeriodicRecap::Open(QueryRows&) {

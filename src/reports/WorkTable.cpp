@@ -5,16 +5,11 @@
 #include <mutex>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QProgressBar>
 #include <QSet>
-#include "core/UInfos.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
-#include "platform/Busy.h"
-#include "ui/UMsgBox.h"
+#include "reports/ListingProgress.h"
 
 QStringList WorkTableDef::columnNames() const {
     QStringList names;
@@ -259,12 +254,7 @@ void EnsureWorkTable(fb::Connection& c, const WorkTableDef& table) {
 
 void WorkTableFill::phase(const QString& message, int expectedRows) {
     m_phaseStart = m_rows;
-    if (!m_info) return;
-    m_info->lInfos->setText(message);
-    m_info->pBar->setMaximum(std::max(1, expectedRows));
-    m_info->pBar->setValue(0);
-    m_info->pBar->setVisible(expectedRows > 0);
-    ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
+    if (m_progress) m_progress->phase(message, expectedRows);
 }
 
 namespace {
@@ -359,55 +349,21 @@ bool WorkTableFill::insertSelect(const QString& select, const std::function<void
     return afterRow(true);
 }
 
-// Progress, messages and Escape between rows; window messages run every few
-// hundredths of a second rather than after each row, which a large fill
-// would feel, and after each statement that inserts many rows at once.
+// Progress, messages and Escape between rows, and after each statement
+// that inserts many rows at once.
 bool WorkTableFill::afterRow(bool pumpNow) {
-    if (!m_info) return true;
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
-    const qint64 now = clock.elapsed();
-    if (pumpNow || now - m_lastPump >= 40) {
-        m_lastPump = now;
-        if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_rows - m_phaseStart, m_info->pBar->maximum()));
-        // A fill that may be stopped lets keys reach its window, which is
-        // modal meanwhile; the others hold the user's input back.
-        ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
-    }
-    if (m_options->cancellable && m_info->Cancelled) {
-        m_info->Cancelled = false;
-        m_info->hide();
-        const bool stop =
-            MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes;
-        if (stop) {
-            m_stopped = true;
-            return false;
-        }
-        m_info->show();
-    }
-    return true;
+    if (!m_progress || m_progress->step(m_rows - m_phaseStart, pumpNow)) return true;
+    m_stopped = true;
+    return false;
 }
 
 FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOptions& options,
                       const std::function<void(WorkTableFill&)>& produce) {
-    BusyCursor busy;
-    std::unique_ptr<TfrmInfos> info;
-    if (!options.quiet) {
-        info = std::make_unique<TfrmInfos>(options.parent);
-        info->lInfos->setText(options.message);
-        if (options.expectedRows > 0) {
-            info->pBar->setMaximum(options.expectedRows);
-            info->pBar->setValue(0);
-            info->pBar->setVisible(true);
-        }
-        info->lEsc->setVisible(options.cancellable);
-        if (options.cancellable) info->setWindowModality(Qt::ApplicationModal);
-        info->show();
-    }
+    ListingProgress progress(options.message, options.expectedRows, options.cancellable, options.quiet, options.parent);
     if (!knownToExist(c, table.name)) EnsureWorkTable(c, table);
 
     WorkTableFill fill;
-    fill.m_info = info.get();
+    fill.m_progress = &progress;
     fill.m_options = &options;
     const QStringList names = table.columnNames();
     fill.m_columns = int(names.size());
@@ -449,11 +405,6 @@ FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOp
         if (c.InTransaction()) c.Rollback();
         throw;
     }
-    if (info && !fill.stopped()) {
-        info->pBar->setValue(info->pBar->maximum());
-        info->lInfos->setText(options.doneText);
-        info->lEsc->setVisible(false);
-        if (options.donePauseMs > 0) ProcessMessagesFor(options.donePauseMs, UserInput::Held);
-    }
+    progress.finish(options.doneText, options.donePauseMs);
     return fill.stopped() ? FillEnd::Stopped : FillEnd::Done;
 }

@@ -35,7 +35,7 @@
 #include <vector>
 
 class QWidget;
-class TfrmInfos;
+class ListingProgress;
 namespace fb {
 class Connection;
 class Query;
@@ -145,13 +145,12 @@ private:
     std::vector<QVariant> m_pending;
     int m_pendingRows = 0;
     std::vector<std::pair<QString, std::unique_ptr<fb::Query>>> m_selects;
-    TfrmInfos* m_info = nullptr;
+    ListingProgress* m_progress = nullptr;
     const FillOptions* m_options = nullptr;
     int m_rows = 0;
     int m_phaseStart = 0; // rows added before the current phase
     int m_columns = 0;
     bool m_stopped = false;
-    qint64 m_lastPump = 0;
 };
 
 // Fills the table on the connection; database errors are passed on after the
