@@ -5,7 +5,8 @@
 // till tickets of 300,000 lines, payments and expenses.
 //
 //   bench_profit [runs] [section]     (default 3; section: detailed, article,
-//                                      till, parts or situation, else all)
+//                                      till, parts, situation or lineprice,
+//                                      else all but lineprice)
 //
 // Each listing (a new instance: its costing, its rows and its pages) beside the bare SQL reading the same rows (the cost data and the
 // period's sale lines, every field read), in turns: the detailed and the
@@ -13,12 +14,21 @@
 // FIFO profit of the same months; then each listing to PDF beside the bare
 // SQL plus its own page items painted straight to PDF. Then the global situation at the year's end
 // beside its grouped queries, every row read.
+//
+// The section lineprice works on a copy of the year's dossier
+// (YearDossier.h), whose ticket lines carry no price, so that every line is
+// sold below cost: the till profit at the lines' purchase prices, then at the
+// weighted average, for March, beside the statements reading the same printed
+// rows (the period's ticket lines with their articles' designations, in the
+// order the tickets and their lines below cost print), and to PDF beside
+// those statements plus its page items painted straight to PDF.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "BenchDossier.h"
 #include "BenchUtil.h"
+#include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
@@ -29,6 +39,7 @@
 #include "report/Outputs.h"
 #include "report/PageModel.h"
 #include "reports/URptBen.h"
+#include "reports/Costing.h"
 #include "reports/URptBenCaisse.h"
 
 using namespace bench;
@@ -202,6 +213,99 @@ int readAll(fb::Connection& c, const QStringList& sqls, const std::vector<fb::Bi
     return rows;
 }
 
+// The line-price till profit of a month of the year's dossier, with and
+// without the weighted average. True when every target is met.
+bool linePrice(int runs) {
+    QTemporaryDir dir;
+    const QString path = yearDossierCopy(dir.path());
+    forcedWritesOff(path);
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    fb::Connection& c = dm.NARDEX;
+    int year = 0;
+    {
+        fb::Query q(c, QStringLiteral("SELECT MIN(DFACT) FROM FENT_CS"));
+        q.Open();
+        year = q.FieldByIndex(0).AsDate().year();
+    }
+    c.Commit();
+    WC().ExerciseYear = year;
+    const QDate from(year, 3, 1), to(year, 3, 31);
+    const std::vector<fb::Binding> period{{"DATE_D", from}, {"DATE_F", to}};
+    // The ticket lines of the month with their articles' designations, in
+    // the order the tickets and their lines below cost print; the articles'
+    // purchase prices and rates for the lines that have none.
+    const QStringList lines{
+        QStringLiteral("SELECT ID_ART, P_HA, TVA FROM FART"),
+        QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, A.TVA, B.DESIG FROM FENT_CS T "
+                       "LEFT JOIN FDET_CS A ON A.ID_FACT = T.ID_FACT LEFT JOIN FART B ON B.ID_ART = A.ID_ART "
+                       "WHERE T.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY T.ID_FACT, B.DESIG, A.ID_ART"),
+    };
+    const QStringList average = QStringList(lines)
+        << costing::AverageLinesSql(costing::AverageKind::Till, true)
+        << QStringLiteral("SELECT SUM(MT_REM) FROM FENT_CS WHERE DFACT BETWEEN :DATE_D AND :DATE_F");
+    const QStringList atLinePrice = QStringList(lines)
+        << QStringLiteral("SELECT SUM(MT_REM) FROM FENT_CS WHERE DFACT BETWEEN :DATE_D AND :DATE_F");
+    const QString listingPdf = dir.path() + QStringLiteral("/listing.pdf");
+    const QString straightPdf = dir.path() + QStringLiteral("/straight.pdf");
+    bool allMet = true;
+    for (const bool atAverage : {false, true}) {
+        const QStringList& bare = atAverage ? average : atLinePrice;
+        const auto make = [&] {
+            auto r = std::make_unique<TfrmRptBenCaisse>();
+            r->DateD = from;
+            r->DateF = to;
+            r->AtAverage = atAverage;
+            r->Unattended = true;
+            return r;
+        };
+        report::ReportPages model;
+        int rows = 0, pages = 0;
+        {
+            auto probe = make();
+            model = probe->Pages();
+            pages = model.count();
+            rows = probe->RowsPrinted();
+            c.Commit();
+        }
+        int bareRows = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                make()->Pages();
+                c.Commit();
+            },
+            [&] { bareRows = readAll(c, bare, period); });
+        std::printf("till profit at the %s, March: %d tickets printed on %d pages (%d rows read bare)\n",
+                    atAverage ? "weighted average" : "lines' purchase prices", rows, pages, bareRows);
+        std::printf("  load %s\n", qPrintable(machineLoad()));
+        std::printf("  whole listing (costing, rows, pages)              %9.1f ms\n", t.a);
+        std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
+        allMet = verdict("listing / bare SQL", t.ratio(), 1.3) && allMet;
+        std::fflush(stdout);
+        std::vector<double> reads, paints;
+        const PairTimes pdf = timeAlternating(
+            runs,
+            [&] {
+                make()->WritePdf(listingPdf);
+                c.Commit();
+            },
+            [&] {
+                reads.push_back(timeMs([&] { readAll(c, bare, period); }));
+                paints.push_back(timeMs([&] { report::WritePdf(model, straightPdf); }));
+            });
+        std::printf("  load %s\n", qPrintable(machineLoad()));
+        std::printf("  listing to PDF                                    %9.1f ms\n", pdf.a);
+        std::printf("  bare SQL + its page items straight to PDF         %9.1f ms (medians %.1f + %.1f)\n", pdf.b,
+                    median(reads), median(paints));
+        allMet = verdict("listing to PDF / (bare SQL + items to PDF)", pdf.ratio(), 1.3) && allMet;
+        std::fflush(stdout);
+    }
+    SetDM(nullptr);
+    return allMet;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -213,6 +317,7 @@ int main(int argc, char** argv) {
     SetLocaleFormats();
     managerSession();
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
+    if (section == QLatin1String("lineprice")) return linePrice(runs) ? 0 : 1;
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/profit.fdb");
     {
