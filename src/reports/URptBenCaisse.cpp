@@ -67,13 +67,6 @@ Money TRptBenTill::Bonus() {
     return *m_bonus;
 }
 
-void TRptBenTill::Open(QueryRows& rows) {
-    // The rows are put in their printed order once read: the engine would
-    // sort every ticket's row.
-    rows.setOrderField(orderField());
-    rows.query().SetSQL(QStringLiteral("SELECT W.ID_FACT, W.NOFACT, W.DATE_B, W.MONTANT FROM W_BEN W"));
-}
-
 ListingShape TRptBenTill::tillShape(const QString& title) {
     ListingShape s;
     s.title = title;
@@ -186,24 +179,25 @@ void TfrmRptBenCaisse::Prepare() {
         for (const Ticket& t : tickets)
             for (const QVariantList& row : t.below) f.add(row);
     });
-    FillOptions o;
-    o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
-    o.expectedRows = int(tickets.size());
-    o.cancellable = true;
-    o.keepWhenStopped = true;
-    o.quiet = Unattended;
-    FillWorkTable(Connection(), TillProfitTable(), o, [&](WorkTableFill& f) {
+    // The tickets in the order of their ids, as read; a stop prints the
+    // tickets made so far.
+    std::vector<TillTicket>& rows = m_tickets.rows();
+    rows.clear();
+    {
+        ListingProgress progress(QStringLiteral("Traitement en cours ... Patientez SVP"), int(tickets.size()), true,
+                                 Unattended);
         for (const Ticket& t : tickets) {
-            const bool more =
-                f.add({t.id, QString::number(t.id), t.date, 0, QVariant(), QVariant::fromValue(t.margin)});
+            rows.push_back({t.id, t.date, t.margin.roundDecimals(2)});
+            const bool more = progress.kept();
             if (rowWritten) rowWritten();
-            if (!more) return;
+            if (!more) break;
         }
-    });
+        progress.finish();
+    }
+    if (Connection().InTransaction()) Connection().Commit();
 }
 
-void TfrmRptBenCaisse::Open(QueryRows& rows) {
-    TRptBenTill::Open(rows);
+void TfrmRptBenCaisse::Open(QueryRows&) {
     // The lines sold below cost, in the order they print under their ticket.
     fb::Query q(Connection(),
                 QStringLiteral("SELECT N.ID_FACT, N.ID_ART, B.DESIG, N.P_VENTE, N.P_HA, "
@@ -231,7 +225,7 @@ ListingShape TfrmRptBenCaisse::Shape() {
         .align = Qt::AlignHCenter | Qt::AlignVCenter,
     });
     s.columns.back().value = [this] {
-        const int n = below().countOf({Rows().integer(QStringLiteral("ID_FACT")), 0});
+        const int n = below().countOf({m_tickets.id(), 0});
         return QVariant(n > 0 ? QString::number(n) : QString());
     };
     auto money = [](const char* field, const char* title, double x) {
@@ -246,7 +240,7 @@ ListingShape TfrmRptBenCaisse::Shape() {
         .rows = &below(),
         .open =
             [this] {
-                below().show({Rows().integer(QStringLiteral("ID_FACT")), 0});
+                below().show({m_tickets.id(), 0});
             },
         .columns =
             {{.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 60, .width = 60},
@@ -321,6 +315,11 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
         return sa < sb;
     });
     if (Connection().InTransaction()) Connection().Commit();
+}
+
+qint64 TillTicketRows::id() const {
+    const Ticket* ticket = current();
+    return ticket ? ticket->id : 0;
 }
 
 QVariant TillTicketRows::field(const QString& name) const {

@@ -6,11 +6,12 @@
 //   or at the weighted average purchase cost up to the period's end, else at
 //   the article's P_HA, and lists the lines sold below cost under their ticket;
 // - TfrmRptBenCaisse_Fifo costs the lines by FIFO layers running per article.
-// Both compute their rows once, before the first page (the first into its
-// work tables W_BEN and W_MARGE_NEG, the FIFO one in memory); printing again
-// from the preview prints the same rows. The lines sold below cost are read
-// back in one statement and kept by ticket: asked per ticket, the work table
-// was scanned twice for every ticket of the period.
+// Both compute their tickets once, before the first page, and keep them in
+// memory; printing again from the preview prints the same rows. The lines
+// sold below cost go into the work table W_MARGE_NEG, read back in one
+// statement (the engine puts them in the order of their designations) and
+// kept by ticket: asked per ticket, the work table was scanned twice for
+// every ticket of the period.
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -35,17 +36,28 @@ public:
 protected:
     TRptBenTill(fb::Connection* conn, QObject* owner);
     ~TRptBenTill() override;
-    void Open(QueryRows& rows) override;
     // The common page: "No", "No Ticket", "Date", "Marge " and the totals.
     ListingShape tillShape(const QString& title);
     virtual qint64 vendor() const { return -1; }
-    // The field the rows print in the order of, one row per ticket (put in
-    // that order after reading). NOFACT is text: the FIFO listing prints in
-    // the text order of the ids.
-    virtual QString orderField() const { return QStringLiteral("NOFACT"); }
 
 private:
     std::optional<Money> m_bonus;
+};
+
+// The till profit listings' tickets (ID_FACT, NOFACT, DATE_B, MONTANT), in
+// their printed order.
+struct TillTicket {
+    qint64 id = 0;
+    QDate date = {};
+    Money margin = {}; // printed to the hundredth
+};
+
+class TillTicketRows final : public MemoryRows<TillTicket> {
+public:
+    using Ticket = TillTicket;
+    QVariant field(const QString& name) const override;
+    // The current ticket's id; 0 past the last.
+    qint64 id() const;
 };
 
 class TfrmRptBenCaisse : public TRptBenTill {
@@ -61,28 +73,15 @@ protected:
     void Prepare() override;
     ListingShape Shape() override;
     qint64 vendor() const override { return IdVendor; }
-    QString orderField() const override { return QStringLiteral("ID_FACT"); }
-
+    // Reads the lines sold below cost back from their work table.
     void Open(QueryRows& rows) override;
+    report::RowSource* OwnRows() override { return &m_tickets; }
 
 private:
     // The lines sold below cost, by ticket.
     KeyedRows& below();
     std::unique_ptr<KeyedRows> m_below;
-};
-
-// The FIFO listing's tickets (ID_FACT, NOFACT, DATE_B, MONTANT), in their
-// printed order.
-struct TillTicket {
-    qint64 id = 0;
-    QDate date = {};
-    Money margin = {}; // printed to the hundredth
-};
-
-class TillTicketRows final : public MemoryRows<TillTicket> {
-public:
-    using Ticket = TillTicket;
-    QVariant field(const QString& name) const override;
+    TillTicketRows m_tickets;
 };
 
 class TfrmRptBenCaisse_Fifo : public TRptBenTill {
