@@ -297,6 +297,30 @@ TEST_F(ValuedListingTest, TillProfitAtTheLinePriceOrTheAverage) {
     EXPECT_TRUE(printedFirst(pages, "lVersion").startsWith(QStringLiteral("Nardex 6 - v. ")));
 }
 
+TEST_F(ValuedListingTest, TillProfitAtTheLinePriceStopKeepsTheTicketsMadeWithTheirLinesBelowCost) {
+    // Escape at the first ticket made, then Yes: the question comes after the
+    // next one; the two tickets made print, each with its lines below cost.
+    auto l = till<TfrmRptBenCaisse>();
+    l->AtAverage = false;
+    l->Unattended = false;
+    MsgBoxScript boxes({mrYes});
+    int made = 0;
+    l->rowWritten = [&] {
+        if (++made != 1) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = qobject_cast<TfrmInfos*>(w); i && i->isVisible()) QTest::keyClick(i, Qt::Key_Escape);
+    };
+    const auto pages = RunListingHeadless(*l);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(boxes.texts(), QStringList({"Voulez-vous vraiment arrêter le traitement ?"}));
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(printed(*pages, "dbNOFACT"), QStringList({"100", "101"}));
+    EXPECT_EQ(printed(*pages, "dbMONTANT"), QStringList({"4.00", "-2.00"}));
+    EXPECT_EQ(printed(*pages, "dbNB"), QStringList({"1", "2"}));
+    EXPECT_EQ(printed(*pages, "sdDESIG"), QStringList({"CAROTTE", "ABRICOT", "CAROTTE"}));
+    EXPECT_EQ(printed(*pages, "totMONTANT"), QStringList({"2.00"}));
+}
+
 TEST_F(ValuedListingTest, TillFifoProfitRunsPerArticleAndPrintsTicketsInTextOrder) {
     auto l = till<TfrmRptBenCaisse_Fifo>();
     const auto pages = RunListingHeadless(*l);
