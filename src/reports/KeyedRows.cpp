@@ -2,11 +2,15 @@
 
 #include "fb/Query.h"
 
-void KeyedRows::read(fb::Query& q, int keyParts, const QStringList& names) {
+void KeyedRows::reset(const QStringList& names) {
     m_names = names;
     m_byKey.clear();
     m_rows = nullptr;
     m_row = 0;
+}
+
+void KeyedRows::read(fb::Query& q, int keyParts, const QStringList& names) {
+    reset(names);
     for (q.Open(); !q.Eof(); q.Next()) {
         // A row without its key belongs to no master row, as `= :KEY` matched none.
         if (q.FieldByIndex(0).IsNull() || (keyParts > 1 && q.FieldByIndex(1).IsNull())) continue;

@@ -22,6 +22,10 @@ public:
     // make the key, the next ones the fields `names`. The rows keep the
     // statement's order within their key.
     void read(fb::Query& q, int keyParts, const QStringList& names);
+    // No rows, of the fields `names`; then the rows made in memory, each
+    // added after the earlier ones of its key.
+    void reset(const QStringList& names);
+    void add(const Key& key, std::vector<QVariant> row) { m_byKey[key].push_back(std::move(row)); }
     // The rows of `key`, how many.
     int countOf(const Key& key) const;
     // The rows shown from now on: those of `key` (none when it has none).

@@ -12,7 +12,6 @@
 #include "reports/Costing.h"
 #include "reports/ListingProgress.h"
 #include "reports/URptBen.h"
-#include "reports/WorkTable.h"
 #include "ui/UMsgBox.h"
 
 // ---------------------------------------------------------------- common
@@ -133,11 +132,14 @@ void TfrmRptBenCaisse::Prepare() {
     }
     const std::unordered_map<qint64, ArticleTerms> terms = ReadArticleTerms(Connection());
     const bool one = IdVendor != -1;
-    // Every line of the period's tickets, ticket by ticket.
+    // Every line of the period's tickets, ticket by ticket, each ticket's in
+    // the order its lines sold below cost print: by designation (the
+    // engine's collation), then article.
     fb::Query q(Connection(),
-                QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, A.TVA FROM FENT_CS T "
-                               "LEFT JOIN FDET_CS A ON A.ID_FACT = T.ID_FACT "
-                               "WHERE %1 (T.DFACT BETWEEN :DATE_D AND :DATE_F) ORDER BY T.ID_FACT, A.NUM")
+                QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, A.TVA, B.DESIG FROM "
+                               "FENT_CS T LEFT JOIN FDET_CS A ON A.ID_FACT = T.ID_FACT LEFT JOIN FART B ON B.ID_ART = "
+                               "A.ID_ART WHERE %1 (T.DFACT BETWEEN :DATE_D AND :DATE_F) ORDER BY T.ID_FACT, B.DESIG, "
+                               "A.ID_ART")
                     .arg(one ? QStringLiteral("(T.ID_VENDOR = :ID_VENDOR) AND") : QString()));
     if (one) q.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(IdVendor);
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
@@ -147,7 +149,7 @@ void TfrmRptBenCaisse::Prepare() {
         qint64 id;
         QDate date;
         Money margin;
-        std::vector<QVariantList> below;
+        std::vector<std::vector<QVariant>> below;
     };
     std::vector<Ticket> tickets;
     for (; !q.Eof(); q.Next()) {
@@ -170,15 +172,18 @@ void TfrmRptBenCaisse::Prepare() {
             if (auto a = average.find(art); a != average.end()) cost = a->second;
         if (cost.isZero() && known) cost = known->pha;
         t.margin += (pu - cost) * qty;
-        if (pu < cost) t.below.push_back({id, art, QVariant::fromValue(pu), QVariant::fromValue(cost)});
+        if (pu < cost) {
+            // Printed to the hundredth, the margin that of the printed prices.
+            const Money price = pu.roundDecimals(2), paid = cost.roundDecimals(2);
+            t.below.push_back({q.FieldByIndex(2).AsVariant(), q.FieldByIndex(7).AsVariant(), QVariant::fromValue(price),
+                               QVariant::fromValue(paid), QVariant::fromValue(price - paid)});
+        }
     }
     q.Close();
-    FillOptions quiet;
-    quiet.quiet = true;
-    FillWorkTable(Connection(), BelowCostTable(), quiet, [&](WorkTableFill& f) {
-        for (const Ticket& t : tickets)
-            for (const QVariantList& row : t.below) f.add(row);
-    });
+    below().reset({QStringLiteral("ID_ART"), QStringLiteral("DESIG"), QStringLiteral("P_VENTE"), QStringLiteral("P_HA"),
+                   QStringLiteral("MARGE")});
+    for (Ticket& t : tickets)
+        for (std::vector<QVariant>& row : t.below) below().add({t.id, 0}, std::move(row));
     // The tickets in the order of their ids, as read; a stop prints the
     // tickets made so far.
     std::vector<TillTicket>& rows = m_tickets.rows();
@@ -195,17 +200,6 @@ void TfrmRptBenCaisse::Prepare() {
         progress.finish();
     }
     if (Connection().InTransaction()) Connection().Commit();
-}
-
-void TfrmRptBenCaisse::Open(QueryRows&) {
-    // The lines sold below cost, in the order they print under their ticket.
-    fb::Query q(Connection(),
-                QStringLiteral("SELECT N.ID_FACT, N.ID_ART, B.DESIG, N.P_VENTE, N.P_HA, "
-                               "N.P_VENTE - N.P_HA FROM W_MARGE_NEG N LEFT JOIN FART B ON N.ID_ART = "
-                               "B.ID_ART ORDER BY N.ID_FACT, B.DESIG, N.ID_ART"));
-    below().read(q, 1,
-                 {QStringLiteral("ID_ART"), QStringLiteral("DESIG"), QStringLiteral("P_VENTE"), QStringLiteral("P_HA"),
-                  QStringLiteral("MARGE")});
 }
 
 KeyedRows& TfrmRptBenCaisse::below() {

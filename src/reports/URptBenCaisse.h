@@ -8,10 +8,8 @@
 // - TfrmRptBenCaisse_Fifo costs the lines by FIFO layers running per article.
 // Both compute their tickets once, before the first page, and keep them in
 // memory; printing again from the preview prints the same rows. The lines
-// sold below cost go into the work table W_MARGE_NEG, read back in one
-// statement (the engine puts them in the order of their designations) and
-// kept by ticket: asked per ticket, the work table was scanned twice for
-// every ticket of the period.
+// sold below cost are kept by ticket, in the order the engine reads each
+// ticket's lines: by designation, in its collation.
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -73,8 +71,7 @@ protected:
     void Prepare() override;
     ListingShape Shape() override;
     qint64 vendor() const override { return IdVendor; }
-    // Reads the lines sold below cost back from their work table.
-    void Open(QueryRows& rows) override;
+    void Open(QueryRows&) override {}
     report::RowSource* OwnRows() override { return &m_tickets; }
 
 private:
