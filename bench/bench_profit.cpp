@@ -240,7 +240,7 @@ bool linePrice(int runs) {
         QStringLiteral("SELECT ID_ART, P_HA, TVA FROM FART"),
         QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, A.TVA, B.DESIG FROM FENT_CS T "
                        "LEFT JOIN FDET_CS A ON A.ID_FACT = T.ID_FACT LEFT JOIN FART B ON B.ID_ART = A.ID_ART "
-                       "WHERE T.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY T.ID_FACT, B.DESIG, A.ID_ART"),
+                       "WHERE T.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY T.ID_FACT, B.DESIG, A.ID_ART, A.NUM"),
     };
     const QStringList average = QStringList(lines)
         << costing::AverageLinesSql(costing::AverageKind::Till, true)

@@ -134,12 +134,12 @@ void TfrmRptBenCaisse::Prepare() {
     const bool one = IdVendor != -1;
     // Every line of the period's tickets, ticket by ticket, each ticket's in
     // the order its lines sold below cost print: by designation (the
-    // engine's collation), then article.
+    // engine's collation), then article and line.
     fb::Query q(Connection(),
                 QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, A.TVA, B.DESIG FROM "
                                "FENT_CS T LEFT JOIN FDET_CS A ON A.ID_FACT = T.ID_FACT LEFT JOIN FART B ON B.ID_ART = "
                                "A.ID_ART WHERE %1 (T.DFACT BETWEEN :DATE_D AND :DATE_F) ORDER BY T.ID_FACT, B.DESIG, "
-                               "A.ID_ART")
+                               "A.ID_ART, A.NUM")
                     .arg(one ? QStringLiteral("(T.ID_VENDOR = :ID_VENDOR) AND") : QString()));
     if (one) q.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(IdVendor);
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
