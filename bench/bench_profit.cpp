@@ -213,6 +213,63 @@ int readAll(fb::Connection& c, const QStringList& sqls, const std::vector<fb::Bi
     return rows;
 }
 
+// One listing against the statements reading its printed rows, in turns:
+// its pages alone, then its PDF against the same reads plus painting the
+// listing's own page items straight to PDF (the fair measure of a listing
+// that prints). True when both are within 1.3 times.
+bool timeListing(fb::Connection& c, int runs, const char* what,
+                 const std::function<std::unique_ptr<TRptListing>()>& make, const QStringList& bare,
+                 const std::vector<fb::Binding>& binds, const QString& pdfDir) {
+    const auto made = [&] {
+        std::unique_ptr<TRptListing> l = make();
+        l->Unattended = true;
+        return l;
+    };
+    int pages = 0, rows = 0;
+    report::ReportPages model;
+    {
+        std::unique_ptr<TRptListing> probe = made();
+        model = probe->Pages();
+        pages = model.count();
+        rows = probe->RowsPrinted();
+        c.Commit();
+    }
+    int bareRows = 0;
+    const PairTimes t = timeAlternating(
+        runs,
+        [&] {
+            made()->Pages();
+            c.Commit();
+        },
+        [&] { bareRows = readAll(c, bare, binds); });
+    std::printf("%s: %d rows printed on %d pages (%d rows read bare)\n", what, rows, pages, bareRows);
+    std::printf("  load %s\n", qPrintable(machineLoad()));
+    std::printf("  whole listing (costing, rows, pages)              %9.1f ms\n", t.a);
+    std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
+    bool met = verdict("listing / bare SQL", t.ratio(), 1.3);
+    std::fflush(stdout);
+    const QString listingPdf = pdfDir + QStringLiteral("/listing.pdf");
+    const QString straightPdf = pdfDir + QStringLiteral("/straight.pdf");
+    std::vector<double> reads, paints;
+    const PairTimes pdf = timeAlternating(
+        runs,
+        [&] {
+            made()->WritePdf(listingPdf);
+            c.Commit();
+        },
+        [&] {
+            reads.push_back(timeMs([&] { readAll(c, bare, binds); }));
+            paints.push_back(timeMs([&] { report::WritePdf(model, straightPdf); }));
+        });
+    std::printf("  load %s\n", qPrintable(machineLoad()));
+    std::printf("  listing to PDF                                    %9.1f ms\n", pdf.a);
+    std::printf("  bare SQL + its page items straight to PDF         %9.1f ms (medians %.1f + %.1f)\n", pdf.b,
+                median(reads), median(paints));
+    met = verdict("listing to PDF / (bare SQL + items to PDF)", pdf.ratio(), 1.3) && met;
+    std::fflush(stdout);
+    return met;
+}
+
 // The line-price till profit of a month of the year's dossier, with and
 // without the weighted average. True when every target is met.
 bool linePrice(int runs) {
@@ -247,60 +304,20 @@ bool linePrice(int runs) {
         << QStringLiteral("SELECT SUM(MT_REM) FROM FENT_CS WHERE DFACT BETWEEN :DATE_D AND :DATE_F");
     const QStringList atLinePrice = QStringList(lines)
         << QStringLiteral("SELECT SUM(MT_REM) FROM FENT_CS WHERE DFACT BETWEEN :DATE_D AND :DATE_F");
-    const QString listingPdf = dir.path() + QStringLiteral("/listing.pdf");
-    const QString straightPdf = dir.path() + QStringLiteral("/straight.pdf");
     bool allMet = true;
     for (const bool atAverage : {false, true}) {
-        const QStringList& bare = atAverage ? average : atLinePrice;
         const auto make = [&] {
             auto r = std::make_unique<TfrmRptBenCaisse>();
             r->DateD = from;
             r->DateF = to;
             r->AtAverage = atAverage;
-            r->Unattended = true;
-            return r;
+            return std::unique_ptr<TRptListing>(std::move(r));
         };
-        report::ReportPages model;
-        int rows = 0, pages = 0;
-        {
-            auto probe = make();
-            model = probe->Pages();
-            pages = model.count();
-            rows = probe->RowsPrinted();
-            c.Commit();
-        }
-        int bareRows = 0;
-        const PairTimes t = timeAlternating(
-            runs,
-            [&] {
-                make()->Pages();
-                c.Commit();
-            },
-            [&] { bareRows = readAll(c, bare, period); });
-        std::printf("till profit at the %s, March: %d tickets printed on %d pages (%d rows read bare)\n",
-                    atAverage ? "weighted average" : "lines' purchase prices", rows, pages, bareRows);
-        std::printf("  load %s\n", qPrintable(machineLoad()));
-        std::printf("  whole listing (costing, rows, pages)              %9.1f ms\n", t.a);
-        std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
-        allMet = verdict("listing / bare SQL", t.ratio(), 1.3) && allMet;
-        std::fflush(stdout);
-        std::vector<double> reads, paints;
-        const PairTimes pdf = timeAlternating(
-            runs,
-            [&] {
-                make()->WritePdf(listingPdf);
-                c.Commit();
-            },
-            [&] {
-                reads.push_back(timeMs([&] { readAll(c, bare, period); }));
-                paints.push_back(timeMs([&] { report::WritePdf(model, straightPdf); }));
-            });
-        std::printf("  load %s\n", qPrintable(machineLoad()));
-        std::printf("  listing to PDF                                    %9.1f ms\n", pdf.a);
-        std::printf("  bare SQL + its page items straight to PDF         %9.1f ms (medians %.1f + %.1f)\n", pdf.b,
-                    median(reads), median(paints));
-        allMet = verdict("listing to PDF / (bare SQL + items to PDF)", pdf.ratio(), 1.3) && allMet;
-        std::fflush(stdout);
+        allMet = timeListing(c, runs,
+                             atAverage ? "till profit at the weighted average, March"
+                                       : "till profit at the lines' purchase prices, March",
+                             make, atAverage ? average : atLinePrice, period, dir.path()) &&
+            allMet;
     }
     SetDM(nullptr);
     return allMet;
@@ -368,57 +385,8 @@ int main(int argc, char** argv) {
          tillProfitSql()},
     };
     bool allMet = true;
-    const QString listingPdf = dir.path() + QStringLiteral("/listing.pdf");
-    const QString straightPdf = dir.path() + QStringLiteral("/straight.pdf");
-    for (const Case& k : cases) {
-        if (!wanted(k.section)) continue;
-        int pages = 0, rows = 0;
-        report::ReportPages model;
-        {
-            std::unique_ptr<TRptListing> probe = k.make();
-            probe->Unattended = true;
-            model = probe->Pages();
-            pages = model.count();
-            rows = probe->RowsPrinted();
-            c.Commit();
-        }
-        int bareRows = 0;
-        const PairTimes t = timeAlternating(
-            runs,
-            [&] {
-                std::unique_ptr<TRptListing> l = k.make();
-                l->Unattended = true;
-                l->Pages();
-                c.Commit();
-            },
-            [&] { bareRows = readAll(c, k.bare, period); });
-        std::printf("%s: %d rows printed on %d pages (%d rows read bare)\n", k.what, rows, pages, bareRows);
-        std::printf("  whole listing (costing, rows, pages)              %9.1f ms\n", t.a);
-        std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
-        allMet = verdict("listing / bare SQL", t.ratio(), 1.3) && allMet;
-        std::fflush(stdout);
-        // The fair measure of a listing that prints: the listing to PDF
-        // against the bare SQL plus painting the listing's own page items
-        // straight to PDF.
-        std::vector<double> reads, paints;
-        const PairTimes pdf = timeAlternating(
-            runs,
-            [&] {
-                std::unique_ptr<TRptListing> l = k.make();
-                l->Unattended = true;
-                l->WritePdf(listingPdf);
-                c.Commit();
-            },
-            [&] {
-                reads.push_back(timeMs([&] { readAll(c, k.bare, period); }));
-                paints.push_back(timeMs([&] { report::WritePdf(model, straightPdf); }));
-            });
-        std::printf("  listing to PDF                                    %9.1f ms\n", pdf.a);
-        std::printf("  bare SQL + its page items straight to PDF         %9.1f ms (medians %.1f + %.1f)\n", pdf.b,
-                    median(reads), median(paints));
-        allMet = verdict("listing to PDF / (bare SQL + items to PDF)", pdf.ratio(), 1.3) && allMet;
-        std::fflush(stdout);
-    }
+    for (const Case& k : cases)
+        if (wanted(k.section)) allMet = timeListing(c, runs, k.what, k.make, k.bare, period, dir.path()) && allMet;
     if (wanted("parts")) {
         // Where the detailed listing's time goes: the costing of the lines,
         // and the engine's own floor for writing as many rows into the work
