@@ -66,6 +66,20 @@ Money TRptBenTill::Bonus() {
     return *m_bonus;
 }
 
+void TRptBenTill::keepTickets(const std::vector<TillTicket>& made) {
+    std::vector<TillTicket>& rows = m_tickets.rows();
+    rows.clear();
+    ListingProgress progress(QStringLiteral("Traitement en cours ... Patientez SVP"), int(made.size()), true,
+                             Unattended);
+    for (const TillTicket& t : made) {
+        rows.push_back({t.id, t.date, t.margin.roundDecimals(2)});
+        const bool more = progress.kept();
+        if (rowWritten) rowWritten();
+        if (!more) break;
+    }
+    progress.finish();
+}
+
 ListingShape TRptBenTill::tillShape(const QString& title) {
     ListingShape s;
     s.title = title;
@@ -145,19 +159,14 @@ void TfrmRptBenCaisse::Prepare() {
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
-    struct Ticket {
-        qint64 id;
-        QDate date;
-        Money margin;
-        std::vector<std::vector<QVariant>> below;
-    };
-    std::vector<Ticket> tickets;
+    m_below.reset({QStringLiteral("ID_ART"), QStringLiteral("DESIG"), QStringLiteral("P_VENTE"), QStringLiteral("P_HA"),
+                   QStringLiteral("MARGE")});
+    std::vector<TillTicket> tickets;
     for (; !q.Eof(); q.Next()) {
         const qint64 id = q.FieldByIndex(0).AsInteger();
-        if (tickets.empty() || tickets.back().id != id)
-            tickets.push_back({id, q.FieldByIndex(1).AsDate(), Money(), {}});
+        if (tickets.empty() || tickets.back().id != id) tickets.push_back({id, q.FieldByIndex(1).AsDate(), Money()});
         if (q.FieldByIndex(2).IsNull()) continue; // a ticket without lines
-        Ticket& t = tickets.back();
+        TillTicket& t = tickets.back();
         const qint64 art = q.FieldByIndex(2).AsInteger();
         const Money qty = q.FieldByIndex(3).AsDecimal();
         const auto article = terms.find(art);
@@ -175,36 +184,15 @@ void TfrmRptBenCaisse::Prepare() {
         if (pu < cost) {
             // Printed to the hundredth, the margin that of the printed prices.
             const Money price = pu.roundDecimals(2), paid = cost.roundDecimals(2);
-            t.below.push_back({q.FieldByIndex(2).AsVariant(), q.FieldByIndex(7).AsVariant(), QVariant::fromValue(price),
-                               QVariant::fromValue(paid), QVariant::fromValue(price - paid)});
+            m_below.add({id, 0},
+                        {q.FieldByIndex(2).AsVariant(), q.FieldByIndex(7).AsVariant(), QVariant::fromValue(price),
+                         QVariant::fromValue(paid), QVariant::fromValue(price - paid)});
         }
     }
     q.Close();
-    below().reset({QStringLiteral("ID_ART"), QStringLiteral("DESIG"), QStringLiteral("P_VENTE"), QStringLiteral("P_HA"),
-                   QStringLiteral("MARGE")});
-    for (Ticket& t : tickets)
-        for (std::vector<QVariant>& row : t.below) below().add({t.id, 0}, std::move(row));
-    // The tickets in the order of their ids, as read; a stop prints the
-    // tickets made so far.
-    std::vector<TillTicket>& rows = m_tickets.rows();
-    rows.clear();
-    {
-        ListingProgress progress(QStringLiteral("Traitement en cours ... Patientez SVP"), int(tickets.size()), true,
-                                 Unattended);
-        for (const Ticket& t : tickets) {
-            rows.push_back({t.id, t.date, t.margin.roundDecimals(2)});
-            const bool more = progress.kept();
-            if (rowWritten) rowWritten();
-            if (!more) break;
-        }
-        progress.finish();
-    }
+    // The tickets in the order of their ids, as read.
+    keepTickets(tickets);
     if (Connection().InTransaction()) Connection().Commit();
-}
-
-KeyedRows& TfrmRptBenCaisse::below() {
-    if (!m_below) m_below = std::make_unique<KeyedRows>();
-    return *m_below;
 }
 
 ListingShape TfrmRptBenCaisse::Shape() {
@@ -219,7 +207,7 @@ ListingShape TfrmRptBenCaisse::Shape() {
         .align = Qt::AlignHCenter | Qt::AlignVCenter,
     });
     s.columns.back().value = [this] {
-        const int n = below().countOf({m_tickets.id(), 0});
+        const int n = m_below.countOf({m_tickets.id(), 0});
         return QVariant(n > 0 ? QString::number(n) : QString());
     };
     auto money = [](const char* field, const char* title, double x) {
@@ -231,10 +219,10 @@ ListingShape TfrmRptBenCaisse::Shape() {
                              .blankZero = false};
     };
     s.subDetail = ListingSubDetail{
-        .rows = &below(),
+        .rows = &m_below,
         .open =
             [this] {
-                below().show({m_tickets.id(), 0});
+                m_below.show({m_tickets.id(), 0});
             },
         .columns =
             {{.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 60, .width = 60},
@@ -264,8 +252,7 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
     // The tickets in the order their first line is met, with their margins.
-    using Ticket = TillTicketRows::Ticket;
-    std::vector<Ticket> tickets;
+    std::vector<TillTicket> tickets;
     std::unordered_map<qint64, std::size_t> ticketAt;
     std::optional<qint64> article;
     std::optional<costing::RunningArticle> running;
@@ -287,22 +274,10 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
         tickets[it->second].margin += running->take(qty, price);
     }
     q.Close();
-    std::vector<Ticket>& rows = m_tickets.rows();
-    rows.clear();
-    {
-        // A stop prints the tickets made so far.
-        ListingProgress progress(QStringLiteral("Traitement en cours ... Patientez SVP"), int(tickets.size()), true,
-                                 Unattended);
-        for (const Ticket& t : tickets) {
-            rows.push_back({t.id, t.date, t.margin.roundDecimals(2)});
-            const bool more = progress.kept();
-            if (rowWritten) rowWritten();
-            if (!more) break;
-        }
-        progress.finish();
-    }
+    keepTickets(tickets);
+    std::vector<TillTicket>& rows = m_tickets.rows();
     // Printed in the text order of the ticket numbers.
-    std::stable_sort(rows.begin(), rows.end(), [](const Ticket& a, const Ticket& b) {
+    std::stable_sort(rows.begin(), rows.end(), [](const TillTicket& a, const TillTicket& b) {
         char x[24], y[24];
         const std::string_view sa(x, std::size_t(std::to_chars(x, x + sizeof x, a.id).ptr - x));
         const std::string_view sb(y, std::size_t(std::to_chars(y, y + sizeof y, b.id).ptr - y));
@@ -312,14 +287,14 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
 }
 
 qint64 TillTicketRows::id() const {
-    const Ticket* ticket = current();
+    const TillTicket* ticket = current();
     return ticket ? ticket->id : 0;
 }
 
 QVariant TillTicketRows::field(const QString& name) const {
-    const Ticket* ticket = current();
+    const TillTicket* ticket = current();
     if (!ticket) return {};
-    const Ticket& t = *ticket;
+    const TillTicket& t = *ticket;
     if (name == QLatin1String("MONTANT")) return QVariant::fromValue(t.margin);
     if (name == QLatin1String("NOFACT")) return QString::number(t.id);
     if (name == QLatin1String("DATE_B")) return t.date;

@@ -22,6 +22,21 @@
 #include "reports/Listing.h"
 #include "reports/MemoryRows.h"
 
+// The till profit listings' tickets (ID_FACT, NOFACT, DATE_B, MONTANT), in
+// their printed order.
+struct TillTicket {
+    qint64 id = 0;
+    QDate date = {};
+    Money margin = {}; // printed to the hundredth
+};
+
+class TillTicketRows final : public MemoryRows<TillTicket> {
+public:
+    QVariant field(const QString& name) const override;
+    // The current ticket's id; 0 past the last.
+    qint64 id() const;
+};
+
 class TRptBenTill : public TRptListing {
     Q_OBJECT
 public:
@@ -37,25 +52,15 @@ protected:
     // The common page: "No", "No Ticket", "Date", "Marge " and the totals.
     ListingShape tillShape(const QString& title);
     virtual qint64 vendor() const { return -1; }
+    void Open(QueryRows&) override {}
+    report::RowSource* OwnRows() override { return &m_tickets; }
+    // Keeps the tickets made, in that order, their margins to the hundredth,
+    // with the progress window meanwhile; a stop keeps those kept so far.
+    void keepTickets(const std::vector<TillTicket>& made);
+    TillTicketRows m_tickets;
 
 private:
     std::optional<Money> m_bonus;
-};
-
-// The till profit listings' tickets (ID_FACT, NOFACT, DATE_B, MONTANT), in
-// their printed order.
-struct TillTicket {
-    qint64 id = 0;
-    QDate date = {};
-    Money margin = {}; // printed to the hundredth
-};
-
-class TillTicketRows final : public MemoryRows<TillTicket> {
-public:
-    using Ticket = TillTicket;
-    QVariant field(const QString& name) const override;
-    // The current ticket's id; 0 past the last.
-    qint64 id() const;
 };
 
 class TfrmRptBenCaisse : public TRptBenTill {
@@ -71,14 +76,9 @@ protected:
     void Prepare() override;
     ListingShape Shape() override;
     qint64 vendor() const override { return IdVendor; }
-    void Open(QueryRows&) override {}
-    report::RowSource* OwnRows() override { return &m_tickets; }
 
 private:
-    // The lines sold below cost, by ticket.
-    KeyedRows& below();
-    std::unique_ptr<KeyedRows> m_below;
-    TillTicketRows m_tickets;
+    KeyedRows m_below; // the lines sold below cost, by ticket
 };
 
 class TfrmRptBenCaisse_Fifo : public TRptBenTill {
@@ -88,12 +88,7 @@ public:
 
 protected:
     void Prepare() override;
-    void Open(QueryRows&) override {}
-    report::RowSource* OwnRows() override { return &m_tickets; }
     ListingShape Shape() override;
-
-private:
-    TillTicketRows m_tickets;
 };
 
 void RegisterBenCaisse();

@@ -316,14 +316,9 @@ void TfrmRptSit_Consigne_D::Open(QueryRows& rows) {
                 QStringLiteral("SELECT ID_CLIENT, ID_EMB, NUM, DATE_EMB, NO_FACT, NO_EMB, QT_P, QT_R "
                                "FROM W_CGN WHERE COALESCE(NO_FACT, '') <> '' "
                                "ORDER BY ID_CLIENT, ID_EMB, DATE_EMB, NUM"));
-    lines().read(q, 2,
+    m_lines.read(q, 2,
                  {QStringLiteral("NUM"), QStringLiteral("DATE_EMB"), QStringLiteral("NO_FACT"),
                   QStringLiteral("NO_EMB"), QStringLiteral("QT_P"), QStringLiteral("QT_R")});
-}
-
-KeyedRows& TfrmRptSit_Consigne_D::lines() {
-    if (!m_lines) m_lines = std::make_unique<KeyedRows>();
-    return *m_lines;
 }
 
 ListingShape TfrmRptSit_Consigne_D::Shape() {
@@ -359,7 +354,7 @@ ListingShape TfrmRptSit_Consigne_D::Shape() {
          },
          .align = Qt::AlignRight | Qt::AlignVCenter},
     };
-    KeyedRows* lines = &this->lines();
+    KeyedRows* lines = &m_lines;
     auto line = [lines](const char* f) { return lines->integer(QLatin1String(f)); };
     s.subDetail = ListingSubDetail{
         .rows = lines,

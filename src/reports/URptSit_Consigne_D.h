@@ -42,9 +42,7 @@ private:
     bool customers() const { return Side.trimmed().toUpper() != QLatin1String("F"); }
     PartyPackaging pair() const;
     void finishBands();
-    // The pairs' moves with a document, shown pair by pair.
-    KeyedRows& lines();
-    std::unique_ptr<KeyedRows> m_lines;
+    KeyedRows m_lines; // the pairs' moves with a document, shown pair by pair
     QHash<PartyPackaging, PairTotals> m_totals;
     QHash<qint64, qint64> m_running; // NUM -> balance after the row
     int m_lineNo = 0;
