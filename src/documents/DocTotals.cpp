@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include "documents/SalesLine.h"
 
 const QString kVatOverflowMessage = QStringLiteral(
@@ -89,48 +90,70 @@ TotalsStrategy LineTableTotals(const QString& t, LinePrices prices) {
 }
 
 namespace {
-// Lines with tax-inclusive unit prices: each line's amount is what the customer
-// pays for it; the VAT of a rate is the part of its base that the rate holds.
-DocTotalsValue TaxInclusiveTotals(const TotalsInput& in) {
+
+// What one line adds to the sums: its share, and its oil tax where the oil tax
+// counts (always with tax-inclusive prices).
+void addShare(TotalsSums& sums, const TotalsStrategy& s, const TotalsLine& l, int row, int sign) {
+    const LineShare share = LineShareOf(s, l.qte, l.pUnit, l.remise);
+    const Money oil = s.oilTax || s.pricesIncludeTax ? cut2(l.txHuile * l.qte) : Money();
+    auto rate =
+        std::find_if(sums.rates.begin(), sums.rates.end(), [&](const TotalsSums::Rate& r) { return r.rate == l.tva; });
+    if (sign > 0) {
+        sums.ht += share.ht;
+        sums.discount += share.discount;
+        sums.oilTax += oil;
+        if (rate == sums.rates.end()) {
+            sums.rates.push_back(TotalsSums::Rate{l.tva, share.vatBase, 1, row});
+        } else {
+            rate->base += share.vatBase;
+            ++rate->lines;
+            rate->firstRow = std::min(rate->firstRow, row);
+        }
+        return;
+    }
+    sums.ht -= share.ht;
+    sums.discount -= share.discount;
+    sums.oilTax -= oil;
+    if (rate == sums.rates.end()) throw std::logic_error("line rate not among the kept totals");
+    rate->base -= share.vatBase;
+    if (--rate->lines == 0) sums.rates.erase(rate);
+}
+
+// The totals from the lines' sums: the rates take the slots in the order of
+// their first lines (past the fifth: the extra slots, or left out and the
+// overflow told), each rate's VAT is taken once on its whole base after the
+// document discount, then the stamp duty.
+DocTotalsValue settle(const TotalsSums& sums, const TotalsStrategy& s, const TotalsInput& in) {
     DocTotalsValue t;
-    const TotalsStrategy& s = in.strategy;
     const Money percent = s.documentDiscount && !in.discountAsAmount ? in.discount : Money(0);
-    Money gross;
-    auto slotOf = [&t, &s](Money rate) -> VatSlot* {
-        for (int i = 0; i < t.slotCount; ++i)
-            if (t.slots[i].rate == rate) return &t.slots[i];
-        for (VatSlot& v : t.extraSlots)
-            if (v.rate == rate) return &v;
-        if (t.slotCount < DocTotalsValue::MaxSlots) {
-            t.slots[t.slotCount] = VatSlot{rate, Money(), Money()};
-            return &t.slots[t.slotCount++];
-        }
-        if (s.everyRate) {
-            t.extraSlots.push_back(VatSlot{rate, Money(), Money()});
-            return &t.extraSlots.back();
-        }
-        return nullptr;
-    };
-    for (const TotalsLine& l : in.lines) {
-        const LineShare share = LineShareOf(s, l.qte, l.pUnit, l.remise);
-        gross += share.ht;
-        t.discount += share.discount;
-        t.oilTax += cut2(l.txHuile * l.qte);
-        if (VatSlot* v = slotOf(l.tva))
-            v->base += share.vatBase;
+    std::vector<const TotalsSums::Rate*> order;
+    order.reserve(sums.rates.size());
+    for (const TotalsSums::Rate& r : sums.rates) order.push_back(&r);
+    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->firstRow < b->firstRow; });
+    for (const TotalsSums::Rate* r : order) {
+        if (t.slotCount < DocTotalsValue::MaxSlots)
+            t.slots[t.slotCount++] = VatSlot{r->rate, r->base, Money()};
+        else if (s.everyRate)
+            t.extraSlots.push_back(VatSlot{r->rate, r->base, Money()});
         else
             t.vatOverflow = true;
     }
-    auto settle = [&](VatSlot& v) {
+    const LinePrices prices = s.pricesIncludeTax ? LinePrices::TaxInclusive : LinePrices::PreTax;
+    t.discount = sums.discount;
+    t.oilTax = sums.oilTax;
+    t.amountTVA = Money(0);
+    auto settleSlot = [&](VatSlot& v) {
         const Money d = cut2(v.base * percent / kHundred);
         t.discount += d;
-        v.vat = VatOfBase(LinePrices::TaxInclusive, v.base - d, v.rate);
+        v.vat = VatOfBase(prices, v.base - d, v.rate);
         t.amountTVA += v.vat;
     };
-    for (int i = 0; i < t.slotCount; ++i) settle(t.slots[i]);
-    for (VatSlot& v : t.extraSlots) settle(v);
+    for (int i = 0; i < t.slotCount; ++i) settleSlot(t.slots[i]);
+    for (VatSlot& v : t.extraSlots) settleSlot(v);
     if (s.documentDiscount && in.discountAsAmount) t.discount += in.discount;
-    t.amountHT = gross - t.amountTVA;
+    // With tax-inclusive prices each line's amount is what the customer pays
+    // for it: the HT is what remains of their sum once the VAT is taken.
+    t.amountHT = s.pricesIncludeTax ? sums.ht - t.amountTVA : sums.ht;
     if (s.stampDuty && in.paymentMode == 0) {
         const StampResult r = StampDuty(in.stamp, DocAmounts{t.amountHT, t.amountTVA, t.discount});
         t.stampDuty = r.amount;
@@ -138,64 +161,94 @@ DocTotalsValue TaxInclusiveTotals(const TotalsInput& in) {
     }
     return t;
 }
+
 } // namespace
 
 DocTotalsValue DocTotals(const TotalsInput& in) {
-    if (in.strategy.pricesIncludeTax) return TaxInclusiveTotals(in);
-    DocTotalsValue t;
-    const TotalsStrategy& s = in.strategy;
-    const Money percent = s.documentDiscount && !in.discountAsAmount ? in.discount : Money(0);
+    TotalsSums sums;
+    for (size_t i = 0; i < in.lines.size(); ++i) addShare(sums, in.strategy, in.lines[i], int(i), 1);
+    return settle(sums, in.strategy, in);
+}
 
-    for (const TotalsLine& l : in.lines) {
-        const LineShare share = LineShareOf(s, l.qte, l.pUnit, l.remise);
-        const Money base = share.vatBase;
-        t.amountHT += share.ht;
-        t.discount += share.discount;
-        if (s.oilTax) t.oilTax += cut2(l.txHuile * l.qte);
-        int slot = -1;
-        for (int i = 0; i < t.slotCount; ++i)
-            if (t.slots[i].rate == l.tva) {
-                slot = i;
-                break;
-            }
-        // Each rate's VAT is taken once, on its whole base, below.
-        if (slot >= 0) {
-            t.slots[slot].base += base;
-        } else if (t.slotCount < DocTotalsValue::MaxSlots) {
-            t.slots[t.slotCount++] = VatSlot{l.tva, base, Money()};
-        } else if (s.everyRate) {
-            auto it = std::find_if(t.extraSlots.begin(), t.extraSlots.end(),
-                                   [&](const VatSlot& v) { return v.rate == l.tva; });
-            if (it == t.extraSlots.end())
-                t.extraSlots.push_back(VatSlot{l.tva, base, Money()});
-            else
-                it->base += base;
-        } else {
-            t.vatOverflow = true;
-        }
-    }
+// ---------------------------------------------------------------- kept totals
 
-    // The VAT of each rate on its whole base, after the document discount.
-    t.amountTVA = Money(0);
-    for (int i = 0; i < t.slotCount; ++i) {
-        VatSlot& v = t.slots[i];
-        const Money d = cut2(v.base * percent / kHundred);
-        t.discount += d;
-        v.vat = VatOfBase(LinePrices::PreTax, v.base - d, v.rate);
-        t.amountTVA += v.vat;
-    }
-    for (VatSlot& v : t.extraSlots) {
-        const Money d = cut2(v.base * percent / kHundred);
-        t.discount += d;
-        v.vat = VatOfBase(LinePrices::PreTax, v.base - d, v.rate);
-        t.amountTVA += v.vat;
-    }
-    if (s.documentDiscount && in.discountAsAmount) t.discount += in.discount;
+KeptTotals::KeptTotals(const TotalsStrategy& strategy) : m_strategy(strategy) {}
 
-    if (s.stampDuty && in.paymentMode == 0) {
-        const StampResult r = StampDuty(in.stamp, DocAmounts{t.amountHT, t.amountTVA, t.discount});
-        t.stampDuty = r.amount;
-        t.stampError = r.error;
+void KeptTotals::recount() const {
+    m_counted = false;
+    m_sums = TotalsSums();
+    for (size_t i = 0; i < m_lines.size(); ++i) addShare(m_sums, m_strategy, m_lines[i], int(i), 1);
+    m_counted = true;
+}
+
+void KeptTotals::assign(std::vector<TotalsLine> lines) {
+    m_lines = std::move(lines);
+    m_counted = false;
+}
+
+void KeptTotals::setStrategy(const TotalsStrategy& strategy) {
+    if (strategy == m_strategy) return;
+    m_strategy = strategy;
+    m_counted = false;
+}
+
+void KeptTotals::add(int row, const TotalsLine& line) { addShare(m_sums, m_strategy, line, row, 1); }
+
+void KeptTotals::take(int row, const TotalsLine& line) { addShare(m_sums, m_strategy, line, row, -1); }
+
+int KeptTotals::firstRowOf(Money rate, int from) const {
+    for (int r = std::max(from, 0); r < count(); ++r)
+        if (m_lines[size_t(r)].tva == rate) return r;
+    throw std::logic_error("kept rate without a line");
+}
+
+void KeptTotals::replace(int row, const TotalsLine& line) {
+    if (row < 0 || row >= count()) throw std::out_of_range("kept totals: no such line");
+    const TotalsLine old = std::exchange(m_lines[size_t(row)], line);
+    if (!m_counted) return;
+    m_counted = false;
+    take(row, old);
+    add(row, line);
+    // The line was the first of its former rate: the rate's next line leads it.
+    if (!(line.tva == old.tva))
+        for (TotalsSums::Rate& r : m_sums.rates)
+            if (r.rate == old.tva && r.firstRow == row) r.firstRow = firstRowOf(old.tva, row + 1);
+    m_counted = true;
+}
+
+void KeptTotals::insert(int row, const std::vector<TotalsLine>& lines) {
+    if (row < 0 || row > count()) throw std::out_of_range("kept totals: no such line");
+    m_lines.insert(m_lines.begin() + row, lines.begin(), lines.end());
+    if (!m_counted || lines.empty()) return;
+    m_counted = false;
+    const int n = int(lines.size());
+    for (TotalsSums::Rate& r : m_sums.rates)
+        if (r.firstRow >= row) r.firstRow += n;
+    for (int i = 0; i < n; ++i) add(row + i, lines[size_t(i)]);
+    m_counted = true;
+}
+
+void KeptTotals::remove(int first, int last) {
+    if (first < 0 || last >= count() || last < first) throw std::out_of_range("kept totals: no such lines");
+    if (!m_counted) {
+        m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
+        return;
     }
-    return t;
+    m_counted = false;
+    for (int r = first; r <= last; ++r) take(r, m_lines[size_t(r)]);
+    m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
+    const int n = last - first + 1;
+    // The rates whose first line went are led by their next line, found from
+    // where the removed lines stood.
+    for (TotalsSums::Rate& r : m_sums.rates)
+        if (r.firstRow > last)
+            r.firstRow -= n;
+        else if (r.firstRow >= first)
+            r.firstRow = firstRowOf(r.rate, first);
+    m_counted = true;
+}
+
+DocTotalsValue KeptTotals::value(const TotalsInput& header) const {
+    if (!m_counted) recount();
+    return settle(m_sums, m_strategy, header);
 }

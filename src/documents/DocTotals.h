@@ -46,6 +46,7 @@ struct TotalsStrategy {
     // order), so that their stored totals agree with their own grid. Takes the
     // place of lineDiscounts and cutPriceForVatBase; pre-tax prices only.
     bool netLineAmounts = false;
+    friend bool operator==(const TotalsStrategy&, const TotalsStrategy&) = default;
 };
 
 // A line's amount after its discount as the line grids compute it:
@@ -123,3 +124,62 @@ struct DocTotalsValue {
 extern const QString kVatOverflowMessage;
 
 DocTotalsValue DocTotals(const TotalsInput& input);
+
+// What the lines add up to under a strategy, before the header's discount, the
+// VAT of each rate and the stamp duty are taken: the sums of the lines' shares
+// and, per rate, its base, how many lines hold it and where the first of them
+// stands (the slots follow the order in which the rates first appear). Every
+// sum is an integer sum of fixed-point amounts, so the order in which lines are
+// added or taken off never changes it.
+struct TotalsSums {
+    struct Rate {
+        Money rate, base;
+        int lines = 0;
+        int firstRow = 0;
+    };
+    Money ht, discount, oilTax;
+    std::vector<Rate> rates; // in no particular order
+};
+
+// A document's totals kept across the changes of its lines: a line changed,
+// added or removed takes its old share off the sums and adds its new one, so
+// that a change costs the same on 20 lines as on 2,000. value() gives exactly
+// what DocTotals gives for the same lines and header, from the same line
+// shares and the same final step (DocTotals is that step over sums counted
+// from scratch).
+class KeptTotals {
+public:
+    explicit KeptTotals(const TotalsStrategy& strategy = TotalsStrategy());
+    // Every line anew (a document read, a grid reset).
+    void assign(std::vector<TotalsLine> lines);
+    // The line at `row` now reads `line`.
+    void replace(int row, const TotalsLine& line);
+    // `lines` inserted before `row` (row == count(): appended).
+    void insert(int row, const std::vector<TotalsLine>& lines);
+    // The lines first..last removed.
+    void remove(int first, int last);
+    // Another strategy counts the same lines again (nothing when it is the same).
+    void setStrategy(const TotalsStrategy& strategy);
+
+    const std::vector<TotalsLine>& lines() const { return m_lines; }
+    int count() const { return int(m_lines.size()); }
+    const TotalsStrategy& strategy() const { return m_strategy; }
+    // The totals of the kept lines under the header's discount, payment mode
+    // and stamp rule of `header` (its lines and strategy are not read).
+    DocTotalsValue value(const TotalsInput& header) const;
+
+private:
+    void recount() const;
+    void add(int row, const TotalsLine& line);
+    // Takes the line's share off (its rate goes with its last line).
+    void take(int row, const TotalsLine& line);
+    // The first row from `from` on holding `rate`.
+    int firstRowOf(Money rate, int from) const;
+
+    TotalsStrategy m_strategy;
+    std::vector<TotalsLine> m_lines;
+    mutable TotalsSums m_sums;
+    // False while a change is under way or after one failed (an amount out of
+    // range): the sums are counted again from the lines at the next value().
+    mutable bool m_counted = false;
+};
