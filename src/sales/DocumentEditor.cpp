@@ -654,15 +654,20 @@ void DocumentEditor::reloadChangedLines() {
     noteArticles(r0, n);
     // Outside the range read: the sub-total that sums the changed lines (the
     // first one after them) and the lines of the same articles. Each row's
-    // article and control read alone, the row's other values skipped.
-    auto isSubTotal = [&](int r) { return m->peek(r, cCtl).toString().trimmed() == doc::ctlSubTotal; };
+    // article and control as kept beside the grid's rows (with the totals'
+    // lines), so that the look costs no reading of the rows' values.
+    const std::vector<TotalsLinesKept::Key>& keys = keptLines().keys();
+    if (int(keys.size()) != m->rowCount()) {
+        ReloadLines();
+        return;
+    }
     QList<int> others;
     bool subTotalSeen = toEnd;
     for (int r = 0; r < m->rowCount(); ++r) {
         if (r >= r0 && r < r0 + n) continue;
-        const QVariant a = m->peek(r, cArt);
-        bool again = !a.isNull() && articles.contains(a.toLongLong());
-        if (!subTotalSeen && r >= r0 + n && isSubTotal(r)) {
+        const TotalsLinesKept::Key& k = keys[size_t(r)];
+        bool again = k.hasArticle && articles.contains(k.article);
+        if (!subTotalSeen && r >= r0 + n && k.subTotal) {
             subTotalSeen = true;
             again = true;
         }

@@ -479,6 +479,7 @@ private:
     QString m_lineSortField; // the field of the last title click
     std::unique_ptr<fb::Query> m_qEnt, m_qClient; // prepared once: the header by id, the party
     QPointer<TotalsLinesKept> m_totalsLines; // the grid's lines as the totals read them
+    TotalsLinesKept& keptLines(); // made on first use, beside the grid's model
     bool m_shown = false;
     bool m_closing = false;
     bool m_basketAtShow = false;

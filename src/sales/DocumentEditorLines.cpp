@@ -18,6 +18,7 @@
 #include "fb/Query.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
+#include "sales/LineRowSearch.h"
 #include "sales/UAddArt.h"
 #include "sales/UAddArt_Quick.h"
 #include "sales/UInsertLib.h"
@@ -71,11 +72,17 @@ int DocumentEditor::CurrentLineNum() const {
 void DocumentEditor::LocateLine(int num) {
     UQueryModel* m = Grid->queryModel();
     const int cNum = m->fieldIndex(QStringLiteral("NUM"));
-    for (int r = 0; cNum >= 0 && r < m->rowCount(); ++r)
-        if (m->peek(r, cNum).toInt() == num) {
-            Grid->setCurrentRowIndex(r);
-            break;
-        }
+    if (cNum >= 0 && m_lineOrder == QLatin1String("A.NUM, A.ID_ART")) {
+        // The rows go by number: the line is found by halves.
+        const int r = FirstRowAtOrAbove(*m, cNum, num);
+        if (r < m->rowCount() && m->peek(r, cNum).toInt() == num) Grid->setCurrentRowIndex(r);
+    } else {
+        for (int r = 0; cNum >= 0 && r < m->rowCount(); ++r)
+            if (m->peek(r, cNum).toInt() == num) {
+                Grid->setCurrentRowIndex(r);
+                break;
+            }
+    }
     enableLineCommands();
 }
 

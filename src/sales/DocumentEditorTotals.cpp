@@ -37,16 +37,21 @@ void DocumentEditor::ComputeTotals() {
     in.discountAsAmount = discountAsAmount();
     in.paymentMode = totalsPaymentMode();
     in.stamp = WC().Stamp();
-    UQueryModel* lines = Grid->queryModel();
-    if (!m_totalsLines || m_totalsLines->parent() != lines) m_totalsLines = new TotalsLinesKept(lines);
-    in.lines = m_totalsLines->lines();
-    Totals = DocTotals(in);
+    // The sums kept beside the grid: a line change takes that line's old share
+    // off and adds its new one.
+    Totals = keptLines().totals(in);
     TotalToPay = Totals.totalToPay();
     if (Totals.vatOverflow) ErrorBox(kVatOverflowMessage);
     if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
     fillTotalsBand();
     publishTotals();
     totalsComputed();
+}
+
+TotalsLinesKept& DocumentEditor::keptLines() {
+    UQueryModel* lines = Grid->queryModel();
+    if (!m_totalsLines || m_totalsLines->parent() != lines) m_totalsLines = new TotalsLinesKept(lines);
+    return *m_totalsLines;
 }
 
 void DocumentEditor::fillTotalsBand() {

@@ -69,16 +69,42 @@ protected:
     void expectAsReadAgain(TFrmFact& w, const char* what) {
         const QStringList rows = shown(w);
         const QStringList totals = band(w);
+        // The totals kept across the change (the changed lines' shares taken
+        // off and added again), against every line counted again.
+        const DocTotalsValue kept = w.Totals;
         EXPECT_EQ(w.LineCount, rows.size()) << what;
         w.ReloadLines();
         w.ComputeTotals();
         EXPECT_EQ(rows, shown(w)) << what;
         EXPECT_EQ(totals, band(w)) << what;
+        expectSameTotals(kept, w.Totals, what);
         EXPECT_EQ(
             text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE FROM FENT WHERE ID_FACT=1001")),
             QStringLiteral("%1|%2|%3")
                 .arg(w.Totals.amountHT.toString(2), w.Totals.amountTVA.toString(2), w.Totals.discount.toString(2)))
             << what;
+    }
+    static void expectSameTotals(const DocTotalsValue& kept, const DocTotalsValue& full, const char* what) {
+        EXPECT_EQ(kept.amountHT, full.amountHT) << what;
+        EXPECT_EQ(kept.discount, full.discount) << what;
+        EXPECT_EQ(kept.amountTVA, full.amountTVA) << what;
+        EXPECT_EQ(kept.stampDuty, full.stampDuty) << what;
+        EXPECT_EQ(kept.oilTax, full.oilTax) << what;
+        EXPECT_EQ(kept.slotCount, full.slotCount) << what;
+        for (int i = 0; i < std::min(kept.slotCount, full.slotCount); ++i) {
+            EXPECT_EQ(kept.slots[size_t(i)].rate, full.slots[size_t(i)].rate) << what << ", slot " << i;
+            EXPECT_EQ(kept.slots[size_t(i)].base, full.slots[size_t(i)].base) << what << ", slot " << i;
+            EXPECT_EQ(kept.slots[size_t(i)].vat, full.slots[size_t(i)].vat) << what << ", slot " << i;
+        }
+    }
+    // One line's columns changed in a line step, as a line command writes them.
+    static void setLine(TFrmFact& w, int num, const QString& assignments) {
+        w.RunLineStep([&] {
+            fb::Query q(DM()->NARDEX,
+                        QStringLiteral("UPDATE FDET SET %1 WHERE ID_FACT=1001 AND NUM=%2").arg(assignments).arg(num));
+            q.ExecSQL();
+            w.NoteChangedLines(num, num);
+        });
     }
     int rowOf(TFrmFact& w, int num) {
         UQueryModel* m = w.Grid->queryModel();
@@ -142,6 +168,12 @@ TEST_F(LineRefresh, EachChangeShowsWhatReadingEveryLineShows) {
              w->Grid->setCurrentRowIndex(rowOf(*w, 3));
              w->InsertPseudoLine(DocumentEditor::PseudoKind::SubTotal);
          }},
+        {"a price", [&] { setLine(*w, 2, QStringLiteral("P_UNIT=33.33")); }},
+        {"a line discount", [&] { setLine(*w, 5, QStringLiteral("REMISE=12.5")); }},
+        {"an oil tax", [&] { setLine(*w, 5, QStringLiteral("TX_HUILE=2.75")); }},
+        {"the first line's rate to the other rate (the VAT slots change places)",
+         [&] { setLine(*w, 2, QStringLiteral("TVA=9")); }},
+        {"a rate of its own", [&] { setLine(*w, 6, QStringLiteral("TVA=7")); }},
     };
     for (const Case& c : cases) {
         resets.clear();
@@ -153,6 +185,33 @@ TEST_F(LineRefresh, EachChangeShowsWhatReadingEveryLineShows) {
         expectAsReadAgain(*w, c.what);
     }
     EXPECT_EQ(w->LineCount, 9);
+}
+
+TEST_F(LineRefresh, TaxInclusiveLinesKeepTheirTotalsAsTheCounterCountsThem) {
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1, MP=0 WHERE ID_FACT=1001"));
+    WC().StampFormula = QStringLiteral("TTC*1/100");
+    auto w = open();
+    ASSERT_EQ(w->linePrices(), LinePrices::TaxInclusive);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a quantity",
+         [&] {
+             w->Grid->setCurrentRowIndex(rowOf(*w, 4));
+             w->StepLineQuantity(1);
+         }},
+        {"a price with a discount", [&] { setLine(*w, 1, QStringLiteral("P_UNIT=10.05, REMISE=10")); }},
+        {"a rate", [&] { setLine(*w, 1, QStringLiteral("TVA=9")); }},
+        {"a line deleted",
+         [&] {
+             w->Grid->setCurrentRowIndex(rowOf(*w, 2));
+             MsgBoxScript box({mrYes});
+             w->btnDelLineClick();
+         }},
+    };
+    for (const auto& [what, change] : cases) {
+        change();
+        expectAsReadAgain(*w, what);
+    }
+    EXPECT_GT(w->Totals.stampDuty, Money(0));
 }
 
 TEST_F(LineRefresh, ALineChangedThroughItsDialogShowsAsStored) {
