@@ -6,7 +6,10 @@
 //
 //   bench_profit [runs] [section]     (default 3; section: detailed, article,
 //                                      till, parts, situation or lineprice,
-//                                      else all but lineprice)
+//                                      else all but lineprice; digest: no
+//                                      timing, a digest of every profit
+//                                      listing's page items, on the year built
+//                                      here and on the year's dossier's March)
 //
 // Each listing (a new instance: its costing, its rows and its pages) beside the bare SQL reading the same rows (the cost data and the
 // period's sale lines, every field read), in turns: the detailed and the
@@ -23,6 +26,7 @@
 // order the tickets and their lines below cost print), and to PDF beside
 // those statements plus its page items painted straight to PDF.
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -270,6 +274,83 @@ bool timeListing(fb::Connection& c, int runs, const char* what,
     return met;
 }
 
+// A digest of every page item of a listing (kind, name, place, text, font,
+// colours, alignment, shape, fitting), to compare the pages of two builds; the
+// page count and the items' count with it.
+void printDigest(const char* what, TRptListing& l) {
+    l.Unattended = true;
+    const report::ReportPages pages = l.Pages();
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    qint64 items = 0;
+    for (const report::Page& p : pages.pages) {
+        h.addData(QStringLiteral("page %1 %2\n").arg(p.size.width()).arg(p.size.height()).toUtf8());
+        for (const report::Item& i : p.items) {
+            ++items;
+            h.addData(QStringLiteral("%1|%2|%3,%4,%5,%6|%7|%8|%9|%10|%11|%12|%13,%14,%15|%16|%17|%18|%19\n")
+                          .arg(int(i.kind))
+                          .arg(i.name)
+                          .arg(i.rect.x(), 0, 'g', 17)
+                          .arg(i.rect.y(), 0, 'g', 17)
+                          .arg(i.rect.width(), 0, 'g', 17)
+                          .arg(i.rect.height(), 0, 'g', 17)
+                          .arg(i.text)
+                          .arg(i.font.toString())
+                          .arg(i.color.name(QColor::HexArgb))
+                          .arg(int(i.align))
+                          .arg(i.wrap)
+                          .arg(i.penColor.name(QColor::HexArgb))
+                          .arg(i.penWidth, 0, 'g', 17)
+                          .arg(int(i.penStyle))
+                          .arg(i.fill.isValid() ? i.fill.name(QColor::HexArgb) : QStringLiteral("-"))
+                          .arg(i.radius, 0, 'g', 17)
+                          .arg(i.fittedFrom, 0, 'g', 17)
+                          .arg(i.barcodeText)
+                          .arg(i.picture.isNull() ? 0 : i.picture.cacheKey())
+                          .toUtf8());
+        }
+    }
+    std::printf("  %-58s %6d pages %9lld items  %s\n", what, pages.count(), items, h.result().toHex().constData());
+    std::fflush(stdout);
+}
+
+// Every profit listing of the invoices and of the till over a period.
+void printDigests(fb::Connection& c, const QDate& from, const QDate& to) {
+    const auto run = [&](const char* what, std::unique_ptr<TRptListing> l) {
+        printDigest(what, *l);
+        c.Commit();
+    };
+    const auto period = [&](auto l) {
+        l->DateD = from;
+        l->DateF = to;
+        return l;
+    };
+    run("detailed", period(std::make_unique<TfrmRptBenDet>()));
+    {
+        auto l = period(std::make_unique<TfrmRptBenDet>());
+        l->IdFam = 3;
+        run("detailed, family 3", std::move(l));
+    }
+    {
+        auto l = period(std::make_unique<TfrmRptBenDet>());
+        l->IdArt = 7;
+        run("detailed, article 7", std::move(l));
+    }
+    run("by article", period(std::make_unique<TfrmRptBenArt>()));
+    for (const char* kind : {"F", "C", "H"}) {
+        auto l = period(std::make_unique<TfrmRptBenFact>());
+        l->Kind = QString::fromLatin1(kind);
+        run(kind[0] == 'F' ? "by invoice" : kind[0] == 'C' ? "by customer" : "by driver", std::move(l));
+    }
+    run("by family", period(std::make_unique<TfrmRptBenFam>()));
+    run("by month", period(std::make_unique<TfrmRptBenMonth>()));
+    run("till FIFO", period(std::make_unique<TfrmRptBenCaisse_Fifo>()));
+    for (const bool atAverage : {false, true}) {
+        auto l = period(std::make_unique<TfrmRptBenCaisse>());
+        l->AtAverage = atAverage;
+        run(atAverage ? "till at the weighted average" : "till at the lines' purchase prices", std::move(l));
+    }
+}
+
 // The line-price till profit of a month of the year's dossier, with and
 // without the weighted average. True when every target is met.
 bool linePrice(int runs) {
@@ -335,6 +416,7 @@ int main(int argc, char** argv) {
     managerSession();
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
     if (section == QLatin1String("lineprice")) return linePrice(runs) ? 0 : 1;
+    const bool digests = section == QLatin1String("digest");
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/profit.fdb");
     {
@@ -352,6 +434,28 @@ int main(int argc, char** argv) {
 
     const QDate from(2026, 2, 1), to(2026, 12, 31);
     const std::vector<fb::Binding> period{{"DATE_D", from}, {"DATE_F", to}};
+    if (digests) {
+        std::printf("page items of the profit listings, February to December of the year built here:\n");
+        printDigests(c, from, to);
+        SetDM(nullptr);
+        QTemporaryDir yearDir;
+        const QString yearPath = yearDossierCopy(yearDir.path());
+        TDM year(nullptr, false);
+        year.NARDEX.Open(yearPath, WC().DbUser, WC().DbPassword);
+        SetDM(&year);
+        int y = 0;
+        {
+            fb::Query q(year.NARDEX, QStringLiteral("SELECT MIN(DFACT) FROM FENT"));
+            q.Open();
+            y = q.FieldByIndex(0).AsDate().year();
+        }
+        year.NARDEX.Commit();
+        WC().ExerciseYear = y;
+        std::printf("page items of the profit listings, March of the year's dossier:\n");
+        printDigests(year.NARDEX, QDate(y, 3, 1), QDate(y, 3, 31));
+        SetDM(nullptr);
+        return 0;
+    }
     struct Case {
         const char* section;
         const char* what;

@@ -314,27 +314,14 @@ void Report::place(Band& b, double x, double y, double width, double h,
         } else if (e->kind == ItemKind::Picture && e->picture.isNull()) {
             continue;
         }
-        // Built from the element's values at once: a default item would first
-        // take the application's font, which a long listing feels.
-        Item& it = pg.items.emplace_back(Item{.kind = e->kind,
-                                              .name = e->name,
-                                              .rect = e->rect.translated(x, y),
-                                              .text = {},
-                                              .font = e->font,
-                                              .color = e->color,
-                                              .align = e->align,
-                                              .wrap = e->wrap,
-                                              .penColor = e->penColor,
-                                              .penWidth = e->penWidth,
-                                              .penStyle = e->penStyle,
-                                              .fill = e->fill,
-                                              .radius = e->radius,
-                                              .picture = {},
-                                              .bars = {},
-                                              .barcodeText = {}});
+        // Built from the element's values at once, in its place on the page:
+        // a default item would first take the application's font, and a
+        // temporary moved into the page costs a long listing as much again.
+        // The members in their declared order.
+        Item& it = pg.items.emplace_back(e->kind, e->name, e->rect.translated(x, y), std::move(t), e->font, e->color,
+                                         e->align, e->wrap, e->penColor, e->penWidth, e->penStyle, e->fill, e->radius);
         switch (e->kind) {
         case ItemKind::Text: {
-            it.text = std::move(t);
             if (it.rect.width() <= 0) it.rect.setWidth(ReportTextWidth(e->font, it.text) + 1);
             if (e->stretch) {
                 double need = ReportTextHeight(e->font, it.text, e->rect.width());

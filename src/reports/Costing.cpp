@@ -292,7 +292,8 @@ std::unordered_map<qint64, AverageSums> LoadAverageSums(fb::Connection& conn, co
     return sums;
 }
 
-CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& periodStart) {
+CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& periodStart,
+                      const std::function<void(ArticleRow&&)>& eachArticle) {
     CostData data;
     {
         // Opening stock: the first row of the article counts.
@@ -363,10 +364,18 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
         for (; !q.Eof(); q.Next()) data.edit(q.FieldByIndex(0).AsInteger()).soldBefore = q.FieldByIndex(1).AsDecimal();
     }
     {
-        fb::Query q(conn, QStringLiteral("SELECT ID_ART, P_HA FROM FART"));
+        fb::Query q(conn,
+                    eachArticle ? QStringLiteral("SELECT ID_ART, P_HA, ID_FAM, DESIG FROM FART")
+                                : QStringLiteral("SELECT ID_ART, P_HA FROM FART"));
         q.Open();
-        for (; !q.Eof(); q.Next())
-            data.edit(q.FieldByIndex(0).AsInteger()).purchasePrice = q.FieldByIndex(1).AsDecimal();
+        for (; !q.Eof(); q.Next()) {
+            const qint64 id = q.FieldByIndex(0).AsInteger();
+            data.edit(id).purchasePrice = q.FieldByIndex(1).AsDecimal();
+            if (!eachArticle) continue;
+            ArticleRow a{.id = id, .family = std::nullopt, .desig = q.FieldByIndex(3).AsString().trimmed()};
+            if (!q.FieldByIndex(2).IsNull()) a.family = q.FieldByIndex(2).AsInteger();
+            eachArticle(std::move(a));
+        }
     }
     return data;
 }

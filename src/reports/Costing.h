@@ -12,6 +12,7 @@
 // rounded to the ten-thousandth, costs and averages cut to two decimals.
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -69,10 +70,21 @@ private:
     std::unordered_map<qint64, ArticleCosts> m_articles;
 };
 
+// An article as a listing prints it: its family (nullopt: none) and its
+// designation, trimmed.
+struct ArticleRow {
+    qint64 id = 0;
+    std::optional<qint64> family;
+    QString desig;
+};
+
 // Reads the year's cost data: opening stock, purchase lines at the database's
 // net price, positive and negative move groups, sales before `periodStart`,
-// the articles' purchase prices.
-CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& periodStart);
+// the articles' purchase prices. A listing that prints the articles' names
+// takes them from the same read of the articles (`eachArticle`, once per
+// article) rather than reading the articles again.
+CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& periodStart,
+                      const std::function<void(ArticleRow&&)>& eachArticle = {});
 
 // ---- the pure functions ----
 

@@ -51,6 +51,8 @@ QVariant ProfitRows::field(const QString& name) const {
     if (name == QLatin1String("P_VENTE")) return r.line ? listing::MoneyText(r.line->netPrice) : r.sale;
     if (name == QLatin1String("P_ACHAT")) {
         if (!r.line) return r.cost;
+        // One cost (most lines) prints as its amount alone.
+        if (r.line->costs.size() == 1) return listing::MoneyText(r.line->costs.front());
         QString costs;
         addCosts(costs, *r.line);
         return fitted(PrintedPriceList(costs));
@@ -69,18 +71,6 @@ TRptBenBase::TRptBenBase(fb::Connection* conn, QObject* owner) : TRptListing(con
 
 TRptBenBase::~TRptBenBase() = default;
 
-void TRptBenBase::loadArticles() {
-    if (m_articlesRead) return;
-    fb::Query q(Connection(), QStringLiteral("SELECT ID_ART, ID_FAM, DESIG FROM FART"));
-    q.Open();
-    for (; !q.Eof(); q.Next()) {
-        ArticleInfo& a = m_articles[q.FieldByIndex(0).AsInteger()];
-        if (!q.FieldByIndex(1).IsNull()) a.family = q.FieldByIndex(1).AsInteger();
-        a.desig = q.FieldByIndex(2).AsString().trimmed();
-    }
-    m_articlesRead = true;
-}
-
 QString TRptBenBase::designation(qint64 idArt) const {
     auto it = m_articles.find(idArt);
     return it == m_articles.end() ? QString() : it->second.desig;
@@ -95,8 +85,12 @@ std::optional<qint64> TRptBenBase::familyOf(qint64 idArt) const {
 
 const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
     if (m_linesRead) return m_lines;
-    loadArticles();
-    const costing::CostData costs = costing::LoadCostData(Connection(), costing::CostSource::Invoices, FirstDay());
+    // The articles' designations and families come with their purchase prices.
+    m_articles.clear();
+    const costing::CostData costs =
+        costing::LoadCostData(Connection(), costing::CostSource::Invoices, FirstDay(), [this](costing::ArticleRow&& a) {
+            m_articles[a.id] = {std::move(a.desig), a.family};
+        });
     fb::Query q(
         Connection(),
         QStringLiteral(
@@ -179,9 +173,9 @@ bool TRptBenBase::add(ListingProgress& f, int num, const QString& label, const C
 int TRptBenBase::rowGroup() const { return Source().field(QStringLiteral("GRP")).toInt(); }
 
 void TRptBenBase::Prepare() {
-    loadArticles();
     m_rows.clear();
     const int expected = expectedRows();
+    m_rows.rows().reserve(std::size_t(std::max(expected, 0)));
     {
         // A stop prints the rows made so far.
         ListingProgress f(QStringLiteral("Traitement en cours ... Patientez SVP"), expected, true, Unattended);
@@ -189,15 +183,16 @@ void TRptBenBase::Prepare() {
         f.finish();
     }
     // The printed order: by number (the order made), or by group then date,
-    // equal rows in the order made.
+    // equal rows in the order made; rows made in that order (as most are)
+    // are left as they are.
     std::vector<ProfitRow>& rows = m_rows.rows();
+    const auto sortBy = [&rows](auto before) {
+        if (!std::is_sorted(rows.begin(), rows.end(), before)) std::stable_sort(rows.begin(), rows.end(), before);
+    };
     if (byGroupAndDate())
-        std::stable_sort(rows.begin(), rows.end(), [](const ProfitRow& a, const ProfitRow& b) {
-            return a.grp != b.grp ? a.grp < b.grp : a.date < b.date;
-        });
+        sortBy([](const ProfitRow& a, const ProfitRow& b) { return a.grp != b.grp ? a.grp < b.grp : a.date < b.date; });
     else
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const ProfitRow& a, const ProfitRow& b) { return a.num < b.num; });
+        sortBy([](const ProfitRow& a, const ProfitRow& b) { return a.num < b.num; });
     // The costing's reads end with it.
     if (Connection().InTransaction()) Connection().Commit();
 }

@@ -96,7 +96,8 @@ protected:
     // Every sale line of the period (QTE > 0, invoices and lines outside credit
     // notes), costed; read once.
     const std::vector<CostedSaleLine>& saleLines();
-    // The article's designation, and whether FART still holds it.
+    // The article's designation, and whether FART still holds it (known once
+    // saleLines has read the lines).
     QString designation(qint64 idArt) const;
     bool articleExists(qint64 idArt) const;
     // The article's family (nullopt: no family, or no longer in FART).
@@ -110,7 +111,6 @@ protected:
     ListingColumn marginColumn(double x, double width, const QString& title) const;
 
 private:
-    void loadArticles();
     ProfitRows m_rows;
     std::vector<CostedSaleLine> m_lines;
     bool m_linesRead = false;
@@ -118,8 +118,7 @@ private:
         QString desig;
         std::optional<qint64> family;
     };
-    std::unordered_map<qint64, ArticleInfo> m_articles;
-    bool m_articlesRead = false;
+    std::unordered_map<qint64, ArticleInfo> m_articles; // read with the cost data
 };
 
 // By invoice line.

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
+#include <map>
+#include <optional>
 #include "core/UInfos.h"
 #include "fb/Connection.h"
 #include "reports/Costing.h"
@@ -127,6 +129,25 @@ TEST_F(ProfitListingTest, TheCostDataAsLoaded) {
     // the till counts tickets up to the day before and every purchase line
     const costing::CostData till = costing::LoadCostData(conn(), costing::CostSource::Till, QDate(2024, 3, 1));
     EXPECT_EQ(till.of(1).soldBefore, Money());
+}
+
+TEST_F(ProfitListingTest, TheArticlesComeWithTheirPurchasePricesOnce) {
+    // an article of no family, its designation padded
+    rows::Article(conn(), 4, QStringLiteral("  CHEVILLE  "), {{"P_HA", "2.50"}});
+    exec("UPDATE FART SET ID_FAM = NULL WHERE ID_ART = 4");
+    std::map<qint64, std::pair<std::optional<qint64>, QString>> seen;
+    int calls = 0;
+    const costing::CostData data =
+        costing::LoadCostData(conn(), costing::CostSource::Invoices, QDate(2024, 3, 1), [&](costing::ArticleRow&& a) {
+            ++calls;
+            seen[a.id] = {a.family, a.desig};
+        });
+    EXPECT_EQ(calls, 4);
+    const std::map<qint64, std::pair<std::optional<qint64>, QString>> expected{
+        {1, {1, "VIS"}}, {2, {1, "ECROU"}}, {3, {7, "COLLE"}}, {4, {std::nullopt, "CHEVILLE"}}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(data.of(4).purchasePrice, Money::fromString("2.50"));
+    EXPECT_EQ(data.of(1).purchasePrice, Money(9));
 }
 
 TEST_F(ProfitListingTest, DetailedPrintsEachLineWithItsCostsAndLeavesOutGoneArticles) {
