@@ -1,6 +1,7 @@
 #include "finance/USitClient.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,8 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+#include "fb/Query.h"
 #include "core/KeptPeriod.h"
 #include "core/USession.h"
 
@@ -166,6 +169,11 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
                            [this] { Print(true); });
     QAction* mnClose = grdSit->addCommand(QStringLiteral("Close"), QStringLiteral("Fermer"), 0, [this] { reject(); });
     grdSit->setOpenCommand(mnDetail);
+    // Back from another window (a document's detail, the payments), the rows
+    // stay those of the last display: nothing there rebuilds the statement.
+    grdSit->onReturn = [] {};
+    // A sort on a column reads the work table.
+    grdSit->beforeSort = [this] { writeShownRows(); };
     for (QAction* a : {mnShow, mnFind, mnVerse, mnDetail, mnPrintSit, mnPrintSit_D, mnClose}) grdSit->button(a)->hide();
     grdSit->finishButtonRow({});
     lay->addWidget(grdSit, 1);
@@ -292,17 +300,96 @@ bool TStatementWindow::BuildStatement() {
     BusyCursor busy;
     const StatementRules rules =
         m_side.customer ? CustomerStatementRules(WC().DocNumberFormat == 1) : SupplierStatementRules();
-    m_last = FillStatementTable(DM()->NARDEX, rules, IdParty, ReadDateText(DateDeb->text()),
-                                ReadDateText(DateFin->text()), WC().ExerciseYear);
+    const QDate from = ReadDateText(DateDeb->text()), to = ReadDateText(DateFin->text());
+    if (!grdSit->sortField().isEmpty()) {
+        // Sorted on a column by the user: the grid reads the work table in that order.
+        m_last = FillStatementTable(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
+        m_rowsToWrite = false;
+        grdSit->clearFilter();
+    } else {
+        // The grid takes the rows as the engine computes them; the work table
+        // gets them when a print or a sort reads it (writeShownRows).
+        const StatementBlock block(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
+        auto rows = std::make_unique<fb::Query>(DM()->NARDEX, block.sql());
+        block.bind(*rows);
+        rows->Open();
+        Statement st;
+        st.opening = block.opening;
+        try {
+            grdSit->showRows(std::move(rows), [&](UQueryModel& m) { takeShownRows(m, st.debit, st.credit); });
+        } catch (...) {
+            // The rows read before the failure are no statement: the grid shows nothing.
+            m_rowsToWrite = false;
+            btnPrint->setEnabled(false);
+            try {
+                clearGrid();
+            } catch (const fb::Error&) {}
+            throw;
+        }
+        m_last = st;
+        m_rowsToWrite = true;
+    }
     if (m_side.customer) lSoldde->setText(FormatCurrency(m_last.closing()));
     return true;
+}
+
+void TStatementWindow::writeShownRows() {
+    if (!m_rowsToWrite) return;
+    // The grid's values as they are (a payment without a label stays
+    // without), in the table's columns, which are the grid's.
+    const UQueryModel* m = grdSit->model();
+    std::vector<int> columns;
+    for (const QString& name : StatementTable().columnNames()) columns.push_back(m->fieldIndex(name));
+    const int n = m->rowCount();
+    FillOptions o;
+    o.message = QStringLiteral("Calcul en cours, patientez ...");
+    o.quiet = n < 2000; // a short statement shows no window
+    o.donePauseMs = 0;
+    o.parent = this;
+    FillWorkTable(DM()->NARDEX, StatementTable(), o, [&](WorkTableFill& f) {
+        QVariantList values(qsizetype(columns.size()));
+        for (int r = 0; r < n; ++r) {
+            for (size_t c = 0; c < columns.size(); ++c) values[qsizetype(c)] = m->cell(r, columns[c]);
+            f.add(values);
+        }
+    });
+    m_rowsToWrite = false;
+}
+
+void TStatementWindow::takeShownRows(UQueryModel& model, Money& debit, Money& credit) {
+    UQueryModel* m = &model;
+    const int date = m->fieldIndex(QStringLiteral("DATE_SIT")), time = m->fieldIndex(QStringLiteral("TIME_SIT"));
+    const int type = m->fieldIndex(QStringLiteral("TYPE_REC"));
+    const int db = m->fieldIndex(QStringLiteral("MT_DB")), cr = m->fieldIndex(QStringLiteral("MT_CR"));
+    const int n = m->rowCount();
+    for (int r = 0; r < n; ++r) {
+        debit += m->peek(r, db).value<Money>();
+        credit += m->peek(r, cr).value<Money>();
+    }
+    // The engine hands the rows in the order of the running balance, where a
+    // dated row without a time comes first, right after the opening row (the
+    // one row without a date). The grid shows every row at its date, as the
+    // print reads the work table: by date, time, type and number, the rows
+    // of one moment and type already in the order of their numbers.
+    const int first = n > 0 && !m->peek(0, date).isValid() ? 1 : 0;
+    if (first >= n || !m->peek(first, date).isValid() || m->peek(first, time).isValid()) return;
+    m->rewriteRows([&](std::vector<std::vector<QVariant>>& rows) {
+        std::stable_sort(rows.begin(), rows.end(), [&](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
+            const QDate da = a[size_t(date)].toDate(), dbd = b[size_t(date)].toDate();
+            if (da.isValid() != dbd.isValid()) return !da.isValid();
+            if (da != dbd) return da < dbd;
+            const QTime ta = a[size_t(time)].toTime(), tb = b[size_t(time)].toTime();
+            if (ta.isValid() != tb.isValid()) return !ta.isValid();
+            if (ta != tb) return ta < tb;
+            return a[size_t(type)].toString() < b[size_t(type)].toString();
+        });
+    });
 }
 
 void TStatementWindow::Display() {
     if (!m_canWrite) DenyWrite();
     if (IdParty == -1) return;
     if (!BuildStatement()) return;
-    grdSit->clearFilter();
     lDB->setText(FormatCurrency(m_last.debit).trimmed());
     lCr->setText(FormatCurrency(m_last.credit).trimmed());
     lSolde->setText(FormatCurrency(m_last.closing()).trimmed());
@@ -331,6 +418,8 @@ void TStatementWindow::OpenDetail() {
 void TStatementWindow::Print(bool withDetail) {
     if (m_side.printNeedsWrite ? !m_canWrite : !DM()->CanRead(m_side.right, WC().CurrentUserId)) DenyWrite();
     if (!checkPeriod(m_side.printChecksYear)) return;
+    // The print reads the work table: the rows of the last display go there first.
+    writeShownRows();
     std::unique_ptr<TfrmRptSitClient> rpt;
     if (m_side.customer)
         rpt = std::make_unique<TfrmRptSitClient>();
