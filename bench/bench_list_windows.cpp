@@ -9,8 +9,9 @@
 // medians). The statement, whose display reads all its rows, is timed from
 // its "OK" to its last row, beside its sources read bare in its order.
 //
-//   bench_list_windows [runs]     (default 3)
+//   bench_list_windows [runs] [statement]   (default 3 runs; "statement": that window alone)
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include "fb/Query.h"
 #include "finance/USitClient.h"
 #include "money/DocTotalSql.h"
+#include "money/Statement.h"
 #include "masterdata/UListArticle.h"
 #include "platform/Format.h"
 #include "purchasing/UPurchaseLists.h"
@@ -173,6 +175,24 @@ WindowFigures measureStatement(const char* what, int runs) {
             f.peakMb = qMax(f.peakMb, peak / 1024.0);
         }
     }
+    // Where the display goes: the opening balance, then the engine's block
+    // read by the client, every field, no row kept.
+    std::vector<double> tOpening, tBlock;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const StatementBlock b(DM()->NARDEX, CustomerStatementRules(false), 1, from, to, 2026);
+        tOpening.push_back(ms(t));
+        t.restart();
+        fb::Query q(DM()->NARDEX, b.sql());
+        b.bind(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            for (int c = 0; c < q.FieldCount(); ++c) q.FieldByIndex(c).AsVariant();
+        tBlock.push_back(ms(t));
+        DM()->NARDEX.Commit();
+    }
+    std::printf("  (statement: opening balance %.1f ms, the engine's block read bare %.1f ms)\n", median(tOpening),
+                median(tBlock));
     f.readMs = median(reads);
     f.bareMs = median(bares);
     std::printf(
@@ -187,6 +207,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 3);
+    const bool statementOnly = argc > 2 && QByteArray(argv[2]) == "statement";
     SetLocaleFormats();
     QTemporaryDir dir;
     managerSession();
@@ -202,6 +223,11 @@ int main(int argc, char** argv) {
 
     bool met = true;
     auto check = [&](const char* what, const WindowFigures& f) { met = verdict(what, f.peakMb, 250, " MB") && met; };
+    if (statementOnly) {
+        check("counter customer's statement: peak (MB)", measureStatement("counter customer's statement", runs));
+        SetDM(nullptr);
+        return met ? 0 : 1;
+    }
     check("article list: peak (MB)", measure("article list", runs, [](TDBGrid*& g) {
               auto w = std::make_unique<TfrmListArticle>();
               w->show();

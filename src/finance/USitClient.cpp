@@ -366,24 +366,40 @@ void TStatementWindow::takeShownRows(UQueryModel& model, Money& debit, Money& cr
         debit += m->peek(r, db).value<Money>();
         credit += m->peek(r, cr).value<Money>();
     }
-    // The engine hands the rows in the order of the running balance, where a
-    // dated row without a time comes first, right after the opening row (the
-    // one row without a date). The grid shows every row at its date, as the
-    // print reads the work table: by date, time, type and number, the rows
-    // of one moment and type already in the order of their numbers.
+    // The engine hands the rows in the order of the running balance: first
+    // the opening row (the one row without a date) and every dated row
+    // without a time (by type, then number), then the rows with a time, by
+    // date, time, type and number. The grid shows every row at its date, as
+    // the print reads the work table: by date, time, type and number, a row
+    // without a time first in its day.
     const int first = n > 0 && !m->peek(0, date).isValid() ? 1 : 0;
-    if (first >= n || !m->peek(first, date).isValid() || m->peek(first, time).isValid()) return;
-    m->rewriteRows([&](std::vector<std::vector<QVariant>>& rows) {
-        std::stable_sort(rows.begin(), rows.end(), [&](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
-            const QDate da = a[size_t(date)].toDate(), dbd = b[size_t(date)].toDate();
-            if (da.isValid() != dbd.isValid()) return !da.isValid();
-            if (da != dbd) return da < dbd;
-            const QTime ta = a[size_t(time)].toTime(), tb = b[size_t(time)].toTime();
-            if (ta.isValid() != tb.isValid()) return !ta.isValid();
-            if (ta != tb) return ta < tb;
-            return a[size_t(type)].toString() < b[size_t(type)].toString();
-        });
+    int timed = first;
+    while (timed < n && !m->peek(timed, time).isValid()) ++timed;
+    if (timed == first) return;
+    const auto day = [&](int r) { return m->peek(r, date).toDate().toJulianDay(); };
+    struct Untimed {
+        qint64 day;
+        QString type;
+        int row;
+    };
+    std::vector<Untimed> untimed;
+    untimed.reserve(size_t(timed - first));
+    for (int r = first; r < timed; ++r) untimed.push_back({day(r), m->peek(r, type).toString(), r});
+    // Of one day and type, the rows keep the engine's order, which is their numbers'.
+    std::stable_sort(untimed.begin(), untimed.end(), [](const Untimed& a, const Untimed& b) {
+        return a.day != b.day ? a.day < b.day : a.type < b.type;
     });
+    std::vector<int> order;
+    order.reserve(size_t(n));
+    for (int r = 0; r < first; ++r) order.push_back(r);
+    auto u = untimed.cbegin();
+    for (int r = timed; r < n; ++r) {
+        const qint64 d = day(r);
+        for (; u != untimed.cend() && u->day <= d; ++u) order.push_back(u->row);
+        order.push_back(r);
+    }
+    for (; u != untimed.cend(); ++u) order.push_back(u->row);
+    m->reorderRows(order);
 }
 
 void TStatementWindow::Display() {
