@@ -357,7 +357,7 @@ void TStatementWindow::writeShownRows() {
 }
 
 void TStatementWindow::takeShownRows(UQueryModel& model, Money& debit, Money& credit) {
-    UQueryModel* m = &model;
+    UQueryModel* const m = &model;
     const int date = m->fieldIndex(QStringLiteral("DATE_SIT")), time = m->fieldIndex(QStringLiteral("TIME_SIT"));
     const int type = m->fieldIndex(QStringLiteral("TYPE_REC"));
     const int db = m->fieldIndex(QStringLiteral("MT_DB")), cr = m->fieldIndex(QStringLiteral("MT_CR"));
@@ -368,8 +368,8 @@ void TStatementWindow::takeShownRows(UQueryModel& model, Money& debit, Money& cr
     }
     // The engine hands the rows in the order of the running balance: first
     // the opening row (the one row without a date) and every dated row
-    // without a time (by type, then number), then the rows with a time, by
-    // date, time, type and number. The grid shows every row at its date, as
+    // without a time (by type, then id: the order of their numbers), then
+    // the rows with a time, by date, time, type and number. The grid shows every row at its date, as
     // the print reads the work table: by date, time, type and number, a row
     // without a time first in its day.
     const int first = n > 0 && !m->peek(0, date).isValid() ? 1 : 0;
