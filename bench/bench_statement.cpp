@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -30,6 +31,9 @@
 #include "money/FollowUp.h"
 #include "money/Loans.h"
 #include "money/Statement.h"
+#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
+#include "report/PageModel.h"
 #include "reports/URptRecapPret.h"
 #include "reports/URptSitClient.h"
 #include "reports/WorkTable.h"
@@ -177,6 +181,63 @@ int main(int argc, char** argv) {
             runs, [&] { window.Display(); }, sortedBare);
         const int rows = window.grdSit->rowCount();
         c.Commit();
+        // The output against the former one: the grid's rows and totals
+        // against the work table the engine fills, read in the grid's order,
+        // for this customer and the counter customer (the year's tickets,
+        // without a time); the print after the display against the print of
+        // the engine's work table.
+        for (const qint64 id : {party, qint64(1)}) {
+            window.IdParty = id;
+            window.edCode->setText(QString::number(id));
+            window.Display();
+            QStringList printedNow;
+            SetLayoutRunner([&](TRptLayout& l, QWidget*) {
+                for (const report::Page& p : l.Pages().pages) printedNow << p.texts();
+            });
+            if (id == party) window.grdSit->trigger(window.mnPrintSit);
+            const Statement st = FillStatementTable(c, CustomerStatementRules(false), id, from, to, 2026);
+            fb::Query q(c,
+                        QStringLiteral("SELECT ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, "
+                                       "MT_SLD FROM W_SIT_TIERS ORDER BY DATE_SIT, TIME_SIT, TYPE_REC, NUM"));
+            const UQueryModel* m = window.grdSit->model();
+            int n = 0, differ = 0;
+            for (q.Open(); !q.Eof(); q.Next(), ++n)
+                for (int f = 0; f < q.FieldCount(); ++f)
+                    if (n >= m->rowCount() ||
+                        q.FieldByIndex(f).AsVariant() != m->cell(n, m->fieldIndex(q.FieldByIndex(f).Name())))
+                        ++differ;
+            const bool same = n == m->rowCount() && differ == 0 && st.debit == window.LastStatement().debit &&
+                st.credit == window.LastStatement().credit;
+            bool printSame = true;
+            if (id == party) {
+                QStringList printedBefore;
+                TfrmRptSitClient rpt;
+                rpt.LastDisplay = true;
+                rpt.ClosingBalance = st.closing();
+                rpt.IdParty = id;
+                rpt.DateD = from;
+                rpt.DateF = to;
+                rpt.PartyCaption = QStringLiteral("Client : ") + QString::number(id) + QStringLiteral(" - ");
+                window.lName->setText(QString());
+                SetLayoutRunner([&](TRptLayout& l, QWidget*) {
+                    for (const report::Page& p : l.Pages().pages) printedBefore << p.texts();
+                });
+                RunListing(rpt, nullptr);
+                printSame = !printedNow.isEmpty() && printedNow == printedBefore;
+                std::printf(
+                    "  (customer %lld: %d rows, the grid against the engine's work table: %s; the print "
+                    "after the display against the print of the engine's table, %lld texts: %s)\n",
+                    id, n, same ? "same" : "DIFFERENT", qlonglong(printedNow.size()), printSame ? "same" : "DIFFERENT");
+            } else {
+                std::printf("  (customer %lld: %d rows, the grid against the engine's work table: %s)\n", id, n,
+                            same ? "same" : "DIFFERENT");
+            }
+            SetLayoutRunner(nullptr);
+            c.Commit();
+            ok = same && printSame && ok;
+        }
+        window.IdParty = party;
+        window.edCode->setText(partyText);
         // For comparison: the same rows read by the client (BuildStatement), and
         // the engine copying as many rows into the work table, emptied first.
         const PairTimes g = timeAlternating(
