@@ -14,9 +14,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 
 #include "BenchUtil.h"
@@ -29,10 +31,15 @@
 #include "money/FollowUp.h"
 #include "money/Loans.h"
 #include "money/Statement.h"
+#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
+#include "report/PageModel.h"
 #include "reports/URptRecapPret.h"
 #include "reports/URptSitClient.h"
 #include "reports/WorkTable.h"
+#include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
 
 using namespace bench;
 
@@ -163,7 +170,7 @@ int main(int argc, char** argv) {
             runs, [&] { FillStatementTable(c, CustomerStatementRules(false), party, from, to, 2026); }, sortedBare);
         const PairTimes unsorted = timeAlternating(
             runs, [&] { FillStatementTable(c, CustomerStatementRules(false), party, from, to, 2026); }, bare);
-        // The window's display: the build, then the grid's first rows read back from the work table.
+        // The window's display: the block's rows read into the grid, its totals and labels.
         TfrmSitClient window;
         window.IdParty = party;
         window.edCode->setText(partyText);
@@ -172,13 +179,65 @@ int main(int argc, char** argv) {
         window.Prepare();
         const PairTimes win = timeAlternating(
             runs, [&] { window.Display(); }, sortedBare);
-        int rows = 0;
-        {
-            fb::Query n(c, QStringLiteral("SELECT COUNT(*) FROM W_SIT_TIERS"));
-            n.Open();
-            rows = int(n.FieldByIndex(0).AsInteger());
+        const int rows = window.grdSit->rowCount();
+        c.Commit();
+        // The output against the former one: the grid's rows and totals
+        // against the work table the engine fills, read in the grid's order,
+        // for this customer and the counter customer (the year's tickets,
+        // without a time); the print after the display against the print of
+        // the engine's work table.
+        for (const qint64 id : {party, qint64(1)}) {
+            window.IdParty = id;
+            window.edCode->setText(QString::number(id));
+            window.Display();
+            QStringList printedNow;
+            SetLayoutRunner([&](TRptLayout& l, QWidget*) {
+                for (const report::Page& p : l.Pages().pages) printedNow << p.texts();
+            });
+            if (id == party) window.grdSit->trigger(window.mnPrintSit);
+            const Statement st = FillStatementTable(c, CustomerStatementRules(false), id, from, to, 2026);
+            fb::Query q(c,
+                        QStringLiteral("SELECT ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, "
+                                       "MT_SLD FROM W_SIT_TIERS ORDER BY DATE_SIT, TIME_SIT, TYPE_REC, NUM"));
+            const UQueryModel* m = window.grdSit->model();
+            int n = 0, differ = 0;
+            for (q.Open(); !q.Eof(); q.Next(), ++n)
+                for (int f = 0; f < q.FieldCount(); ++f)
+                    if (n >= m->rowCount() ||
+                        q.FieldByIndex(f).AsVariant() != m->cell(n, m->fieldIndex(q.FieldByIndex(f).Name())))
+                        ++differ;
+            const bool same = n == m->rowCount() && differ == 0 && st.debit == window.LastStatement().debit &&
+                st.credit == window.LastStatement().credit;
+            bool printSame = true;
+            if (id == party) {
+                QStringList printedBefore;
+                TfrmRptSitClient rpt;
+                rpt.LastDisplay = true;
+                rpt.ClosingBalance = st.closing();
+                rpt.IdParty = id;
+                rpt.DateD = from;
+                rpt.DateF = to;
+                rpt.PartyCaption = QStringLiteral("Client : ") + QString::number(id) + QStringLiteral(" - ");
+                window.lName->setText(QString());
+                SetLayoutRunner([&](TRptLayout& l, QWidget*) {
+                    for (const report::Page& p : l.Pages().pages) printedBefore << p.texts();
+                });
+                RunListing(rpt, nullptr);
+                printSame = !printedNow.isEmpty() && printedNow == printedBefore;
+                std::printf(
+                    "  (customer %lld: %d rows, the grid against the engine's work table: %s; the print "
+                    "after the display against the print of the engine's table, %lld texts: %s)\n",
+                    id, n, same ? "same" : "DIFFERENT", qlonglong(printedNow.size()), printSame ? "same" : "DIFFERENT");
+            } else {
+                std::printf("  (customer %lld: %d rows, the grid against the engine's work table: %s)\n", id, n,
+                            same ? "same" : "DIFFERENT");
+            }
+            SetLayoutRunner(nullptr);
             c.Commit();
+            ok = same && printSame && ok;
         }
+        window.IdParty = party;
+        window.edCode->setText(partyText);
         // For comparison: the same rows read by the client (BuildStatement), and
         // the engine copying as many rows into the work table, emptied first.
         const PairTimes g = timeAlternating(
@@ -233,7 +292,49 @@ int main(int argc, char** argv) {
             tRowsOnly.push_back(ms(w));
             c.Commit();
         }
+        // The display as it is now made: the block's rows read into the
+        // grid's model (the opening balance included), the totals summed from
+        // the model's rows; and what a print then adds, the model's rows
+        // written into the work table.
+        std::vector<double> tHand, tSum, tPrintWrite;
+        for (int i = 0; i < runs; ++i) {
+            UQueryModel m;
+            m.setFirstBatch(std::numeric_limits<int>::max());
+            QElapsedTimer w;
+            w.start();
+            {
+                const StatementBlock b(c, CustomerStatementRules(false), party, from, to, 2026);
+                auto q = std::make_unique<fb::Query>(c, b.sql());
+                b.bind(*q);
+                q->Open();
+                m.setQuery(std::move(q));
+            }
+            tHand.push_back(ms(w));
+            w.restart();
+            Money debit, credit;
+            const int db = m.fieldIndex(QStringLiteral("MT_DB")), cr = m.fieldIndex(QStringLiteral("MT_CR"));
+            for (int r = 0; r < m.rowCount(); ++r) {
+                debit += m.peek(r, db).value<Money>();
+                credit += m.peek(r, cr).value<Money>();
+            }
+            tSum.push_back(ms(w));
+            w.restart();
+            FillOptions o;
+            o.quiet = true;
+            FillWorkTable(c, StatementTable(), o, [&](WorkTableFill& f) {
+                QVariantList values(m.columnCount());
+                for (int r = 0; r < m.rowCount(); ++r) {
+                    for (int k = 0; k < m.columnCount(); ++k) values[k] = m.cell(r, k);
+                    f.add(values);
+                }
+            });
+            tPrintWrite.push_back(ms(w));
+        }
         std::printf("Statement of customer %lld over the year: %d rows\n", party, rows);
+        std::printf(
+            "  (display: the block's rows read into the grid's model %.1f ms, the totals summed from the model "
+            "%.1f ms; a print then writes them into the work table %.1f ms)\n",
+            median(tHand), median(tSum), median(tPrintWrite));
         std::printf(
             "  (steps: opening balance %.1f ms, emptying %.1f ms, block writing the rows %.1f ms, commit %.1f ms, "
             "grid's first rows read back %.1f ms; the block handing its rows to the client unwritten %.1f ms)\n",

@@ -1,6 +1,7 @@
 #include "finance/USitClient.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,8 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+#include "fb/Query.h"
 #include "core/KeptPeriod.h"
 #include "core/USession.h"
 
@@ -166,6 +169,11 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
                            [this] { Print(true); });
     QAction* mnClose = grdSit->addCommand(QStringLiteral("Close"), QStringLiteral("Fermer"), 0, [this] { reject(); });
     grdSit->setOpenCommand(mnDetail);
+    // Back from another window (a document's detail, the payments), the rows
+    // stay those of the last display: nothing there rebuilds the statement.
+    grdSit->onReturn = [] {};
+    // A sort on a column reads the work table.
+    grdSit->beforeSort = [this] { writeShownRows(); };
     for (QAction* a : {mnShow, mnFind, mnVerse, mnDetail, mnPrintSit, mnPrintSit_D, mnClose}) grdSit->button(a)->hide();
     grdSit->finishButtonRow({});
     lay->addWidget(grdSit, 1);
@@ -292,17 +300,112 @@ bool TStatementWindow::BuildStatement() {
     BusyCursor busy;
     const StatementRules rules =
         m_side.customer ? CustomerStatementRules(WC().DocNumberFormat == 1) : SupplierStatementRules();
-    m_last = FillStatementTable(DM()->NARDEX, rules, IdParty, ReadDateText(DateDeb->text()),
-                                ReadDateText(DateFin->text()), WC().ExerciseYear);
+    const QDate from = ReadDateText(DateDeb->text()), to = ReadDateText(DateFin->text());
+    if (!grdSit->sortField().isEmpty()) {
+        // Sorted on a column by the user: the grid reads the work table in that order.
+        m_last = FillStatementTable(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
+        m_rowsToWrite = false;
+        grdSit->clearFilter();
+    } else {
+        // The grid takes the rows as the engine computes them; the work table
+        // gets them when a print or a sort reads it (writeShownRows).
+        const StatementBlock block(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
+        auto rows = std::make_unique<fb::Query>(DM()->NARDEX, block.sql());
+        block.bind(*rows);
+        rows->Open();
+        Statement st;
+        st.opening = block.opening;
+        try {
+            grdSit->showRows(std::move(rows), [&](UQueryModel& m) { takeShownRows(m, st.debit, st.credit); });
+        } catch (...) {
+            // The rows read before the failure are no statement: the grid shows nothing.
+            m_rowsToWrite = false;
+            btnPrint->setEnabled(false);
+            try {
+                clearGrid();
+            } catch (const fb::Error&) {}
+            throw;
+        }
+        m_last = st;
+        m_rowsToWrite = true;
+    }
     if (m_side.customer) lSoldde->setText(FormatCurrency(m_last.closing()));
     return true;
+}
+
+void TStatementWindow::writeShownRows() {
+    if (!m_rowsToWrite) return;
+    // The grid's values as they are (a payment without a label stays
+    // without), in the table's columns, which are the grid's.
+    const UQueryModel* m = grdSit->model();
+    std::vector<int> columns;
+    for (const QString& name : StatementTable().columnNames()) columns.push_back(m->fieldIndex(name));
+    const int n = m->rowCount();
+    FillOptions o;
+    o.message = QStringLiteral("Calcul en cours, patientez ...");
+    o.quiet = n < 2000; // a short statement shows no window
+    o.donePauseMs = 0;
+    o.parent = this;
+    FillWorkTable(DM()->NARDEX, StatementTable(), o, [&](WorkTableFill& f) {
+        QVariantList values(qsizetype(columns.size()));
+        for (int r = 0; r < n; ++r) {
+            for (size_t c = 0; c < columns.size(); ++c) values[qsizetype(c)] = m->cell(r, columns[c]);
+            f.add(values);
+        }
+    });
+    m_rowsToWrite = false;
+}
+
+void TStatementWindow::takeShownRows(UQueryModel& model, Money& debit, Money& credit) {
+    UQueryModel* const m = &model;
+    const int date = m->fieldIndex(QStringLiteral("DATE_SIT")), time = m->fieldIndex(QStringLiteral("TIME_SIT"));
+    const int type = m->fieldIndex(QStringLiteral("TYPE_REC"));
+    const int db = m->fieldIndex(QStringLiteral("MT_DB")), cr = m->fieldIndex(QStringLiteral("MT_CR"));
+    const int n = m->rowCount();
+    for (int r = 0; r < n; ++r) {
+        debit += m->peek(r, db).value<Money>();
+        credit += m->peek(r, cr).value<Money>();
+    }
+    // The engine hands the rows in the order of the running balance: first
+    // the opening row (the one row without a date) and every dated row
+    // without a time (by type, then id: the order of their numbers), then
+    // the rows with a time, by date, time, type and number. The grid shows every row at its date, as
+    // the print reads the work table: by date, time, type and number, a row
+    // without a time first in its day.
+    const int first = n > 0 && !m->peek(0, date).isValid() ? 1 : 0;
+    int timed = first;
+    while (timed < n && !m->peek(timed, time).isValid()) ++timed;
+    if (timed == first) return;
+    const auto day = [&](int r) { return m->peek(r, date).toDate().toJulianDay(); };
+    struct Untimed {
+        qint64 day;
+        QString type;
+        int row;
+    };
+    std::vector<Untimed> untimed;
+    untimed.reserve(size_t(timed - first));
+    for (int r = first; r < timed; ++r) untimed.push_back({day(r), m->peek(r, type).toString(), r});
+    // Of one day and type, the rows keep the engine's order, which is their numbers'.
+    std::stable_sort(untimed.begin(), untimed.end(), [](const Untimed& a, const Untimed& b) {
+        return a.day != b.day ? a.day < b.day : a.type < b.type;
+    });
+    std::vector<int> order;
+    order.reserve(size_t(n));
+    for (int r = 0; r < first; ++r) order.push_back(r);
+    auto u = untimed.cbegin();
+    for (int r = timed; r < n; ++r) {
+        const qint64 d = day(r);
+        for (; u != untimed.cend() && u->day <= d; ++u) order.push_back(u->row);
+        order.push_back(r);
+    }
+    for (; u != untimed.cend(); ++u) order.push_back(u->row);
+    m->reorderRows(order);
 }
 
 void TStatementWindow::Display() {
     if (!m_canWrite) DenyWrite();
     if (IdParty == -1) return;
     if (!BuildStatement()) return;
-    grdSit->clearFilter();
     lDB->setText(FormatCurrency(m_last.debit).trimmed());
     lCr->setText(FormatCurrency(m_last.credit).trimmed());
     lSolde->setText(FormatCurrency(m_last.closing()).trimmed());
@@ -331,6 +434,8 @@ void TStatementWindow::OpenDetail() {
 void TStatementWindow::Print(bool withDetail) {
     if (m_side.printNeedsWrite ? !m_canWrite : !DM()->CanRead(m_side.right, WC().CurrentUserId)) DenyWrite();
     if (!checkPeriod(m_side.printChecksYear)) return;
+    // The print reads the work table: the rows of the last display go there first.
+    writeShownRows();
     std::unique_ptr<TfrmRptSitClient> rpt;
     if (m_side.customer)
         rpt = std::make_unique<TfrmRptSitClient>();

@@ -1,8 +1,9 @@
 #pragma once
 // The account statement of one customer (TfrmSitClient, "Situation Client")
-// or one supplier (TfrmSitFour, USitFour.h) over a period: built by the
-// engine (StatementSelect, money/Statement.h) into the statement work table,
-// shown in a grid with its totals, the detail of a row's document, the
+// or one supplier (TfrmSitFour, USitFour.h) over a period: computed by the
+// engine (StatementBlock, money/Statement.h) and shown in a grid with its
+// totals, the rows written into the statement work table when the print or a
+// sort on a column reads them, the detail of a row's document, the
 // party's payment list, and the print with or without the lines. One class; what differs
 // between the sides is the StatementWindowSide it takes.
 #include <QDialog>
@@ -14,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TListFrame;
+class UQueryModel;
 
 struct StatementWindowSide {
     bool customer = true;
@@ -70,8 +72,9 @@ public:
     void Prepare(); // rights and buttons; done when the window shows
     void PickParty();
     void Display(); // "OK"
-    // The period's checks, then the build into the work table; false (message
-    // shown, nothing touched) on a wrong period.
+    // The period's checks, then the build into the grid (into the work table
+    // as well while the grid is sorted on a column); false (message shown,
+    // nothing touched) on a wrong period.
     bool BuildStatement();
     void OpenPayments();
     void OpenDetail();
@@ -87,10 +90,18 @@ private:
     bool checkPeriod(bool checkYear);
     void updateOk();
     void clearGrid();
+    // The totals of the rows the grid took from the build, and their order on screen.
+    static void takeShownRows(UQueryModel& model, Money& debit, Money& credit);
+    // Writes the rows the grid shows into the statement work table, when the
+    // last display has not yet put them there.
+    void writeShownRows();
     const StatementWindowSide& m_side;
     bool m_prepared = false;
     bool m_canWrite = false;
     bool m_saved = false;
+    // The grid shows the rows of the last display, not yet written into the
+    // work table that the print and a sort on a column read.
+    bool m_rowsToWrite = false;
     Statement m_last;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/UListFrame.h"
 
 #include <algorithm>
+#include <limits>
 #include <QAction>
 #include <QDebug>
 #include <QDialog>
@@ -373,6 +374,36 @@ void TListFrame::openQuery(const QVariant& key) {
         m_model->setQuery(*m_conn, sql);
         bindAndOpen();
     }
+    afterReading(key, keepLayout, shown);
+}
+
+void TListFrame::showRows(std::unique_ptr<fb::Query> query, const std::function<void(UQueryModel&)>& arrange) {
+    if (!m_conn || !m_conn->IsOpen()) throw fb::Error(QStringLiteral("Aucune base de données n'est connectée."));
+    const bool keepLayout = !m_layoutFields.isEmpty() && m_model->columnCount() > 0;
+    std::vector<std::pair<QString, GridLayoutRow>> shown;
+    if (keepLayout) shown = snapshotLayout();
+    m_filter.clear();
+    m_filterLabel.clear();
+    m_model->setRunOrder(QString(), QString());
+    m_proxy->rowColor = rowColor;
+    m_proxy->rowTextColor = rowTextColor;
+    m_proxy->rowFont = rowFont;
+    // Every row is read while the model is reset: the views hear of them once.
+    const int firstBatch = m_model->firstBatch();
+    m_model->setFirstBatch(std::numeric_limits<int>::max());
+    try {
+        m_model->setQuery(std::move(query));
+    } catch (...) {
+        m_model->setFirstBatch(firstBatch);
+        throw;
+    }
+    m_model->setFirstBatch(firstBatch);
+    if (arrange) arrange(*m_model);
+    afterReading(QVariant(), keepLayout, shown);
+}
+
+void TListFrame::afterReading(const QVariant& key, bool keepLayout,
+                              const std::vector<std::pair<QString, GridLayoutRow>>& shown) {
     if (!m_watchedWindow) {
         m_watchedWindow = window();
         m_watchedWindow->installEventFilter(this);

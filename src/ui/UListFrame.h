@@ -39,6 +39,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -194,6 +195,14 @@ public:
     void refresh(const QVariant& key = QVariant());
     // Same, keeping the current row when it still exists.
     void reload();
+    // Shows every row of `query`, a statement the window opened itself with
+    // the columns of the list's own (a statement it just computed), in place
+    // of reading the list's statement; the filter is cleared and the list
+    // stands on its first row. `arrange`, when set, may put the rows read in
+    // another order (UQueryModel::rewriteRows) before they are shown. The
+    // next refresh, reload or sort reads the list's statement again. Throws
+    // fb::Error.
+    void showRows(std::unique_ptr<fb::Query> query, const std::function<void(UQueryModel&)>& arrange = {});
     // What runs when the window gets the keyboard back from another window
     // (which may have created, changed or deleted rows); unset: reload().
     std::function<void()> onReturn;
@@ -352,6 +361,9 @@ private:
     void restoreLayout(const std::vector<std::pair<QString, GridLayoutRow>>& shown);
     void layoutChanged();
     void openQuery(const QVariant& key);
+    // The columns, the status bar and the current row after the model read its rows.
+    void afterReading(const QVariant& key, bool keepLayout,
+                      const std::vector<std::pair<QString, GridLayoutRow>>& shown);
     // The list's statement reading at most `limit` rows (0: no limit); with
     // `engineOrder`, in the order the engine gives whole (never the run order).
     QString sqlText(int limit, bool engineOrder = false) const;

@@ -668,6 +668,24 @@ bool UQueryModel::rewriteRows(const std::function<void(std::vector<std::vector<Q
     return true;
 }
 
+bool UQueryModel::reorderRows(const std::vector<int>& order) {
+    if (!m_open || !m_atEnd || order.size() != m_rows.size()) return false;
+    std::vector<bool> seen(order.size(), false);
+    for (const int i : order) {
+        if (i < 0 || size_t(i) >= order.size() || seen[size_t(i)]) return false;
+        seen[size_t(i)] = true;
+    }
+    beginResetModel();
+    std::vector<QByteArray> rows;
+    rows.reserve(order.size());
+    for (const int i : order) rows.push_back(std::move(m_rows[size_t(i)]));
+    m_rows = std::move(rows);
+    forgetDecoded();
+    m_query.reset();
+    endResetModel();
+    return true;
+}
+
 bool UQueryModel::fetchAll() {
     while (m_open && !m_atEnd) appendRows(qMax(m_batchSize, 1000));
     return m_lastError.isEmpty();

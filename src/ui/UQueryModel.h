@@ -79,6 +79,11 @@ public:
     // query's: it is let go, and refresh() does nothing until a new query is
     // set.
     bool rewriteRows(const std::function<void(std::vector<std::vector<QVariant>>&)>& change);
+    // Puts the rows, all read, in another order without decoding them: row
+    // i shows the row that was row order[i]. False (nothing done) when the
+    // rows are not all read or `order` is not a permutation of them. As
+    // with rewriteRows, the views see the model reset and the query is let go.
+    bool reorderRows(const std::vector<int>& order);
     QString lastError() const { return m_lastError; }
 
     void setFirstBatch(int rows) { m_firstBatch = qMax(1, rows); }

@@ -161,12 +161,24 @@ std::vector<Row> rowsOf(const Statement& st) {
     return rows;
 }
 
+// The rows the grid holds, in its order, as the work table's rows.
+std::vector<Row> gridRows(TListFrame* grid) {
+    std::vector<Row> rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        auto v = [&](const char* f) { return grid->value(r, QLatin1String(f)); };
+        rows.push_back({v("ID_FACT").toLongLong(), v("NUM").toInt(), v("TYPE_REC").toString().trimmed(),
+                        v("LIBELLE").toString().trimmed(), v("MT_DB").value<Money>().toString(2),
+                        v("MT_CR").value<Money>().toString(2), v("MT_SLD").value<Money>().toString(2)});
+    }
+    return rows;
+}
+
 TEST_F(Statements, CustomerStatementRowsColumnsAndRunningBalance) {
     auto w = window<TfrmSitClient>(7, march(1), march(31));
     clickButton(w.get(), QStringLiteral("btnOk"));
     ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
     const QString before = FormatDate(day(2, 28));
-    EXPECT_EQ(show(table()),
+    EXPECT_EQ(show(gridRows(w->grdSit)),
               show({
                   {-1, 1, "", "Situation au " + before + " ...", "495.00", "0.00", "495.00"},
                   {2, 2, "F", "FACTURE N° 000002", "1191.90", "0.00", "1686.90"},
@@ -257,7 +269,7 @@ TEST_F(Statements, SupplierStatementTakesTheColumnFromTheSign) {
     auto w = window<TfrmSitFour>(5, march(1), march(31));
     clickButton(w.get(), QStringLiteral("btnOk"));
     ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
-    EXPECT_EQ(show(table()),
+    EXPECT_EQ(show(gridRows(w->grdSit)),
               show({
                   {21, 1, "F", "FACTURE N° H21", "400.00", "0.00", "400.00"},
                   {-1, 8, "V", "VERS. ESPECE", "0.00", "150.00", "250.00"},
@@ -270,10 +282,11 @@ TEST_F(Statements, SupplierStatementTakesTheColumnFromTheSign) {
     EXPECT_FALSE(w->lSoldde->isVisible());
 }
 
-TEST_F(Statements, PeriodMessagesInTheirOrderLeaveTheTableAlone) {
+TEST_F(Statements, PeriodMessagesInTheirOrderLeaveTheRowsAlone) {
     auto w = window<TfrmSitClient>(7, march(1), march(31));
     clickButton(w.get(), QStringLiteral("btnOk"));
-    const size_t built = table().size();
+    const std::vector<Row> built = gridRows(w->grdSit), written = table();
+    ASSERT_EQ(built.size(), 7u);
     const QString other = QStringLiteral("01/01/") + QString::number(year() - 1);
     const struct {
         QString from, to, message;
@@ -293,7 +306,8 @@ TEST_F(Statements, PeriodMessagesInTheirOrderLeaveTheTableAlone) {
         w->DateFin->setText(c.to);
         clickButton(w.get(), QStringLiteral("btnOk"));
         EXPECT_EQ(box.texts(), QStringList{c.message});
-        EXPECT_EQ(table().size(), built);
+        EXPECT_EQ(show(gridRows(w->grdSit)), show(built));
+        EXPECT_EQ(show(table()), show(written));
     }
     // One end in the exercise year is enough.
     box.calls.clear();
@@ -462,7 +476,7 @@ TEST_F(Statements, TillTicketsOnAccountAreRowsAndTheStatementClosesOnTheBalance)
     clickButton(w.get(), QStringLiteral("btnOk"));
     ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
     const QString before = FormatDate(day(2, 28));
-    EXPECT_EQ(show(table()),
+    EXPECT_EQ(show(gridRows(w->grdSit)),
               show({
                   {-1, 1, "", "Situation au " + before + " ...", "615.00", "0.00", "615.00"},
                   {2, 2, "F", "FACTURE N° 000002", "1191.90", "0.00", "1806.90"},
@@ -585,4 +599,90 @@ TEST_F(Statements, ATicketOutsideThePeriodLeavesTheRowsAsWithoutAny) {
     EXPECT_EQ(filledWith.debit, filledWithout.debit);
     EXPECT_EQ(filledWith.credit, filledWithout.credit);
     EXPECT_EQ(show(tableWith), show(table()));
+}
+
+TEST_F(Statements, TheGridAndThePrintShowTheSameRowsThroughEveryDisplay) {
+    // April adds, after March's closing, customer invoices and a till ticket
+    // without a time, two of them on the 5th, and a supplier payment without
+    // a time (the balance runs them first, by kind and number; the grid and
+    // the print show them at their date, first in their day), and a payment
+    // without a time, shown at 00:02:07.
+    doc("FENT", 5, "000005", day(4, 6), QTime(9, 0), 7, 1, "10", "0");
+    doc("FENT", 8, "000008", day(4, 5), QTime(9, 0), 7, 1, "5", "0");
+    exec(QStringLiteral("UPDATE FENT SET HFACT=NULL WHERE ID_FACT IN (5, 8)"));
+    ticket(conn(), 61, QStringLiteral("7"), day(4, 5), QTime(9, 0), "0", "12", "0");
+    exec(QStringLiteral("UPDATE FENT_CS SET HFACT=NULL WHERE ID_FACT=61"));
+    payment(CustomerPayments(), 6, 7, day(4, 5), QStringLiteral("20"));
+    exec(QStringLiteral("UPDATE FVCR SET TIME_VCR=NULL WHERE ID_VCR=6"));
+    doc("FENT_H", 25, "H25", day(4, 2), QTime(8, 0), 5, 1, "60", "0");
+    payment(SupplierPayments(), 3, 5, day(4, 3), QStringLiteral("15"));
+    exec(QStringLiteral("UPDATE FVFR SET TIME_VFR=NULL WHERE ID_VFR=3"));
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
+    const struct {
+        bool customer;
+        QString from, to;
+        size_t rows;
+    } cases[] = {
+        {true, march(1), march(31), 7},
+        {true, FormatDate(day(4, 1)), FormatDate(day(4, 30)), 6},
+        {true, march(1), FormatDate(day(4, 30)), 12},
+        {false, march(1), march(31), 5},
+        {false, march(1), FormatDate(day(4, 30)), 7},
+    };
+    // One window of each side through every period: each display replaces
+    // the rows of the one before, and the print follows the grid.
+    auto c = window<TfrmSitClient>(7, march(1), march(31));
+    auto f = window<TfrmSitFour>(5, march(1), march(31));
+    for (const auto& k : cases) {
+        SCOPED_TRACE((k.customer ? "customer " : "supplier ") + k.from.toStdString() + " " + k.to.toStdString());
+        TStatementWindow* w = k.customer ? static_cast<TStatementWindow*>(c.get()) : f.get();
+        w->DateDeb->setText(k.from);
+        w->DateFin->setText(k.to);
+        clickButton(w, QStringLiteral("btnOk"));
+        ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
+        const std::vector<Row> shownRows = gridRows(w->grdSit);
+        ASSERT_EQ(shownRows.size(), k.rows);
+        EXPECT_EQ(w->grdSit->currentRow(), 0);
+        // The totals are the columns' sums, the closing the balance functions' figure.
+        Money debit, credit;
+        for (const Row& r : shownRows) {
+            debit += Money::fromString(r.debit);
+            credit += Money::fromString(r.credit);
+        }
+        EXPECT_EQ(w->LastStatement().debit, debit);
+        EXPECT_EQ(w->LastStatement().credit, credit);
+        EXPECT_EQ(w->lDB->text(), FormatCurrency(debit).trimmed());
+        EXPECT_EQ(w->lSolde->text(), FormatCurrency(debit - credit).trimmed());
+        EXPECT_EQ(w->LastStatement().closing(),
+                  PartyBalanceAt(DM()->NARDEX, k.customer ? PartySide::Customer : PartySide::Supplier,
+                                 k.customer ? 7 : 5, ReadDateText(k.to), QTime()));
+        // The print finds the same rows in the work table, read in its order.
+        pages.reset();
+        w->grdSit->trigger(w->mnPrintSit);
+        ASSERT_TRUE(pages.has_value());
+        EXPECT_EQ(show(table()), show(shownRows));
+        QStringList printed, shown;
+        for (const report::Page& p : pages->pages)
+            for (const report::Item* i : p.allNamed(QStringLiteral("dbMT_SLD"))) printed << i->text;
+        for (const Row& r : shownRows) shown << FormatCurrency(Money::fromString(r.balance)).trimmed();
+        EXPECT_EQ(printed, shown);
+    }
+    // Sorted on a column, the grid reads the work table in that order (the
+    // rows of the display written there first), and so does the next display.
+    clickButton(c.get(), QStringLiteral("btnOk"));
+    const std::vector<Row> displayed = gridRows(c->grdSit);
+    ASSERT_TRUE(c->grdSit->sortBy(QStringLiteral("MT_SLD")));
+    EXPECT_EQ(show(table()), show(displayed));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::vector<Row> bySold = table();
+        std::stable_sort(bySold.begin(), bySold.end(), [](const Row& a, const Row& b) {
+            const Money x = Money::fromString(a.balance), y = Money::fromString(b.balance);
+            return x != y ? x < y : a.num < b.num;
+        });
+        EXPECT_EQ(show(gridRows(c->grdSit)), show(bySold));
+        c->DateDeb->setText(FormatDate(day(4, 1)));
+        clickButton(c.get(), QStringLiteral("btnOk"));
+    }
 }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <numeric>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QTimer>
@@ -305,6 +306,33 @@ TEST_F(GridQueryModelTest, RewrittenAndReplacedRowsKeepTheirValues) {
     EXPECT_EQ(n->peek(11, 1).toString(), QStringLiteral("Nouveau 501"));
     EXPECT_EQ(n->cell(12, 0).toLongLong(), 502);
     EXPECT_EQ(n->cell(13, 0).toLongLong(), 12);
+}
+
+// Rows put in another order move whole, the decoded ones too; an order that
+// is no permutation of the rows, or rows not all read, change nothing.
+TEST_F(GridQueryModelTest, ReorderedRowsMoveWhole) {
+    auto m = openModel();
+    std::vector<int> first(100);
+    std::iota(first.begin(), first.end(), 0);
+    EXPECT_FALSE(m->reorderRows(first));
+    ASSERT_TRUE(m->fetchAll());
+    const QString last = m->value(999, 1).toString();
+    (void)m->cell(0, 1); // decoded before the move
+    std::vector<int> reversed(1000);
+    for (int i = 0; i < 1000; ++i) reversed[size_t(i)] = 999 - i;
+    for (const std::vector<int>& wrong : {std::vector<int>(1000, 0), first, std::vector<int>(1000, 1000)})
+        EXPECT_FALSE(m->reorderRows(wrong));
+    EXPECT_EQ(m->cell(0, 0).toLongLong(), 1);
+    QSignalSpy reset(m.get(), &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(m->reorderRows(reversed));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(m->rowCount(), 1000);
+    EXPECT_EQ(m->cell(0, 0).toLongLong(), 1000);
+    EXPECT_EQ(m->cell(0, 1).toString(), last);
+    EXPECT_EQ(m->peek(1, 0).toLongLong(), 999);
+    EXPECT_EQ(m->value(999, 0).toLongLong(), 1);
+    EXPECT_FALSE(m->value(993, 2).isValid()); // article 7's NULL price
+    EXPECT_TRUE(m->sql().isEmpty());
 }
 
 // Ctrl+End in the grid goes to the list's last row, the rows not read yet read first.
