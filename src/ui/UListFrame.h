@@ -199,7 +199,7 @@ public:
     // the columns of the list's own (a statement it just computed), in place
     // of reading the list's statement; the filter is cleared and the list
     // stands on its first row. `arrange`, when set, may put the rows read in
-    // another order (UQueryModel::rewriteRows) before they are shown. The
+    // another order (UQueryModel::reorderRows) before they are shown. The
     // next refresh, reload or sort reads the list's statement again. Throws
     // fb::Error.
     void showRows(std::unique_ptr<fb::Query> query, const std::function<void(UQueryModel&)>& arrange = {});
