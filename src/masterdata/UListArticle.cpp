@@ -316,7 +316,10 @@ void TfrmListArticle::scanDone(int generation, const QList<qint64>& ids, bool mo
         SearchText = m_typedText;
         std::vector<TListFrame::FilterTerm> terms;
         if (ids.isEmpty()) {
-            terms.push_back({QStringLiteral("1=0"), {}});
+            // No article: a look-up of the key, never NULL, that finds none.
+            // (A condition always false is checked on every article the
+            // designation's order reads.)
+            terms.push_back({QStringLiteral("ID_ART IS NULL"), {}});
         } else {
             // The codes' number rounded up to a power of two, the last code
             // repeated: a few texts of statement serve every scan, each kept
