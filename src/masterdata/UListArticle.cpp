@@ -316,14 +316,22 @@ void TfrmListArticle::scanDone(int generation, const QList<qint64>& ids, bool mo
         SearchText = m_typedText;
         std::vector<TListFrame::FilterTerm> terms;
         if (ids.isEmpty()) {
-            terms.push_back({QStringLiteral("1=0"), {}});
+            // No article: a look-up of the key, never NULL, that finds none.
+            // (A condition always false is checked on every article the
+            // designation's order reads.)
+            terms.push_back({QStringLiteral("ID_ART IS NULL"), {}});
         } else {
+            // The codes' number rounded up to a power of two, the last code
+            // repeated: a few texts of statement serve every scan, each kept
+            // prepared by the list from one search to the next.
+            int marksCount = 1;
+            while (marksCount < ids.size()) marksCount *= 2;
             QStringList marks;
             std::vector<std::pair<QString, QVariant>> binds;
-            for (int i = 0; i < ids.size(); ++i) {
+            for (int i = 0; i < marksCount; ++i) {
                 const QString name = QStringLiteral("SCAN_%1").arg(i);
                 marks << QLatin1Char(':') + name;
-                binds.emplace_back(name, ids[i]);
+                binds.emplace_back(name, ids[qMin(i, int(ids.size()) - 1)]);
             }
             terms.push_back({QStringLiteral("ID_ART IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
                              std::move(binds)});

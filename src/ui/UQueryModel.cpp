@@ -241,6 +241,7 @@ UQueryModel::UQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 UQueryModel::UQueryModel(fb::Connection& conn, const QString& sql, QObject* parent) : QAbstractTableModel(parent) {
     m_query = std::make_unique<fb::Query>(conn, sql);
+    m_queryConn = &conn;
 }
 
 UQueryModel::UQueryModel(std::unique_ptr<fb::Query> query, QObject* parent) : QAbstractTableModel(parent) {
@@ -250,10 +251,57 @@ UQueryModel::UQueryModel(std::unique_ptr<fb::Query> query, QObject* parent) : QA
 UQueryModel::~UQueryModel() = default;
 
 void UQueryModel::setQuery(fb::Connection& conn, const QString& sql) {
-    setQuery(std::make_unique<fb::Query>(conn, sql));
+    keepQuery();
+    std::unique_ptr<fb::Query> q = takeKept(conn, sql);
+    if (!q) q = std::make_unique<fb::Query>(conn, sql);
+    install(std::move(q), &conn);
 }
 
 void UQueryModel::setQuery(std::unique_ptr<fb::Query> query) {
+    keepQuery();
+    install(std::move(query), nullptr);
+}
+
+void UQueryModel::keepQuery() {
+    if (!m_query || !m_queryConn) return;
+    std::unique_ptr<fb::Query> q = std::move(m_query);
+    fb::Connection* conn = m_queryConn;
+    m_queryConn = nullptr;
+    m_open = false;
+    m_atEnd = true;
+    if (q->Active()) {
+        try {
+            q->Close();
+        } catch (const fb::Error&) {
+            return; // a cursor that does not close (a lost connection): not kept
+        }
+    }
+    m_kept.insert(m_kept.begin(), KeptQuery{conn, std::move(q)});
+    // A list switches between a few texts (its search kinds, its sorts).
+    constexpr size_t kKeptQueries = 8;
+    if (m_kept.size() > kKeptQueries) m_kept.pop_back();
+}
+
+std::unique_ptr<fb::Query> UQueryModel::takeKept(fb::Connection& conn, const QString& sql) {
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+        if (it->conn != &conn || it->query->SQL() != sql) continue;
+        std::unique_ptr<fb::Query> q = std::move(it->query);
+        m_kept.erase(it);
+        // As a query made anew: every parameter NULL until set.
+        for (int i = 0; i < q->ParamCount(); ++i) q->ParamByIndex(i).SetNull();
+        // A statement whose connection object went (another one now at the
+        // same address) refuses to prepare: a new query then.
+        try {
+            q->Prepare();
+        } catch (const fb::Error&) {
+            return nullptr;
+        }
+        return q;
+    }
+    return nullptr;
+}
+
+void UQueryModel::install(std::unique_ptr<fb::Query> query, fb::Connection* conn) {
     beginResetModel();
     dropRows();
     m_fields.clear();
@@ -264,6 +312,7 @@ void UQueryModel::setQuery(std::unique_ptr<fb::Query> query) {
     m_cursorStarted = false;
     m_lastError.clear();
     m_query = std::move(query);
+    m_queryConn = m_query ? conn : nullptr;
     std::exception_ptr failure;
     if (m_query && m_query->Active()) {
         // Handed over open: read from its current row on.
@@ -663,6 +712,7 @@ bool UQueryModel::rewriteRows(const std::function<void(std::vector<std::vector<Q
         r = {};
     }
     m_query.reset();
+    m_queryConn = nullptr;
     endResetModel();
     if (failure) std::rethrow_exception(failure);
     return true;

@@ -44,7 +44,15 @@ public:
     explicit UQueryModel(std::unique_ptr<fb::Query> query, QObject* parent = nullptr);
     ~UQueryModel() override;
 
+    // A text this model had before (a list going back to a search kind or a
+    // sort it showed) runs on the statement it prepared then: the model keeps
+    // the last few statements it made, each prepared once, their parameters
+    // set to NULL again when one is taken back. Kept statements follow their
+    // connection (the cursor ends with the transaction, the statement is
+    // prepared again after the attachment is opened anew) and go with the
+    // model.
     void setQuery(fb::Connection& conn, const QString& sql);
+    // A query built by the caller: never kept once replaced.
     void setQuery(std::unique_ptr<fb::Query> query);
     fb::Query* query() const { return m_query.get(); }
     fb::Param& ParamByName(const QString& name);
@@ -203,8 +211,23 @@ private:
     // free than a new first screen takes to read: its rows are let go once the
     // new ones are shown, on the next turn of the event loop.
     void dropRows();
+    // Sets the query, made here over `conn` (kept once replaced) or handed
+    // over by the caller (null `conn`).
+    void install(std::unique_ptr<fb::Query> query, fb::Connection* conn);
+    // The query in use, made here, goes with the statements kept; the oldest
+    // kept beyond their number is freed.
+    void keepQuery();
+    // The statement kept for `sql` on `conn`, taken out of those kept; null
+    // when there is none or it can no longer be prepared.
+    std::unique_ptr<fb::Query> takeKept(fb::Connection& conn, const QString& sql);
 
     std::unique_ptr<fb::Query> m_query;
+    fb::Connection* m_queryConn = nullptr; // the connection of a query made here
+    struct KeptQuery {
+        fb::Connection* conn = nullptr;
+        std::unique_ptr<fb::Query> query;
+    };
+    std::vector<KeptQuery> m_kept; // the most recently used first
     QStringList m_fields;
     std::vector<int> m_scales; // per column: NUMERIC scale (>0 = decimals), 0 others
     std::vector<bool> m_numeric;

@@ -161,6 +161,18 @@ TEST_F(ArticleList, TypedTextsAreScannedAsideAndTheLastOneIsShown) {
     l.SetSearchText(QStringLiteral("orange"));
     waitForScan(l);
     EXPECT_EQ(ids(l), Ids{5});
+    // Three articles found (their codes listed as four, the last repeated):
+    // each shows once.
+    l.TypeSearchText(QStringLiteral("r"));
+    waitForScan(l);
+    EXPECT_EQ(ids(l), (Ids{3, 6, 5}));
+    EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("3 Articles"));
+    // None found: no row, the columns still shown.
+    l.TypeSearchText(QStringLiteral("zz"));
+    waitForScan(l);
+    EXPECT_EQ(ids(l), Ids{});
+    EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("0 Articles"));
+    EXPECT_GE(l.List->grid()->columnOfField(QStringLiteral("DESIG")), 0);
 }
 
 // The scan's statement and the count that decides the designation walk stay

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "core/WorkingContext.h"
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
 #include "fb/Error.h"
@@ -201,6 +202,60 @@ TEST_F(GridQueryModelTest, AFailingQueryThrowsAndLeavesTheModelEmpty) {
     EXPECT_THROW(m.open(), fb::Error);
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_FALSE(m.canFetchMore());
+}
+
+// A list going back to a text it had (a search kind, a sort) runs it again
+// as a query made anew would: its parameters unset until bound, the rows
+// committed since, after the attachment was opened again too; and two grids
+// over one text on one connection each keep their own cursor.
+TEST_F(GridQueryModelTest, ATextSetAgainRunsAsANewQueryWould) {
+    const QString one = QStringLiteral("SELECT ID_ART, DESIG FROM FART WHERE ID_ART = :ID");
+    auto ids = [](const UQueryModel& m) {
+        std::vector<qint64> out;
+        for (int r = 0; r < m.rowCount(); ++r) out.push_back(m.value(r, 0).toLongLong());
+        return out;
+    };
+    UQueryModel m(conn(), sql());
+    m.ParamByName(QStringLiteral("FROM")).AsInteger(998);
+    m.open();
+    EXPECT_EQ(ids(m), (std::vector<qint64>{998, 999, 1000}));
+    m.setQuery(conn(), one);
+    m.ParamByName(QStringLiteral("ID")).AsInteger(7);
+    m.open();
+    EXPECT_EQ(ids(m), std::vector<qint64>{7});
+
+    conn().ExecuteImmediate(QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (1001, 'Nouveau')"));
+    conn().Commit();
+    m.setQuery(conn(), sql());
+    m.open(); // FROM unset: NULL, no row
+    EXPECT_EQ(m.rowCount(), 0);
+    m.ParamByName(QStringLiteral("FROM")).AsInteger(998);
+    m.open();
+    EXPECT_EQ(ids(m), (std::vector<qint64>{998, 999, 1000, 1001}));
+    EXPECT_EQ(m.fieldNames(), (QStringList{"ID_ART", "DESIG", "P_VENTE", "QT_ST", "DATEC"}));
+
+    conn().Close();
+    conn().Open(db->path(), WC().DbUser, WC().DbPassword);
+    m.setQuery(conn(), one);
+    m.ParamByName(QStringLiteral("ID")).AsInteger(1001);
+    m.open();
+    EXPECT_EQ(m.value(0, 1).toString(), QStringLiteral("Nouveau"));
+
+    // Two grids over one text: each reads on from its own row.
+    m.setQuery(conn(), sql());
+    m.setFirstBatch(10);
+    m.setBatchSize(10);
+    m.ParamByName(QStringLiteral("FROM")).AsInteger(1);
+    m.open();
+    UQueryModel other(conn(), sql());
+    other.setFirstBatch(5);
+    other.ParamByName(QStringLiteral("FROM")).AsInteger(500);
+    other.open();
+    m.fetchMore();
+    other.fetchMore();
+    ASSERT_EQ(m.rowCount(), 20);
+    EXPECT_EQ(m.value(19, 0).toLongLong(), 20);
+    EXPECT_EQ(other.value(other.rowCount() - 1, 0).toLongLong(), 500 + other.rowCount() - 1);
 }
 
 // The grid reads further rows as the user scrolls down, and keeps its current
