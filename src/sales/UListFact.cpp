@@ -372,7 +372,10 @@ TListFrame::FilterTerm TfrmListFact::nameTerm(const std::optional<std::vector<qi
                                "OR NOM STARTING WITH :NAME_UP)"),
                 {{QStringLiteral("NAME_AS"), NameSearch}, {QStringLiteral("NAME_UP"), asciiUpper(NameSearch)}}};
     }
-    if (clients->empty()) return {QStringLiteral("1=0"), {}};
+    // No customer: no document. Said through the key's index, which the engine
+    // answers at once, where a constant false term is tried on every document
+    // it walks in the list's order.
+    if (clients->empty()) return {QStringLiteral("ID_FACT IS NULL"), {}};
     QStringList marks;
     std::vector<std::pair<QString, QVariant>> binds;
     for (size_t i = 0; i < clients->size(); ++i) {
