@@ -13,8 +13,8 @@ namespace {
 constexpr char16_t kRowMark = u'\x01';
 } // namespace
 
-RowBlocks::RowBlocks(Connection& c, QString rowSql, std::vector<Value> values, int maxRows)
-    : m_conn(c), m_values(std::move(values)), m_maxRows(std::max(1, maxRows)) {
+RowBlocks::RowBlocks(Connection& c, QString rowSql, std::vector<Value> values, int maxRows, Tail tail)
+    : m_conn(c), m_values(std::move(values)), m_maxRows(std::max(1, maxRows)), m_tail(tail) {
     // Every :NAME of the row text becomes :P<row>_NAME, in one pass so that
     // a name is never read inside one already replaced.
     QStringList names;
@@ -42,7 +42,8 @@ RowBlocks::RowBlocks(Connection& c, QString rowSql, std::vector<Value> values, i
 RowBlocks::~RowBlocks() = default;
 
 // A block of `rows` rows: the parameters P<row>_<name>, then the row text once
-// per row with its names turned into that row's parameters.
+// per row with its names turned into that row's parameters. A padded block
+// gives each row a last parameter R<row>, 1 when the row is run.
 std::unique_ptr<Query> RowBlocks::prepare(int rows) {
     QStringList params;
     QString body;
@@ -52,7 +53,13 @@ std::unique_ptr<Query> RowBlocks::prepare(int rows) {
             const QString param = QStringLiteral("P") + row + QLatin1Char('_') + QLatin1String(v.name);
             params << param + QLatin1Char(' ') + QLatin1String(v.type) + QStringLiteral(" = :") + param;
         }
-        body += QString(m_rowText).replace(QChar(kRowMark), row) + QLatin1Char(' ');
+        const QString text = QString(m_rowText).replace(QChar(kRowMark), row);
+        if (m_tail == Tail::Padded) {
+            params << QStringLiteral("R%1 SMALLINT = :R%1").arg(row);
+            body += QStringLiteral("IF (:R%1 = 1) THEN BEGIN ").arg(row) + text + QStringLiteral(" END ");
+        } else {
+            body += text + QLatin1Char(' ');
+        }
     }
     auto block = std::make_unique<Query>(m_conn,
                                          QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
@@ -78,9 +85,19 @@ Query* RowBlocks::block(int rows) {
     }
 }
 
-void RowBlocks::run(Query& block, int firstValue, int rows) {
-    const int n = rows * int(m_values.size());
-    for (int i = 0; i < n; ++i) block.ParamByIndex(i).AsVariant(m_pending[firstValue + i]);
+void RowBlocks::run(Query& block, int firstValue, int rows, int size) {
+    const int columns = int(m_values.size());
+    if (m_tail == Tail::Split) {
+        for (int i = 0; i < rows * columns; ++i) block.ParamByIndex(i).AsVariant(m_pending[firstValue + i]);
+    } else {
+        // The places left repeat the first row's values, skipped.
+        int p = 0;
+        for (int r = 0; r < size; ++r) {
+            const int from = firstValue + (r < rows ? r * columns : 0);
+            for (int i = 0; i < columns; ++i) block.ParamByIndex(p++).AsVariant(m_pending[from + i]);
+            block.ParamByIndex(p++).AsInteger(r < rows ? 1 : 0);
+        }
+    }
     block.ExecSQL();
 }
 
@@ -93,16 +110,21 @@ void RowBlocks::runPending(bool all) {
         while (done < rows) {
             const int left = rows - done;
             int size = m_maxRows;
+            int count = size;
             if (left < size) {
                 if (!all) break;
-                // The rest by blocks of a power of two rows.
-                size = 1;
-                while (size * 2 <= left) size *= 2;
+                count = left;
+                // The rest by blocks of a power of two rows, or in the full block.
+                if (m_tail == Tail::Split) {
+                    size = 1;
+                    while (size * 2 <= left) size *= 2;
+                    count = size;
+                }
             }
             Query* q = block(size);
             if (!q) continue;
-            run(*q, done * columns, size);
-            done += size;
+            run(*q, done * columns, count, size);
+            done += count;
         }
     } catch (...) {
         m_pending.remove(0, qsizetype(done) * columns);

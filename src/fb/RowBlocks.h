@@ -18,7 +18,10 @@
 // The blocks stay prepared for the object's life, across transactions: a
 // writer that gives its rows in several batches (a transaction each) keeps
 // one object and pays each block's preparation once. Rows left over after the
-// full blocks run in blocks of 32, 16, ... 1 rows, each prepared once too.
+// full blocks run in blocks of 32, 16, ... 1 rows, each prepared once too;
+// or, with Tail::Padded, in the full block itself, whose places left are
+// skipped: one block is prepared whatever the counts of rows, which pays when
+// the preparations cost more than the rows (a large row text, few batches).
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -37,7 +40,13 @@ public:
         const char* type; // as a block parameter is declared ("INTEGER", "TYPE OF COLUMN T.C")
     };
 
-    RowBlocks(Connection& c, QString rowSql, std::vector<Value> values, int maxRows = 64);
+    // How the rows left after the full blocks are run.
+    enum class Tail {
+        Split, // by blocks of a power of two rows
+        Padded, // by the full block, its other rows skipped
+    };
+
+    RowBlocks(Connection& c, QString rowSql, std::vector<Value> values, int maxRows = 64, Tail tail = Tail::Split);
     ~RowBlocks();
     RowBlocks(const RowBlocks&) = delete;
     RowBlocks& operator=(const RowBlocks&) = delete;
@@ -62,7 +71,8 @@ private:
     // The prepared block of `rows` rows; nullptr when the engine refused
     // that many (the largest size tried next is lowered).
     Query* block(int rows);
-    void run(Query& block, int firstValue, int rows);
+    // Runs `rows` gathered rows from `firstValue` in a block of `size` rows.
+    void run(Query& block, int firstValue, int rows, int size);
     // Runs the gathered rows by full blocks; the rest too when `all`.
     void runPending(bool all);
 
@@ -70,6 +80,7 @@ private:
     QString m_rowText; // the row text, its names turned into parameters of row \x01
     std::vector<Value> m_values;
     int m_maxRows;
+    Tail m_tail;
     int m_blockRows = 0; // rows of a full block, once prepared
     std::map<int, std::unique_ptr<Query>> m_blocks;
     int m_prepared = 0;

@@ -307,9 +307,9 @@ NumericFormat quantityFormat(const QString& caption) {
 }
 
 // The values of one record, checked in their order; the first refusal is kept.
+// The record is named only when refused.
 class ValueCheck {
 public:
-    explicit ValueCheck(QString record) : m_record(std::move(record)) {}
     void number(Money v, const NumericFormat& f) {
         if (!m_refusal.isEmpty()) return;
         const TypedNumber t = ReadTypedNumber(v.toString(), f);
@@ -352,16 +352,16 @@ public:
                 QStringLiteral("%1 : la valeur ne peut dépasser %2 !").arg(f.caption, LimitText(f.limit, f.decimals));
         }
     }
-    bool report(QString* error) const {
+    template <class Record>
+    bool report(QString* error, const Record& record) const {
         if (m_refusal.isEmpty()) return true;
         if (error)
             *error = QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\r%1, champ %2")
-                         .arg(m_record, m_refusal);
+                         .arg(record(), m_refusal);
         return false;
     }
 
 private:
-    QString m_record;
     QString m_refusal;
 };
 
@@ -370,41 +370,62 @@ constexpr qint64 kSmallIdMost = 32767; // the SMALLINT ids (parties, families, d
 } // namespace
 
 bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error) {
-    QString document;
+    // The formats, made once for the file.
+    const NumericFormat mtHt = amountFormat(QStringLiteral("Montant HT")),
+                        mtTva = amountFormat(QStringLiteral("Montant TVA")),
+                        mtRemise = amountFormat(QStringLiteral("Montant remise")),
+                        mtTmb = amountFormat(QStringLiteral("Timbre")),
+                        mtTh = amountFormat(QStringLiteral("Taxe huile")),
+                        mtVerse = amountFormat(QStringLiteral("Montant versé")),
+                        mtTotal = amountFormat(QStringLiteral("Total TTC")),
+                        qte = quantityFormat(QStringLiteral("Quantité")),
+                        prixAchat = priceFormat(QStringLiteral("Prix d'achat")),
+                        prixVente = priceFormat(QStringLiteral("Prix de vente")),
+                        tva = RateFormat(QStringLiteral("TVA %")), remise = RateFormat(QStringLiteral("Remise %")),
+                        txHuile = priceFormat(QStringLiteral("Taxe huile"));
+    size_t header = 0; // the record of the current document's header
     for (size_t i = 0; i < records.size(); ++i) {
         const TExchangeDocRec& r = records[i];
         if (r.RecType == 0) {
-            document = r.NoFact.trimmed();
-            ValueCheck c(QStringLiteral("Enregistrement n° %1 (pièce N° %2)").arg(i + 1).arg(document));
+            header = i;
+            ValueCheck c;
             c.whole(r.PartyId, 1, kSmallIdMost, QStringLiteral("Code du tiers"));
             c.date(r.DFact, QStringLiteral("Date de la pièce"));
             c.oneOf(r.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
-            c.number(r.MtHt, amountFormat(QStringLiteral("Montant HT")));
-            c.number(r.MtTva, amountFormat(QStringLiteral("Montant TVA")));
-            c.number(r.MtRemise, amountFormat(QStringLiteral("Montant remise")));
-            c.number(r.MtTmb, amountFormat(QStringLiteral("Timbre")));
-            c.number(r.MtTh, amountFormat(QStringLiteral("Taxe huile")));
-            c.number(r.MtVerse, amountFormat(QStringLiteral("Montant versé")));
-            c.total([&r] { return r.MtHt + r.MtTva + r.MtTmb - r.MtRemise; },
-                    amountFormat(QStringLiteral("Total TTC")));
-            if (!c.report(error)) return false;
+            c.number(r.MtHt, mtHt);
+            c.number(r.MtTva, mtTva);
+            c.number(r.MtRemise, mtRemise);
+            c.number(r.MtTmb, mtTmb);
+            c.number(r.MtTh, mtTh);
+            c.number(r.MtVerse, mtVerse);
+            c.total([&r] { return r.MtHt + r.MtTva + r.MtTmb - r.MtRemise; }, mtTotal);
+            if (!c.report(error, [&] {
+                    return QStringLiteral("Enregistrement n° %1 (pièce N° %2)").arg(i + 1).arg(r.NoFact.trimmed());
+                }))
+                return false;
         } else {
-            ValueCheck c(QStringLiteral("Enregistrement n° %1 (ligne %2 de la pièce N° %3)")
-                             .arg(i + 1)
-                             .arg(r.Num)
-                             .arg(document));
+            ValueCheck c;
             c.whole(r.Num, 0, kSmallIdMost, QStringLiteral("N° de ligne"));
             c.oneOf(r.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
             c.whole(r.IdDepot, -1, kSmallIdMost, QStringLiteral("Dépôt"));
             c.whole(r.IdFam, -1, kSmallIdMost, QStringLiteral("Famille"));
             c.whole(r.Cond, 0, 999999999, QStringLiteral("Conditionnement"));
-            c.number(r.Qte, quantityFormat(QStringLiteral("Quantité")));
-            c.number(r.PrixAchat, priceFormat(QStringLiteral("Prix d'achat")));
-            c.number(r.PrixVente, priceFormat(QStringLiteral("Prix de vente")));
-            c.number(r.Tva, RateFormat(QStringLiteral("TVA %")));
-            c.number(r.Remise, RateFormat(QStringLiteral("Remise %")));
-            c.number(r.TxHuile, priceFormat(QStringLiteral("Taxe huile")));
-            if (!c.report(error)) return false;
+            c.number(r.Qte, qte);
+            c.number(r.PrixAchat, prixAchat);
+            c.number(r.PrixVente, prixVente);
+            c.number(r.Tva, tva);
+            c.number(r.Remise, remise);
+            c.number(r.TxHuile, txHuile);
+            if (!c.report(error, [&] {
+                    // A line before any header names no document.
+                    const QString document =
+                        records[header].RecType == 0 ? records[header].NoFact.trimmed() : QString();
+                    return QStringLiteral("Enregistrement n° %1 (ligne %2 de la pièce N° %3)")
+                        .arg(i + 1)
+                        .arg(r.Num)
+                        .arg(document);
+                }))
+                return false;
         }
     }
     return true;
@@ -413,7 +434,7 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
 bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error) {
     for (size_t i = 0; i < records.size(); ++i) {
         const TExchangeArtRec& r = records[i];
-        ValueCheck c(QStringLiteral("Enregistrement n° %1 (article « %2 »)").arg(i + 1).arg(r.Desig.trimmed()));
+        ValueCheck c;
         c.oneOf(r.IsPerissable, {0, 1}, QStringLiteral("Périssable"));
         for (const auto& [id, caption] :
              {std::pair{r.IdFam, "Famille"}, std::pair{r.IdMark, "Marque"}, std::pair{r.IdEmballage, "Emballage"}})
@@ -426,7 +447,10 @@ bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error
         for (int p = 0; p < 4; ++p) c.number(*prices[p], priceFormat(QStringLiteral("Prix %1").arg(p + 1)));
         c.number(r.Tva, RateFormat(QStringLiteral("TVA %")));
         c.number(r.TxHuile, priceFormat(QStringLiteral("Taxe huile")));
-        if (!c.report(error)) return false;
+        if (!c.report(error, [&] {
+                return QStringLiteral("Enregistrement n° %1 (article « %2 »)").arg(i + 1).arg(r.Desig.trimmed());
+            }))
+            return false;
     }
     return true;
 }

@@ -133,36 +133,49 @@ std::vector<ExportHeader> readHeaders(fb::Connection& c, const QString& kind, co
     for (size_t from = 0; from < ids.size(); from += kIdChunk) {
         const size_t to = std::min(ids.size(), from + kIdChunk);
         fb::Query& q = reader.open(std::vector<qint64>(ids.begin() + from, ids.begin() + to));
+        // The fields found once for the chunk's statement.
+        const auto field = [&q](const char* name) { return &q.FieldByName(QLatin1String(name)); };
+        const auto fieldIf = [&q](bool has, const char* name) {
+            return has ? &q.FieldByName(QLatin1String(name)) : nullptr;
+        };
+        const bool notL = kind != QLatin1String("L");
+        const bool withAvoir = kind == QLatin1String("V") || kind == QLatin1String("H");
+        const bool sale = kind == QLatin1String("V");
+        const fb::Field *fId = field("ID_FACT"), *fNo = field("NOFACT"), *fParty = field("PARTY"), *fNom = field("NOM"),
+                        *fDate = field("DFACT"), *fHt = field("MTHT"), *fTva = field("MTTVA"), *fTh = field("MT_TH"),
+                        *fTmb = fieldIf(notL, "MTTMB"), *fRemise = fieldIf(notL, "MTREMISE"),
+                        *fAvoir = fieldIf(withAvoir, "AVOIR"), *fVerse = fieldIf(sale, "MT_VERSE"),
+                        *fMp = fieldIf(q.HasField(QStringLiteral("MP")), "MP"), *fBnq = fieldIf(fMp != nullptr, "BNQ"),
+                        *fChq = fieldIf(fMp != nullptr, "CHQ"), *fTel = field("TEL"), *fTot = field("TOT");
         for (; !q.Eof(); q.Next()) {
             ExportHeader h;
-            h.id = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+            h.id = fId->AsInteger();
             if (!reader.wanted(h.id)) continue;
             TExchangeDocRec& r = h.rec;
             r.Kind = kind;
-            r.NoFact = q.FieldByName(QStringLiteral("NOFACT")).AsString();
+            r.NoFact = fNo->AsString();
             r.RecType = 0;
-            r.PartyId = qint32(q.FieldByName(QStringLiteral("PARTY")).AsInteger());
-            r.PartyName = q.FieldByName(QStringLiteral("NOM")).AsString();
-            const QDate d = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+            r.PartyId = qint32(fParty->AsInteger());
+            r.PartyName = fNom->AsString();
+            const QDate d = fDate->AsDate();
             r.DFact = d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-            r.MtHt = q.FieldByName(QStringLiteral("MTHT")).AsDecimal();
-            r.MtTva = q.FieldByName(QStringLiteral("MTTVA")).AsDecimal();
-            r.MtTh = q.FieldByName(QStringLiteral("MT_TH")).AsDecimal();
+            r.MtHt = fHt->AsDecimal();
+            r.MtTva = fTva->AsDecimal();
+            r.MtTh = fTh->AsDecimal();
             r.MP = -1;
-            if (kind != QLatin1String("L")) {
-                r.MtTmb = q.FieldByName(QStringLiteral("MTTMB")).AsDecimal();
-                r.MtRemise = q.FieldByName(QStringLiteral("MTREMISE")).AsDecimal();
+            if (notL) {
+                r.MtTmb = fTmb->AsDecimal();
+                r.MtRemise = fRemise->AsDecimal();
             }
-            if (kind == QLatin1String("V") || kind == QLatin1String("H"))
-                r.Avoir = int(q.FieldByName(QStringLiteral("AVOIR")).AsInteger());
-            if (kind == QLatin1String("V")) r.MtVerse = q.FieldByName(QStringLiteral("MT_VERSE")).AsDecimal();
-            if (q.HasField(QStringLiteral("MP"))) {
-                r.MP = int(q.FieldByName(QStringLiteral("MP")).AsInteger());
-                r.Bnq = q.FieldByName(QStringLiteral("BNQ")).AsString();
-                r.Chq = q.FieldByName(QStringLiteral("CHQ")).AsString();
+            if (withAvoir) r.Avoir = int(fAvoir->AsInteger());
+            if (sale) r.MtVerse = fVerse->AsDecimal();
+            if (fMp) {
+                r.MP = int(fMp->AsInteger());
+                r.Bnq = fBnq->AsString();
+                r.Chq = fChq->AsString();
             }
-            h.tel = q.FieldByName(QStringLiteral("TEL")).AsString();
-            h.total = q.FieldByName(QStringLiteral("TOT")).AsDecimal();
+            h.tel = fTel->AsString();
+            h.total = fTot->AsDecimal();
             out.push_back(std::move(h));
         }
         q.Close();
@@ -194,42 +207,70 @@ qint32 wholeCond(const fb::Field& f) {
     return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX));
 }
 
+// The fields of lineSelect, found once for a statement.
+struct LineFields {
+    LineFields(fb::Query& q, const QString& kind) {
+        const auto field = [&q](const char* name) { return &q.FieldByName(QLatin1String(name)); };
+        idArt = field("ID_ART");
+        avoir = field("AVOIR");
+        desig = field("DESIG");
+        desigArt = field("DESIG_ART");
+        ctl = field("CTL");
+        tva = field("TVA");
+        remise = kind != QLatin1String("L") ? field("REMISE") : nullptr;
+        um = field("UM");
+        ref = field("REF");
+        cond = field("COND");
+        emballage = field("EMBALLAGE");
+        qte = field("QTE");
+        unit = field("P_UNIT");
+        pHa = field("P_HA");
+        pVente = field("P_VENTE");
+        depot = (kind == QLatin1String("V") || kind == QLatin1String("H")) ? field("ID_DEPOT") : nullptr;
+        txHuile = field("TX_HUILE");
+        found = field("ART_FOUND");
+        idFam = field("ID_FAM");
+        famLibelle = field("FAM_LIBELLE");
+        codeB = field("CODE_B");
+    }
+    const fb::Field *idArt, *avoir, *desig, *desigArt, *ctl, *tva, *remise, *um, *ref, *cond, *emballage, *qte, *unit,
+        *pHa, *pVente, *depot, *txHuile, *found, *idFam, *famLibelle, *codeB;
+};
+
 // One line record of a document, from a row of lineSelect.
-TExchangeDocRec lineRecord(fb::Query& lines, const QString& kind, bool purchase, const QString& noFact, int num) {
+TExchangeDocRec lineRecord(const LineFields& f, const QString& kind, bool purchase, const QString& noFact, int num) {
     TExchangeDocRec l;
     l.Kind = kind;
     l.NoFact = noFact;
     l.RecType = 1;
-    l.IdArt = qint32(lines.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+    l.IdArt = qint32(f.idArt->AsInteger());
     l.Num = num;
-    l.Avoir = int(lines.FieldByName(QStringLiteral("AVOIR")).AsInteger());
-    const QString text = lines.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
-    l.Desig = text.isEmpty() ? lines.FieldByName(QStringLiteral("DESIG_ART")).AsString() : text;
-    l.Ctl = lines.FieldByName(QStringLiteral("CTL")).AsString();
-    l.Tva = lines.FieldByName(QStringLiteral("TVA")).AsDecimal();
-    if (kind != QLatin1String("L")) l.Remise = lines.FieldByName(QStringLiteral("REMISE")).AsDecimal();
-    l.Um = lines.FieldByName(QStringLiteral("UM")).AsString();
-    l.Ref = lines.FieldByName(QStringLiteral("REF")).AsString();
-    l.Cond = wholeCond(lines.FieldByName(QStringLiteral("COND")));
-    l.Emballage = lines.FieldByName(QStringLiteral("EMBALLAGE")).AsString();
-    l.Qte = lines.FieldByName(QStringLiteral("QTE")).AsDecimal();
-    const Money unit = lines.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
-    l.PrixAchat = purchase ? unit : lines.FieldByName(QStringLiteral("P_HA")).AsDecimal();
-    l.PrixVente = purchase ? lines.FieldByName(QStringLiteral("P_VENTE")).AsDecimal() : unit;
-    if (kind == QLatin1String("V") || kind == QLatin1String("H")) {
-        const fb::Field& depot = lines.FieldByName(QStringLiteral("ID_DEPOT"));
-        l.IdDepot = depot.IsNull() ? -1 : qint32(depot.AsInteger());
+    l.Avoir = int(f.avoir->AsInteger());
+    const QString text = f.desig->AsString().trimmed();
+    l.Desig = text.isEmpty() ? f.desigArt->AsString() : text;
+    l.Ctl = f.ctl->AsString();
+    l.Tva = f.tva->AsDecimal();
+    if (f.remise) l.Remise = f.remise->AsDecimal();
+    l.Um = f.um->AsString();
+    l.Ref = f.ref->AsString();
+    l.Cond = wholeCond(*f.cond);
+    l.Emballage = f.emballage->AsString();
+    l.Qte = f.qte->AsDecimal();
+    const Money unit = f.unit->AsDecimal();
+    l.PrixAchat = purchase ? unit : f.pHa->AsDecimal();
+    l.PrixVente = purchase ? f.pVente->AsDecimal() : unit;
+    if (f.depot) {
+        l.IdDepot = f.depot->IsNull() ? -1 : qint32(f.depot->AsInteger());
     } else {
         l.IdDepot = kind == QLatin1String("L") ? 0 : -1;
     }
-    l.TxHuile = lines.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
-    if (lines.FieldByName(QStringLiteral("ART_FOUND")).IsNull()) {
+    l.TxHuile = f.txHuile->AsDecimal();
+    if (f.found->IsNull()) {
         l.IdFam = -1;
     } else {
-        const fb::Field& fam = lines.FieldByName(QStringLiteral("ID_FAM"));
-        l.IdFam = fam.IsNull() ? -1 : qint32(fam.AsInteger());
-        l.FamLibelle = lines.FieldByName(QStringLiteral("FAM_LIBELLE")).AsString();
-        l.CodeB = lines.FieldByName(QStringLiteral("CODE_B")).AsString();
+        l.IdFam = f.idFam->IsNull() ? -1 : qint32(f.idFam->AsInteger());
+        l.FamLibelle = f.famLibelle->AsString();
+        l.CodeB = f.codeB->AsString();
     }
     return l;
 }
@@ -256,6 +297,7 @@ void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<
             }
         fb::Query& lines = reader.open(chunk);
         const fb::Field& idField = lines.FieldByName(QStringLiteral("ID_FACT"));
+        const LineFields fields(lines, kind);
         qint64 current = -1;
         int num = 0;
         QByteArray* bytes = nullptr;
@@ -266,7 +308,7 @@ void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<
                 num = 0;
                 bytes = reader.wanted(id) ? &linesOf[id] : nullptr;
             }
-            if (bytes) *bytes += EncodeDocRec(lineRecord(lines, kind, purchase, noFact.value(id), ++num));
+            if (bytes) *bytes += EncodeDocRec(lineRecord(fields, kind, purchase, noFact.value(id), ++num));
         }
         lines.Close();
         for (size_t i = from; i < to; ++i) {

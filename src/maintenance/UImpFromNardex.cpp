@@ -85,15 +85,25 @@ void readKeys(fb::Connection& c, const char* column, int length, const QStringLi
         }
     }
     if (asked.isEmpty()) return;
-    // One statement of kBlock keys, prepared once; the last block repeats its
-    // first key in the places left.
-    constexpr qsizetype kBlock = 100;
+    // One block of kBlock exact lookups, prepared once: each key reads its
+    // own rows through the index, in record order, and no row is compared
+    // with the other keys of the block. The last block repeats its first key
+    // in the places left.
+    constexpr qsizetype kBlock = 128;
     const qsizetype size = std::min(kBlock, asked.size());
+    const QString type = QStringLiteral("TYPE OF COLUMN FART.") + QLatin1String(column);
     QStringList params;
-    for (qsizetype i = 0; i < size; ++i) params << QStringLiteral(":K%1").arg(i);
+    QString body;
+    for (qsizetype i = 0; i < size; ++i) {
+        params << QStringLiteral("K%1 %2 = :K%1").arg(i).arg(type);
+        body += QStringLiteral("FOR SELECT ID_ART, %1 FROM FART WHERE %1 = :K%2 INTO :ID_ART, :V DO SUSPEND; ")
+                    .arg(QLatin1String(column))
+                    .arg(i);
+    }
     fb::Query q(c,
-                QStringLiteral("SELECT ID_ART, %1 FROM FART WHERE %1 IN (%2)")
-                    .arg(QLatin1String(column), params.join(QStringLiteral(", "))));
+                QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
+                    QStringLiteral(") RETURNS (ID_ART TYPE OF COLUMN FART.ID_ART, V ") + type +
+                    QStringLiteral(") AS BEGIN ") + body + QStringLiteral("END"));
     for (qsizetype from = 0; from < asked.size(); from += size) {
         for (qsizetype i = 0; i < size; ++i)
             q.ParamByIndex(int(i)).AsString(asked[from + i < asked.size() ? from + i : from]);
@@ -260,6 +270,12 @@ struct WrittenDocument {
     int articlesCreated = 0;
 };
 
+// Rows of one block of the headers, payment rows or lines. A block's
+// preparation costs about what running its rows costs: a batch's rows left
+// after the full blocks go in a full block, its other places skipped, so that
+// an import prepares one block of each whatever its counts.
+constexpr int kBlockRows = 64;
+
 // A column of an insert: its name, and the block parameter's declaration.
 struct BlockColumn {
     QByteArray name, type;
@@ -388,8 +404,9 @@ public:
             if (!m_headerInsert) {
                 for (const QString& n : m_headerNames)
                     m_headerColumns.push_back(column(m_headerTable, n.toLatin1().constData()));
-                m_headerInsert = std::make_unique<fb::RowBlocks>(m_c, insertText(m_headerTable, m_headerColumns),
-                                                                 values(m_headerColumns));
+                m_headerInsert =
+                    std::make_unique<fb::RowBlocks>(m_c, insertText(m_headerTable, m_headerColumns),
+                                                    values(m_headerColumns), kBlockRows, fb::RowBlocks::Tail::Padded);
             }
             for (const QVariantList& v : headers) m_headerInsert->add(v);
             m_headerInsert->flush();
@@ -414,7 +431,7 @@ public:
                                    "INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, "
                                    "MONTANT, CHQ, USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, "
                                    ":DATE_VCR, :TIME_VCR, :LIBELLE, :MONTANT, :CHQ, :USERID, :DATEM);"),
-                    values(m_paymentColumns));
+                    values(m_paymentColumns), kBlockRows, fb::RowBlocks::Tail::Padded);
             }
             for (QVariantList& p : payments) {
                 if (!p[1].isNull()) p[1] = nextRow++;
@@ -425,7 +442,8 @@ public:
         if (!lines.empty()) {
             if (!m_lineInsert)
                 m_lineInsert =
-                    std::make_unique<fb::RowBlocks>(m_c, insertText(m_lineTable, m_lineColumns), values(m_lineColumns));
+                    std::make_unique<fb::RowBlocks>(m_c, insertText(m_lineTable, m_lineColumns), values(m_lineColumns),
+                                                    kBlockRows, fb::RowBlocks::Tail::Padded);
             for (const QVariantList& l : lines) m_lineInsert->add(l);
             m_lineInsert->flush();
         }

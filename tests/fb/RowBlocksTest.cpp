@@ -114,3 +114,32 @@ TEST_F(RowBlocksTest, OneObjectServesBatchesOfTransactionsAndPreparesEachBlockOn
     for (int i = 0; i < next; ++i) expected << QString::number(i);
     EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM T ORDER BY N")), expected);
 }
+
+TEST_F(RowBlocksTest, APaddedTailRunsInTheFullBlockAndSkipsItsOtherPlaces) {
+    // Two statements a row: the places skipped run neither.
+    const QString rowSql = QStringLiteral(
+        "INSERT INTO T (N, ID, S) VALUES (NEXT VALUE FOR G, :ID, :S); "
+        "UPDATE OR INSERT INTO U (ID, TOTAL) VALUES (:ID, 1) MATCHING (ID);");
+    fb::RowBlocks blocks(c, rowSql, {{"ID", "INTEGER"}, {"S", "VARCHAR(20)"}}, 8, fb::RowBlocks::Tail::Padded);
+    int next = 0;
+    QStringList expected;
+    for (int count : {3, 8, 13, 1, 0, 7}) {
+        SCOPED_TRACE(count);
+        for (int i = 0; i < count; ++i, ++next) {
+            const QVariant s = next % 4 == 0 ? QVariant() : QVariant(QStringLiteral("ligne %1").arg(next));
+            blocks.add({next, s});
+            expected << QStringLiteral("%1|%2|%3")
+                            .arg(next + 1)
+                            .arg(next)
+                            .arg(s.isNull() ? QStringLiteral("null") : s.toString());
+        }
+        blocks.flush();
+        c.Commit();
+        EXPECT_EQ(rows(QStringLiteral("SELECT N, ID, S FROM T ORDER BY N")), expected);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(TOTAL), 0) FROM U")),
+                  QStringList{QStringLiteral("%1|%2").arg(next).arg(next)});
+    }
+    // One block, whatever the counts.
+    EXPECT_EQ(blocks.blocksPrepared(), 1);
+    EXPECT_EQ(blocks.rows(), next);
+}
