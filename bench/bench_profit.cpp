@@ -303,9 +303,9 @@ void printDigest(const char* what, TRptListing& l) {
                           .arg(int(i.penStyle))
                           .arg(i.fill.isValid() ? i.fill.name(QColor::HexArgb) : QStringLiteral("-"))
                           .arg(i.radius, 0, 'g', 17)
-                          .arg(i.fittedFrom, 0, 'g', 17)
-                          .arg(i.barcodeText)
-                          .arg(i.picture.isNull() ? 0 : i.picture.cacheKey())
+                          .arg(i.fittedFrom(), 0, 'g', 17)
+                          .arg(i.barcodeText())
+                          .arg(i.picture().isNull() ? 0 : i.picture().cacheKey())
                           .toUtf8());
         }
     }
