@@ -9,7 +9,10 @@
 //                                      else all but lineprice; digest: no
 //                                      timing, a digest of every profit
 //                                      listing's page items, on the year built
-//                                      here and on the year's dossier's March)
+//                                      here and on the year's dossier's March;
+//                                      memory, memory-model: the detailed
+//                                      listing's resident peak, generated as
+//                                      its preview does or held in memory)
 //
 // Each listing (a new instance: its costing, its rows and its pages) beside the bare SQL reading the same rows (the cost data and the
 // period's sale lines, every field read), in turns: the detailed and the
@@ -42,6 +45,7 @@
 #include "platform/Format.h"
 #include "report/Outputs.h"
 #include "report/PageModel.h"
+#include "report/PageStore.h"
 #include "reports/URptBen.h"
 #include "reports/Costing.h"
 #include "reports/URptBenCaisse.h"
@@ -303,9 +307,9 @@ void printDigest(const char* what, TRptListing& l) {
                           .arg(int(i.penStyle))
                           .arg(i.fill.isValid() ? i.fill.name(QColor::HexArgb) : QStringLiteral("-"))
                           .arg(i.radius, 0, 'g', 17)
-                          .arg(i.fittedFrom, 0, 'g', 17)
-                          .arg(i.barcodeText)
-                          .arg(i.picture.isNull() ? 0 : i.picture.cacheKey())
+                          .arg(i.fittedFrom(), 0, 'g', 17)
+                          .arg(i.barcodeText())
+                          .arg(i.picture().isNull() ? 0 : i.picture().cacheKey())
                           .toUtf8());
         }
     }
@@ -434,6 +438,32 @@ int main(int argc, char** argv) {
 
     const QDate from(2026, 2, 1), to(2026, 12, 31);
     const std::vector<fb::Binding> period{{"DATE_D", from}, {"DATE_F", to}};
+    if (section == QLatin1String("memory") || section == QLatin1String("memory-model")) {
+        // The detailed listing's resident peak: generated as its preview
+        // generates it (each page to the preview's page store), or with every
+        // page held in memory ("memory-model", as the tests read a listing).
+        resetPeakMemory();
+        const qint64 before = processStatusKb("VmRSS:");
+        TfrmRptBenDet l;
+        l.DateD = from;
+        l.DateF = to;
+        l.Unattended = true;
+        int pages = 0;
+        if (section == QLatin1String("memory")) {
+            report::PageStore store;
+            l.Report().generateTo(store);
+            pages = store.count();
+        } else {
+            pages = l.Pages().count();
+        }
+        c.Commit();
+        std::printf("detailed profit, %d pages %s: resident %lld MB before, peak %lld MB\n", pages,
+                    section == QLatin1String("memory") ? "into the preview's page store" : "held in memory",
+                    before / 1024, processStatusKb("VmHWM:") / 1024);
+        std::printf("  load %s\n", qPrintable(machineLoad()));
+        SetDM(nullptr);
+        return 0;
+    }
     if (digests) {
         std::printf("page items of the profit listings, February to December of the year built here:\n");
         printDigests(c, from, to);

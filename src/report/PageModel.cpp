@@ -6,6 +6,11 @@
 
 namespace report {
 
+const ItemExtras& Item::noExtras() {
+    static const ItemExtras none;
+    return none;
+}
+
 std::vector<const Item*> Page::textsInReadingOrder() const {
     std::vector<const Item*> t;
     for (const Item& i : items)
@@ -113,18 +118,18 @@ void PaintPage(const Page& page, QPainter& p) {
             p.drawEllipse(i.rect);
             break;
         case ItemKind::Picture:
-            if (!i.picture.isNull()) p.drawImage(i.rect, i.picture);
+            if (!i.picture().isNull()) p.drawImage(i.rect, i.picture());
             break;
         case ItemKind::Barcode: {
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
-            for (const QRectF& b : i.bars) p.drawRect(b);
-            if (!i.barcodeText.isEmpty()) {
+            for (const QRectF& b : i.bars()) p.drawRect(b);
+            if (!i.barcodeText().isEmpty()) {
                 p.setFont(deviceFont(i.font, p));
                 p.setPen(Qt::black);
                 double h = ReportLineHeight(i.font);
                 p.drawText(QRectF(i.rect.left(), i.rect.bottom() - h, i.rect.width(), h),
-                           Qt::AlignHCenter | Qt::AlignBottom, i.barcodeText);
+                           Qt::AlignHCenter | Qt::AlignBottom, i.barcodeText());
             }
             break;
         }

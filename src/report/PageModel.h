@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QImage>
 #include <QRectF>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <vector>
 #include "report/Barcode.h"
@@ -16,6 +18,21 @@ class QPainter;
 namespace report {
 
 enum class ItemKind { Text, Line, Rect, Ellipse, Picture, Barcode };
+
+// What few items carry (a picture, a barcode, a text printed smaller than its
+// element's size), kept apart so that the many texts and rules of a long
+// listing stay small. Copies of an item share it until one of them changes it.
+struct ItemExtras : QSharedData {
+    QImage picture;
+    // barcode: bars already encoded, in page units; the human-readable text;
+    // the symbology (the data encoded is the item's `text`)
+    std::vector<QRectF> bars;
+    QString barcodeText;
+    BarcodeKind barcodeKind = BarcodeKind::Ean13;
+    // text: the point size its layout gave it, when it printed smaller to fit
+    // its box (0: printed at that size)
+    double fittedFrom = 0;
+};
 
 struct Item {
     ItemKind kind = ItemKind::Text;
@@ -33,16 +50,22 @@ struct Item {
     Qt::PenStyle penStyle = Qt::SolidLine;
     QColor fill; // invalid: not filled
     double radius = 0; // rounded rectangle corner radius
-    // picture
-    QImage picture;
-    // barcode: bars already encoded, in page units; the human-readable text;
-    // the symbology and the data encoded (in `text`)
-    std::vector<QRectF> bars;
-    QString barcodeText;
-    BarcodeKind barcodeKind = BarcodeKind::Ean13;
-    // text: the point size its layout gave it, when it printed smaller to fit
-    // its box (0: printed at that size)
-    double fittedFrom = 0;
+    // picture, barcode, fitting: none for most items (read them below)
+    QSharedDataPointer<ItemExtras> extras;
+
+    const QImage& picture() const { return extras ? extras->picture : noExtras().picture; }
+    const std::vector<QRectF>& bars() const { return extras ? extras->bars : noExtras().bars; }
+    const QString& barcodeText() const { return extras ? extras->barcodeText : noExtras().barcodeText; }
+    BarcodeKind barcodeKind() const { return extras ? extras->barcodeKind : noExtras().barcodeKind; }
+    double fittedFrom() const { return extras ? extras->fittedFrom : 0; }
+    // The item's own extras to change, made on first use.
+    ItemExtras& editExtras() {
+        if (!extras) extras = new ItemExtras;
+        return *extras;
+    }
+
+private:
+    static const ItemExtras& noExtras();
 };
 
 struct Page {

@@ -83,11 +83,11 @@ void PageStore::append(const Page& page) {
             if (i.penStyle != d.penStyle) f |= HasPenStyle;
             if (i.fill.isValid()) f |= HasFill;
             if (i.radius != 0) f |= HasRadius;
-            if (!i.picture.isNull()) f |= HasPicture;
-            if (!i.bars.empty()) f |= HasBars;
-            if (!i.barcodeText.isEmpty()) f |= HasBarcodeText;
-            if (i.barcodeKind != d.barcodeKind) f |= HasBarcodeKind;
-            if (i.fittedFrom != 0) f |= HasFittedFrom;
+            if (!i.picture().isNull()) f |= HasPicture;
+            if (!i.bars().empty()) f |= HasBars;
+            if (!i.barcodeText().isEmpty()) f |= HasBarcodeText;
+            if (i.barcodeKind() != d.barcodeKind()) f |= HasBarcodeKind;
+            if (i.fittedFrom() != 0) f |= HasFittedFrom;
             out << quint8(i.kind) << f << nameId(i.name) << i.rect;
             if (f & HasText) out << i.text;
             if (f & HasFont) out << fontId(i.font);
@@ -98,14 +98,14 @@ void PageStore::append(const Page& page) {
             if (f & HasPenStyle) out << qint32(i.penStyle);
             if (f & HasFill) out << i.fill;
             if (f & HasRadius) out << i.radius;
-            if (f & HasPicture) out << pictureId(i.picture);
+            if (f & HasPicture) out << pictureId(i.picture());
             if (f & HasBars) {
-                out << quint32(i.bars.size());
-                for (const QRectF& b : i.bars) out << b;
+                out << quint32(i.bars().size());
+                for (const QRectF& b : i.bars()) out << b;
             }
-            if (f & HasBarcodeText) out << i.barcodeText;
-            if (f & HasBarcodeKind) out << qint32(i.barcodeKind);
-            if (f & HasFittedFrom) out << i.fittedFrom;
+            if (f & HasBarcodeText) out << i.barcodeText();
+            if (f & HasBarcodeKind) out << qint32(i.barcodeKind());
+            if (f & HasFittedFrom) out << i.fittedFrom();
         }
     }
     if (!m_file) {
@@ -170,21 +170,22 @@ Page PageStore::page(int index) const {
         if (f & HasRadius) in >> i.radius;
         if (f & HasPicture) {
             in >> id;
-            i.picture = m_pictures[id];
+            i.editExtras().picture = m_pictures[id];
         }
         if (f & HasBars) {
             quint32 bars = 0;
             in >> bars;
-            i.bars.resize(bars);
-            for (QRectF& b : i.bars) in >> b;
+            std::vector<QRectF>& out = i.editExtras().bars;
+            out.resize(bars);
+            for (QRectF& b : out) in >> b;
         }
-        if (f & HasBarcodeText) in >> i.barcodeText;
+        if (f & HasBarcodeText) in >> i.editExtras().barcodeText;
         if (f & HasBarcodeKind) {
             qint32 b = 0;
             in >> b;
-            i.barcodeKind = BarcodeKind(b);
+            i.editExtras().barcodeKind = BarcodeKind(b);
         }
-        if (f & HasFittedFrom) in >> i.fittedFrom;
+        if (f & HasFittedFrom) in >> i.editExtras().fittedFrom;
     }
     if (in.status() != QDataStream::Ok) throw std::runtime_error("les pages de l'état ne peuvent pas être relues");
     for (auto t = m_texts.lower_bound({index, 0}); t != m_texts.end() && t->first.first == index; ++t) {

@@ -259,7 +259,7 @@ void fitToBox(Item& it, bool stretched) {
     };
     if (!tooBig()) return;
     const double smallest = std::max(5.0, size * 0.45);
-    it.fittedFrom = size;
+    it.editExtras().fittedFrom = size;
     for (double pt = size - 0.5; pt >= smallest; pt -= 0.5) {
         it.font.setPointSizeF(pt);
         if (!tooBig()) return;
@@ -291,13 +291,12 @@ void Report::place(Band& b, double x, double y, double width, double h,
                    const std::vector<std::pair<Element*, QString>>& texts) {
     Page& pg = m_out.pages.back();
     if (b.color.isValid()) {
-        Item bg;
+        Item& bg = pg.items.emplace_back();
         bg.kind = ItemKind::Rect;
         bg.name = b.name + QStringLiteral(".color");
         bg.rect = QRectF(x, y, width, h);
         bg.penWidth = 0;
         bg.fill = b.color;
-        pg.items.push_back(bg);
     }
     size_t ti = 0;
     for (const auto& up : b.elements()) {
@@ -334,7 +333,7 @@ void Report::place(Band& b, double x, double y, double width, double h,
                 g_pendingCounts->push_back({int(m_out.pages.size()) - 1, pg.items.size() - 1, e});
             break;
         }
-        case ItemKind::Picture: it.picture = e->picture; break;
+        case ItemKind::Picture: it.editExtras().picture = e->picture; break;
         case ItemKind::Barcode: {
             if (e->barcodeModule > 0) {
                 const int modules = BarcodeModules(e->barcodeKind, e->text);
@@ -345,9 +344,10 @@ void Report::place(Band& b, double x, double y, double width, double h,
                 pg.items.pop_back();
                 continue;
             }
-            it.bars = std::move(bc.bars);
-            it.barcodeText = bc.text;
-            it.barcodeKind = e->barcodeKind;
+            ItemExtras& x = it.editExtras();
+            x.bars = std::move(bc.bars);
+            x.barcodeText = bc.text;
+            x.barcodeKind = e->barcodeKind;
             it.text = e->text;
             break;
         }
@@ -394,6 +394,10 @@ void Report::finishPage() {
     if (m_store) {
         m_store->append(done);
         std::vector<Item>().swap(done.items);
+    } else if (done.items.capacity() - m_lastItems > m_lastItems / 8 + 8) {
+        // a page kept in memory keeps no room it will not use (one that grew
+        // past the page before it, a short last page)
+        done.items.shrink_to_fit();
     }
     if (m_pageDone) m_pageDone(int(m_out.pages.size()));
 }

@@ -121,12 +121,12 @@ inline QStringList TextShrinks(const report::ReportPages& pages, double ratio = 
     QStringList out;
     for (int n = 0; n < pages.count(); ++n)
         for (const report::Item& i : pages.pages[n].items)
-            if (i.kind == report::ItemKind::Text && i.fittedFrom > 0 &&
-                i.font.pointSizeF() < i.fittedFrom * ratio - 0.01)
+            if (i.kind == report::ItemKind::Text && i.fittedFrom() > 0 &&
+                i.font.pointSizeF() < i.fittedFrom() * ratio - 0.01)
                 out << QStringLiteral("page %1: %2 '%3': %4 pt for %5 pt")
                            .arg(n + 1)
                            .arg(i.name, i.text)
                            .arg(i.font.pointSizeF())
-                           .arg(i.fittedFrom);
+                           .arg(i.fittedFrom());
     return out;
 }

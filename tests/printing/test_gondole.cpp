@@ -133,7 +133,7 @@ TEST_F(LabelDbTest, ShelfLabelsWithReferenceShowTheCompanyOrTheCustomerMark) {
     EXPECT_FALSE(Named(p, "lMark5"));
     const Item* pic = Named(p, "imgMark");
     ASSERT_TRUE(pic);
-    EXPECT_EQ(pic->picture.size(), QSize(61, 21));
+    EXPECT_EQ(pic->picture().size(), QSize(61, 21));
     EXPECT_EQ(Named(p, "dbDesig")->rect.top() - Named(p, "shpFrame")->rect.top(), 51 - 4);
 
     setInstallation(QStringLiteral("SHELF_MARK"), QString()); // the default: no mark

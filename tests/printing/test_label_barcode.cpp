@@ -32,9 +32,9 @@ TEST_F(LabelDbTest, LabelStockPrintsEachCopyOnAPageAsLargeAsTheLabel) {
         EXPECT_NEAR(p.size.height(), MmToUnits(30), 0.01);
         const Item* cb = Named(p, "cbBarcode");
         ASSERT_TRUE(cb);
-        EXPECT_EQ(cb->barcodeKind, BarcodeKind::Ean13);
+        EXPECT_EQ(cb->barcodeKind(), BarcodeKind::Ean13);
         EXPECT_EQ(cb->text, QStringLiteral("6130000000015"));
-        EXPECT_EQ(cb->barcodeText, QStringLiteral("6130000000015")); // the code under the bars
+        EXPECT_EQ(cb->barcodeText(), QStringLiteral("6130000000015")); // the code under the bars
         EXPECT_EQ(cb->rect.width(), 95); // one unit per module
         EXPECT_EQ(TextOf(p, "lPrix"), QStringLiteral("124.00 DA"));
         EXPECT_EQ(TextOf(p, "lDesig"), QStringLiteral("Huile de table 5L"));
@@ -78,7 +78,7 @@ TEST_F(LabelDbTest, CodesOfFourteenCharactersOrMorePrintAsEan128CodeCFromTheirSe
             ASSERT_GE(pages.count(), 1);
             const Item* cb = Named(pages.pages[0], "cbBarcode");
             ASSERT_TRUE(cb);
-            EXPECT_EQ(cb->barcodeKind, c.kind);
+            EXPECT_EQ(cb->barcodeKind(), c.kind);
             EXPECT_EQ(cb->text, QString::fromLatin1(c.data));
             // natural width, unless the label stock is too narrow for the code and
             // its quiet zones: then narrower modules
@@ -91,7 +91,7 @@ TEST_F(LabelDbTest, CodesOfFourteenCharactersOrMorePrintAsEan128CodeCFromTheirSe
         }
         // the 45 x 35 label has no text under its bars: the code stands below, in large letters
         ReportPages p = small.Pages();
-        EXPECT_TRUE(Named(p.pages[0], "cbBarcode")->barcodeText.isEmpty());
+        EXPECT_TRUE(Named(p.pages[0], "cbBarcode")->barcodeText().isEmpty());
         EXPECT_EQ(TextOf(p.pages[0], "lCode"), QString::fromLatin1(c.code).trimmed());
     }
 }
@@ -328,18 +328,18 @@ TEST_F(LabelDbTest, LabelStockKeepsTenModulesClearOnBothSidesOfTheBars) {
             ASSERT_TRUE(l.CheckBeforePrint().isEmpty()) << l.CheckBeforePrint().toStdString();
             const Page p = l.Pages().pages[0];
             const Item* cb = Named(p, "cbBarcode");
-            ASSERT_TRUE(cb && !cb->bars.empty());
+            ASSERT_TRUE(cb && !cb->bars().empty());
             double left = 1e9, right = -1e9;
-            for (const QRectF& bar : cb->bars) {
+            for (const QRectF& bar : cb->bars()) {
                 left = std::min(left, bar.left());
                 right = std::max(right, bar.right());
             }
-            const double module = (right - left) / BarcodeModules(cb->barcodeKind, cb->text);
+            const double module = (right - left) / BarcodeModules(cb->barcodeKind(), cb->text);
             // blank to the label's edges
             EXPECT_GE(left / module, 10 - 1e-6);
             EXPECT_GE((MmToUnits(width) - right) / module, 10 - 1e-6);
             // the modules keep their natural width where the label has room
-            if (MmToUnits(width) >= BarcodeModules(cb->barcodeKind, cb->text) + 20) {
+            if (MmToUnits(width) >= BarcodeModules(cb->barcodeKind(), cb->text) + 20) {
                 EXPECT_NEAR(module, 1, 1e-6);
             }
         }

@@ -62,10 +62,11 @@ QStringList describe(const ReportPages& pages) {
                             .arg(i.wrap ? QStringLiteral(" wrap") : QString(), colour(i.color));
                 break;
             case ItemKind::Picture:
-                line += QStringLiteral(" picture %1x%2").arg(i.picture.width()).arg(i.picture.height());
+                line += QStringLiteral(" picture %1x%2").arg(i.picture().width()).arg(i.picture().height());
                 break;
             case ItemKind::Barcode:
-                line += QStringLiteral(" barcode \"%1\" \"%2\" %3 bars").arg(i.text, i.barcodeText).arg(i.bars.size());
+                line +=
+                    QStringLiteral(" barcode \"%1\" \"%2\" %3 bars").arg(i.text, i.barcodeText()).arg(i.bars().size());
                 break;
             default:
                 line += QStringLiteral(" pen %1 %2 %3 fill %4 radius %5")

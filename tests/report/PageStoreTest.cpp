@@ -78,11 +78,11 @@ void expectSameItems(const ReportPages& a, const ReportPages& b) {
             EXPECT_EQ(i.penStyle, j.penStyle) << at;
             EXPECT_EQ(i.fill, j.fill) << at;
             EXPECT_EQ(i.radius, j.radius) << at;
-            EXPECT_EQ(i.picture, j.picture) << at;
-            EXPECT_EQ(i.bars, j.bars) << at;
-            EXPECT_EQ(i.barcodeText, j.barcodeText) << at;
-            EXPECT_EQ(i.barcodeKind, j.barcodeKind) << at;
-            EXPECT_EQ(i.fittedFrom, j.fittedFrom) << at;
+            EXPECT_EQ(i.picture(), j.picture()) << at;
+            EXPECT_EQ(i.bars(), j.bars()) << at;
+            EXPECT_EQ(i.barcodeText(), j.barcodeText()) << at;
+            EXPECT_EQ(i.barcodeKind(), j.barcodeKind()) << at;
+            EXPECT_EQ(i.fittedFrom(), j.fittedFrom()) << at;
         }
     }
 }
@@ -96,7 +96,7 @@ TEST(PageStore, StoredPagesReadBackAsTheGenerationInMemoryGivesThem) {
     // the fixture shows what it must: a fitted text, every kind, the count
     const Page& first = inMemory.pages[0];
     ASSERT_TRUE(first.findNamed(QStringLiteral("lLong")));
-    EXPECT_GT(first.findNamed(QStringLiteral("lLong"))->fittedFrom, 0);
+    EXPECT_GT(first.findNamed(QStringLiteral("lLong"))->fittedFrom(), 0);
     for (const char* n : {"line", "frame", "dot", "logo", "ean", "pgHeader.color"})
         EXPECT_TRUE(first.findNamed(QLatin1String(n))) << n;
 

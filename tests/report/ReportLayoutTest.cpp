@@ -341,7 +341,7 @@ TEST(ReportLayout, WrappedWordWiderThanItsBoxBreaksInsideIt) {
     const ReportPages pages = l.r.generate();
     const Item* d = pages.pages[0].findText(word40);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->fittedFrom, 0); // it wraps at its size, not smaller
+    EXPECT_EQ(d->fittedFrom(), 0); // it wraps at its size, not smaller
     EXPECT_NEAR(d->rect.height(), ReportTextHeight(f, word40, 60), 0.01);
     EXPECT_GT(d->rect.height(), 3.5 * ReportLineHeight(f));
     Page alone;
@@ -411,14 +411,48 @@ TEST(ReportLayout, BarcodesDrawBarsOnlyForValidData) {
         const Item* it = p.pages[0].findNamed(QStringLiteral("cb"));
         EXPECT_EQ(it != nullptr, c.valid);
         if (it) {
-            EXPECT_GT(it->bars.size(), 10u);
-            for (const QRectF& b : it->bars)
+            EXPECT_GT(it->bars().size(), 10u);
+            for (const QRectF& b : it->bars())
                 EXPECT_TRUE(QRectF(10, 10, 150, 60)
                                 .translated(MmToUnits(10), MmToUnits(10))
                                 .adjusted(-0.01, -0.01, 0.01, 0.01)
                                 .contains(b));
         }
     }
+}
+
+// A picture, a barcode and a text printed smaller keep their extras; plain
+// texts and shapes carry none; a copied page is a value: changing the copy's
+// extras leaves the original's alone.
+TEST(ReportLayout, ExtrasOnlyWhereNeededAndCopiedPagesStandAlone) {
+    Report r;
+    Band* t = r.addBand(BandKind::Title, 100);
+    t->addText(QStringLiteral("plain"), {0, 0, 200, 14}, QStringLiteral("Court"));
+    t->addText(QStringLiteral("long"), {0, 16, 40, 14}, QStringLiteral("Une raison sociale bien trop longue"));
+    t->addLine(QStringLiteral("rule"), {0, 32, 200, 1});
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    t->addPicture(QStringLiteral("pic"), {210, 0, 20, 20}, img);
+    t->addBarcode(QStringLiteral("cb"), {0, 40, 150, 50}, BarcodeKind::Ean13, QStringLiteral("6130000000015"));
+    const ReportPages pages = r.generate();
+    const Page& p = pages.pages[0];
+    EXPECT_FALSE(p.findNamed(QStringLiteral("plain"))->extras);
+    EXPECT_FALSE(p.findNamed(QStringLiteral("rule"))->extras);
+    EXPECT_EQ(p.findNamed(QStringLiteral("plain"))->fittedFrom(), 0);
+    EXPECT_GT(p.findNamed(QStringLiteral("long"))->fittedFrom(), 0);
+    EXPECT_EQ(p.findNamed(QStringLiteral("pic"))->picture().pixelColor(0, 0), QColor(Qt::red));
+    const Item* cb = p.findNamed(QStringLiteral("cb"));
+    ASSERT_TRUE(cb);
+    EXPECT_EQ(cb->barcodeText(), QStringLiteral("6130000000015"));
+
+    Page copy = p;
+    Item& c = *std::find_if(copy.items.begin(), copy.items.end(),
+                            [](const Item& i) { return i.name == QLatin1String("cb"); });
+    c.editExtras().barcodeText = QStringLiteral("autre");
+    c.editExtras().bars.clear();
+    EXPECT_EQ(cb->barcodeText(), QStringLiteral("6130000000015"));
+    EXPECT_GT(cb->bars().size(), 10u);
+    EXPECT_EQ(c.barcodeText(), QStringLiteral("autre"));
 }
 
 TEST(ReportLayout, LabelStockGivesOnePagePerLabelAndRollLengthIsComputed) {

@@ -84,7 +84,7 @@ TEST_F(ListingWrapTest, ALongTextGrowsItsRowAndANormalOneKeepsItsLine) {
     EXPECT_EQ(longName.text, kLong);
     EXPECT_TRUE(longName.wrap);
     EXPECT_DOUBLE_EQ(longName.font.pointSizeF(), 9);
-    EXPECT_EQ(longName.fittedFrom, 0);
+    EXPECT_EQ(longName.fittedFrom(), 0);
     EXPECT_DOUBLE_EQ(longName.rect.width(), 116);
     EXPECT_GE(longName.rect.height(), 3 * report::ReportLineHeight(longName.font) - 0.5);
     EXPECT_TRUE(TextMisfits(*pages).isEmpty()) << TextMisfits(*pages).join(QLatin1Char('\n')).toStdString();
