@@ -423,13 +423,24 @@ bool measure(const char* title, const YearSizes& sizes, int runs) {
     const QString archive = dir.path() + QStringLiteral("/NARDEX_1_2026.DAT");
     const QString bareDb = dir.path() + QStringLiteral("/bare.fdb");
     const QString bareArchive = dir.path() + QStringLiteral("/bare.zip");
-    const PairTimes exp = timeAlternating(
-        runs,
-        [&] {
-            ExportToCentral(closed, exportDb, archive);
-            closed.Commit();
-        },
-        [&] { bareExport(closed, bareDb, bareArchive); });
+    PairTimes exp;
+    try {
+        exp = timeAlternating(
+            runs,
+            [&] {
+                ExportToCentral(closed, exportDb, archive);
+                closed.Commit();
+            },
+            [&] { bareExport(closed, bareDb, bareArchive); });
+    } catch (const fb::Error& e) {
+        // The central file keeps its article codes as small integers: a year
+        // of more articles than they count is refused, nothing written.
+        std::printf("  central export refused: %s\n", qPrintable(e.message().simplified()));
+        if (closed.InTransaction()) closed.Rollback();
+        next.Close();
+        closed.Close();
+        return allMet;
+    }
     std::printf("  central export: archive %lld bytes, bare archive %lld bytes (load %s)\n", QFile(archive).size(),
                 QFile(bareArchive).size(), qPrintable(loadText()));
     std::printf("  export (created, filled, zipped)               %9.1f ms\n", exp.a);
