@@ -4,6 +4,7 @@
 // year whose build was cut off is told by its build marker and built again.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <QFile>
@@ -87,6 +88,29 @@ QMap<QString, QString> fingerprintOf(const QString& path) {
     QMap<QString, QString> f = fingerprint(c);
     // When the build ended is not part of what it built.
     f.remove(QStringLiteral("rows:T_YEAR_BUILD"));
+    // Nor the day it was opened: a run across midnight builds its reference
+    // on one day and the years it compares on the next. The settings are
+    // compared without that date, which must still be set.
+    {
+        const QStringList cols =
+            sqltest::column(c,
+                            QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                           "WHERE RDB$RELATION_NAME = 'T_PARAMS' AND "
+                                           "RDB$FIELD_NAME <> 'DATE_OPENED' ORDER BY RDB$FIELD_POSITION"));
+        QStringList rows;
+        fb::Query q(c, QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM T_PARAMS"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QStringList vals;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                vals << (q.FieldByIndex(i).IsNull() ? QStringLiteral("<null>") : q.FieldByIndex(i).AsString());
+            rows << vals.join(QLatin1Char('|'));
+        }
+        std::sort(rows.begin(), rows.end());
+        f[QStringLiteral("rows:T_PARAMS")] = rows.join(QLatin1Char('\n'));
+        f[QStringLiteral("opened")] =
+            QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS WHERE DATE_OPENED IS NULL")));
+        c.Commit();
+    }
     f[QStringLiteral("complete")] =
         QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 1")) == 1 &&
                         scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")) == 0);
