@@ -97,15 +97,8 @@ QMap<QString, QString> fingerprintOf(const QString& path) {
                             QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
                                            "WHERE RDB$RELATION_NAME = 'T_PARAMS' AND "
                                            "RDB$FIELD_NAME <> 'DATE_OPENED' ORDER BY RDB$FIELD_POSITION"));
-        QStringList rows;
-        fb::Query q(c, QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM T_PARAMS"));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            QStringList vals;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                vals << (q.FieldByIndex(i).IsNull() ? QStringLiteral("<null>") : q.FieldByIndex(i).AsString());
-            rows << vals.join(QLatin1Char('|'));
-        }
-        std::sort(rows.begin(), rows.end());
+        const QStringList rows = sortedRows(
+            c, QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM T_PARAMS"));
         f[QStringLiteral("rows:T_PARAMS")] = rows.join(QLatin1Char('\n'));
         f[QStringLiteral("opened")] =
             QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS WHERE DATE_OPENED IS NULL")));
