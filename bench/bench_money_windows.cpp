@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "fb/Background.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
+#include "platform/Format.h"
 #include "finance/PaymentSide.h"
 #include "finance/UDep.h"
 #include "finance/UListDep.h"
@@ -588,10 +590,12 @@ int main(int argc, char** argv) {
         probe.edDateD->setDate(m0);
         probe.edDateF->setDate(m1);
         probe.RunList();
+        // The names read for the rows fetched only: the engine sorts the
+        // payments alone (the same rows as joined to the parties).
         const QString sorted =
             QStringLiteral(
-                "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM FROM %4 A LEFT JOIN %5 "
-                "B ON A.%6 = B.%6 WHERE A.%2 BETWEEN :D AND :F ORDER BY A.MONTANT %7, A.%1")
+                "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, (SELECT FIRST 1 B.NOM FROM %5 B "
+                "WHERE B.%6 = A.%6) AS NOM FROM %4 A WHERE A.%2 BETWEEN :D AND :F ORDER BY A.MONTANT %7, A.%1")
                 .arg(s->idField, s->dateField, s->timeField, s->table, s->partyTable, s->partyField);
         // A first click on the title sorts up, the next one down: each timed
         // click starts from the order that leads to it (set untimed).
@@ -621,35 +625,79 @@ int main(int argc, char** argv) {
         const int batch = probe.List->model()->firstBatch();
         const QString rows = QStringLiteral(
             "SELECT ID_DEP, ID_FAM, DATE_DEP, LIBELLE, MONTANT FROM FDEP WHERE "
-            "DATE_DEP >= :D AND DATE_DEP <= :F ORDER BY DATE_DEP DESC");
+            "DATE_DEP >= :D AND DATE_DEP <= :F ORDER BY DATE_DEP DESC, ID_DEP DESC");
         const QString tot = QStringLiteral("SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP >= :D AND DATE_DEP <= :F");
-        auto bare = [&](const QDate& d, const QDate& f) {
-            readRows(rows, {{"D", d}, {"F", f}}, batch);
-            readRows(tot, {{"D", d}, {"F", f}});
+        // The rows come first; the total follows from the background. Two
+        // waits, each beside its bare statement: until the first screen of
+        // rows, and until the total is shown.
+        const auto waitTotal = [] {
+            while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         };
-        report("FDEP list: open",
-               timeAlternating(
-                   runs,
-                   [&] {
-                       TfrmListDep w;
-                       w.Prepare();
-                   },
-                   [&] { bare(probe.edDateD->date(), probe.edDateF->date()); }));
+        std::unique_ptr<TfrmListDep> list;
+        const auto open = [&] {
+            list = std::make_unique<TfrmListDep>();
+            list->Prepare();
+        };
+        const auto close = [&] {
+            waitTotal();
+            list.reset();
+        };
         const QDate d0 = probe.edDateD->date(), d1 = probe.edDateF->date();
-        bool month = false, bareMonth = false;
-        report("FDEP list: period",
+        report("FDEP list: open, first screen",
                timeAlternating(
-                   runs,
+                   runs, open,
                    [&] {
-                       month = !month;
-                       probe.edDateD->setDate(month ? m0 : d0);
-                       probe.edDateF->setDate(month ? m1 : d1);
-                       probe.LoadList();
+                       readRows(rows, {{"D", d0}, {"F", d1}}, batch);
                    },
+                   close));
+        reportFollow("FDEP list: open, total shown",
+                     timeAlternating(
+                         runs,
+                         [&] {
+                             open();
+                             waitTotal();
+                         },
+                         [&] {
+                             readRows(rows, {{"D", d0}, {"F", d1}}, batch);
+                             readRows(tot, {{"D", d0}, {"F", d1}});
+                         },
+                         close));
+        bool month = false, bareMonth = false;
+        const auto period = [&] {
+            month = !month;
+            probe.edDateD->setDate(month ? m0 : d0);
+            probe.edDateF->setDate(month ? m1 : d1);
+            probe.LoadList();
+        };
+        report("FDEP list: period, first screen",
+               timeAlternating(
+                   runs, period,
                    [&] {
                        bareMonth = !bareMonth;
-                       bareMonth ? bare(m0, m1) : bare(d0, d1);
-                   }));
+                       readRows(rows, {{"D", bareMonth ? m0 : d0}, {"F", bareMonth ? m1 : d1}}, batch);
+                   },
+                   waitTotal));
+        reportFollow("FDEP list: period, total shown",
+                     timeAlternating(
+                         runs,
+                         [&] {
+                             period();
+                             waitTotal();
+                         },
+                         [&] {
+                             bareMonth = !bareMonth;
+                             const QDate d = bareMonth ? m0 : d0, f = bareMonth ? m1 : d1;
+                             readRows(rows, {{"D", d}, {"F", f}}, batch);
+                             readRows(tot, {{"D", d}, {"F", f}});
+                         }));
+        waitTotal();
+        {
+            fb::Query q(c, tot);
+            q.Bind({{"D", probe.edDateD->date()}, {"F", probe.edDateF->date()}});
+            q.Open();
+            std::printf("  total shown: %s, by the engine: %s\n", qPrintable(probe.lTot->text()),
+                        qPrintable(FormatCurrency(q.FieldByIndex(0).AsDecimal()).trimmed()));
+        }
         probe.edDateD->setDate(m0);
         probe.edDateF->setDate(m1);
         probe.LoadList();

@@ -228,12 +228,16 @@ const KeyIndex kKeyIndexes[] = {
     // sorted a period's rows whole for their first screen.
     {"FVCR_IDX5", "FVCR", "MONTANT,ID_VCR", nullptr},
     {"FVFR_IDX5", "FVFR", "MONTANT,ID_VFR", nullptr},
+    // The payments had no index on their number: the payment window read the
+    // whole table for the row it shows, after every save among others.
+    {"FVCR_IDX6", "FVCR", "ID_VCR", nullptr},
+    {"FVFR_IDX6", "FVFR", "ID_VFR", nullptr},
 };
 
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 16;
+constexpr int kSchemaVersion = 17;
 
 } // namespace
 

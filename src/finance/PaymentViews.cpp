@@ -11,10 +11,13 @@
 
 TListFrame::Config PaymentListConfig(const PaymentSide& side, bool global) {
     TListFrame::Config cfg;
+    // The party's name is read for the rows fetched only: a sort on another
+    // column orders the payments alone, not each one joined to its party
+    // first. (The supplier table has no key: its first row of the id.)
     if (global)
         cfg.select = QStringLiteral(
-                         "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM FROM %4 A "
-                         "LEFT JOIN %5 B ON A.%2=B.%2")
+                         "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, (SELECT FIRST 1 B.NOM "
+                         "FROM %5 B WHERE B.%2 = A.%2) AS NOM FROM %4 A")
                          .arg(side.idField, side.partyField, side.dateField, side.table, side.partyTable);
     else
         cfg.select = QStringLiteral("SELECT %1, %2, %3, LIBELLE, MONTANT, ID, CHQ FROM %4")

@@ -19,6 +19,7 @@
 #include "platform/Format.h"
 #include "reports/URptListVrs.h"
 #include "ui/UFormHelpers.h"
+#include "ui/ListTotal.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
 
@@ -146,17 +147,17 @@ void TfrmListDep::LoadList() {
 }
 
 void TfrmListDep::loadTotal() {
-    const bool one = FamilyId() != -1;
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP >= :DATED AND DATE_DEP <= :DATEF%1")
-                    .arg(one ? QStringLiteral(" AND ID_FAM = :ID_FAM") : QString()));
-    q.ParamByName(QStringLiteral("DATED")).AsDate(edDateD->date());
-    q.ParamByName(QStringLiteral("DATEF")).AsDate(edDateF->date());
-    if (one) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(FamilyId());
-    q.Open();
-    m_total = q.FieldByIndex(0).AsDecimal();
-    lTot->setText(FormatCurrency(m_total).trimmed());
+    // A year of expenses takes a noticeable moment to add up: the sum of the
+    // list's own conditions is read in the background, after the first screen.
+    if (!m_figures)
+        m_figures = std::make_unique<TListTotal>(lTot, [](const Money& sum) { return FormatCurrency(sum).trimmed(); });
+    m_figures->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, QStringLiteral("MONTANT"),
+                    QStringLiteral("FDEP"), List->filter(), [this](qint64) { m_total = m_figures->sum(); });
+    // The "Total :" beside the label says what is coming.
+    lTot->setText(QStringLiteral("calcul en cours..."));
 }
+
+bool TfrmListDep::TotalPending() const { return m_figures && m_figures->pending(); }
 
 void TfrmListDep::EditCurrent() {
     const QVariant key = List->currentKey();

@@ -5,6 +5,7 @@
 // expense listing with each expense under its family.
 #include <QDate>
 #include <QDialog>
+#include <memory>
 #include "platform/Money.h"
 
 class QAction;
@@ -13,6 +14,7 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class TListFrame;
+class TListTotal;
 
 class TfrmListDep : public QDialog {
     Q_OBJECT
@@ -33,7 +35,10 @@ public:
     void Prepare(); // done when the window shows; idempotent
     qint64 FamilyId() const; // -1: every family
     void LoadList();
+    // The total of the list's conditions, read in the background: the last
+    // one that arrived, and whether one is on its way.
     Money Total() const { return m_total; }
+    bool TotalPending() const;
     void EditCurrent();
     void DeleteCurrent();
     void PrintListing();
@@ -47,4 +52,5 @@ private:
     bool m_prepared = false;
     bool m_canWrite = false;
     Money m_total;
+    std::unique_ptr<TListTotal> m_figures;
 };

@@ -780,6 +780,9 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         // the every-party payment lists sorted on the amount
         {"FVCR_IDX5", "FVCR", "MONTANT,ID_VCR", ""},
         {"FVFR_IDX5", "FVFR", "MONTANT,ID_VFR", ""},
+        // a payment by its number
+        {"FVCR_IDX6", "FVCR", "ID_VCR", ""},
+        {"FVFR_IDX6", "FVFR", "ID_VFR", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

@@ -635,14 +635,14 @@ TEST_F(SchemaUpgradeTest, FigureIndexesAreAddedWhereTheColumnHasNone) {
     EXPECT_FALSE(c.InTransaction());
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVCR"))),
               QStringLiteral("FVCR_CLIENT_DATE(ID_CLIENT),FVCR_IDX2(ID),FVCR_IDX3(DATE_VCR),FVCR_IDX4(DATE_VCR),"
-                             "FVCR_IDX5(MONTANT)"));
+                             "FVCR_IDX5(MONTANT),FVCR_IDX6(ID_VCR)"));
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("MVT_STK"))), QStringLiteral("MVT_STK_IDX1(DATE_MVT)"));
     EXPECT_EQ(failures.filter(QStringLiteral("CREATE INDEX MVT_STK_IDX1")).size(), 1);
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FDET_H"))),
               QStringLiteral("FDET_H_ART_OFF(ID_ART),FDET_H_IDX1(ID_ART),PK_FDET_H(ID_FACT)"));
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVFR"))),
               QStringLiteral("FVFR_IDX1(ID_FOUR),FVFR_IDX2(ID),FVFR_IDX3(DATE_VFR),FVFR_IDX4(DATE_VFR),"
-                             "FVFR_IDX5(MONTANT)"));
+                             "FVFR_IDX5(MONTANT),FVFR_IDX6(ID_VFR)"));
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("T_STK_INIT"))), QStringLiteral("T_STK_INIT_IDX1(ID_ART)"));
 
     // Nothing more at the next opening.
@@ -808,6 +808,8 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
           // the payment rows' dates, both ways
           "DROP INDEX FVCR_IDX3", "DROP INDEX FVCR_IDX4", "DROP INDEX FVFR_IDX3", "DROP INDEX FVFR_IDX4",
           "DROP INDEX FVCR_IDX5", "DROP INDEX FVFR_IDX5",
+          // the payments by their number
+          "DROP INDEX FVCR_IDX6", "DROP INDEX FVFR_IDX6",
           // the loans and their parties; a party carried on both sides by the
           // closing (id 0 twice), two parties sharing an id: none is unique
           "DROP INDEX T_PRET_IDX1", "DROP INDEX T_PRET_IDX2", "DROP INDEX T_PRET_IDX3", "DROP INDEX T_PRET_IDX4",
@@ -839,10 +841,10 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
 
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("FVCR")),
               QStringLiteral("FVCR_IDX1(ID_CLIENT) FVCR_IDX2(ID) FVCR_IDX3(DATE_VCR) FVCR_IDX4(DATE_VCR) "
-                             "FVCR_IDX5(MONTANT,ID_VCR)"));
+                             "FVCR_IDX5(MONTANT,ID_VCR) FVCR_IDX6(ID_VCR)"));
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("FVFR")),
               QStringLiteral("FVFR_IDX1(ID_FOUR) FVFR_IDX2(ID) FVFR_IDX3(DATE_VFR) FVFR_IDX4(DATE_VFR) "
-                             "FVFR_IDX5(MONTANT,ID_VFR)"));
+                             "FVFR_IDX5(MONTANT,ID_VFR) FVFR_IDX6(ID_VFR)"));
     // The lists read their period newest first down the descending ones.
     EXPECT_EQ(text(c,
                    QStringLiteral("SELECT LIST(TRIM(RDB$INDEX_NAME), ',') FROM (SELECT RDB$INDEX_NAME FROM "

@@ -165,6 +165,9 @@ TEST_F(Expenses, TheListTotalFollowsAddChangeAndDelete) {
     list.LoadList();
     // The whole open year: its three expenses.
     EXPECT_EQ(list.List->rowCount(), 3);
+    // The total follows the first screen, read in the background.
+    EXPECT_EQ(list.lTot->text(), QStringLiteral("calcul en cours..."));
+    WaitForBackgroundWork();
     EXPECT_EQ(list.Total(), Money::fromString(QStringLiteral("550.50")));
     EXPECT_EQ(list.lTot->text(), QStringLiteral("550.50"));
     EXPECT_EQ(list.List->currentValue(QStringLiteral("LIBELLE")).toString().trimmed(), QStringLiteral("Avoir station"));
@@ -172,10 +175,12 @@ TEST_F(Expenses, TheListTotalFollowsAddChangeAndDelete) {
     // One family, then the drop-down closed without a choice: every family again.
     list.cmbFam->setCurrentIndex(list.cmbFam->findText(QStringLiteral("CARBURANT")));
     list.LoadList();
+    WaitForBackgroundWork();
     EXPECT_EQ(list.lTot->text(), QStringLiteral("50.50"));
     list.cmbFam->showPopup();
     list.cmbFam->hidePopup();
     EXPECT_EQ(list.FamilyId(), -1);
+    WaitForBackgroundWork();
     EXPECT_EQ(list.lTot->text(), QStringLiteral("550.50"));
 
     // Add from the record window opened by the list.
@@ -191,6 +196,7 @@ TEST_F(Expenses, TheListTotalFollowsAddChangeAndDelete) {
         return int(QDialog::Rejected);
     }});
     list.List->execute(list.mnModif);
+    WaitForBackgroundWork();
     EXPECT_EQ(list.lTot->text(), QStringLiteral("1 550.50"));
 
     // Change the current row (the newest first) from the record window.
@@ -204,6 +210,7 @@ TEST_F(Expenses, TheListTotalFollowsAddChangeAndDelete) {
         return int(QDialog::Rejected);
     });
     list.List->execute(list.mnModif);
+    WaitForBackgroundWork();
     EXPECT_EQ(list.lTot->text(), QStringLiteral("1 540.50"));
 
     // Delete everything listed: the total comes down to 0.00, delete and print are off.
@@ -213,6 +220,7 @@ TEST_F(Expenses, TheListTotalFollowsAddChangeAndDelete) {
         EXPECT_EQ(boxes.texts(),
                   QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
     }
+    WaitForBackgroundWork();
     EXPECT_EQ(list.lTot->text(), QStringLiteral("0.00"));
     EXPECT_FALSE(list.mnDelete->isEnabled());
     EXPECT_FALSE(list.mnPrint->isEnabled());

@@ -217,8 +217,9 @@ TEST_F(PaymentLists, TheGlobalListSortsOnItsOwnColumnsOnly) {
 
 // Sorted on the amount, up then down, a period of the every-party list shows
 // its rows by amount, equal amounts by number, whatever the order they were
-// written in: the rows and order of the same statement sorted by the engine
-// without any index.
+// written in, each with its party's name (none for a party that is gone): the
+// rows, names and order of the payments joined to their parties and sorted by
+// the engine without any index.
 TEST_F(PaymentLists, TheGlobalListSortedOnTheAmountKeepsItsRowsAndTheirOrder) {
     for (const PaymentSide* s : kListSides) {
         SCOPED_TRACE(s->table.toStdString());
@@ -227,6 +228,7 @@ TEST_F(PaymentLists, TheGlobalListSortedOnTheAmountKeepsItsRowsAndTheirOrder) {
         payment(*s, base + 6, party(*s), day(5, 20), QStringLiteral("7.5"));
         payment(*s, base + 8, party(*s), day(9, 1), QStringLiteral("7.5"));
         payment(*s, base + 7, party(*s), day(4, 1), QStringLiteral("1000"));
+        payment(*s, base + 10, 999, day(4, 3), QStringLiteral("7.5"));
         auto w = global(*s);
         w->edDateD->setDate(day(3, 1));
         w->edDateF->setDate(day(6, 30));
@@ -235,21 +237,26 @@ TEST_F(PaymentLists, TheGlobalListSortedOnTheAmountKeepsItsRowsAndTheirOrder) {
             QStringList rows;
             for (int r = 0; r < w->List->rowCount(); ++r)
                 rows << w->List->value(r, s->idField).toString() + QLatin1Char('|') +
-                        w->List->value(r, QStringLiteral("MONTANT")).value<Money>().toString(2);
+                        w->List->value(r, QStringLiteral("MONTANT")).value<Money>().toString(2) + QLatin1Char('|') +
+                        w->List->value(r, QStringLiteral("NOM")).toString().trimmed();
             return rows.join(QLatin1Char(' '));
         };
         const auto engine = [&](const char* direction) {
             return sqltest::column(conn(),
-                                   QStringLiteral("SELECT %1 || '|' || CAST(MONTANT AS NUMERIC(15,2)) FROM %2 "
-                                                  "WHERE %3 + 0 BETWEEN '%4' AND '%5' ORDER BY MONTANT + 0 %6, "
-                                                  "%1 + 0")
+                                   QStringLiteral("SELECT A.%1 || '|' || CAST(A.MONTANT AS NUMERIC(15,2)) || '|' "
+                                                  "|| COALESCE(TRIM(B.NOM), '') FROM %2 A LEFT JOIN %7 B ON B.%8 + 0 "
+                                                  "= A.%8 WHERE A.%3 + 0 BETWEEN '%4' AND '%5' ORDER BY A.MONTANT "
+                                                  "+ 0 %6, A.%1 + 0")
                                        .arg(s->idField, s->table, s->dateField, day(3, 1).toString(Qt::ISODate),
-                                            day(6, 30).toString(Qt::ISODate), QLatin1String(direction)))
+                                            day(6, 30).toString(Qt::ISODate), QLatin1String(direction), s->partyTable,
+                                            s->partyField))
                 .join(QLatin1Char(' '));
         };
         ASSERT_TRUE(w->List->sortBy(QStringLiteral("MONTANT")));
         EXPECT_EQ(shown(), engine("ASC"));
-        EXPECT_EQ(shown().count(QLatin1Char('|')), 6);
+        EXPECT_EQ(w->List->rowCount(), 7);
+        EXPECT_TRUE(shown().contains(QStringLiteral("%1|1000.00|%2").arg(base + 7).arg(partyName(*s))));
+        EXPECT_TRUE(shown().contains(QStringLiteral("%1|7.50| ").arg(base + 10)));
         ASSERT_TRUE(w->List->sortBy(QStringLiteral("MONTANT")));
         EXPECT_EQ(shown(), engine("DESC"));
     }

@@ -1620,6 +1620,9 @@ CREATE DESCENDING INDEX FVFR_IDX4 ON FVFR (DATE_VFR);
    rows down these, in the list's order (the amount, then the number). */
 CREATE INDEX FVCR_IDX5 ON FVCR (MONTANT, ID_VCR);
 CREATE INDEX FVFR_IDX5 ON FVFR (MONTANT, ID_VFR);
+/* A payment by its number: the payment window's row, its receipt. */
+CREATE INDEX FVCR_IDX6 ON FVCR (ID_VCR);
+CREATE INDEX FVFR_IDX6 ON FVFR (ID_VFR);
 /* Customer prices and quotas, read by article (and customer) at every line,
    and by customer in their windows; price brackets and promotions by article. */
 CREATE INDEX PV_CLT_IDX1 ON PV_CLT (ID_ART, ID_CLIENT);
