@@ -1,9 +1,15 @@
 // The year closing and the central export on the year of a shop's dossier
 // (YearDossier.h) and on a tenth of it, to show how each grows with the rows.
 //
-//   bench_closing [runs] [whole runs]     (default 3, and 0 on the whole year)
+//   bench_closing [runs] [whole runs] [steps]     (default 3, and 0 on the whole year; every step)
 //
-// With 0 runs, each side is timed once, without a warming run.
+// With 0 runs, each side is timed once, without a warming run. `steps` names
+// the steps to measure, separated by commas (customers, suppliers, stock,
+// average, loans, points, export); the others are left out, and the whole
+// closing's verdict with them unless all its steps ran. With
+// NARDEX_BENCH_POINTS_DUMP=<file> nothing is timed: the old points step runs
+// once on points of every kind and the customers' points it leaves are written
+// to <file>-<customers>, to compare two builds.
 //
 // The closed year is a copy of the year's dossier, given three packagings,
 // articles sold in packs, loyalty points and loans; the next year is built
@@ -231,8 +237,11 @@ void bestOldPoints(YearClosing& closing, fb::Connection& src, fb::Connection& ds
         for (const auto& [id, p] : points) load.add({id, qlonglong(p.roundDecimals(0).integerPart())});
         load.flush();
     }
+    // A customer with nothing to add keeps his row (his points stay what they
+    // are), unless he had none at all, which become 0.
     dst.ExecuteImmediate(
         QStringLiteral("MERGE INTO FCL C USING BENCH_PARTY P ON C.ID_CLIENT = P.ID WHEN MATCHED "
+                       "AND (P.NB_POINT <> 0 OR C.NB_POINT IS NULL) "
                        "THEN UPDATE SET NB_POINT = COALESCE(C.NB_POINT, 0) + P.NB_POINT"));
     dst.Commit();
     if (src.InTransaction()) src.Commit();
@@ -344,7 +353,7 @@ Measured alternate(fb::Connection& written, int runs, const std::function<void()
 }
 
 // One measure of the closing on the year of `sizes`.
-bool measure(const char* title, const YearSizes& sizes, int runs) {
+bool measure(const char* title, const YearSizes& sizes, int runs, const QStringList& chosen) {
     QTemporaryDir dir;
     const QString closedPath = yearDossierCopy(dir.path(), sizes, DossierDatabaseFileName(WC().DossierCode, kYear));
     const QString nextPath = dir.path() + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, kYear + 1);
@@ -374,29 +383,94 @@ bool measure(const char* title, const YearSizes& sizes, int runs) {
                 countOf(next, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) ? "on" : "off");
     std::fflush(stdout);
 
+    const QString dump = qEnvironmentVariable("NARDEX_BENCH_POINTS_DUMP");
+    if (!dump.isEmpty()) {
+        // The customers' points after the step, on points of every kind: a
+        // third of the customers with points to add (some with halves), half
+        // of the next year's with points of their own, the others none.
+        // (the year's dossier has no row of settings, so its points are none)
+        if (countOf(closed, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")) == 0) {
+            QStringList columns{QStringLiteral("CA_POINT"), QStringLiteral("VAL_POINT")};
+            QStringList values{QStringLiteral("100"), QStringLiteral("1")};
+            fb::Query q(closed,
+                        QStringLiteral("SELECT TRIM(R.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS R JOIN "
+                                       "RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE "
+                                       "R.RDB$RELATION_NAME = 'T_PARAMS' AND (R.RDB$NULL_FLAG = 1 OR "
+                                       "F.RDB$NULL_FLAG = 1)"));
+            for (q.Open(); !q.Eof(); q.Next()) {
+                columns << q.FieldByIndex(0).AsString();
+                values << QStringLiteral("0");
+            }
+            q.Close();
+            closed.ExecuteImmediate(QStringLiteral("INSERT INTO T_PARAMS (%1) VALUES (%2)")
+                                        .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+        }
+        closed.ExecuteImmediate(
+            QStringLiteral("UPDATE FCL SET OLD_NB_POINT = MOD(ID_CLIENT, 7) * 2.5 WHERE MOD(ID_CLIENT, 3) = 0"));
+        closed.Commit();
+        next.ExecuteImmediate(
+            QStringLiteral("UPDATE FCL SET NB_POINT = MOD(ID_CLIENT, 5) WHERE MOD(ID_CLIENT, 2) = 0"));
+        next.Commit();
+    }
     YearClosing closing(closed, next, kYear);
+    if (!dump.isEmpty()) {
+        closing.AddOldPoints();
+        QFile f(dump + QLatin1Char('-') + QString::number(sizes.customers));
+        if (f.open(QIODevice::WriteOnly)) {
+            fb::Query q(next, QStringLiteral("SELECT ID_CLIENT, NB_POINT FROM FCL ORDER BY ID_CLIENT"));
+            for (q.Open(); !q.Eof(); q.Next())
+                f.write((q.FieldByIndex(0).AsString() + QLatin1Char('|') +
+                         (q.FieldByIndex(1).IsNull() ? QStringLiteral("null") : q.FieldByIndex(1).AsString()) +
+                         QLatin1Char('\n'))
+                            .toUtf8());
+            q.Close();
+            next.Commit();
+        }
+        std::printf("  the customers' points after the step written to %s\n", qPrintable(f.fileName()));
+        next.Close();
+        closed.Close();
+        return true;
+    }
     struct Step {
+        const char* key;
         const char* what;
         bool inWhole;
         std::function<void()> feature, best;
     };
     const std::vector<Step> steps{
-        {"customers (balances, points, packaging, till)", true, [&] { closing.CarryClients(); },
+        {"customers", "customers (balances, points, packaging, till)", true, [&] { closing.CarryClients(); },
          [&] { bestParties(closing, closed, next, true); }},
-        {"suppliers (balances, packaging)", true, [&] { closing.CarrySuppliers(); },
+        {"suppliers", "suppliers (balances, packaging)", true, [&] { closing.CarrySuppliers(); },
          [&] { bestParties(closing, closed, next, false); }},
-        {"stock at the last purchase price", true, [&] { closing.CarryStock(StockValuation::LastPrice); },
+        {"stock", "stock at the last purchase price", true, [&] { closing.CarryStock(StockValuation::LastPrice); },
          [&] { bestStock(closing, closed, next, StockValuation::LastPrice); }},
-        {"stock at the average cost", false, [&] { closing.CarryStock(StockValuation::AverageCost); },
+        {"average", "stock at the average cost", false, [&] { closing.CarryStock(StockValuation::AverageCost); },
          [&] { bestStock(closing, closed, next, StockValuation::AverageCost); }},
-        {"loans and borrowings", true, [&] { closing.CarryLoans(); }, [&] { bestLoans(closing, closed, next); }},
-        {"old points added", true, [&] { closing.AddOldPoints(); }, [&] { bestOldPoints(closing, closed, next); }},
+        {"loans", "loans and borrowings", true, [&] { closing.CarryLoans(); },
+         [&] { bestLoans(closing, closed, next); }},
+        {"points", "old points added", true, [&] { closing.AddOldPoints(); },
+         [&] { bestOldPoints(closing, closed, next); }},
     };
     bool allMet = true;
+    bool wholeRan = true;
     double whole = 0;
     std::printf("  each step against the same reads and set-based writes (medians of %d; load %s)\n", runs,
                 qPrintable(loadText()));
     for (const Step& s : steps) {
+        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) {
+            if (s.inWhole) wholeRan = false;
+            continue;
+        }
+        if (QLatin1String(s.key) == QLatin1String("points")) {
+            // How many customers have points to add: the others' rows stay as
+            // they are (those with no points at all get 0).
+            int none = 0;
+            const std::map<qint64, Money> points = closing.LoyaltyPointsByClient();
+            for (const auto& [id, p] : points) none += p.roundDecimals(0).integerPart() == 0;
+            closed.Commit();
+            std::printf("  %zu customers, %d with no points to add; next year: %lld without points\n", points.size(),
+                        none, countOf(next, QStringLiteral("SELECT COUNT(*) FROM FCL WHERE NB_POINT IS NULL")));
+        }
         const Measured m = alternate(next, runs, s.feature, s.best);
         const PairTimes& t = m.t;
         std::printf("  %-46s step %9.1f ms   best %9.1f ms   (load %s)\n", s.what, t.a, t.b, qPrintable(loadText()));
@@ -409,11 +483,11 @@ bool measure(const char* title, const YearSizes& sizes, int runs) {
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE ID_PRET = 0")));
-    allMet = verdict("whole closing (its five steps), s", whole / 1000, 60, " s") && allMet;
+    if (wholeRan) allMet = verdict("whole closing (its five steps), s", whole / 1000, 60, " s") && allMet;
 
     // The central export of the closed year (not with single runs: it copies
     // the whole year several times).
-    if (runs == 0) {
+    if (runs == 0 || (!chosen.isEmpty() && !chosen.contains(QStringLiteral("export")))) {
         next.Close();
         closed.Close();
         return allMet;
@@ -458,11 +532,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(0, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     const int wholeRuns = argc > 2 ? qMax(0, QString::fromLocal8Bit(argv[2]).toInt()) : 0;
+    const QStringList chosen =
+        argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     SetLocaleFormats();
     managerSession();
     WC().DossierCode = QStringLiteral("B01");
     WC().ServerAddress.clear();
-    bool allMet = measure("a tenth of the year", tenthOfYear(), runs);
-    allMet = measure("the year", YearSizes(), wholeRuns) && allMet;
+    bool allMet = measure("a tenth of the year", tenthOfYear(), runs, chosen);
+    allMet = measure("the year", YearSizes(), wholeRuns, chosen) && allMet;
     return allMet ? 0 : 1;
 }

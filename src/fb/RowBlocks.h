@@ -88,4 +88,56 @@ private:
     qint64 m_rows = 0;
 };
 
+// One set-based statement per block of rows, in place of one statement per
+// row: the statement names the rows as a derived table, %ROWS%, which each
+// block binds as that many rows of parameters:
+//
+//   fb::RowSetBlocks merge(conn,
+//                          QStringLiteral("MERGE INTO T USING %ROWS% S ON T.ID = S.ID "
+//                                         "WHEN MATCHED THEN UPDATE SET QTE = T.QTE + S.QTE"),
+//                          {{"ID", "TYPE OF COLUMN T.ID"}, {"QTE", "TYPE OF COLUMN T.QTE"}});
+//   for (...) merge.add({id, QVariant::fromValue(qty)});
+//   merge.flush();
+//
+// The engine then joins the block's rows to the table as one statement: no
+// statement per row, and a condition of the statement (WHEN MATCHED AND ...)
+// leaves alone the rows it would not change. Blocks run in the order the rows
+// were added; the rows left after the full blocks run by blocks of a power of
+// two rows. Prepared once each for the object's life; nothing is committed.
+class RowSetBlocks {
+public:
+    RowSetBlocks(Connection& c, QString statement, std::vector<RowBlocks::Value> values, int maxRows = 64);
+    ~RowSetBlocks();
+    RowSetBlocks(const RowSetBlocks&) = delete;
+    RowSetBlocks& operator=(const RowSetBlocks&) = delete;
+
+    // One row's values, in the order of the declaration. A full block runs at
+    // once.
+    void add(const QVariantList& row);
+    // Runs the rows still gathered.
+    void flush();
+    // Forgets the rows gathered and not run yet; the prepared blocks stay.
+    void discard();
+    // Rows added and not discarded.
+    qint64 rows() const { return m_rows; }
+    // Rows of the table the blocks run so far have written (as the engine
+    // counts them).
+    qint64 written() const { return m_written; }
+
+private:
+    // The prepared block of `rows` rows; nullptr when the engine refused
+    // that many (the largest size tried next is lowered).
+    Query* block(int rows);
+    void runPending(bool all);
+
+    Connection& m_conn;
+    QString m_statement;
+    std::vector<RowBlocks::Value> m_values;
+    int m_maxRows;
+    std::map<int, std::unique_ptr<Query>> m_blocks;
+    QVariantList m_pending;
+    qint64 m_rows = 0;
+    qint64 m_written = 0;
+};
+
 } // namespace fb

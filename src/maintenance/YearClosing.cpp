@@ -548,14 +548,19 @@ YearClosing::Outcome YearClosing::AddOldPoints(const Progress& progress) {
     return step([&] {
         std::map<qint64, Money> points;
         if (readFigures(progress, 1, [&] { points = LoyaltyPointsByClient(); })) return Outcome::Stopped;
-        fb::RowBlocks update(m_dst,
-                             QStringLiteral("UPDATE FCL SET NB_POINT = COALESCE(NB_POINT, 0) + :NB_POINT "
-                                            "WHERE ID_CLIENT = :ID_CLIENT;"),
-                             {{"NB_POINT", "BIGINT"}, {"ID_CLIENT", "TYPE OF COLUMN FCL.ID_CLIENT"}});
+        // Many customers' rows at a time, joined to theirs by one statement;
+        // a customer who has nothing to add keeps his row as it is (no new
+        // record version, each one a page to write), unless he had no points
+        // at all, which become 0.
+        fb::RowSetBlocks update(m_dst,
+                                QStringLiteral("MERGE INTO FCL C USING %ROWS% P ON C.ID_CLIENT = P.ID_CLIENT "
+                                               "WHEN MATCHED AND (P.NB_POINT <> 0 OR C.NB_POINT IS NULL) "
+                                               "THEN UPDATE SET NB_POINT = COALESCE(C.NB_POINT, 0) + P.NB_POINT"),
+                                {{"ID_CLIENT", "TYPE OF COLUMN FCL.ID_CLIENT"}, {"NB_POINT", "BIGINT"}});
         const int total = int(points.size());
         int done = 0;
         for (const auto& [id, p] : points) {
-            update.add({qlonglong(p.roundDecimals(0).integerPart()), id});
+            update.add({id, qlonglong(p.roundDecimals(0).integerPart())});
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
         update.flush();

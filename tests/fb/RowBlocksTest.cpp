@@ -143,3 +143,50 @@ TEST_F(RowBlocksTest, APaddedTailRunsInTheFullBlockAndSkipsItsOtherPlaces) {
     EXPECT_EQ(blocks.blocksPrepared(), 1);
     EXPECT_EQ(blocks.rows(), next);
 }
+
+// A set-based statement per block: whatever the number of rows against the
+// block's size, every row meets the statement once, a condition leaves the
+// rows it skips unwritten, and a block beyond the engine's limit on a
+// statement's contexts is halved.
+TEST_F(RowBlocksTest, ARowSetStatementMeetsEveryRowOnceAndWritesOnlyWhatItsConditionLets) {
+    const QString merge = QStringLiteral(
+        "MERGE INTO U USING %ROWS% S ON U.ID = S.ID "
+        "WHEN MATCHED AND (S.A <> 0 OR U.TOTAL IS NULL) THEN UPDATE SET TOTAL = COALESCE(U.TOTAL, 0) + S.A "
+        "WHEN NOT MATCHED THEN INSERT (ID, TOTAL) VALUES (S.ID, -S.A)");
+    struct Case {
+        int count, maxRows;
+    } cases[] = {{0, 8}, {1, 8}, {7, 8}, {8, 8}, {9, 8}, {150, 8}, {600, 1024}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 rows by %2").arg(k.count).arg(k.maxRows).toStdString());
+        c.ExecuteImmediate(QStringLiteral("DELETE FROM U"));
+        // Rows 0 to 99 are there, every third without a total; the others come.
+        c.ExecuteImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100) DO BEGIN "
+                           "INSERT INTO U (ID, TOTAL) VALUES (:I, IIF(MOD(:I, 3) = 0, NULL, 10)); "
+                           "I = I + 1; END END"));
+        c.Commit();
+        fb::RowSetBlocks blocks(c, merge, {{"ID", "INTEGER"}, {"A", "NUMERIC(15,2)"}}, k.maxRows);
+        QStringList expected;
+        int written = 0;
+        for (int i = 0; i < k.count; ++i) {
+            // every other row has nothing to add
+            const Money a = i % 2 ? Money::fromString(QStringLiteral("%1.5").arg(i)) : Money();
+            blocks.add({i, QVariant::fromValue(a)});
+            const bool there = i < 100, noTotal = i % 3 == 0;
+            const Money total = !there ? -a : noTotal ? a : Money(10) + a;
+            expected << QStringLiteral("%1|%2").arg(i).arg(total.roundDecimals(2).toString());
+            written += !there || !a.isZero() || noTotal;
+        }
+        for (int i = k.count; i < 100; ++i) expected << QStringLiteral("%1|%2").arg(i).arg(i % 3 ? "10" : "null");
+        blocks.flush();
+        EXPECT_EQ(blocks.rows(), k.count);
+        EXPECT_EQ(blocks.written(), written);
+        QStringList got = rows(QStringLiteral("SELECT ID, TOTAL FROM U ORDER BY ID"));
+        for (QString& r : got)
+            if (r.endsWith(QLatin1String(".00"))) r.chop(3);
+        for (QString& r : expected)
+            if (r.endsWith(QLatin1String(".00"))) r.chop(3);
+        EXPECT_EQ(got, expected);
+        c.Commit();
+    }
+}

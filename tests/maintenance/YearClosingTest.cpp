@@ -556,6 +556,105 @@ TEST_F(YearClosingTest, ManyRowsLandAsTheFiguresSayAndAStepStaysWhole) {
               loans);
 }
 
+// The old points step on customers of every kind: points or none to add,
+// the next year's own points or none, customers of one year only. Points are
+// added once more at each run; a customer with nothing to add keeps his row
+// as it was (no new version of it), unless he had no points at all; a stop
+// or a failure after the first blocks leaves nothing of the step.
+TEST_F(YearClosingTest, OldPointsAddWhereThereAreAnyAndTheStepStaysWhole) {
+    // Closed year: customers 100 to 409, their points by I mod 4 (0, 3,
+    // 7.25, 12); the next year: customers 100 to 399 and 500 to 509, their
+    // own points by I mod 3 (none, 0, 10).
+    exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 410) DO BEGIN "
+                       "INSERT INTO FCL (ID_CLIENT, NOM, OLD_NB_POINT) VALUES (:I, 'CLIENT ' || :I, "
+                       "DECODE(MOD(:I, 4), 0, 0, 1, 3, 2, 7.25, 12)); I = I + 1; END END"));
+    dm->NARDEX.Commit();
+    next.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 510) DO BEGIN "
+                       "IF (I < 400 OR I >= 500) THEN INSERT INTO FCL (ID_CLIENT, NOM, NB_POINT) "
+                       "VALUES (:I, 'CLIENT ' || :I, DECODE(MOD(:I, 3), 0, NULL, 1, 0, 10)); "
+                       "I = I + 1; END END"));
+    next.Commit();
+    const QString points = QStringLiteral("SELECT ID_CLIENT, NB_POINT FROM FCL WHERE ID_CLIENT >= 100 ORDER BY 1");
+    const QString versions =
+        QStringLiteral("SELECT ID_CLIENT, RDB$RECORD_VERSION FROM FCL WHERE ID_CLIENT >= 100 ORDER BY 1");
+    // What a run gives, from the points before it.
+    const auto afterRun = [](const QStringList& before) {
+        static const char* added[] = {"0", "3", "7", "12"};
+        QStringList out;
+        for (const QString& row : before) {
+            const int id = row.section(QLatin1Char('|'), 0, 0).toInt();
+            const QString own = row.section(QLatin1Char('|'), 1);
+            const Money add = id < 410 ? Money::fromString(QLatin1String(added[id % 4])) : Money();
+            const bool untouched = id >= 410 || (add.isZero() && own != QLatin1String("null"));
+            out << (untouched
+                        ? row
+                        : QStringLiteral("%1|%2").arg(id).arg(
+                              ((own == QLatin1String("null") ? Money() : Money::fromString(own)) + add).toString()));
+        }
+        return out;
+    };
+    const QStringList start = nextRows(points);
+    ASSERT_EQ(start.size(), 310);
+    EXPECT_EQ(start.first(), "100|0");
+    EXPECT_EQ(start.last(), "509|10");
+
+    YearClosing closing(closed, next, 2024);
+    const auto before = nextDigests();
+    EXPECT_EQ(closing.AddOldPoints([](int done, int total) { return total > 100 && done == 250; }),
+              YearClosing::Outcome::Stopped);
+    EXPECT_SAME_TABLES(before, nextDigests());
+    next.ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_CLOSING_TEST 'refusé'"));
+    next.ExecuteImmediate(
+        QStringLiteral("CREATE TRIGGER T_FAIL FOR FCL BEFORE UPDATE AS BEGIN "
+                       "IF (NEW.ID_CLIENT = 398) THEN EXCEPTION E_CLOSING_TEST; END"));
+    next.Commit();
+    const auto armed = nextDigests();
+    EXPECT_THROW(closing.AddOldPoints(), fb::Error);
+    EXPECT_FALSE(next.InTransaction());
+    EXPECT_SAME_TABLES(armed, nextDigests());
+    next.ExecuteImmediate(QStringLiteral("DROP TRIGGER T_FAIL"));
+    next.Commit();
+
+    QStringList expected = start;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const QStringList versionsBefore = nextRows(versions);
+        int told = 0, lastDone = 0, lastTotal = 0;
+        ASSERT_EQ(closing.AddOldPoints([&](int done, int total) {
+            ++told;
+            lastDone = done;
+            lastTotal = total;
+            return false;
+        }),
+                  YearClosing::Outcome::Done);
+        // Every customer of the closed year told, one by one.
+        EXPECT_EQ(lastTotal, 312); // with customers 5 and 6
+        EXPECT_EQ(lastDone, 312);
+        EXPECT_GE(told, 312);
+        const QStringList previous = expected;
+        expected = afterRun(expected);
+        const QStringList got = nextRows(points);
+        EXPECT_EQ(got, expected);
+        // A row whose points stay as they were is not written again.
+        const QStringList versionsAfter = nextRows(versions);
+        ASSERT_EQ(versionsAfter.size(), got.size());
+        int kept = 0;
+        for (int i = 0; i < got.size(); ++i)
+            if (got[i] == previous[i]) {
+                ++kept;
+                EXPECT_EQ(versionsAfter[i], versionsBefore[i]) << got[i].toStdString();
+            } else {
+                EXPECT_NE(versionsAfter[i], versionsBefore[i]) << got[i].toStdString();
+            }
+        EXPECT_GT(kept, 50);
+    }
+    // Each kind, after two runs.
+    for (const char* row : {"100|0", "101|16", "102|14", "104|10", "108|0", "111|24", "501|null"})
+        EXPECT_TRUE(expected.contains(QLatin1String(row))) << row;
+}
+
 // Run by the kill test as a process of its own: the stock step on the years
 // the parent left in NARDEX_TEST_CLOSING_ROOT, stopping (to be killed) once
 // blocks of its rows are in the next year, before its commit.
