@@ -37,6 +37,7 @@
 #include "BenchUtil.h"
 #include "YearDossier.h"
 #include "core/UDM.h"
+#include "core/Settings.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
@@ -84,9 +85,15 @@ void completeClosedYear(fb::Connection& c) {
                        "100 + MOD(:I, 7) * 10, 'PRET'); I = I + 1; END END"),
         QStringLiteral("DELETE FROM SOLDE_CAISSE"),
         QStringLiteral("INSERT INTO SOLDE_CAISSE (ID_CAISSE, MT_SOLDE) VALUES (0, 15000)"),
-        QStringLiteral("UPDATE T_PARAMS SET USE_PACK = 1, CA_POINT = 100, VAL_POINT = 1"),
     };
     for (const QString& s : sql) c.ExecuteImmediate(s);
+    // The generated year has no settings row until a first opening seeds it:
+    // seeded here, so that the closing counts packs and loyalty points.
+    DossierSettings::SeedValues(QDate(kYear, 1, 1)).SeedParams(c);
+    c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET USE_PACK = 1, CA_POINT = 100, VAL_POINT = 1"));
+    // A third of the customers bring points of their own (some with halves).
+    c.ExecuteImmediate(
+        QStringLiteral("UPDATE FCL SET OLD_NB_POINT = MOD(ID_CLIENT, 7) * 2.5 WHERE MOD(ID_CLIENT, 3) = 0"));
     c.Commit();
 }
 
@@ -386,28 +393,9 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
     const QString dump = qEnvironmentVariable("NARDEX_BENCH_POINTS_DUMP");
     if (!dump.isEmpty()) {
         // The customers' points after the step, on points of every kind: a
-        // third of the customers with points to add (some with halves), half
-        // of the next year's with points of their own, the others none.
-        // (the year's dossier has no row of settings, so its points are none)
-        if (countOf(closed, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")) == 0) {
-            QStringList columns{QStringLiteral("CA_POINT"), QStringLiteral("VAL_POINT")};
-            QStringList values{QStringLiteral("100"), QStringLiteral("1")};
-            fb::Query q(closed,
-                        QStringLiteral("SELECT TRIM(R.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS R JOIN "
-                                       "RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE "
-                                       "R.RDB$RELATION_NAME = 'T_PARAMS' AND (R.RDB$NULL_FLAG = 1 OR "
-                                       "F.RDB$NULL_FLAG = 1)"));
-            for (q.Open(); !q.Eof(); q.Next()) {
-                columns << q.FieldByIndex(0).AsString();
-                values << QStringLiteral("0");
-            }
-            q.Close();
-            closed.ExecuteImmediate(QStringLiteral("INSERT INTO T_PARAMS (%1) VALUES (%2)")
-                                        .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
-        }
-        closed.ExecuteImmediate(
-            QStringLiteral("UPDATE FCL SET OLD_NB_POINT = MOD(ID_CLIENT, 7) * 2.5 WHERE MOD(ID_CLIENT, 3) = 0"));
-        closed.Commit();
+        // third of the customers with points to add (some with halves, from
+        // the closed year as completed above), half of the next year's with
+        // points of their own, the others none.
         next.ExecuteImmediate(
             QStringLiteral("UPDATE FCL SET NB_POINT = MOD(ID_CLIENT, 5) WHERE MOD(ID_CLIENT, 2) = 0"));
         next.Commit();
