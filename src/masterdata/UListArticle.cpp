@@ -297,11 +297,12 @@ void TfrmListArticle::scanInPlace() {
     bool more = false;
     QString error;
     QElapsedTimer took;
-    took.start();
     try {
         // The worker's reading, on the window's connection (its statement
-        // kept prepared likewise).
+        // kept prepared likewise). Only the scan itself is timed.
         fb::Query& q = DM()->NARDEX.Kept(sql);
+        q.Prepare();
+        took.start();
         for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
         for (q.Open(); !q.Eof(); q.Next()) {
             if (ids.size() >= kScanIdsMax) {
@@ -315,7 +316,7 @@ void TfrmListArticle::scanInPlace() {
         error = QString::fromUtf8(e.what());
     }
     // The catalogue grew meanwhile: the worker scans until it is counted again.
-    if (took.elapsed() > kScanInPlaceMs) m_articleCount = ScanInPlaceMax + 1;
+    if (took.isValid() && took.elapsed() > kScanInPlaceMs) m_articleCount = ScanInPlaceMax + 1;
     scanDone(m_scanGeneration, ids, more, error);
 }
 
