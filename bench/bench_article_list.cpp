@@ -2,7 +2,8 @@
 // grow with the table), and a search per keystroke beside its own statement run
 // bare on the same connection (target: within 1.3 times). A text typed to be
 // found anywhere in the designation: how long the window's thread is held
-// (nothing but starting the scan aside), and the time until its rows show
+// (on 100,000 articles nothing but starting the scan aside; on 1,000 the
+// whole search, scanned at once in place), and the time until its rows show
 // beside the same rows read bare: the CONTAINING scan of the ids, then the
 // list's statement on them, its first screen read (target: within 1.3 times;
 // the scan of the ids alone is printed too).
@@ -274,9 +275,10 @@ int main(int argc, char** argv) {
             }
             verdict("  begins with, slowest text (ms)", slowest, 2.0, " ms");
             std::printf(
-                "  found anywhere: window's thread held %.2f ms (formerly %.2f ms); rows shown after %.2f ms, "
-                "bare CONTAINING scan %.2f ms\n",
-                f.held, f.formerHeld, f.contains, f.containsBare);
+                "  found anywhere (scanned %s): window's thread held %.2f ms (formerly %.2f ms); rows shown after "
+                "%.2f ms, bare CONTAINING scan %.2f ms\n",
+                n <= TfrmListArticle::kScanInPlaceMax ? "in place" : "aside", f.held, f.formerHeld, f.contains,
+                f.containsBare);
             std::printf("  found anywhere: the window's scan statement alone %.2f ms, bare CONTAINING scan %.2f ms\n",
                         f.scanStatement, f.scanStatementBare);
             std::printf(

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -263,11 +264,60 @@ void TfrmListArticle::TypeSearchText(const QString& text) {
     if (edSearch->text() != text) edSearch->setText(text);
     m_typedText = text;
     ++m_scanGeneration;
+    if (scansInPlace()) {
+        // A scan still running on the worker ends unseen.
+        m_scanQueued = false;
+        scanInPlace();
+        return;
+    }
     if (m_scanner && m_scanner->running()) {
         m_scanQueued = true;
         return;
     }
     startScan();
+}
+
+bool TfrmListArticle::scansInPlace() {
+    if (ScanInPlaceMax <= 0) return false;
+    if (m_articleCount < 0) {
+        // Counted no further than the limit: as quick on a large catalogue.
+        fb::Query& q = DM()->NARDEX.Kept(
+            QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FART)").arg(ScanInPlaceMax + 1));
+        q.Open();
+        m_articleCount = q.Eof() ? 0 : int(q.FieldByIndex(0).AsInteger());
+        q.Close();
+    }
+    return m_articleCount <= ScanInPlaceMax;
+}
+
+void TfrmListArticle::scanInPlace() {
+    std::vector<std::pair<QString, QVariant>> binds;
+    const QString sql = scanStatement(binds);
+    QList<qint64> ids;
+    bool more = false;
+    QString error;
+    QElapsedTimer took;
+    try {
+        // The worker's reading, on the window's connection (its statement
+        // kept prepared likewise). Only the scan itself is timed.
+        fb::Query& q = DM()->NARDEX.Kept(sql);
+        q.Prepare();
+        took.start();
+        for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            if (ids.size() >= kScanIdsMax) {
+                more = true;
+                break;
+            }
+            ids << q.FieldByIndex(0).AsInteger();
+        }
+        q.Close();
+    } catch (const fb::Error& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    // The catalogue grew meanwhile: the worker scans until it is counted again.
+    if (took.isValid() && took.elapsed() > kScanInPlaceMs) m_articleCount = ScanInPlaceMax + 1;
+    scanDone(m_scanGeneration, ids, more, error);
 }
 
 void TfrmListArticle::startScan() {
@@ -277,6 +327,13 @@ void TfrmListArticle::startScan() {
             this, [this](int generation, const QList<qint64>& ids, bool more, const QString& error) {
                 scanDone(generation, ids, more, error);
             });
+    std::vector<std::pair<QString, QVariant>> binds;
+    const QString sql = scanStatement(binds);
+    m_scanner->start(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, sql, std::move(binds), kScanIdsMax,
+                     m_scanGeneration);
+}
+
+QString TfrmListArticle::scanStatement(std::vector<std::pair<QString, QVariant>>& binds) const {
     TListFrame::FilterTerm term = ArticleSearchTerm(m_typedText, SearchField, Match == Has, Match == End);
     // A plain ASCII text anywhere in a text column: CONTAINING (whatever the
     // case, no wildcard) finds the same articles with one comparison a row.
@@ -291,13 +348,12 @@ void TfrmListArticle::startScan() {
                         .arg(qMax(1, int(m_typedText.size()))),
                 {{QStringLiteral("S_SCAN"), m_typedText}}};
     QString sql = QStringLiteral("SELECT FIRST %1 ID_ART FROM FART WHERE (%2)").arg(kScanIdsMax + 1).arg(term.fragment);
-    auto binds = term.binds;
+    binds = term.binds;
     if (VisibleFilter == 0 || VisibleFilter == 1) {
         sql += QStringLiteral(" AND (VISIBLE = :F_VIS)");
         binds.emplace_back(QStringLiteral("F_VIS"), VisibleFilter);
     }
-    m_scanner->start(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, sql, std::move(binds), kScanIdsMax,
-                     m_scanGeneration);
+    return sql;
 }
 
 void TfrmListArticle::scanDone(int generation, const QList<qint64>& ids, bool more, const QString& error) {
@@ -392,6 +448,9 @@ void TfrmListArticle::showEvent(QShowEvent* e) {
 }
 
 void TfrmListArticle::Reread(const QVariant& key) {
+    // Articles may have come or gone meanwhile: counted again when needed.
+    m_articleCount = -1;
+    m_walkSeen.reset();
     // The articles a scan found are looked for again by the search itself:
     // one written since may have joined or left them.
     if (m_scanShown) {
@@ -420,6 +479,8 @@ void TfrmListArticle::editCurrent() {
     TfrmArticle dlg(this);
     dlg.IdArt = key.isValid() ? key.toLongLong() : -1;
     ShowModal(&dlg);
+    m_articleCount = -1;
+    m_walkSeen.reset();
     List->refresh(key);
     if (!SearchText.contains(QLatin1Char('*'))) return;
     applyStarFilter();
@@ -522,10 +583,31 @@ void TfrmListArticle::ApplySearch() {
     ++m_scanGeneration;
     m_scanQueued = false;
     m_scanShown = false;
-    m_searchWalks = ArticleSearchWalksIndex(DM()->NARDEX, SearchText, SearchField, Match == Has, Match == End);
+    m_searchWalks = searchWalks();
     List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End, m_searchWalks));
     List->setFilter(searchTerms());
     applyStarFilter();
+}
+
+bool TfrmListArticle::searchWalks() {
+    const bool has = Match == Has, end = Match == End;
+    if (SearchField != QLatin1String("DESIG") || !ArticleSearchReadsIndex(SearchText, SearchField, has, end)) {
+        // A search started anew (the text emptied, another kind) counts again.
+        m_walkSeen.reset();
+        return false;
+    }
+    // While the text is typed on or shortened, the articles it begins with
+    // are among those of the shorter text: the count is taken only when the
+    // last one does not tell. (Either way the rows are the same; the count
+    // only chooses how the engine reads them.)
+    const QString upper = SearchText.toUpper();
+    if (m_walkSeen && m_walkSeen->field == SearchField && m_walkSeen->text != upper) {
+        if (!m_walkSeen->many && upper.startsWith(m_walkSeen->text)) return false;
+        if (m_walkSeen->many && m_walkSeen->text.startsWith(upper)) return true;
+    }
+    const bool many = ArticleSearchWalksIndex(DM()->NARDEX, SearchText, SearchField, has, end);
+    m_walkSeen = WalkSeen{SearchField, upper, many};
+    return many;
 }
 
 void TfrmListArticle::SearchOtherCodes() {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "platform/Money.h"
 #include "ui/UListFrame.h"
@@ -78,6 +79,15 @@ public:
     // At most this many articles found by a scan are listed by their codes;
     // more (a common text) are listed by the search's own reading.
     static constexpr int kScanIdsMax = 500;
+    // A catalogue of at most this many articles is scanned on the window's
+    // own connection, at once: its scan takes a millisecond or two, less than
+    // handing it to the worker's thread and back. The number of articles is
+    // counted (no further than that) at the first scan and again after each
+    // re-reading of the list; a scan in place that took longer than
+    // kScanInPlaceMs sends the next ones to the worker until then.
+    static constexpr int kScanInPlaceMax = 2500;
+    static constexpr int kScanInPlaceMs = 20;
+    int ScanInPlaceMax = kScanInPlaceMax;
     void SetSearchField(const QString& field); // a column's field; clears the text
     void SetMatchMode(MatchMode m);
     void ApplySearch();
@@ -109,6 +119,20 @@ private:
     bool m_searchWalks = false; // the search reads the designation index in order (ArticleSearchWalksIndex)
     void scanDone(int generation, const QList<qint64>& ids, bool more, const QString& error);
     void startScan();
+    // The scan's statement for the typed text, its first column the ids.
+    QString scanStatement(std::vector<std::pair<QString, QVariant>>& binds) const;
+    bool scansInPlace(); // the catalogue is small enough (counted when unknown)
+    void scanInPlace();
+    int m_articleCount = -1; // articles counted up to ScanInPlaceMax + 1; -1 unknown
+    // What the last count of a search from the beginning told (the designation
+    // walk's choice): a longer text than one found by few is found by few
+    // too, a shorter one than one found by many by many.
+    struct WalkSeen {
+        QString field, text;
+        bool many = false;
+    };
+    std::optional<WalkSeen> m_walkSeen;
+    bool searchWalks();
     std::unique_ptr<ArticleScanner> m_scanner;
     int m_scanGeneration = 0; // the typed text's number, the last one looked for
     bool m_scanQueued = false; // a text typed while a scan ran waits for it to end

@@ -487,7 +487,14 @@ void TListFrame::applyColumns() {
         if (c < 0) continue;
         if (h->visualIndex(c) != visual) h->moveSection(h->visualIndex(c), visual);
         ++visual;
-        WidenColumnToTitle(m_grid, c);
+        // The width a title needs is measured once for its text, font and
+        // sort mark; each reading then only checks the column against it.
+        const bool marked = h->isSortIndicatorShown() && h->sortIndicatorSection() == c;
+        TitleWidth& w = m_titleWidths[c];
+        if (w.need < 0 || w.title != col.title || w.marked != marked || w.font != h->font()) {
+            w = TitleWidth{col.title, marked, h->font(), GridTitleWidth(m_grid, c)};
+        }
+        if (m_grid->columnWidth(c) < w.need) m_grid->setColumnWidth(c, w.need);
     }
 }
 

@@ -33,6 +33,7 @@
 #include <QColor>
 #include <QDate>
 #include <QFont>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -395,6 +396,14 @@ private:
     int m_rowLimit = 0;
     GridFieldList m_layoutFields;
     bool m_layoutRead = false;
+    // applyColumns: the width each column's title needs, as last measured.
+    struct TitleWidth {
+        QString title;
+        bool marked = false;
+        QFont font;
+        int need = -1;
+    };
+    QHash<int, TitleWidth> m_titleWidths;
     QObject* m_watchedWindow = nullptr;
     bool m_leftWindow = false; // the window lost the keyboard since it was last read
     QAction* m_cmdConfigGrid = nullptr;

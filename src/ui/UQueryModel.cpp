@@ -302,11 +302,33 @@ std::unique_ptr<fb::Query> UQueryModel::takeKept(fb::Connection& conn, const QSt
 }
 
 void UQueryModel::install(std::unique_ptr<fb::Query> query, fb::Connection* conn) {
+    // A statement of the same columns as the one it replaces (another kind of
+    // search over the same list) keeps them described through the reset: the
+    // views keep their columns as they stand instead of losing them all and
+    // laying every one out anew.
+    bool sameColumns = false;
+    if (query && !query->Active() && !m_fields.isEmpty()) {
+        try {
+            query->Prepare();
+            const int n = query->FieldCount();
+            sameColumns = n == m_fields.size();
+            for (int i = 0; sameColumns && i < n; ++i) {
+                fb::Field& f = query->FieldByIndex(i);
+                const bool num = isNumericType(f.sqlType());
+                sameColumns = f.Name() == m_fields[i] && num == m_numeric[size_t(i)] &&
+                    (num && f.scale() < 0 ? -f.scale() : 0) == m_scales[size_t(i)];
+            }
+        } catch (const fb::Error&) {
+            sameColumns = false; // the reading says what failed
+        }
+    }
     beginResetModel();
     dropRows();
-    m_fields.clear();
-    m_scales.clear();
-    m_numeric.clear();
+    if (!sameColumns) {
+        m_fields.clear();
+        m_scales.clear();
+        m_numeric.clear();
+    }
     m_open = false;
     m_atEnd = true;
     m_cursorStarted = false;
@@ -773,6 +795,9 @@ QString UQueryModel::title(int column) const {
 
 void UQueryModel::setTitle(int column, const QString& title) {
     if (!hasColumn(column)) return;
+    // The same title again (a list read again at each keystroke): the header
+    // has nothing to lay out anew.
+    if (const ColumnAttr* a = attrOf(column); a && a->title.isNull() == title.isNull() && a->title == title) return;
     attr(column).title = title;
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }

@@ -143,6 +143,7 @@ TEST_F(ArticleList, InThePickerEnterChoosesTheRowAndF2OpensTheRecord) {
 // (an article written since joins them).
 TEST_F(ArticleList, TypedTextsAreScannedAsideAndTheLastOneIsShown) {
     TfrmListArticle l;
+    l.ScanInPlaceMax = 3; // the catalogue's five articles count as a large one
     l.Prepare();
     l.SetSearchField(QStringLiteral("DESIG"));
     l.SetMatchMode(TfrmListArticle::Has);
@@ -173,6 +174,30 @@ TEST_F(ArticleList, TypedTextsAreScannedAsideAndTheLastOneIsShown) {
     EXPECT_EQ(ids(l), Ids{});
     EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("0 Articles"));
     EXPECT_GE(l.List->grid()->columnOfField(QStringLiteral("DESIG")), 0);
+}
+
+// A catalogue within the limit is scanned at once on the window's connection;
+// past it (counted again once the list is read again) the window hands the
+// scan to its worker and is never held by it.
+TEST_F(ArticleList, ASmallCatalogueIsScannedAtOnceALargerOneAside) {
+    TfrmListArticle l;
+    l.ScanInPlaceMax = 5;
+    l.Prepare();
+    l.SetSearchField(QStringLiteral("DESIG"));
+    l.SetMatchMode(TfrmListArticle::Has);
+    l.TypeSearchText(QStringLiteral("coca"));
+    EXPECT_FALSE(l.ScanPending());
+    EXPECT_EQ(ids(l), (Ids{1, 2}));
+    art(6, "", "FANTA ZERO", "R6", 10, 1, "2026-06-10");
+    // Still counted five: at once, and the new article is found.
+    l.TypeSearchText(QStringLiteral("fanta"));
+    EXPECT_FALSE(l.ScanPending());
+    EXPECT_EQ(ids(l), (Ids{2, 6}));
+    l.Reread(QVariant(2));
+    l.TypeSearchText(QStringLiteral("zero"));
+    EXPECT_TRUE(l.ScanPending());
+    waitForScan(l);
+    EXPECT_EQ(ids(l), Ids{6});
 }
 
 // The scan's statement and the count that decides the designation walk stay
@@ -246,12 +271,19 @@ TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
         l.Match = c.mode;
         l.SetSearchText(c.text);
         EXPECT_EQ(ids(l), c.expect);
-        // Typed, the same rows, whether a scan of their own looks for them or not.
-        l.SetSearchText(QString());
-        l.TypeSearchText(c.text);
-        waitForScan(l);
-        EXPECT_EQ(ids(l), c.expect);
-        EXPECT_EQ(l.SearchText, c.text);
+        const QString count = l.List->statusPanel(QStringLiteral("pnlCount"))->text();
+        // Typed, the same rows, whether a scan of their own looks for them or
+        // not, on the window's connection or on the worker's.
+        for (const int inPlaceMax : {TfrmListArticle::kScanInPlaceMax, 0}) {
+            SCOPED_TRACE(inPlaceMax ? "scanned in place" : "scanned aside");
+            l.ScanInPlaceMax = inPlaceMax;
+            l.SetSearchText(QString());
+            l.TypeSearchText(c.text);
+            waitForScan(l);
+            EXPECT_EQ(ids(l), c.expect);
+            EXPECT_EQ(l.SearchText, c.text);
+            EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(), count);
+        }
     }
     EXPECT_FALSE(l.List->currentSql().contains(QStringLiteral("COCA")));
     // The extra codes.
@@ -310,10 +342,13 @@ TEST_F(ArticleList, ADesignationSearchFromTheBeginningThatFindsManyShowsTheSorte
     l.Prepare();
     l.SetSearchField(QStringLiteral("DESIG"));
     l.Match = TfrmListArticle::Begin;
+    // Typed on and shortened: what a shorter text's count told holds for a
+    // longer one found by few and a shorter one found by many, and no more.
     const struct {
         const char* text;
         bool walks; // more than a few hundred begin with it
-    } cases[] = {{"caf", true}, {"c", true}, {"CAFE", false}, {"cafe 1", false}, {"d caf", false}};
+    } cases[] = {{"caf", true}, {"c", true},      {"CAFE", false}, {"cafe 1", false}, {"cafe", false},
+                 {"ca", true},  {"cab 4", false}, {"c", true},     {"d caf", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QLatin1String(c.text);

@@ -1,5 +1,6 @@
 // The table model over query rows and the data grid showing it.
 #include <QApplication>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <numeric>
@@ -283,6 +284,51 @@ TEST_F(GridQueryModelTest, GridFetchesAsItScrollsAndRefreshKeepsTheRow) {
     conn().Commit();
     EXPECT_EQ(grid.refresh(), 30);
     EXPECT_EQ(grid.fieldValue(QStringLiteral("ID_ART")).toLongLong(), 41);
+}
+
+// Another statement of the same columns (another search or order over the
+// same list) keeps the grid's columns as they stand; one whose columns differ
+// by a name or a kind is described anew.
+TEST_F(GridQueryModelTest, AnotherStatementOfTheSameColumnsKeepsTheGridsColumns) {
+    auto m = openModel();
+    TDBGrid grid;
+    grid.resize(600, 300);
+    grid.setModel(m.get());
+    grid.show();
+    QApplication::processEvents();
+    grid.setColumnWidth(1, 333);
+    grid.setColumnHidden(3, true);
+    QSignalSpy counted(grid.horizontalHeader(), &QHeaderView::sectionCountChanged);
+    m->setQuery(conn(),
+                QStringLiteral("SELECT ID_ART, DESIG, P_VENTE, QT_ST, DATEC FROM FART WHERE ID_ART <= :TO "
+                               "ORDER BY ID_ART DESC"));
+    m->ParamByName(QStringLiteral("TO")).AsInteger(500);
+    m->open();
+    EXPECT_EQ(m->value(0, 0).toLongLong(), 500);
+    EXPECT_EQ(m->displayText(0, 2), QStringLiteral("500.50"));
+    EXPECT_EQ(counted.count(), 0);
+    EXPECT_EQ(grid.columnWidth(1), 333);
+    EXPECT_TRUE(grid.isColumnHidden(3));
+
+    struct Case {
+        const char* sql;
+        QStringList fields;
+        bool secondNumeric;
+    };
+    const Case cases[] = {
+        {"SELECT ID_ART, ID_ART AS DESIG, P_VENTE, QT_ST, DATEC FROM FART ORDER BY ID_ART",
+         {"ID_ART", "DESIG", "P_VENTE", "QT_ST", "DATEC"},
+         true},
+        {"SELECT ID_ART, DESIG FROM FART ORDER BY ID_ART", {"ID_ART", "DESIG"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        m->setQuery(conn(), QLatin1String(c.sql));
+        m->open();
+        EXPECT_EQ(m->fieldNames(), c.fields);
+        EXPECT_EQ(m->isNumericField(1), c.secondNumeric);
+        EXPECT_EQ(m->value(0, 1), c.secondNumeric ? QVariant(1) : QVariant(QStringLiteral("Article 0001")));
+    }
 }
 
 // The rows are kept compactly: every kind of value the engine gives comes
