@@ -112,7 +112,7 @@ struct Measured {
         return k;
     }
     // The width of a text of numeric characters only, unscaled; false for any other.
-    bool numericWidth(const QString& text, double& width) {
+    bool numericWidth(QStringView text, double& width) {
         double w = 0;
         int previous = -1;
         for (const QChar c : text) {
@@ -175,8 +175,10 @@ double ReportTextWidth(const QFont& font, const QString& text) {
 // of plain Latin-1 text from above once each pair of neighbours is allowed a
 // third of an "M" for kerning (a font kerns by far less, and mostly inwards).
 // A cell of a long listing needs no shaping when the bound already fits.
-bool ReportTextSurelyFits(const QFont& font, const QString& text, double width) {
+bool ReportTextSurelyFits(const QFont& font, QStringView text, double width) {
     Measured& m = measuredOf(font);
+    // A number, an amount or a date is measured exactly at once.
+    if (double numeric = 0; !text.isEmpty() && m.numericWidth(text, numeric)) return numeric / MeasureScale <= width;
     if (m.pairSlack < 0) m.pairSlack = m.metrics.horizontalAdvance(QLatin1Char('M')) * 0.3 / MeasureScale;
     double sum = -m.pairSlack;
     for (const QChar c : text) {
