@@ -36,7 +36,7 @@ QString trimmedText(const QVariant& v) {
     case QMetaType::LongLong: return QString::number(*static_cast<const qlonglong*>(v.constData()));
     default: t = v.toString(); break;
     }
-    if (t.isEmpty() || (!t.front().isSpace() && !t.back().isSpace())) return t;
+    if (t.isEmpty() || (!t.at(0).isSpace() && !t.at(t.size() - 1).isSpace())) return t;
     return std::move(t).trimmed();
 }
 
