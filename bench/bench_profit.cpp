@@ -12,7 +12,12 @@
 //                                      here and on the year's dossier's March;
 //                                      memory, memory-model: the detailed
 //                                      listing's resident peak, generated as
-//                                      its preview does or held in memory)
+//                                      its preview does or held in memory;
+//                                      detailed-alone: the detailed listing
+//                                      against its reads, without its PDF;
+//                                      pages: the detailed listing's pages
+//                                      alone, its costing and rows made once,
+//                                      for profiling)
 //
 // Each listing (a new instance: its costing, its rows and its pages) beside the bare SQL reading the same rows (the cost data and the
 // period's sale lines, every field read), in turns: the detailed and the
@@ -227,7 +232,7 @@ int readAll(fb::Connection& c, const QStringList& sqls, const std::vector<fb::Bi
 // that prints). True when both are within 1.3 times.
 bool timeListing(fb::Connection& c, int runs, const char* what,
                  const std::function<std::unique_ptr<TRptListing>()>& make, const QStringList& bare,
-                 const std::vector<fb::Binding>& binds, const QString& pdfDir) {
+                 const std::vector<fb::Binding>& binds, const QString& pdfDir, bool withPdf = true) {
     const auto made = [&] {
         std::unique_ptr<TRptListing> l = make();
         l->Unattended = true;
@@ -256,6 +261,7 @@ bool timeListing(fb::Connection& c, int runs, const char* what,
     std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
     bool met = verdict("listing / bare SQL", t.ratio(), 1.3);
     std::fflush(stdout);
+    if (!withPdf) return met;
     const QString listingPdf = pdfDir + QStringLiteral("/listing.pdf");
     const QString straightPdf = pdfDir + QStringLiteral("/straight.pdf");
     std::vector<double> reads, paints;
@@ -464,6 +470,29 @@ int main(int argc, char** argv) {
         SetDM(nullptr);
         return 0;
     }
+    if (section == QLatin1String("pages")) {
+        // The pages phase alone: one instance computes its rows once, then
+        // lays its pages out again and again (a generation holds them, then
+        // frees them).
+        TfrmRptBenDet l;
+        l.DateD = from;
+        l.DateF = to;
+        l.Unattended = true;
+        int pages = l.Pages().count();
+        c.Commit();
+        std::vector<double> made, freed;
+        for (int i = 0; i < runs; ++i) {
+            report::ReportPages p;
+            made.push_back(timeMs([&] { p = l.Pages(); }));
+            pages = p.count();
+            freed.push_back(timeMs([&] { p = report::ReportPages(); }));
+        }
+        std::printf("detailed profit, %d pages laid out again: %.1f ms, freed in %.1f ms (medians of %d)\n", pages,
+                    median(made), median(freed), runs);
+        std::printf("  load %s\n", qPrintable(machineLoad()));
+        SetDM(nullptr);
+        return 0;
+    }
     if (digests) {
         std::printf("page items of the profit listings, February to December of the year built here:\n");
         printDigests(c, from, to);
@@ -521,6 +550,9 @@ int main(int argc, char** argv) {
     bool allMet = true;
     for (const Case& k : cases)
         if (wanted(k.section)) allMet = timeListing(c, runs, k.what, k.make, k.bare, period, dir.path()) && allMet;
+    if (section == QLatin1String("detailed-alone"))
+        allMet =
+            timeListing(c, runs, cases.front().what, cases.front().make, cases.front().bare, period, dir.path(), false);
     if (wanted("parts")) {
         // Where the detailed listing's time goes: the costing of the lines,
         // and the engine's own floor for writing as many rows into the work

@@ -42,6 +42,8 @@ QString FormatMask(const QVariant& value, const QString& mask) {
     if (!value.isValid() || value.isNull()) return QString();
     const bool isDate = value.metaType().id() == QMetaType::QDate || value.metaType().id() == QMetaType::QDateTime;
     if (mask.isEmpty()) {
+        // a listing's cells come formatted already: their text as it is
+        if (value.metaType().id() == QMetaType::QString) return *static_cast<const QString*>(value.constData());
         if (value.metaType() == QMetaType::fromType<Money>()) return value.value<Money>().toString();
         if (value.metaType().id() == QMetaType::QDate) return FormatDate(value.toDate());
         if (value.metaType().id() == QMetaType::QDateTime) return FormatDate(value.toDateTime().date());
@@ -94,7 +96,20 @@ QString Element::resolvedText(int page, int pageCount, const QDateTime& when) co
         t = prefix + FormatDate(n.date()) + QLatin1Char(' ') + FormatTime(n.time());
         break;
     }
-    case SystemData::None: t = value ? prefix + FormatMask(value(), mask) : text; break;
+    case SystemData::None: {
+        if (!value) {
+            t = text;
+            break;
+        }
+        QVariant v = value();
+        // a text without a mask prints as it is: taken out of the value
+        if (mask.isEmpty() && v.metaType().id() == QMetaType::QString)
+            t = std::move(*static_cast<QString*>(v.data()));
+        else
+            t = FormatMask(v, mask);
+        if (!prefix.isEmpty()) t.prepend(prefix);
+        break;
+    }
     }
     if (onPrint) onPrint(t);
     return t;
@@ -250,9 +265,11 @@ namespace {
 // of its size (5 points at least): a long company name on a roll ticket.
 void fitToBox(Item& it, bool stretched) {
     const double size = it.font.pointSizeF();
-    if (size <= 0 || it.rect.width() <= 0 || it.text.trimmed().isEmpty()) return;
-    const QString line = it.text.trimmed();
-    if (!it.wrap && ReportTextSurelyFits(it.font, line, it.rect.width() + 0.5)) return;
+    // the text without its surrounding blanks, seen in place (most have none)
+    const QStringView trimmed = QStringView(it.text).trimmed();
+    if (size <= 0 || it.rect.width() <= 0 || trimmed.isEmpty()) return;
+    if (!it.wrap && ReportTextSurelyFits(it.font, trimmed, it.rect.width() + 0.5)) return;
+    const QString line = trimmed.size() == it.text.size() ? it.text : trimmed.toString();
     auto tooBig = [&] {
         if (it.wrap) return !stretched && ReportTextHeight(it.font, it.text, it.rect.width()) > it.rect.height() + 0.5;
         return ReportTextWidth(it.font, line) > it.rect.width() + 0.5;
@@ -267,7 +284,22 @@ void fitToBox(Item& it, bool stretched) {
 }
 } // namespace
 
-double Report::resolveBand(Band& b, std::vector<std::pair<Element*, QString>>& texts) {
+QDateTime Report::clockFor(SystemData data) {
+    // A date printed on every page (a listing's heading) takes the clock's
+    // reading again only when the day may have turned since: reading it costs
+    // a look at the time zone, page after page of a long listing.
+    constexpr qint64 reuseMs = 1000, dayMs = 24 * 3600 * 1000;
+    if (data == SystemData::Date && m_clockAge.isValid() && m_clockRead.isValid()) {
+        const qint64 age = m_clockAge.elapsed();
+        if (age >= 0 && age < reuseMs && m_clockDayMs + 2 * reuseMs < dayMs) return m_clockRead;
+    }
+    m_clockRead = clock ? clock() : QDateTime::currentDateTime();
+    m_clockDayMs = m_clockRead.time().msecsSinceStartOfDay();
+    m_clockAge.start();
+    return m_clockRead;
+}
+
+double Report::resolveBand(Band& b, BandTexts& texts) {
     double h = b.height;
     texts.reserve(texts.size() + b.elements().size());
     for (const auto& up : b.elements()) {
@@ -277,18 +309,17 @@ double Report::resolveBand(Band& b, std::vector<std::pair<Element*, QString>>& t
             e->system == SystemData::Date || e->system == SystemData::Time || e->system == SystemData::DateTime;
         QString t = (e->system == SystemData::PageNumber || e->system == SystemData::PageCount)
             ? QString()
-            : e->resolvedText(m_pageNo, 0, dated && clock ? clock() : QDateTime());
+            : e->resolvedText(m_pageNo, 0, dated ? clockFor(e->system) : QDateTime());
         if (e->stretch && !t.isEmpty()) {
             double need = ReportTextHeight(e->font, t, e->rect.width());
             h = std::max(h, e->rect.top() + need);
         }
-        texts.emplace_back(e, t);
+        texts.emplace_back(e, std::move(t));
     }
     return h;
 }
 
-void Report::place(Band& b, double x, double y, double width, double h,
-                   const std::vector<std::pair<Element*, QString>>& texts) {
+void Report::place(Band& b, double x, double y, double width, double h, BandTexts& texts) {
     Page& pg = m_out.pages.back();
     if (b.color.isValid()) {
         Item& bg = pg.items.emplace_back();
@@ -306,7 +337,7 @@ void Report::place(Band& b, double x, double y, double width, double h,
         // item is made for it (a listing's blank cells are many).
         QString t;
         if (e->kind == ItemKind::Text) {
-            if (ti < texts.size() && texts[ti].first == e) t = texts[ti].second;
+            if (ti < texts.size() && texts[ti].first == e) t = std::move(texts[ti].second);
             ++ti;
             if (e->system == SystemData::PageNumber) t = e->resolvedText(m_pageNo, 0);
             if (t.isEmpty() && e->system != SystemData::PageCount) continue;
@@ -383,7 +414,7 @@ void Report::finishPage() {
         bool print = true;
         if (f->beforePrint) f->beforePrint(*f, print);
         if (print && f->enabled) {
-            std::vector<std::pair<Element*, QString>> texts;
+            BandTexts texts;
             double h = resolveBand(*f, texts);
             place(*f, page.leftMargin(), page.printableBottom() - h, page.printableWidth(), h, texts);
             if (f->afterPrint) f->afterPrint(*f);
@@ -414,7 +445,13 @@ bool Report::printBand(Band& b) {
     bool print = true;
     if (b.beforePrint) b.beforePrint(b, print);
     if (!print || !b.enabled) return false;
-    std::vector<std::pair<Element*, QString>> texts;
+    if (m_bandTexts.size() <= m_bandDepth) m_bandTexts.resize(m_bandDepth + 1);
+    BandTexts& texts = m_bandTexts[m_bandDepth];
+    texts.clear();
+    struct Depth {
+        size_t& depth;
+        ~Depth() { --depth; }
+    } depth{++m_bandDepth};
     const double h = resolveBand(b, texts);
     const bool frameBand = b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter;
     if (detailLike(b) && columns > 1) {
@@ -529,6 +566,8 @@ again:
     m_col = 0;
     m_repeatHeader = nullptr;
     m_keepRoom = 0;
+    m_clockAge.invalidate();
+    m_bandDepth = 0;
     if (onStart) onStart();
     m_out.title = title;
     m_out.setup = page;

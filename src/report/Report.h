@@ -16,11 +16,13 @@
 // generation (questions, work tables).
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QVariant>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -224,9 +226,12 @@ private:
     void newPage();
     void finishPage();
     bool printBand(Band& b);
-    double resolveBand(Band& b, std::vector<std::pair<Element*, QString>>& texts);
-    void place(Band& b, double x, double y, double width, double h,
-               const std::vector<std::pair<Element*, QString>>& texts);
+    using BandTexts = std::vector<std::pair<Element*, QString>>;
+    double resolveBand(Band& b, BandTexts& texts);
+    // The texts are moved into the page's items.
+    void place(Band& b, double x, double y, double width, double h, BandTexts& texts);
+    // What a date, time or date-and-time element prints: the report's clock.
+    QDateTime clockFor(SystemData data);
     double bottomLimit() const;
     bool detailLike(const Band& b) const { return b.kind == BandKind::Detail || b.kind == BandKind::SubDetail; }
     void closeColumns();
@@ -254,6 +259,16 @@ private:
     // a sub-detail heading printed again on each new page while its rows go on
     Band* m_repeatHeader = nullptr;
     double m_keepRoom = 0; // room the band being printed keeps below it (a heading and its first row)
+    // The clock's last reading and its age, for the dates printed page after page.
+    QDateTime m_clockRead;
+    qint64 m_clockDayMs = 0;
+    QElapsedTimer m_clockAge;
+    // The texts of the bands being printed, one buffer for each band printing
+    // (a band prints its child, or a page break the page's heading, while its
+    // own texts wait), kept from band to band; a deque, whose buffers stay in
+    // place as deeper ones are added.
+    std::deque<BandTexts> m_bandTexts;
+    size_t m_bandDepth = 0;
 };
 
 } // namespace report

@@ -112,7 +112,7 @@ struct Measured {
         return k;
     }
     // The width of a text of numeric characters only, unscaled; false for any other.
-    bool numericWidth(const QString& text, double& width) {
+    bool numericWidth(QStringView text, double& width) {
         double w = 0;
         int previous = -1;
         for (const QChar c : text) {
@@ -137,9 +137,15 @@ Measured& measuredOf(const QFont& font) {
         std::shared_ptr<Measured> measured;
     };
     thread_local std::array<Recent, 8> recent;
-    thread_local size_t next = 0;
-    for (const Recent& r : recent)
-        if (r.measured && r.font == font) return *r.measured;
+    thread_local size_t next = 0, last = 0;
+    // the font of the last call first (a font compared with another of the
+    // same family compares their descriptions)
+    if (recent[last].measured && recent[last].font == font) return *recent[last].measured;
+    for (size_t i = 0; i < recent.size(); ++i)
+        if (recent[i].measured && recent[i].font == font) {
+            last = i;
+            return *recent[i].measured;
+        }
     const QString key = font.key();
     std::shared_ptr<Measured> found;
     auto it = cache.constFind(key);
@@ -151,6 +157,7 @@ Measured& measuredOf(const QFont& font) {
         cache.insert(key, found);
     }
     recent[next] = {font, found};
+    last = next;
     next = (next + 1) % recent.size();
     return *found;
 }
@@ -175,7 +182,7 @@ double ReportTextWidth(const QFont& font, const QString& text) {
 // of plain Latin-1 text from above once each pair of neighbours is allowed a
 // third of an "M" for kerning (a font kerns by far less, and mostly inwards).
 // A cell of a long listing needs no shaping when the bound already fits.
-bool ReportTextSurelyFits(const QFont& font, const QString& text, double width) {
+bool ReportTextSurelyFits(const QFont& font, QStringView text, double width) {
     Measured& m = measuredOf(font);
     if (m.pairSlack < 0) m.pairSlack = m.metrics.horizontalAdvance(QLatin1Char('M')) * 0.3 / MeasureScale;
     double sum = -m.pairSlack;
@@ -185,7 +192,12 @@ bool ReportTextSurelyFits(const QFont& font, const QString& text, double width) 
         double& advance = m.advances[u];
         if (advance < 0) advance = m.metrics.horizontalAdvance(c) / MeasureScale;
         sum += advance + m.pairSlack;
-        if (sum > width) return false;
+        if (sum > width) {
+            // A number, an amount or a date the bound cannot tell is measured
+            // exactly, as cheaply.
+            double numeric = 0;
+            return m.numericWidth(text, numeric) && numeric / MeasureScale <= width;
+        }
     }
     return true;
 }

@@ -35,7 +35,7 @@ QFont ReportFont(const QString& family = QStringLiteral("Arial"), double points 
 double ReportTextWidth(const QFont& font, const QString& text);
 // True when a single line of text is certainly no wider than width, told
 // without shaping it (false: it may be wider; measure it).
-bool ReportTextSurelyFits(const QFont& font, const QString& text, double width);
+bool ReportTextSurelyFits(const QFont& font, QStringView text, double width);
 // Height of the text wrapped to width (design units), at 96 dpi.
 double ReportTextHeight(const QFont& font, const QString& text, double width);
 // How a wrapped text is cut into lines, the one rule of measuring, painting

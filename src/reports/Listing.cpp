@@ -25,6 +25,21 @@ Money moneyOf(const QVariant& v) {
     return Money::fromString(v.toString());
 }
 
+// A text cell's value without its surrounding blanks, as QVariant::toString
+// and QString::trimmed give it; texts and whole numbers (most cells) are read
+// without a conversion.
+QString trimmedText(const QVariant& v) {
+    QString t;
+    switch (v.metaType().id()) {
+    case QMetaType::QString: t = *static_cast<const QString*>(v.constData()); break;
+    case QMetaType::Int: return QString::number(*static_cast<const int*>(v.constData()));
+    case QMetaType::LongLong: return QString::number(*static_cast<const qlonglong*>(v.constData()));
+    default: t = v.toString(); break;
+    }
+    if (t.isEmpty() || (!t.at(0).isSpace() && !t.at(t.size() - 1).isSpace())) return t;
+    return std::move(t).trimmed();
+}
+
 Qt::Alignment alignOf(const ListingColumn& c) {
     if (c.align) return *c.align;
     switch (c.format) {
@@ -228,7 +243,7 @@ QString TRptListing::formatCell(const ListingColumn& c, const QVariant& v) const
         return c.blankZero ? listing::QuantityOrBlank(q, whole) : listing::QuantityText(q, whole);
     }
     case ColumnFormat::Date: return listing::DateText(v.toDate());
-    case ColumnFormat::Text: return v.toString().trimmed();
+    case ColumnFormat::Text: return trimmedText(v);
     case ColumnFormat::RowNumber: return QString::number(m_rowNo);
     }
     return QString();

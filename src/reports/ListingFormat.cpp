@@ -13,7 +13,10 @@ namespace listing {
 QString MoneyText(Money amount) {
     const LocaleFormats& f = ProcessFormats();
     const int decimals = qBound(0, f.CurrencyDecimals, 4);
-    const Money rounded = amount.roundDecimals(decimals);
+    // an amount already within the decimals (most are) needs no rounding
+    qint64 unit = 1;
+    for (int i = decimals; i < 4; ++i) unit *= 10;
+    const Money rounded = amount.raw() % unit == 0 ? amount : amount.roundDecimals(decimals);
     const qint64 raw = rounded.raw();
     // The magnitude as an unsigned value: the most negative amount has no opposite.
     const quint64 a = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);

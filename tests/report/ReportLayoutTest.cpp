@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "platform/Format.h"
 #include "report/Report.h"
 #include "ReportTestUtil.h"
 
@@ -625,4 +626,84 @@ TEST(ReportLayout, DateElementsPrintTheReportsClock) {
     const Page p = r.generate().pages[0];
     EXPECT_EQ(p.findNamed(QStringLiteral("d"))->text, QStringLiteral("Le 31/12/2024"));
     EXPECT_EQ(p.findNamed(QStringLiteral("dt"))->text, QStringLiteral("31/12/2024 23:59:59"));
+}
+
+// A number, an amount or a date the quick bound cannot tell is told exactly:
+// it fits a box of its own measured width, not one a hair narrower.
+TEST(ReportLayout, SureFitTellsANumberAtItsOwnWidth) {
+    for (const QFont& f : {ReportFont(QStringLiteral("Arial"), 9), ReportFont(QStringLiteral("Arial"), 9, Bold),
+                           ReportFont(QStringLiteral("Times New Roman"), 11)})
+        for (const char* t : {"1 234 567.89", "-0.50", "31/12/2024", "172024", "12,50; 13,00", "(7)", "1"}) {
+            const QString text = QString::fromLatin1(t);
+            const double w = ReportTextWidth(f, text);
+            EXPECT_TRUE(ReportTextSurelyFits(f, text, w)) << t << " " << f.family().toStdString();
+            EXPECT_FALSE(ReportTextSurelyFits(f, text, w - 0.01)) << t << " " << f.family().toStdString();
+        }
+}
+
+// Each page prints the date its report's clock gives: a day that turns while
+// the pages are made shows from the next page on, and a generation made just
+// after another with a new clock prints the new date on every page.
+TEST(ReportLayout, EachPagePrintsTheClocksDate) {
+    Report r;
+    Band* head = r.addBand(BandKind::PageHeader, 20);
+    head->addSystem(QStringLiteral("d"), {0, 0, 100, 16}, SystemData::Date);
+    Band* det = r.addBand(BandKind::Detail, 400);
+    det->addText(QStringLiteral("x"), {0, 0, 100, 16}, QStringLiteral("ligne"));
+    int left = 0;
+    r.moreData = [&] { return left-- > 0; };
+    const auto dates = [&] {
+        left = 6;
+        QStringList out;
+        for (const Page& p : r.generate().pages) out << p.findNamed(QStringLiteral("d"))->text;
+        return out;
+    };
+    int reads = 0;
+    r.clock = [&] {
+        return ++reads == 1 ? QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))
+                            : QDateTime(QDate(2025, 1, 1), QTime(0, 0, 1));
+    };
+    const QStringList turning = dates();
+    ASSERT_GE(turning.size(), 3);
+    EXPECT_EQ(turning.front(), QStringLiteral("31/12/2024"));
+    for (int i = 1; i < turning.size(); ++i) EXPECT_EQ(turning[i], QStringLiteral("01/01/2025")) << i;
+
+    for (const QDate day : {QDate(2025, 3, 10), QDate(2025, 3, 11)}) {
+        r.clock = [day] { return QDateTime(day, QTime(12, 0)); };
+        const QStringList noon = dates();
+        EXPECT_EQ(noon, QStringList(noon.size(), FormatDate(day)));
+    }
+}
+
+// A band's texts wait while a page break prints the next page's heading, and
+// while its child band prints: each lands on its own item.
+TEST(ReportLayout, ABandsTextsSurviveThePageHeadingAndItsChild) {
+    Report r;
+    Band* head = r.addBand(BandKind::PageHeader, 20);
+    head->addSystem(QStringLiteral("p"), {0, 0, 100, 16}, SystemData::PageNumber, QStringLiteral("Page "));
+    head->addText(QStringLiteral("h"), {120, 0, 100, 16}, QStringLiteral("En-tête"));
+    int row = 0, left = 0;
+    Band* det = r.addBand(BandKind::Detail, 150);
+    det->addField(QStringLiteral("a"), {0, 0, 100, 16}, [&] { return QVariant(QStringLiteral("ligne %1").arg(row)); });
+    det->addField(QStringLiteral("b"), {120, 0, 100, 16}, [&] { return QVariant(row * 10); });
+    det->beforePrint = [&](Band&, bool&) { ++row; };
+    Band* child = r.addBand(BandKind::Child, 150);
+    child->addField(QStringLiteral("c"), {0, 0, 100, 16},
+                    [&] { return QVariant(QStringLiteral("suite %1").arg(row)); });
+    det->child = child;
+    r.moreData = [&] { return left-- > 0; };
+    left = 9;
+    const ReportPages pages = r.generate();
+    ASSERT_GE(pages.count(), 3);
+    QStringList expected, got;
+    for (int i = 1; i <= 9; ++i)
+        expected << QStringLiteral("ligne %1").arg(i) << QString::number(i * 10) << QStringLiteral("suite %1").arg(i);
+    for (int p = 0; p < pages.count(); ++p) {
+        const QStringList texts = pages.pages[size_t(p)].texts();
+        ASSERT_GE(texts.size(), 2);
+        EXPECT_EQ(texts[0], QStringLiteral("Page %1").arg(p + 1));
+        EXPECT_EQ(texts[1], QStringLiteral("En-tête"));
+        got << texts.mid(2);
+    }
+    EXPECT_EQ(got, expected);
 }
