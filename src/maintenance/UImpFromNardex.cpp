@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 #include "core/NumberedHeaderWriter.h"
 #include "core/USchemaUpgrade.h"
@@ -85,6 +86,9 @@ void readKeys(fb::Connection& c, const char* column, int length, const QStringLi
         }
     }
     if (asked.isEmpty()) return;
+    // In the index's order, the lookups walk its pages once; each key keeps
+    // its own first row whatever the order it is asked in.
+    std::sort(asked.begin(), asked.end());
     // One block of kBlock exact lookups, prepared once: each key reads its
     // own rows through the index, in record order, and no row is compared
     // with the other keys of the block. The last block repeats its first key
@@ -115,6 +119,31 @@ void readKeys(fb::Connection& c, const char* column, int length, const QStringLi
     }
 }
 
+// The rows of FART in storage order, each of `keys` mapped to the first row
+// of its value in `column`: a scan of that column alone.
+void scanKeys(fb::Connection& c, const char* column, const QSet<QString>& keys, QHash<QString, qint64>& into) {
+    fb::Query q(c, QStringLiteral("SELECT ID_ART, %1 FROM FART").arg(QLatin1String(column)));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString key = charKey(q.FieldByIndex(1).AsString());
+        if (keys.contains(key) && !into.contains(key)) into.insert(key, q.FieldByIndex(0).AsInteger());
+    }
+}
+
+// What a key read by its lookup costs, in rows of the column's scan: past
+// that many keys per row of the table, the scan is the cheaper read.
+constexpr qint64 kCodeScanRows = 2, kDesigScanRows = 3;
+
+// `keys` of `column` (`keySet` the same keys) read by lookups, or by a scan
+// when they are many for the table's `rows`.
+void readColumn(fb::Connection& c, const char* column, int length, const QStringList& keys, const QSet<QString>& keySet,
+                qint64 rows, qint64 keyCost, QHash<QString, qint64>& into) {
+    if (keys.isEmpty()) return;
+    if (keyCost * keys.size() > rows)
+        scanKeys(c, column, keySet, into);
+    else
+        readKeys(c, column, length, keys, into);
+}
+
 // The articles as the import finds them: by barcode, then by designation.
 struct ArticleIndex {
     QHash<QString, qint64> byCode, byDesig;
@@ -133,32 +162,27 @@ struct ArticleIndex {
     // or names no article. Each key keeps its first row in storage order, as
     // load() keeps it: a read through an index without ORDER BY gives its
     // rows in record order, the order of the full scan.
-    // A file that names a good part of the table reads it whole: a key read
-    // through the index costs about what three rows of the full scan cost.
+    // Each column's keys are read by exact lookups, or by a scan of that
+    // column alone when the file names a good part of the table.
     void loadFor(fb::Connection& c, const std::vector<TExchangeDocRec>& records) {
         QStringList codes;
         QSet<QString> seen;
-        qsizetype uncoded = 0;
         for (const TExchangeDocRec& r : records) {
             if (r.RecType != 1) continue;
             const QString code = charKey(r.CodeB);
-            if (code.isEmpty()) {
-                ++uncoded;
-            } else if (!seen.contains(code)) {
+            if (!code.isEmpty() && !seen.contains(code)) {
                 seen.insert(code);
                 codes << code;
             }
         }
+        qint64 rows = 0;
         {
             // The articles' generator: about the count of rows, cheaply.
             fb::Query q(c, QStringLiteral("SELECT GEN_ID(GEN_ID_ART, 0) FROM RDB$DATABASE"));
             q.Open();
-            if (3 * (codes.size() + uncoded) > q.FieldByIndex(0).AsInteger()) {
-                load(c);
-                return;
-            }
+            rows = q.FieldByIndex(0).AsInteger();
         }
-        readKeys(c, "CODE_B", kCodeLength, codes, byCode);
+        readColumn(c, "CODE_B", kCodeLength, codes, seen, rows, kCodeScanRows, byCode);
         QStringList desigs;
         seen.clear();
         for (const TExchangeDocRec& r : records) {
@@ -171,7 +195,7 @@ struct ArticleIndex {
                 desigs << desig;
             }
         }
-        readKeys(c, "DESIG", kDesigLength, desigs, byDesig);
+        readColumn(c, "DESIG", kDesigLength, desigs, seen, rows, kDesigScanRows, byDesig);
     }
     qint64 find(const QString& code, const QString& desig) const {
         if (!charKey(code).isEmpty()) {
