@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include "core/NumberedHeaderWriter.h"
 #include "core/USchemaUpgrade.h"
@@ -300,9 +301,12 @@ struct WrittenDocument {
 // an import prepares one block of each whatever its counts.
 constexpr int kBlockRows = 64;
 
-// A column of an insert: its name, and the block parameter's declaration.
+// A column of an insert: its name, and the block parameter's declaration;
+// a text column of character set WIN1252 takes its values as their bytes
+// (textLength: the column's characters, -1 for the other columns).
 struct BlockColumn {
     QByteArray name, type;
+    int textLength = -1;
 };
 
 // Writes documents of a file into the current transaction: a batch of them
@@ -432,7 +436,7 @@ public:
                     std::make_unique<fb::RowBlocks>(m_c, insertText(m_headerTable, m_headerColumns),
                                                     values(m_headerColumns), kBlockRows, fb::RowBlocks::Tail::Padded);
             }
-            for (const QVariantList& v : headers) m_headerInsert->add(v);
+            for (QVariantList& v : headers) addRow(*m_headerInsert, m_headerColumns, v);
             m_headerInsert->flush();
         }
         if (!payments.empty()) {
@@ -448,7 +452,7 @@ public:
             if (!m_paymentWrite) {
                 for (const char* name : {"ID", "ID_VCR", "ID_CLIENT", "DATE_VCR", "TIME_VCR", "LIBELLE", "MONTANT",
                                          "CHQ", "USERID", "DATEM"})
-                    m_paymentColumns.push_back(column(QStringLiteral("FVCR"), name));
+                    m_paymentColumns.push_back(column(QStringLiteral("FVCR"), name, std::strcmp(name, "ID") != 0));
                 m_paymentWrite = std::make_unique<fb::RowBlocks>(
                     m_c,
                     QStringLiteral("DELETE FROM FVCR WHERE ID = :ID; IF (:ID_VCR IS NOT NULL) THEN "
@@ -459,7 +463,7 @@ public:
             }
             for (QVariantList& p : payments) {
                 if (!p[1].isNull()) p[1] = nextRow++;
-                m_paymentWrite->add(p);
+                addRow(*m_paymentWrite, m_paymentColumns, p);
             }
             m_paymentWrite->flush();
         }
@@ -468,7 +472,7 @@ public:
                 m_lineInsert =
                     std::make_unique<fb::RowBlocks>(m_c, insertText(m_lineTable, m_lineColumns), values(m_lineColumns),
                                                     kBlockRows, fb::RowBlocks::Tail::Padded);
-            for (const QVariantList& l : lines) m_lineInsert->add(l);
+            for (QVariantList& l : lines) addRow(*m_lineInsert, m_lineColumns, l);
             m_lineInsert->flush();
         }
         // The file does not tell a counter sale's tax-inclusive lines: they
@@ -500,8 +504,34 @@ private:
                                          .toStdString());
         return date;
     }
-    BlockColumn column(const QString& table, const char* name) {
+    // A column of `table`; `bytes`: a WIN1252 text column is given as its
+    // bytes (only where the row text inserts the value, never compares it).
+    BlockColumn column(const QString& table, const char* name, bool bytes = true) {
+        if (bytes) {
+            auto it = m_textColumns.find(table);
+            if (it == m_textColumns.end()) {
+                // The table's WIN1252 text columns and their lengths.
+                QHash<QByteArray, int> texts;
+                fb::Query q(m_c,
+                            QStringLiteral("SELECT TRIM(R.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH FROM "
+                                           "RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+                                           "R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = :T AND F.RDB$FIELD_TYPE "
+                                           "IN (14, 37) AND F.RDB$CHARACTER_SET_ID = 53"));
+                q.ParamByName(QStringLiteral("T")).AsString(table);
+                for (q.Open(); !q.Eof(); q.Next())
+                    texts.insert(q.FieldByIndex(0).AsString().toLatin1(), int(q.FieldByIndex(1).AsInteger()));
+                it = m_textColumns.insert(table, texts);
+            }
+            const auto text = it->constFind(QByteArray(name));
+            if (text != it->constEnd() && *text > 0) return {QByteArray(name), fb::Win1252TextType(*text), *text};
+        }
         return {QByteArray(name), QByteArrayLiteral("TYPE OF COLUMN ") + table.toLatin1() + '.' + QByteArray(name)};
+    }
+    // A row of values given to `block` in the order of `cols`.
+    static void addRow(fb::RowBlocks& block, const std::vector<BlockColumn>& cols, QVariantList& row) {
+        for (size_t i = 0; i < cols.size() && i < size_t(row.size()); ++i)
+            if (cols[i].textLength >= 0) row[qsizetype(i)] = fb::Win1252Text(row[qsizetype(i)], cols[i].textLength);
+        block.add(row);
     }
     // The declarations RowBlocks reads; they point into the columns given.
     static std::vector<fb::RowBlocks::Value> values(const std::vector<BlockColumn>& cols) {
@@ -648,6 +678,7 @@ private:
     // Kept from one batch to the next: their blocks are prepared once.
     std::vector<BlockColumn> m_headerColumns, m_paymentColumns;
     std::unique_ptr<fb::RowBlocks> m_headerInsert, m_paymentWrite, m_lineInsert;
+    QHash<QString, QHash<QByteArray, int>> m_textColumns;
 };
 
 // Documents written in one transaction, at most.
