@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "platform/Win1252.h"
 
 namespace fb {
 
@@ -222,6 +223,30 @@ void RowSetBlocks::discard() {
     const int columns = int(m_values.size());
     if (columns > 0) m_rows -= m_pending.size() / columns;
     m_pending.clear();
+}
+
+QByteArray Win1252TextType(int length) {
+    return QByteArrayLiteral("VARCHAR(") + QByteArray::number(std::max(1, length)) +
+        QByteArrayLiteral(") CHARACTER SET OCTETS");
+}
+
+QVariant Win1252Text(const QVariant& text, int length) {
+    if (!text.isValid() || text.isNull()) return QVariant();
+    const QString s = text.toString();
+    bool ok = true;
+    QByteArray bytes = win1252::encode(s, &ok);
+    // The C1 controls have no place of their own in the engine's code page.
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F) ok = false;
+    if (!ok)
+        throw Error(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
+                                   "Cannot transliterate character between character sets"),
+                    -802);
+    qsizetype n = bytes.size();
+    while (n > length && bytes[n - 1] == ' ') --n;
+    bytes.truncate(n);
+    if (bytes.isNull()) bytes = QByteArray("", 0); // an empty text stays one, not NULL
+    return bytes;
 }
 
 } // namespace fb

@@ -140,4 +140,17 @@ private:
     qint64 m_written = 0;
 };
 
+// A text of a column of character set WIN1252 given to a block as its bytes:
+// the engine copies them into the column, where it would otherwise translate
+// each text from the connection's character set (the larger part of what a
+// row of a few texts costs). Only for values the row text inserts or assigns:
+// compared with a column, the bytes would not be blank-padded as a text is.
+//
+// The declaration of such a parameter for a column of `length` characters.
+QByteArray Win1252TextType(int length);
+// `text` (a QString, or a null QVariant for NULL) as that parameter takes
+// it. Blanks beyond `length` are left out, as the engine leaves them; a
+// character the code page does not hold is refused with the engine's error.
+QVariant Win1252Text(const QVariant& text, int length);
+
 } // namespace fb

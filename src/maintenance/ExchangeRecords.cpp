@@ -1,6 +1,7 @@
 #include "maintenance/ExchangeRecords.h"
 
 #include <QDate>
+#include <QSet>
 #include <QStringList>
 #include <QtEndian>
 #include <cmath>
@@ -306,6 +307,14 @@ NumericFormat quantityFormat(const QString& caption) {
     return f;
 }
 
+// A format of a file's values and the values it already accepted: a file
+// repeats its prices, quantities and rates, each read as typed once.
+struct FileFormat {
+    explicit FileFormat(NumericFormat f) : format(std::move(f)) {}
+    NumericFormat format;
+    QSet<qint64> accepted; // raw values
+};
+
 // The values of one record, checked in their order; the first refusal is kept.
 // The record is named only when refused.
 class ValueCheck {
@@ -314,6 +323,11 @@ public:
         if (!m_refusal.isEmpty()) return;
         const TypedNumber t = ReadTypedNumber(v.toString(), f);
         if (t.refused()) m_refusal = t.refusal;
+    }
+    void number(Money v, FileFormat& f) {
+        if (!m_refusal.isEmpty() || f.accepted.contains(v.raw())) return;
+        number(v, f.format);
+        if (m_refusal.isEmpty()) f.accepted.insert(v.raw());
     }
     void whole(qint64 v, qint64 least, qint64 most, const QString& caption) {
         if (!m_refusal.isEmpty() || (v >= least && v <= most)) return;
@@ -343,10 +357,11 @@ public:
     }
     // A total made of the record's amounts: beyond an amount's range, refused
     // as the amounts themselves are.
-    void total(const std::function<Money()>& sum, const NumericFormat& f) {
+    void total(const std::function<Money()>& sum, FileFormat& ff) {
         if (!m_refusal.isEmpty()) return;
+        const NumericFormat& f = ff.format;
         try {
-            number(sum(), f);
+            number(sum(), ff);
         } catch (const std::overflow_error&) {
             m_refusal =
                 QStringLiteral("%1 : la valeur ne peut dépasser %2 !").arg(f.caption, LimitText(f.limit, f.decimals));
@@ -371,18 +386,13 @@ constexpr qint64 kSmallIdMost = 32767; // the SMALLINT ids (parties, families, d
 
 bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error) {
     // The formats, made once for the file.
-    const NumericFormat mtHt = amountFormat(QStringLiteral("Montant HT")),
-                        mtTva = amountFormat(QStringLiteral("Montant TVA")),
-                        mtRemise = amountFormat(QStringLiteral("Montant remise")),
-                        mtTmb = amountFormat(QStringLiteral("Timbre")),
-                        mtTh = amountFormat(QStringLiteral("Taxe huile")),
-                        mtVerse = amountFormat(QStringLiteral("Montant versé")),
-                        mtTotal = amountFormat(QStringLiteral("Total TTC")),
-                        qte = quantityFormat(QStringLiteral("Quantité")),
-                        prixAchat = priceFormat(QStringLiteral("Prix d'achat")),
-                        prixVente = priceFormat(QStringLiteral("Prix de vente")),
-                        tva = RateFormat(QStringLiteral("TVA %")), remise = RateFormat(QStringLiteral("Remise %")),
-                        txHuile = priceFormat(QStringLiteral("Taxe huile"));
+    FileFormat mtHt{amountFormat(QStringLiteral("Montant HT"))}, mtTva{amountFormat(QStringLiteral("Montant TVA"))},
+        mtRemise{amountFormat(QStringLiteral("Montant remise"))}, mtTmb{amountFormat(QStringLiteral("Timbre"))},
+        mtTh{amountFormat(QStringLiteral("Taxe huile"))}, mtVerse{amountFormat(QStringLiteral("Montant versé"))},
+        qte{quantityFormat(QStringLiteral("Quantité"))}, prixAchat{priceFormat(QStringLiteral("Prix d'achat"))},
+        prixVente{priceFormat(QStringLiteral("Prix de vente"))}, tva{RateFormat(QStringLiteral("TVA %"))},
+        remise{RateFormat(QStringLiteral("Remise %"))}, txHuile{priceFormat(QStringLiteral("Taxe huile"))};
+    FileFormat mtTotal{amountFormat(QStringLiteral("Total TTC"))};
     size_t header = 0; // the record of the current document's header
     for (size_t i = 0; i < records.size(); ++i) {
         const TExchangeDocRec& r = records[i];

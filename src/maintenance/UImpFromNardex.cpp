@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include "core/NumberedHeaderWriter.h"
 #include "core/USchemaUpgrade.h"
@@ -85,6 +87,9 @@ void readKeys(fb::Connection& c, const char* column, int length, const QStringLi
         }
     }
     if (asked.isEmpty()) return;
+    // In the index's order, the lookups walk its pages once; each key keeps
+    // its own first row whatever the order it is asked in.
+    std::sort(asked.begin(), asked.end());
     // One block of kBlock exact lookups, prepared once: each key reads its
     // own rows through the index, in record order, and no row is compared
     // with the other keys of the block. The last block repeats its first key
@@ -115,6 +120,31 @@ void readKeys(fb::Connection& c, const char* column, int length, const QStringLi
     }
 }
 
+// The rows of FART in storage order, each of `keys` mapped to the first row
+// of its value in `column`: a scan of that column alone.
+void scanKeys(fb::Connection& c, const char* column, const QSet<QString>& keys, QHash<QString, qint64>& into) {
+    fb::Query q(c, QStringLiteral("SELECT ID_ART, %1 FROM FART").arg(QLatin1String(column)));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString key = charKey(q.FieldByIndex(1).AsString());
+        if (keys.contains(key) && !into.contains(key)) into.insert(key, q.FieldByIndex(0).AsInteger());
+    }
+}
+
+// What a key read by its lookup costs, in rows of the column's scan: past
+// that many keys per row of the table, the scan is the cheaper read.
+constexpr qint64 kCodeScanRows = 2, kDesigScanRows = 3;
+
+// `keys` of `column` (`keySet` the same keys) read by lookups, or by a scan
+// when they are many for the table's `rows`.
+void readColumn(fb::Connection& c, const char* column, int length, const QStringList& keys, const QSet<QString>& keySet,
+                qint64 rows, qint64 keyCost, QHash<QString, qint64>& into) {
+    if (keys.isEmpty()) return;
+    if (keyCost * keys.size() > rows)
+        scanKeys(c, column, keySet, into);
+    else
+        readKeys(c, column, length, keys, into);
+}
+
 // The articles as the import finds them: by barcode, then by designation.
 struct ArticleIndex {
     QHash<QString, qint64> byCode, byDesig;
@@ -133,32 +163,27 @@ struct ArticleIndex {
     // or names no article. Each key keeps its first row in storage order, as
     // load() keeps it: a read through an index without ORDER BY gives its
     // rows in record order, the order of the full scan.
-    // A file that names a good part of the table reads it whole: a key read
-    // through the index costs about what three rows of the full scan cost.
+    // Each column's keys are read by exact lookups, or by a scan of that
+    // column alone when the file names a good part of the table.
     void loadFor(fb::Connection& c, const std::vector<TExchangeDocRec>& records) {
         QStringList codes;
         QSet<QString> seen;
-        qsizetype uncoded = 0;
         for (const TExchangeDocRec& r : records) {
             if (r.RecType != 1) continue;
             const QString code = charKey(r.CodeB);
-            if (code.isEmpty()) {
-                ++uncoded;
-            } else if (!seen.contains(code)) {
+            if (!code.isEmpty() && !seen.contains(code)) {
                 seen.insert(code);
                 codes << code;
             }
         }
+        qint64 rows = 0;
         {
             // The articles' generator: about the count of rows, cheaply.
             fb::Query q(c, QStringLiteral("SELECT GEN_ID(GEN_ID_ART, 0) FROM RDB$DATABASE"));
             q.Open();
-            if (3 * (codes.size() + uncoded) > q.FieldByIndex(0).AsInteger()) {
-                load(c);
-                return;
-            }
+            rows = q.FieldByIndex(0).AsInteger();
         }
-        readKeys(c, "CODE_B", kCodeLength, codes, byCode);
+        readColumn(c, "CODE_B", kCodeLength, codes, seen, rows, kCodeScanRows, byCode);
         QStringList desigs;
         seen.clear();
         for (const TExchangeDocRec& r : records) {
@@ -171,7 +196,7 @@ struct ArticleIndex {
                 desigs << desig;
             }
         }
-        readKeys(c, "DESIG", kDesigLength, desigs, byDesig);
+        readColumn(c, "DESIG", kDesigLength, desigs, seen, rows, kDesigScanRows, byDesig);
     }
     qint64 find(const QString& code, const QString& desig) const {
         if (!charKey(code).isEmpty()) {
@@ -276,9 +301,12 @@ struct WrittenDocument {
 // an import prepares one block of each whatever its counts.
 constexpr int kBlockRows = 64;
 
-// A column of an insert: its name, and the block parameter's declaration.
+// A column of an insert: its name, and the block parameter's declaration;
+// a text column of character set WIN1252 takes its values as their bytes
+// (textLength: the column's characters, -1 for the other columns).
 struct BlockColumn {
     QByteArray name, type;
+    int textLength = -1;
 };
 
 // Writes documents of a file into the current transaction: a batch of them
@@ -408,7 +436,7 @@ public:
                     std::make_unique<fb::RowBlocks>(m_c, insertText(m_headerTable, m_headerColumns),
                                                     values(m_headerColumns), kBlockRows, fb::RowBlocks::Tail::Padded);
             }
-            for (const QVariantList& v : headers) m_headerInsert->add(v);
+            for (QVariantList& v : headers) addRow(*m_headerInsert, m_headerColumns, v);
             m_headerInsert->flush();
         }
         if (!payments.empty()) {
@@ -424,7 +452,7 @@ public:
             if (!m_paymentWrite) {
                 for (const char* name : {"ID", "ID_VCR", "ID_CLIENT", "DATE_VCR", "TIME_VCR", "LIBELLE", "MONTANT",
                                          "CHQ", "USERID", "DATEM"})
-                    m_paymentColumns.push_back(column(QStringLiteral("FVCR"), name));
+                    m_paymentColumns.push_back(column(QStringLiteral("FVCR"), name, std::strcmp(name, "ID") != 0));
                 m_paymentWrite = std::make_unique<fb::RowBlocks>(
                     m_c,
                     QStringLiteral("DELETE FROM FVCR WHERE ID = :ID; IF (:ID_VCR IS NOT NULL) THEN "
@@ -435,7 +463,7 @@ public:
             }
             for (QVariantList& p : payments) {
                 if (!p[1].isNull()) p[1] = nextRow++;
-                m_paymentWrite->add(p);
+                addRow(*m_paymentWrite, m_paymentColumns, p);
             }
             m_paymentWrite->flush();
         }
@@ -444,7 +472,7 @@ public:
                 m_lineInsert =
                     std::make_unique<fb::RowBlocks>(m_c, insertText(m_lineTable, m_lineColumns), values(m_lineColumns),
                                                     kBlockRows, fb::RowBlocks::Tail::Padded);
-            for (const QVariantList& l : lines) m_lineInsert->add(l);
+            for (QVariantList& l : lines) addRow(*m_lineInsert, m_lineColumns, l);
             m_lineInsert->flush();
         }
         // The file does not tell a counter sale's tax-inclusive lines: they
@@ -476,8 +504,34 @@ private:
                                          .toStdString());
         return date;
     }
-    BlockColumn column(const QString& table, const char* name) {
+    // A column of `table`; `bytes`: a WIN1252 text column is given as its
+    // bytes (only where the row text inserts the value, never compares it).
+    BlockColumn column(const QString& table, const char* name, bool bytes = true) {
+        if (bytes) {
+            auto it = m_textColumns.find(table);
+            if (it == m_textColumns.end()) {
+                // The table's WIN1252 text columns and their lengths.
+                QHash<QByteArray, int> texts;
+                fb::Query q(m_c,
+                            QStringLiteral("SELECT TRIM(R.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH FROM "
+                                           "RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+                                           "R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = :T AND F.RDB$FIELD_TYPE "
+                                           "IN (14, 37) AND F.RDB$CHARACTER_SET_ID = 53"));
+                q.ParamByName(QStringLiteral("T")).AsString(table);
+                for (q.Open(); !q.Eof(); q.Next())
+                    texts.insert(q.FieldByIndex(0).AsString().toLatin1(), int(q.FieldByIndex(1).AsInteger()));
+                it = m_textColumns.insert(table, texts);
+            }
+            const auto text = it->constFind(QByteArray(name));
+            if (text != it->constEnd() && *text > 0) return {QByteArray(name), fb::Win1252TextType(*text), *text};
+        }
         return {QByteArray(name), QByteArrayLiteral("TYPE OF COLUMN ") + table.toLatin1() + '.' + QByteArray(name)};
+    }
+    // A row of values given to `block` in the order of `cols`.
+    static void addRow(fb::RowBlocks& block, const std::vector<BlockColumn>& cols, QVariantList& row) {
+        for (size_t i = 0; i < cols.size() && i < size_t(row.size()); ++i)
+            if (cols[i].textLength >= 0) row[qsizetype(i)] = fb::Win1252Text(row[qsizetype(i)], cols[i].textLength);
+        block.add(row);
     }
     // The declarations RowBlocks reads; they point into the columns given.
     static std::vector<fb::RowBlocks::Value> values(const std::vector<BlockColumn>& cols) {
@@ -624,6 +678,7 @@ private:
     // Kept from one batch to the next: their blocks are prepared once.
     std::vector<BlockColumn> m_headerColumns, m_paymentColumns;
     std::unique_ptr<fb::RowBlocks> m_headerInsert, m_paymentWrite, m_lineInsert;
+    QHash<QString, QHash<QByteArray, int>> m_textColumns;
 };
 
 // Documents written in one transaction, at most.

@@ -190,3 +190,43 @@ TEST_F(RowBlocksTest, ARowSetStatementMeetsEveryRowOnceAndWritesOnlyWhatItsCondi
         c.Commit();
     }
 }
+
+// A WIN1252 column's text given as its bytes is stored as the same text given
+// as a text: NULL, empty, accents and the euro sign, blanks beyond the column;
+// a character the code page lacks is refused both ways.
+TEST_F(RowBlocksTest, AWin1252TextGivenAsItsBytesIsStoredAsTheTextAndRefusedAsIt) {
+    c.ExecuteImmediate(
+        QStringLiteral("CREATE TABLE W (ID INTEGER, C CHAR(10) CHARACTER SET WIN1252, "
+                       "V VARCHAR(10) CHARACTER SET WIN1252)"));
+    c.Commit();
+    const QString rowSql = QStringLiteral("INSERT INTO W (ID, C, V) VALUES (:ID, :C, :V);");
+    fb::RowBlocks asText(c, rowSql, {{"ID", "INTEGER"}, {"C", "TYPE OF COLUMN W.C"}, {"V", "TYPE OF COLUMN W.V"}});
+    const QByteArray c10 = fb::Win1252TextType(10);
+    fb::RowBlocks asBytes(c, rowSql, {{"ID", "INTEGER"}, {"C", c10.constData()}, {"V", c10.constData()}});
+    const QVariant texts[] = {QVariant(),
+                              QString(),
+                              QStringLiteral(""),
+                              QStringLiteral("Crème €œ"),
+                              QStringLiteral("ab") + QString(15, QLatin1Char(' ')),
+                              QStringLiteral(" x ")};
+    int id = 0;
+    for (const QVariant& t : texts) {
+        asText.add({++id, t, t});
+        asBytes.add({id + 100, fb::Win1252Text(t, 10), fb::Win1252Text(t, 10)});
+    }
+    asText.flush();
+    asBytes.flush();
+    c.Commit();
+    const QString read = QStringLiteral(
+        "SELECT MOD(ID, 100), C, V, OCTET_LENGTH(V), IIF(C IS NULL, 'null', '') FROM W WHERE ID %1 100 ORDER BY ID");
+    EXPECT_EQ(rows(read.arg(QLatin1Char('>'))), rows(read.arg(QLatin1Char('<'))));
+    EXPECT_EQ(rows(read.arg(QLatin1Char('>'))).size(), 6);
+    for (const QString& bad : {QStringLiteral("Złoty"), QStringLiteral("N") + QChar(0x81)}) {
+        SCOPED_TRACE(bad.toStdString());
+        asText.add({1, bad, bad});
+        EXPECT_THROW(asText.flush(), fb::Error);
+        asText.discard();
+        c.Rollback();
+        EXPECT_THROW(fb::Win1252Text(bad, 10), fb::Error);
+    }
+}

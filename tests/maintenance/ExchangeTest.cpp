@@ -1175,3 +1175,65 @@ TEST_F(ExchangeTest, ALineFindsTheFirstStoredArticleOfItsCodeOrDesignation) {
     EXPECT_EQ(picks(0), after);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART"), articles);
 }
+
+// The texts of many documents reach the engine as the bytes of its code page:
+// stored exactly as given (accents, the euro sign, blanks beyond the column
+// left out); a character the code page lacks is refused at its document as the
+// engine refuses it, the documents before it kept.
+TEST_F(ExchangeTest, TextsOfManyDocumentsAreStoredAsGivenAndACharacterTheCodePageLacksIsRefused) {
+    useReceiver();
+    const QString kept = QStringLiteral("Crème brûlée à 5 € « œuf »");
+    auto file = [&](const QString& badCheque) {
+        std::vector<TExchangeDocRec> recs;
+        for (int d = 0; d < 4; ++d) {
+            TExchangeDocRec h;
+            h.Kind = "V";
+            h.NoFact = QString::number(d + 1);
+            h.PartyId = 900;
+            h.PartyName = QStringLiteral("Client 900");
+            h.MP = 1;
+            h.Bnq = QStringLiteral("Société Générale");
+            h.Chq = d == 2 ? badCheque : QStringLiteral("Nº 12");
+            h.Avoir = 1;
+            h.MtHt = Money(100);
+            recs.push_back(h);
+            TExchangeDocRec l;
+            l.Kind = "V";
+            l.RecType = 1;
+            l.Num = 1;
+            l.Desig = kept + QString(250, QLatin1Char(' '));
+            l.Qte = Money(1);
+            l.PrixVente = Money(100);
+            l.Ctl = "1";
+            l.Avoir = 1;
+            recs.push_back(l);
+        }
+        return recs;
+    };
+    {
+        const qint64 lastDoc = scalar("SELECT COALESCE(MAX(ID_FACT), 0) FROM FENT");
+        ImportOutcome out;
+        ImportDocuments(*dm, *ExchangeKindOf("V"), file(QStringLiteral("Nº 12")), out);
+        EXPECT_EQ(out.count, 4);
+        const QString mine = QStringLiteral(" WHERE ID_FACT > %1").arg(lastDoc);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET" + mine + " AND DESIG = '" + kept + "'"), 4);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT" + mine + " AND BNQ = 'Société Générale' AND CHQ = 'Nº 12'"), 4);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FVCR WHERE LIBELLE = 'Chq Société Générale N° Nº 12'"), 4);
+    }
+    for (const QString& bad : {QStringLiteral("Złoty"), QStringLiteral("N") + QChar(0x81) + QStringLiteral("1")}) {
+        SCOPED_TRACE(bad.toStdString());
+        // The engine itself refuses the text in the code page.
+        {
+            fb::Query q(c(), QStringLiteral("SELECT CAST(:T AS VARCHAR(20) CHARACTER SET WIN1252) FROM RDB$DATABASE"));
+            q.ParamByName(QStringLiteral("T")).AsString(bad);
+            EXPECT_THROW(q.Open(), fb::Error);
+            c().Rollback();
+        }
+        const qint64 lastDoc = scalar("SELECT COALESCE(MAX(ID_FACT), 0) FROM FENT");
+        ImportOutcome out;
+        EXPECT_THROW(ImportDocuments(*dm, *ExchangeKindOf("V"), file(bad), out), fb::Error);
+        EXPECT_EQ(out.count, 2);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT > %1").arg(lastDoc)), 2);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT > %1").arg(lastDoc)), 2);
+    }
+}
