@@ -40,12 +40,37 @@ RowBlocks::RowBlocks(Connection& c, QString rowSql, std::vector<Value> values, i
     m_rowText += QStringView(rowSql).mid(at);
 }
 
+RowBlocks::RowBlocks(Connection& c, QString statement, std::vector<Value> values, int maxRows, SetStatement)
+    : m_conn(c),
+      m_rowText(std::move(statement)),
+      m_values(std::move(values)),
+      m_maxRows(std::max(1, maxRows)),
+      m_tail(Tail::Split),
+      m_rowSet(true) {}
+
 RowBlocks::~RowBlocks() = default;
 
 // A block of `rows` rows: the parameters P<row>_<name>, then the row text once
 // per row with its names turned into that row's parameters. A padded block
 // gives each row a last parameter R<row>, 1 when the row is run.
 std::unique_ptr<Query> RowBlocks::prepare(int rows) {
+    if (m_rowSet) {
+        // The rows as a derived table: one select of the row's values, cast
+        // to their types, per row.
+        QStringList selects;
+        for (int r = 0; r < rows; ++r) {
+            QStringList columns;
+            for (const Value& v : m_values)
+                columns << QStringLiteral("CAST(? AS %1) AS %2").arg(QLatin1String(v.type), QLatin1String(v.name));
+            selects << QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                    QStringLiteral(" FROM RDB$DATABASE");
+        }
+        const QString table = QStringLiteral("(") + selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")");
+        auto q = std::make_unique<Query>(m_conn, QString(m_rowText).replace(QStringLiteral("%ROWS%"), table));
+        q->Prepare();
+        ++m_prepared;
+        return q;
+    }
     QStringList params;
     QString body;
     for (int r = 0; r < rows; ++r) {
@@ -99,7 +124,7 @@ void RowBlocks::run(Query& block, int firstValue, int rows, int size) {
             block.ParamByIndex(p++).AsInteger(r < rows ? 1 : 0);
         }
     }
-    block.ExecSQL();
+    m_written += block.ExecSQL();
 }
 
 void RowBlocks::runPending(bool all) {
@@ -152,78 +177,7 @@ void RowBlocks::discard() {
 // ---------------------------------------------------------------- RowSetBlocks
 
 RowSetBlocks::RowSetBlocks(Connection& c, QString statement, std::vector<RowBlocks::Value> values, int maxRows)
-    : m_conn(c), m_statement(std::move(statement)), m_values(std::move(values)), m_maxRows(std::max(1, maxRows)) {}
-
-RowSetBlocks::~RowSetBlocks() = default;
-
-Query* RowSetBlocks::block(int rows) {
-    const auto it = m_blocks.find(rows);
-    if (it != m_blocks.end()) return it->second.get();
-    // The rows as a derived table: one select of the row's values, cast to
-    // their types, per row.
-    QStringList selects;
-    for (int r = 0; r < rows; ++r) {
-        QStringList columns;
-        for (const RowBlocks::Value& v : m_values)
-            columns << QStringLiteral("CAST(? AS %1) AS %2").arg(QLatin1String(v.type), QLatin1String(v.name));
-        selects << QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                QStringLiteral(" FROM RDB$DATABASE");
-    }
-    const QString table = QStringLiteral("(") + selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")");
-    auto q = std::make_unique<Query>(m_conn, QString(m_statement).replace(QStringLiteral("%ROWS%"), table));
-    try {
-        q->Prepare();
-    } catch (const Error&) {
-        // The engine's limits on a statement's contexts and parameters: the
-        // largest block is halved until it prepares.
-        if (rows == 1) throw;
-        m_maxRows = rows / 2;
-        return nullptr;
-    }
-    return m_blocks.emplace(rows, std::move(q)).first->second.get();
-}
-
-void RowSetBlocks::runPending(bool all) {
-    const int columns = int(m_values.size());
-    if (columns == 0 || m_pending.isEmpty()) return;
-    const int rows = int(m_pending.size()) / columns;
-    int done = 0;
-    try {
-        while (done < rows) {
-            const int left = rows - done;
-            int size = m_maxRows;
-            if (left < size) {
-                if (!all) break;
-                size = 1;
-                while (size * 2 <= left) size *= 2;
-            }
-            Query* q = block(size);
-            if (!q) continue;
-            for (int i = 0; i < size * columns; ++i) q->ParamByIndex(i).AsVariant(m_pending[done * columns + i]);
-            m_written += q->ExecSQL();
-            done += size;
-        }
-    } catch (...) {
-        m_pending.remove(0, qsizetype(done) * columns);
-        throw;
-    }
-    m_pending.remove(0, qsizetype(done) * columns);
-}
-
-void RowSetBlocks::add(const QVariantList& row) {
-    const int columns = int(m_values.size());
-    for (int i = 0; i < columns; ++i) m_pending << (i < row.size() ? row[i] : QVariant());
-    ++m_rows;
-    if (m_pending.size() >= qsizetype(m_maxRows) * columns) runPending(false);
-}
-
-void RowSetBlocks::flush() { runPending(true); }
-
-void RowSetBlocks::discard() {
-    const int columns = int(m_values.size());
-    if (columns > 0) m_rows -= m_pending.size() / columns;
-    m_pending.clear();
-}
+    : m_blocks(c, std::move(statement), std::move(values), maxRows, RowBlocks::SetStatement{}) {}
 
 QByteArray Win1252TextType(int length) {
     return QByteArrayLiteral("VARCHAR(") + QByteArray::number(std::max(1, length)) +

@@ -67,6 +67,12 @@ public:
     int blocksPrepared() const { return m_prepared; }
 
 private:
+    friend class RowSetBlocks;
+    // The blocks of a set-based statement naming its rows %ROWS% (see
+    // RowSetBlocks), by blocks of a power of two rows for the rest.
+    struct SetStatement {};
+    RowBlocks(Connection& c, QString statement, std::vector<Value> values, int maxRows, SetStatement);
+
     std::unique_ptr<Query> prepare(int rows);
     // The prepared block of `rows` rows; nullptr when the engine refused
     // that many (the largest size tried next is lowered).
@@ -86,6 +92,8 @@ private:
     int m_prepared = 0;
     QVariantList m_pending;
     qint64 m_rows = 0;
+    bool m_rowSet = false; // m_rowText is a set-based statement
+    qint64 m_written = 0; // rows the blocks run so far wrote, as the engine counts them
 };
 
 // One set-based statement per block of rows, in place of one statement per
@@ -107,37 +115,22 @@ private:
 class RowSetBlocks {
 public:
     RowSetBlocks(Connection& c, QString statement, std::vector<RowBlocks::Value> values, int maxRows = 64);
-    ~RowSetBlocks();
-    RowSetBlocks(const RowSetBlocks&) = delete;
-    RowSetBlocks& operator=(const RowSetBlocks&) = delete;
 
     // One row's values, in the order of the declaration. A full block runs at
     // once.
-    void add(const QVariantList& row);
+    void add(const QVariantList& row) { m_blocks.add(row); }
     // Runs the rows still gathered.
-    void flush();
+    void flush() { m_blocks.flush(); }
     // Forgets the rows gathered and not run yet; the prepared blocks stay.
-    void discard();
+    void discard() { m_blocks.discard(); }
     // Rows added and not discarded.
-    qint64 rows() const { return m_rows; }
+    qint64 rows() const { return m_blocks.rows(); }
     // Rows of the table the blocks run so far have written (as the engine
     // counts them).
-    qint64 written() const { return m_written; }
+    qint64 written() const { return m_blocks.m_written; }
 
 private:
-    // The prepared block of `rows` rows; nullptr when the engine refused
-    // that many (the largest size tried next is lowered).
-    Query* block(int rows);
-    void runPending(bool all);
-
-    Connection& m_conn;
-    QString m_statement;
-    std::vector<RowBlocks::Value> m_values;
-    int m_maxRows;
-    std::map<int, std::unique_ptr<Query>> m_blocks;
-    QVariantList m_pending;
-    qint64 m_rows = 0;
-    qint64 m_written = 0;
+    RowBlocks m_blocks;
 };
 
 // A text of a column of character set WIN1252 given to a block as its bytes:
