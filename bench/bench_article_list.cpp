@@ -6,9 +6,14 @@
 // whole search, scanned at once in place), and the time until its rows show
 // beside the same rows read bare: the CONTAINING scan of the ids, then the
 // list's statement on them, its first screen read (target: within 1.3 times;
-// the scan of the ids alone is printed too).
+// the scan of the ids alone is printed too). Last, the document article
+// picker on the year's dossier: a designation typed from the beginning one
+// key at a time, then shortened back, each keystroke beside the picker's own
+// statement run bare (its first screen read), alternated, with the rows each
+// keystroke shows checked against a picker given that text at once.
 //
-//   bench_article_list [runs]      (default 30 runs of each measure; medians)
+//   bench_article_list [runs] [picker]   (default 30 runs of each measure; medians;
+//                                        "picker": the picker alone)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -19,13 +24,16 @@
 #include <vector>
 
 #include "BenchUtil.h"
+#include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "documents/UTotFact.h"
 #include "masterdata/UListArticle.h"
+#include "sales/UAddArt.h"
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
 
@@ -243,6 +251,94 @@ Figures measure(const QString& path, int runs) {
     return out;
 }
 
+// The first screen of ids the picker shows.
+QList<qint64> shownIds(TfrmAddArt& p) {
+    QList<qint64> ids;
+    for (int r = 0; r < p.List->rowCount(); ++r) ids << p.List->value(r, QStringLiteral("ID_ART")).toLongLong();
+    return ids;
+}
+
+TfrmAddArt* newPicker() {
+    auto* p = new TfrmAddArt;
+    p->DocKind = QStringLiteral("V");
+    p->DetailTable = QStringLiteral("FDET");
+    p->Prepare();
+    p->SetSearchField(QStringLiteral("DESIG"));
+    p->SetMatchMode(TfrmAddArt::Begin);
+    return p;
+}
+
+// The document article picker on the year's dossier, per keystroke.
+bool measurePicker(const QString& dir, int runs) {
+    const QString path = yearDossierCopy(dir);
+    auto dm = std::make_unique<TDM>(nullptr, false);
+    dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(dm.get());
+    std::unique_ptr<TfrmAddArt> p(newPicker());
+    // Typed on key by key, then shortened back to its first letter.
+    const QString word = QStringLiteral("sucre article 12345");
+    QStringList keys;
+    for (int i = 1; i <= word.size(); ++i) keys << word.left(i);
+    for (int i = word.size() - 1; i >= 1; --i) keys << word.left(i);
+    const int batch = UQueryModel().firstBatch();
+    std::vector<double> typedOn, typedOnBare, shortened, shortenedBare, whole, wholeBare;
+    bool same = true;
+    for (int r = 0; r < runs + 1; ++r) {
+        p->SetSearchText(QString());
+        double sum = 0, sumBare = 0;
+        for (int ki = 0; ki < keys.size(); ++ki) {
+            const QString& k = keys[ki];
+            const double t = timeMs([&] { p->SetSearchText(k); });
+            const QString sql = p->List->currentSql();
+            const auto terms = p->List->filter();
+            const double b = timeMs([&] {
+                fb::Query q(dm->NARDEX, sql);
+                for (const auto& term : terms)
+                    for (const auto& [name, value] : term.binds) q.ParamByName(name).AsVariant(value);
+                q.Open();
+                for (int i = 0; i < batch && !q.Eof(); ++i, q.Next())
+                    for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+            });
+            if (r == 0) {
+                // The first round warms the caches, and checks the rows.
+                std::unique_ptr<TfrmAddArt> fresh(newPicker());
+                fresh->SetSearchText(k);
+                if (shownIds(*fresh) != shownIds(*p)) {
+                    std::printf("  picker: \"%s\" typed on or shortened shows other rows than typed at once\n",
+                                qPrintable(k));
+                    same = false;
+                }
+                continue;
+            }
+            sum += t;
+            sumBare += b;
+            (ki < word.size() ? typedOn : shortened).push_back(t);
+            (ki < word.size() ? typedOnBare : shortenedBare).push_back(b);
+        }
+        if (r > 0) {
+            whole.push_back(sum);
+            wholeBare.push_back(sumBare);
+        }
+    }
+    std::printf("100000 articles of the year, document article picker (load %s):\n", qPrintable(machineLoad()));
+    std::printf("  typed on, per keystroke %.2f ms, bare SQL %.2f ms (ratio %.2f)\n", median(typedOn),
+                median(typedOnBare), median(typedOnBare) > 0 ? median(typedOn) / median(typedOnBare) : 0.0);
+    std::printf("  shortened, per keystroke %.2f ms, bare SQL %.2f ms (ratio %.2f)\n", median(shortened),
+                median(shortenedBare), median(shortenedBare) > 0 ? median(shortened) / median(shortenedBare) : 0.0);
+    std::printf("  the whole word typed and shortened (%d keystrokes) %.2f ms, bare SQL %.2f ms\n", int(keys.size()),
+                median(whole), median(wholeBare));
+    std::printf("  rows shown %s\n", same ? "the same as the text typed at once" : "DIFFER");
+    std::vector<double> all = typedOn, allBare = typedOnBare;
+    all.insert(all.end(), shortened.begin(), shortened.end());
+    allBare.insert(allBare.end(), shortenedBare.begin(), shortenedBare.end());
+    const bool met =
+        verdict("picker, per keystroke / bare SQL", median(allBare) > 0 ? median(all) / median(allBare) : 0, 1.3);
+    p.reset();
+    FreeRunningTotal();
+    SetDM(nullptr);
+    return met && same;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -253,7 +349,10 @@ int main(int argc, char** argv) {
     WC().ExerciseYear = 2026;
     WC().CurrentUserName = QStringLiteral("MANAGER");
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
+    WC().ShowRunningTotalOn = false;
+    const bool pickerOnly = argc > 2 && QByteArray(argv[2]) == "picker";
     try {
+        if (pickerOnly) return measurePicker(dir.path(), runs) ? 0 : 1;
         for (int n : {1000, 100000}) {
             const QString path = dir.path() + QStringLiteral("/ART_%1.FDB").arg(n);
             {
@@ -295,6 +394,7 @@ int main(int argc, char** argv) {
             verdict("  found anywhere, rows shown / the same rows read bare",
                     f.containsRows > 0 ? f.containsShown / f.containsRows : 0, 1.3);
         }
+        measurePicker(dir.path(), runs);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;

@@ -136,6 +136,21 @@ bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QStri
     return many;
 }
 
+bool ArticleSearchWalk::walks(fb::Connection& c, const QString& text, const QString& field, bool has, bool end) {
+    if (field != QLatin1String("DESIG") || !ArticleSearchReadsIndex(text, field, has, end)) {
+        m_seen.reset();
+        return false;
+    }
+    const QString upper = text.toUpper();
+    if (m_seen && m_seen->field == field && m_seen->text != upper) {
+        if (!m_seen->many && upper.startsWith(m_seen->text)) return false;
+        if (m_seen->many && m_seen->text.startsWith(upper)) return true;
+    }
+    const bool many = ArticleSearchWalksIndex(c, text, field, has, end);
+    m_seen = Seen{field, upper, many};
+    return many;
+}
+
 QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end, bool walk) {
     // The designations in the index's order. A search from the beginning of
     // the designation that finds many reads that index between its bounds,

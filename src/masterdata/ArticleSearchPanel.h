@@ -4,6 +4,7 @@
 // the extra-barcode button, hidden until the user starts a search.
 #include <QString>
 #include <functional>
+#include <optional>
 #include "ui/UListFrame.h"
 
 class QComboBox;
@@ -88,3 +89,24 @@ QString ArticleListOrder(const QString& text, const QString& field, bool has, bo
 // are sorted at once.
 constexpr int kArticleSearchSortedMax = 200;
 bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QString& field, bool has, bool end);
+
+// The designation walk's choice of an article window, kept from one keystroke
+// to the next: the count is taken only when the last one does not tell. While
+// a text is typed on, the articles it begins with are among those of the
+// shorter text; so a longer text than one found by few is found by few too,
+// and a shorter one than one found by many by many. Emptying the text or
+// another kind of search forgets it (any text that reads no index range), and
+// so does `reset` (the articles read again). Either way the rows are the
+// same: the count only chooses how the engine reads them.
+class ArticleSearchWalk {
+public:
+    bool walks(fb::Connection& c, const QString& text, const QString& field, bool has, bool end);
+    void reset() { m_seen.reset(); }
+
+private:
+    struct Seen {
+        QString field, text; // the text in capitals
+        bool many = false;
+    };
+    std::optional<Seen> m_seen;
+};

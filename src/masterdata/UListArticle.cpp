@@ -450,7 +450,7 @@ void TfrmListArticle::showEvent(QShowEvent* e) {
 void TfrmListArticle::Reread(const QVariant& key) {
     // Articles may have come or gone meanwhile: counted again when needed.
     m_articleCount = -1;
-    m_walkSeen.reset();
+    m_walk.reset();
     // The articles a scan found are looked for again by the search itself:
     // one written since may have joined or left them.
     if (m_scanShown) {
@@ -480,7 +480,7 @@ void TfrmListArticle::editCurrent() {
     dlg.IdArt = key.isValid() ? key.toLongLong() : -1;
     ShowModal(&dlg);
     m_articleCount = -1;
-    m_walkSeen.reset();
+    m_walk.reset();
     List->refresh(key);
     if (!SearchText.contains(QLatin1Char('*'))) return;
     applyStarFilter();
@@ -583,31 +583,10 @@ void TfrmListArticle::ApplySearch() {
     ++m_scanGeneration;
     m_scanQueued = false;
     m_scanShown = false;
-    m_searchWalks = searchWalks();
+    m_searchWalks = m_walk.walks(DM()->NARDEX, SearchText, SearchField, Match == Has, Match == End);
     List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End, m_searchWalks));
     List->setFilter(searchTerms());
     applyStarFilter();
-}
-
-bool TfrmListArticle::searchWalks() {
-    const bool has = Match == Has, end = Match == End;
-    if (SearchField != QLatin1String("DESIG") || !ArticleSearchReadsIndex(SearchText, SearchField, has, end)) {
-        // A search started anew (the text emptied, another kind) counts again.
-        m_walkSeen.reset();
-        return false;
-    }
-    // While the text is typed on or shortened, the articles it begins with
-    // are among those of the shorter text: the count is taken only when the
-    // last one does not tell. (Either way the rows are the same; the count
-    // only chooses how the engine reads them.)
-    const QString upper = SearchText.toUpper();
-    if (m_walkSeen && m_walkSeen->field == SearchField && m_walkSeen->text != upper) {
-        if (!m_walkSeen->many && upper.startsWith(m_walkSeen->text)) return false;
-        if (m_walkSeen->many && m_walkSeen->text.startsWith(upper)) return true;
-    }
-    const bool many = ArticleSearchWalksIndex(DM()->NARDEX, SearchText, SearchField, has, end);
-    m_walkSeen = WalkSeen{SearchField, upper, many};
-    return many;
 }
 
 void TfrmListArticle::SearchOtherCodes() {

@@ -9,8 +9,8 @@
 #include <QDialog>
 #include <QString>
 #include <memory>
-#include <optional>
 #include <vector>
+#include "masterdata/ArticleSearchPanel.h"
 #include "platform/Money.h"
 #include "ui/UListFrame.h"
 
@@ -124,15 +124,7 @@ private:
     bool scansInPlace(); // the catalogue is small enough (counted when unknown)
     void scanInPlace();
     int m_articleCount = -1; // articles counted up to ScanInPlaceMax + 1; -1 unknown
-    // What the last count of a search from the beginning told (the designation
-    // walk's choice): a longer text than one found by few is found by few
-    // too, a shorter one than one found by many by many.
-    struct WalkSeen {
-        QString field, text;
-        bool many = false;
-    };
-    std::optional<WalkSeen> m_walkSeen;
-    bool searchWalks();
+    ArticleSearchWalk m_walk; // the designation walk's choice, kept from one keystroke to the next
     std::unique_ptr<ArticleScanner> m_scanner;
     int m_scanGeneration = 0; // the typed text's number, the last one looked for
     bool m_scanQueued = false; // a text typed while a scan ran waits for it to end

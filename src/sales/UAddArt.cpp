@@ -167,7 +167,9 @@ void TfrmAddArt::addCommands() {
     mnEdit = List->addCommand(QStringLiteral("Edit"), QStringLiteral("Ajouter/Modifier"), 0, [this] { editCurrent(); });
     mnDelete = List->addCommand(QStringLiteral("Delete"), QStringLiteral("Supprimer l'enregistrement"),
                                 TListFrame::NeedsRow | TListFrame::Writes, [this] {
-                                    if (AskAndDeleteArticle(List->currentKey().toLongLong())) List->reload();
+                                    if (!AskAndDeleteArticle(List->currentKey().toLongLong())) return;
+                                    m_walk.reset();
+                                    List->reload();
                                 });
     mnQteInDepot = List->addCommand(
         QStringLiteral("QteInDepot"), QStringLiteral("Consulter les quantités ne dépôts"), row, [this] {
@@ -429,8 +431,9 @@ void TfrmAddArt::applySearch() {
     std::vector<T> terms;
     const QString t = SearchText;
     // A text with "*" is matched here, row by row, on the unsearched list.
-    const bool walk = !t.isEmpty() && !t.contains(QLatin1Char('*')) &&
-        ArticleSearchWalksIndex(DM()->NARDEX, t, SearchField, Match == Has, Match == End);
+    const bool star = t.contains(QLatin1Char('*'));
+    if (star) m_walk.reset();
+    const bool walk = !star && m_walk.walks(DM()->NARDEX, t, SearchField, Match == Has, Match == End);
     if (!t.isEmpty() && !t.contains(QLatin1Char('*'))) {
         // SearchField: a column of the list, checked when chosen.
         terms.push_back(ArticleSearchTerm(t, SearchField, Match == Has, Match == End, walk));
@@ -602,6 +605,7 @@ void TfrmAddArt::FillQuantityDialog(TfrmQte& dlg, int row) {
 }
 
 void TfrmAddArt::findArticle(qint64 id) {
+    m_walk.reset();
     List->refresh(QVariant(id));
     applyStarFilter();
 }
@@ -715,6 +719,7 @@ void TfrmAddArt::editCurrent() {
     TfrmArticle dlg(this);
     dlg.IdArt = key.isValid() ? key.toLongLong() : -1;
     ShowModal(&dlg);
+    m_walk.reset();
     List->refresh(key);
     applyStarFilter();
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <optional>
 #include "documents/DocTotals.h"
+#include "masterdata/ArticleSearchPanel.h"
 #include "platform/Money.h"
 
 class QAction;
@@ -134,5 +135,6 @@ private:
     bool m_canWrite = false;
     bool m_rowsHidden = false;
     bool m_otherCodes = false;
+    ArticleSearchWalk m_walk; // the designation walk's choice, kept from one keystroke to the next
     QSet<qint64> m_inDocument;
 };

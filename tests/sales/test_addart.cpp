@@ -451,6 +451,74 @@ TEST_F(AddArt, TheSearchInEachFieldAndModeOverVisibleArticlesOnly) {
     EXPECT_EQ(ids(p), (Ids{1, 2, 4, 5}));
 }
 
+// A designation typed from the beginning key by key, then shortened: the
+// picker walks the designation index where many articles begin with the text
+// (what the last count told is kept while it still answers), and shows the
+// same rows, in the same order, as the engine sorting every visible article
+// it finds, and as a picker given that text at once.
+TEST_F(AddArt, ADesignationTypedOnAndShortenedShowsTheSameRows) {
+    conn().ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 700) DO BEGIN "
+        "INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, P_VENTE, P_HA, QT_ST, COND, VISIBLE) VALUES (100 + :I, "
+        "'T' || :I, DECODE(MOD(:I, 7), 0, 'Café ', 1, 'CAFE ', 2, 'café ', 3, 'cAfÉ ', 4, 'CAB ', 5, 'Cb ', "
+        "'D café ') || :I, 'W' || :I, 10, 5, 1, 1, IIF(MOD(:I, 10) = 3, 0, 1)); I = I + 1; END END"));
+    conn().Commit();
+    auto engineRows = [this](const QString& text) {
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT ID_ART FROM FART WHERE VISIBLE=1 AND UPPER(DESIG) STARTING WITH "
+                                   "CAST(:T AS VARCHAR(200) CHARACTER SET WIN1252) ORDER BY DESIG || ''"));
+        q.ParamByName(QStringLiteral("T")).AsString(text.toUpper());
+        Ids out;
+        for (q.Open(); !q.Eof(); q.Next()) out << q.FieldByIndex(0).AsInteger();
+        q.Close();
+        conn().Commit();
+        return out;
+    };
+    auto allRows = [](TfrmAddArt& p) {
+        p.List->model()->fetchAll();
+        return ids(p);
+    };
+    TfrmAddArt p;
+    setup(p, QStringLiteral("V"));
+    p.Prepare();
+    p.SetSearchField(QStringLiteral("DESIG"));
+    p.SetMatchMode(TfrmAddArt::Begin);
+    using M = TfrmAddArt::MatchMode;
+    const struct {
+        const char* text;
+        M mode;
+        bool walks; // more than a few hundred designations begin with it
+    } cases[] = {
+        {"c", M::Begin, true},        {"ca", M::Begin, true},      {"caf", M::Begin, true},
+        {"cafe", M::Begin, false},    {"cafe 1", M::Begin, false}, {"cafe 12", M::Begin, false},
+        {"cafe 1", M::Begin, false},  {"cafe", M::Begin, false},   {"caf", M::Begin, true},
+        {"ca", M::Begin, true},       {"c", M::Begin, true},       {"", M::Begin, false},
+        {"cafe 1", M::Begin, false},  {"caf", M::Begin, true},     {"caf", M::Has, false},
+        {"cafe", M::Begin, false},    {"caf", M::Begin, true},     {"cab", M::Begin, false},
+        {"d caf", M::Begin, false},   {"c", M::Begin, true},       {"c*", M::Begin, false},
+        {"cafe 12", M::Begin, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QLatin1String(c.text);
+        SCOPED_TRACE(std::string(c.text) + (c.mode == M::Has ? " (anywhere)" : ""));
+        if (p.Match != c.mode) p.SetMatchMode(c.mode);
+        p.SetSearchText(text);
+        EXPECT_EQ(p.List->currentSql().contains(QStringLiteral("DESIG >=")), c.walks);
+        const Ids shown = allRows(p);
+        if (c.mode == M::Begin && !text.isEmpty() && !text.contains(QLatin1Char('*'))) {
+            EXPECT_EQ(shown, engineRows(text));
+            EXPECT_FALSE(shown.isEmpty());
+        }
+        TfrmAddArt fresh;
+        setup(fresh, QStringLiteral("V"));
+        fresh.Prepare();
+        fresh.SetSearchField(QStringLiteral("DESIG"));
+        fresh.SetMatchMode(c.mode);
+        fresh.SetSearchText(text);
+        EXPECT_EQ(allRows(fresh), shown);
+    }
+}
+
 TEST_F(AddArt, OtherBarcodesAndTheSupplierFilter) {
     const int y = QDate::currentDate().year();
     purchase(1, 3, QDate(y, 1, 5), 2, 70);
