@@ -41,15 +41,30 @@ QString fitted(const QString& s) { return s.left(300); }
 
 } // namespace
 
-QVariant ProfitRows::field(const QString& name) const {
+ProfitField ProfitRows::fieldOf(const QString& name) {
+    static const std::pair<QLatin1String, ProfitField> names[] = {
+        {QLatin1String("NUM"), ProfitField::Num},      {QLatin1String("GRP"), ProfitField::Grp},
+        {QLatin1String("DATE_L"), ProfitField::Date},  {QLatin1String("LIBELLE"), ProfitField::Label},
+        {QLatin1String("QTE"), ProfitField::Qty},      {QLatin1String("P_VENTE"), ProfitField::Sale},
+        {QLatin1String("P_ACHAT"), ProfitField::Cost}, {QLatin1String("MARGE"), ProfitField::Margin},
+    };
+    for (const auto& [text, f] : names)
+        if (name == text) return f;
+    return ProfitField::Unknown;
+}
+
+QVariant ProfitRows::at(ProfitField f) const {
     const ProfitRow* row = current();
     if (!row) return {};
     const ProfitRow& r = *row;
-    if (name == QLatin1String("MARGE")) return QVariant::fromValue(r.margin);
-    if (name == QLatin1String("LIBELLE")) return r.label;
-    if (name == QLatin1String("NUM")) return r.num;
-    if (name == QLatin1String("P_VENTE")) return r.line ? listing::MoneyText(r.line->netPrice) : r.sale;
-    if (name == QLatin1String("P_ACHAT")) {
+    switch (f) {
+    case ProfitField::Num: return r.num;
+    case ProfitField::Grp: return r.grp;
+    case ProfitField::Date: return r.date;
+    case ProfitField::Label: return r.label;
+    case ProfitField::Qty: return QVariant::fromValue(r.qty);
+    case ProfitField::Sale: return r.line ? listing::MoneyText(r.line->netPrice) : r.sale;
+    case ProfitField::Cost: {
         if (!r.line) return r.cost;
         // One cost (most lines) prints as its amount alone.
         if (r.line->costs.size() == 1) return listing::MoneyText(r.line->costs.front());
@@ -57,9 +72,9 @@ QVariant ProfitRows::field(const QString& name) const {
         addCosts(costs, *r.line);
         return fitted(PrintedPriceList(costs));
     }
-    if (name == QLatin1String("QTE")) return QVariant::fromValue(r.qty);
-    if (name == QLatin1String("DATE_L")) return r.date;
-    if (name == QLatin1String("GRP")) return r.grp;
+    case ProfitField::Margin: return QVariant::fromValue(r.margin);
+    case ProfitField::Unknown: break;
+    }
     return {};
 }
 
@@ -170,7 +185,13 @@ bool TRptBenBase::add(ListingProgress& f, int num, const QString& label, const C
     return more;
 }
 
-int TRptBenBase::rowGroup() const { return Source().field(QStringLiteral("GRP")).toInt(); }
+int TRptBenBase::rowGroup() const { return m_rows.at(ProfitField::Grp).toInt(); }
+
+ListingShape TRptBenBase::byPosition(ListingShape s) const {
+    for (ListingColumn& c : s.columns)
+        if (!c.value) c.value = [rows = &m_rows, f = ProfitRows::fieldOf(c.field)] { return rows->at(f); };
+    return s;
+}
 
 void TRptBenBase::Prepare() {
     m_rows.clear();
@@ -289,7 +310,7 @@ ListingShape TfrmRptBenDet::Shape() {
     const double w = s.page.printableWidth();
     s.columns = profitColumns(w, marginColumn(w - 100, 100, QStringLiteral("Marge")));
     s.totalLabel = QStringLiteral("Total ");
-    return s;
+    return byPosition(std::move(s));
 }
 
 // ---------------------------------------------------------------- by article
@@ -419,7 +440,7 @@ ListingShape TfrmRptBenFact::Shape() {
         marginColumn(w - 150, 150, QStringLiteral("Marge ")),
     };
     s.totalLabel = QStringLiteral("Total ");
-    return s;
+    return byPosition(std::move(s));
 }
 
 // ---------------------------------------------------------------- by family
@@ -490,7 +511,7 @@ ListingShape TfrmRptBenFam::Shape() {
         {QStringLiteral("Famille inconnue"), [this] { return listing::MoneyText(m_unknown); }},
         {QStringLiteral("Total "), [this] { return listing::MoneyText(GrandTotal()); }},
     };
-    return s;
+    return byPosition(std::move(s));
 }
 
 // ---------------------------------------------------------------- by month
@@ -564,7 +585,7 @@ ListingShape TfrmRptBenMonth::Shape() {
     s.group->onStart = [this, month] { *month = int(rowGroup()); };
     s.group->footerCaption = [month] { return *month >= 1 && *month <= 12 ? MonthNames[*month] : QString(); };
     s.totalLabel = QStringLiteral("Total  Général : ");
-    return s;
+    return byPosition(std::move(s));
 }
 
 // The catalogue's reports of this file.

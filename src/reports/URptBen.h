@@ -64,10 +64,17 @@ struct ProfitRow {
     const CostedSaleLine* line = nullptr;
 };
 
-// The rows of a profit listing, in their printed order.
+// A printed field of a profit listing's row, by position.
+enum class ProfitField { Num, Grp, Date, Label, Qty, Sale, Cost, Margin, Unknown };
+
+// The rows of a profit listing, in their printed order. A listing's columns
+// resolve their field's name once (fieldOf) and read each cell by position.
 class ProfitRows final : public MemoryRows<ProfitRow> {
 public:
-    QVariant field(const QString& name) const override;
+    static ProfitField fieldOf(const QString& name);
+    // The current row's field; null past the last row or for Unknown.
+    QVariant at(ProfitField f) const;
+    QVariant field(const QString& name) const override { return at(fieldOf(name)); }
 };
 
 class TRptBenBase : public TRptListing {
@@ -109,6 +116,8 @@ protected:
     // The current row's group (GRP).
     int rowGroup() const;
     ListingColumn marginColumn(double x, double width, const QString& title) const;
+    // The shape's columns read their rows' fields by position.
+    ListingShape byPosition(ListingShape s) const;
 
 private:
     ProfitRows m_rows;

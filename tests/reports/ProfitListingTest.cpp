@@ -361,3 +361,37 @@ TEST_F(ProfitListingTest, TheDetailedListingAsAPdf) {
     EXPECT_TRUE(text.contains(QStringLiteral("17.10; 15.00; 9.00")));
     EXPECT_TRUE(text.contains(QStringLiteral("99.00")));
 }
+
+TEST_F(ProfitListingTest, RowsReadByPositionAsByName) {
+    CostedSaleLine line;
+    line.netPrice = Money(19);
+    line.costs = {Money::fromString("17.10"), Money(15), Money(9)};
+    line.fallback = true;
+    ProfitRows rows;
+    rows.append({.num = 4, .grp = 3, .date = QDate(2024, 3, 12), .label = "VIS", .qty = Money(10), .line = &line});
+    rows.append({.num = 5, .label = "ECROU", .sale = "8.00; 7.00", .cost = "5.00", .margin = Money(6)});
+    rows.first();
+    const std::pair<const char*, ProfitField> names[] = {
+        {"NUM", ProfitField::Num},       {"GRP", ProfitField::Grp},      {"DATE_L", ProfitField::Date},
+        {"LIBELLE", ProfitField::Label}, {"QTE", ProfitField::Qty},      {"P_VENTE", ProfitField::Sale},
+        {"P_ACHAT", ProfitField::Cost},  {"MARGE", ProfitField::Margin},
+    };
+    for (const auto& [name, f] : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ProfitRows::fieldOf(QString::fromLatin1(name)), f);
+        EXPECT_EQ(rows.field(QString::fromLatin1(name)), rows.at(f));
+    }
+    // a detailed row prints from its line: the fallback cost kept at the end
+    EXPECT_EQ(rows.at(ProfitField::Sale).toString(), QStringLiteral("19.00"));
+    EXPECT_EQ(rows.at(ProfitField::Cost).toString(), QStringLiteral("17.10; 15.00; 9.00"));
+    EXPECT_EQ(rows.at(ProfitField::Date).toDate(), QDate(2024, 3, 12));
+    rows.next();
+    EXPECT_EQ(rows.at(ProfitField::Sale).toString(), QStringLiteral("8.00; 7.00"));
+    EXPECT_EQ(rows.at(ProfitField::Cost).toString(), QStringLiteral("5.00"));
+    EXPECT_EQ(rows.at(ProfitField::Margin).value<Money>(), Money(6));
+    // an unknown name, and past the last row: null
+    EXPECT_EQ(ProfitRows::fieldOf(QStringLiteral("MARGIN")), ProfitField::Unknown);
+    EXPECT_TRUE(rows.field(QStringLiteral("MARGIN")).isNull());
+    rows.next();
+    EXPECT_TRUE(rows.at(ProfitField::Num).isNull());
+}
