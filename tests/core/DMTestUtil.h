@@ -31,20 +31,6 @@ inline std::unique_ptr<TDM> dmOn(const QString& path) {
     return dm;
 }
 
-// The rows of `sql` as texts (values joined by "|", NULL as "<null>"), sorted.
-inline QStringList sortedRows(fb::Connection& c, const QString& sql) {
-    QStringList rows;
-    fb::Query q(c, sql);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        QStringList vals;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            vals << (q.FieldByIndex(i).IsNull() ? QStringLiteral("<null>") : q.FieldByIndex(i).AsString());
-        rows << vals.join(QLatin1Char('|'));
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 // Everything a database holds that the seeding must not touch: columns,
 // rows (content), generator values and trigger states.
 inline QMap<QString, QString> fingerprint(fb::Connection& c) {
@@ -60,11 +46,11 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
                            "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
                 .arg(t));
         s[QStringLiteral("cols:") + t] = cols.join(QLatin1Char(','));
-        const QStringList rows = sortedRows(c, QStringLiteral("SELECT * FROM ") + t);
+        const QStringList texts = rows::SortedTexts(c, QStringLiteral("SELECT * FROM ") + t);
         s[QStringLiteral("rows:") + t] =
-            QString::number(rows.size()) + QLatin1Char(' ') +
+            QString::number(texts.size()) + QLatin1Char(' ') +
             QString::fromLatin1(
-                QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
+                QCryptographicHash::hash(texts.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
     }
     const QMap<QString, qint64> gens = sqltest::generatorValues(c);
     for (auto g = gens.cbegin(); g != gens.cend(); ++g)

@@ -97,9 +97,9 @@ QMap<QString, QString> fingerprintOf(const QString& path) {
                             QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
                                            "WHERE RDB$RELATION_NAME = 'T_PARAMS' AND "
                                            "RDB$FIELD_NAME <> 'DATE_OPENED' ORDER BY RDB$FIELD_POSITION"));
-        const QStringList rows = sortedRows(
+        const QStringList texts = rows::SortedTexts(
             c, QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM T_PARAMS"));
-        f[QStringLiteral("rows:T_PARAMS")] = rows.join(QLatin1Char('\n'));
+        f[QStringLiteral("rows:T_PARAMS")] = texts.join(QLatin1Char('\n'));
         f[QStringLiteral("opened")] =
             QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS WHERE DATE_OPENED IS NULL")));
         c.Commit();

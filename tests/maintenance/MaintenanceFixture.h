@@ -21,6 +21,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "support/DossierDb.h"
+#include "support/Rows.h"
 #include "support/TestEnv.h"
 
 #include "support/Printers.h"
@@ -39,18 +40,11 @@ inline QMap<QString, QString> tableDigests(fb::Connection& c) {
         for (q.Open(); !q.Eof(); q.Next()) tables << q.FieldByIndex(0).AsString();
     }
     for (const QString& t : tables) {
-        QStringList rows;
-        fb::Query q(c, QStringLiteral("SELECT * FROM ") + t);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            QStringList vals;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                vals << (q.FieldByIndex(i).IsNull() ? QStringLiteral("<null>") : q.FieldByIndex(i).AsString());
-            rows << vals.join(QLatin1Char('|'));
-        }
-        std::sort(rows.begin(), rows.end());
-        out[t] = QString::number(rows.size()) + QLatin1Char(' ') +
+        const QStringList texts = rows::SortedTexts(c, QStringLiteral("SELECT * FROM ") + t);
+        out[t] =
+            QString::number(texts.size()) + QLatin1Char(' ') +
             QString::fromLatin1(
-                     QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
+                QCryptographicHash::hash(texts.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
     }
     c.Commit();
     return out;

@@ -1,6 +1,7 @@
 #include "support/Rows.h"
 
 #include <QStringList>
+#include <algorithm>
 #include "fb/Query.h"
 #include "platform/Money.h"
 
@@ -200,6 +201,19 @@ void Right(fb::Connection& c, int userId, const QString& object, int level, int 
             {QStringLiteral("TV_LEVEL"), tvLevel},
             {QStringLiteral("NB_CHILD"), 0},
             {QStringLiteral("OBJECT_TYPE"), 0}});
+}
+
+QStringList SortedTexts(fb::Connection& c, const QString& sql) {
+    QStringList out;
+    fb::Query q(c, sql);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QStringList vals;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            vals << (q.FieldByIndex(i).IsNull() ? QStringLiteral("<null>") : q.FieldByIndex(i).AsString());
+        out << vals.join(QLatin1Char('|'));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace rows

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include "fb/Connection.h"
 
@@ -17,6 +18,10 @@ namespace rows {
 
 // Column values of one row, by column name.
 using Values = QMap<QString, QVariant>;
+
+// The rows of `sql` as texts (values joined by "|", NULL as "<null>"), sorted:
+// two row sets compared whatever order they were read in.
+QStringList SortedTexts(fb::Connection& c, const QString& sql);
 
 void Insert(fb::Connection& c, const QString& table, const Values& values);
 // Inserts and returns the value the database gave `column` (a generator's id).
