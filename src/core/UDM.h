@@ -101,6 +101,24 @@ public:
     // instead, saying that nothing was written. Nested in another step it runs
     // once: the outermost step is the one retried.
     bool WriteStepRetried(const std::function<void()>& step, const QString& failure = QString());
+    // A commit lets the window messages run (the screen catches up with what
+    // was written). A window that shows a step's outcome itself at once (the
+    // counter's scan) holds them, while this lives, until its handler has
+    // updated the window and returns to the event loop: the window is painted
+    // once, as it stands after the step, not also half-way.
+    class MessagesHeldAtCommit {
+    public:
+        explicit MessagesHeldAtCommit(TDM& dm) : m_dm(dm), m_was(dm.m_messagesAtCommit) {
+            dm.m_messagesAtCommit = false;
+        }
+        ~MessagesHeldAtCommit() { m_dm.m_messagesAtCommit = m_was; }
+        MessagesHeldAtCommit(const MessagesHeldAtCommit&) = delete;
+        MessagesHeldAtCommit& operator=(const MessagesHeldAtCommit&) = delete;
+
+    private:
+        TDM& m_dm;
+        bool m_was;
+    };
     qint64 GenId(const QString& generator);
     qint64 NextDocNumber(const QString& headerTable);
     // Stores a new document header with its number (NOFACT) in one writing step
@@ -197,6 +215,7 @@ private:
     std::unique_ptr<fb::EventListener> m_events;
     bool m_inEvent = false;
     int m_writeDepth = 0; // WriteStep nesting: the outermost step commits
+    bool m_messagesAtCommit = true; // MessagesHeldAtCommit
 };
 
 // The engine refused a write because another transaction holds or changed

@@ -55,7 +55,7 @@ bool TDM::Commit() {
             NARDEX.Rollback();
         } catch (...) {}
     }
-    ProcessMessages(UserInput::Held);
+    if (m_messagesAtCommit) ProcessMessages(UserInput::Held);
     return ok;
 }
 

@@ -585,8 +585,8 @@ bool TfrmFact_V_Comptoir::patchChangedLines() {
     noteArticles(r0, r2);
     QList<int> others;
     for (int r = 0; r < qDet->rowCount(); ++r)
-        if ((r < r0 || r >= r2) && articles.contains(qDet->cell(r, cArt).toLongLong()))
-            others << qDet->cell(r, cNum).toInt();
+        if ((r < r0 || r >= r2) && articles.contains(qDet->peek(r, cArt).toLongLong()))
+            others << qDet->peek(r, cNum).toInt();
     // Many lines of those articles: reading the whole grid costs less.
     if (others.size() > 32) return false;
     for (const int num : others)
@@ -622,8 +622,8 @@ bool TfrmFact_V_Comptoir::gridHoldsLines(const std::vector<int>& nums, const std
               cPu = qDet->fieldIndex(QStringLiteral("P_UNIT"));
     for (int r = 0; r < qDet->rowCount(); ++r) {
         const size_t i = size_t(r);
-        if (qDet->cell(r, cNum).toInt() != nums[i] || CounterMoneyOf(qDet->cell(r, cQte)) != lines[i].qte ||
-            CounterMoneyOf(qDet->cell(r, cPu)) != lines[i].pUnit)
+        if (qDet->peek(r, cNum).toInt() != nums[i] || CounterMoneyOf(qDet->peek(r, cQte)) != lines[i].qte ||
+            CounterMoneyOf(qDet->peek(r, cPu)) != lines[i].pUnit)
             return false;
     }
     return true;
@@ -636,9 +636,9 @@ std::vector<TotalsLine> TfrmFact_V_Comptoir::gridLines() const {
     std::vector<TotalsLine> lines;
     lines.reserve(size_t(qDet->rowCount()));
     for (int r = 0; r < qDet->rowCount(); ++r)
-        lines.push_back(TotalsLine{CounterMoneyOf(qDet->cell(r, cQte)), CounterMoneyOf(qDet->cell(r, cPu)),
-                                   CounterMoneyOf(qDet->cell(r, cRem)), CounterMoneyOf(qDet->cell(r, cTva)),
-                                   CounterMoneyOf(qDet->cell(r, cOil))});
+        lines.push_back(TotalsLine{CounterMoneyOf(qDet->peek(r, cQte)), CounterMoneyOf(qDet->peek(r, cPu)),
+                                   CounterMoneyOf(qDet->peek(r, cRem)), CounterMoneyOf(qDet->peek(r, cTva)),
+                                   CounterMoneyOf(qDet->peek(r, cOil))});
     return lines;
 }
 
@@ -708,6 +708,8 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
     int attempts = 0;
     qint64 transaction = 0;
     DocTotalsValue written;
+    // The window is painted after its update below, once.
+    const TDM::MessagesHeldAtCommit held(*DM());
     try {
         // Another till selling the same article holds its stock row for a
         // moment: the step, rolled back, is run again on what is then stored.
