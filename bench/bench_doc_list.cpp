@@ -7,7 +7,9 @@
 // opening and filter against the same on 2,000 notes. The two dossiers are
 // measured in turns. Then June down the numbers (the default order), June
 // and December up them, each with the bound on the numbers and without it
-// (the daily numbers turn it off), in turns.
+// (the daily numbers turn it off), in turns; each bounded one beside its own
+// statement run bare (the bound as the list found it), so that the growth of
+// the engine's part shows beside the list's.
 //
 // The notes run through the calendar year of the day the program runs, and
 // "today" is the dossier's last day: a shop's dossier after a year is seen at
@@ -68,6 +70,7 @@ void fill(fb::Connection& c, int n, int year) {
 // on the numbers (the numbers' daily format turns it off).
 struct PeriodFigures {
     double juneDown, juneUp, decemberUp;
+    double juneDownBare, juneUpBare, decemberUpBare; // bounded only
 };
 
 struct Figures {
@@ -93,7 +96,11 @@ double bare(TfrmDocList& w) {
 // The measures of each run, on one dossier.
 struct PeriodSamples {
     std::vector<double> juneDown, juneUp, decemberUp;
-    PeriodFigures medians() const { return {median(juneDown), median(juneUp), median(decemberUp)}; }
+    std::vector<double> juneDownBare, juneUpBare, decemberUpBare;
+    PeriodFigures medians() const {
+        return {median(juneDown),     median(juneUp),     median(decemberUp),
+                median(juneDownBare), median(juneUpBare), median(decemberUpBare)};
+    }
 };
 
 struct Samples {
@@ -114,10 +121,13 @@ void measurePeriods(PeriodSamples& s, bool bounded) {
     w.ListFilter.DateD = QDate(WC().ExerciseYear, 6, 1);
     w.ListFilter.DateF = QDate(WC().ExerciseYear, 6, 30);
     s.juneDown.push_back(timeMs([&] { w.ApplyFilter(); }));
+    if (bounded) s.juneDownBare.push_back(bare(w));
     s.juneUp.push_back(timeMs([&] { w.SortBy(QStringLiteral("NOFACT")); }));
+    if (bounded) s.juneUpBare.push_back(bare(w));
     w.ListFilter.DateD = QDate(WC().ExerciseYear, 12, 1);
     w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
     s.decemberUp.push_back(timeMs([&] { w.ApplyFilter(); }));
+    if (bounded) s.decemberUpBare.push_back(bare(w));
     w.close();
     WC().DocNumberFormat = format;
 }
@@ -204,16 +214,19 @@ int main(int argc, char** argv) {
                 measurePeriods(r % 2 == 0 ? samples[i].plain : samples[i].bounded, r % 2 != 0);
                 SetDM(nullptr);
             }
+        std::printf("machine load %s\n", qPrintable(machineLoad()));
         std::vector<Figures> figures;
         for (size_t i = 0; i < 2; ++i) {
             const Figures f = samples[i].medians();
-            auto line = [](const char* what, double list, double b) {
-                std::printf("  %-28s list %8.2f ms, bare SQL %8.2f ms (ratio %.2f)\n", what, list, b,
-                            b > 0 ? list / b : 0.0);
+            // target > 0: the ratio the list promises against its bare statement.
+            auto line = [](const char* what, double list, double b, double target = 0) {
+                const double ratio = b > 0 ? list / b : 0.0;
+                std::printf("  %-28s list %8.2f ms, bare SQL %8.2f ms (ratio %.2f)%s\n", what, list, b, ratio,
+                            target > 0 && ratio > target ? "  MISSED" : "");
             };
             std::printf("%6d delivery notes:\n", sizes[i]);
-            line("opening (first screen)", f.open, f.openBare);
-            line("filter over the year", f.filter, f.filterBare);
+            line("opening (first screen)", f.open, f.openBare, 1.3);
+            line("filter over the year", f.filter, f.filterBare, 1.3);
             line("sort by total", f.sort, f.sortBare);
             line("event re-read on its row", f.event, f.eventBare);
             std::printf("  %-28s list %8.2f ms\n", "opening read to its end", f.readEnd);
@@ -223,6 +236,12 @@ int main(int argc, char** argv) {
             period("June, down the numbers", f.bounded.juneDown, f.plain.juneDown);
             period("June, up the numbers", f.bounded.juneUp, f.plain.juneUp);
             period("December, up the numbers", f.bounded.decemberUp, f.plain.decemberUp);
+            auto periodBare = [](const char* what, double list, double b) {
+                std::printf("  %-28s bounded %8.2f ms, its statement bare %8.2f ms\n", what, list, b);
+            };
+            periodBare("June down, bare beside", f.bounded.juneDown, f.bounded.juneDownBare);
+            periodBare("June up, bare beside", f.bounded.juneUp, f.bounded.juneUpBare);
+            periodBare("December up, bare beside", f.bounded.decemberUp, f.bounded.decemberUpBare);
             figures.push_back(f);
         }
         // The year's figures against the same on 2,000 notes (target: within
@@ -241,6 +260,11 @@ int main(int argc, char** argv) {
         grown("June, up the numbers", y.bounded.juneUp, s.bounded.juneUp, 1.2);
         grown("December, up the numbers", y.bounded.decemberUp, s.bounded.decemberUp, 1.2);
         grown("June down, without the bound", y.plain.juneDown, s.plain.juneDown, 1.2);
+        // The bounded statements' own growth, bare: the engine's share of the
+        // periods' growth (printed for comparison, no target of its own).
+        grown("June down, statement bare", y.bounded.juneDownBare, s.bounded.juneDownBare, 0);
+        grown("June up, statement bare", y.bounded.juneUpBare, s.bounded.juneUpBare, 0);
+        grown("December up, statement bare", y.bounded.decemberUpBare, s.bounded.decemberUpBare, 0);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;
