@@ -7,6 +7,7 @@
 // party's payment list, and the print with or without the lines. One class; what differs
 // between the sides is the StatementWindowSide it takes.
 #include <QDialog>
+#include <memory>
 #include "money/Statement.h"
 
 class QAction;
@@ -16,6 +17,9 @@ class QMenu;
 class QPushButton;
 class TListFrame;
 class UQueryModel;
+namespace fb {
+class BackgroundWork;
+}
 
 struct StatementWindowSide {
     bool customer = true;
@@ -43,6 +47,9 @@ public:
     const StatementWindowSide& Side() const { return m_side; }
     qint64 IdParty = -1; // read from the settings at creation
     bool FromPaymentList = false; // "Vers." stays off
+    // A customer with this many till tickets in the period gets his statement
+    // read as the grid scrolls, its totals read in the background.
+    int ReadAsScrolledFrom = 2000;
 
     QLineEdit* edCode = nullptr; // the party's id, read-only
     QLabel* lName = nullptr;
@@ -65,8 +72,10 @@ public:
     QLabel* lSolde = nullptr;
     QLabel* lSoldde = nullptr; // customers: the closing balance as plain text
 
-    // The figures of the last build.
+    // The figures of the last build (the totals once shown).
     const Statement& LastStatement() const { return m_last; }
+    // The totals are being read in the background.
+    bool TotalsPending() const { return m_totalsPending; }
     bool CanWrite() const { return m_canWrite; }
 
     void Prepare(); // rights and buttons; done when the window shows
@@ -95,6 +104,11 @@ private:
     // Writes the rows the grid shows into the statement work table, when the
     // last display has not yet put them there.
     void writeShownRows();
+    // The totals of the last display in the labels ("calcul en cours..."
+    // while they are read).
+    void showTotals();
+    // The totals of every row the grid holds, all read.
+    void totalsOfShownRows();
     const StatementWindowSide& m_side;
     bool m_prepared = false;
     bool m_canWrite = false;
@@ -103,6 +117,9 @@ private:
     // work table that the print and a sort on a column read.
     bool m_rowsToWrite = false;
     Statement m_last;
+    bool m_totalsPending = false;
+    int m_totalsAsked = 0; // the display whose totals are read
+    std::unique_ptr<fb::BackgroundWork> m_totals;
 };
 
 class TfrmSitClient : public TStatementWindow {
