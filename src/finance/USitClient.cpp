@@ -314,7 +314,7 @@ bool TStatementWindow::BuildStatement() {
         // gets them when a print or a sort reads it (writeShownRows). A
         // customer with many tickets gets his rows in the order shown as the
         // grid scrolls, and the totals from the background.
-        const StatementBlock block(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
+        StatementBlock block(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
         const bool asScrolled = block.manyTickets(DM()->NARDEX, ReadAsScrolledFrom);
         auto rows = std::make_unique<fb::Query>(DM()->NARDEX, asScrolled ? block.screenSql() : block.sql());
         block.bind(*rows);

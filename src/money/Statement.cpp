@@ -292,9 +292,10 @@ QString StatementBlock::screenSql() const {
         "X.SEQ < :SEQ INTO :C_N, :C_SUM; ");
     // Tickets without a time between two ids, down the ticket numbers (the
     // customer's own index would read the whole period each time).
-    const QString ticketsBetween = QStringLiteral(
-        "SELECT COUNT(*), COALESCE(SUM(X.MT_DB - X.MT_CR), 0) FROM (SELECT %1 PLAN (S INDEX (PK_FENT_CS))) X "
-        "INTO :C_N, :C_SUM; ");
+    const QString ticketsBetween =
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(X.MT_DB - X.MT_CR), 0) FROM (SELECT %1") +
+        (m_ticketKey.isEmpty() ? QString() : QStringLiteral(" PLAN (S INDEX (%1))").arg(m_ticketKey)) +
+        QStringLiteral(") X INTO :C_N, :C_SUM; ");
     const QString untimedTickets = QStringLiteral(" AND S.HFACT IS NULL AND S.ID_FACT >= :%1 AND S.ID_FACT < :%2");
     const QString ticketFigures = m_tickets
         ? QStringLiteral(
@@ -420,8 +421,18 @@ QString StatementBlock::totalsSql() const {
             .arg(kAmount, parts.join(QStringLiteral(" UNION ALL ")));
 }
 
-bool StatementBlock::manyTickets(fb::Connection& conn, int atLeast) const {
+bool StatementBlock::manyTickets(fb::Connection& conn, int atLeast) {
     if (!m_tickets) return false;
+    {
+        // The index of the ticket table's key, by the name this dossier gave it.
+        fb::Query k(conn,
+                    QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                   "RDB$RELATION_NAME = 'FENT_CS' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
+        k.Open();
+        m_ticketKey = k.Eof() ? QString() : k.FieldByIndex(0).AsString();
+        static const QRegularExpression name(QStringLiteral("^[A-Z0-9_$]+$"));
+        if (!name.match(m_ticketKey).hasMatch()) return false;
+    }
     // Counted down the customer's index, no further than needed.
     fb::Query q(conn,
                 QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT_CS S WHERE "

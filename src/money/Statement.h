@@ -98,11 +98,13 @@ public:
     // order the statement window shows them (each row without a time at its
     // day, before the rows with a time), computed as they are read: the
     // first come before the period is read whole.
+    // Once manyTickets() has found the tickets by their numbers.
     QString screenSql() const;
     // One row: MT_DB and MT_CR, the totals of the columns of sql()'s rows.
     QString totalsSql() const;
-    // Whether the customer has at least `atLeast` till tickets in the period.
-    bool manyTickets(fb::Connection& conn, int atLeast) const;
+    // Whether the customer has at least `atLeast` till tickets in the period
+    // and screenSql() can find them by their numbers.
+    bool manyTickets(fb::Connection& conn, int atLeast);
     void bind(fb::Query& q) const;
 
 private:
@@ -119,6 +121,7 @@ private:
     qint64 m_party;
     QDate m_from, m_to;
     bool m_tickets = false; // the customer has till tickets: the block reads them
+    QString m_ticketKey; // the index of the tickets' key (manyTickets)
 };
 
 // The statement's rows read in display order, with its totals.
