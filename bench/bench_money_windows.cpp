@@ -916,7 +916,11 @@ int main(int argc, char** argv) {
         };
         for (const auto& k : cases) {
             std::unique_ptr<TStatementWindow> whole, lazy;
+            double wholeMs = 0, lazyMs = 0; // the display and the scroll to the end
+            bool scrolled = false;
             for (auto* w : {&whole, &lazy}) {
+                QElapsedTimer clock;
+                clock.start();
                 if (k.customer)
                     *w = std::make_unique<TfrmSitClient>();
                 else
@@ -927,14 +931,18 @@ int main(int argc, char** argv) {
                 (*w)->DateDeb->setText(k.from.toString(QStringLiteral("dd/MM/yyyy")));
                 (*w)->DateFin->setText(k.to.toString(QStringLiteral("dd/MM/yyyy")));
                 (*w)->Display();
+                if (w == &lazy) scrolled = lazy->TotalsPending();
+                UQueryModel* m = (*w)->grdSit->model();
+                while (m->canFetchMore()) m->fetchMore();
+                (w == &whole ? wholeMs : lazyMs) = clock.nsecsElapsed() / 1e6;
             }
-            const bool scrolled = lazy->TotalsPending();
             while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             const QStringList a = cells(*whole), b = cells(*lazy);
             int differ = 0;
             for (int r = 0; r < std::min(a.size(), b.size()); ++r) differ += a[r] != b[r];
             const bool totals = whole->lDB->text() == lazy->lDB->text() && whole->lCr->text() == lazy->lCr->text() &&
                 whole->lSolde->text() == lazy->lSolde->text() && whole->lSoldde->text() == lazy->lSoldde->text();
+            std::printf("  (every row read: whole %.1f ms, as scrolled %.1f ms)\n", wholeMs, lazyMs);
             std::printf("  %s %lld %s-%s: %lld rows whole, %lld %s; %d differ; totals %s (%s)%s\n",
                         k.customer ? "customer" : "supplier", k.party, qPrintable(k.from.toString(Qt::ISODate)),
                         qPrintable(k.to.toString(Qt::ISODate)), qint64(a.size()), qint64(b.size()),

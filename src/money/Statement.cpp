@@ -334,7 +334,7 @@ QString StatementBlock::screenSql() const {
              "DECLARE DN INTEGER; DECLARE UF_N INTEGER; DECLARE UF_SUM %1; DECLARE UV_N INTEGER; DECLARE UV_SUM %1; "
              "DECLARE TN INTEGER; DECLARE UT_N INTEGER = 0; DECLARE UT_SUM %1 = 0; "
              "DECLARE TIMED1 INTEGER = 0; DECLARE TIMEDV INTEGER = 0; DECLARE TIMED_SUM %1 = 0; "
-             "DECLARE T_PREV INTEGER; DECLARE T_PN INTEGER = 0; DECLARE T_PSUM %1 = 0; "
+             "DECLARE T_PREV INTEGER; DECLARE T_PN INTEGER = 0; DECLARE T_PSUM %1 = 0; DECLARE T_PNET %1; "
              "DECLARE C_N INTEGER; DECLARE C_SUM %1; DECLARE NO_ID INTEGER = -2147483648; ")
              .arg(kAmount);
     s += QStringLiteral("DECLARE ") + head(QStringLiteral("D")) + QStringLiteral("DECLARE ") +
@@ -370,7 +370,8 @@ QString StatementBlock::screenSql() const {
     s += QStringLiteral("NET = MT_DB - MT_CR; IF (TIME_SIT IS NULL) THEN BEGIN ");
     // Without a time: a document after the documents without a time of lower
     // ids, a ticket after those and the tickets without a time of lower ids
-    // (found from the last ticket's, down the ticket numbers), a payment after
+    // (found from the last ticket's, down the ticket numbers; the next number
+    // after the last ticket's has that one alone before it), a payment after
     // every document and ticket without a time and the payments without a
     // time of lower ids.
     s += QStringLiteral("IF (TYPE_REC = 'F') THEN BEGIN ") + untimedBefore.arg(docsRows()) +
@@ -380,9 +381,10 @@ QString StatementBlock::screenSql() const {
             QStringLiteral(
                 "ELSE IF (TYPE_REC = 'T') THEN BEGIN "
                 "IF (T_PREV IS NULL) THEN BEGIN %1 END "
+                "ELSE IF (SEQ = T_PREV + 1) THEN BEGIN C_N = T_PN + 1; C_SUM = T_PSUM + T_PNET; END "
                 "ELSE IF (SEQ >= T_PREV) THEN BEGIN %2 C_N = T_PN + C_N; C_SUM = T_PSUM + C_SUM; END "
                 "ELSE BEGIN %3 C_N = T_PN - C_N; C_SUM = T_PSUM - C_SUM; END "
-                "T_PREV = SEQ; T_PN = C_N; T_PSUM = C_SUM; "
+                "T_PREV = SEQ; T_PN = C_N; T_PSUM = C_SUM; T_PNET = NET; "
                 "NUM = FIRST_DOC + 2 * (UF_N + C_N); MT_SLD = OPEN_BAL + UF_SUM + C_SUM + NET; END ")
                 .arg(
                     ticketsBetween.arg(ticketsRows(untimedTickets.arg(QStringLiteral("NO_ID"), QStringLiteral("SEQ")))),

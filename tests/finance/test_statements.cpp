@@ -717,7 +717,8 @@ void waitTotals() {
 
 TEST_F(Statements, ACustomerWithManyTicketsReadAsTheGridScrollsShowsTheWholeReading) {
     // Tickets without a time on several days, their ids against their dates
-    // (the balance runs them by id), with others of the day's documents and
+    // (the balance runs them by id) or following each other (the 9th of
+    // April), another customer's among them, with others of the day's documents and
     // payments; a ticket at an invoice's moment; documents and a payment
     // without a time; an opening balance and a financial credit note's row
     // (March). The window reading as it scrolls, a few rows at a time, gives
@@ -729,8 +730,8 @@ TEST_F(Statements, ACustomerWithManyTicketsReadAsTheGridScrollsShowsTheWholeRead
         qint64 id;
         int month, day;
         const char* cash;
-    } untimed[] = {{75, 3, 6, "11"}, {71, 3, 6, "7"},  {74, 3, 9, "-4"}, {72, 4, 2, "13"},
-                   {79, 4, 5, "3"},  {70, 4, 5, "21"}, {76, 4, 9, "6"},  {73, 3, 6, "2"}};
+    } untimed[] = {{75, 3, 6, "11"}, {71, 3, 6, "7"}, {74, 3, 9, "-4"}, {72, 4, 2, "13"}, {79, 4, 5, "3"},
+                   {70, 4, 5, "21"}, {76, 4, 9, "6"}, {73, 3, 6, "2"},  {77, 4, 9, "-5"}, {78, 4, 9, "8"}};
     for (const auto& t : untimed)
         ticket(conn(), t.id, QStringLiteral("7"), day(t.month, t.day), QTime(9, 0), "0", t.cash, "0");
     exec(QStringLiteral("UPDATE FENT_CS SET HFACT=NULL WHERE ID_FACT >= 70"));
