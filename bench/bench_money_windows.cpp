@@ -950,6 +950,32 @@ int main(int argc, char** argv) {
                         qPrintable(lazy->lSolde->text()), a == b && totals ? "" : "  DIFFERENT");
             allMet = allMet && a == b && totals;
         }
+        // A sort on a column (the rows written into the work table, then read
+        // back in that order), after the display of customer 1's year: the
+        // window that read every row against the one reading as it scrolls
+        // (medians of 3, in turns; not the user's first screen: no target).
+        std::vector<double> sortWhole, sortScrolled;
+        for (int run = 0; run < 3; ++run)
+            for (const bool scrolled : {false, true}) {
+                TfrmSitClient w;
+                w.Prepare();
+                w.ReadAsScrolledFrom = scrolled ? 1 : 1 << 30;
+                w.IdParty = client;
+                w.DateDeb->setText(y0.toString(QStringLiteral("dd/MM/yyyy")));
+                w.DateFin->setText(y1.toString(QStringLiteral("dd/MM/yyyy")));
+                w.Display();
+                QElapsedTimer clock;
+                clock.start();
+                w.grdSit->sortBy(QStringLiteral("MT_SLD"));
+                (scrolled ? sortScrolled : sortWhole).push_back(clock.nsecsElapsed() / 1e6);
+                while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                c.Commit();
+            }
+        std::sort(sortWhole.begin(), sortWhole.end());
+        std::sort(sortScrolled.begin(), sortScrolled.end());
+        std::printf(
+            "  (customer 1's year sorted on the balance after the display: whole %.1f ms, as scrolled %.1f ms)\n",
+            sortWhole[1], sortScrolled[1]);
         c.Commit();
     }
     std::printf("Load after: %s\n", qPrintable(loadavg()));

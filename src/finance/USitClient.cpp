@@ -304,6 +304,7 @@ bool TStatementWindow::BuildStatement() {
     const QDate from = ReadDateText(DateDeb->text()), to = ReadDateText(DateFin->text());
     const int asked = ++m_totalsAsked;
     m_totalsPending = false;
+    m_scrolled.reset();
     if (!grdSit->sortField().isEmpty()) {
         // Sorted on a column by the user: the grid reads the work table in that order.
         m_last = FillStatementTable(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
@@ -338,6 +339,7 @@ bool TStatementWindow::BuildStatement() {
         m_last = st;
         m_rowsToWrite = true;
         if (asScrolled) {
+            m_scrolled = block;
             m_totalsPending = true;
             if (!m_totals) m_totals = std::make_unique<fb::BackgroundWork>(this);
             const QString sql = block.totalsSql();
@@ -394,11 +396,22 @@ void TStatementWindow::totalsOfShownRows() {
 
 void TStatementWindow::writeShownRows() {
     if (!m_rowsToWrite) return;
+    if (m_scrolled) {
+        // Most rows are not read yet: the engine writes the statement of the
+        // display into the table itself, and gives its totals.
+        const Statement written = FillStatementTableBy(DM()->NARDEX, *m_scrolled);
+        m_rowsToWrite = false;
+        m_last.debit = written.debit;
+        m_last.credit = written.credit;
+        if (m_totalsPending) {
+            m_totalsPending = false;
+            showTotals();
+        }
+        return;
+    }
     // The grid's values as they are (a payment without a label stays
-    // without), in the table's columns, which are the grid's; the rows not
-    // yet scrolled to are read first.
-    UQueryModel* m = grdSit->model();
-    if (!m->fetchAll()) throw fb::Error(m->lastError());
+    // without), in the table's columns, which are the grid's.
+    const UQueryModel* m = grdSit->model();
     std::vector<int> columns;
     for (const QString& name : StatementTable().columnNames()) columns.push_back(m->fieldIndex(name));
     const int n = m->rowCount();

@@ -8,6 +8,7 @@
 // between the sides is the StatementWindowSide it takes.
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include "money/Statement.h"
 
 class QAction;
@@ -118,6 +119,8 @@ private:
     bool m_rowsToWrite = false;
     Statement m_last;
     bool m_totalsPending = false;
+    // The statement of the last display when its rows come as the grid scrolls.
+    std::optional<StatementBlock> m_scrolled;
     int m_totalsAsked = 0; // the display whose totals are read
     std::unique_ptr<fb::BackgroundWork> m_totals;
 };
