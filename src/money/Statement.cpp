@@ -296,6 +296,10 @@ QString StatementBlock::screenSql() const {
         QStringLiteral("SELECT COUNT(*), COALESCE(SUM(X.MT_DB - X.MT_CR), 0) FROM (SELECT %1") +
         (m_ticketKey.isEmpty() ? QString() : QStringLiteral(" PLAN (S INDEX (%1))").arg(m_ticketKey)) +
         QStringLiteral(") X INTO :C_N, :C_SUM; ");
+    // The first ticket's: the engine's choice, the numbers below it crossed
+    // with the customer's tickets of the period.
+    const QString ticketsBelow =
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(X.MT_DB - X.MT_CR), 0) FROM (SELECT %1) X INTO :C_N, :C_SUM; ");
     const QString untimedTickets = QStringLiteral(" AND S.HFACT IS NULL AND S.ID_FACT >= :%1 AND S.ID_FACT < :%2");
     const QString ticketFigures = m_tickets
         ? QStringLiteral(
@@ -377,21 +381,19 @@ QString StatementBlock::screenSql() const {
     s += QStringLiteral("IF (TYPE_REC = 'F') THEN BEGIN ") + untimedBefore.arg(docsRows()) +
         QStringLiteral("NUM = FIRST_DOC + 2 * C_N; MT_SLD = OPEN_BAL + C_SUM + NET; END ");
     if (m_tickets)
-        s +=
-            QStringLiteral(
-                "ELSE IF (TYPE_REC = 'T') THEN BEGIN "
-                "IF (T_PREV IS NULL) THEN BEGIN %1 END "
-                "ELSE IF (SEQ = T_PREV + 1) THEN BEGIN C_N = T_PN + 1; C_SUM = T_PSUM + T_PNET; END "
-                "ELSE IF (SEQ >= T_PREV) THEN BEGIN %2 C_N = T_PN + C_N; C_SUM = T_PSUM + C_SUM; END "
-                "ELSE BEGIN %3 C_N = T_PN - C_N; C_SUM = T_PSUM - C_SUM; END "
-                "T_PREV = SEQ; T_PN = C_N; T_PSUM = C_SUM; T_PNET = NET; "
-                "NUM = FIRST_DOC + 2 * (UF_N + C_N); MT_SLD = OPEN_BAL + UF_SUM + C_SUM + NET; END ")
-                .arg(
-                    ticketsBetween.arg(ticketsRows(untimedTickets.arg(QStringLiteral("NO_ID"), QStringLiteral("SEQ")))),
-                    ticketsBetween.arg(
-                        ticketsRows(untimedTickets.arg(QStringLiteral("T_PREV"), QStringLiteral("SEQ")))),
-                    ticketsBetween.arg(
-                        ticketsRows(untimedTickets.arg(QStringLiteral("SEQ"), QStringLiteral("T_PREV")))));
+        s += QStringLiteral(
+                 "ELSE IF (TYPE_REC = 'T') THEN BEGIN "
+                 "IF (T_PREV IS NULL) THEN BEGIN %1 END "
+                 "ELSE IF (SEQ = T_PREV + 1) THEN BEGIN C_N = T_PN + 1; C_SUM = T_PSUM + T_PNET; END "
+                 "ELSE IF (SEQ >= T_PREV) THEN BEGIN %2 C_N = T_PN + C_N; C_SUM = T_PSUM + C_SUM; END "
+                 "ELSE BEGIN %3 C_N = T_PN - C_N; C_SUM = T_PSUM - C_SUM; END "
+                 "T_PREV = SEQ; T_PN = C_N; T_PSUM = C_SUM; T_PNET = NET; "
+                 "NUM = FIRST_DOC + 2 * (UF_N + C_N); MT_SLD = OPEN_BAL + UF_SUM + C_SUM + NET; END ")
+                 .arg(ticketsBelow.arg(ticketsRows(untimedTickets.arg(QStringLiteral("NO_ID"), QStringLiteral("SEQ")))),
+                      ticketsBetween.arg(
+                          ticketsRows(untimedTickets.arg(QStringLiteral("T_PREV"), QStringLiteral("SEQ")))),
+                      ticketsBetween.arg(
+                          ticketsRows(untimedTickets.arg(QStringLiteral("SEQ"), QStringLiteral("T_PREV")))));
     s += QStringLiteral("ELSE BEGIN ") + ticketFigures + untimedBefore.arg(paymentsRows()) +
         QStringLiteral(
              "NUM = FIRST_DOC + 2 * (DN + TN) + 1 + C_N; MT_SLD = OPEN_BAL + UF_SUM + UT_SUM + C_SUM + NET; "
