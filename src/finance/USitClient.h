@@ -3,7 +3,9 @@
 // or one supplier (TfrmSitFour, USitFour.h) over a period: computed by the
 // engine (StatementBlock, money/Statement.h) and shown in a grid with its
 // totals, the rows written into the statement work table when the print or a
-// sort on a column reads them, the detail of a row's document, the
+// sort on a column reads them (a customer with many till tickets: his rows
+// read as the grid scrolls, his totals in the background, and the work table
+// written by the engine), the detail of a row's document, the
 // party's payment list, and the print with or without the lines. One class; what differs
 // between the sides is the StatementWindowSide it takes.
 #include <QDialog>

@@ -308,7 +308,8 @@ QString StatementBlock::screenSql() const {
               "INTO :TN, :UT_N, :UT_SUM; ")
               .arg(ticketsRows())
         : QString();
-    // Whether a head (date A, time B) comes before or with another (C, D).
+    // Whether head a (the next row of its source) comes before or with head
+    // b: by date, a row without a time first in its day, then by time.
     const auto notAfter = [](const QString& a, const QString& b) {
         return QStringLiteral(
                    "(%1_D < %2_D OR (%1_D = %2_D AND (%1_T IS NULL OR (%2_T IS NOT NULL AND %1_T <= %2_T))))")
