@@ -17,7 +17,7 @@
 //
 //   bench_money_windows [runs] [sections]   (default 9 runs of each measure;
 //   medians; sections: a comma list of payments, global, expenses, loans,
-//   statements, every one by default)
+//   statements, compare, every one by default)
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -796,7 +796,7 @@ int main(int argc, char** argv) {
         // and the id (a customer's payment two minutes after its time, as the
         // statement shows it), with the labels and amounts it shows; and the
         // sums before the period that make its opening.
-        auto bare = [&](const QDate& d, const QDate& f) {
+        auto bare = [&](const QDate& d, const QDate& f, int rows = 1 << 30) {
             QStringList parts;
             parts << QStringLiteral(
                          "SELECT DFACT AS D, HFACT AS T, 'F' AS K, ID_FACT AS I, CAST(IIF(AVOIR = -1, "
@@ -821,7 +821,8 @@ int main(int argc, char** argv) {
                                                                           {"PT", QString::number(party)},
                                                                           {"D", d},
                                                                           {"F", f}}
-                              : std::vector<std::pair<QString, QVariant>>{{"P", party}, {"D", d}, {"F", f}});
+                              : std::vector<std::pair<QString, QVariant>>{{"P", party}, {"D", d}, {"F", f}},
+                     rows);
             if (customer)
                 readRows(QStringLiteral("SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT=:P AND DFACT < :D")
                              .arg(TicketTotalSql()),
@@ -832,15 +833,37 @@ int main(int argc, char** argv) {
                          .arg(s.table, s.partyField, s.dateField),
                      {{"P", party}, {"D", d}});
         };
+        // A customer with many tickets gets his first screen at once and his
+        // totals from the background: the first screen beside the bare
+        // statement's first rows, the totals shown beside the whole reading.
+        const auto waitTotals = [] {
+            while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        };
+        const int batch = make()->grdSit->model()->firstBatch();
+        std::unique_ptr<TStatementWindow> opened;
         report(customer ? "customer statement: open and show the year" : "supplier statement: open and show the year",
                timeAlternating(
                    runs,
                    [&] {
-                       auto w = make();
-                       w->Prepare();
-                       show(*w, y0, y1);
+                       opened = make();
+                       opened->Prepare();
+                       show(*opened, y0, y1);
                    },
-                   [&] { bare(y0, y1); }));
+                   [&] { bare(y0, y1, batch); },
+                   [&] {
+                       waitTotals();
+                       opened.reset();
+                   }));
+        reportFollow(customer ? "customer statement: year, totals shown" : "supplier statement: year, totals shown",
+                     timeAlternating(
+                         runs,
+                         [&] {
+                             auto w = make();
+                             w->Prepare();
+                             show(*w, y0, y1);
+                             waitTotals();
+                         },
+                         [&] { bare(y0, y1); }));
         auto w = make();
         w->Prepare();
         bool month = false, bareMonth = false;
@@ -853,9 +876,106 @@ int main(int argc, char** argv) {
                    },
                    [&] {
                        bareMonth = !bareMonth;
-                       bareMonth ? bare(m0, m1) : bare(y0, y1);
-                   }));
-        std::printf("  rows shown: %d\n", w->grdSit->rowCount());
+                       bareMonth ? bare(m0, m1, batch) : bare(y0, y1, batch);
+                   },
+                   waitTotals));
+        std::printf("  rows shown: %d (totals %s)\n", w->grdSit->rowCount(), qPrintable(w->lSolde->text()));
+        c.Commit();
+    }
+
+    // ---- the statement read as the grid scrolls against the whole reading:
+    // every column of every row (read to the end) and the totals, customer 1
+    // over the year and a month, customer 2 with a few tickets added (read as
+    // it scrolls from his first ticket), the supplier.
+    if (want("compare")) {
+        c.ExecuteImmediate(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 12) DO BEGIN INSERT INTO FENT_CS (ID_FACT, "
+            "ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) VALUES (GEN_ID(GEN_ID_FENT_CS, 1), '2', "
+            "DATEADD(DAY, :I * 29, DATE '2026-01-03'), IIF(MOD(:I, 2) = 0, NULL, TIME '10:00'), 0, :I * 100 - 450, "
+            "0); I = I + 1; END END"));
+        c.Commit();
+        const struct {
+            bool customer;
+            qint64 party;
+            QDate from, to;
+        } cases[] = {{true, client, y0, y1},
+                     {true, client, m0, m1},
+                     {true, 2, y0, y1},
+                     {true, 2, m0, m1},
+                     {false, four, y0, y1}};
+        const auto cells = [](TStatementWindow& w) {
+            UQueryModel* m = w.grdSit->model();
+            while (m->canFetchMore()) m->fetchMore();
+            QStringList rows;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList v;
+                for (int col = 0; col < m->columnCount(); ++col) v << m->displayText(r, col);
+                rows << v.join(QLatin1Char('|'));
+            }
+            return rows;
+        };
+        for (const auto& k : cases) {
+            std::unique_ptr<TStatementWindow> whole, lazy;
+            double wholeMs = 0, lazyMs = 0; // the display and the scroll to the end
+            bool scrolled = false;
+            for (auto* w : {&whole, &lazy}) {
+                QElapsedTimer clock;
+                clock.start();
+                if (k.customer)
+                    *w = std::make_unique<TfrmSitClient>();
+                else
+                    *w = std::make_unique<TfrmSitFour>();
+                (*w)->Prepare();
+                (*w)->ReadAsScrolledFrom = w == &whole ? 1 << 30 : 1;
+                (*w)->IdParty = k.party;
+                (*w)->DateDeb->setText(k.from.toString(QStringLiteral("dd/MM/yyyy")));
+                (*w)->DateFin->setText(k.to.toString(QStringLiteral("dd/MM/yyyy")));
+                (*w)->Display();
+                if (w == &lazy) scrolled = lazy->TotalsPending();
+                UQueryModel* m = (*w)->grdSit->model();
+                while (m->canFetchMore()) m->fetchMore();
+                (w == &whole ? wholeMs : lazyMs) = clock.nsecsElapsed() / 1e6;
+            }
+            while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            const QStringList a = cells(*whole), b = cells(*lazy);
+            int differ = 0;
+            for (int r = 0; r < std::min(a.size(), b.size()); ++r) differ += a[r] != b[r];
+            const bool totals = whole->lDB->text() == lazy->lDB->text() && whole->lCr->text() == lazy->lCr->text() &&
+                whole->lSolde->text() == lazy->lSolde->text() && whole->lSoldde->text() == lazy->lSoldde->text();
+            std::printf("  (every row read: whole %.1f ms, as scrolled %.1f ms)\n", wholeMs, lazyMs);
+            std::printf("  %s %lld %s-%s: %lld rows whole, %lld %s; %d differ; totals %s (%s)%s\n",
+                        k.customer ? "customer" : "supplier", k.party, qPrintable(k.from.toString(Qt::ISODate)),
+                        qPrintable(k.to.toString(Qt::ISODate)), qint64(a.size()), qint64(b.size()),
+                        scrolled ? "read as scrolled" : "read whole", differ, totals ? "same" : "DIFFERENT",
+                        qPrintable(lazy->lSolde->text()), a == b && totals ? "" : "  DIFFERENT");
+            allMet = allMet && a == b && totals;
+        }
+        // A sort on a column (the rows written into the work table, then read
+        // back in that order), after the display of customer 1's year: the
+        // window that read every row against the one reading as it scrolls
+        // (medians of 3, in turns; not the user's first screen: no target).
+        std::vector<double> sortWhole, sortScrolled;
+        for (int run = 0; run < 3; ++run)
+            for (const bool scrolled : {false, true}) {
+                TfrmSitClient w;
+                w.Prepare();
+                w.ReadAsScrolledFrom = scrolled ? 1 : 1 << 30;
+                w.IdParty = client;
+                w.DateDeb->setText(y0.toString(QStringLiteral("dd/MM/yyyy")));
+                w.DateFin->setText(y1.toString(QStringLiteral("dd/MM/yyyy")));
+                w.Display();
+                QElapsedTimer clock;
+                clock.start();
+                w.grdSit->sortBy(QStringLiteral("MT_SLD"));
+                (scrolled ? sortScrolled : sortWhole).push_back(clock.nsecsElapsed() / 1e6);
+                while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                c.Commit();
+            }
+        std::sort(sortWhole.begin(), sortWhole.end());
+        std::sort(sortScrolled.begin(), sortScrolled.end());
+        std::printf(
+            "  (customer 1's year sorted on the balance after the display: whole %.1f ms, as scrolled %.1f ms)\n",
+            sortWhole[1], sortScrolled[1]);
         c.Commit();
     }
     std::printf("Load after: %s\n", qPrintable(loadavg()));

@@ -25,6 +25,7 @@
 #include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "fb/Background.h"
 #include "fb/Query.h"
 #include "finance/USitClient.h"
 #include "money/DocTotalSql.h"
@@ -199,7 +200,11 @@ int main(int argc, char** argv) {
             fb::Query q(c,
                         QStringLiteral("SELECT ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, "
                                        "MT_SLD FROM W_SIT_TIERS ORDER BY DATE_SIT, TIME_SIT, TYPE_REC, NUM"));
-            const UQueryModel* m = window.grdSit->model();
+            // The counter customer's rows come as the grid scrolls, his
+            // totals from the background: scrolled to the end, totals shown.
+            UQueryModel* m = window.grdSit->model();
+            while (m->canFetchMore()) m->fetchMore();
+            while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             int n = 0, differ = 0;
             for (q.Open(); !q.Eof(); q.Next(), ++n)
                 for (int f = 0; f < q.FieldCount(); ++f)

@@ -202,6 +202,9 @@ const KeyIndex kKeyIndexes[] = {
     // The lowest ticket number of each day, which bounds the ticket list's
     // reading of a period.
     {"FENT_CS_IDX4", "FENT_CS", "DFACT,ID_FACT", nullptr},
+    // A customer's tickets of a period in the order of his statement, whose
+    // first screen then comes without every ticket sorted.
+    {"FENT_CS_IDX5", "FENT_CS", "ID_CLIENT,DFACT,HFACT,ID_FACT", nullptr},
     // The lowest and the highest number of each day, which bound the reading
     // of a period of the delivery-note and purchase lists sorted on the
     // numbers, up or down.
@@ -237,7 +240,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 17;
+constexpr int kSchemaVersion = 18;
 
 } // namespace
 

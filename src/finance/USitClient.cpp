@@ -31,6 +31,7 @@
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
+#include "fb/Background.h"
 #include "fb/Query.h"
 #include "core/KeptPeriod.h"
 #include "core/USession.h"
@@ -301,6 +302,9 @@ bool TStatementWindow::BuildStatement() {
     const StatementRules rules =
         m_side.customer ? CustomerStatementRules(WC().DocNumberFormat == 1) : SupplierStatementRules();
     const QDate from = ReadDateText(DateDeb->text()), to = ReadDateText(DateFin->text());
+    const int asked = ++m_totalsAsked;
+    m_totalsPending = false;
+    m_scrolled.reset();
     if (!grdSit->sortField().isEmpty()) {
         // Sorted on a column by the user: the grid reads the work table in that order.
         m_last = FillStatementTable(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
@@ -308,15 +312,21 @@ bool TStatementWindow::BuildStatement() {
         grdSit->clearFilter();
     } else {
         // The grid takes the rows as the engine computes them; the work table
-        // gets them when a print or a sort reads it (writeShownRows).
-        const StatementBlock block(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
-        auto rows = std::make_unique<fb::Query>(DM()->NARDEX, block.sql());
+        // gets them when a print or a sort reads it (writeShownRows). A
+        // customer with many tickets gets his rows in the order shown as the
+        // grid scrolls, and the totals from the background.
+        StatementBlock block(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
+        const bool asScrolled = block.manyTickets(DM()->NARDEX, ReadAsScrolledFrom);
+        auto rows = std::make_unique<fb::Query>(DM()->NARDEX, asScrolled ? block.screenSql() : block.sql());
         block.bind(*rows);
         rows->Open();
         Statement st;
         st.opening = block.opening;
         try {
-            grdSit->showRows(std::move(rows), [&](UQueryModel& m) { takeShownRows(m, st.debit, st.credit); });
+            if (asScrolled)
+                grdSit->showRows(std::move(rows), {}, false);
+            else
+                grdSit->showRows(std::move(rows), [&](UQueryModel& m) { takeShownRows(m, st.debit, st.credit); });
         } catch (...) {
             // The rows read before the failure are no statement: the grid shows nothing.
             m_rowsToWrite = false;
@@ -328,13 +338,77 @@ bool TStatementWindow::BuildStatement() {
         }
         m_last = st;
         m_rowsToWrite = true;
+        if (asScrolled) {
+            m_scrolled = block;
+            m_totalsPending = true;
+            if (!m_totals) m_totals = std::make_unique<fb::BackgroundWork>(this);
+            const QString sql = block.totalsSql();
+            m_totals->startSoon(
+                DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword,
+                [sql, block](fb::Connection& c) {
+                    fb::Query q(c, sql);
+                    block.bind(q);
+                    q.Open();
+                    return QVariant(QVariantList{QVariant::fromValue(q.FieldByIndex(0).AsDecimal()),
+                                                 QVariant::fromValue(q.FieldByIndex(1).AsDecimal())});
+                },
+                [this, asked](const QVariant& result, const QString& error) {
+                    if (asked != m_totalsAsked || !m_totalsPending) return; // a newer display, or summed here
+                    if (!error.isEmpty()) {
+                        // The rows themselves give the totals.
+                        RunAction([this] { totalsOfShownRows(); });
+                        return;
+                    }
+                    const QVariantList figures = result.toList();
+                    m_last.debit = figures.value(0).value<Money>();
+                    m_last.credit = figures.value(1).value<Money>();
+                    m_totalsPending = false;
+                    showTotals();
+                });
+        }
     }
-    if (m_side.customer) lSoldde->setText(FormatCurrency(m_last.closing()));
     return true;
+}
+
+void TStatementWindow::showTotals() {
+    const QString pending = QStringLiteral("calcul en cours...");
+    lDB->setText(m_totalsPending ? pending : FormatCurrency(m_last.debit).trimmed());
+    lCr->setText(m_totalsPending ? pending : FormatCurrency(m_last.credit).trimmed());
+    lSolde->setText(m_totalsPending ? pending : FormatCurrency(m_last.closing()).trimmed());
+    if (m_side.customer) lSoldde->setText(m_totalsPending ? pending : FormatCurrency(m_last.closing()));
+}
+
+void TStatementWindow::totalsOfShownRows() {
+    if (!m_totalsPending) return;
+    UQueryModel* m = grdSit->model();
+    if (!m->fetchAll()) throw fb::Error(m->lastError());
+    const int db = m->fieldIndex(QStringLiteral("MT_DB")), cr = m->fieldIndex(QStringLiteral("MT_CR"));
+    Money debit, credit;
+    for (int r = 0, n = m->rowCount(); r < n; ++r) {
+        debit += m->peek(r, db).value<Money>();
+        credit += m->peek(r, cr).value<Money>();
+    }
+    m_last.debit = debit;
+    m_last.credit = credit;
+    m_totalsPending = false;
+    showTotals();
 }
 
 void TStatementWindow::writeShownRows() {
     if (!m_rowsToWrite) return;
+    if (m_scrolled) {
+        // Most rows are not read yet: the engine writes the statement of the
+        // display into the table itself, and gives its totals.
+        const Statement written = FillStatementTableBy(DM()->NARDEX, *m_scrolled);
+        m_rowsToWrite = false;
+        m_last.debit = written.debit;
+        m_last.credit = written.credit;
+        if (m_totalsPending) {
+            m_totalsPending = false;
+            showTotals();
+        }
+        return;
+    }
     // The grid's values as they are (a payment without a label stays
     // without), in the table's columns, which are the grid's.
     const UQueryModel* m = grdSit->model();
@@ -406,9 +480,7 @@ void TStatementWindow::Display() {
     if (!m_canWrite) DenyWrite();
     if (IdParty == -1) return;
     if (!BuildStatement()) return;
-    lDB->setText(FormatCurrency(m_last.debit).trimmed());
-    lCr->setText(FormatCurrency(m_last.credit).trimmed());
-    lSolde->setText(FormatCurrency(m_last.closing()).trimmed());
+    showTotals();
     btnPrint->setEnabled(grdSit->rowCount() > 0);
     if (TDBGrid* g = grdSit->grid()) g->setFocus();
 }
@@ -434,8 +506,10 @@ void TStatementWindow::OpenDetail() {
 void TStatementWindow::Print(bool withDetail) {
     if (m_side.printNeedsWrite ? !m_canWrite : !DM()->CanRead(m_side.right, WC().CurrentUserId)) DenyWrite();
     if (!checkPeriod(m_side.printChecksYear)) return;
-    // The print reads the work table: the rows of the last display go there first.
+    // The print reads the work table: the rows of the last display go there
+    // first, and it closes on their balance.
     writeShownRows();
+    totalsOfShownRows();
     std::unique_ptr<TfrmRptSitClient> rpt;
     if (m_side.customer)
         rpt = std::make_unique<TfrmRptSitClient>();

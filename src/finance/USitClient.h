@@ -3,10 +3,14 @@
 // or one supplier (TfrmSitFour, USitFour.h) over a period: computed by the
 // engine (StatementBlock, money/Statement.h) and shown in a grid with its
 // totals, the rows written into the statement work table when the print or a
-// sort on a column reads them, the detail of a row's document, the
+// sort on a column reads them (a customer with many till tickets: his rows
+// read as the grid scrolls, his totals in the background, and the work table
+// written by the engine), the detail of a row's document, the
 // party's payment list, and the print with or without the lines. One class; what differs
 // between the sides is the StatementWindowSide it takes.
 #include <QDialog>
+#include <memory>
+#include <optional>
 #include "money/Statement.h"
 
 class QAction;
@@ -16,6 +20,9 @@ class QMenu;
 class QPushButton;
 class TListFrame;
 class UQueryModel;
+namespace fb {
+class BackgroundWork;
+}
 
 struct StatementWindowSide {
     bool customer = true;
@@ -43,6 +50,9 @@ public:
     const StatementWindowSide& Side() const { return m_side; }
     qint64 IdParty = -1; // read from the settings at creation
     bool FromPaymentList = false; // "Vers." stays off
+    // A customer with this many till tickets in the period gets his statement
+    // read as the grid scrolls, its totals read in the background.
+    int ReadAsScrolledFrom = 2000;
 
     QLineEdit* edCode = nullptr; // the party's id, read-only
     QLabel* lName = nullptr;
@@ -65,8 +75,10 @@ public:
     QLabel* lSolde = nullptr;
     QLabel* lSoldde = nullptr; // customers: the closing balance as plain text
 
-    // The figures of the last build.
+    // The figures of the last build (the totals once shown).
     const Statement& LastStatement() const { return m_last; }
+    // The totals are being read in the background.
+    bool TotalsPending() const { return m_totalsPending; }
     bool CanWrite() const { return m_canWrite; }
 
     void Prepare(); // rights and buttons; done when the window shows
@@ -95,6 +107,11 @@ private:
     // Writes the rows the grid shows into the statement work table, when the
     // last display has not yet put them there.
     void writeShownRows();
+    // The totals of the last display in the labels ("calcul en cours..."
+    // while they are read).
+    void showTotals();
+    // The totals of every row the grid holds, all read.
+    void totalsOfShownRows();
     const StatementWindowSide& m_side;
     bool m_prepared = false;
     bool m_canWrite = false;
@@ -103,6 +120,11 @@ private:
     // work table that the print and a sort on a column read.
     bool m_rowsToWrite = false;
     Statement m_last;
+    bool m_totalsPending = false;
+    // The statement of the last display when its rows come as the grid scrolls.
+    std::optional<StatementBlock> m_scrolled;
+    int m_totalsAsked = 0; // the display whose totals are read
+    std::unique_ptr<fb::BackgroundWork> m_totals;
 };
 
 class TfrmSitClient : public TStatementWindow {

@@ -94,13 +94,34 @@ public:
     // statement work table's name: it inserts them there and returns one row
     // whose MT_DB and MT_CR are the totals of the columns.
     QString sql(const QString& table = QString()) const;
+    // The same rows, numbers and balances as sql() without a table, in the
+    // order the statement window shows them (each row without a time at its
+    // day, before the rows with a time), computed as they are read: the
+    // first come before the period is read whole.
+    // Once manyTickets() has found the tickets by their numbers.
+    QString screenSql() const;
+    // One row: MT_DB and MT_CR, the totals of the columns of sql()'s rows.
+    QString totalsSql() const;
+    // Whether the customer has at least `atLeast` till tickets in the period
+    // and screenSql() can find them by their numbers.
+    bool manyTickets(fb::Connection& conn, int atLeast);
     void bind(fb::Query& q) const;
 
 private:
+    // The columns of each source's rows (SEQ, ID_FACT, DATE_SIT, TIME_SIT,
+    // TYPE_REC, LIBELLE, MT_DB, MT_CR) and their FROM and WHERE, `more`
+    // added to the conditions on the source's own columns.
+    QString docsRows(const QString& more = QString()) const;
+    QString paymentsRows(const QString& more = QString()) const;
+    QString ticketsRows(const QString& more = QString()) const;
+    QString blockHead() const; // EXECUTE BLOCK and its inputs
+    QString rowsReturned() const; // RETURNS the work table's columns
+
     StatementRules m_rules;
     qint64 m_party;
     QDate m_from, m_to;
     bool m_tickets = false; // the customer has till tickets: the block reads them
+    QString m_ticketKey; // the index of the tickets' key (manyTickets)
 };
 
 // The statement's rows read in display order, with its totals.

@@ -377,7 +377,8 @@ void TListFrame::openQuery(const QVariant& key) {
     afterReading(key, keepLayout, shown);
 }
 
-void TListFrame::showRows(std::unique_ptr<fb::Query> query, const std::function<void(UQueryModel&)>& arrange) {
+void TListFrame::showRows(std::unique_ptr<fb::Query> query, const std::function<void(UQueryModel&)>& arrange,
+                          bool readAll) {
     if (!m_conn || !m_conn->IsOpen()) throw fb::Error(QStringLiteral("Aucune base de données n'est connectée."));
     const bool keepLayout = !m_layoutFields.isEmpty() && m_model->columnCount() > 0;
     std::vector<std::pair<QString, GridLayoutRow>> shown;
@@ -390,7 +391,7 @@ void TListFrame::showRows(std::unique_ptr<fb::Query> query, const std::function<
     m_proxy->rowFont = rowFont;
     // Every row is read while the model is reset: the views hear of them once.
     const int firstBatch = m_model->firstBatch();
-    m_model->setFirstBatch(std::numeric_limits<int>::max());
+    if (readAll) m_model->setFirstBatch(std::numeric_limits<int>::max());
     try {
         m_model->setQuery(std::move(query));
     } catch (...) {

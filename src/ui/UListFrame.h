@@ -201,9 +201,11 @@ public:
     // of reading the list's statement; the filter is cleared and the list
     // stands on its first row. `arrange`, when set, may put the rows read in
     // another order (UQueryModel::reorderRows) before they are shown. The
-    // next refresh, reload or sort reads the list's statement again. Throws
-    // fb::Error.
-    void showRows(std::unique_ptr<fb::Query> query, const std::function<void(UQueryModel&)>& arrange = {});
+    // next refresh, reload or sort reads the list's statement again. With
+    // `readAll` false, the first rows are read and the rest as the view
+    // scrolls (no `arrange` then). Throws fb::Error.
+    void showRows(std::unique_ptr<fb::Query> query, const std::function<void(UQueryModel&)>& arrange = {},
+                  bool readAll = true);
     // What runs when the window gets the keyboard back from another window
     // (which may have created, changed or deleted rows); unset: reload().
     std::function<void()> onReturn;

@@ -761,6 +761,8 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FDET_TR_IDX2", "FDET_TR", "ID_ART", ""},
         // the ticket list's period bound
         {"FENT_CS_IDX4", "FENT_CS", "DFACT,ID_FACT", ""},
+        // a customer's tickets in the order of his statement
+        {"FENT_CS_IDX5", "FENT_CS", "ID_CLIENT,DFACT,HFACT,ID_FACT", ""},
         // the delivery-note and purchase lists' period bounds, up and down
         {"IDX_FENT_L_DATE_NO", "FENT_L", "DFACT,NOFACT", ""},
         {"IDX_FENT_L_DATE_NO_DESC", "FENT_L", "DFACT,NOFACT", ""},

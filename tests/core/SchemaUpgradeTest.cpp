@@ -801,8 +801,9 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
           "DROP INDEX T_OTHER_PRICE_IDX1", "DROP INDEX T_PROMO_IDX1", "DROP INDEX CODE_B_IDX2",
           "DROP INDEX IDX_FART_REF", "DROP INDEX IDX_FART_DESIG_UPPER", "DROP INDEX IDX_FART_TO_EXPORT",
           "DROP INDEX FFR_IDX1", "DROP INDEX FENT_IDX4", "DROP INDEX IDX_FENT_DATE_NO_DESC", "DROP INDEX FDET_TR_IDX1",
-          "DROP INDEX FDET_TR_IDX2", "DROP INDEX FENT_CS_IDX4", "DROP INDEX IDX_FENT_L_DATE_NO",
-          "DROP INDEX IDX_FENT_L_DATE_NO_DESC", "DROP INDEX IDX_FENT_H_DATE_NO", "DROP INDEX IDX_FENT_H_DATE_NO_DESC",
+          "DROP INDEX FDET_TR_IDX2", "DROP INDEX FENT_CS_IDX4", "DROP INDEX FENT_CS_IDX5",
+          "DROP INDEX IDX_FENT_L_DATE_NO", "DROP INDEX IDX_FENT_L_DATE_NO_DESC", "DROP INDEX IDX_FENT_H_DATE_NO",
+          "DROP INDEX IDX_FENT_H_DATE_NO_DESC",
           // an ascending index on the same columns does not stand for the descending one
           "CREATE INDEX MY_DATES ON FENT_H (DFACT, NOFACT)",
           // the payment rows' dates, both ways
@@ -872,6 +873,8 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("FDET_TR")),
               QStringLiteral("FDET_TR_IDX1(ID_FACT,NUM) FDET_TR_IDX2(ID_ART)"));
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT_CS")).contains(QLatin1String("FENT_CS_IDX4(DFACT,ID_FACT)")));
+    EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT_CS"))
+                    .contains(QLatin1String("FENT_CS_IDX5(ID_CLIENT,DFACT,HFACT,ID_FACT)")));
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT_L"))
                     .contains(QLatin1String("IDX_FENT_L_DATE_NO(DFACT,NOFACT) IDX_FENT_L_DATE_NO_DESC(DFACT,NOFACT)")));
     EXPECT_TRUE(

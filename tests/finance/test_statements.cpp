@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include "FinanceTestUtil.h"
 #include "documents/DocOpeners.h"
+#include "fb/Background.h"
 #include "fb/Query.h"
 #include "finance/USitClient.h"
 #include "finance/USitFour.h"
@@ -684,5 +685,116 @@ TEST_F(Statements, TheGridAndThePrintShowTheSameRowsThroughEveryDisplay) {
         EXPECT_EQ(show(gridRows(c->grdSit)), show(bySold));
         c->DateDeb->setText(FormatDate(day(4, 1)));
         clickButton(c.get(), QStringLiteral("btnOk"));
+    }
+}
+
+namespace {
+
+// Every column of every row the grid holds, read to its end as the view
+// scrolls, one line a row.
+QStringList scrolledRows(TStatementWindow& w) {
+    UQueryModel* m = w.grdSit->model();
+    while (m->canFetchMore()) m->fetchMore();
+    QStringList rows;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (const char* f :
+             {"ID_FACT", "NUM", "DATE_SIT", "TIME_SIT", "TYPE_REC", "LIBELLE", "MT_DB", "MT_CR", "MT_SLD"}) {
+            const QVariant v = m->fieldValue(r, QLatin1String(f));
+            cells << (v.canConvert<Money>() && v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toString(2)
+                                                                                    : v.toString().trimmed());
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+void waitTotals() {
+    while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+} // namespace
+
+TEST_F(Statements, ACustomerWithManyTicketsReadAsTheGridScrollsShowsTheWholeReading) {
+    // Tickets without a time on several days, their ids against their dates
+    // (the balance runs them by id) or following each other (the 9th of
+    // April), another customer's among them, with others of the day's documents and
+    // payments; a ticket at an invoice's moment; documents and a payment
+    // without a time; an opening balance and a financial credit note's row
+    // (March). The window reading as it scrolls, a few rows at a time, gives
+    // every row, number, balance and total of the whole reading, and the
+    // sort and the print after it the same rows.
+    ticket(conn(), 32, QStringLiteral("7"), day(3, 5), QTime(10, 0), "500", "110", "10");
+    ticket(conn(), 33, QStringLiteral("7"), day(3, 10), QTime(9, 0), "0", "-25", "0");
+    const struct {
+        qint64 id;
+        int month, day;
+        const char* cash;
+    } untimed[] = {{75, 3, 6, "11"}, {71, 3, 6, "7"}, {74, 3, 9, "-4"}, {72, 4, 2, "13"}, {79, 4, 5, "3"},
+                   {70, 4, 5, "21"}, {76, 4, 9, "6"}, {73, 3, 6, "2"},  {77, 4, 9, "-5"}, {78, 4, 9, "8"}};
+    for (const auto& t : untimed)
+        ticket(conn(), t.id, QStringLiteral("7"), day(t.month, t.day), QTime(9, 0), "0", t.cash, "0");
+    exec(QStringLiteral("UPDATE FENT_CS SET HFACT=NULL WHERE ID_FACT >= 70"));
+    ticket(conn(), 80, QStringLiteral("8"), day(3, 6), QTime(), "0", "999", "0");
+    exec(QStringLiteral("UPDATE FENT_CS SET HFACT=NULL WHERE ID_FACT=80"));
+    doc("FENT", 5, "000005", day(4, 6), QTime(9, 0), 7, 1, "10", "0");
+    doc("FENT", 8, "000008", day(4, 5), QTime(9, 0), 7, 1, "5", "0");
+    exec(QStringLiteral("UPDATE FENT SET HFACT=NULL WHERE ID_FACT IN (5, 8)"));
+    payment(CustomerPayments(), 6, 7, day(4, 5), QStringLiteral("20"));
+    exec(QStringLiteral("UPDATE FVCR SET TIME_VCR=NULL WHERE ID_VCR=6"));
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
+    const auto printedBalances = [&](TStatementWindow& w) {
+        pages.reset();
+        w.grdSit->trigger(w.mnPrintSit);
+        QStringList printed;
+        if (pages)
+            for (const report::Page& p : pages->pages)
+                for (const report::Item* i : p.allNamed(QStringLiteral("dbMT_SLD"))) printed << i->text;
+        return printed;
+    };
+    const struct {
+        QString from, to;
+    } periods[] = {{march(1), march(31)},
+                   {FormatDate(day(4, 1)), FormatDate(day(4, 30))},
+                   {FormatDate(day(1, 1)), FormatDate(day(12, 31))},
+                   {march(6), march(6)}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.from.toStdString() + " " + p.to.toStdString());
+        auto whole = window<TfrmSitClient>(7, p.from, p.to);
+        whole->ReadAsScrolledFrom = 1000000;
+        clickButton(whole.get(), QStringLiteral("btnOk"));
+        auto lazy = window<TfrmSitClient>(7, p.from, p.to);
+        lazy->ReadAsScrolledFrom = 1;
+        lazy->grdSit->model()->setFirstBatch(2);
+        lazy->grdSit->model()->setBatchSize(3);
+        clickButton(lazy.get(), QStringLiteral("btnOk"));
+        ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
+        EXPECT_FALSE(whole->TotalsPending());
+        EXPECT_EQ(lazy->grdSit->rowCount(), 2); // the rest comes as the grid scrolls
+        waitTotals();
+        EXPECT_FALSE(lazy->TotalsPending());
+        const QStringList expected = scrolledRows(*whole);
+        ASSERT_GT(expected.size(), 3);
+        EXPECT_EQ(scrolledRows(*lazy).join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
+        for (QLabel* TStatementWindow::*l :
+             {&TStatementWindow::lDB, &TStatementWindow::lCr, &TStatementWindow::lSolde, &TStatementWindow::lSoldde})
+            EXPECT_EQ(((*lazy).*l)->text(), ((*whole).*l)->text());
+        EXPECT_EQ(lazy->LastStatement().closing(),
+                  PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 7, ReadDateText(p.to), QTime()));
+        // The print straight after the display reads every row first.
+        auto printedFirst = window<TfrmSitClient>(7, p.from, p.to);
+        printedFirst->ReadAsScrolledFrom = 1;
+        printedFirst->grdSit->model()->setFirstBatch(2);
+        clickButton(printedFirst.get(), QStringLiteral("btnOk"));
+        const QStringList lazyPrint = printedBalances(*printedFirst);
+        EXPECT_EQ(lazyPrint, printedBalances(*whole));
+        EXPECT_EQ(lazyPrint.size(), expected.size());
+        // Sorted on a column: the work table holds the rows of the display.
+        ASSERT_TRUE(lazy->grdSit->sortBy(QStringLiteral("MT_SLD")));
+        ASSERT_TRUE(whole->grdSit->sortBy(QStringLiteral("MT_SLD")));
+        EXPECT_EQ(scrolledRows(*lazy), scrolledRows(*whole));
+        waitTotals();
     }
 }

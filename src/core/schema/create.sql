@@ -1511,6 +1511,9 @@ CREATE DESCENDING INDEX FENT_CS_IDX3 ON FENT_CS (ID_FACT);
 /* Each day's lowest ticket number: the least of them bounds the ticket list's
    reading of a period. */
 CREATE INDEX FENT_CS_IDX4 ON FENT_CS (DFACT, ID_FACT);
+/* A customer's tickets of a period in the order of his statement: read down
+   this index, its first screen does not wait for every ticket to be sorted. */
+CREATE INDEX FENT_CS_IDX5 ON FENT_CS (ID_CLIENT, DFACT, HFACT, ID_FACT);
 /* The invoice list opens on the highest numbers: read down this index, its
    first screen does not wait for the whole year to be sorted. */
 CREATE DESCENDING INDEX FENT_IDX3 ON FENT (NOFACT);
