@@ -13,6 +13,7 @@
 //
 // Target: each within 1.5 times its statements.
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -40,6 +41,22 @@ void readAll(fb::Query& q) {
     for (q.Open(); !q.Eof(); q.Next())
         for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
     q.Close();
+}
+
+// A digest of every column of the rows `sql` reads, in its order (NULL told
+// from the empty text), but the columns of `skip`; with the count of rows.
+QString digest(fb::Connection& c, const QString& sql, const QStringList& skip = {}) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    fb::Query q(c, sql);
+    qint64 rows = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++rows)
+        for (int f = 0; f < q.FieldCount(); ++f) {
+            if (skip.contains(q.FieldByIndex(f).Name())) continue;
+            h.addData(q.FieldByIndex(f).IsNull() ? QByteArray("\x02") : q.FieldByIndex(f).AsString().toUtf8());
+            h.addData(QByteArray("\x01"));
+        }
+    c.Commit();
+    return QString::number(rows) + QLatin1Char(':') + QString::fromLatin1(h.result().toHex().left(16));
 }
 
 void loadLine() { std::printf("  (load: %s)\n", qPrintable(machineLoad())); }
@@ -251,6 +268,19 @@ int main(int argc, char** argv) {
             exch::ImportOutcome out;
             exch::ImportDocuments(*dm, kind, recs, out);
             const QString byImport = added();
+            // Every column of what the import wrote (the times of day aside:
+            // they are the clock's), and the stock it moved.
+            std::printf(
+                "  fingerprint: headers %s, lines %s, payments %s, articles %s, depots %s\n",
+                qPrintable(digest(c, QStringLiteral("SELECT * FROM FENT WHERE ID_FACT > %1 ORDER BY ID_FACT").arg(mark),
+                                  {QStringLiteral("HFACT")})),
+                qPrintable(
+                    digest(c, QStringLiteral("SELECT * FROM FDET WHERE ID_FACT > %1 ORDER BY ID_FACT, NUM").arg(mark))),
+                qPrintable(digest(c,
+                                  QStringLiteral("SELECT * FROM FVCR WHERE ID_VCR > %1 ORDER BY ID_VCR").arg(payMark),
+                                  {QStringLiteral("TIME_VCR")})),
+                qPrintable(digest(c, QStringLiteral("SELECT * FROM FART ORDER BY ID_ART"))),
+                qPrintable(digest(c, QStringLiteral("SELECT * FROM QTE_IN_DEPOT ORDER BY ID_DEPOT, ID_ART"))));
             undo();
             setBased();
             const QString bySet = added();
