@@ -8,11 +8,14 @@
 //   lines (through the same triggers) under new ids and numbers, in one
 //   transaction.
 //
-//   bench_exchange [runs] [export]   (default 3 runs of each measure; medians;
-//                                    "export": the export alone)
+//   bench_exchange [runs] [export|import]   (default 3 runs of each measure;
+//                                           medians; "export": the export
+//                                           alone; "import": the import alone,
+//                                           without its statements, to profile)
 //
 // Target: each within 1.5 times its statements.
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -42,6 +45,22 @@ void readAll(fb::Query& q) {
     q.Close();
 }
 
+// A digest of every column of the rows `sql` reads, in its order (NULL told
+// from the empty text), but the columns of `skip`; with the count of rows.
+QString digest(fb::Connection& c, const QString& sql, const QStringList& skip = {}) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    fb::Query q(c, sql);
+    qint64 rows = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++rows)
+        for (int f = 0; f < q.FieldCount(); ++f) {
+            if (skip.contains(q.FieldByIndex(f).Name())) continue;
+            h.addData(q.FieldByIndex(f).IsNull() ? QByteArray("\x02") : q.FieldByIndex(f).AsString().toUtf8());
+            h.addData(QByteArray("\x01"));
+        }
+    c.Commit();
+    return QString::number(rows) + QLatin1Char(':') + QString::fromLatin1(h.result().toHex().left(16));
+}
+
 void loadLine() { std::printf("  (load: %s)\n", qPrintable(machineLoad())); }
 
 } // namespace
@@ -52,6 +71,7 @@ int main(int argc, char** argv) {
     const int runs = runsArg(argc, argv, 3);
     // "export" after the runs: the export alone.
     const bool exportOnly = argc > 2 && QByteArray(argv[2]) == "export";
+    const bool importOnly = argc > 2 && QByteArray(argv[2]) == "import";
     managerSession();
     QTemporaryDir dir;
     WC().AppDir = dir.path() + QLatin1Char('/');
@@ -106,30 +126,33 @@ int main(int argc, char** argv) {
         const QString file = dir.filePath(QStringLiteral("month.ndx"));
 
         // The export, against its reading in one statement.
-        const PairTimes ex = timeAlternating(
-            runs,
-            [&] {
-                exch::WriteExchangeFile(c, QStringLiteral("V"), ids, file, false);
-                c.Commit();
-            },
-            [&] {
-                fb::Query q(
-                    c,
-                    QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, A.ID_CLIENT, B.NOM, B.TEL, A.MTHT, A.MTTVA, "
-                                   "A.MTTMB, A.MTREMISE, A.MT_TH, A.AVOIR, A.MT_VERSE, A.MP, A.BNQ, A.CHQ, L.ID_ART, "
-                                   "L.QTE, L.P_UNIT, L.TVA, L.CTL, L.AVOIR, L.DESIG, L.TX_HUILE, L.REMISE, L.ID_DEPOT, "
-                                   "R.ID_ART, R.UM, R.COND, R.EMBALLAGE, R.REF, R.DESIG, R.CODE_B, R.ID_FAM, R.P_HA, "
-                                   "R.P_VENTE, (SELECT FIRST 1 F.LIBELLE FROM FFAM F WHERE F.ID_FAM = R.ID_FAM) "
-                                   "FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN FDET L ON "
-                                   "L.ID_FACT = A.ID_FACT LEFT JOIN FART R ON R.ID_ART = L.ID_ART "
-                                   "WHERE A.ID_FACT BETWEEN :A AND :B ORDER BY A.NOFACT DESC, L.NUM"));
-                q.Bind({{"A", lo}, {"B", hi}});
-                readAll(q);
-                c.Commit();
-            });
-        std::printf("  export %.0f ms, its reading in one statement %.0f ms\n", ex.a, ex.b);
-        ok = verdict("exchange export / its reading", ex.ratio(), 1.5) && ok;
-        loadLine();
+        if (!importOnly) {
+            const PairTimes ex = timeAlternating(
+                runs,
+                [&] {
+                    exch::WriteExchangeFile(c, QStringLiteral("V"), ids, file, false);
+                    c.Commit();
+                },
+                [&] {
+                    fb::Query q(
+                        c,
+                        QStringLiteral(
+                            "SELECT A.ID_FACT, A.NOFACT, A.DFACT, A.ID_CLIENT, B.NOM, B.TEL, A.MTHT, A.MTTVA, "
+                            "A.MTTMB, A.MTREMISE, A.MT_TH, A.AVOIR, A.MT_VERSE, A.MP, A.BNQ, A.CHQ, L.ID_ART, "
+                            "L.QTE, L.P_UNIT, L.TVA, L.CTL, L.AVOIR, L.DESIG, L.TX_HUILE, L.REMISE, L.ID_DEPOT, "
+                            "R.ID_ART, R.UM, R.COND, R.EMBALLAGE, R.REF, R.DESIG, R.CODE_B, R.ID_FAM, R.P_HA, "
+                            "R.P_VENTE, (SELECT FIRST 1 F.LIBELLE FROM FFAM F WHERE F.ID_FAM = R.ID_FAM) "
+                            "FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN FDET L ON "
+                            "L.ID_FACT = A.ID_FACT LEFT JOIN FART R ON R.ID_ART = L.ID_ART "
+                            "WHERE A.ID_FACT BETWEEN :A AND :B ORDER BY A.NOFACT DESC, L.NUM"));
+                    q.Bind({{"A", lo}, {"B", hi}});
+                    readAll(q);
+                    c.Commit();
+                });
+            std::printf("  export %.0f ms, its reading in one statement %.0f ms\n", ex.a, ex.b);
+            ok = verdict("exchange export / its reading", ex.ratio(), 1.5) && ok;
+            loadLine();
+        }
 
         if (exportOnly) continue;
         exch::WriteExchangeFile(c, QStringLiteral("V"), ids, file, false);
@@ -247,10 +270,36 @@ int main(int argc, char** argv) {
             c.Commit();
             return r;
         };
+        if (importOnly) {
+            const double t = timeIt(
+                runs,
+                [&] {
+                    exch::ImportOutcome out;
+                    exch::ImportDocuments(*dm, kind, recs, out);
+                    if (out.count != int(ids.size())) ++fails;
+                },
+                undo);
+            std::printf("  import %.0f ms\n", t);
+            loadLine();
+            continue;
+        }
         {
             exch::ImportOutcome out;
             exch::ImportDocuments(*dm, kind, recs, out);
             const QString byImport = added();
+            // Every column of what the import wrote (the times of day aside:
+            // they are the clock's), and the stock it moved.
+            std::printf(
+                "  fingerprint: headers %s, lines %s, payments %s, articles %s, depots %s\n",
+                qPrintable(digest(c, QStringLiteral("SELECT * FROM FENT WHERE ID_FACT > %1 ORDER BY ID_FACT").arg(mark),
+                                  {QStringLiteral("HFACT")})),
+                qPrintable(
+                    digest(c, QStringLiteral("SELECT * FROM FDET WHERE ID_FACT > %1 ORDER BY ID_FACT, NUM").arg(mark))),
+                qPrintable(digest(c,
+                                  QStringLiteral("SELECT * FROM FVCR WHERE ID_VCR > %1 ORDER BY ID_VCR").arg(payMark),
+                                  {QStringLiteral("TIME_VCR")})),
+                qPrintable(digest(c, QStringLiteral("SELECT * FROM FART ORDER BY ID_ART"))),
+                qPrintable(digest(c, QStringLiteral("SELECT * FROM QTE_IN_DEPOT ORDER BY ID_DEPOT, ID_ART"))));
             undo();
             setBased();
             const QString bySet = added();

@@ -349,6 +349,9 @@ void Query::Prepare() {
                         .arg(expected)
                         .arg(m_positions.size()));
     }
+    m_flags = stmt->getFlags(&st.w);
+    st.check();
+    describeInput();
     describeOutput();
 }
 
@@ -382,6 +385,12 @@ void Query::unprepare() {
     m_active = false;
     m_eof = true;
     m_hasRow = false;
+    if (m_msgMeta) {
+        m_msgMeta->release();
+        m_msgMeta = nullptr;
+    }
+    m_inSlots.clear();
+    m_flags = 0;
     if (m_inMeta) {
         m_inMeta->release();
         m_inMeta = nullptr;
@@ -418,21 +427,27 @@ void Query::releaseCursor(bool quiet) {
     m_rs = nullptr;
 }
 
-void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata*& meta) {
-    meta = nullptr;
-    buf.clear();
+void Query::describeInput() {
+    Status st;
+    m_inSlots.assign(m_positions.size(), InSlot());
+    for (unsigned i = 0; i < m_positions.size(); ++i) {
+        InSlot& s = m_inSlots[i];
+        s.declaredType = m_inMeta->getType(&st.w, i) & ~1u;
+        s.declaredLength = m_inMeta->getLength(&st.w, i);
+        s.declaredSubType = m_inMeta->getSubType(&st.w, i);
+        s.declaredCharset = m_inMeta->getCharSet(&st.w, i);
+    }
+    st.check();
+}
+
+void Query::buildInput() {
     if (m_positions.empty()) return;
     Status st;
     ITransaction* tra = m_conn->transaction();
-    IMetadataBuilder* b = m_inMeta->getBuilder(&st.w);
-    st.check();
-    struct Rel {
-        IMetadataBuilder* b;
-        ~Rel() { b->release(); }
-    } rel{b};
     const unsigned connCs = charsetId(m_conn->Charset());
-    std::vector<QByteArray> texts(m_positions.size());
-    std::vector<ISC_QUAD> blobs(m_positions.size());
+    const size_t n = m_positions.size();
+    std::vector<QByteArray> texts(n);
+    std::vector<ISC_QUAD> blobs(n);
 
     auto createBlob = [&](const QByteArray& data, ISC_QUAD& id) {
         IBlob* blob = m_conn->attachment()->createBlob(&st.w, tra, &id, 0, nullptr);
@@ -455,65 +470,124 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata*& meta)
             throw e;
         }
     };
-    auto setT = [&](unsigned i, unsigned type, unsigned len, int scale = 0, int sub = 0) {
-        b->setType(&st.w, i, type);
-        b->setLength(&st.w, i, len);
-        b->setScale(&st.w, i, scale);
-        b->setSubType(&st.w, i, sub);
-    };
 
-    for (unsigned i = 0; i < m_positions.size(); ++i) {
+    // The form each value takes; a NULL keeps the form its place has, or
+    // the declared one, since the engine reads only its flag.
+    std::vector<InSlot> wanted(m_inSlots);
+    bool same = m_msgMeta != nullptr;
+    for (unsigned i = 0; i < n; ++i) {
         const Param& p = *m_params[size_t(m_positions[i])];
-        const unsigned declared = m_inMeta->getType(&st.w, i) & ~1u;
+        InSlot& w = wanted[i];
+        // A text's room: its declared length when it fits there, so that
+        // texts of one place keep one message.
+        const auto varying = [&](const QByteArray& bytes, unsigned charset) {
+            unsigned len = unsigned(std::max<qsizetype>(1, bytes.size()));
+            if ((w.declaredType == SQL_TEXT || w.declaredType == SQL_VARYING) && w.declaredLength > len)
+                len = w.declaredLength;
+            w.type = SQL_VARYING;
+            w.length = len;
+            w.scale = 0;
+            w.subType = 0;
+            w.charset = charset;
+        };
+        // The character set of the other types is left as the message has
+        // it (as declared, once built again).
+        const auto fixed = [&](unsigned type, unsigned len, int scale = 0) {
+            w.type = type;
+            w.length = len;
+            w.scale = scale;
+            w.subType = 0;
+        };
         switch (p.m_kind) {
         case Param::Kind::Null: break;
         case Param::Kind::String:
             texts[i] = m_conn->encode(p.m_str);
-            if (declared == SQL_BLOB) {
+            if (w.declaredType == SQL_BLOB) {
                 // The blob is written in the connection character set; the engine converts it
                 // into the column's own set.
                 createBlob(texts[i], blobs[i]);
-                setT(i, SQL_BLOB, sizeof(ISC_QUAD), 0, m_inMeta->getSubType(&st.w, i));
-                b->setCharSet(&st.w, i, connCs);
+                fixed(SQL_BLOB, sizeof(ISC_QUAD));
+                w.subType = w.declaredSubType;
+                w.charset = connCs;
             } else {
-                setT(i, SQL_VARYING, unsigned(std::max<qsizetype>(1, texts[i].size())));
-                b->setCharSet(&st.w, i, connCs);
+                varying(texts[i], connCs);
             }
             break;
-        case Param::Kind::Integer: setT(i, SQL_INT64, 8); break;
-        case Param::Kind::Decimal: setT(i, SQL_INT64, 8, -4); break;
-        case Param::Kind::Double: setT(i, SQL_DOUBLE, 8); break;
-        case Param::Kind::Date: setT(i, SQL_TYPE_DATE, 4); break;
-        case Param::Kind::Time: setT(i, SQL_TYPE_TIME, 4); break;
-        case Param::Kind::DateTime: setT(i, SQL_TIMESTAMP, 8); break;
-        case Param::Kind::Boolean: setT(i, SQL_BOOLEAN, 1); break;
+        case Param::Kind::Integer: fixed(SQL_INT64, 8); break;
+        case Param::Kind::Decimal: fixed(SQL_INT64, 8, -4); break;
+        case Param::Kind::Double: fixed(SQL_DOUBLE, 8); break;
+        case Param::Kind::Date: fixed(SQL_TYPE_DATE, 4); break;
+        case Param::Kind::Time: fixed(SQL_TYPE_TIME, 4); break;
+        case Param::Kind::DateTime: fixed(SQL_TIMESTAMP, 8); break;
+        case Param::Kind::Boolean: fixed(SQL_BOOLEAN, 1); break;
         case Param::Kind::Blob:
-            if (declared == SQL_BLOB) {
+            if (w.declaredType == SQL_BLOB) {
                 createBlob(p.m_bytes, blobs[i]);
-                setT(i, SQL_BLOB, sizeof(ISC_QUAD), 0, m_inMeta->getSubType(&st.w, i));
+                fixed(SQL_BLOB, sizeof(ISC_QUAD));
+                w.subType = w.declaredSubType;
+                w.charset = w.declaredCharset;
             } else {
                 texts[i] = p.m_bytes;
-                setT(i, SQL_VARYING, unsigned(std::max<qsizetype>(1, p.m_bytes.size())));
-                b->setCharSet(&st.w, i, CS_OCTETS);
+                varying(p.m_bytes, CS_OCTETS);
             }
             break;
         }
-        st.check();
+        if (p.m_kind != Param::Kind::Null) w.set = true;
+        if (same && !(w == m_inSlots[i])) same = false;
     }
-    meta = b->getMetadata(&st.w);
-    st.check();
-    buf.assign(meta->getMessageLength(&st.w), 0);
+
+    if (!same) {
+        // A new message: the declared one with the places given a form
+        // changed to it.
+        IMetadataBuilder* b = m_inMeta->getBuilder(&st.w);
+        st.check();
+        struct Rel {
+            IMetadataBuilder* b;
+            ~Rel() { b->release(); }
+        } rel{b};
+        for (unsigned i = 0; i < n; ++i) {
+            const InSlot& w = wanted[i];
+            if (!w.set) continue;
+            b->setType(&st.w, i, w.type);
+            b->setLength(&st.w, i, w.length);
+            b->setScale(&st.w, i, w.scale);
+            b->setSubType(&st.w, i, w.subType);
+            if (w.type == SQL_VARYING || w.type == SQL_BLOB) b->setCharSet(&st.w, i, w.charset);
+            st.check();
+        }
+        IMessageMetadata* meta = b->getMetadata(&st.w);
+        st.check();
+        if (m_msgMeta) m_msgMeta->release();
+        m_msgMeta = meta;
+        m_inBuf.assign(meta->getMessageLength(&st.w), 0);
+        for (unsigned i = 0; i < n; ++i) {
+            InSlot& w = wanted[i];
+            w.type = meta->getType(&st.w, i) & ~1u;
+            w.length = meta->getLength(&st.w, i);
+            w.scale = meta->getScale(&st.w, i);
+            w.subType = meta->getSubType(&st.w, i);
+            w.charset = meta->getCharSet(&st.w, i);
+            w.offset = meta->getOffset(&st.w, i);
+            w.nullOffset = meta->getNullOffset(&st.w, i);
+            w.set = true;
+        }
+        st.check();
+        m_inSlots = std::move(wanted);
+    }
+
     IUtil* util = Connection::util();
-    for (unsigned i = 0; i < m_positions.size(); ++i) {
+    unsigned char* const buf = m_inBuf.data();
+    for (unsigned i = 0; i < n; ++i) {
         const Param& p = *m_params[size_t(m_positions[i])];
-        unsigned char* d = buf.data() + meta->getOffset(&st.w, i);
+        const InSlot& slot = m_inSlots[i];
+        unsigned char* d = buf + slot.offset;
         short nullFlag = p.m_kind == Param::Kind::Null ? -1 : 0;
-        std::memcpy(buf.data() + meta->getNullOffset(&st.w, i), &nullFlag, sizeof nullFlag);
+        std::memcpy(buf + slot.nullOffset, &nullFlag, sizeof nullFlag);
         switch (p.m_kind) {
         case Param::Kind::Null: break;
         case Param::Kind::String:
         case Param::Kind::Blob:
-            if ((meta->getType(&st.w, i) & ~1u) == SQL_BLOB) {
+            if (slot.type == SQL_BLOB) {
                 std::memcpy(d, &blobs[i], sizeof(ISC_QUAD));
             } else {
                 const unsigned short len = (unsigned short)std::min<qsizetype>(texts[i].size(), 65535);
@@ -552,7 +626,6 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata*& meta)
         case Param::Kind::Boolean: *d = p.m_int ? 1 : 0; break;
         }
     }
-    st.check();
 }
 
 void Query::execute(bool wantCursor) {
@@ -560,26 +633,19 @@ void Query::execute(bool wantCursor) {
     Prepare();
     Status st;
     ITransaction* tra = m_conn->transaction();
-    std::vector<unsigned char> inBuf;
-    IMessageMetadata* inMeta = nullptr;
-    buildInput(inBuf, inMeta);
-    struct Rel {
-        IMessageMetadata* m;
-        ~Rel() {
-            if (m) m->release();
-        }
-    } rel{inMeta};
-    const bool hasCursor = (m_stmt->getFlags(&st.w) & IStatement::FLAG_HAS_CURSOR) != 0;
+    buildInput();
+    IMessageMetadata* inMeta = m_positions.empty() ? nullptr : m_msgMeta;
+    unsigned char* const inBuf = inMeta ? m_inBuf.data() : nullptr;
+    const bool hasCursor = (m_flags & IStatement::FLAG_HAS_CURSOR) != 0;
     const bool hasOutput = !m_fields.empty();
     if (hasCursor && wantCursor) {
-        m_rs = m_stmt->openCursor(&st.w, tra, inMeta, inMeta ? inBuf.data() : nullptr, m_outMeta, 0);
+        m_rs = m_stmt->openCursor(&st.w, tra, inMeta, inBuf, m_outMeta, 0);
         st.check(m_sql);
         m_active = true;
         fetch();
         return;
     }
-    m_stmt->execute(&st.w, tra, inMeta, inMeta ? inBuf.data() : nullptr, hasOutput ? m_outMeta : nullptr,
-                    hasOutput ? m_outBuf.data() : nullptr);
+    m_stmt->execute(&st.w, tra, inMeta, inBuf, hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuf.data() : nullptr);
     st.check(m_sql);
     if (hasOutput) {
         m_active = true;
@@ -617,7 +683,7 @@ void Query::Close() { releaseCursor(false); }
 qint64 Query::ExecSQL() {
     Prepare();
     Status st;
-    const bool hasCursor = (m_stmt->getFlags(&st.w) & IStatement::FLAG_HAS_CURSOR) != 0;
+    const bool hasCursor = (m_flags & IStatement::FLAG_HAS_CURSOR) != 0;
     if (hasCursor) {
         execute(true);
         return 0;

@@ -165,7 +165,10 @@ private:
     void unprepare();
     void ensureConnection() const;
     void execute(bool wantCursor);
-    void buildInput(std::vector<unsigned char>& buf, Firebird::IMessageMetadata*& meta);
+    // The input message of the values bound: m_inBuf under m_msgMeta, which
+    // stays from one execute to the next while the values keep their types.
+    void buildInput();
+    void describeInput();
     void describeOutput();
     void fetch();
     void releaseCursor(bool quiet);
@@ -183,6 +186,28 @@ private:
     Firebird::IMessageMetadata* m_inMeta = nullptr;
     Firebird::IMessageMetadata* m_outMeta = nullptr;
     Firebird::IResultSet* m_rs = nullptr;
+    unsigned m_flags = 0; // the statement's (IStatement::FLAG_*)
+
+    // What the statement declares of each placeholder, and the form each
+    // takes in the input message: the type, length, scale, sub type and
+    // character set given to the engine, and where its value and its null
+    // flag stand. A text goes as VARYING of at least its declared length, so
+    // that texts of a column keep one message whatever their lengths.
+    struct InSlot {
+        unsigned declaredType = 0, declaredLength = 0, declaredCharset = 0;
+        int declaredSubType = 0;
+        unsigned type = 0, length = 0, charset = 0;
+        int scale = 0, subType = 0;
+        unsigned offset = 0, nullOffset = 0;
+        bool set = false; // a form was given to the message
+        bool operator==(const InSlot& o) const {
+            return type == o.type && length == o.length && charset == o.charset && scale == o.scale &&
+                subType == o.subType;
+        }
+    };
+    std::vector<InSlot> m_inSlots;
+    Firebird::IMessageMetadata* m_msgMeta = nullptr;
+    std::vector<unsigned char> m_inBuf;
     std::vector<unsigned char> m_outBuf;
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex;

@@ -339,19 +339,19 @@ public:
     }
     void oneOf(qint64 v, std::initializer_list<qint64> allowed, const QString& caption) {
         if (!m_refusal.isEmpty()) return;
-        QStringList texts;
-        for (const qint64 a : allowed) {
+        for (const qint64 a : allowed)
             if (a == v) return;
-            texts << QString::number(a);
-        }
+        QStringList texts;
+        for (const qint64 a : allowed) texts << QString::number(a);
         m_refusal = QStringLiteral("%1 : %2 n'est pas une valeur permise (%3) !")
                         .arg(caption)
                         .arg(v)
                         .arg(texts.join(QStringLiteral(", ")));
     }
-    // A date, or none (what an empty date is written as: the day zero).
+    // A date, or none (what an empty date is written as: the day zero). Told
+    // by its day and time, both of local time: no look at the time zone.
     void date(const QDateTime& d, const QString& caption) {
-        if (!m_refusal.isEmpty() || !d.isValid() || d == QDateTime(kDayZero, QTime(0, 0))) return;
+        if (!m_refusal.isEmpty() || !d.isValid() || (d.date() == kDayZero && d.time() == QTime(0, 0))) return;
         if (d.date().year() >= 1900 && d.date().year() <= 9999) return;
         m_refusal = QStringLiteral("%1 : la date est incorrecte !").arg(caption);
     }

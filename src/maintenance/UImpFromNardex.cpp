@@ -1,6 +1,7 @@
 #include "maintenance/UImpFromNardex.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -365,8 +366,14 @@ public:
         // Rows an earlier batch left when it failed went with its rollback.
         for (fb::RowBlocks* b : {m_headerInsert.get(), m_paymentWrite.get(), m_lineInsert.get()})
             if (b) b->discard();
+        // The clock is read once for the batch and followed by the time
+        // elapsed: each reading of the local time looks at the time zone's
+        // file again.
+        const QDateTime start = SessionNow();
+        QElapsedTimer elapsed;
+        elapsed.start();
         // A date outside the open year refuses the import before any id is drawn.
-        dateOf(SessionToday(), st);
+        dateOf(start.date(), st);
         // The ids of the batch, drawn at once: the generator ends where
         // drawing them one by one would have left it.
         qint64 nextId = 0;
@@ -383,8 +390,10 @@ public:
             // Each document takes the day and time it is written at, as the
             // editors stamp theirs: the later of today and the table's latest
             // date (every document imported is of that date or later).
-            const QDate today = SessionToday();
-            const QTime now = SessionNow().time();
+            constexpr qint64 kDay = 86400000;
+            const qint64 ms = start.time().msecsSinceStartOfDay() + elapsed.elapsed();
+            const QDate today = start.date().addDays(ms / kDay);
+            const QTime now = QTime::fromMSecsSinceStartOfDay(int(ms % kDay));
             const QDate date = dateOf(today, st);
             st.latest = date;
             WrittenDocument done;

@@ -519,3 +519,87 @@ TEST_F(Db, AReadCommittedOnlyTransactionKeptOpenHoldsNothingBack) {
     }
     writer->Close();
 }
+
+// One statement prepared once and run for row after row, each row binding its
+// own values: every type, NULL in every place and values after it, a place
+// given another kind of value than the row before, texts of every length up
+// to their column's, accents in a WIN1252 and a UTF8 column. What is stored is
+// what each row bound, and a text longer than its column is still refused.
+TEST_F(Db, OneStatementRunRowAfterRowStoresEachRowsOwnValues) {
+    exec(
+        QStringLiteral("CREATE TABLE T (ID INTEGER, I INTEGER, BIG BIGINT, N NUMERIC(15,4), M NUMERIC(15,2), "
+                       "D DATE, TM TIME, TS TIMESTAMP, W VARCHAR(10), U VARCHAR(10) CHARACTER SET UTF8, "
+                       "C CHAR(10), B BOOLEAN, X BLOB SUB_TYPE TEXT)"));
+    c.Commit();
+    const auto money = [](const char* v) { return QVariant::fromValue(Money::fromString(QLatin1String(v))); };
+    const QDate day(2026, 3, 31);
+    const QTime noon(12, 0, 1, 230);
+    const QDateTime stamp(QDate(2025, 12, 31), QTime(23, 59, 59, 990));
+    // I, BIG, N, M, D, TM, TS, W, U, C, B, X; a null QVariant is NULL.
+    const std::vector<QVariantList> rows = {
+        {7, qint64(9000000000000000001LL), money("12.3456"), money("-0.05"), day, noon, stamp, QStringLiteral("Espèce"),
+         QStringLiteral("Désigné"), QStringLiteral("é"), true, QStringLiteral("Œuvre")},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant(), QVariant()},
+        {-8, qint64(-1), money("0.0001"), money("99999999999.99"), QDate(2000, 2, 29), QTime(0, 0), stamp,
+         QStringLiteral("àéèêëîïôùû"), QStringLiteral("\u0628\u064A\u0639 \u4E2D"), QStringLiteral("ÀÉÈÊËÎÏÔÙÛ"), false,
+         QString()},
+        // Another kind of value in the same places: the engine converts.
+        {QStringLiteral("42"), 3.0, 5, QStringLiteral("1.5"), QStringLiteral("2026-01-02"), QVariant(),
+         QStringLiteral("2026-01-02 03:04:05"), 12, QString(), QString(), QVariant(), QStringLiteral("z")},
+        {1, qint64(2), money("3"), money("4"), day, noon, QVariant(), QStringLiteral("a"), QStringLiteral("€"),
+         QStringLiteral("c"), true, QVariant()},
+    };
+    Query ins(c, QStringLiteral("INSERT INTO T VALUES (:ID, :I, :BIG, :N, :M, :D, :TM, :TS, :W, :U, :C, :B, :X)"));
+    int id = 0;
+    for (const QVariantList& row : rows) {
+        ins.ParamByName(QStringLiteral("ID")).AsInteger(++id);
+        for (int i = 0; i < row.size(); ++i) ins.ParamByIndex(i + 1).AsVariant(row[i]);
+        EXPECT_EQ(ins.ExecSQL(), 1) << id;
+    }
+    // A text one character too long, in each text column, then a row that fits.
+    for (const char* col : {"W", "U", "C"}) {
+        for (int i = 1; i <= 12; ++i) ins.ParamByIndex(i).SetNull();
+        ins.ParamByName(QStringLiteral("ID")).AsInteger(99);
+        ins.ParamByName(QLatin1String(col)).AsString(QStringLiteral("éèêëàâîïôùû"));
+        try {
+            ins.ExecSQL();
+            ADD_FAILURE() << "no error for column " << col;
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Un texte est trop long pour son champ.")))
+                << e.message().toStdString();
+        }
+    }
+    ins.ParamByName(QStringLiteral("C")).SetNull();
+    ins.ParamByName(QStringLiteral("ID")).AsInteger(++id);
+    ins.ParamByName(QStringLiteral("W")).AsString(QStringLiteral("fin"));
+    EXPECT_EQ(ins.ExecSQL(), 1);
+    c.Commit();
+
+    const QStringList expected = {
+        "1|7|9000000000000000001|12.3456|-0.05|31/03/2026|12:00:01|31/12/2025 23:59:59|Espèce|Désigné|é|True|Œuvre",
+        "2||||||||||||",
+        "3|-8|-1|0.0001|99999999999.99|29/02/2000|00:00:00|31/12/2025 23:59:59|àéèêëîïôùû|\u0628\u064A\u0639 "
+        "\u4E2D|ÀÉÈÊËÎÏÔÙÛ|False|",
+        "4|42|3|5|1.5|02/01/2026||02/01/2026 03:04:05|12||||z",
+        "5|1|2|3|4|31/03/2026|12:00:01||a|€|c|True|",
+        "6||||||||fin||||",
+    };
+    Query q(c, QStringLiteral("SELECT * FROM T ORDER BY ID"));
+    QStringList got;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QStringList values;
+        for (int i = 0; i < q.FieldCount(); ++i) values << q.FieldByIndex(i).AsString();
+        got << values.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    // The NULLs are NULL, the empty texts empty, whatever the row before bound.
+    Query nulls(c, QStringLiteral("SELECT ID, I IS NULL, W IS NULL, X IS NULL, TS IS NULL FROM T ORDER BY ID"));
+    QStringList flags;
+    for (nulls.Open(); !nulls.Eof(); nulls.Next())
+        flags << QStringLiteral("%1:%2%3%4%5")
+                     .arg(nulls.FieldByIndex(0).AsString(), nulls.FieldByIndex(1).AsString().left(1),
+                          nulls.FieldByIndex(2).AsString().left(1), nulls.FieldByIndex(3).AsString().left(1),
+                          nulls.FieldByIndex(4).AsString().left(1));
+    EXPECT_EQ(flags.join(QLatin1Char(' ')).toStdString(), "1:FFFF 2:TTTT 3:FFFF 4:FFFF 5:FFTT 6:TFTT");
+}

@@ -574,6 +574,9 @@ TEST_F(ExchangeTest, AValueOutOfItsRangeRefusesTheWholeFileNamingRecordAndField)
          "Montant versé : Ce champ accepte au plus 2 décimales !"},
         {"date", [](auto& r) { r[0].DFact = QDateTime(QDate(1850, 1, 1), QTime(0, 0)); }, "pièce N° 000013",
          "Date de la pièce : la date est incorrecte !"},
+        // The day zero stands for no date, but not with a time.
+        {"time on the day zero", [](auto& r) { r[0].DFact = QDateTime(QDate(1899, 12, 30), QTime(6, 0)); },
+         "pièce N° 000013", "Date de la pièce : la date est incorrecte !"},
         {"negative price, 1000 % VAT",
          [](auto& r) {
              r[1].PrixVente = -kHuge;
@@ -614,6 +617,9 @@ TEST_F(ExchangeTest, AValueOutOfItsRangeRefusesTheWholeFileNamingRecordAndField)
         EXPECT_EQ(out.count, 0);
         EXPECT_EQ(text(counts), before);
     }
+    std::vector<TExchangeDocRec> noDate = soundInvoice();
+    noDate[0].DFact = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    EXPECT_TRUE(CheckDocRecords(noDate, nullptr));
     // The sound file goes in, the customer with its name as given.
     ImportOutcome out;
     ImportDocuments(*dm, *ExchangeKindOf("V"), soundInvoice(), out);
