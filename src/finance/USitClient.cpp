@@ -382,14 +382,9 @@ void TStatementWindow::totalsOfShownRows() {
     if (!m_totalsPending) return;
     UQueryModel* m = grdSit->model();
     if (!m->fetchAll()) throw fb::Error(m->lastError());
-    const int db = m->fieldIndex(QStringLiteral("MT_DB")), cr = m->fieldIndex(QStringLiteral("MT_CR"));
-    Money debit, credit;
-    for (int r = 0, n = m->rowCount(); r < n; ++r) {
-        debit += m->peek(r, db).value<Money>();
-        credit += m->peek(r, cr).value<Money>();
-    }
-    m_last.debit = debit;
-    m_last.credit = credit;
+    m_last.debit = Money();
+    m_last.credit = Money();
+    sumShownRows(*m, m_last.debit, m_last.credit);
     m_totalsPending = false;
     showTotals();
 }
@@ -430,16 +425,20 @@ void TStatementWindow::writeShownRows() {
     m_rowsToWrite = false;
 }
 
+void TStatementWindow::sumShownRows(const UQueryModel& model, Money& debit, Money& credit) {
+    const int db = model.fieldIndex(QStringLiteral("MT_DB")), cr = model.fieldIndex(QStringLiteral("MT_CR"));
+    for (int r = 0, n = model.rowCount(); r < n; ++r) {
+        debit += model.peek(r, db).value<Money>();
+        credit += model.peek(r, cr).value<Money>();
+    }
+}
+
 void TStatementWindow::takeShownRows(UQueryModel& model, Money& debit, Money& credit) {
     UQueryModel* const m = &model;
     const int date = m->fieldIndex(QStringLiteral("DATE_SIT")), time = m->fieldIndex(QStringLiteral("TIME_SIT"));
     const int type = m->fieldIndex(QStringLiteral("TYPE_REC"));
-    const int db = m->fieldIndex(QStringLiteral("MT_DB")), cr = m->fieldIndex(QStringLiteral("MT_CR"));
     const int n = m->rowCount();
-    for (int r = 0; r < n; ++r) {
-        debit += m->peek(r, db).value<Money>();
-        credit += m->peek(r, cr).value<Money>();
-    }
+    sumShownRows(model, debit, credit);
     // The engine hands the rows in the order of the running balance: first
     // the opening row (the one row without a date) and every dated row
     // without a time (by type, then id: the order of their numbers), then

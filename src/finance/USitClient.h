@@ -104,6 +104,8 @@ private:
     void clearGrid();
     // The totals of the rows the grid took from the build, and their order on screen.
     static void takeShownRows(UQueryModel& model, Money& debit, Money& credit);
+    // Adds the debit and credit columns of the rows the model holds.
+    static void sumShownRows(const UQueryModel& model, Money& debit, Money& credit);
     // Writes the rows the grid shows into the statement work table, when the
     // last display has not yet put them there.
     void writeShownRows();

@@ -144,6 +144,14 @@ const QString kAmount = QStringLiteral("NUMERIC(18,2)");
 const QString kLabel = QStringLiteral("VARCHAR(60) CHARACTER SET WIN1252");
 const QString kWord = QStringLiteral("VARCHAR(20) CHARACTER SET WIN1252");
 
+// The party's documents of the period (alias D), and a customer's till
+// tickets of the period (alias S; the tickets keep their customer as text):
+// the conditions the rows and their counts share.
+QString docsOfPeriod(const PartyTables& t) {
+    return QStringLiteral("D.%1 = :ID AND D.DFACT >= :DATED AND D.DFACT <= :DATEF").arg(t.partyId);
+}
+const QString kTicketsOfPeriod = QStringLiteral("S.ID_CLIENT = :ID_TEXT AND S.DFACT >= :DATED AND S.DFACT <= :DATEF");
+
 } // namespace
 
 StatementBlock::StatementBlock(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,
@@ -165,9 +173,9 @@ QString StatementBlock::docsRows(const QString& more) const {
                "D.ID_FACT AS SEQ, D.ID_FACT AS ID_FACT, D.DFACT AS DATE_SIT, D.HFACT AS TIME_SIT, 'F' AS TYPE_REC, "
                "CAST(IIF(D.AVOIR = -1, :CREDIT_NOTE, :INVOICE) || COALESCE(TRIM(D.%1), '') AS %2) AS LIBELLE, "
                "CAST(IIF(%3, 0, ABS(%4)) AS %5) AS MT_DB, CAST(IIF(%3, ABS(%4), 0) AS %5) AS MT_CR FROM %6 D "
-               "WHERE D.%7 = :ID AND D.DFACT >= :DATED AND D.DFACT <= :DATEF%8")
+               "WHERE %7%8")
         .arg(m_rules.dailyNumbers ? QStringLiteral("NOFACT1") : QStringLiteral("NOFACT"), kLabel, credited, total,
-             kAmount, t.docs, t.partyId, more);
+             kAmount, t.docs, docsOfPeriod(t), more);
 }
 
 QString StatementBlock::paymentsRows(const QString& more) const {
@@ -201,8 +209,8 @@ QString StatementBlock::ticketsRows(const QString& more) const {
                "S.ID_FACT AS SEQ, S.ID_FACT AS ID_FACT, S.DFACT AS DATE_SIT, S.HFACT AS TIME_SIT, 'T' AS TYPE_REC, "
                "CAST(:TICKET || S.ID_FACT AS %1) AS LIBELLE, CAST(IIF(%2 < 0, 0, %2) AS %3) AS MT_DB, "
                "CAST(IIF(%2 < 0, -%2, 0) AS %3) AS MT_CR FROM FENT_CS S "
-               "WHERE S.ID_CLIENT = :ID_TEXT AND S.DFACT >= :DATED AND S.DFACT <= :DATEF%4")
-        .arg(kLabel, ticketTotal, kAmount, more);
+               "WHERE %4%5")
+        .arg(kLabel, ticketTotal, kAmount, kTicketsOfPeriod, more);
 }
 
 QString StatementBlock::blockHead() const {
@@ -242,14 +250,8 @@ QString StatementBlock::sql(const QString& table) const {
     // condition that reads them (a count over the rows as they come, a window
     // sum, would hold every row of the period before the first is written).
     const PartyTables& t = TablesOf(m_rules.side);
-    QString count = QStringLiteral(
-                        "(SELECT COUNT(*) FROM %1 D WHERE D.%2 = :ID AND D.DFACT >= :DATED AND "
-                        "D.DFACT <= :DATEF)")
-                        .arg(t.docs, t.partyId);
-    if (m_tickets)
-        count += QStringLiteral(
-            " + (SELECT COUNT(*) FROM FENT_CS S WHERE S.ID_CLIENT = :ID_TEXT AND S.DFACT >= :DATED AND "
-            "S.DFACT <= :DATEF)");
+    QString count = QStringLiteral("(SELECT COUNT(*) FROM %1 D WHERE %2)").arg(t.docs, docsOfPeriod(t));
+    if (m_tickets) count += QStringLiteral(" + (SELECT COUNT(*) FROM FENT_CS S WHERE %1)").arg(kTicketsOfPeriod);
     const QString countFirst = QStringLiteral("ALL_DOCS = ") + count + QStringLiteral("; ");
     const QString forSelect =
         QStringLiteral("FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR FROM (") +
@@ -440,9 +442,9 @@ bool StatementBlock::manyTickets(fb::Connection& conn, int atLeast) {
     }
     // Counted down the customer's index, no further than needed.
     fb::Query q(conn,
-                QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT_CS S WHERE "
-                               "S.ID_CLIENT = :ID_TEXT AND S.DFACT >= :DATED AND S.DFACT <= :DATEF)")
-                    .arg(std::max(atLeast, 1)));
+                QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT_CS S WHERE %2)")
+                    .arg(std::max(atLeast, 1))
+                    .arg(kTicketsOfPeriod));
     q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(m_party));
     q.ParamByName(QStringLiteral("DATED")).AsDate(m_from);
     q.ParamByName(QStringLiteral("DATEF")).AsDate(m_to);
