@@ -49,6 +49,7 @@
 #include "finance/USitFour.h"
 #include "finance/UVCR.h"
 #include "finance/UVFR.h"
+#include "printing/RunLayout.h"
 #include "ui/Modal.h"
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
@@ -950,32 +951,88 @@ int main(int argc, char** argv) {
                         qPrintable(lazy->lSolde->text()), a == b && totals ? "" : "  DIFFERENT");
             allMet = allMet && a == b && totals;
         }
-        // A sort on a column (the rows written into the work table, then read
-        // back in that order), after the display of customer 1's year: the
-        // window that read every row against the one reading as it scrolls
-        // (medians of 3, in turns; not the user's first screen: no target).
-        std::vector<double> sortWhole, sortScrolled;
+        // A sort on a column after the display of customer 1's year, the
+        // rows ordered in memory: the window that read every row; the one
+        // reading as it scrolls, sorted at once (every row read there and
+        // then) and once the background has read them (the user looking at
+        // the first screen); medians of 3, in turns. Each side's rows are
+        // compared with the engine's ORDER BY of the same rows in the work
+        // table (written by the print), on the balance up and down and on
+        // the label. Target: the settled sort within 100 ms.
+        enum Mode { Whole, AtOnce, Settled };
+        std::vector<double> sortMs[3];
+        bool sameOrder = true;
+        const auto engineOrder = [&](const QString& order) {
+            fb::Query q(c,
+                        QStringLiteral("SELECT ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, "
+                                       "MT_SLD FROM W_SIT_TIERS ORDER BY ") +
+                            order);
+            q.Open();
+            QStringList rows;
+            while (!q.Eof()) {
+                QStringList v;
+                for (int col = 0; col < 9; ++col) v << q.FieldByIndex(col).AsVariant().toString();
+                rows << v.join(QLatin1Char('|'));
+                q.Next();
+            }
+            return rows;
+        };
+        const auto heldRows = [](TStatementWindow& w) {
+            UQueryModel* m = w.grdSit->model();
+            QStringList rows;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList v;
+                for (int col = 0; col < m->columnCount(); ++col) v << m->value(r, col).toString();
+                rows << v.join(QLatin1Char('|'));
+            }
+            return rows;
+        };
         for (int run = 0; run < 3; ++run)
-            for (const bool scrolled : {false, true}) {
+            for (const Mode mode : {Whole, AtOnce, Settled}) {
                 TfrmSitClient w;
                 w.Prepare();
-                w.ReadAsScrolledFrom = scrolled ? 1 : 1 << 30;
+                w.ReadAsScrolledFrom = mode == Whole ? 1 << 30 : 1;
                 w.IdParty = client;
                 w.DateDeb->setText(y0.toString(QStringLiteral("dd/MM/yyyy")));
                 w.DateFin->setText(y1.toString(QStringLiteral("dd/MM/yyyy")));
                 w.Display();
+                if (mode == Settled)
+                    while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
                 QElapsedTimer clock;
                 clock.start();
                 w.grdSit->sortBy(QStringLiteral("MT_SLD"));
-                (scrolled ? sortScrolled : sortWhole).push_back(clock.nsecsElapsed() / 1e6);
+                sortMs[mode].push_back(clock.nsecsElapsed() / 1e6);
                 while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                if (run == 0) {
+                    // The print writes the display's rows into the work table.
+                    SetLayoutRunner([](TRptLayout&, QWidget*) {});
+                    w.grdSit->trigger(w.mnPrintSit);
+                    SetLayoutRunner(nullptr);
+                    const QStringList up = heldRows(w);
+                    w.grdSit->sortBy(QStringLiteral("MT_SLD"));
+                    const QStringList down = heldRows(w);
+                    w.grdSit->sortBy(QStringLiteral("LIBELLE"));
+                    const bool same = up == engineOrder(QStringLiteral("MT_SLD, NUM")) &&
+                        down == engineOrder(QStringLiteral("MT_SLD DESC, NUM")) &&
+                        heldRows(w) == engineOrder(QStringLiteral("LIBELLE, NUM"));
+                    std::printf("  (%s: %lld rows sorted; the engine's order: %s)\n",
+                                mode == Whole        ? "whole"
+                                    : mode == AtOnce ? "sorted at once"
+                                                     : "sorted settled",
+                                qint64(up.size()), same ? "same" : "DIFFERENT");
+                    sameOrder = sameOrder && same && up.size() > 100000;
+                }
                 c.Commit();
             }
-        std::sort(sortWhole.begin(), sortWhole.end());
-        std::sort(sortScrolled.begin(), sortScrolled.end());
+        for (auto& v : sortMs) std::sort(v.begin(), v.end());
         std::printf(
-            "  (customer 1's year sorted on the balance after the display: whole %.1f ms, as scrolled %.1f ms)\n",
-            sortWhole[1], sortScrolled[1]);
+            "  (customer 1's year sorted on the balance after the display: whole %.1f ms, as scrolled at once "
+            "%.1f ms)\n",
+            sortMs[Whole][1], sortMs[AtOnce][1]);
+        std::printf("  customer statement: year sorted, settled  %8.1f ms (target 100.00 ms)%s\n", sortMs[Settled][1],
+                    sortMs[Settled][1] <= 100 && sortMs[Whole][1] <= 100 ? "" : "  MISSED");
+        if (!sameOrder) std::printf("  sorted rows DIFFERENT from the engine's order\n");
+        allMet = allMet && sameOrder && sortMs[Settled][1] <= 100 && sortMs[Whole][1] <= 100;
         c.Commit();
     }
     std::printf("Load after: %s\n", qPrintable(loadavg()));

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +38,18 @@
 #include "fb/Query.h"
 #include "core/KeptPeriod.h"
 #include "core/USession.h"
+
+// The rows of a statement read whole in the background while the grid reads
+// them as it scrolls, in the form the grid keeps them.
+struct HeldStatementRows {
+    std::mutex lock;
+    std::condition_variable ready;
+    bool started = false; // the reading began: it ends, rows or error
+    bool done = false;
+    QString error;
+    std::vector<QByteArray> rows;
+    std::atomic<bool> dropped{false}; // a newer display, or the window closes
+};
 
 const StatementWindowSide& CustomerStatementWindow() {
     static const StatementWindowSide s = [] {
@@ -138,6 +153,8 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
                    {QStringLiteral("MT_SLD"), QStringLiteral("Solde")}};
     cfg.alternateRowColor = std::nullopt;
     cfg.gridName = QStringLiteral("grdSit");
+    // The rows shown are the last display's: a sort orders them as they are.
+    cfg.sortHeldRows = true;
     grdSit = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     grdSit->setObjectName(QStringLiteral("grdSitFrame"));
     for (const char* f : {"MT_DB", "MT_CR", "MT_SLD"}) grdSit->model()->setDisplayGrouped(QLatin1String(f));
@@ -173,7 +190,9 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
     // Back from another window (a document's detail, the payments), the rows
     // stay those of the last display: nothing there rebuilds the statement.
     grdSit->onReturn = [] {};
-    // A sort on a column reads the work table.
+    // A sort on a column orders the rows of the display, all brought in;
+    // where they cannot be, it reads the work table.
+    grdSit->holdAllRows = [this] { return holdAllRows(); };
     grdSit->beforeSort = [this] { writeShownRows(); };
     for (QAction* a : {mnShow, mnFind, mnVerse, mnDetail, mnPrintSit, mnPrintSit_D, mnClose}) grdSit->button(a)->hide();
     grdSit->finishButtonRow({});
@@ -228,7 +247,7 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
     clearGrid();
 }
 
-TStatementWindow::~TStatementWindow() = default;
+TStatementWindow::~TStatementWindow() { dropHeldRows(); }
 
 TfrmSitClient::TfrmSitClient(QWidget* parent) : TStatementWindow(CustomerStatementWindow(), parent) {}
 TfrmSitFour::TfrmSitFour(QWidget* parent) : TStatementWindow(SupplierStatementWindow(), parent) {}
@@ -305,69 +324,138 @@ bool TStatementWindow::BuildStatement() {
     const int asked = ++m_totalsAsked;
     m_totalsPending = false;
     m_scrolled.reset();
-    if (!grdSit->sortField().isEmpty()) {
-        // Sorted on a column by the user: the grid reads the work table in that order.
-        m_last = FillStatementTable(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
+    dropHeldRows();
+    // The grid takes the rows as the engine computes them; the work table
+    // gets them when the print reads it (writeShownRows). A customer with
+    // many tickets gets his rows in the order shown as the grid scrolls, the
+    // totals from the background, and every row from the background as well
+    // for a sort.
+    StatementBlock block(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
+    const bool asScrolled = block.manyTickets(DM()->NARDEX, ReadAsScrolledFrom);
+    auto rows = std::make_unique<fb::Query>(DM()->NARDEX, asScrolled ? block.screenSql() : block.sql());
+    block.bind(*rows);
+    rows->Open();
+    Statement st;
+    st.opening = block.opening;
+    try {
+        if (asScrolled)
+            grdSit->showRows(std::move(rows), {}, false);
+        else
+            grdSit->showRows(std::move(rows), [&](UQueryModel& m) { takeShownRows(m, st.debit, st.credit); });
+        // Sorted on a column by the user: the new rows in that order.
+        if (!grdSit->sortField().isEmpty() && !grdSit->sortHeld()) throw fb::Error(grdSit->model()->lastError());
+    } catch (...) {
+        // The rows read before the failure are no statement: the grid shows nothing.
         m_rowsToWrite = false;
-        grdSit->clearFilter();
-    } else {
-        // The grid takes the rows as the engine computes them; the work table
-        // gets them when a print or a sort reads it (writeShownRows). A
-        // customer with many tickets gets his rows in the order shown as the
-        // grid scrolls, and the totals from the background.
-        StatementBlock block(DM()->NARDEX, rules, IdParty, from, to, WC().ExerciseYear);
-        const bool asScrolled = block.manyTickets(DM()->NARDEX, ReadAsScrolledFrom);
-        auto rows = std::make_unique<fb::Query>(DM()->NARDEX, asScrolled ? block.screenSql() : block.sql());
-        block.bind(*rows);
-        rows->Open();
-        Statement st;
-        st.opening = block.opening;
+        btnPrint->setEnabled(false);
         try {
-            if (asScrolled)
-                grdSit->showRows(std::move(rows), {}, false);
-            else
-                grdSit->showRows(std::move(rows), [&](UQueryModel& m) { takeShownRows(m, st.debit, st.credit); });
-        } catch (...) {
-            // The rows read before the failure are no statement: the grid shows nothing.
-            m_rowsToWrite = false;
-            btnPrint->setEnabled(false);
-            try {
-                clearGrid();
-            } catch (const fb::Error&) {}
-            throw;
-        }
-        m_last = st;
-        m_rowsToWrite = true;
-        if (asScrolled) {
-            m_scrolled = block;
-            m_totalsPending = true;
-            if (!m_totals) m_totals = std::make_unique<fb::BackgroundWork>(this);
-            const QString sql = block.totalsSql();
-            m_totals->startSoon(
+            clearGrid();
+        } catch (const fb::Error&) {}
+        throw;
+    }
+    m_last = st;
+    m_rowsToWrite = true;
+    if (asScrolled) {
+        m_scrolled = block;
+        m_totalsPending = true;
+        if (!m_totals) m_totals = std::make_unique<fb::BackgroundWork>(this);
+        const QString sql = block.totalsSql();
+        m_totals->startSoon(
+            DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword,
+            [sql, block](fb::Connection& c) {
+                fb::Query q(c, sql);
+                block.bind(q);
+                q.Open();
+                return QVariant(QVariantList{QVariant::fromValue(q.FieldByIndex(0).AsDecimal()),
+                                             QVariant::fromValue(q.FieldByIndex(1).AsDecimal())});
+            },
+            [this, asked](const QVariant& result, const QString& error) {
+                if (asked != m_totalsAsked || !m_totalsPending) return; // a newer display, or summed here
+                if (!error.isEmpty()) {
+                    // The rows themselves give the totals.
+                    RunAction([this] { totalsOfShownRows(); });
+                    return;
+                }
+                const QVariantList figures = result.toList();
+                m_last.debit = figures.value(0).value<Money>();
+                m_last.credit = figures.value(1).value<Money>();
+                m_totalsPending = false;
+                showTotals();
+            });
+        if (!grdSit->model()->atEnd()) {
+            // The same rows in the engine's order (a sort puts them in its own).
+            auto held = std::make_shared<HeldStatementRows>();
+            m_held = held;
+            if (!m_rowsWork) m_rowsWork = std::make_unique<fb::BackgroundWork>(this);
+            const QString whole = block.sql();
+            m_rowsWork->startSoon(
                 DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword,
-                [sql, block](fb::Connection& c) {
-                    fb::Query q(c, sql);
-                    block.bind(q);
-                    q.Open();
-                    return QVariant(QVariantList{QVariant::fromValue(q.FieldByIndex(0).AsDecimal()),
-                                                 QVariant::fromValue(q.FieldByIndex(1).AsDecimal())});
-                },
-                [this, asked](const QVariant& result, const QString& error) {
-                    if (asked != m_totalsAsked || !m_totalsPending) return; // a newer display, or summed here
-                    if (!error.isEmpty()) {
-                        // The rows themselves give the totals.
-                        RunAction([this] { totalsOfShownRows(); });
-                        return;
+                [whole, block, held](fb::Connection& c) {
+                    {
+                        const std::lock_guard<std::mutex> l(held->lock);
+                        if (held->dropped) return QVariant();
+                        held->started = true;
                     }
-                    const QVariantList figures = result.toList();
-                    m_last.debit = figures.value(0).value<Money>();
-                    m_last.credit = figures.value(1).value<Money>();
-                    m_totalsPending = false;
-                    showTotals();
-                });
+                    std::vector<QByteArray> read;
+                    QString error;
+                    try {
+                        fb::Query q(c, whole);
+                        block.bind(q);
+                        q.Open();
+                        std::vector<QVariant> values(size_t(q.FieldCount()));
+                        QByteArray row;
+                        while (!q.Eof() && !held->dropped) {
+                            for (size_t i = 0; i < values.size(); ++i) values[i] = q.FieldByIndex(int(i)).AsVariant();
+                            if (!UQueryModel::EncodeRow(values, row))
+                                throw fb::Error(QStringLiteral("Valeur inattendue dans la situation."));
+                            read.push_back(row);
+                            q.Next();
+                        }
+                        if (held->dropped) error = QStringLiteral("abandonné");
+                    } catch (const std::exception& e) {
+                        error = QString::fromUtf8(e.what());
+                    }
+                    {
+                        const std::lock_guard<std::mutex> l(held->lock);
+                        held->rows = std::move(read);
+                        held->error = error;
+                        held->done = true;
+                    }
+                    held->ready.notify_all();
+                    return QVariant();
+                },
+                [](const QVariant&, const QString&) {});
         }
     }
     return true;
+}
+
+bool TStatementWindow::holdAllRows() {
+    UQueryModel* m = grdSit->model();
+    if (m->atEnd()) return true;
+    BusyCursor busy;
+    if (const std::shared_ptr<HeldStatementRows> held = m_held) {
+        std::unique_lock<std::mutex> l(held->lock);
+        if (held->started) {
+            held->ready.wait(l, [&] { return held->done; });
+            if (held->error.isEmpty()) {
+                std::vector<QByteArray> rows = std::move(held->rows);
+                l.unlock();
+                m_held.reset();
+                return m->takeRows(std::move(rows));
+            }
+        }
+    }
+    // The background has not begun, or failed: the rows are read here.
+    dropHeldRows();
+    if (!m->fetchAll()) throw fb::Error(m->lastError());
+    return true;
+}
+
+void TStatementWindow::dropHeldRows() {
+    if (!m_held) return;
+    m_held->dropped = true;
+    m_held.reset();
 }
 
 void TStatementWindow::showTotals() {

@@ -2,12 +2,13 @@
 // The account statement of one customer (TfrmSitClient, "Situation Client")
 // or one supplier (TfrmSitFour, USitFour.h) over a period: computed by the
 // engine (StatementBlock, money/Statement.h) and shown in a grid with its
-// totals, the rows written into the statement work table when the print or a
-// sort on a column reads them (a customer with many till tickets: his rows
-// read as the grid scrolls, his totals in the background, and the work table
-// written by the engine), the detail of a row's document, the
-// party's payment list, and the print with or without the lines. One class; what differs
-// between the sides is the StatementWindowSide it takes.
+// totals, a sort on a column ordering the rows shown in memory, the rows
+// written into the statement work table when the print reads them (a
+// customer with many till tickets: his rows read as the grid scrolls and,
+// for a sort, whole in the background, his totals in the background, and
+// the work table written by the engine), the detail of a row's document,
+// the party's payment list, and the print with or without the lines. One
+// class; what differs between the sides is the StatementWindowSide it takes.
 #include <QDialog>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class UQueryModel;
 namespace fb {
 class BackgroundWork;
 }
+struct HeldStatementRows;
 
 struct StatementWindowSide {
     bool customer = true;
@@ -84,8 +86,8 @@ public:
     void Prepare(); // rights and buttons; done when the window shows
     void PickParty();
     void Display(); // "OK"
-    // The period's checks, then the build into the grid (into the work table
-    // as well while the grid is sorted on a column); false (message shown,
+    // The period's checks, then the build into the grid (its rows ordered on
+    // the column the grid is sorted on, if any); false (message shown,
     // nothing touched) on a wrong period.
     bool BuildStatement();
     void OpenPayments();
@@ -114,12 +116,17 @@ private:
     void showTotals();
     // The totals of every row the grid holds, all read.
     void totalsOfShownRows();
+    // Brings every row of a statement read as it scrolls into the grid, for
+    // a sort on a column: those the background has read, or read here.
+    bool holdAllRows();
+    // Lets go of the rows the background reads or has read.
+    void dropHeldRows();
     const StatementWindowSide& m_side;
     bool m_prepared = false;
     bool m_canWrite = false;
     bool m_saved = false;
     // The grid shows the rows of the last display, not yet written into the
-    // work table that the print and a sort on a column read.
+    // work table that the print reads.
     bool m_rowsToWrite = false;
     Statement m_last;
     bool m_totalsPending = false;
@@ -127,6 +134,10 @@ private:
     std::optional<StatementBlock> m_scrolled;
     int m_totalsAsked = 0; // the display whose totals are read
     std::unique_ptr<fb::BackgroundWork> m_totals;
+    // A statement read as it scrolls is also read whole in the background,
+    // so that a sort on a column finds every row at hand.
+    std::shared_ptr<HeldStatementRows> m_held;
+    std::unique_ptr<fb::BackgroundWork> m_rowsWork;
 };
 
 class TfrmSitClient : public TStatementWindow {

@@ -666,9 +666,33 @@ bool TListFrame::sortBy(const QString& field) {
         m_sortField = chosen->field;
         m_sortDesc = false;
     }
+    if (m_config.sortHeldRows && sortHeld()) return true;
     const QVariant key = currentKey();
     if (beforeSort) beforeSort();
     openQuery(key);
+    return true;
+}
+
+bool TListFrame::sortHeld() {
+    if (m_sortField.isEmpty()) return true;
+    if (!m_model->isOpen()) return false;
+    int row = currentRow();
+    const QVariant key = currentKey();
+    const bool held = m_model->atEnd();
+    if (!held && !(holdAllRows && holdAllRows())) return false;
+    // Rows brought in anew: the current one is found again by its key.
+    if (!held) row = -1;
+    const QString field =
+        m_config.sortKeys.value(m_sortField, m_config.sortKeys.value(m_sortField.toUpper(), m_sortField));
+    if (!m_model->sortRows(m_model->fieldIndex(field), m_sortDesc, m_model->fieldIndex(m_config.keyField), &row))
+        return false;
+    if (!held && key.isValid() && !m_config.keyField.isEmpty()) row = m_model->findRow(m_config.keyField, key, false);
+    if (row < 0 && m_model->rowCount() > 0) row = 0;
+    if (row >= 0)
+        setCurrentRow(row);
+    else
+        Q_EMIT currentRowChanged(-1);
+    updateCommands();
     return true;
 }
 

@@ -107,6 +107,11 @@ public:
         // Empty: `orderBy` as it is. setRunOrderUsed() turns it off where a
         // filter makes the engine's sort the cheaper.
         QString runOrderSql, runField, tieField;
+        // The rows are a snapshot the window computed and showed (showRows):
+        // a sort on a column orders the rows the model holds, all read (see
+        // holdAllRows), as the list's statement would, instead of reading it
+        // again.
+        bool sortHeldRows = false;
     };
     // One condition of the structured filter: a fixed SQL fragment (a code
     // constant naming at most one parameter, e.g. "ID_FAM = :F_FAM") and the
@@ -234,6 +239,13 @@ public:
     // Runs when a sort changes, before the rows are read again: the window
     // may narrow its conditions (setFilterTerms) for a sort without index.
     std::function<void()> beforeSort;
+    // With sortHeldRows, while the model has not read every row: brings them
+    // all into it (true) or leaves the sort to the list's statement (false).
+    std::function<bool()> holdAllRows;
+    // With sortHeldRows: orders the rows the model holds on the column in
+    // force (nothing to do without one), the current row kept. False when
+    // the rows could not all be held.
+    bool sortHeld();
     // At most this many rows are read to stand again on the current row after
     // a sort, filter or refresh; a row further down leaves the list on its
     // first row.

@@ -758,6 +758,126 @@ bool UQueryModel::reorderRows(const std::vector<int>& order) {
     return true;
 }
 
+namespace {
+
+// A value as the engine's ORDER BY compares it.
+struct SortKey {
+    enum Kind : char { Null, Whole, Real, Text } kind = Null;
+    qint64 whole = 0; // integers, amounts (their raw value), dates, times
+    double real = 0;
+    QByteArray text; // WIN1252
+};
+
+SortKey sortKeyOf(const QVariant& v) {
+    SortKey k;
+    if (!v.isValid()) return k;
+    if (v.metaType() == QMetaType::fromType<Money>()) {
+        k.kind = SortKey::Whole;
+        k.whole = v.value<Money>().raw();
+        return k;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        k.kind = SortKey::Whole;
+        k.whole = v.toLongLong();
+        break;
+    case QMetaType::QDate:
+        k.kind = SortKey::Whole;
+        k.whole = v.toDate().toJulianDay();
+        break;
+    case QMetaType::QTime:
+        k.kind = SortKey::Whole;
+        k.whole = v.toTime().msecsSinceStartOfDay();
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        k.kind = SortKey::Whole;
+        k.whole = dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+        break;
+    }
+    case QMetaType::Double:
+        k.kind = SortKey::Real;
+        k.real = v.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        k.kind = SortKey::Text;
+        k.text = v.toByteArray();
+        break;
+    default:
+        // A null text is a NULL to the engine.
+        if (v.metaType().id() == QMetaType::QString && v.toString().isNull()) return k;
+        k.kind = SortKey::Text;
+        k.text = win1252::encode(v.toString());
+        break;
+    }
+    return k;
+}
+
+// -1, 0, 1 as the engine orders two values up: NULL first.
+int compareKeys(const SortKey& a, const SortKey& b) {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    switch (a.kind) {
+    case SortKey::Null: return 0;
+    case SortKey::Whole: return a.whole < b.whole ? -1 : a.whole > b.whole ? 1 : 0;
+    case SortKey::Real: return a.real < b.real ? -1 : a.real > b.real ? 1 : 0;
+    case SortKey::Text: return paddedCompare(a.text, b.text);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool UQueryModel::sortRows(int column, bool descending, int tieColumn, int* followRow) {
+    if (!m_open || !m_atEnd || !hasColumn(column)) return false;
+    if (!hasColumn(tieColumn) || tieColumn == column) tieColumn = -1;
+    const size_t n = m_rows.size();
+    std::vector<SortKey> keys(n), ties(tieColumn >= 0 ? n : 0);
+    for (size_t r = 0; r < n; ++r) {
+        keys[r] = sortKeyOf(decodeCell(m_rows[r], column));
+        if (tieColumn >= 0) ties[r] = sortKeyOf(decodeCell(m_rows[r], tieColumn));
+    }
+    std::vector<int> order(n);
+    for (size_t r = 0; r < n; ++r) order[r] = int(r);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = compareKeys(keys[size_t(a)], keys[size_t(b)]);
+        if (c != 0) return descending ? c > 0 : c < 0;
+        return tieColumn >= 0 && compareKeys(ties[size_t(a)], ties[size_t(b)]) < 0;
+    });
+    if (followRow && *followRow >= 0 && size_t(*followRow) < n) {
+        const auto at = std::find(order.begin(), order.end(), *followRow);
+        *followRow = int(at - order.begin());
+    }
+    return reorderRows(order);
+}
+
+bool UQueryModel::EncodeRow(const std::vector<QVariant>& values, QByteArray& out) {
+    out.clear();
+    out.reserve(qsizetype(values.size()) * 9);
+    for (const QVariant& v : values)
+        if (!encodeValue(out, v)) return false;
+    out.squeeze();
+    return true;
+}
+
+bool UQueryModel::takeRows(std::vector<QByteArray>&& rows) {
+    if (!m_open) return false;
+    beginResetModel();
+    forgetDecoded();
+    m_rows = std::move(rows);
+    m_extra.clear();
+    m_ready.clear();
+    m_readyFrom = 0;
+    m_run.clear();
+    m_atEnd = true;
+    m_cursorDone = true;
+    m_query.reset();
+    m_queryConn = nullptr;
+    endResetModel();
+    return true;
+}
+
 bool UQueryModel::fetchAll() {
     while (m_open && !m_atEnd) appendRows(qMax(m_batchSize, 1000));
     return m_lastError.isEmpty();

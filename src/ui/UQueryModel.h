@@ -92,6 +92,24 @@ public:
     // rows are not all read or `order` is not a permutation of them. As
     // with rewriteRows, the views see the model reset and the query is let go.
     bool reorderRows(const std::vector<int>& order);
+    // Orders the rows, all read, as the engine's ORDER BY on `column` (DESC
+    // when `descending`), then on `tieColumn` up (-1: none), would: nulls
+    // first up and last down, texts as a WIN1252 column of binary collation
+    // (byte order, padded with blanks), numbers, dates and times by value.
+    // `followRow`, when given, is a row number that becomes the same row's
+    // new number. False (nothing done) when the rows are not all read or
+    // `column` is unknown. The views see the model reset.
+    bool sortRows(int column, bool descending, int tieColumn, int* followRow = nullptr);
+    // A row's values in the form the model keeps them, for rows read
+    // elsewhere (in a worker's thread) and handed over by takeRows(); false
+    // when a value has no such form (only the model's own rows keep those).
+    static bool EncodeRow(const std::vector<QVariant>& values, QByteArray& out);
+    // Puts `rows` (EncodeRow's, the model's columns in their order) in place
+    // of the rows read so far and of those still to come: the model then
+    // holds every row, and the query is let go as by rewriteRows. For an
+    // open model (false otherwise, nothing done). The views see the model
+    // reset.
+    bool takeRows(std::vector<QByteArray>&& rows);
     QString lastError() const { return m_lastError; }
 
     void setFirstBatch(int rows) { m_firstBatch = qMax(1, rows); }

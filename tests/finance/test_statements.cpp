@@ -669,23 +669,62 @@ TEST_F(Statements, TheGridAndThePrintShowTheSameRowsThroughEveryDisplay) {
         for (const Row& r : shownRows) shown << FormatCurrency(Money::fromString(r.balance)).trimmed();
         EXPECT_EQ(printed, shown);
     }
-    // Sorted on a column, the grid reads the work table in that order (the
-    // rows of the display written there first), and so does the next display.
+    // Sorted on a column, up then down, the grid shows the display's rows as
+    // the engine orders the work table (the print writes them there) on that
+    // column, then the number: a text in the code page's byte order ("€"
+    // before "é"), a missing label first up, equal amounts by number. The
+    // next display keeps the column's order.
+    exec(QStringLiteral("UPDATE FVCR SET LIBELLE='\u00e9CHANGE' WHERE ID_VCR=6"));
+    payment(CustomerPayments(), 7, 7, day(4, 7), QStringLiteral("3"));
+    payment(CustomerPayments(), 8, 7, day(4, 8), QStringLiteral("4"));
+    exec(QStringLiteral("UPDATE FVCR SET LIBELLE='\u20acSPECES' WHERE ID_VCR=7"));
+    exec(QStringLiteral("UPDATE FVCR SET LIBELLE=NULL WHERE ID_VCR=8"));
+    const auto engineOrder = [&](const QString& order) {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM W_SIT_TIERS ORDER BY ") + order);
+        q.Open();
+        std::vector<Row> r;
+        while (!q.Eof()) {
+            r.push_back({q.FieldByName(QStringLiteral("ID_FACT")).AsInteger(),
+                         int(q.FieldByName(QStringLiteral("NUM")).AsInteger()),
+                         q.FieldByName(QStringLiteral("TYPE_REC")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("MT_DB")).AsDecimal().toString(2),
+                         q.FieldByName(QStringLiteral("MT_CR")).AsDecimal().toString(2),
+                         q.FieldByName(QStringLiteral("MT_SLD")).AsDecimal().toString(2)});
+            q.Next();
+        }
+        return r;
+    };
+    c->DateDeb->setText(march(1));
+    c->DateFin->setText(FormatDate(day(4, 30)));
     clickButton(c.get(), QStringLiteral("btnOk"));
     const std::vector<Row> displayed = gridRows(c->grdSit);
-    ASSERT_TRUE(c->grdSit->sortBy(QStringLiteral("MT_SLD")));
-    EXPECT_EQ(show(table()), show(displayed));
-    for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass);
-        std::vector<Row> bySold = table();
-        std::stable_sort(bySold.begin(), bySold.end(), [](const Row& a, const Row& b) {
-            const Money x = Money::fromString(a.balance), y = Money::fromString(b.balance);
-            return x != y ? x < y : a.num < b.num;
-        });
-        EXPECT_EQ(show(gridRows(c->grdSit)), show(bySold));
-        c->DateDeb->setText(FormatDate(day(4, 1)));
-        clickButton(c.get(), QStringLiteral("btnOk"));
-    }
+    ASSERT_EQ(displayed.size(), 14u);
+    pages.reset();
+    c->grdSit->trigger(c->mnPrintSit);
+    ASSERT_EQ(show(table()), show(displayed));
+    for (const char* column : {"DATE_SIT", "LIBELLE", "MT_DB", "MT_CR", "MT_SLD"})
+        for (const bool down : {false, true}) {
+            SCOPED_TRACE(std::string(column) + (down ? " down" : " up"));
+            ASSERT_TRUE(c->grdSit->sortBy(QLatin1String(column)));
+            ASSERT_EQ(c->grdSit->sortDescending(), down);
+            EXPECT_EQ(show(gridRows(c->grdSit)),
+                      show(engineOrder(QLatin1String(column) + (down ? QStringLiteral(" DESC") : QString()) +
+                                       QStringLiteral(", NUM"))));
+            EXPECT_GE(c->grdSit->currentRow(), 0);
+        }
+    ASSERT_TRUE(c->grdSit->sortBy(QStringLiteral("LIBELLE")));
+    const std::vector<Row> byLabel = gridRows(c->grdSit);
+    EXPECT_EQ(byLabel.front().label, QString());
+    const auto at = [&](const QString& label) {
+        return std::find_if(byLabel.begin(), byLabel.end(), [&](const Row& r) { return r.label == label; });
+    };
+    EXPECT_LT(at(QStringLiteral("\u20acSPECES")), at(QStringLiteral("\u00e9CHANGE")));
+    c->DateDeb->setText(FormatDate(day(4, 1)));
+    clickButton(c.get(), QStringLiteral("btnOk"));
+    const std::vector<Row> april = gridRows(c->grdSit);
+    c->grdSit->trigger(c->mnPrintSit);
+    EXPECT_EQ(show(april), show(engineOrder(QStringLiteral("LIBELLE, NUM"))));
 }
 
 namespace {
@@ -791,10 +830,27 @@ TEST_F(Statements, ACustomerWithManyTicketsReadAsTheGridScrollsShowsTheWholeRead
         const QStringList lazyPrint = printedBalances(*printedFirst);
         EXPECT_EQ(lazyPrint, printedBalances(*whole));
         EXPECT_EQ(lazyPrint.size(), expected.size());
-        // Sorted on a column: the work table holds the rows of the display.
-        ASSERT_TRUE(lazy->grdSit->sortBy(QStringLiteral("MT_SLD")));
+        // Sorted on a column: every row, in the same order as the window that
+        // read them all, whether the sort comes at once (the rows read
+        // there and then) or once the background has read them.
         ASSERT_TRUE(whole->grdSit->sortBy(QStringLiteral("MT_SLD")));
-        EXPECT_EQ(scrolledRows(*lazy), scrolledRows(*whole));
+        const QStringList sorted = scrolledRows(*whole);
+        for (const bool atOnce : {true, false}) {
+            SCOPED_TRACE(atOnce ? "at once" : "once read in the background");
+            auto w = window<TfrmSitClient>(7, p.from, p.to);
+            w->ReadAsScrolledFrom = 1;
+            w->grdSit->model()->setFirstBatch(2);
+            clickButton(w.get(), QStringLiteral("btnOk"));
+            if (!atOnce) waitTotals();
+            ASSERT_EQ(w->grdSit->rowCount(), 2);
+            ASSERT_TRUE(w->grdSit->sortBy(QStringLiteral("MT_SLD")));
+            EXPECT_EQ(w->grdSit->rowCount(), sorted.size());
+            EXPECT_EQ(scrolledRows(*w).join(QLatin1Char('\n')).toStdString(),
+                      sorted.join(QLatin1Char('\n')).toStdString());
+            waitTotals();
+            EXPECT_EQ(w->lSolde->text(), whole->lSolde->text());
+            EXPECT_EQ(printedBalances(*w), printedBalances(*whole));
+        }
         waitTotals();
     }
 }
