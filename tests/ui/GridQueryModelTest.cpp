@@ -436,6 +436,75 @@ TEST_F(GridQueryModelTest, ReorderedRowsMoveWhole) {
     EXPECT_TRUE(m->sql().isEmpty());
 }
 
+// Rows all read are ordered on a column as the engine's ORDER BY orders them
+// (a WIN1252 text of binary collation: "€" before "é", trailing blanks not
+// counted; NULL first up, last down; equal values by the tie column), the
+// current row followed; rows not all read are left as they are. Rows read
+// elsewhere and handed over in the model's form replace the rest to come.
+TEST_F(GridQueryModelTest, SortedRowsFollowTheEnginesOrder) {
+    conn().ExecuteImmediate(QStringLiteral(
+        "UPDATE FART SET DESIG = CASE MOD(ID_ART, 7) WHEN 0 THEN '\u00e9t\u00e9' WHEN 1 THEN '\u20acuro' "
+        "WHEN 2 THEN NULL WHEN 3 THEN 'Zinc  ' WHEN 4 THEN 'Zinc' ELSE DESIG END, "
+        "DATEC = IIF(MOD(ID_ART, 3) = 0, DATE '2026-05-01', DATEC)"));
+    conn().Commit();
+    const QString select = QStringLiteral("SELECT ID_ART, DESIG, P_VENTE, QT_ST, DATEC FROM FART");
+    const auto rows = [](UQueryModel& m) {
+        std::vector<qint64> ids;
+        for (int r = 0; r < m.rowCount(); ++r) ids.push_back(m.cell(r, 0).toLongLong());
+        return ids;
+    };
+    auto m = std::make_unique<UQueryModel>(conn(), select + QStringLiteral(" ORDER BY ID_ART"));
+    m->open();
+    EXPECT_FALSE(m->sortRows(1, false, 0));
+    ASSERT_TRUE(m->fetchAll());
+    EXPECT_FALSE(m->sortRows(9, false, 0));
+    const struct {
+        int column;
+        const char* field;
+    } columns[] = {{1, "DESIG"}, {2, "P_VENTE"}, {3, "QT_ST"}, {4, "DATEC"}, {0, "ID_ART"}};
+    for (const auto& c : columns)
+        for (const bool down : {false, true}) {
+            SCOPED_TRACE(std::string(c.field) + (down ? " down" : " up"));
+            int follow = 41; // article 42
+            ASSERT_TRUE(m->sortRows(c.column, down, 0, &follow));
+            UQueryModel engine(conn(),
+                               select +
+                                   QStringLiteral(" ORDER BY %1%2, ID_ART")
+                                       .arg(QLatin1String(c.field), down ? QStringLiteral(" DESC") : QString()));
+            engine.open();
+            ASSERT_TRUE(engine.fetchAll());
+            EXPECT_EQ(rows(*m), rows(engine));
+            EXPECT_EQ(m->cell(follow, 0).toLongLong(), 42);
+            // Back in the key's order for the next column.
+            ASSERT_TRUE(m->sortRows(0, false, -1));
+        }
+
+    // Handed over: the model holds these rows, all read, and sorts them.
+    auto h = std::make_unique<UQueryModel>(conn(), select + QStringLiteral(" ORDER BY ID_ART"));
+    h->setFirstBatch(10);
+    h->open();
+    ASSERT_FALSE(h->atEnd());
+    std::vector<QByteArray> handed;
+    for (int id : {3, 1, 2}) {
+        QByteArray row;
+        ASSERT_TRUE(UQueryModel::EncodeRow(
+            {QVariant(id), QVariant(QStringLiteral("Re\u00e7u %1").arg(id)),
+             QVariant::fromValue(Money::fromString(QStringLiteral("1.50"))), QVariant(), QVariant(QDate(2026, 1, id))},
+            row));
+        handed.push_back(row);
+    }
+    QByteArray odd;
+    EXPECT_FALSE(UQueryModel::EncodeRow({QVariant(QStringList{QStringLiteral("x")})}, odd));
+    ASSERT_TRUE(h->takeRows(std::move(handed)));
+    EXPECT_TRUE(h->atEnd());
+    EXPECT_FALSE(h->canFetchMore(QModelIndex()));
+    ASSERT_EQ(h->rowCount(), 3);
+    EXPECT_EQ(h->value(0, 1).toString(), QStringLiteral("Re\u00e7u 3"));
+    EXPECT_EQ(h->value(1, 2).value<Money>(), Money::fromString(QStringLiteral("1.50")));
+    ASSERT_TRUE(h->sortRows(4, true, 0));
+    EXPECT_EQ(rows(*h), (std::vector<qint64>{3, 2, 1}));
+}
+
 // Ctrl+End in the grid goes to the list's last row, the rows not read yet read first.
 TEST_F(GridQueryModelTest, CtrlEndGoesToTheListsLastRow) {
     conn().ExecuteImmediate(
