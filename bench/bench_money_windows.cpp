@@ -859,12 +859,18 @@ int main(int argc, char** argv) {
                      timeAlternating(
                          runs,
                          [&] {
-                             auto w = make();
-                             w->Prepare();
-                             show(*w, y0, y1);
-                             waitTotals();
+                             opened = make();
+                             opened->Prepare();
+                             show(*opened, y0, y1);
+                             // Until the totals show (the rows read whole
+                             // in the background for a sort go on).
+                             while (opened->TotalsPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
                          },
-                         [&] { bare(y0, y1); }));
+                         [&] { bare(y0, y1); },
+                         [&] {
+                             waitTotals();
+                             opened.reset();
+                         }));
         auto w = make();
         w->Prepare();
         bool month = false, bareMonth = false;

@@ -383,11 +383,18 @@ bool TStatementWindow::BuildStatement() {
                 showTotals();
             });
         if (!grdSit->model()->atEnd()) {
-            // The same rows in the engine's order (a sort puts them in its own).
+            // The same rows read to their end on a connection of their own:
+            // the grid takes them when it reads further once they are there.
             auto held = std::make_shared<HeldStatementRows>();
             m_held = held;
+            grdSit->model()->setHeldRowsSource([held](std::vector<QByteArray>& all) {
+                const std::lock_guard<std::mutex> l(held->lock);
+                if (!held->done) return false;
+                if (held->error.isEmpty()) all = std::move(held->rows);
+                return true;
+            });
             if (!m_rowsWork) m_rowsWork = std::make_unique<fb::BackgroundWork>(this);
-            const QString whole = block.sql();
+            const QString whole = block.screenSql();
             m_rowsWork->startSoon(
                 DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword,
                 [whole, block, held](fb::Connection& c) {
@@ -435,19 +442,13 @@ bool TStatementWindow::holdAllRows() {
     if (m->atEnd()) return true;
     BusyCursor busy;
     if (const std::shared_ptr<HeldStatementRows> held = m_held) {
+        // Read in the background: its end is near, the grid takes its rows.
         std::unique_lock<std::mutex> l(held->lock);
-        if (held->started) {
+        if (held->started)
             held->ready.wait(l, [&] { return held->done; });
-            if (held->error.isEmpty()) {
-                std::vector<QByteArray> rows = std::move(held->rows);
-                l.unlock();
-                m_held.reset();
-                return m->takeRows(std::move(rows));
-            }
-        }
+        else
+            dropHeldRows(); // not begun: the rows are read here
     }
-    // The background has not begun, or failed: the rows are read here.
-    dropHeldRows();
     if (!m->fetchAll()) throw fb::Error(m->lastError());
     return true;
 }
@@ -456,6 +457,7 @@ void TStatementWindow::dropHeldRows() {
     if (!m_held) return;
     m_held->dropped = true;
     m_held.reset();
+    grdSit->model()->setHeldRowsSource({});
 }
 
 void TStatementWindow::showTotals() {

@@ -355,6 +355,7 @@ void UQueryModel::install(std::unique_ptr<fb::Query> query, fb::Connection* conn
 
 void UQueryModel::dropRows() {
     forgetDecoded();
+    m_heldSource = {};
     m_extra.clear();
     m_ready.clear();
     m_readyFrom = 0;
@@ -654,7 +655,26 @@ int UQueryModel::refresh(int currentRow) {
     return qMin(currentRow, int(m_rows.size()) - 1);
 }
 
+bool UQueryModel::takeHeldRows() {
+    std::vector<QByteArray> all;
+    if (!m_heldSource(all)) return false;
+    m_heldSource = {};
+    if (!m_runField.isEmpty() || all.size() < m_rows.size() || !std::equal(m_rows.begin(), m_rows.end(), all.begin()))
+        return false;
+    if (m_query && m_query->Active()) m_query->Close();
+    m_cursorDone = true;
+    m_atEnd = true;
+    const int first = int(m_rows.size());
+    if (all.size() > m_rows.size()) {
+        beginInsertRows(QModelIndex(), first, int(all.size()) - 1);
+        m_rows = std::move(all);
+        endInsertRows();
+    }
+    return true;
+}
+
 void UQueryModel::appendRows(int n) {
+    if (m_heldSource && m_open && !m_atEnd && takeHeldRows()) return;
     std::vector<QByteArray> more;
     try {
         readRows(n, more);
@@ -858,23 +878,6 @@ bool UQueryModel::EncodeRow(const std::vector<QVariant>& values, QByteArray& out
     for (const QVariant& v : values)
         if (!encodeValue(out, v)) return false;
     out.squeeze();
-    return true;
-}
-
-bool UQueryModel::takeRows(std::vector<QByteArray>&& rows) {
-    if (!m_open) return false;
-    beginResetModel();
-    forgetDecoded();
-    m_rows = std::move(rows);
-    m_extra.clear();
-    m_ready.clear();
-    m_readyFrom = 0;
-    m_run.clear();
-    m_atEnd = true;
-    m_cursorDone = true;
-    m_query.reset();
-    m_queryConn = nullptr;
-    endResetModel();
     return true;
 }
 

@@ -104,12 +104,15 @@ public:
     // elsewhere (in a worker's thread) and handed over by takeRows(); false
     // when a value has no such form (only the model's own rows keep those).
     static bool EncodeRow(const std::vector<QVariant>& values, QByteArray& out);
-    // Puts `rows` (EncodeRow's, the model's columns in their order) in place
-    // of the rows read so far and of those still to come: the model then
-    // holds every row, and the query is let go as by rewriteRows. For an
-    // open model (false otherwise, nothing done). The views see the model
-    // reset.
-    bool takeRows(std::vector<QByteArray>&& rows);
+    // Rows of the same statement read elsewhere (a worker's, EncodeRow's),
+    // offered before the cursor is read further: once `source` gives them
+    // (true; false while they are not ready), the model takes them all at
+    // once, the rest of the result, when their first rows are those read so
+    // far; otherwise (another count, other values, none) it goes on reading
+    // its cursor. Asked once it answers true; forgotten when the rows are
+    // read anew.
+    using HeldRowsSource = std::function<bool(std::vector<QByteArray>& rows)>;
+    void setHeldRowsSource(HeldRowsSource source) { m_heldSource = std::move(source); }
     QString lastError() const { return m_lastError; }
 
     void setFirstBatch(int rows) { m_firstBatch = qMax(1, rows); }
@@ -225,6 +228,9 @@ private:
     // Forgets the decoded rows (the rows changed or moved).
     void forgetDecoded() const;
     void appendRows(int n);
+    // The rows of the held rows' source, when it has them and they follow
+    // the rows read so far: taken, the result read to its end.
+    bool takeHeldRows();
     // Empties the rows. A long result (a list read to its end) takes longer to
     // free than a new first screen takes to read: its rows are let go once the
     // new ones are shown, on the next turn of the event loop.
@@ -251,6 +257,7 @@ private:
     std::vector<bool> m_numeric;
     QHash<QString, ColumnAttr> m_attrs; // by upper-cased field name
     std::vector<QByteArray> m_rows; // encoded
+    HeldRowsSource m_heldSource;
     // Values of a type the rows do not encode (rewriteRows may put any):
     // the rows keep their index.
     std::vector<QVariant> m_extra;

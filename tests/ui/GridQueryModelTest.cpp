@@ -479,30 +479,68 @@ TEST_F(GridQueryModelTest, SortedRowsFollowTheEnginesOrder) {
             ASSERT_TRUE(m->sortRows(0, false, -1));
         }
 
-    // Handed over: the model holds these rows, all read, and sorts them.
-    auto h = std::make_unique<UQueryModel>(conn(), select + QStringLiteral(" ORDER BY ID_ART"));
-    h->setFirstBatch(10);
-    h->open();
-    ASSERT_FALSE(h->atEnd());
-    std::vector<QByteArray> handed;
-    for (int id : {3, 1, 2}) {
-        QByteArray row;
-        ASSERT_TRUE(UQueryModel::EncodeRow(
-            {QVariant(id), QVariant(QStringLiteral("Re\u00e7u %1").arg(id)),
-             QVariant::fromValue(Money::fromString(QStringLiteral("1.50"))), QVariant(), QVariant(QDate(2026, 1, id))},
-            row));
-        handed.push_back(row);
-    }
+    // Rows read elsewhere are taken once they are there and follow the rows
+    // read so far; otherwise the cursor goes on.
+    const auto encoded = [&](int from) {
+        UQueryModel all(conn(), select + QStringLiteral(" ORDER BY ID_ART"));
+        all.open();
+        all.fetchAll();
+        std::vector<QByteArray> rows;
+        for (int r = 0; r < all.rowCount(); ++r) {
+            std::vector<QVariant> values;
+            for (int c = 0; c < all.columnCount(); ++c) values.push_back(all.value(r, c));
+            if (r == from) values[1] = QStringLiteral("autre");
+            QByteArray row;
+            EXPECT_TRUE(UQueryModel::EncodeRow(values, row));
+            rows.push_back(row);
+        }
+        return rows;
+    };
     QByteArray odd;
     EXPECT_FALSE(UQueryModel::EncodeRow({QVariant(QStringList{QStringLiteral("x")})}, odd));
-    ASSERT_TRUE(h->takeRows(std::move(handed)));
-    EXPECT_TRUE(h->atEnd());
-    EXPECT_FALSE(h->canFetchMore(QModelIndex()));
-    ASSERT_EQ(h->rowCount(), 3);
-    EXPECT_EQ(h->value(0, 1).toString(), QStringLiteral("Re\u00e7u 3"));
-    EXPECT_EQ(h->value(1, 2).value<Money>(), Money::fromString(QStringLiteral("1.50")));
-    ASSERT_TRUE(h->sortRows(4, true, 0));
-    EXPECT_EQ(rows(*h), (std::vector<qint64>{3, 2, 1}));
+    for (const int differFrom : {-1, 5, 50}) {
+        SCOPED_TRACE(differFrom);
+        auto h = std::make_unique<UQueryModel>(conn(), select + QStringLiteral(" ORDER BY ID_ART"));
+        h->setFirstBatch(10);
+        h->setBatchSize(20);
+        h->open();
+        bool ready = false;
+        int asked = 0;
+        std::vector<QByteArray> held = encoded(differFrom);
+        h->setHeldRowsSource([&](std::vector<QByteArray>& rows) {
+            ++asked;
+            if (!ready) return false;
+            rows = std::move(held);
+            return true;
+        });
+        h->fetchMore(QModelIndex());
+        EXPECT_EQ(h->rowCount(), 30); // not ready: the cursor's rows
+        ready = true;
+        QSignalSpy inserted(h.get(), &QAbstractItemModel::rowsInserted);
+        h->fetchMore(QModelIndex());
+        // Rows that differ from those shown (the 6th) are left; past them, they
+        // are the rest of the result as it stands.
+        if (differFrom == 5) {
+            EXPECT_EQ(h->rowCount(), 50);
+            EXPECT_FALSE(h->atEnd());
+        } else {
+            EXPECT_EQ(h->rowCount(), 1000);
+            EXPECT_TRUE(h->atEnd());
+            EXPECT_EQ(inserted.count(), 1);
+        }
+        ASSERT_TRUE(h->fetchAll());
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(h->rowCount(), 1000);
+        // The rows as they came: the cursor's, or the held ones past those read.
+        UQueryModel ref(conn(), select + QStringLiteral(" ORDER BY ID_ART"));
+        ref.open();
+        ASSERT_TRUE(ref.fetchAll());
+        for (int r = 0; r < 1000; ++r)
+            for (int c = 0; c < 5; ++c)
+                ASSERT_EQ(h->value(r, c),
+                          r == differFrom && r >= 30 && c == 1 ? QVariant(QStringLiteral("autre")) : ref.value(r, c))
+                    << r << " " << c;
+    }
 }
 
 // Ctrl+End in the grid goes to the list's last row, the rows not read yet read first.
