@@ -51,6 +51,50 @@ struct HeldStatementRows {
     std::atomic<bool> dropped{false}; // a newer display, or the window closes
 };
 
+namespace {
+
+// The background's reading of `sql`'s rows into `held`, every one, unless
+// the rows are let go on the way.
+fb::BackgroundWork::Job readHeldRows(const QString& sql, const StatementBlock& block,
+                                     const std::shared_ptr<HeldStatementRows>& held) {
+    return [sql, block, held](fb::Connection& c) {
+        {
+            const std::lock_guard<std::mutex> l(held->lock);
+            if (held->dropped) return QVariant();
+            held->started = true;
+        }
+        std::vector<QByteArray> read;
+        QString error;
+        try {
+            fb::Query q(c, sql);
+            block.bind(q);
+            q.Open();
+            std::vector<QVariant> values(size_t(q.FieldCount()));
+            QByteArray row;
+            while (!q.Eof() && !held->dropped) {
+                for (size_t i = 0; i < values.size(); ++i) values[i] = q.FieldByIndex(int(i)).AsVariant();
+                if (!UQueryModel::EncodeRow(values, row))
+                    throw fb::Error(QStringLiteral("Valeur inattendue dans la situation."));
+                read.push_back(std::move(row));
+                q.Next();
+            }
+            if (held->dropped) error = QStringLiteral("abandonné");
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        {
+            const std::lock_guard<std::mutex> l(held->lock);
+            held->rows = std::move(read);
+            held->error = error;
+            held->done = true;
+        }
+        held->ready.notify_all();
+        return QVariant();
+    };
+}
+
+} // namespace
+
 const StatementWindowSide& CustomerStatementWindow() {
     static const StatementWindowSide s = [] {
         StatementWindowSide w;
@@ -394,44 +438,8 @@ bool TStatementWindow::BuildStatement() {
                 return true;
             });
             if (!m_rowsWork) m_rowsWork = std::make_unique<fb::BackgroundWork>(this);
-            const QString whole = block.screenSql();
-            m_rowsWork->startSoon(
-                DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword,
-                [whole, block, held](fb::Connection& c) {
-                    {
-                        const std::lock_guard<std::mutex> l(held->lock);
-                        if (held->dropped) return QVariant();
-                        held->started = true;
-                    }
-                    std::vector<QByteArray> read;
-                    QString error;
-                    try {
-                        fb::Query q(c, whole);
-                        block.bind(q);
-                        q.Open();
-                        std::vector<QVariant> values(size_t(q.FieldCount()));
-                        QByteArray row;
-                        while (!q.Eof() && !held->dropped) {
-                            for (size_t i = 0; i < values.size(); ++i) values[i] = q.FieldByIndex(int(i)).AsVariant();
-                            if (!UQueryModel::EncodeRow(values, row))
-                                throw fb::Error(QStringLiteral("Valeur inattendue dans la situation."));
-                            read.push_back(row);
-                            q.Next();
-                        }
-                        if (held->dropped) error = QStringLiteral("abandonné");
-                    } catch (const std::exception& e) {
-                        error = QString::fromUtf8(e.what());
-                    }
-                    {
-                        const std::lock_guard<std::mutex> l(held->lock);
-                        held->rows = std::move(read);
-                        held->error = error;
-                        held->done = true;
-                    }
-                    held->ready.notify_all();
-                    return QVariant();
-                },
-                [](const QVariant&, const QString&) {});
+            m_rowsWork->startSoon(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword,
+                                  readHeldRows(block.screenSql(), block, held), [](const QVariant&, const QString&) {});
         }
     }
     return true;
