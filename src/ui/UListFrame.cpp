@@ -433,6 +433,10 @@ void TListFrame::afterReading(const QVariant& key, bool keepLayout,
             firstRowsHoldKey(key).value_or(true))
             row = m_model->findRow(m_config.keyField, key, true, kFindRowsMax);
     }
+    standOn(row);
+}
+
+void TListFrame::standOn(int row) {
     if (row < 0 && m_model->rowCount() > 0) row = 0;
     if (row >= 0)
         setCurrentRow(row);
@@ -687,12 +691,7 @@ bool TListFrame::sortHeld() {
     if (!m_model->sortRows(m_model->fieldIndex(field), m_sortDesc, m_model->fieldIndex(m_config.keyField), &row))
         return false;
     if (!held && key.isValid() && !m_config.keyField.isEmpty()) row = m_model->findRow(m_config.keyField, key, false);
-    if (row < 0 && m_model->rowCount() > 0) row = 0;
-    if (row >= 0)
-        setCurrentRow(row);
-    else
-        Q_EMIT currentRowChanged(-1);
-    updateCommands();
+    standOn(row);
     return true;
 }
 

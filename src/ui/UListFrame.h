@@ -379,6 +379,9 @@ private:
     // The columns, the status bar and the current row after the model read its rows.
     void afterReading(const QVariant& key, bool keepLayout,
                       const std::vector<std::pair<QString, GridLayoutRow>>& shown);
+    // Makes `row` current (the first row when it is -1 and there are rows)
+    // and the commands follow.
+    void standOn(int row);
     // The list's statement reading at most `limit` rows (0: no limit); with
     // `engineOrder`, in the order the engine gives whole (never the run order).
     QString sqlText(int limit, bool engineOrder = false) const;

@@ -101,9 +101,9 @@ protected:
         rows::Header(conn(), table, id, QString::fromLatin1(no), date, v);
     }
     // The work table as the data module's connection holds it, in display order.
-    std::vector<Row> table() {
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT * FROM W_SIT_TIERS ORDER BY DATE_SIT, TIME_SIT, TYPE_REC, NUM"));
+    // The work table's rows, in the print's order unless told another.
+    std::vector<Row> table(const QString& order = QStringLiteral("DATE_SIT, TIME_SIT, TYPE_REC, NUM")) {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM W_SIT_TIERS ORDER BY ") + order);
         q.Open();
         std::vector<Row> r;
         while (!q.Eof()) {
@@ -679,22 +679,6 @@ TEST_F(Statements, TheGridAndThePrintShowTheSameRowsThroughEveryDisplay) {
     payment(CustomerPayments(), 8, 7, day(4, 8), QStringLiteral("4"));
     exec(QStringLiteral("UPDATE FVCR SET LIBELLE='\u20acSPECES' WHERE ID_VCR=7"));
     exec(QStringLiteral("UPDATE FVCR SET LIBELLE=NULL WHERE ID_VCR=8"));
-    const auto engineOrder = [&](const QString& order) {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM W_SIT_TIERS ORDER BY ") + order);
-        q.Open();
-        std::vector<Row> r;
-        while (!q.Eof()) {
-            r.push_back({q.FieldByName(QStringLiteral("ID_FACT")).AsInteger(),
-                         int(q.FieldByName(QStringLiteral("NUM")).AsInteger()),
-                         q.FieldByName(QStringLiteral("TYPE_REC")).AsString().trimmed(),
-                         q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
-                         q.FieldByName(QStringLiteral("MT_DB")).AsDecimal().toString(2),
-                         q.FieldByName(QStringLiteral("MT_CR")).AsDecimal().toString(2),
-                         q.FieldByName(QStringLiteral("MT_SLD")).AsDecimal().toString(2)});
-            q.Next();
-        }
-        return r;
-    };
     c->DateDeb->setText(march(1));
     c->DateFin->setText(FormatDate(day(4, 30)));
     clickButton(c.get(), QStringLiteral("btnOk"));
@@ -709,8 +693,8 @@ TEST_F(Statements, TheGridAndThePrintShowTheSameRowsThroughEveryDisplay) {
             ASSERT_TRUE(c->grdSit->sortBy(QLatin1String(column)));
             ASSERT_EQ(c->grdSit->sortDescending(), down);
             EXPECT_EQ(show(gridRows(c->grdSit)),
-                      show(engineOrder(QLatin1String(column) + (down ? QStringLiteral(" DESC") : QString()) +
-                                       QStringLiteral(", NUM"))));
+                      show(table(QLatin1String(column) + (down ? QStringLiteral(" DESC") : QString()) +
+                                 QStringLiteral(", NUM"))));
             EXPECT_GE(c->grdSit->currentRow(), 0);
         }
     ASSERT_TRUE(c->grdSit->sortBy(QStringLiteral("LIBELLE")));
@@ -724,7 +708,7 @@ TEST_F(Statements, TheGridAndThePrintShowTheSameRowsThroughEveryDisplay) {
     clickButton(c.get(), QStringLiteral("btnOk"));
     const std::vector<Row> april = gridRows(c->grdSit);
     c->grdSit->trigger(c->mnPrintSit);
-    EXPECT_EQ(show(april), show(engineOrder(QStringLiteral("LIBELLE, NUM"))));
+    EXPECT_EQ(show(april), show(table(QStringLiteral("LIBELLE, NUM"))));
 }
 
 namespace {
