@@ -5,7 +5,8 @@
 // both modes, the basket count, the invoice list's period total, and the
 // opening's schema upgrade on a current dossier. "before" is the former
 // statement or the statement without its new index (the index switched off),
-// "after" the program's; the two are timed in turns.
+// "after" the program's; the two are timed in turns. The payment row's
+// rewrite on the year against the small dossier is timed in turns as well.
 //
 //   bench_year_dossier [runs]      (default 30; medians)
 #include <QCoreApplication>
@@ -64,15 +65,11 @@ QString searchSql(const QString& fragment, const QString& order = QStringLiteral
         .arg(fragment, order);
 }
 
-Measures measure(const QString& path, int runs, int invoices) {
-    Measures m;
-    fb::Connection c;
-    c.Open(path, WC().DbUser, WC().DbPassword);
-
-    // The payment row of an invoice in the middle of the year, deleted and
-    // written again as every change of its lines does.
+// The payment row of an invoice in the middle of the dossier's `invoices`,
+// deleted and written again as every change of its lines does.
+std::function<void()> paymentRewrite(fb::Connection& c, int invoices) {
     const QString rowId = QStringLiteral("F") + QStringLiteral("%1").arg(invoices / 2, 6, 10, QLatin1Char('0'));
-    auto payment = [&] {
+    return [&c, rowId] {
         fb::Query del(c, QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
         del.ParamByName(QStringLiteral("ID")).AsString(rowId);
         del.ExecSQL();
@@ -83,7 +80,14 @@ Measures measure(const QString& path, int runs, int invoices) {
         ins.ExecSQL();
         c.Commit();
     };
-    m.payment = withAndWithoutIndexes(c, runs, {"FVCR_IDX2"}, payment);
+}
+
+Measures measure(const QString& path, int runs, int invoices) {
+    Measures m;
+    fb::Connection c;
+    c.Open(path, WC().DbUser, WC().DbPassword);
+
+    m.payment = withAndWithoutIndexes(c, runs, {"FVCR_IDX2"}, paymentRewrite(c, invoices));
 
     // A code the counter does not know: the extra barcodes, then the references.
     auto fallback = [&] {
@@ -210,7 +214,17 @@ int main(int argc, char** argv) {
     std::printf("Targets\n");
     verdict("article search, begins with, at 100,000 articles", y.begins.a, 2.0, " ms");
     verdict("article search, contains, against bare CONTAINING", y.contains.ratio(), 1.3);
-    verdict("payment row rewrite, year against small dossier", y.payment.a / s.payment.a, 1.2);
+    {
+        // The two dossiers in turns: the commit's write to the disk weighs
+        // more than the index, and other writers on the disk fall on both.
+        fb::Connection cy, cs;
+        cy.Open(year, WC().DbUser, WC().DbPassword);
+        cs.Open(smallPath, WC().DbUser, WC().DbPassword);
+        const PairTimes turns =
+            timeAlternating(runs, paymentRewrite(cy, YearSizes().invoices), paymentRewrite(cs, small.invoices));
+        std::printf("  payment row rewrite in turns: year %.2f ms, small dossier %.2f ms\n", turns.a, turns.b);
+        verdict("payment row rewrite, year against small dossier", turns.ratio(), 1.2);
+    }
     verdict("unknown code at the counter", y.fallback.a, 10.0, " ms");
     // A month's total reads that month's invoices: it grows with them, not
     // with the year (about 16,400 invoices a month against 82).
