@@ -98,10 +98,12 @@ public:
     // (byte order, padded with blanks), numbers, dates and times by value.
     // `followRow`, when given, is a row number that becomes the same row's
     // new number. False (nothing done) when the rows are not all read or
-    // `column` is unknown. The views see the model reset.
+    // `column` is unknown. As with reorderRows, the views see the model
+    // reset and the query is let go.
     bool sortRows(int column, bool descending, int tieColumn, int* followRow = nullptr);
     // A row's values in the form the model keeps them, for rows read
-    // elsewhere (in a worker's thread) and handed over by takeRows(); false
+    // elsewhere (in a worker's thread) and handed over through
+    // setHeldRowsSource(); false
     // when a value has no such form (only the model's own rows keep those).
     static bool EncodeRow(const std::vector<QVariant>& values, QByteArray& out);
     // Rows of the same statement read elsewhere (a worker's, EncodeRow's),
