@@ -103,8 +103,8 @@ public:
     bool sortRows(int column, bool descending, int tieColumn, int* followRow = nullptr);
     // A row's values in the form the model keeps them, for rows read
     // elsewhere (in a worker's thread) and handed over through
-    // setHeldRowsSource(); false
-    // when a value has no such form (only the model's own rows keep those).
+    // setHeldRowsSource(); false when a value has no such form (only the
+    // model's own rows keep those).
     static bool EncodeRow(const std::vector<QVariant>& values, QByteArray& out);
     // Rows of the same statement read elsewhere (a worker's, EncodeRow's),
     // offered before the cursor is read further: once `source` gives them
