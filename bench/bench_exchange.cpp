@@ -270,22 +270,20 @@ int main(int argc, char** argv) {
             c.Commit();
             return r;
         };
+        // The program's import of the month's records, each document counted.
+        const auto importAll = [&] {
+            exch::ImportOutcome out;
+            exch::ImportDocuments(*dm, kind, recs, out);
+            if (out.count != int(ids.size())) ++fails;
+        };
         if (importOnly) {
-            const double t = timeIt(
-                runs,
-                [&] {
-                    exch::ImportOutcome out;
-                    exch::ImportDocuments(*dm, kind, recs, out);
-                    if (out.count != int(ids.size())) ++fails;
-                },
-                undo);
+            const double t = timeIt(runs, importAll, undo);
             std::printf("  import %.0f ms\n", t);
             loadLine();
             continue;
         }
         {
-            exch::ImportOutcome out;
-            exch::ImportDocuments(*dm, kind, recs, out);
+            importAll();
             const QString byImport = added();
             // Every column of what the import wrote (the times of day aside:
             // they are the clock's), and the stock it moved.
@@ -310,14 +308,7 @@ int main(int argc, char** argv) {
                 ok = false;
             }
         }
-        const PairTimes im = timeAlternating(
-            runs,
-            [&] {
-                exch::ImportOutcome out;
-                exch::ImportDocuments(*dm, kind, recs, out);
-                if (out.count != int(ids.size())) ++fails;
-            },
-            setBased, undo);
+        const PairTimes im = timeAlternating(runs, importAll, setBased, undo);
         std::printf("  import %.0f ms, INSERT ... SELECT of the same rows %.0f ms\n", im.a, im.b);
         ok = verdict("exchange import / INSERT ... SELECT", im.ratio(), 1.5) && ok;
         loadLine();
