@@ -10,6 +10,7 @@
 #include "core/UDM.h"
 #include "core/UMain.h"
 #include "ui/ProgramEnding.h"
+#include "ui/TextLimit.h"
 #include "ui/UMsgBox.h"
 #include "core/USplash.h"
 #include "core/WorkingContext.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Qt's standard dialogs and buttons speak French, as the program does.
     LoadQtFrenchTranslations();
+    // A full text field says so when more is typed.
+    InstallTextLimitWord();
     // "nardex --pdf <layout> <id> <file> [field=value ...]" writes a layout's
     // PDF and ends, without the splash or a window.
     const bool pdfOnly = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--pdf");

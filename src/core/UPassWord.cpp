@@ -139,29 +139,51 @@ void TfrmPassWord::showEvent(QShowEvent* e) {
 
 void NameNewDossier(QWidget* parent) {
     WorkingContext& wc = WC();
+    // The name goes into FDOS.NOM; the company window takes 35 characters of
+    // it, and so does this question. A name that cannot be stored is asked
+    // again, with what was typed, until it is stored or the user gives up.
     QString name;
-    if (!InputQuery(QStringLiteral("Nouveau dossier"), QStringLiteral("Nom de votre société"), name, parent)) return;
-    name = name.trimmed();
-    if (name.isEmpty()) return;
-    fb::Connection& c = DM()->NARDEX;
-    const bool saved = DM()->WriteStep([&] {
-        fb::Query q(c, QStringLiteral("UPDATE FDOS SET NOM=:NOM"));
-        q.ParamByName(QStringLiteral("NOM")).AsString(name);
-        if (q.ExecSQL() > 0) return;
-        // A dossier without its company row yet gets one.
-        fb::Query ins(c, QStringLiteral("INSERT INTO FDOS (NOM, STATUT) VALUES (:NOM, :STATUT)"));
-        ins.ParamByName(QStringLiteral("NOM")).AsString(name);
-        ins.ParamByName(QStringLiteral("STATUT")).AsString(wc.CompanyStatut);
-        ins.ExecSQL();
-    });
-    if (!saved) return;
+    for (;;) {
+        if (!InputQuery(QStringLiteral("Nouveau dossier"), QStringLiteral("Nom de votre société"), name, parent,
+                        kCompanyNameLength))
+            return;
+        name = name.trimmed();
+        if (name.isEmpty()) return;
+        fb::Connection& c = DM()->NARDEX;
+        bool saved = false;
+        const bool ran = RunAction([&] {
+            saved = DM()->WriteStep([&] {
+                fb::Query q(c, QStringLiteral("UPDATE FDOS SET NOM=:NOM"));
+                q.ParamByName(QStringLiteral("NOM")).AsString(name);
+                if (q.ExecSQL() > 0) return;
+                // A dossier without its company row yet gets one.
+                fb::Query ins(c, QStringLiteral("INSERT INTO FDOS (NOM, STATUT) VALUES (:NOM, :STATUT)"));
+                ins.ParamByName(QStringLiteral("NOM")).AsString(name);
+                ins.ParamByName(QStringLiteral("STATUT")).AsString(wc.CompanyStatut);
+                ins.ExecSQL();
+            });
+        });
+        if (ran && saved) break;
+    }
     wc.CompanyName = name;
     if (!RewriteDossierList(wc.DossierCode, name))
         ErrorBox(QStringLiteral("Impossible d'écrire la liste des dossiers : ") + DossierListFileName());
-    LoadCompanyIdentity(c);
+    LoadCompanyIdentity(DM()->NARDEX);
 }
 
 void TfrmPassWord::prepare() {
+    // Whatever the first start's questions meet, the login is filled as at
+    // every start: today's date, the user, the status bar.
+    try {
+        prepareFirstRun();
+    } catch (...) {
+        fillLogin();
+        throw;
+    }
+    fillLogin();
+}
+
+void TfrmPassWord::prepareFirstRun() {
     WorkingContext& wc = WC();
     m_blocked = false;
     m_noUsers = false;
@@ -219,7 +241,10 @@ void TfrmPassWord::prepare() {
             wc.CurrentUserName = QStringLiteral("MANAGER");
         }
     }
+}
 
+void TfrmPassWord::fillLogin() {
+    WorkingContext& wc = WC();
     const QDate today = SessionToday();
     lToday->setText(QStringLiteral("Nous sommes le ") + FormatDate(today));
     dtpDate->setDate(today);
@@ -297,6 +322,18 @@ void TfrmPassWord::btnOkClick() {
     // becomes the session's "today". The server's clock and the workstation's
     // may disagree, so each gets its own offset to the chosen date.
     const QDate chosen = dtpDate->date();
+    // Everything the session dates takes this day: a day outside the year
+    // worked in is a question, never taken silently.
+    if (chosen.year() != wc.ExerciseYear &&
+        MsgBox(QStringLiteral("La date du %1 est hors de l'exercice %2.\rOuvrir la session à cette date ?")
+                   .arg(FormatDate(chosen))
+                   .arg(wc.ExerciseYear),
+               mtConfirmation, mbYesNo) != mrYes) {
+        wc.IsSupervisor = false;
+        wc.IsAdministrator = false;
+        dtpDate->setFocus();
+        return;
+    }
     wc.SessionDayOffset = int(server.date().daysTo(chosen));
     wc.WorkstationDayOffset = int(QDate::currentDate().daysTo(chosen));
 

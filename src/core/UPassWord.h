@@ -15,8 +15,11 @@ class QStatusBar;
 
 // The first run of a dossier created by this start: asks the company's name
 // and makes it the dossier's name (FDOS, the dossier list, the session), in
-// place of the default "Dossier - 1". Cancel or an empty name keeps the default.
+// place of the default "Dossier - 1". Cancel or an empty name keeps the default;
+// a name that cannot be stored is asked again.
 void NameNewDossier(QWidget* parent);
+// The characters of a company name typed (FDOS.NOM, as the company window).
+inline constexpr int kCompanyNameLength = 35;
 
 class TfrmPassWord : public QDialog {
     Q_OBJECT
@@ -60,6 +63,8 @@ protected:
 
 private:
     void prepare();
+    void prepareFirstRun();
+    void fillLogin();
     void focusPassword();
     bool m_prepared = false;
     bool m_blocked = false;

@@ -45,6 +45,7 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
     edDateDep = new QLineEdit(panel);
     edDateDep->setObjectName(QStringLiteral("edDateDep"));
     edDateDep->setMaxLength(10);
+    DigitsBecomeDate(edDateDep);
     btnDateDep = FormButton(panel, "btnDateDep", QStringLiteral("..."));
     btnDateDep->setToolTip(QStringLiteral("Afficher le calendrier"));
     auto* dateRow = new QHBoxLayout;
@@ -230,9 +231,15 @@ void TfrmDep::OpenFamilies() {
     dlg.LabelField = QStringLiteral("LIBELLE");
     dlg.Title = QStringLiteral("Familles Dépenses");
     dlg.PickMode = 1;
-    ShowModal(&dlg);
-    // The family chosen there is not taken over; renamed or new ones show.
+    const bool chosen = ShowModal(&dlg) == QDialog::Accepted;
+    const qint64 id = chosen ? dlg.CurrentId() : -1;
+    // Renamed or new families show; the one chosen with OK is the expense's
+    // while it is being typed.
     LoadFamilies();
+    if (id >= 0 && Record->state() != RecordState::Browse) {
+        const int at = cmbFam->findData(id);
+        if (at >= 0) cmbFam->setCurrentIndex(at);
+    }
 }
 
 void TfrmDep::PickDate() {

@@ -1,4 +1,5 @@
 #include "finance/UListPret.h"
+#include "money/Loans.h"
 
 #include <QAction>
 #include <QLabel>
@@ -53,9 +54,17 @@ void TfrmListPret::Prepare() {
     lType->setText(Emprunt ? QStringLiteral("E M P R U N T S") : QStringLiteral("P  R  E  T  S"));
     m_canWrite = DM()->CanWrite(LoanRight(Emprunt), WC().CurrentUserId);
     TListFrame::Config cfg;
+    // The kind of each movement in words, as the movement window names it: a
+    // loan and its repayment are told apart by more than their colour.
+    const int side = Emprunt ? 1 : 0;
+    const auto sqlText = [](QString t) {
+        return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
     cfg.select = QStringLiteral(
-        "SELECT A.ID_PRET, A.ID_TIERS, A.DATE_P, A.TYPE_PRET, A.MONTANT, A.NOTA, B.NOM "
-        "FROM T_PRET A LEFT JOIN T_TIERS B ON A.ID_TIERS=B.ID_TIERS");
+                     "SELECT A.ID_PRET, A.ID_TIERS, A.DATE_P, A.TYPE_PRET, A.MONTANT, A.NOTA, B.NOM, "
+                     "CASE WHEN A.TYPE_PRET = 1 THEN %1 ELSE %2 END AS MOUVEMENT "
+                     "FROM T_PRET A LEFT JOIN T_TIERS B ON A.ID_TIERS=B.ID_TIERS")
+                     .arg(sqlText(LoanTypeName(side, 1)), sqlText(LoanTypeName(side, 0)));
     cfg.where = Emprunt ? QStringLiteral("A.PRET_EMPRUNT=1") : QStringLiteral("A.PRET_EMPRUNT=0");
     cfg.orderBy = QStringLiteral("A.DATE_P DESC, B.NOM");
     // The side's movements newest first through the side's descending date
@@ -67,9 +76,11 @@ void TfrmListPret::Prepare() {
     cfg.keyField = QStringLiteral("ID_PRET");
     cfg.columns = {{QStringLiteral("NOM"), QStringLiteral("Nom")},
                    {QStringLiteral("DATE_P"), QStringLiteral("Date prêt")},
+                   {QStringLiteral("MOUVEMENT"), QStringLiteral("Mouvement")},
                    {QStringLiteral("MONTANT"), QStringLiteral("Montant")},
                    {QStringLiteral("NOTA"), QStringLiteral("Remarque")}};
     cfg.countSuffix = QStringLiteral(" Enregs");
+    cfg.sortKeys = {{QStringLiteral("MOUVEMENT"), QStringLiteral("TYPE_PRET")}};
     cfg.alternateRowColor = std::nullopt;
     cfg.gridName = QStringLiteral("grdListPrets");
     List = new TListFrame(&DM()->NARDEX, cfg, this);

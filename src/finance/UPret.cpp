@@ -111,10 +111,11 @@ QHBoxLayout* TfrmPret::buildButtons() {
     return buttons;
 }
 
-// The database user and the year.
+// The user logged in and the year.
 QStatusBar* TfrmPret::buildStatusBar() {
     auto* status = FormStatusBar(this);
-    auto* pnlUser = new QLabel(WC().DbUser, status);
+    auto* pnlUser = new QLabel(WC().CurrentUserName, status);
+    pnlUser->setObjectName(QStringLiteral("pnlUser"));
     auto* pnlYear = new QLabel(QString::number(WC().ExerciseYear), status);
     status->addWidget(pnlUser);
     status->addWidget(pnlYear);

@@ -67,7 +67,7 @@ TfrmTiers::TfrmTiers(QWidget* parent) : QDialog(parent) {
     status->addWidget(pnlUser);
     status->addWidget(pnlYear);
     lay->addWidget(status);
-    pnlUser->setText(WC().DbUser);
+    pnlUser->setText(WC().CurrentUserName);
     pnlYear->setText(QString::number(WC().ExerciseYear));
 
     Record->canWrite = [this] { return m_canWrite; };

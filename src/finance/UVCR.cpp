@@ -301,7 +301,7 @@ void TPaymentWindow::Prepare() {
         }
         l->setText(text);
     };
-    panel("pnlUser", wc.DbUser);
+    panel("pnlUser", wc.CurrentUserName);
     panel("pnlYear", QString::number(wc.ExerciseYear));
     loadIds();
     ShowCurrent(IdPayment);
@@ -443,6 +443,16 @@ void TPaymentWindow::Delete() {
     Record->deleteRecord();
 }
 
+// The label stored: the typed one; a cheque's label left as the check box
+// proposed it ("CHQ N° ") takes the cheque's number, so that the list and the
+// statement say which cheque it was.
+QString TPaymentWindow::paymentLabel(bool cheque) const {
+    const QString label = edLibelle->text().trimmed().toUpper();
+    const QString number = edChq ? edChq->text().trimmed() : QString();
+    if (cheque && !number.isEmpty() && label == kChequeLabel.trimmed()) return kChequeLabel + number.toUpper();
+    return label;
+}
+
 void TPaymentWindow::writeRow() {
     const bool inserting = Record->state() == RecordState::Insert;
     const bool cheque = chkChq->isChecked();
@@ -473,7 +483,7 @@ void TPaymentWindow::writeRow() {
     if (inserting) q.ParamByName(QStringLiteral("ID_PARTY")).AsInteger(IdParty);
     q.ParamByName(QStringLiteral("DATE_VRS")).AsDate(QDate::fromString(edDate->text(), QStringLiteral("dd/MM/yyyy")));
     q.ParamByName(QStringLiteral("TIME_VRS")).AsTime(WholeSeconds(SessionNow().time()));
-    q.ParamByName(QStringLiteral("LIBELLE")).AsString(edLibelle->text().trimmed().toUpper().left(40));
+    q.ParamByName(QStringLiteral("LIBELLE")).AsString(paymentLabel(cheque).left(40));
     q.ParamByName(QStringLiteral("MONTANT")).AsDecimal(NumericAmount(edMontant).truncDecimals(2));
     q.ParamByName(QStringLiteral("CHQ")).AsInteger(cheque ? 1 : 0);
     if (s.chequeDetails) {

@@ -95,6 +95,7 @@ private:
     void setEditable(bool editing);
     void setButtons();
     void writeRow();
+    QString paymentLabel(bool cheque) const;
     void afterWriteAttempt();
     const PaymentSide& m_side;
     QWidget* m_panel = nullptr;

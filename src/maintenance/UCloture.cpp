@@ -160,9 +160,10 @@ void TfrmCloture::showEvent(QShowEvent* e) {
 
 void TfrmCloture::offerNextYear(const QString& notReady, int year) {
     const QString next = QString::number(year + 1);
-    const QString text = notReady + QStringLiteral("\r\rPour le créer : menu « Changer d'exercice » (F8), choisir ") +
-        next + QStringLiteral(" avec les flèches et valider par Entrée ; revenir ensuite sur l'exercice ") +
-        QString::number(year) + QStringLiteral(" (F8) pour clôturer.\r\rOuvrir « Changer d'exercice » maintenant ?");
+    const QString text = notReady +
+        QStringLiteral("\r\rPour le créer : menu « Outils », « Changer Exercice » (F8), choisir ") + next +
+        QStringLiteral(" avec les flèches et valider par Entrée ; revenir ensuite sur l'exercice ") +
+        QString::number(year) + QStringLiteral(" (F8) pour clôturer.\r\rOuvrir « Changer Exercice » maintenant ?");
     if (MsgBox(text, mtInformation, mbYesNo) != mrYes) return;
     // This window closes first (it may be opening still), then the year
     // dialog opens over the main window.

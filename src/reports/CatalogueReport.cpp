@@ -113,6 +113,16 @@ bool vcrEmpty(const Criteria& c) { return blank(c.vcrCode); }
 bool vcrNotNumber(const Criteria& c) { return !names(c, CodeTable::Customer, c.vcrCode); }
 bool vfrEmpty(const Criteria& c) { return blank(c.vfrCode); }
 bool vfrNotNumber(const Criteria& c) { return !names(c, CodeTable::Supplier, c.vfrCode); }
+// The packaging page's party: "-1" (or nothing) for every party, else a
+// party of the side that the dossier holds; "'", "0" or an unknown number are
+// refused, never taken as every party or as none.
+bool packagingPartyRefused(const Criteria& c, CodeTable table) {
+    const QString code = c.packagingPartyCode.trimmed();
+    if (code.isEmpty() || code == QLatin1String("-1")) return false;
+    return !names(c, table, code);
+}
+bool packagingCustomerBad(const Criteria& c) { return packagingPartyRefused(c, CodeTable::Customer); }
+bool packagingSupplierBad(const Criteria& c) { return packagingPartyRefused(c, CodeTable::Supplier); }
 bool customerGivenNotNumber(const Criteria& c) {
     return !blank(c.customerCode) && !names(c, CodeTable::Customer, c.customerCode);
 }

@@ -251,6 +251,11 @@ inline const Check kCustomer{customerNotNumber, SelectCustomerPlease, "edCode"};
 inline const Check kCustomerGiven{customerGivenNotNumber, BadCustomerCode, "edCode"};
 inline const Check kSupplierGiven{supplierGivenNotNumber, BadSupplierCode, "edFour"};
 inline const Check kArticleGiven{articleGivenNotNumber, BadArticleCode, "edCodeArt"};
+// The packaging page's party, when one is typed, of the listing's side.
+bool packagingCustomerBad(const Criteria& c);
+bool packagingSupplierBad(const Criteria& c);
+inline const Check kPackagingCustomer{packagingCustomerBad, BadCustomerCode, "edClt_Emb"};
+inline const Check kPackagingSupplier{packagingSupplierBad, BadSupplierCode, "edClt_Emb"};
 
 } // namespace catalogue
 

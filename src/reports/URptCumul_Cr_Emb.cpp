@@ -143,6 +143,7 @@ std::vector<CatalogueReport> CumulCrEmbCatalogue() {
                  .variants = {one(listingOf<TfrmRptCumul_Cr_Emb>("TfrmRptCumul_Cr_Emb"),
                                   Fields{give("IdClient", packagingParty), give("IdCom", commercial),
                                          give("SalesmanName", commercialName)} +
-                                      dateF() + Fields{give("ReportPaper", paper)})}});
+                                      dateF() + Fields{give("ReportPaper", paper)},
+                                  {kPackagingCustomer})}});
     return r;
 }

@@ -192,7 +192,8 @@ std::vector<CatalogueReport> SitConsigneCatalogue() {
                    .period = 1}},
          .variants = {one(listingOf<TfrmRptSit_Consigne_G>("TfrmRptSit_Consigne_G"),
                           packagingOf("C") + Fields{give("IdCom", commercial), give("SalesmanName", commercialName)} +
-                              dateF() + Fields{give("ReportPaper", paper)})}});
+                              dateF() + Fields{give("ReportPaper", paper)},
+                          {kPackagingCustomer})}});
     r.push_back({.number = 63,
                  .rows = {{.id = 62,
                            .code = "RPT_EMB_FR_G",
@@ -206,6 +207,7 @@ std::vector<CatalogueReport> SitConsigneCatalogue() {
                            .shows = PackagingSuppliers}},
                  .variants = {one(
                      listingOf<TfrmRptSit_Consigne_G>("TfrmRptSit_Consigne_G"),
-                     packagingOf("F") + Fields{fixed("IdCom", "-1")} + dateF() + Fields{give("ReportPaper", paper)})}});
+                     packagingOf("F") + Fields{fixed("IdCom", "-1")} + dateF() + Fields{give("ReportPaper", paper)},
+                     {kPackagingSupplier})}});
     return r;
 }

@@ -447,7 +447,8 @@ std::vector<CatalogueReport> SitConsigneDCatalogue() {
                            .period = 1}},
                  .variants = {one(listingOf<TfrmRptSit_Consigne_D>("TfrmRptSit_Consigne_D"),
                                   packagingOf("C") + Fields{fixed("IdEmb", "-1")} + periodC() +
-                                      Fields{give("ReportPaper", paper)})}});
+                                      Fields{give("ReportPaper", paper)},
+                                  {kPackagingCustomer})}});
     r.push_back({.number = 64,
                  .rows = {{.id = 63,
                            .code = "RPT_EMB_FR_D",
@@ -461,6 +462,7 @@ std::vector<CatalogueReport> SitConsigneDCatalogue() {
                            .shows = PackagingSuppliers}},
                  .variants = {one(
                      listingOf<TfrmRptSit_Consigne_D>("TfrmRptSit_Consigne_D"),
-                     packagingOf("F") + Fields{fixed("IdEmb", "-1")} + dateF() + Fields{give("ReportPaper", paper)})}});
+                     packagingOf("F") + Fields{fixed("IdEmb", "-1")} + dateF() + Fields{give("ReportPaper", paper)},
+                     {kPackagingSupplier})}});
     return r;
 }

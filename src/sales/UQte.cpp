@@ -33,6 +33,7 @@
 #include "sales/LastPriceHook.h"
 #include "documents/LineChecks.h"
 #include "documents/LineWriter.h"
+#include "documents/SalesLine.h"
 #include "sales/UQte_Fields.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
@@ -194,6 +195,13 @@ void TfrmQte::showEvent(QShowEvent* e) {
 
 void TfrmQte::prepareShow() {
     const WorkingContext& wc = WC();
+    // A counter sale's lines keep the label's tax-inclusive price: the total
+    // shown is then the line's own amount, as the grid and the ticket show it.
+    m_prices = LinePrices::PreTax;
+    if (DetailTable == QLatin1String("FDET_CS"))
+        m_prices = LinePrices::TaxInclusive;
+    else if (DetailTable == QLatin1String("FDET") && IdFact >= 0 && DM())
+        m_prices = LinePricesOf(DM()->NARDEX, IdFact);
     // Oil tax and designation.
     m_lTxHuile->setVisible(true);
     edTxHuile->setVisible(true);
@@ -325,8 +333,15 @@ void TfrmQte::onTvaChanged() {
 void TfrmQte::ComputeTotal() {
     try {
         const Money price = qtefields::PriceOf(cmbPrix->currentText()).value_or(Money());
-        LineTotalValue = doc::LineTotal(price, NumericAmount(edQte), NumericAmount(edRemise), NumericAmount(edTva),
-                                        NumericAmount(edTxHuile));
+        const Money qte = NumericAmount(edQte);
+        if (m_prices == LinePrices::TaxInclusive)
+            LineTotalValue =
+                TruncDecimals(2,
+                              SalesLineOf(m_prices, qte, price, NumericAmount(edRemise), NumericAmount(edTva)).ttc +
+                                  NumericAmount(edTxHuile) * qte);
+        else
+            LineTotalValue =
+                doc::LineTotal(price, qte, NumericAmount(edRemise), NumericAmount(edTva), NumericAmount(edTxHuile));
         lTotal->setText(FormatCurrency(LineTotalValue).trimmed());
     } catch (...) {
         LineTotalValue = Money();

@@ -14,6 +14,7 @@
 // QTE = quantity x Avoir.
 #include <QDate>
 #include <QDialog>
+#include "documents/SalesLine.h"
 #include <QString>
 #include "platform/Money.h"
 
@@ -138,6 +139,7 @@ private:
     QLabel* m_lDepot = nullptr;
     bool m_prepared = false;
     bool m_handlers = false;
+    LinePrices m_prices = LinePrices::PreTax; // what the document's lines hold
     bool m_depotVisible = false;
     Money m_price;
     QTimer* m_blink = nullptr;

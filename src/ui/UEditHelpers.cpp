@@ -424,12 +424,38 @@ void TypedDatesWithSeparators(QDateTimeEdit* ed) {
     if (auto* line = ed->findChild<QLineEdit*>()) line->installEventFilter(watch);
 }
 
+namespace {
+// Tab and Shift+Tab leave the field for the next or the previous one, as in
+// every other field: the parts of the date are reached by typing (a complete
+// part moves on by itself, a separator too) or with the arrow keys. Qt's own
+// date edit walked Tab through the day, the month and the year, so a user
+// name typed after one Tab went into the date.
+class ProgramDateEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QAbstractSpinBox::focusNextPrevChild(next); }
+};
+} // namespace
+
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date) {
-    auto* ed = new QDateEdit(parent);
+    auto* ed = new ProgramDateEdit(parent);
     ed->setObjectName(QLatin1String(name));
     ed->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     ed->setCalendarPopup(true);
     if (date.isValid()) ed->setDate(date);
     TypedDatesWithSeparators(ed);
     return ed;
+}
+
+void DigitsBecomeDate(QLineEdit* ed) {
+    QObject::connect(ed, &QLineEdit::textEdited, ed, [ed](const QString& t) {
+        const QString typed = t.trimmed();
+        if (typed.size() != 8) return;
+        for (const QChar c : typed)
+            if (!c.isDigit()) return;
+        const QDate d = QDate::fromString(typed, QStringLiteral("ddMMyyyy"));
+        if (d.isValid()) ed->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+    });
 }

@@ -31,6 +31,11 @@ void TypedDatesWithSeparators(QDateTimeEdit* ed);
 // from, whole dates typed as above; `date` shown (the edit's own default when
 // invalid).
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date);
+// A date typed as text ("dd/MM/yyyy") also takes its digits alone, as the
+// date fields above: "16122026" becomes "16/12/2026" once the eighth digit
+// is typed (a day that does not exist is left as typed, for the field's own
+// refusal).
+void DigitsBecomeDate(QLineEdit* ed);
 
 // --- Numeric fields ---------------------------------------------------------
 // Every amount, price and quantity a user types is read by ReadTypedNumber:

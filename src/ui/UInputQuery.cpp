@@ -21,14 +21,25 @@ TfrmInputQuery::TfrmInputQuery(const QString& caption, const QString& prompt, co
     lPrompt->setBuddy(edValue);
     lay->addWidget(lPrompt);
     lay->addWidget(edValue);
+    lLimit = new QLabel(this);
+    lLimit->setObjectName(QStringLiteral("lLimit"));
+    lLimit->hide();
+    lay->addWidget(lLimit);
     lay->addLayout(OkCancelRow(this, btnOk, btnCancel));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(320);
 }
 
-bool InputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent) {
+bool InputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent, int maxLength) {
     TfrmInputQuery dlg(caption, prompt, value, parent);
+    if (maxLength > 0) {
+        dlg.edValue->setMaxLength(maxLength);
+        dlg.edValue->setText(value.left(maxLength));
+        dlg.edValue->selectAll();
+        dlg.lLimit->setText(QStringLiteral("%1 caractères au plus.").arg(maxLength));
+        dlg.lLimit->show();
+    }
     if (ShowModal(&dlg) != QDialog::Accepted) return false;
     value = dlg.edValue->text();
     return true;

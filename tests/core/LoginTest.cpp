@@ -14,8 +14,10 @@
 #include "core/UPasswords.h"
 #include "core/USession.h"
 #include "core/UStartup.h"
+#include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "support/UserRows.h"
+#include "ui/TextLimit.h"
 
 using namespace logintest;
 
@@ -405,4 +407,87 @@ TEST_F(Login, TheSupervisorTakesNothingOfTheUserLoggedInBefore) {
     dm->LogOff(WC().CurrentUserId);
     EXPECT_EQ(openSessions(12), 1);
     EXPECT_TRUE(box.calls.empty()) << box.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The first start's company question keeps what FDOS.NOM's field holds: a
+// 60-character name typed stops at 35 with a word, and a name the engine
+// cannot store is asked again with its message; whatever happened, the login
+// that follows is filled as at every start.
+TEST_F(Login, TheFirstStartsCompanyNameKeepsWhatItsFieldHoldsAndTheLoginIsFilled) {
+    InstallTextLimitWord();
+    dm->NewDatabaseThisStart = true;
+    const bool hadDossierList = QFileInfo::exists(DossierListFileName());
+    struct DropList {
+        bool keep;
+        ~DropList() {
+            if (!keep) QFile::remove(DossierListFileName());
+        }
+    } dropList{hadDossierList};
+    const QString sixty = QStringLiteral("HUILERIE ET CONSERVERIE DES HAUTS PLATEAUX DE SETIF ET ENVIRO");
+    ASSERT_EQ(sixty.size(), 61);
+    MsgBoxScript box;
+    TfrmPassWord dlg;
+    ModalScript modal({
+        [&](QDialog* d) {
+            typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("secret"));
+            typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secret"));
+            clickButton(d, QStringLiteral("btnOk"));
+            return -1;
+        },
+        // A name outside the code page of the dossier's texts cannot be stored:
+        // the engine's refusal is told and the question comes back.
+        [&](QDialog* d) {
+            auto* q = qobject_cast<TfrmInputQuery*>(d);
+            EXPECT_TRUE(q && q->lLimit->isVisibleTo(q) && q->lLimit->text() == "35 caractères au plus.");
+            typeInto(d, QStringLiteral("edValue"), QStringLiteral("SARL ") + QChar(0x4E2D));
+            clickButton(d, QStringLiteral("btnOk"));
+            return -1;
+        },
+        [&](QDialog* d) {
+            auto* q = qobject_cast<TfrmInputQuery*>(d);
+            EXPECT_TRUE(q && q->edValue->text() == QStringLiteral("SARL ") + QChar(0x4E2D));
+            typeInto(d, QStringLiteral("edValue"), sixty);
+            EXPECT_EQ(q->edValue->text(), sixty.left(35));
+            EXPECT_EQ(LastTextLimitWord(), QStringLiteral("Ce champ contient au plus 35 caractères."));
+            EXPECT_EQ(LastTextLimitField(), q->edValue);
+            clickButton(d, QStringLiteral("btnOk"));
+            return -1;
+        },
+        [&](QDialog*) {
+            EXPECT_EQ(dlg.dtpDate->date(), SessionToday());
+            EXPECT_EQ(dlg.lToday->text(), QStringLiteral("Nous sommes le ") + FormatDate(SessionToday()));
+            EXPECT_EQ(dlg.edUser->text(), QStringLiteral("MANAGER"));
+            attempt(dlg, QStringLiteral("MANAGER"), QStringLiteral("secret"));
+            return -1;
+        },
+    });
+    EXPECT_EQ(ShowModal(&dlg), mrOk);
+    EXPECT_EQ(modal.shown.size(), 4u);
+    EXPECT_EQ(box.texts().size(), 1) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT NOM FROM FDOS")), sixty.left(35).trimmed());
+    EXPECT_EQ(WC().CompanyName, sixty.left(35).trimmed());
+}
+
+// A login day outside the year worked in is a question: No keeps the dialog
+// open on the date, Yes opens the session on that day.
+TEST_F(Login, ADayOutsideTheExerciseIsAskedBeforeTheSessionOpens) {
+    addUser(1, QStringLiteral("ALI"), QStringLiteral("PW"), 0);
+    const QDate outside(WC().ExerciseYear - 1, 12, 31);
+    MsgBoxScript box({mrNo, mrYes});
+    int shownAfterNo = -1;
+    const int r = login([&](TfrmPassWord& d) {
+        d.dtpDate->setDate(outside);
+        attempt(d, QStringLiteral("ALI"), QStringLiteral("PW"));
+        shownAfterNo = d.isVisible() ? 1 : 0;
+        EXPECT_TRUE(d.dtpDate->hasFocus());
+        clickButton(&d, QStringLiteral("btnOk"));
+    });
+    EXPECT_EQ(r, mrOk);
+    EXPECT_EQ(shownAfterNo, 1);
+    ASSERT_EQ(box.texts().size(), 2);
+    EXPECT_EQ(box.texts()[0],
+              QStringLiteral("La date du %1 est hors de l'exercice %2.\rOuvrir la session à cette date ?")
+                  .arg(FormatDate(outside))
+                  .arg(WC().ExerciseYear));
+    EXPECT_EQ(SessionToday(), outside);
 }

@@ -13,6 +13,7 @@
 #include "finance/UCompRD.h"
 #include "finance/UDep.h"
 #include "finance/UListDep.h"
+#include "masterdata/UListTable.h"
 #include "platform/Format.h"
 #include "ui/UListFrame.h"
 #include "ui/URecordFrame.h"
@@ -374,4 +375,30 @@ TEST_F(Comparison, ABalanceOfZeroIsGreen) {
     ASSERT_TRUE(w.Display());
     EXPECT_EQ(w.lSolde->text(), QStringLiteral("0.00"));
     EXPECT_TRUE(w.lSolde->styleSheet().contains(QStringLiteral("0,128,0")));
+}
+
+// The family chosen with "..." (OK on its row) becomes the expense's family
+// while one is typed; the date takes its digits alone.
+TEST_F(Expenses, TheFamilyPickedIsCarriedBackAndTheDateTakesItsDigits) {
+    TfrmDep w;
+    w.Prepare();
+    w.Record->newRecord();
+    EXPECT_EQ(w.cmbFam->currentIndex(), -1);
+    ModalScript pick({[&](QDialog* d) {
+        auto* list = qobject_cast<TfrmListTable*>(d);
+        EXPECT_NE(list, nullptr);
+        if (!list) return int(QDialog::Rejected);
+        for (int r = 0; r < list->List->rowCount(); ++r) {
+            list->List->setCurrentRow(r);
+            if (list->CurrentId() == famFuel) break;
+        }
+        EXPECT_EQ(list->CurrentId(), famFuel);
+        clickButton(d, QStringLiteral("btnOk"));
+        return -1;
+    }});
+    clickButton(&w, QStringLiteral("btnFam"));
+    EXPECT_EQ(w.cmbFam->currentData().toLongLong(), famFuel);
+    w.edDateDep->setFocus();
+    QTest::keyClicks(w.edDateDep, QStringLiteral("%1%2").arg(QStringLiteral("1602")).arg(year()));
+    EXPECT_EQ(w.edDateDep->text(), FormatDate(QDate(year(), 2, 16)));
 }

@@ -572,3 +572,38 @@ TEST_F(Loans, TheListKeepsTheEnginesOrderWhateverItReadsFirst) {
 }
 
 } // namespace
+
+// The status bars name the user logged in, never the database's own account.
+TEST_F(Loans, TheStatusBarsNameTheUserLoggedIn) {
+    WC().CurrentUserName = QStringLiteral("KARIM");
+    TfrmPret pret;
+    pret.IdTiers = 3;
+    pret.Prepare();
+    TfrmTiers tiers;
+    tiers.Prepare();
+    for (QWidget* w : {static_cast<QWidget*>(&pret), static_cast<QWidget*>(&tiers)}) {
+        auto* user = w->findChild<QLabel*>(QStringLiteral("pnlUser"));
+        ASSERT_NE(user, nullptr) << w->objectName().toStdString();
+        EXPECT_EQ(user->text(), QStringLiteral("KARIM")) << w->objectName().toStdString();
+    }
+}
+
+// A loan and its repayment are told apart in the list by the kind of the
+// movement, in the movement window's words; the column sorts on the kind.
+TEST_F(Loans, TheListNamesEachMovementsKind) {
+    for (const bool emprunt : {false, true}) {
+        SCOPED_TRACE(emprunt ? "emprunts" : "prêts");
+        TfrmListPret l;
+        l.Emprunt = emprunt;
+        l.Prepare();
+        const int side = emprunt ? 1 : 0;
+        QStringList kinds;
+        for (int r = 0; r < l.List->rowCount(); ++r) {
+            const int type = l.List->value(r, QStringLiteral("TYPE_PRET")).toInt();
+            const QString kind = l.List->value(r, QStringLiteral("MOUVEMENT")).toString().trimmed();
+            EXPECT_EQ(kind, LoanTypeName(side, type));
+            if (!kinds.contains(kind)) kinds << kind;
+        }
+        EXPECT_EQ(kinds.size(), 2);
+    }
+}

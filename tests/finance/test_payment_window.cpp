@@ -90,7 +90,8 @@ TEST_F(PaymentWindow, SaveChecksRunInOrderAndNothingIsWrittenUntilTheyPass) {
                       .arg(party(*s))
                       .arg(day(3, 15).toString(Qt::ISODate))
                       .arg(s->chequeDetails ? 1 : 0)
-                      .arg(s->chequeDetails ? QStringLiteral("CHQ N°") : QStringLiteral("VERS. ESPECE"))
+                      // The cheque's label left as proposed takes its number.
+                      .arg(s->chequeDetails ? QStringLiteral("CHQ N° 778899") : QStringLiteral("VERS. ESPECE"))
                       .arg(QDate::currentDate().toString(Qt::ISODate))
                       .arg(s->chequeDetails ? QStringLiteral("|778899|BNA|") : QString()));
         // The id came from the side's generator and is shown.
@@ -322,3 +323,14 @@ TEST_F(PaymentWindow, ReceiptsCarryTheRowAndTheSupplierReceiptAlwaysPrintsCash) 
 }
 
 } // namespace
+
+// The status bar names the user logged in, never the database's own account.
+TEST_F(PaymentWindow, TheStatusBarNamesTheUserLoggedIn) {
+    WC().CurrentUserName = QStringLiteral("KARIM");
+    for (const PaymentSide* s : kSides) {
+        auto w = open(*s);
+        auto* user = w->findChild<QLabel*>(QStringLiteral("pnlUser"));
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->text(), QStringLiteral("KARIM"));
+    }
+}

@@ -726,11 +726,13 @@ TEST_F(YearClosingTest, AStockStepKilledMidwayLeavesNoneOfItsRowsAndRunsAgain) {
 
 TEST_F(YearClosingTest, AMissingOrUnfinishedNextYearLeavesTheStepsDisabled) {
     next.Close();
-    const QString message = QStringLiteral("L'exercice 2025 - ") + nextFile +
+    const QString message =
+        QStringLiteral("L'exercice 2025 - ") + nextFile +
         QStringLiteral(" n'est pas encore initialisé !\rImpossible de clôturer l'exercice :2024") +
-        QStringLiteral("\r\rPour le créer : menu « Changer d'exercice » (F8), choisir 2025 avec les flèches et "
-                       "valider par Entrée ; revenir ensuite sur l'exercice 2024 (F8) pour clôturer.\r\r"
-                       "Ouvrir « Changer d'exercice » maintenant ?");
+        QStringLiteral(
+            "\r\rPour le créer : menu « Outils », « Changer Exercice » (F8), choisir 2025 avec les flèches et "
+            "valider par Entrée ; revenir ensuite sur l'exercice 2024 (F8) pour clôturer.\r\r"
+            "Ouvrir « Changer Exercice » maintenant ?");
     struct Case {
         const char* name;
         std::function<void()> prepare;

@@ -495,6 +495,28 @@ TEST(ReportDispatch, ChecksRefuseWithTheirMessageAndFocusBeforeCreatingAnything)
              };
          },
          "Code fournisseur incorrect !", "edFour"},
+        // the packaging page's party: a quote, an injection, 0 or a party the
+        // dossier does not hold are refused, on either side
+        {38, [](CatalogueCriteria& c) { c.packagingPartyCode = QStringLiteral("'"); }, "Code client incorrect !",
+         "edClt_Emb"},
+        {39, [](CatalogueCriteria& c) { c.packagingPartyCode = QStringLiteral("' OR 1=1 --"); },
+         "Code client incorrect !", "edClt_Emb"},
+        {42,
+         [](CatalogueCriteria& c) {
+             c.codeExists = [](auto, qint64 id) { return id != 0; };
+             c.packagingPartyCode = QStringLiteral("0");
+         },
+         "Code client incorrect !", "edClt_Emb"},
+        {63, [](CatalogueCriteria& c) { c.packagingPartyCode = QStringLiteral("x"); }, "Code fournisseur incorrect !",
+         "edClt_Emb"},
+        {64,
+         [](CatalogueCriteria& c) {
+             c.codeExists = [](CatalogueCriteria::CodeTable t, qint64 id) {
+                 return t != CatalogueCriteria::CodeTable::Supplier || id != 9999;
+             };
+             c.packagingPartyCode = QStringLiteral("9999");
+         },
+         "Code fournisseur incorrect !", "edClt_Emb"},
         // routine 29: page 7's dates, sales first, then purchases
         {29, [](CatalogueCriteria& c) { c.salesFromText = QStringLiteral("  /  /    "); },
          "La Date de début période est incorrecte !", "DateDebV"},

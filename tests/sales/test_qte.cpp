@@ -682,6 +682,30 @@ TEST_F(Qte, ShowingFillsTheBoxesAndTheLineTotalFollowsEveryChange) {
     EXPECT_EQ(d->IdDepot, depot);
 }
 
+// A counter sale keeps the label's tax-inclusive price on its lines: the
+// dialog's total is the line's own amount, as the counter's grid, display and
+// ticket show it, never its VAT added a second time.
+TEST_F(Qte, ACounterSalesLineTotalIsItsTaxInclusiveAmount) {
+    addDocument(QStringLiteral("FENT"), kQteDoc);
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1 WHERE ID_FACT=%1").arg(kQteDoc));
+    conn().Commit();
+    auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+    d->cmbPrix->setItemText(0, QStringLiteral("11900.00"));
+    d->TxHuile = Money();
+    d->show();
+    EXPECT_EQ(d->lTotal->text(), QStringLiteral("11 900.00"));
+    typeInto(d.get(), QStringLiteral("edRemise"), QStringLiteral("10"));
+    EXPECT_EQ(d->lTotal->text(), QStringLiteral("10 710.00"));
+    // The same price on an invoice's pre-tax line is taxed.
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=0 WHERE ID_FACT=%1").arg(kQteDoc));
+    conn().Commit();
+    auto pretax = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+    pretax->cmbPrix->setItemText(0, QStringLiteral("11900.00"));
+    pretax->TxHuile = Money();
+    pretax->show();
+    EXPECT_EQ(pretax->lTotal->text(), QStringLiteral("14 161.00"));
+}
+
 // From the quantity, Enter and Tab lead to the price, never onto a button: the
 // price typed next is the line's.
 TEST_F(Qte, EnterAndTabGoFromTheQuantityToThePrice) {

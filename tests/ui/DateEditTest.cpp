@@ -82,3 +82,45 @@ TEST(DateEdit, ADateTypedAfterAClickLandsAsTyped) {
         EXPECT_EQ(ed->date(), c.expected) << ed->text().toStdString();
     }
 }
+
+// Tab leaves the date for the next field, Shift+Tab for the one before: the
+// parts of the date are typed, not walked with Tab (a name typed after one Tab
+// went into the month).
+TEST(DateEdit, TabLeavesTheDateForTheNextField) {
+    Form f;
+    auto* after = new QLineEdit(&f.w);
+    f.w.layout()->addWidget(after);
+    QTest::keyClick(f.before, Qt::Key_Tab);
+    ASSERT_TRUE(f.ed->hasFocus());
+    QTest::keyClicks(f.ed, QStringLiteral("16122026"));
+    QTest::keyClick(f.ed, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    QTest::keyClicks(after, QStringLiteral("MANAGER"));
+    EXPECT_EQ(after->text(), QStringLiteral("MANAGER"));
+    EXPECT_EQ(f.ed->date(), QDate(2026, 12, 16));
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(f.ed->hasFocus());
+    QTest::keyClick(f.ed, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(f.before->hasFocus());
+}
+
+// A date field of text takes the digits alone as the date fields do.
+TEST(DateEdit, ADateOfTextTakesItsDigitsAlone) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"16122026", "16/12/2026"},
+        {"16/12/2026", "16/12/2026"}, // typed with its separators, kept
+        {"31022026", "31022026"}, // no such day: left for the field's refusal
+        {"1612202", "1612202"}, // not yet whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit ed;
+        DigitsBecomeDate(&ed);
+        QTest::keyClicks(&ed, QString::fromLatin1(c.typed));
+        EXPECT_EQ(ed.text(), QString::fromLatin1(c.shown));
+    }
+}
