@@ -40,6 +40,10 @@ bool isNetworkError(const intptr_t* v) {
 QString attachLeadIn(const intptr_t* v) {
     if (hasCode(v, isc_login) || hasCode(v, isc_no_priv))
         return QStringLiteral("L'utilisateur ou le mot de passe de la base de données est refusé.");
+    // Another program of this workstation (an embedded engine of its own)
+    // holds the file: the file is there and readable.
+    if (hasCode(v, isc_already_opened))
+        return QStringLiteral("Le fichier de la base de données est ouvert par un autre programme de ce poste.");
     if (hasCode(v, isc_io_error) || hasCode(v, isc_io_open_err))
         return QStringLiteral("Le fichier de la base de données est introuvable ou illisible.");
     if (hasCode(v, isc_bad_db_format)) return QStringLiteral("Ce fichier n'est pas une base de données lisible.");

@@ -205,9 +205,9 @@ std::vector<CatalogueReport> SitConsigneCatalogue() {
                            .period = 1,
                            .source = RowSource::Both,
                            .shows = PackagingSuppliers}},
-                 .variants = {one(
-                     listingOf<TfrmRptSit_Consigne_G>("TfrmRptSit_Consigne_G"),
-                     packagingOf("F") + Fields{fixed("IdCom", "-1")} + dateF() + Fields{give("ReportPaper", paper)},
-                     {kPackagingSupplier})}});
+                 .variants = {
+                     one(listingOf<TfrmRptSit_Consigne_G>("TfrmRptSit_Consigne_G"),
+                         packagingOf("F") + Fields{fixed("IdCom", "-1")} + dateF() + Fields{give("ReportPaper", paper)},
+                         {kPackagingSupplier})}});
     return r;
 }

@@ -445,10 +445,10 @@ std::vector<CatalogueReport> SitConsigneDCatalogue() {
                            .page = 10,
                            .paper = 1,
                            .period = 1}},
-                 .variants = {one(listingOf<TfrmRptSit_Consigne_D>("TfrmRptSit_Consigne_D"),
-                                  packagingOf("C") + Fields{fixed("IdEmb", "-1")} + periodC() +
-                                      Fields{give("ReportPaper", paper)},
-                                  {kPackagingCustomer})}});
+                 .variants = {one(
+                     listingOf<TfrmRptSit_Consigne_D>("TfrmRptSit_Consigne_D"),
+                     packagingOf("C") + Fields{fixed("IdEmb", "-1")} + periodC() + Fields{give("ReportPaper", paper)},
+                     {kPackagingCustomer})}});
     r.push_back({.number = 64,
                  .rows = {{.id = 63,
                            .code = "RPT_EMB_FR_D",
@@ -460,9 +460,9 @@ std::vector<CatalogueReport> SitConsigneDCatalogue() {
                            .period = 1,
                            .source = RowSource::Both,
                            .shows = PackagingSuppliers}},
-                 .variants = {one(
-                     listingOf<TfrmRptSit_Consigne_D>("TfrmRptSit_Consigne_D"),
-                     packagingOf("F") + Fields{fixed("IdEmb", "-1")} + dateF() + Fields{give("ReportPaper", paper)},
-                     {kPackagingSupplier})}});
+                 .variants = {
+                     one(listingOf<TfrmRptSit_Consigne_D>("TfrmRptSit_Consigne_D"),
+                         packagingOf("F") + Fields{fixed("IdEmb", "-1")} + dateF() + Fields{give("ReportPaper", paper)},
+                         {kPackagingSupplier})}});
     return r;
 }

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include "fb/Query.h"
 #include "support/FbTestDb.h"
+#include <QProcess>
+#include <QTemporaryDir>
 
 using fb::Query;
 
@@ -602,4 +604,39 @@ TEST_F(Db, OneStatementRunRowAfterRowStoresEachRowsOwnValues) {
                           nulls.FieldByIndex(2).AsString().left(1), nulls.FieldByIndex(3).AsString().left(1),
                           nulls.FieldByIndex(4).AsString().left(1));
     EXPECT_EQ(flags.join(QLatin1Char(' ')).toStdString(), "1:FFFF 2:TTTT 3:FFFF 4:FFFF 5:FFTT 6:TFTT");
+}
+
+// A database another program of the workstation holds (its own embedded
+// engine) is told as such, not as a file missing or unreadable.
+TEST(Attach, AFileHeldByAnotherProgramIsToldAsSuch) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HELD.FDB"));
+    {
+        fb::Connection made;
+        made.Create(path, FbTestDb::user(), FbTestDb::password());
+        made.Close();
+    }
+    // isql holds the file open with its own engine while it waits on its input.
+    QProcess holder;
+    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), path, QStringLiteral("-user"), FbTestDb::user()});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    holder.write("SELECT 'READY' FROM RDB$DATABASE;\n");
+    QByteArray out;
+    for (int i = 0; i < 300 && !out.contains("READY"); ++i) {
+        holder.waitForReadyRead(100);
+        out += holder.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("READY")) << out.constData();
+    fb::Connection c;
+    QString message;
+    try {
+        c.Open(path, FbTestDb::user(), FbTestDb::password());
+    } catch (const fb::Error& e) {
+        message = e.message();
+    }
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("Le fichier de la base de données est ouvert par un autre programme")))
+        << message.toStdString();
 }
