@@ -324,7 +324,7 @@ void TfrmPassWord::btnOkClick() {
     const QDate chosen = dtpDate->date();
     // Everything the session dates takes this day: a day outside the year
     // worked in is a question, never taken silently.
-    if (chosen.year() != wc.ExerciseYear &&
+    if (wc.ExerciseYear > 0 && chosen.year() != wc.ExerciseYear &&
         MsgBox(QStringLiteral("La date du %1 est hors de l'exercice %2.\rOuvrir la session à cette date ?")
                    .arg(FormatDate(chosen))
                    .arg(wc.ExerciseYear),

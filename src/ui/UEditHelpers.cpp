@@ -435,7 +435,21 @@ public:
     using QDateEdit::QDateEdit;
 
 protected:
-    bool focusNextPrevChild(bool next) override { return QAbstractSpinBox::focusNextPrevChild(next); }
+    // Only Tab itself: a separator typed still moves to the next part (Qt
+    // moves the part through focusNextPrevChild, which stays as it is).
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            const bool back =
+                k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+            const bool tab = k->key() == Qt::Key_Tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (tab || back) {
+                QWidget::focusNextPrevChild(!back);
+                return true;
+            }
+        }
+        return QDateEdit::event(e);
+    }
 };
 } // namespace
 

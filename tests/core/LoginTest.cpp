@@ -439,7 +439,7 @@ TEST_F(Login, TheFirstStartsCompanyNameKeepsWhatItsFieldHoldsAndTheLoginIsFilled
         [&](QDialog* d) {
             auto* q = qobject_cast<TfrmInputQuery*>(d);
             EXPECT_TRUE(q && q->lLimit->isVisibleTo(q) && q->lLimit->text() == "35 caractères au plus.");
-            typeInto(d, QStringLiteral("edValue"), QStringLiteral("SARL ") + QChar(0x4E2D));
+            if (q) q->edValue->setText(QStringLiteral("SARL ") + QChar(0x4E2D)); // no key types it here
             clickButton(d, QStringLiteral("btnOk"));
             return -1;
         },
@@ -472,6 +472,7 @@ TEST_F(Login, TheFirstStartsCompanyNameKeepsWhatItsFieldHoldsAndTheLoginIsFilled
 // open on the date, Yes opens the session on that day.
 TEST_F(Login, ADayOutsideTheExerciseIsAskedBeforeTheSessionOpens) {
     addUser(1, QStringLiteral("ALI"), QStringLiteral("PW"), 0);
+    WC().ExerciseYear = QDate::currentDate().year();
     const QDate outside(WC().ExerciseYear - 1, 12, 31);
     MsgBoxScript box({mrNo, mrYes});
     int shownAfterNo = -1;

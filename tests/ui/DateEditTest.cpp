@@ -90,6 +90,7 @@ TEST(DateEdit, TabLeavesTheDateForTheNextField) {
     Form f;
     auto* after = new QLineEdit(&f.w);
     f.w.layout()->addWidget(after);
+    after->show();
     QTest::keyClick(f.before, Qt::Key_Tab);
     ASSERT_TRUE(f.ed->hasFocus());
     QTest::keyClicks(f.ed, QStringLiteral("16122026"));
