@@ -15,8 +15,8 @@ class WorkTableFill;
 // every cash movement, the daily recap leaves the supplier payments out.
 inline const QString kTillSituationScope =
     QStringLiteral("Espèces : versements clients, versements fournisseurs et dépenses (chèques non compris)");
-inline const QString kDailyTillScope =
-    QStringLiteral("Sorties : dépenses seules (versements fournisseurs et chèques non compris)");
+inline const QString kDailyTillScope = QStringLiteral(
+    "Sorties : dépenses et avoirs financiers remboursés en espèces (versements fournisseurs et chèques non compris)");
 
 // What the till situation and the cheque statement share: a work table filled
 // once per instance, printed by date in the order written, amounts placed by
