@@ -101,27 +101,33 @@ Money TillOpening(Figures& figures, const QDate& firstDay, int exerciseYear, con
     return figures.TillBalanceAt(0, firstDay.addDays(-1), QTime());
 }
 
+QString DailyTillSql() {
+    // Cash received from customers, and what their credit notes gave back in
+    // cash, which goes out with the expenses.
+    const QString a = QStringLiteral("A");
+    const QString note = CreditNoteRowSql(PartySide::Customer, a), amount = TillAmountSql(PartySide::Customer, a);
+    return QStringLiteral(
+               "SELECT A.DATE_VCR, SUM(IIF(%1, 0, %2)), SUM(IIF(%1, -(%2), 0)) FROM FVCR A WHERE %3 "
+               "AND A.DATE_VCR BETWEEN :D1 AND :D2 GROUP BY A.DATE_VCR")
+        .arg(note, amount, TillRowSql(PartySide::Customer, a));
+}
+
 std::vector<TillDay> DailyTill(fb::Connection& conn, const QDate& from, const QDate& to) {
     std::map<QDate, std::pair<Money, Money>> sums;
-    auto read = [&](const QString& sql, bool in) {
+    // Each row: the day, then what came in (`withIn`) and what went out.
+    auto read = [&](const QString& sql, bool withIn) {
         fb::Query q(conn, sql);
         q.ParamByName(QStringLiteral("D1")).AsDate(from);
         q.ParamByName(QStringLiteral("D2")).AsDate(to);
         for (q.Open(); !q.Eof(); q.Next()) {
             auto& s = sums[q.FieldByIndex(0).AsDate()];
-            (in ? s.first : s.second) += q.FieldByIndex(1).AsDecimal();
+            if (withIn) s.first += q.FieldByIndex(1).AsDecimal();
+            s.second += q.FieldByIndex(withIn ? 2 : 1).AsDecimal();
         }
     };
     std::vector<TillDay> days;
     if (!from.isValid() || !to.isValid() || from > to) return days;
-    // Cash received from customers, and what their credit notes gave back in
-    // cash, which goes out with the expenses.
-    const QString a = QStringLiteral("A");
-    const QString cash = QStringLiteral("FROM FVCR A WHERE %1 AND A.DATE_VCR BETWEEN :D1 AND :D2 GROUP BY A.DATE_VCR")
-                             .arg(TillRowSql(PartySide::Customer, a));
-    const QString note = CreditNoteRowSql(PartySide::Customer, a), amount = TillAmountSql(PartySide::Customer, a);
-    read(QStringLiteral("SELECT A.DATE_VCR, SUM(IIF(%1, 0, %2)) %3").arg(note, amount, cash), true);
-    read(QStringLiteral("SELECT A.DATE_VCR, SUM(IIF(%1, -(%2), 0)) %3").arg(note, amount, cash), false);
+    read(DailyTillSql(), true);
     read(QStringLiteral("SELECT DATE_DEP, SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 GROUP BY DATE_DEP"),
          false);
     days.reserve(size_t(from.daysTo(to) + 1));

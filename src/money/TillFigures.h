@@ -78,6 +78,9 @@ struct TillDay {
     Money in; // customer payments in cash
     Money out; // expenses, and the customers' credit notes refunded in cash
 };
+// The customers' side of the daily till, grouped by day (:D1 to :D2): rows
+// DATE_VCR, what came in, what their credit notes gave back in cash.
+QString DailyTillSql();
 // One row for every calendar day from `from` to `to`, both included (none
 // when `from` is after `to`).
 std::vector<TillDay> DailyTill(fb::Connection& conn, const QDate& from, const QDate& to);

@@ -199,6 +199,20 @@ protected:
         const till::ReceiptsExpensesTotals compared = till::ReceiptsExpenses(dm->NARDEX, first, last, false);
         f.comparedIn = compared.receipts;
         f.comparedOut = compared.expenses;
+        {
+            // The comparison's rows add up to its totals.
+            fb::Query q(dm->NARDEX, till::ReceiptsExpensesSql(false));
+            q.ParamByName(QStringLiteral("D1")).AsDate(first);
+            q.ParamByName(QStringLiteral("D2")).AsDate(last);
+            Money in, out;
+            for (q.Open(); !q.Eof(); q.Next())
+                (q.FieldByName(QStringLiteral("TYPE_DEP")).AsInteger() == 1 ? in : out) +=
+                    q.FieldByName(QStringLiteral("MONTANT")).AsDecimal();
+            q.Close();
+            dm->NARDEX.Commit();
+            EXPECT_EQ(in, compared.receipts);
+            EXPECT_EQ(out, compared.expenses);
+        }
         f.balance = Figures(dm->NARDEX, 2024).TillBalanceAt(0, last, QTime());
         openNextYear();
         openClosedYear();
