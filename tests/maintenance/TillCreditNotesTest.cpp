@@ -160,42 +160,32 @@ protected:
     Readings readers() {
         Readings f;
         const QDate first(2024, 1, 1), last(2024, 12, 31);
-        {
-            TfrmRptSit_Caisse r;
-            r.DateD = first;
-            r.DateF = last;
-            const auto pages = run(r);
-            f.situationIn = printed(pages, "totMT_R");
-            f.situationOut = printed(pages, "totMT_D");
-            f.situationEnd = r.FinalBalance();
-        }
-        {
-            TfrmRptEtatCaisse r;
-            r.DateD = first;
-            r.DateF = last;
-            const auto pages = run(r);
-            f.dailyIn = printed(pages, "totENTREES");
-            f.dailyOut = printed(pages, "totSORTIES");
-            f.dailyNet = printed(pages, "totNET");
-        }
-        {
-            TfrmRptSJ r;
-            r.DateD = first;
-            r.DateF = last;
-            run(r);
-            f.recapIn = r.GroupTotal(0) + r.GroupTotal(1);
-            f.recapOut = r.Expenses();
-            f.recapNet = r.NetTheoretical();
-            f.recapSuppliers = r.GroupTotal(8);
-        }
-        {
-            TfrmRptEtat_Vrs_Chq r;
-            r.DateD = first;
-            r.DateF = last;
-            const auto pages = run(r);
-            f.chequesIn = printed(pages, "totMT_R");
-            f.chequesOut = printed(pages, "totMT_D");
-        }
+        // A listing of the whole year.
+        auto year = [&](TRptListing& r, QDate& from, QDate& to) {
+            from = first;
+            to = last;
+            return run(r);
+        };
+        TfrmRptSit_Caisse situation;
+        auto pages = year(situation, situation.DateD, situation.DateF);
+        f.situationIn = printed(pages, "totMT_R");
+        f.situationOut = printed(pages, "totMT_D");
+        f.situationEnd = situation.FinalBalance();
+        TfrmRptEtatCaisse daily;
+        pages = year(daily, daily.DateD, daily.DateF);
+        f.dailyIn = printed(pages, "totENTREES");
+        f.dailyOut = printed(pages, "totSORTIES");
+        f.dailyNet = printed(pages, "totNET");
+        TfrmRptSJ recap;
+        year(recap, recap.DateD, recap.DateF);
+        f.recapIn = recap.GroupTotal(0) + recap.GroupTotal(1);
+        f.recapOut = recap.Expenses();
+        f.recapNet = recap.NetTheoretical();
+        f.recapSuppliers = recap.GroupTotal(8);
+        TfrmRptEtat_Vrs_Chq cheques;
+        pages = year(cheques, cheques.DateD, cheques.DateF);
+        f.chequesIn = printed(pages, "totMT_R");
+        f.chequesOut = printed(pages, "totMT_D");
         const till::ReceiptsExpensesTotals compared = till::ReceiptsExpenses(dm->NARDEX, first, last, false);
         f.comparedIn = compared.receipts;
         f.comparedOut = compared.expenses;
