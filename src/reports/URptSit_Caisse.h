@@ -3,7 +3,8 @@
 // movement of the period with a running balance, from the till's balance
 // before the period), the cheque statement (cheques received and paid, with a
 // running balance from 0) and the daily till recap (one row per calendar day:
-// cash received, expenses, their difference).
+// cash received, expenses and credit notes refunded in cash, their
+// difference).
 #include <QDate>
 #include <QString>
 #include "reports/Listing.h"
