@@ -23,6 +23,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
+#include "money/TillFigures.h"
 #include "platform/Format.h"
 #include "report/Outputs.h"
 #include "report/PageModel.h"
@@ -102,8 +103,7 @@ int main(int argc, char** argv) {
              r->DateF = yearEnd;
              return std::unique_ptr<TRptListing>(std::move(r));
          },
-         {QStringLiteral("SELECT DATE_VCR, SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND DATE_VCR BETWEEN :D1 AND :D2 "
-                         "GROUP BY DATE_VCR"),
+         {till::DailyTillSql(),
           QStringLiteral(
               "SELECT DATE_DEP, SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 GROUP BY DATE_DEP")},
          yearStart,
@@ -140,12 +140,16 @@ int main(int argc, char** argv) {
              r->DateF = mayEnd;
              return std::unique_ptr<TRptListing>(std::move(r));
          },
-         {QStringLiteral("SELECT A.DATE_VCR, A.CHQ, A.ID, A.MONTANT, B.NOM FROM FVCR A LEFT JOIN FCL B ON "
-                         "A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 "
-                         "ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR"),
-          QStringLiteral("SELECT A.DATE_VFR, A.MONTANT, B.NOM FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
-                         "WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 "
-                         "ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR"),
+         {QStringLiteral("SELECT A.DATE_VCR, A.CHQ, A.ID, %1, B.NOM FROM FVCR A LEFT JOIN FCL B ON "
+                         "A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 AND %2 "
+                         "ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR")
+              .arg(till::TillAmountSql(PartySide::Customer, QStringLiteral("A")),
+                   till::MovesMoneySql(PartySide::Customer, QStringLiteral("A"))),
+          QStringLiteral("SELECT A.DATE_VFR, %1, B.NOM FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
+                         "WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 AND %2 "
+                         "ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR")
+              .arg(till::TillAmountSql(PartySide::Supplier, QStringLiteral("A")),
+                   till::MovesMoneySql(PartySide::Supplier, QStringLiteral("A"))),
           QStringLiteral("SELECT A.DFACT, %1, B.NOM FROM FENT_CS A LEFT JOIN T_VENDORS B ON A.ID_VENDOR = "
                          "B.ID_VENDOR WHERE A.DFACT BETWEEN :D1 AND :D2 AND %1 <> 0 ORDER BY A.ID_FACT")
               .arg(TicketTotalSql(QStringLiteral("A"))),
@@ -154,9 +158,6 @@ int main(int argc, char** argv) {
               .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
           QStringLiteral("SELECT DATE_DEP, MONTANT, LIBELLE FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 AND "
                          "MONTANT <> 0 ORDER BY DATE_DEP, TIME_DEP, ID_DEP"),
-          QStringLiteral("SELECT A.DFACT, %1, B.NOM FROM FENT_AF A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
-                         "WHERE A.DFACT BETWEEN :D1 AND :D2 AND A.MTHT <> 0 ORDER BY A.DFACT, A.NOFACT")
-              .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
           QStringLiteral("SELECT SUM(MT_NET) FROM NET_R WHERE DATE_NET BETWEEN :D1 AND :D2")},
          mayStart,
          mayEnd,

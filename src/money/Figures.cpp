@@ -2,6 +2,7 @@
 
 #include "fb/Error.h"
 #include "money/DocTotalSql.h"
+#include "money/TillFigures.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
 
@@ -173,17 +174,21 @@ QString PartyTurnoverSql(PartySide side) {
 
 QString TillBalanceSql(bool allDay) {
     // Only the opening balance belongs to the till; receipts and payments in cash
-    // and the expenses are those of the whole dossier.
+    // and the expenses are those of the whole dossier. The payment rows count
+    // as the till reads them (a financial credit note's row is its refund).
+    const QString a = QStringLiteral("A");
     return QStringLiteral(
                "SELECT "
                "(SELECT FIRST 1 MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = :ID) AS OPENING, "
-               "(SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND %1) AS RECEIVED, "
-               "(SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 0 AND %2) AS PAID, "
+               "(SELECT SUM(%4) FROM FVCR A WHERE %5 AND %1) AS RECEIVED, "
+               "(SELECT SUM(%6) FROM FVFR A WHERE %7 AND %2) AS PAID, "
                "(SELECT SUM(MONTANT) FROM FDEP WHERE %3) AS SPENT "
                "FROM RDB$DATABASE")
-        .arg(before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay, false),
-             before(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR"), allDay, false),
-             before(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), allDay, false));
+        .arg(before(QStringLiteral("A.DATE_VCR"), QStringLiteral("A.TIME_VCR"), allDay, false),
+             before(QStringLiteral("A.DATE_VFR"), QStringLiteral("A.TIME_VFR"), allDay, false),
+             before(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), allDay, false),
+             till::TillAmountSql(PartySide::Customer, a), till::TillRowSql(PartySide::Customer, a),
+             till::TillAmountSql(PartySide::Supplier, a), till::TillRowSql(PartySide::Supplier, a));
 }
 
 QString ArticleStockSql() {

@@ -8,36 +8,76 @@
 
 namespace till {
 
+QString CreditNoteRowSql(PartySide side, const QString& alias) {
+    // "AF" + number for a customer's note, "AF_F" + number for a supplier's;
+    // the rows of documents start with their own letters, those typed by hand
+    // have no id.
+    return QStringLiteral("COALESCE(%1.ID, '') STARTING WITH '%2'")
+        .arg(alias, side == PartySide::Supplier ? QStringLiteral("AF_F") : QStringLiteral("AF"));
+}
+
+QString MovesMoneySql(PartySide side, const QString& alias) {
+    // The note's mode decides: its row is found by the number after the prefix
+    // (the note's window keeps the row in step with the note). A row whose note
+    // is gone moves money by its own CHQ.
+    const bool supplier = side == PartySide::Supplier;
+    return QStringLiteral(
+               "NOT (%1 AND EXISTS (SELECT 1 FROM %2 N WHERE N.NOFACT = SUBSTRING(%3.ID FROM %4) "
+               "AND N.MP = 2))")
+        .arg(CreditNoteRowSql(side, alias), supplier ? QStringLiteral("FENT_AF_FR") : QStringLiteral("FENT_AF"), alias)
+        .arg(supplier ? 5 : 3);
+}
+
+QString TillRowSql(PartySide side, const QString& alias) {
+    return QStringLiteral("%1.CHQ = 0 AND %2").arg(alias, MovesMoneySql(side, alias));
+}
+
+QString TillAmountSql(PartySide side, const QString& alias) {
+    return QStringLiteral("IIF(%1, -%2.MONTANT, %2.MONTANT)").arg(CreditNoteRowSql(side, alias), alias);
+}
+
 QString ReceiptsExpensesSql(bool withCheques) {
     // Money out first (expenses, then supplier payments, cheques included),
-    // then money in; each source in date order.
+    // then money in; each source in date order. A financial credit note's
+    // refund goes the other way from its party's payments, at its amount.
+    const QString a = QStringLiteral("A");
+    const QString supplierNote = CreditNoteRowSql(PartySide::Supplier, a),
+                  customerNote = CreditNoteRowSql(PartySide::Customer, a);
     return QStringLiteral(
                "SELECT TYPE_DEP, DATE_DEP, LIBELLE, MONTANT, "
                "ROW_NUMBER() OVER (ORDER BY SRC, DATE_DEP, ID_ROW) AS NUM FROM ("
                "SELECT 1 AS SRC, 0 AS TYPE_DEP, DATE_DEP, CAST(LIBELLE AS VARCHAR(100)) AS LIBELLE, MONTANT, "
                "ID_DEP AS ID_ROW FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 "
-               "UNION ALL SELECT 2, 0, A.DATE_VFR, CAST('VERSMT AU FOURNIS.: ' || COALESCE(TRIM(B.NOM), '\?\?\?\?') "
-               "AS VARCHAR(100)), A.MONTANT, A.ID_VFR FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
-               "WHERE A.DATE_VFR BETWEEN :D1 AND :D2 "
-               "UNION ALL SELECT 3, 1, DATE_VCR, CAST(LIBELLE AS VARCHAR(100)), MONTANT, ID_VCR FROM FVCR "
-               "WHERE DATE_VCR BETWEEN :D1 AND :D2%1)")
-        .arg(withCheques ? QString() : QStringLiteral(" AND CHQ = 0"));
+               "UNION ALL SELECT 2, IIF(%2, 1, 0), A.DATE_VFR, CAST(IIF(%2, 'AVOIR FOURNIS.: ', 'VERSMT AU FOURNIS.: "
+               "') "
+               "|| COALESCE(TRIM(B.NOM), '\?\?\?\?') AS VARCHAR(100)), A.MONTANT, A.ID_VFR FROM FVFR A "
+               "LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND %3 "
+               "UNION ALL SELECT 3, IIF(%4, 0, 1), A.DATE_VCR, CAST(A.LIBELLE AS VARCHAR(100)), A.MONTANT, A.ID_VCR "
+               "FROM FVCR A WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND %5%1)")
+        .arg(withCheques ? QString() : QStringLiteral(" AND A.CHQ = 0"), supplierNote,
+             MovesMoneySql(PartySide::Supplier, a), customerNote, MovesMoneySql(PartySide::Customer, a));
 }
 
 ReceiptsExpensesTotals ReceiptsExpenses(fb::Connection& conn, const QDate& from, const QDate& to, bool withCheques) {
+    const QString a = QStringLiteral("A");
     fb::Query q(conn,
                 QStringLiteral("SELECT "
                                "(SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2) AS SPENT, "
-                               "(SELECT SUM(MONTANT) FROM FVFR WHERE DATE_VFR BETWEEN :D1 AND :D2) AS PAID, "
-                               "(SELECT SUM(MONTANT) FROM FVCR WHERE DATE_VCR BETWEEN :D1 AND :D2%1) AS RECEIVED "
-                               "FROM RDB$DATABASE")
-                    .arg(withCheques ? QString() : QStringLiteral(" AND CHQ = 0")));
+                               "S.PAID, S.BACK AS SUPPLIER_BACK, C.RECEIVED, C.BACK AS CUSTOMER_BACK FROM "
+                               "(SELECT SUM(IIF(%2, 0, A.MONTANT)) AS PAID, SUM(IIF(%2, A.MONTANT, 0)) AS BACK "
+                               "FROM FVFR A WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND %3) S CROSS JOIN "
+                               "(SELECT SUM(IIF(%4, 0, A.MONTANT)) AS RECEIVED, SUM(IIF(%4, A.MONTANT, 0)) AS BACK "
+                               "FROM FVCR A WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND %5%1) C")
+                    .arg(withCheques ? QString() : QStringLiteral(" AND A.CHQ = 0"),
+                         CreditNoteRowSql(PartySide::Supplier, a), MovesMoneySql(PartySide::Supplier, a),
+                         CreditNoteRowSql(PartySide::Customer, a), MovesMoneySql(PartySide::Customer, a)));
     q.ParamByName(QStringLiteral("D1")).AsDate(from);
     q.ParamByName(QStringLiteral("D2")).AsDate(to);
     q.Open();
+    auto field = [&q](const char* name) { return q.FieldByName(QLatin1String(name)).AsDecimal(); };
     ReceiptsExpensesTotals t;
-    t.expenses = q.FieldByName(QStringLiteral("SPENT")).AsDecimal() + q.FieldByName(QStringLiteral("PAID")).AsDecimal();
-    t.receipts = q.FieldByName(QStringLiteral("RECEIVED")).AsDecimal();
+    t.expenses = field("SPENT") + field("PAID") + field("CUSTOMER_BACK");
+    t.receipts = field("RECEIVED") + field("SUPPLIER_BACK");
     return t;
 }
 
@@ -61,22 +101,33 @@ Money TillOpening(Figures& figures, const QDate& firstDay, int exerciseYear, con
     return figures.TillBalanceAt(0, firstDay.addDays(-1), QTime());
 }
 
+QString DailyTillSql() {
+    // Cash received from customers, and what their credit notes gave back in
+    // cash, which goes out with the expenses.
+    const QString a = QStringLiteral("A");
+    const QString note = CreditNoteRowSql(PartySide::Customer, a), amount = TillAmountSql(PartySide::Customer, a);
+    return QStringLiteral(
+               "SELECT A.DATE_VCR, SUM(IIF(%1, 0, %2)), SUM(IIF(%1, -(%2), 0)) FROM FVCR A WHERE %3 "
+               "AND A.DATE_VCR BETWEEN :D1 AND :D2 GROUP BY A.DATE_VCR")
+        .arg(note, amount, TillRowSql(PartySide::Customer, a));
+}
+
 std::vector<TillDay> DailyTill(fb::Connection& conn, const QDate& from, const QDate& to) {
     std::map<QDate, std::pair<Money, Money>> sums;
-    auto read = [&](const QString& sql, bool in) {
+    // Each row: the day, then what came in (`withIn`) and what went out.
+    auto read = [&](const QString& sql, bool withIn) {
         fb::Query q(conn, sql);
         q.ParamByName(QStringLiteral("D1")).AsDate(from);
         q.ParamByName(QStringLiteral("D2")).AsDate(to);
         for (q.Open(); !q.Eof(); q.Next()) {
             auto& s = sums[q.FieldByIndex(0).AsDate()];
-            (in ? s.first : s.second) += q.FieldByIndex(1).AsDecimal();
+            if (withIn) s.first += q.FieldByIndex(1).AsDecimal();
+            s.second += q.FieldByIndex(withIn ? 2 : 1).AsDecimal();
         }
     };
     std::vector<TillDay> days;
     if (!from.isValid() || !to.isValid() || from > to) return days;
-    read(QStringLiteral("SELECT DATE_VCR, SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND DATE_VCR BETWEEN :D1 AND :D2 "
-                        "GROUP BY DATE_VCR"),
-         true);
+    read(DailyTillSql(), true);
     read(QStringLiteral("SELECT DATE_DEP, SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 GROUP BY DATE_DEP"),
          false);
     days.reserve(size_t(from.daysTo(to) + 1));

@@ -6,7 +6,8 @@
 //
 // The till is the dossier's cash: customer payments in cash (FVCR, CHQ = 0)
 // come in; supplier payments in cash (FVFR, CHQ = 0) and the expenses (FDEP)
-// go out. Cheques (CHQ = 1) stay out of it.
+// go out. Cheques (CHQ = 1) stay out of it. A financial credit note moves the
+// till through its payment row, the other way (below).
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -20,13 +21,38 @@ class Connection;
 
 namespace till {
 
+// ---------- a payment row as the till reads it ----------
+// A financial credit note keeps a payment row of its own ("AF" + its number in
+// FVCR, "AF_F" + its number in FVFR) that holds the note's amount as a
+// positive payment in every mode: through it the note lowers the party's
+// balance. As money it is the note's refund, so it runs the other way from a
+// payment of its side: a customer's note refunded in cash goes out of the
+// till, a supplier's note refunded in cash comes in. A note on credit (its
+// mode "Terme") moves no money at all; a note refunded by cheque stays out of
+// the till, as every cheque does. Every reader of the till (its balance, the
+// till situation, the daily and periodic recaps, the closing's carry) takes
+// the rows by these fragments. `alias` names the side's payment table (FVCR
+// for customers, FVFR for suppliers) in the statement.
+
+// The row is a financial credit note's.
+QString CreditNoteRowSql(PartySide side, const QString& alias);
+// The row moves money: every row but a credit note's on credit.
+QString MovesMoneySql(PartySide side, const QString& alias);
+// The row moves the till: in cash (CHQ = 0) and moving money.
+QString TillRowSql(PartySide side, const QString& alias);
+// The row's amount as a payment of its side (a customer's money in, a
+// supplier's money out): a credit note's row negated.
+QString TillAmountSql(PartySide side, const QString& alias);
+
 // ---------- receipts against expenses ----------
 // The movements of the period :D1 to :D2 (both included): rows TYPE_DEP (0
 // money out: an expense or a supplier payment, cheques included; 1 money in: a
-// customer payment, cheques only `withCheques`), DATE_DEP, LIBELLE (the
-// expense's label, "VERSMT AU FOURNIS.: " + the supplier's name or "????", the
-// payment's label), MONTANT (sign kept), NUM (expenses, then supplier
-// payments, then customer payments, each in date order).
+// customer payment, cheques only `withCheques`; a financial credit note's
+// refund the other way from its party's payments, at its amount, and none for
+// a note on credit), DATE_DEP, LIBELLE (the expense's label, "VERSMT AU
+// FOURNIS.: " ("AVOIR FOURNIS.: " for a refund) + the supplier's name or
+// "????", the payment's label), MONTANT (sign kept), NUM (expenses, then
+// supplier payments, then customer payments, each in date order).
 QString ReceiptsExpensesSql(bool withCheques);
 
 struct ReceiptsExpensesTotals {
@@ -50,8 +76,11 @@ bool NameHasWord(const QString& companyName, const QString& words);
 struct TillDay {
     QDate day;
     Money in; // customer payments in cash
-    Money out; // expenses
+    Money out; // expenses, and the customers' credit notes refunded in cash
 };
+// The customers' side of the daily till, grouped by day (:D1 to :D2): rows
+// DATE_VCR, what came in, what their credit notes gave back in cash.
+QString DailyTillSql();
 // One row for every calendar day from `from` to `to`, both included (none
 // when `from` is after `to`).
 std::vector<TillDay> DailyTill(fb::Connection& conn, const QDate& from, const QDate& to);

@@ -12,6 +12,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
+#include "money/TillFigures.h"
 #include "printing/QueryRows.h"
 #include "reports/ListingProgress.h"
 #include "reports/URptSit_Caisse.h"
@@ -330,23 +331,35 @@ void TfrmRptSJ::build(RecapSources& src) {
     // are numbered from 1, the supplier payments from 1 again; the tickets and
     // the invoices go on after the supplier payments (a ticket takes two
     // numbers: its sale, then its takings); the expenses are numbered from 1
-    // again and the credit notes go on after them. Within a group and a date,
-    // rows print in the order of these numbers.
-    qint64 suppliers = 0, tickets = 0, expenses = 0;
+    // again; the credit notes take their numbers among the customer payments.
+    // Within a group and a date, rows print in the order of these numbers.
+    qint64 suppliers = 0, tickets = 0;
     const QString customers = QStringLiteral("FCL B ON B.ID_CLIENT = A.ID_CLIENT");
     const QString ticketTotal = TicketTotalSql(QStringLiteral("A"));
+    const QString a = QStringLiteral("A");
     const bool whole =
-        // Customer payments: by hand (no document id), written by documents, cheques.
+        // Customer payments: by hand (no document id), written by documents,
+        // cheques. A customer's financial credit note enters by its payment row
+        // as the till reads it: refunded in cash, it is listed among the
+        // financial credit notes (negative, as the note) and counted with the
+        // expenses; refunded by cheque, among the cheques, negative; on credit,
+        // nowhere, as it moved no money.
         src.read(namedRows(
-            QStringLiteral("IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)), "
-                           "A.DATE_VCR, A.MONTANT"),
-            QStringLiteral("FVCR A"), QStringLiteral("A.DATE_VCR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+            QStringLiteral("IIF(A.CHQ = 1, 2, IIF(%1, 7, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1))), "
+                           "A.DATE_VCR, %2")
+                .arg(till::CreditNoteRowSql(PartySide::Customer, a), till::TillAmountSql(PartySide::Customer, a)),
+            QStringLiteral("FVCR A"),
+            QStringLiteral("A.DATE_VCR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0 AND %1")
+                .arg(till::MovesMoneySql(PartySide::Customer, a)),
             customers, 59,
             sortKeys(QStringLiteral("A.DATE_VCR"), QStringLiteral("A.TIME_VCR"), QStringLiteral("A.ID_VCR")))) &&
-        // Supplier payments, cheques included.
+        // Supplier payments, cheques included (a supplier's credit note refunded
+        // negative, none on credit).
         src.read(
-            namedRows(QStringLiteral("8, A.DATE_VFR, A.MONTANT"), QStringLiteral("FVFR A"),
-                      QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+            namedRows(QStringLiteral("8, A.DATE_VFR, %1").arg(till::TillAmountSql(PartySide::Supplier, a)),
+                      QStringLiteral("FVFR A"),
+                      QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0 AND %1")
+                          .arg(till::MovesMoneySql(PartySide::Supplier, a)),
                       QStringLiteral("FFR B ON B.ID_FOUR = A.ID_FOUR"), 59,
                       sortKeys(QStringLiteral("A.DATE_VFR"), QStringLiteral("A.TIME_VFR"), QStringLiteral("A.ID_VFR"))),
             0, &suppliers) &&
@@ -365,19 +378,12 @@ void TfrmRptSJ::build(RecapSources& src) {
                       QStringLiteral("FENT A"), QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0"),
                       customers, 59, Numbering{QStringLiteral("A.DFACT, A.NOFACT"), QString()}),
             suppliers + 2 * tickets) &&
-        // Expenses, then the customer financial credit notes (stored negative,
-        // counted as expenses at their absolute value).
+        // Expenses (the credit notes refunded in cash came with the payments).
         src.read(QStringLiteral("SELECT 6, DATE_DEP, MONTANT, LEFT(TRIM(LIBELLE), 59)%1 FROM FDEP WHERE DATE_DEP "
                                 "BETWEEN :DATE_D AND :DATE_F AND MONTANT <> 0")
                      .arg(sortKeys(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), QStringLiteral("ID_DEP"))
                               .columns()),
-                 0, &expenses) &&
-        src.read(
-            namedRows(
-                QStringLiteral("7, A.DFACT, %1").arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
-                QStringLiteral("FENT_AF A"), QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0"),
-                customers, 59, Numbering{QStringLiteral("A.DFACT, A.NOFACT"), QString()}),
-            expenses);
+                 0);
     (void)whole; // stopped: the figures count what was read (the printed lines sum them)
 }
 

@@ -69,7 +69,8 @@ public:
     // The figures of the recapitulation, after a build.
     // Tickets once and invoices.
     Money Turnover() const { return GroupTotal(3) + GroupTotal(4) + GroupTotal(5); }
-    // The expenses and the customer financial credit notes at their absolute value.
+    // The expenses and the customer financial credit notes refunded in cash, at
+    // their absolute value.
     Money Expenses() const { return GroupTotal(6) + GroupMagnitude(7); }
     Money NetTheoretical() const;
     Money NetCounted() const { return m_netCounted; }

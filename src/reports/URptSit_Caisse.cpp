@@ -166,20 +166,24 @@ void TfrmRptSit_Caisse::fill(WorkTableFill& f) {
                QStringLiteral("Situation au ") + tillDate(d1.addDays(-1)) + QStringLiteral(" ..."),
                QVariant::fromValue(d), QVariant::fromValue(r), QVariant(), f.rows() + 1});
     }
-    // Cash payments of customers, cash payments to suppliers, expenses.
+    // Cash payments of customers, cash payments to suppliers (a financial
+    // credit note's refund as a payment of its side, negated), expenses.
+    const QString a = QStringLiteral("A");
     insertMovements(f,
                     QStringLiteral("SELECT 'C', A.DATE_VCR, 'Client.: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 31), "
                                    "%1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, "
                                    "A.TIME_VCR, A.ID_VCR) FROM FVCR A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
-                                   "WHERE A.CHQ = 0 AND A.DATE_VCR BETWEEN :DATE_D AND :DATE_F")
-                        .arg(placedSql(QStringLiteral("A.MONTANT"), true)),
+                                   "WHERE %2 AND A.DATE_VCR BETWEEN :DATE_D AND :DATE_F")
+                        .arg(placedSql(till::TillAmountSql(PartySide::Customer, a), true),
+                             till::TillRowSql(PartySide::Customer, a)),
                     d1, d2);
     insertMovements(f,
                     QStringLiteral("SELECT 'F', A.DATE_VFR, 'Four.: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 33), "
                                    "%1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, "
                                    "A.TIME_VFR, A.ID_VFR) FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
-                                   "WHERE A.CHQ = 0 AND A.DATE_VFR BETWEEN :DATE_D AND :DATE_F")
-                        .arg(placedSql(QStringLiteral("A.MONTANT"), false)),
+                                   "WHERE %2 AND A.DATE_VFR BETWEEN :DATE_D AND :DATE_F")
+                        .arg(placedSql(till::TillAmountSql(PartySide::Supplier, a), false),
+                             till::TillRowSql(PartySide::Supplier, a)),
                     d1, d2);
     insertMovements(f,
                     QStringLiteral("SELECT 'D', DATE_DEP, LEFT(TRIM(COALESCE(LIBELLE, '')), 40), %1, NULL, "
@@ -197,13 +201,15 @@ const WorkTableDef& TfrmRptEtat_Vrs_Chq::table() const { return ChequeStatementT
 
 void TfrmRptEtat_Vrs_Chq::fill(WorkTableFill& f) {
     // Cheques of customers, then cheques to suppliers: the party and the label.
+    // A financial credit note refunded by cheque is a cheque the other way.
+    const QString a = QStringLiteral("A");
     insertMovements(f,
                     QStringLiteral("SELECT 'C', A.DATE_VCR, 'CL: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 50) || ' - ' || "
                                    "LEFT(TRIM(COALESCE(A.LIBELLE, '')), 40), %1, NULL, CAST(:BASE AS INTEGER) + "
                                    "ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR) FROM FVCR A "
                                    "LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.CHQ = 1 AND A.DATE_VCR "
                                    "BETWEEN :DATE_D AND :DATE_F")
-                        .arg(placedSql(QStringLiteral("A.MONTANT"), true)),
+                        .arg(placedSql(till::TillAmountSql(PartySide::Customer, a), true)),
                     FirstDay(), LastDay());
     insertMovements(f,
                     QStringLiteral("SELECT 'F', A.DATE_VFR, 'FR: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 40) || ' - ' || "
@@ -211,7 +217,7 @@ void TfrmRptEtat_Vrs_Chq::fill(WorkTableFill& f) {
                                    "ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR) FROM FVFR A "
                                    "LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.CHQ = 1 AND A.DATE_VFR "
                                    "BETWEEN :DATE_D AND :DATE_F")
-                        .arg(placedSql(QStringLiteral("A.MONTANT"), false)),
+                        .arg(placedSql(till::TillAmountSql(PartySide::Supplier, a), false)),
                     FirstDay(), LastDay());
 }
 

@@ -3,7 +3,8 @@
 // movement of the period with a running balance, from the till's balance
 // before the period), the cheque statement (cheques received and paid, with a
 // running balance from 0) and the daily till recap (one row per calendar day:
-// cash received, expenses, their difference).
+// cash received, expenses and credit notes refunded in cash, their
+// difference).
 #include <QDate>
 #include <QString>
 #include "reports/Listing.h"
@@ -15,8 +16,8 @@ class WorkTableFill;
 // every cash movement, the daily recap leaves the supplier payments out.
 inline const QString kTillSituationScope =
     QStringLiteral("Espèces : versements clients, versements fournisseurs et dépenses (chèques non compris)");
-inline const QString kDailyTillScope =
-    QStringLiteral("Sorties : dépenses seules (versements fournisseurs et chèques non compris)");
+inline const QString kDailyTillScope = QStringLiteral(
+    "Sorties : dépenses et avoirs financiers remboursés en espèces (versements fournisseurs et chèques non compris)");
 
 // What the till situation and the cheque statement share: a work table filled
 // once per instance, printed by date in the order written, amounts placed by

@@ -421,7 +421,8 @@ TEST_F(TillMoneyListings, TheTwoTillPapersSayWhatTheyCountAndDifferByTheSupplier
         one(sit, "lSubTitle"),
         QStringLiteral("Espèces : versements clients, versements fournisseurs et dépenses (chèques non compris)"));
     EXPECT_EQ(one(rec, "lSubTitle"),
-              QStringLiteral("Sorties : dépenses seules (versements fournisseurs et chèques non compris)"));
+              QStringLiteral("Sorties : dépenses et avoirs financiers remboursés en espèces "
+                             "(versements fournisseurs et chèques non compris)"));
     auto amount = [](const QString& t) { return Money::fromString(QString(t).remove(QLatin1Char(' '))); };
     const Money situationNet = amount(one(sit, "totMT_R")) - situation.Opening() - amount(one(sit, "totMT_D"));
     const Money recapNet = amount(one(rec, "totNET"));
@@ -640,6 +641,9 @@ TEST_F(TillMoneyListings, HistogramCountsWholeDaysAndScalesItsBars) {
 // ---------------------------------------------------------------- periodic recaps
 
 TEST_F(TillMoneyListings, SalesRecapGroupsItsMovementsAndComparesTheNetTakings) {
+    // ALPHA's credit note of 100.00 in cash, with the payment row its window
+    // writes: the refund is listed with the credit notes, not as takings.
+    vcr(6, 500, "2024-01-03", "15:00", "100", 0, "AF00001", "Vers. Espèces");
     TfrmRptSJ rpt;
     rpt.DateD = d2;
     rpt.DateF = d3;
