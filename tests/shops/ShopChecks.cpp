@@ -16,6 +16,8 @@
 #include "reports/UInventDet.h"
 #include "reports/URptEcatv.h"
 #include "reports/URptEtatStock.h"
+#include "reports/URptListArtEv.h"
+#include "reports/URptSit_Caisse.h"
 #include "support/ListingRun.h"
 
 namespace shops {
@@ -62,7 +64,51 @@ QStringList printedTexts(const report::ReportPages& pages, const QString& name) 
     return l;
 }
 
+// A listing's printed total of `field` against the sum of its printed rows.
+void TotalIsSumOfRows(Verdict& v, const report::ReportPages& pages, const QString& listing, const QString& field) {
+    Money rows;
+    int count = 0;
+    for (const report::Page& p : pages.pages)
+        for (const report::Item* i : p.allNamed(QStringLiteral("db") + field)) {
+            rows += printedMoney(i->text);
+            ++count;
+        }
+    const QStringList total = printedTexts(pages, QStringLiteral("tot") + field);
+    if (total.isEmpty() && count == 0) return;
+    v.same(QStringLiteral("listing.total_is_sum_of_rows"), listing + QLatin1Char(' ') + field,
+           QStringLiteral("printed total"), total.isEmpty() ? Money() : printedMoney(total.last()),
+           QStringLiteral("sum of printed rows"), rows);
+}
+
 } // namespace
+
+void CheckStockValue(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop& shop) {
+    // The listing at the weighted average purchase cost, the closing's
+    // valuation of the carried stock.
+    auto valued = [&](fb::Connection& conn, const QDate& day, const QString& name) -> Money {
+        const int year = WC().ExerciseYear;
+        WC().ExerciseYear = day.year();
+        TfrmRptListArtEv r(&conn);
+        r.DateF = day;
+        r.Basis = QStringLiteral("H");
+        r.PurchaseAverage = true;
+        r.Unattended = true;
+        const auto pages = RunListingHeadless(r);
+        WC().ExerciseYear = year;
+        conn.Commit();
+        if (!pages) {
+            v.missing(QStringLiteral("stock.value_next_opening"), name, QStringLiteral("Articles Evalués"));
+            return Money();
+        }
+        TotalIsSumOfRows(v, *pages, QStringLiteral("Articles Evalués ") + name, QStringLiteral("MONTANT"));
+        const QStringList total = printedTexts(*pages, QStringLiteral("totMONTANT"));
+        return total.isEmpty() ? Money() : printedMoney(total.last());
+    };
+    const Money closing = valued(c, QDate(shop.year, 12, 31), QStringLiteral("31/12"));
+    const Money opening = valued(next, QDate(shop.year + 1, 1, 1), QStringLiteral("next year 01/01"));
+    v.same(QStringLiteral("stock.value_next_opening"), QStringLiteral("stock valued (CUMP)"),
+           QStringLiteral("valued at 31/12"), closing, QStringLiteral("next year's opening valued at 01/01"), opening);
+}
 
 void CheckStock(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop& shop) {
     const QDate start(shop.year, 1, 1), end(shop.year, 12, 31);
@@ -305,10 +351,26 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {
 
 void CheckTill(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop& shop) {
     Figures figures(c, shop.year);
+    const Money balance = figures.TillBalanceAt(0, QDate(shop.year, 12, 31), QTime());
+    // The till situation of the year: every cash movement from the opening.
+    TfrmRptSit_Caisse situation(&c);
+    situation.DateD = QDate(shop.year, 1, 1);
+    situation.DateF = QDate(shop.year, 12, 31);
+    situation.Unattended = true;
+    const auto pages = RunListingHeadless(situation);
+    c.Commit();
+    if (pages) {
+        v.same(QStringLiteral("till.situation_closing"), QStringLiteral("till 0"),
+               QStringLiteral("till situation's closing"), situation.FinalBalance(),
+               QStringLiteral("TillBalanceAt(31/12)"), balance);
+        TotalIsSumOfRows(v, *pages, QStringLiteral("till situation"), QStringLiteral("MT_D"));
+        TotalIsSumOfRows(v, *pages, QStringLiteral("till situation"), QStringLiteral("MT_R"));
+    } else {
+        v.missing(QStringLiteral("till.situation_closing"), QStringLiteral("till 0"), QStringLiteral("till situation"));
+    }
     const auto nextTill = amounts(next, QStringLiteral("SELECT ID_CAISSE, MT_SOLDE FROM SOLDE_CAISSE"), 1);
     v.same(QStringLiteral("till.next_opening"), QStringLiteral("till 0"), QStringLiteral("TillBalanceAt(31/12)"),
-           figures.TillBalanceAt(0, QDate(shop.year, 12, 31), QTime()).roundDecimals(2),
-           QStringLiteral("next year's SOLDE_CAISSE"), at(nextTill, QStringLiteral("0")));
+           balance.roundDecimals(2), QStringLiteral("next year's SOLDE_CAISSE"), at(nextTill, QStringLiteral("0")));
 }
 
 } // namespace shops

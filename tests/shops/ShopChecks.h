@@ -14,6 +14,9 @@ namespace shops {
 // Articles and depots: the stored stock, the stock at the year's end, the
 // stock cards, the stock statement ("Etat des Stocks") and the next year's opening.
 void CheckStock(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop& shop);
+// The stock valued at 31/12 ("Articles Evalués (CUMP)") against the next
+// year's opening stock valued at 01/01 by the same listing.
+void CheckStockValue(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop& shop);
 // The sales journal against the documents' headers and the tickets' lines.
 void CheckJournal(Verdict& v, fb::Connection& c, const Shop& shop);
 // Customers and suppliers: statement, balance service, next year's opening;

@@ -125,6 +125,8 @@ void RunShop(unsigned seed) {
     ModalScript windows;
     Stage("CheckStock");
     CheckStock(v, dm.NARDEX, nextYear.conn(), shop);
+    Stage("CheckStockValue");
+    CheckStockValue(v, dm.NARDEX, nextYear.conn(), shop);
     Stage("CheckJournal");
     CheckJournal(v, dm.NARDEX, shop);
     Stage("CheckPapers");

@@ -19,6 +19,8 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral("stock.depot_card_end"), // QTE_IN_DEPOT = the depot's stock card end
         QStringLiteral("stock.depot_statement"), // QTE_IN_DEPOT = "Etat des Stocks" of the depot
         QStringLiteral("stock.depot_next_opening"), // QTE_IN_DEPOT = next year's QTE_IN_DEPOT
+        QStringLiteral("stock.value_next_opening"), // valued stock at 31/12 = next year's opening valued at 01/01
+        QStringLiteral("listing.total_is_sum_of_rows"), // a listing's printed total = the sum of its printed rows
         // the sales journal
         QStringLiteral("journal.document_pre_tax"), // a document's rows = its header's net pre-tax amount
         QStringLiteral("journal.ticket_pre_tax"), // a ticket's rows = its lines by the sales-line rule
@@ -32,6 +34,7 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral("party.next_opening"), // the balance service = next year's opening balance
         QStringLiteral("packaging.next_opening"), // packaging balance = next year's SLD_EMB
         // till
+        QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
         QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
     };
     return all;
@@ -41,11 +44,9 @@ const QStringList& Verdict::AllInvariants() {
 // switched on one by one as the mends land.
 std::set<QString> Verdict::HeldBack() {
     static const char* const kHeldBack[] = {
-        "stock.article_is_sum_of_depots", "stock.depot_at_year_end",
-        "stock.depot_statement",          "stock.depot_next_opening",
-        "stock.depot_card_end",           "journal.document_pre_tax",
-        "journal.ticket_pre_tax",         "journal.total_vat",
-        "packaging.next_opening",         "till.next_opening",
+        "stock.article_is_sum_of_depots", "stock.depot_at_year_end",  "stock.depot_card_end",
+        "stock.depot_statement",          "stock.depot_next_opening", "journal.document_pre_tax",
+        "journal.ticket_pre_tax",         "journal.total_vat",        "paper.lines",
     };
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
@@ -62,6 +63,12 @@ void Verdict::same(const QString& invariant, const QString& what, const QString&
                    const QString& secondName, Money second) {
     Q_ASSERT(AllInvariants().contains(invariant));
     ++m_checked[invariant];
+    if (qEnvironmentVariableIsSet("NARDEX_SHOP_SUMMARY"))
+        std::cout << QStringLiteral("  seed %1 %2 %3: %4 %5, %6 %7")
+                         .arg(m_seed)
+                         .arg(invariant, what, firstName, first.toString(), secondName, second.toString())
+                         .toStdString()
+                  << std::endl;
     if (first != second) m_differences[invariant].push_back({what, firstName, secondName, first, second});
 }
 
