@@ -1,6 +1,7 @@
 #include "ShopChecks.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <map>
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
@@ -14,6 +15,9 @@
 #include "printing/URptFact.h"
 #include "printing/URptTicket.h"
 #include "reports/UInventDet.h"
+#include "sales/UFact.h"
+#include "sales/UFact_Extra.h"
+#include "support/XlsxSheet.h"
 #include "reports/URptEcatv.h"
 #include "reports/URptEtatStock.h"
 #include "reports/URptListArtEv.h"
@@ -328,6 +332,42 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {
                 v.same(QStringLiteral("paper.lines"), what,
                        d.counter ? QStringLiteral("header's TTC") : QStringLiteral("header's net HT"),
                        d.counter ? net + tva : net, QStringLiteral("printed lines"), sumOf(pages, "dbTotal"));
+        }
+        // The road invoice made from the document, before anything is changed
+        // in it: it prints every line at the one rate its window proposes, so
+        // its pre-tax amount is what it must carry over.
+        {
+            TfrmFact_Extra road;
+            road.IdFact = d.id;
+            if (road.Prepare()) {
+                road.ComputeTotals();
+                v.same(QStringLiteral("paper.road_pre_tax"), doc + QStringLiteral(" on the road invoice"),
+                       QStringLiteral("header's net HT"), net, QStringLiteral("road invoice's net HT"),
+                       road.Totals.netHT());
+            } else {
+                v.missing(QStringLiteral("paper.road_pre_tax"), doc, QStringLiteral("the road invoice"));
+            }
+            c.Commit();
+        }
+        // The editor's Excel export of the document.
+        {
+            QTemporaryDir dir;
+            TFrmFact editor;
+            editor.IdFact = d.id;
+            editor.Avoir = d.avoir;
+            editor.ExportFolder = dir.path();
+            editor.show();
+            const QString file = editor.mnPrintExcelClick(false);
+            const SheetRead sheet = ReadSheet(file);
+            // The amount beside "TOTAL A PAYER" (column G; the amount in I).
+            QString total;
+            for (const auto& [ref, text] : sheet.cells)
+                if (ref.startsWith(QLatin1Char('G')) && text.trimmed() == QLatin1String("TOTAL A PAYER :"))
+                    total = sheet.at(QLatin1Char('I') + ref.mid(1));
+            v.same(QStringLiteral("paper.to_pay"), doc + QStringLiteral(" in the Excel export"),
+                   QStringLiteral("header's total to pay"), toPay, QStringLiteral("sheet's TOTAL A PAYER"),
+                   printedMoney(total));
+            c.Commit();
         }
         if (!d.counter) continue;
         // The counter's roll tickets.

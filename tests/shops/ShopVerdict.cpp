@@ -28,6 +28,7 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral("journal.total_is_sum_of_rows"), // the printed total = the sum of the printed rows
         // papers
         QStringLiteral("paper.to_pay"), // a paper's total to pay = the header's
+        QStringLiteral("paper.road_pre_tax"), // the road invoice's pre-tax amount = the header's
         QStringLiteral("paper.lines"), // a paper's lines add up to the header's net amount
         // parties
         QStringLiteral("party.statement_closing"), // the statement's closing = the balance service
@@ -47,6 +48,7 @@ std::set<QString> Verdict::HeldBack() {
         "stock.article_is_sum_of_depots", "stock.depot_at_year_end",  "stock.depot_card_end",
         "stock.depot_statement",          "stock.depot_next_opening", "journal.document_pre_tax",
         "journal.ticket_pre_tax",         "journal.total_vat",        "paper.lines",
+        "stock.value_next_opening",
     };
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
