@@ -22,6 +22,7 @@
 #include "reports/URptEtatStock.h"
 #include "reports/URptListArtEv.h"
 #include "reports/URptSit_Caisse.h"
+#include "reports/URptSit_Consigne.h"
 #include "support/ListingRun.h"
 
 namespace shops {
@@ -245,6 +246,30 @@ void CheckParties(Verdict& v, fb::Connection& c, fb::Connection& next, const Sho
     const auto nextClients = amounts(next, QStringLiteral("SELECT ID_CLIENT, OLDSOLDE FROM FCL"), 1);
     const auto nextSuppliers = amounts(next, QStringLiteral("SELECT ID_FOUR, OLDSOLDE FROM FFR"), 1);
     const auto nextPacks = amounts(next, QStringLiteral("SELECT TYPE_TIERS, ID_TIERS, ID_EMB, QTE FROM SLD_EMB"), 3);
+    auto namesOf = [&](const QString& sql) {
+        std::map<qint64, QString> names;
+        fb::Query q(c, sql);
+        for (q.Open(); !q.Eof(); q.Next())
+            names[q.FieldByIndex(0).AsInteger()] = q.FieldByIndex(1).AsString().trimmed();
+        q.Close();
+        c.Commit();
+        return names;
+    };
+    auto clientNames = namesOf(QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL"));
+    auto supplierNames = namesOf(QStringLiteral("SELECT ID_FOUR, NOM FROM FFR"));
+    auto situation = [&](const QString& side) {
+        TfrmRptSit_Consigne_G r(&c);
+        r.DateF = end;
+        r.Side = side;
+        r.Unattended = true;
+        const auto pages = RunListingHeadless(r);
+        c.Commit();
+        if (!pages) return std::map<QString, std::vector<QString>>();
+        TotalIsSumOfRows(v, *pages, QStringLiteral("packaging situation ") + side, QStringLiteral("EMB1"));
+        return printedRows(*pages, QStringLiteral("dbNOM"), QStringLiteral("dbEMB1"));
+    };
+    const auto customerPacks = situation(QStringLiteral("C"));
+    const auto supplierPacks = situation(QStringLiteral("F"));
     struct Party {
         PartySide side;
         qint64 id;
@@ -267,6 +292,14 @@ void CheckParties(Verdict& v, fb::Connection& c, fb::Connection& next, const Sho
                QStringLiteral("next year's OLDSOLDE"),
                at(customer ? nextClients : nextSuppliers, QString::number(p.id)));
         const qint64 packs = figures.PackagingBalance(p.side, p.id, end, shop.packaging);
+        // The per-party packaging situation ("Situation des emballages"): an
+        // empty cell or a party left out holds none.
+        const QString name = (customer ? clientNames : supplierNames)[p.id];
+        const auto& listed = customer ? customerPacks : supplierPacks;
+        const auto row = listed.find(name);
+        v.same(QStringLiteral("packaging.listing_per_party"), what + QStringLiteral(" crates"),
+               QStringLiteral("packaging balance"), Money(packs), QStringLiteral("per-party situation"),
+               row == listed.end() || row->second.empty() ? Money() : printedMoney(row->second.front()));
         v.same(QStringLiteral("packaging.next_opening"), what + QStringLiteral(" crates"),
                QStringLiteral("packaging balance"), Money(packs), QStringLiteral("next year's SLD_EMB"),
                at(nextPacks, QStringLiteral("%1/%2/%3").arg(customer ? "C" : "F").arg(p.id).arg(shop.packaging)));

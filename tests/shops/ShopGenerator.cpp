@@ -232,13 +232,21 @@ private:
             rows::Client(m_next, counter, name);
             m_next.Commit();
         }
+        // Packaging counted in packs of the article's COND, or bottle by bottle.
+        if (m_dice.chance(50)) {
+            bothYears(
+                [](fb::Connection& c) { c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET USE_PACK = 1")); });
+            conn().Commit();
+            WC().UsePack = true;
+        }
         // A default depot or none.
         if (depots > 1 && m_dice.chance(60)) setDefaultDepot(m_dice.pick(m_shop.depots));
-        log(QStringLiteral("seed %1: %2 articles, depots %3, default depot %4")
+        log(QStringLiteral("seed %1: %2 articles, depots %3, default depot %4, packaging in packs %5")
                 .arg(m_shop.seed)
                 .arg(count)
                 .arg(depotList())
-                .arg(WC().DefaultDepotId));
+                .arg(WC().DefaultDepotId)
+                .arg(WC().UsePack ? 1 : 0));
         for (const ShopArticle& a : m_shop.articles)
             log(QStringLiteral("  article %1 %2 TVA %3 P_HA %4 P_VENTE %5")
                     .arg(a.id)

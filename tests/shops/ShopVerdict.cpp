@@ -34,6 +34,7 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral("party.statement_closing"), // the statement's closing = the balance service
         QStringLiteral("party.next_opening"), // the balance service = next year's opening balance
         QStringLiteral("packaging.next_opening"), // packaging balance = next year's SLD_EMB
+        QStringLiteral("packaging.listing_per_party"), // packaging balance = the per-party packaging situation
         // till
         QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
         QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
@@ -48,7 +49,7 @@ std::set<QString> Verdict::HeldBack() {
         "stock.article_is_sum_of_depots", "stock.depot_at_year_end",  "stock.depot_card_end",
         "stock.depot_statement",          "stock.depot_next_opening", "journal.document_pre_tax",
         "journal.ticket_pre_tax",         "journal.total_vat",        "paper.lines",
-        "stock.value_next_opening",
+        "stock.value_next_opening",       "paper.road_pre_tax",
     };
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
