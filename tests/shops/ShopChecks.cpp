@@ -145,8 +145,9 @@ void CheckStock(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop&
         const QString id = QString::number(a.id);
         const QString what = QStringLiteral("article %1").arg(a.id);
         const Money stored = at(articleStock, id);
-        v.same(QStringLiteral("stock.article_is_sum_of_depots"), what, QStringLiteral("FART.QT_ST"), stored,
-               QStringLiteral("sum of QTE_IN_DEPOT"), at(depotSums, id));
+        if (!shop.soldWithoutDepot)
+            v.same(QStringLiteral("stock.article_is_sum_of_depots"), what, QStringLiteral("FART.QT_ST"), stored,
+                   QStringLiteral("sum of QTE_IN_DEPOT"), at(depotSums, id));
         v.same(QStringLiteral("stock.article_at_year_end"), what, QStringLiteral("FART.QT_ST"), stored,
                QStringLiteral("ArticleStockAt"), figures.ArticleStockAt(a.id, end));
         v.same(QStringLiteral("stock.article_card_end"), what, QStringLiteral("FART.QT_ST"), stored,

@@ -407,6 +407,7 @@ private:
             w.NewSale();
         }
         ASSERT_GT(w.IdFact, 0) << "counter sale not started";
+        if (CounterDepot(conn()) < 0) m_shop.soldWithoutDepot = true;
         QStringList scans;
         const int n = m_dice.between(1, 4);
         {
@@ -447,6 +448,7 @@ private:
     // tax-inclusive prices; paid in cash.
     void ticket(const QDate& d) {
         const qint64 id = ++m_tickets;
+        if (CounterDepot(conn()) < 0) m_shop.soldWithoutDepot = true;
         const bool charged = m_dice.chance(50);
         const qint64 party = charged ? m_dice.pick(m_shop.clients) : 0;
         QStringList ls;

@@ -48,6 +48,10 @@ struct Shop {
     qint64 counterClient = -1;
     qint64 packaging = -1; // FEMB id
     std::vector<ShopDoc> docs;
+    // A till ticket or a counter sale was made while the counter had no depot
+    // (several depots, none the default one): by the counter's rule it left
+    // the article's stock and no depot's.
+    bool soldWithoutDepot = false;
     QStringList log; // what was done, in order, one line each
 };
 

@@ -4,7 +4,9 @@
 //
 // The seeds 1..NARDEX_SHOP_SEEDS (50 by default) are spread over the cases of
 // five suites, which CTest runs in parallel; NARDEX_SHOP_SEED=<n> runs that
-// seed alone.
+// seed alone. NARDEX_SHOP_HELD_BACK names the invariants held back
+// (ShopVerdict.h), NARDEX_SHOP_SUMMARY=1 prints every comparison and
+// NARDEX_SHOP_TRACE=1 each step as it runs.
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
