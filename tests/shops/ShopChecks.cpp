@@ -22,6 +22,8 @@
 #include "reports/URptEtatStock.h"
 #include "reports/URptListArtEv.h"
 #include "reports/URptSit_Caisse.h"
+#include "reports/URptCumul_Cr_Emb.h"
+#include "reports/URptSit_Cons_G.h"
 #include "reports/URptSit_Consigne.h"
 #include "support/ListingRun.h"
 
@@ -271,6 +273,33 @@ void CheckParties(Verdict& v, fb::Connection& c, fb::Connection& next, const Sho
     };
     const auto customerPacks = situation(QStringLiteral("C"));
     const auto supplierPacks = situation(QStringLiteral("F"));
+    // The cumulative receivables of the customers: the crates and the amount due.
+    std::map<QString, std::vector<QString>> cumulativePacks, cumulativeDue;
+    {
+        TfrmRptCumul_Cr_Emb r(&c);
+        r.DateF = end;
+        r.Unattended = true;
+        const auto pages = RunListingHeadless(r);
+        c.Commit();
+        if (pages) {
+            cumulativePacks = printedRows(*pages, QStringLiteral("dbNOM"), QStringLiteral("dbEMB1"));
+            cumulativeDue = printedRows(*pages, QStringLiteral("dbNOM"), QStringLiteral("dbRESTE"));
+        }
+    }
+    // The situation per packaging type: one row per type, the side's sum.
+    auto perType = [&](const QString& side) {
+        TfrmRptSit_Cons_G r(&c);
+        r.DateF = end;
+        r.Side = side;
+        r.Unattended = true;
+        const auto pages = RunListingHeadless(r);
+        c.Commit();
+        if (!pages) return Money();
+        const auto rows = printedRows(*pages, QStringLiteral("dbLIBELLE"), QStringLiteral("dbSOLDE"));
+        const auto it = rows.find(QStringLiteral("CAISSE"));
+        return it == rows.end() || it->second.empty() ? Money() : printedMoney(it->second.front());
+    };
+    Money customerCrates, supplierCrates;
     struct Party {
         PartySide side;
         qint64 id;
@@ -301,10 +330,30 @@ void CheckParties(Verdict& v, fb::Connection& c, fb::Connection& next, const Sho
         v.same(QStringLiteral("packaging.listing_per_party"), what + QStringLiteral(" crates"),
                QStringLiteral("packaging balance"), Money(packs), QStringLiteral("per-party situation"),
                row == listed.end() || row->second.empty() ? Money() : printedMoney(row->second.front()));
+        (customer ? customerCrates : supplierCrates) += Money(packs);
+        if (customer) {
+            const auto cumulative = cumulativePacks.find(name);
+            v.same(QStringLiteral("packaging.listing_cumulative"), what + QStringLiteral(" crates"),
+                   QStringLiteral("packaging balance"), Money(packs), QStringLiteral("cumulative receivables"),
+                   cumulative == cumulativePacks.end() || cumulative->second.empty()
+                       ? Money()
+                       : printedMoney(cumulative->second.front()));
+            const auto due = cumulativeDue.find(name);
+            if (due != cumulativeDue.end() && !due->second.empty())
+                v.same(QStringLiteral("party.listing_cumulative"), what, QStringLiteral("balance service"),
+                       figures.PartyBalanceAt(p.side, p.id, end, QTime(23, 59, 59, 990)).roundDecimals(2),
+                       QStringLiteral("cumulative receivables' amount due"), printedMoney(due->second.front()));
+        }
         v.same(QStringLiteral("packaging.next_opening"), what + QStringLiteral(" crates"),
                QStringLiteral("packaging balance"), Money(packs), QStringLiteral("next year's SLD_EMB"),
                at(nextPacks, QStringLiteral("%1/%2/%3").arg(customer ? "C" : "F").arg(p.id).arg(shop.packaging)));
     }
+    v.same(QStringLiteral("packaging.listing_per_type"), QStringLiteral("customers' crates"),
+           QStringLiteral("sum of the balances"), customerCrates, QStringLiteral("situation per type"),
+           perType(QStringLiteral("C")));
+    v.same(QStringLiteral("packaging.listing_per_type"), QStringLiteral("suppliers' crates"),
+           QStringLiteral("sum of the balances"), supplierCrates, QStringLiteral("situation per type"),
+           perType(QStringLiteral("F")));
 }
 
 void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {

@@ -35,6 +35,9 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral("party.next_opening"), // the balance service = next year's opening balance
         QStringLiteral("packaging.next_opening"), // packaging balance = next year's SLD_EMB
         QStringLiteral("packaging.listing_per_party"), // packaging balance = the per-party packaging situation
+        QStringLiteral("packaging.listing_cumulative"), // packaging balance = the cumulative receivables
+        QStringLiteral("packaging.listing_per_type"), // the side's balances = the situation per packaging type
+        QStringLiteral("party.listing_cumulative"), // the balance service = the cumulative receivables' amount due
         // till
         QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
         QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
@@ -49,7 +52,8 @@ std::set<QString> Verdict::HeldBack() {
         "stock.article_is_sum_of_depots", "stock.depot_at_year_end",  "stock.depot_card_end",
         "stock.depot_statement",          "stock.depot_next_opening", "journal.document_pre_tax",
         "journal.ticket_pre_tax",         "journal.total_vat",        "paper.lines",
-        "stock.value_next_opening",       "paper.road_pre_tax",
+        "stock.value_next_opening",       "paper.road_pre_tax",       "packaging.listing_cumulative",
+        "packaging.listing_per_type",
     };
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
