@@ -1,0 +1,719 @@
+#include "ShopGenerator.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "documents/DocKinds.h"
+#include "documents/LineWriter.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "purchasing/UHA.h"
+#include "sales/CounterSale.h"
+#include "sales/UFact.h"
+#include "sales/UFact_V_Comptoir.h"
+#include "salesdocs/UFact_Avoir_F.h"
+#include "support/Rows.h"
+#include "support/TestEnv.h"
+#include "ui/UMsgBox.h"
+
+namespace shops {
+
+namespace {
+
+// Quantities and amounts of the seed.
+class Dice {
+public:
+    explicit Dice(unsigned seed) : m_rng(seed) {}
+    int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    bool chance(int percent) { return between(1, 100) <= percent; }
+    template <class T>
+    const T& pick(const std::vector<T>& v) {
+        return v[size_t(between(0, int(v.size()) - 1))];
+    }
+    // A quantity of up to three decimals (often whole).
+    Money quantity(int maxWhole) {
+        const int whole = between(1, maxWhole);
+        switch (between(0, 3)) {
+        case 0: return Money(whole);
+        case 1: return Money::fromScaled(whole * 10 + between(1, 9), 1);
+        case 2: return Money::fromScaled(whole * 100 + between(1, 99), 2);
+        default: return Money::fromScaled(whole * 1000 + between(1, 999), 3);
+        }
+    }
+    // A price in dinars with cents.
+    Money price(int lo, int hi) { return Money::fromScaled(qint64(between(lo, hi)) * 100 + between(0, 99), 2); }
+    Money percent() {
+        static const char* p[] = {"0", "0", "2", "5", "10", "12.5"};
+        return Money::fromString(QString::fromLatin1(p[between(0, 5)]));
+    }
+    QDate day(int year) { return QDate(year, 1, 1).addDays(between(0, 363)); }
+
+private:
+    std::mt19937 m_rng;
+};
+
+QString money(Money m) { return m.toString(); }
+
+// "Today" for the session is the day of the event: the windows date what they
+// write by it, as a user working that day.
+void LiveOn(const QDate& day) { WC().WorkstationDayOffset = int(QDate::currentDate().daysTo(day)); }
+
+struct Line {
+    qint64 art;
+    Money qte, price, remise, tva;
+    int depot;
+};
+
+class Builder {
+public:
+    Builder(TDM& dm, fb::Connection& next, unsigned seed) : m_dm(dm), m_next(next), m_dice(seed) {
+        m_shop.seed = seed;
+        m_shop.year = WC().ExerciseYear;
+    }
+
+    Shop build() {
+        masterData();
+        // The events of the year, in the order of their days: a document is
+        // never dated before one saved earlier with a lower number.
+        std::vector<std::pair<QDate, std::function<void(const QDate&)>>> events;
+        auto add = [&](int count, std::function<void(const QDate&)> f) {
+            for (int i = 0; i < count; ++i) events.emplace_back(m_dice.day(m_shop.year), f);
+        };
+        add(m_dice.between(2, 3), [this](const QDate& d) {
+            trace("purchase", d);
+            purchase(d);
+        });
+        add(m_dice.between(2, 4), [this](const QDate& d) {
+            trace("invoice", d);
+            invoice(d, 1);
+        });
+        add(m_dice.between(0, 1), [this](const QDate& d) {
+            trace("invoice", d);
+            invoice(d, -1);
+        });
+        add(1, [this](const QDate& d) {
+            trace("counterSale", d);
+            counterSale(d);
+        });
+        add(m_dice.between(1, 3), [this](const QDate& d) {
+            trace("ticket", d);
+            ticket(d);
+        });
+        if (m_shop.depots.size() > 1)
+            add(m_dice.between(1, 2), [this](const QDate& d) {
+                trace("transfer", d);
+                transfer(d);
+            });
+        add(m_dice.between(0, 2), [this](const QDate& d) {
+            trace("stockMove", d);
+            stockMove(d);
+        });
+        add(m_dice.between(0, 2), [this](const QDate& d) {
+            trace("financialCreditNote", d);
+            financialCreditNote(d);
+        });
+        add(m_dice.between(1, 3), [this](const QDate& d) {
+            trace("payment", d);
+            payment(d);
+        });
+        add(m_dice.between(0, 2), [this](const QDate& d) {
+            trace("expense", d);
+            expense(d);
+        });
+        add(m_dice.between(0, 2), [this](const QDate& d) {
+            trace("packagingNote", d);
+            packagingNote(d);
+        });
+        if (m_shop.depots.size() > 1 && m_dice.chance(50))
+            add(1, [this](const QDate& d) {
+                trace("changeDefaultDepot", d);
+                changeDefaultDepot(d);
+            });
+        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [day, run] : events) {
+            LiveOn(day);
+            run(day);
+            if (::testing::Test::HasFatalFailure()) break;
+        }
+        return m_shop;
+    }
+
+private:
+    fb::Connection& conn() { return m_dm.NARDEX; }
+    void log(const QString& s) {
+        m_shop.log << s;
+        if (qEnvironmentVariableIsSet("NARDEX_SHOP_TRACE")) std::cerr << s.toStdString() << std::endl;
+    }
+    void trace(const char* what, const QDate& d) {
+        if (qEnvironmentVariableIsSet("NARDEX_SHOP_TRACE"))
+            std::cerr << "-> " << what << " " << d.toString(Qt::ISODate).toStdString() << std::endl;
+    }
+    // Both years: the year's creation copies the master data.
+    void bothYears(const std::function<void(fb::Connection&)>& f) {
+        f(conn());
+        f(m_next);
+        m_next.Commit();
+    }
+
+    void masterData() {
+        const Money rates[] = {Money(0), Money(9), Money(19)};
+        const int count = m_dice.between(3, 5);
+        const int depots = m_dice.between(1, 3);
+        for (int d = 1; d <= depots; ++d) {
+            const QString name = QStringLiteral("DEPOT %1").arg(d);
+            const int here = rows::Depot(conn(), name);
+            const int there = rows::Depot(m_next, name);
+            EXPECT_EQ(here, there) << "depot ids of the two years";
+            m_shop.depots.push_back(here);
+        }
+        // The packaging of one article: a crate the customer gives back.
+        m_shop.packaging = rows::InsertReturning(
+            conn(), QStringLiteral("FEMB"),
+            {{QStringLiteral("NO_ORD"), 1}, {QStringLiteral("LIBELLE"), QStringLiteral("CAISSE")}},
+            QStringLiteral("ID_EMB"));
+        const qint64 nextEmb = rows::InsertReturning(
+            m_next, QStringLiteral("FEMB"),
+            {{QStringLiteral("NO_ORD"), 1}, {QStringLiteral("LIBELLE"), QStringLiteral("CAISSE")}},
+            QStringLiteral("ID_EMB"));
+        EXPECT_EQ(m_shop.packaging, nextEmb) << "packaging ids of the two years";
+        for (int i = 1; i <= count; ++i) {
+            ShopArticle a;
+            a.id = i;
+            a.desig = QStringLiteral("ARTICLE %1").arg(QChar(QLatin1Char(char('A' + i - 1))));
+            a.barcode = QStringLiteral("61300%1").arg(i);
+            a.tva = rates[m_dice.between(0, 2)];
+            a.purchasePrice = m_dice.price(20, 400);
+            a.salePrice = (a.purchasePrice * Money::fromString(QStringLiteral("1.3"))).truncDecimals(2);
+            rows::Values v{{QStringLiteral("TVA"), a.tva.toString()},
+                           {QStringLiteral("P_HA"), a.purchasePrice.toString()},
+                           {QStringLiteral("P_VENTE"), a.salePrice.toString()},
+                           {QStringLiteral("CODE_B"), a.barcode},
+                           {QStringLiteral("VISIBLE"), 1},
+                           {QStringLiteral("COND"), QStringLiteral("6")}};
+            if (i == 1) v[QStringLiteral("ID_EMBALLAGE")] = m_shop.packaging;
+            bothYears([&](fb::Connection& c) { rows::Article(c, a.id, a.desig, v); });
+            m_shop.articles.push_back(a);
+            // Some articles have no stock row in some depots: the first
+            // movement there must make it.
+            for (qint64 d : m_shop.depots)
+                if (m_dice.chance(60))
+                    rows::Insert(conn(), QStringLiteral("QTE_IN_DEPOT"),
+                                 {{QStringLiteral("ID_DEPOT"), d},
+                                  {QStringLiteral("ID_ART"), a.id},
+                                  {QStringLiteral("QT_ST"), 0}});
+        }
+        for (int i = 1; i <= 2; ++i) {
+            bothYears([&](fb::Connection& c) {
+                rows::Client(c, 10 + i, QStringLiteral("CLIENT %1").arg(i), {{QStringLiteral("ADR"), "ALGER"}});
+                rows::Supplier(c, 20 + i, QStringLiteral("FOURNISSEUR %1").arg(i));
+            });
+            m_shop.clients.push_back(10 + i);
+            m_shop.suppliers.push_back(20 + i);
+        }
+        m_shop.counterClient = EnsureCounterClient(m_dm).id;
+        const qint64 counter = m_shop.counterClient;
+        {
+            fb::Query q(conn(), QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT=:ID"));
+            q.ParamByName(QStringLiteral("ID")).AsInteger(counter);
+            q.Open();
+            const QString name = q.Eof() ? QStringLiteral("COMPTOIR") : q.FieldByIndex(0).AsString();
+            q.Close();
+            conn().Commit();
+            rows::Client(m_next, counter, name);
+            m_next.Commit();
+        }
+        // Packaging counted in packs of the article's COND, or bottle by bottle.
+        if (m_dice.chance(50)) {
+            bothYears(
+                [](fb::Connection& c) { c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET USE_PACK = 1")); });
+            conn().Commit();
+            WC().UsePack = true;
+        }
+        // A default depot or none.
+        if (depots > 1 && m_dice.chance(60)) setDefaultDepot(m_dice.pick(m_shop.depots));
+        log(QStringLiteral("seed %1: %2 articles, depots %3, default depot %4, packaging in packs %5")
+                .arg(m_shop.seed)
+                .arg(count)
+                .arg(depotList())
+                .arg(WC().DefaultDepotId)
+                .arg(WC().UsePack ? 1 : 0));
+        for (const ShopArticle& a : m_shop.articles)
+            log(QStringLiteral("  article %1 %2 TVA %3 P_HA %4 P_VENTE %5")
+                    .arg(a.id)
+                    .arg(a.desig, money(a.tva), money(a.purchasePrice), money(a.salePrice)));
+    }
+    QString depotList() const {
+        QStringList l;
+        for (qint64 d : m_shop.depots) l << QString::number(d);
+        return l.join(QLatin1Char(','));
+    }
+
+    // The options window: the dossier's setting and the session's.
+    void setDefaultDepot(qint64 depot) {
+        fb::Query q(conn(), QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=:D"));
+        q.ParamByName(QStringLiteral("D")).AsInteger(depot);
+        q.ExecSQL();
+        conn().Commit();
+        WC().DefaultDepotId = int(depot);
+    }
+    void changeDefaultDepot(const QDate& d) {
+        std::vector<qint64> others;
+        for (qint64 x : m_shop.depots)
+            if (x != WC().DefaultDepotId) others.push_back(x);
+        const qint64 depot = m_dice.pick(others);
+        setDefaultDepot(depot);
+        log(QStringLiteral("%1 default depot -> %2").arg(FormatDate(d)).arg(depot));
+    }
+
+    int randomDepot() { return int(m_dice.pick(m_shop.depots)); }
+
+    std::vector<Line> randomLines(bool purchase, int sign) {
+        std::vector<Line> lines;
+        const int n = m_dice.between(1, 3);
+        for (int i = 0; i < n; ++i) {
+            const ShopArticle& a = m_dice.pick(m_shop.articles);
+            Line l;
+            l.art = a.id;
+            l.qte = m_dice.quantity(purchase ? 30 : 12);
+            l.price = purchase ? a.purchasePrice : a.salePrice;
+            if (m_dice.chance(30)) l.price = m_dice.price(10, 900);
+            l.remise = m_dice.percent();
+            l.tva = a.tva;
+            l.depot = randomDepot();
+            lines.push_back(l);
+        }
+        (void)sign;
+        return lines;
+    }
+
+    // A document of an editor: the header saved as "Enregistrer" saves it,
+    // each line written as its dialog writes it, then what follows every
+    // change of lines (the totals and the payment row).
+    template <class Editor>
+    void editorDocument(Editor& w, const QDate& d, qint64 party, int mode, Money discount,
+                        const std::vector<Line>& lines, int sign, const QString& table) {
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal; // the party picker a new document opens: closed
+            w.btnNewClick();
+        }
+        ASSERT_EQ(w.EditState, QStringLiteral("I")) << "new " << table.toStdString();
+        w.edDFact->setText(FormatDate(d));
+        w.edCdClient->setFocus();
+        w.edCdClient->setText(QString::number(party));
+        Q_EMIT w.edCdClient->editingFinished();
+        if (auto* mp = w.template findChild<QComboBox*>(QStringLiteral("cmbMP"))) mp->setCurrentIndex(mode);
+        if (auto* r = w.template findChild<QLineEdit*>(QStringLiteral("edRemise"))) r->setText(discount.toString());
+        bool saved = false;
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            saved = w.btnSaveClick();
+            ASSERT_TRUE(saved) << table.toStdString() << " not saved: " << box.texts().join(" / ").toStdString();
+        }
+        const qint64 id = w.IdFact;
+        ASSERT_GT(id, 0);
+        const DocKindConfig& cfg = w.config();
+        for (const Line& l : lines) {
+            doc::LineWrite lw;
+            lw.kind = cfg.kind;
+            lw.table = cfg.detailTable;
+            lw.idFact = id;
+            lw.idArt = l.art;
+            lw.qte = l.qte * Money(sign);
+            lw.pUnit = l.price;
+            lw.tva = l.tva;
+            lw.remise = l.remise;
+            const bool depots = doc::ChoosesDepot(cfg.kind);
+            lw.idDepot = depots ? l.depot : -1;
+            lw.ensureDepotRow = depots && l.depot > 0;
+            if (cfg.kind == doc::KindPurchase) lw.salePrice = std::nullopt;
+            const doc::LineWriteResult r = doc::WriteLine(lw);
+            ASSERT_TRUE(r.ok) << "line of " << table.toStdString();
+        }
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            ASSERT_TRUE(w.AfterLinesChanged()) << table.toStdString();
+        }
+        ShopDoc doc;
+        doc.table = table;
+        doc.id = id;
+        doc.number = w.LoadedNoFact.trimmed();
+        doc.date = d;
+        doc.party = party;
+        doc.avoir = sign;
+        m_shop.docs.push_back(doc);
+        QStringList ls;
+        for (const Line& l : lines)
+            ls << QStringLiteral("art %1 x %2 at %3 less %4 % TVA %5 depot %6")
+                      .arg(l.art)
+                      .arg(money(l.qte * Money(sign)), money(l.price), money(l.remise), money(l.tva))
+                      .arg(l.depot);
+        log(QStringLiteral("%1 %2 %3 id %4 party %5 mode %6 discount %7 %: %8")
+                .arg(FormatDate(d), table, doc.number)
+                .arg(id)
+                .arg(party)
+                .arg(mode)
+                .arg(money(discount), ls.join(QStringLiteral("; "))));
+    }
+
+    void purchase(const QDate& d) {
+        TFrmHA w;
+        w.IdFact = -1;
+        w.Avoir = 1;
+        w.show();
+        editorDocument(w, d, m_dice.pick(m_shop.suppliers), m_dice.between(0, 2), m_dice.percent(),
+                       randomLines(true, 1), 1, QStringLiteral("FENT_H"));
+    }
+
+    void invoice(const QDate& d, int sign) {
+        TFrmFact w;
+        w.IdFact = -1;
+        w.Avoir = sign;
+        w.show();
+        editorDocument(w, d, m_dice.pick(m_shop.clients), m_dice.between(0, 2), m_dice.percent(),
+                       randomLines(false, sign), sign, QStringLiteral("FENT"));
+    }
+
+    void financialCreditNote(const QDate& d) {
+        TfrmFact_Avoir_F w;
+        w.IdFact = -1;
+        w.show();
+        std::vector<Line> lines = randomLines(false, -1);
+        // On credit ("Terme") or refunded in cash.
+        editorDocument(w, d, m_dice.pick(m_shop.clients), m_dice.chance(50) ? 2 : 0, Money(), lines, -1,
+                       QStringLiteral("FENT_AF"));
+    }
+
+    // The counter's window: a new sale, then the articles scanned.
+    void counterSale(const QDate& d) {
+        TfrmFact_V_Comptoir w;
+        w.IdFact = -1;
+        w.show();
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            w.NewSale();
+        }
+        ASSERT_GT(w.IdFact, 0) << "counter sale not started";
+        if (CounterDepot(conn()) < 0) m_shop.soldWithoutDepot = true;
+        QStringList scans;
+        const int n = m_dice.between(1, 4);
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            for (int i = 0; i < n; ++i) {
+                const ShopArticle& a = m_dice.pick(m_shop.articles);
+                w.edCode_B->setFocus();
+                w.edCode_B->setText(a.barcode);
+                QTest::keyClick(w.edCode_B, Qt::Key_Return);
+                scans << QString::number(a.id);
+            }
+        }
+        ShopDoc doc;
+        doc.table = QStringLiteral("FENT");
+        doc.id = w.IdFact;
+        doc.date = d;
+        doc.party = m_shop.counterClient;
+        doc.counter = true;
+        {
+            fb::Query q(conn(), QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT=:ID"));
+            q.ParamByName(QStringLiteral("ID")).AsInteger(doc.id);
+            q.Open();
+            if (!q.Eof()) doc.number = q.FieldByIndex(0).AsString().trimmed();
+            q.Close();
+        }
+        m_shop.docs.push_back(doc);
+        log(QStringLiteral("%1 counter sale %2 id %3 depot %4: scans %5")
+                .arg(FormatDate(d), doc.number)
+                .arg(doc.id)
+                .arg(CounterDepot(conn()))
+                .arg(scans.join(QLatin1Char(','))));
+        MsgBoxScript box({}, mrYes);
+        w.CloseWindow();
+    }
+
+    // A till ticket as the till program writes it: its header, its lines at
+    // tax-inclusive prices; paid in cash.
+    void ticket(const QDate& d) {
+        const qint64 id = ++m_tickets;
+        if (CounterDepot(conn()) < 0) m_shop.soldWithoutDepot = true;
+        const bool charged = m_dice.chance(50);
+        const qint64 party = charged ? m_dice.pick(m_shop.clients) : 0;
+        QStringList ls;
+        Money total;
+        std::vector<std::tuple<qint64, Money, Money, Money>> lines;
+        const int n = m_dice.between(1, 3);
+        for (int i = 0; i < n; ++i) {
+            const ShopArticle& a = m_dice.pick(m_shop.articles);
+            const Money qte = m_dice.quantity(6);
+            const Money pu = (a.salePrice * (Money(1) + a.tva / Money(100))).truncDecimals(2);
+            lines.emplace_back(a.id, qte, pu, a.tva);
+            total += (qte * pu).truncDecimals(2);
+            ls << QStringLiteral("art %1 x %2 at %3 TVA %4").arg(a.id).arg(money(qte), money(pu), money(a.tva));
+        }
+        rows::Insert(conn(), QStringLiteral("FENT_CS"),
+                     {{QStringLiteral("ID_FACT"), id},
+                      {QStringLiteral("ID_CLIENT"), charged ? QString::number(party) : QString()},
+                      {QStringLiteral("DFACT"), d},
+                      {QStringLiteral("HFACT"), QTime(12, 0)},
+                      {QStringLiteral("ID_VENDOR"), 1},
+                      {QStringLiteral("MT_ESP"), total.toString()},
+                      {QStringLiteral("MT_CHQ"), 0}});
+        int num = 0;
+        for (const auto& [art, qte, pu, tva] : lines)
+            rows::Insert(conn(), QStringLiteral("FDET_CS"),
+                         {{QStringLiteral("ID_FACT"), id},
+                          {QStringLiteral("NUM"), ++num},
+                          {QStringLiteral("ID_ART"), art},
+                          {QStringLiteral("QTE"), qte.toString()},
+                          {QStringLiteral("P_UNIT"), pu.toString()},
+                          {QStringLiteral("TVA"), tva.toString()},
+                          {QStringLiteral("P_HA"), 0}});
+        ShopDoc doc;
+        doc.table = QStringLiteral("FENT_CS");
+        doc.id = id;
+        doc.number = QStringLiteral("C") + QString::number(id).rightJustified(6, QLatin1Char('0'));
+        doc.date = d;
+        doc.party = party;
+        m_shop.docs.push_back(doc);
+        log(QStringLiteral("%1 ticket %2 customer %3 counter depot %4: %5")
+                .arg(FormatDate(d), doc.number)
+                .arg(party)
+                .arg(CounterDepot(conn()))
+                .arg(ls.join(QStringLiteral("; "))));
+    }
+
+    // The transfer's confirmation step: its numbered header, the stock rows of
+    // both depots, its lines.
+    void transfer(const QDate& d) {
+        const qint64 src = m_dice.pick(m_shop.depots);
+        qint64 dst = src;
+        while (dst == src) dst = m_dice.pick(m_shop.depots);
+        const ShopArticle& a = m_dice.pick(m_shop.articles);
+        const Money qte = m_dice.quantity(8);
+        QString number;
+        const bool ok = m_dm.WriteStep([&] {
+            const qint64 id = m_dm.GenId(QStringLiteral("GEN_ID_FENT_SF"));
+            QVariantMap v;
+            v.insert(QStringLiteral("ID_FACT"), id);
+            v.insert(QStringLiteral("DFACT"), d);
+            v.insert(QStringLiteral("HFACT"), QTime(10, 0));
+            v.insert(QStringLiteral("ID_DEPOT_SRC"), src);
+            v.insert(QStringLiteral("ID_DEPOT_DST"), dst);
+            v.insert(QStringLiteral("NB"), QString());
+            v.insert(QStringLiteral("DATEM"), SessionToday());
+            v.insert(QStringLiteral("USERID"), WC().CurrentUserName);
+            number = m_dm.InsertNumberedHeader(QStringLiteral("FENT_TR"), v, QString(), false, 4,
+                                               QStringLiteral("numéro pris"));
+            m_dm.EnsureDepotStockRow(a.id, src);
+            m_dm.EnsureDepotStockRow(a.id, dst);
+            fb::Query i(conn(),
+                        QStringLiteral("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, DESIG, QTE) "
+                                       "VALUES (:ID_FACT, 1, :ID_ART, NULL, :QTE)"));
+            i.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+            i.ParamByName(QStringLiteral("ID_ART")).AsInteger(a.id);
+            i.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+            i.ExecSQL();
+        });
+        ASSERT_TRUE(ok) << "transfer";
+        log(QStringLiteral("%1 transfer %2: art %3 x %4 from depot %5 to %6")
+                .arg(FormatDate(d), number)
+                .arg(a.id)
+                .arg(money(qte))
+                .arg(src)
+                .arg(dst));
+    }
+
+    // The stock move window's save: the depot's stock row, then the move
+    // (SENS by the sign of the quantity typed).
+    void stockMove(const QDate& d) {
+        const ShopArticle& a = m_dice.pick(m_shop.articles);
+        const qint64 depot = m_dice.pick(m_shop.depots);
+        Money qte = m_dice.quantity(5);
+        if (m_dice.chance(40)) qte = -qte;
+        const bool ok = m_dm.WriteStep([&] {
+            const qint64 id = m_dm.GenId(QStringLiteral("GEN_ID_MVT_STK"));
+            m_dm.EnsureDepotStockRow(a.id, depot);
+            fb::Query q(conn(),
+                        QStringLiteral("INSERT INTO MVT_STK (ID_MVT, ID_ART, DATE_MVT, SENS, ID_DEPOT, "
+                                       "LIBELLE, QTE, P_UNIT, USERID, DATEM) VALUES (:ID_MVT, :ID_ART, "
+                                       ":DATE_MVT, :SENS, :ID_DEPOT, :LIBELLE, :QTE, :P_UNIT, :USERID, "
+                                       ":DATEM)"));
+            q.ParamByName(QStringLiteral("ID_MVT")).AsInteger(id);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(a.id);
+            q.ParamByName(QStringLiteral("DATE_MVT")).AsDate(d);
+            q.ParamByName(QStringLiteral("SENS")).AsInteger(qte >= Money() ? 1 : -1);
+            q.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(depot);
+            q.ParamByName(QStringLiteral("LIBELLE"))
+                .AsString(qte >= Money() ? QStringLiteral("ENTREE") : QStringLiteral("CASSE"));
+            q.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+            q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(a.purchasePrice);
+            q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
+            q.ParamByName(QStringLiteral("DATEM")).AsDate(SessionToday());
+            q.ExecSQL();
+        });
+        ASSERT_TRUE(ok) << "stock move";
+        log(QStringLiteral("%1 stock move: art %2 x %3 depot %4")
+                .arg(FormatDate(d))
+                .arg(a.id)
+                .arg(money(qte))
+                .arg(depot));
+    }
+
+    // The payment window's save (customer or supplier, cash or cheque).
+    void payment(const QDate& d) {
+        const bool supplier = m_dice.chance(40);
+        const qint64 party = supplier ? m_dice.pick(m_shop.suppliers) : m_dice.pick(m_shop.clients);
+        const bool cheque = m_dice.chance(40);
+        const Money amount = m_dice.price(50, 3000);
+        const bool ok = m_dm.WriteStep([&] {
+            const qint64 id = m_dm.GenId(supplier ? QStringLiteral("GEN_ID_VFR") : QStringLiteral("GEN_ID_VCR"));
+            // The supplier's payments keep no cheque details.
+            fb::Query q(conn(),
+                        supplier ? QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, ID, "
+                                                  "LIBELLE, MONTANT, CHQ, USERID, DATEM) VALUES (:ID_VRS, "
+                                                  ":ID_PARTY, :DATE_VRS, :TIME_VRS, '', :LIBELLE, :MONTANT, "
+                                                  ":CHQ, :USERID, :DATEM)")
+                                 : QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, "
+                                                  "ID, LIBELLE, MONTANT, CHQ, USERID, DATEM, NO_CHQ, BNQ, "
+                                                  "TIREUR) VALUES (:ID_VRS, :ID_PARTY, :DATE_VRS, :TIME_VRS, "
+                                                  "'', :LIBELLE, :MONTANT, :CHQ, :USERID, :DATEM, :NO_CHQ, "
+                                                  ":BNQ, :TIREUR)"));
+            q.ParamByName(QStringLiteral("ID_VRS")).AsInteger(id);
+            q.ParamByName(QStringLiteral("ID_PARTY")).AsInteger(party);
+            q.ParamByName(QStringLiteral("DATE_VRS")).AsDate(d);
+            q.ParamByName(QStringLiteral("TIME_VRS")).AsTime(QTime(15, 0));
+            q.ParamByName(QStringLiteral("LIBELLE")).AsString(QStringLiteral("VERSEMENT"));
+            q.ParamByName(QStringLiteral("MONTANT")).AsDecimal(amount);
+            q.ParamByName(QStringLiteral("CHQ")).AsInteger(cheque ? 1 : 0);
+            q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
+            q.ParamByName(QStringLiteral("DATEM")).AsDate(SessionToday());
+            if (!supplier) {
+                q.ParamByName(QStringLiteral("NO_CHQ")).AsString(cheque ? QStringLiteral("0012345") : QString());
+                q.ParamByName(QStringLiteral("BNQ")).AsString(cheque ? QStringLiteral("BNA") : QString());
+                q.ParamByName(QStringLiteral("TIREUR")).AsString(QString());
+            }
+            q.ExecSQL();
+        });
+        ASSERT_TRUE(ok) << "payment";
+        log(QStringLiteral("%1 payment %2 %3 %4 %5")
+                .arg(FormatDate(d), supplier ? QStringLiteral("to supplier") : QStringLiteral("from customer"))
+                .arg(party)
+                .arg(money(amount), cheque ? QStringLiteral("cheque") : QStringLiteral("cash")));
+    }
+
+    // The expense window's save.
+    void expense(const QDate& d) {
+        const Money amount = m_dice.price(10, 800);
+        const bool ok = m_dm.WriteStep([&] {
+            fb::Query q(conn(),
+                        QStringLiteral("INSERT INTO FDEP (ID_DEP, ID_FAM, DATE_DEP, TIME_DEP, MONTANT, "
+                                       "LIBELLE, ID_USER, DATEC, DATEM) VALUES (NEXT VALUE FOR GEN_ID_DEP, "
+                                       ":ID_FAM, :DATE_DEP, :TIME_DEP, :MONTANT, :LIBELLE, :ID_USER, "
+                                       ":DATEC, :DATEM) RETURNING ID_DEP"));
+            q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(0);
+            q.ParamByName(QStringLiteral("DATE_DEP")).AsDate(d);
+            q.ParamByName(QStringLiteral("TIME_DEP")).AsTime(QTime(16, 0));
+            q.ParamByName(QStringLiteral("MONTANT")).AsDecimal(amount);
+            q.ParamByName(QStringLiteral("LIBELLE")).AsString(QStringLiteral("LOYER"));
+            q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
+            q.ParamByName(QStringLiteral("DATEC")).AsDate(SessionToday());
+            q.ParamByName(QStringLiteral("DATEM")).AsDate(SessionToday());
+            q.Open();
+            q.Close();
+        });
+        ASSERT_TRUE(ok) << "expense";
+        log(QStringLiteral("%1 expense %2").arg(FormatDate(d), money(amount)));
+    }
+
+    // A packaging note of a customer: crates given (a sale of the article
+    // that carries them gives them too) or returned.
+    void packagingNote(const QDate& d) {
+        const qint64 party = m_dice.pick(m_shop.clients);
+        const int qte = m_dice.between(1, 14) * (m_dice.chance(50) ? 1 : -1);
+        const bool ok = m_dm.WriteStep([&] {
+            const qint64 id = m_dm.GenId(QStringLiteral("GEN_ID_EMB_CL"));
+            fb::Query h(conn(),
+                        QStringLiteral("INSERT INTO FENT_EMB_CL (ID_FACT, ID_CLIENT, DFACT, HFACT, NOFACT, "
+                                       "USERID, DATEM) VALUES (:ID, :CL, :D, :H, :NO, :U, :DM)"));
+            h.ParamByName(QStringLiteral("ID")).AsInteger(id);
+            h.ParamByName(QStringLiteral("CL")).AsInteger(party);
+            h.ParamByName(QStringLiteral("D")).AsDate(d);
+            h.ParamByName(QStringLiteral("H")).AsTime(QTime(9, 0));
+            h.ParamByName(QStringLiteral("NO")).AsString(QString::number(id).rightJustified(5, QLatin1Char('0')));
+            h.ParamByName(QStringLiteral("U")).AsString(WC().CurrentUserName);
+            h.ParamByName(QStringLiteral("DM")).AsDate(SessionToday());
+            h.ExecSQL();
+            fb::Query l(conn(), QStringLiteral("INSERT INTO FDET_EMB_CL (ID_FACT, ID_EMB, QTE) VALUES (:ID, :E, :Q)"));
+            l.ParamByName(QStringLiteral("ID")).AsInteger(id);
+            l.ParamByName(QStringLiteral("E")).AsInteger(m_shop.packaging);
+            l.ParamByName(QStringLiteral("Q")).AsInteger(qte);
+            l.ExecSQL();
+        });
+        ASSERT_TRUE(ok) << "packaging note";
+        log(QStringLiteral("%1 packaging note customer %2: %3 crates").arg(FormatDate(d)).arg(party).arg(qte));
+    }
+
+    TDM& m_dm;
+    fb::Connection& m_next;
+    Dice m_dice;
+    Shop m_shop;
+    qint64 m_tickets = 0;
+};
+
+} // namespace
+
+Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed) { return Builder(dm, nextYear, seed).build(); }
+
+QString DumpShop(fb::Connection& c, const Shop& shop) {
+    QStringList out = shop.log;
+    auto rowsOf = [&](const QString& title, const QString& sql) {
+        out << title;
+        fb::Query q(c, sql);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QStringList vals;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                vals << (q.FieldByIndex(i).IsNull() ? QStringLiteral("null") : q.FieldByIndex(i).AsString().trimmed());
+            out << QStringLiteral("  ") + vals.join(QLatin1Char('|'));
+        }
+        q.Close();
+    };
+    rowsOf(QStringLiteral("FENT: ID_FACT|NOFACT|DFACT|ID_CLIENT|AVOIR|MP|PRIX_TTC|REMISE|MTHT|MTTVA|MTREMISE|MTTMB"),
+           QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, ID_CLIENT, AVOIR, MP, PRIX_TTC, REMISE, MTHT, MTTVA, "
+                          "MTREMISE, MTTMB FROM FENT ORDER BY ID_FACT"));
+    rowsOf(QStringLiteral("FDET: ID_FACT|NUM|ID_ART|QTE|P_UNIT|REMISE|TVA|ID_DEPOT"),
+           QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, TVA, ID_DEPOT FROM FDET ORDER BY 1, 2"));
+    rowsOf(QStringLiteral("FENT_H: ID_FACT|NOFACT|DFACT|ID_FOUR|AVOIR|MP|REMISE|MTHT|MTTVA|MTREMISE|MTTMB"),
+           QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, ID_FOUR, AVOIR, MP, REMISE, MTHT, MTTVA, MTREMISE, MTTMB "
+                          "FROM FENT_H ORDER BY ID_FACT"));
+    rowsOf(QStringLiteral("FDET_H: ID_FACT|NUM|ID_ART|QTE|P_UNIT|REMISE|TVA|ID_DEPOT"),
+           QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, TVA, ID_DEPOT FROM FDET_H ORDER BY 1, 2"));
+    rowsOf(QStringLiteral("FENT_AF: ID_FACT|NOFACT|DFACT|ID_CLIENT|MP|MTHT|MTTVA|MTREMISE|MTTMB"),
+           QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, MTHT, MTTVA, MTREMISE, MTTMB FROM FENT_AF "
+                          "ORDER BY ID_FACT"));
+    rowsOf(QStringLiteral("FDET_CS: ID_FACT|NUM|ID_ART|QTE|P_UNIT|TVA"),
+           QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA FROM FDET_CS ORDER BY 1, 2"));
+    rowsOf(QStringLiteral("FVCR: ID|ID_CLIENT|DATE_VCR|MONTANT|CHQ"),
+           QStringLiteral("SELECT ID, ID_CLIENT, DATE_VCR, MONTANT, CHQ FROM FVCR ORDER BY DATE_VCR, ID_VCR"));
+    rowsOf(QStringLiteral("FVFR: ID|ID_FOUR|DATE_VFR|MONTANT|CHQ"),
+           QStringLiteral("SELECT ID, ID_FOUR, DATE_VFR, MONTANT, CHQ FROM FVFR ORDER BY DATE_VFR, ID_VFR"));
+    rowsOf(QStringLiteral("QTE_IN_DEPOT: ID_DEPOT|ID_ART|QT_ST"),
+           QStringLiteral("SELECT ID_DEPOT, ID_ART, QT_ST FROM QTE_IN_DEPOT ORDER BY 1, 2"));
+    rowsOf(QStringLiteral("FART: ID_ART|QT_ST"), QStringLiteral("SELECT ID_ART, QT_ST FROM FART ORDER BY 1"));
+    c.Commit();
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace shops

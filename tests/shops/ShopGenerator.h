@@ -1,0 +1,65 @@
+#pragma once
+// A small random shop built from a seed through the program's own save code:
+// the document editors (header saved as the save button saves it, lines
+// written by the line dialogs' writer, the totals and payment row rewritten
+// after the lines changed), the counter sale's window (a new sale and its
+// scans), and, where a window's save is a step of its own (stock moves,
+// transfers, expenses, payments, packaging notes), the rows that step writes,
+// with the same statements and depot rows. Till tickets are written as the
+// separate till program writes them (FENT_CS / FDET_CS). The master data goes
+// into the closed year and the next year alike, as the year's creation copies
+// it, so the closing has its parties and articles to carry to.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+#include "platform/Money.h"
+
+class TDM;
+namespace fb {
+class Connection;
+}
+
+namespace shops {
+
+struct ShopArticle {
+    qint64 id = 0;
+    QString desig;
+    QString barcode;
+    Money tva, salePrice, purchasePrice;
+};
+
+// A document the shop holds, as the readers name it.
+struct ShopDoc {
+    QString table; // FENT, FENT_H, FENT_AF, FENT_CS
+    qint64 id = 0;
+    QString number; // NOFACT (a ticket: "C" + its id on six digits, as the journal shows it)
+    QDate date;
+    qint64 party = 0; // 0: anonymous ticket
+    int avoir = 1;
+    bool counter = false; // a counter sale (tax-inclusive lines)
+};
+
+struct Shop {
+    unsigned seed = 0;
+    int year = 2024;
+    std::vector<ShopArticle> articles;
+    std::vector<qint64> clients, suppliers, depots;
+    qint64 counterClient = -1;
+    qint64 packaging = -1; // FEMB id
+    std::vector<ShopDoc> docs;
+    // A till ticket or a counter sale was made while the counter had no depot
+    // (several depots, none the default one): by the counter's rule it left
+    // the article's stock and no depot's.
+    bool soldWithoutDepot = false;
+    QStringList log; // what was done, in order, one line each
+};
+
+// Builds the shop on the data module's dossier (DM(), the open year
+// `shop.year`) and copies the master data into `nextYear`.
+Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed);
+
+// A readable dump of the shop: its log, then every header and line as stored.
+QString DumpShop(fb::Connection& c, const Shop& shop);
+
+} // namespace shops

@@ -1,0 +1,178 @@
+// Random small shops, each built from a seed through the program's save code
+// and closed into the next year, then read by every reader of stock, sales
+// and balances: each pair of readers must give one figure (ShopVerdict.h).
+//
+// The seeds 1..NARDEX_SHOP_SEEDS (50 by default) are spread over the cases of
+// five suites, which CTest runs in parallel; NARDEX_SHOP_SEED=<n> runs that
+// seed alone. NARDEX_SHOP_HELD_BACK names the invariants held back
+// (ShopVerdict.h), NARDEX_SHOP_SUMMARY=1 prints every comparison and
+// NARDEX_SHOP_TRACE=1 each step as it runs.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <iostream>
+#include "ShopChecks.h"
+#include "ShopGenerator.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "documents/DocValues.h"
+#include "fb/Connection.h"
+#include "maintenance/YearClosing.h"
+#include "platform/Format.h"
+#include "reports/Register.h"
+#include "support/DossierDb.h"
+#include "support/SavedWorkingContext.h"
+#include "support/TestEnv.h"
+
+using namespace shops;
+
+namespace {
+
+constexpr int kSlots = 50; // 5 suites of 10 cases
+
+// The seeds of one case.
+std::vector<unsigned> SeedsOfSlot(int slot) {
+    bool ok = false;
+    const int one = qEnvironmentVariableIntValue("NARDEX_SHOP_SEED", &ok);
+    if (ok) return (one - 1) % kSlots == slot ? std::vector<unsigned>{unsigned(one)} : std::vector<unsigned>{};
+    int count = qEnvironmentVariableIntValue("NARDEX_SHOP_SEEDS", &ok);
+    if (!ok || count <= 0) count = kSlots;
+    std::vector<unsigned> seeds;
+    for (int s = slot + 1; s <= count; s += kSlots) seeds.push_back(unsigned(s));
+    return seeds;
+}
+
+// The session of a manager on the closed year, as the document editors see it.
+void UseShopSession(const QString& home) {
+    WorkingContext& wc = WC();
+    wc.AppDir = home;
+    wc.DossierSettingsDir = home + QStringLiteral("D01/");
+    QDir().mkpath(wc.DossierSettingsDir);
+    QFile::remove(wc.DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+    static_cast<DossierSettings&>(wc) = DossierSettings{};
+    wc.IsSupervisor = false;
+    wc.IsAdministrator = true;
+    wc.CurrentUserId = 1;
+    wc.CurrentUserName = QStringLiteral("MANAGER");
+    wc.SessionDayOffset = 0;
+    wc.WorkstationDayOffset = 0;
+    wc.ExerciseYear = 2024;
+    wc.CompanyStatut = QStringLiteral("SARL NARDEX TEST");
+    wc.UsePack = false;
+    wc.MultiDepot = true;
+    wc.StockShortageAction = 1;
+    wc.CreditLimitAction = 1;
+    wc.EditDesignation = false;
+    wc.EditPurchasePrice = true;
+    wc.AmountDecimals = 2;
+    wc.DefaultDepotId = -1;
+    wc.DefaultClientId = -1;
+    wc.DefaultPaymentMode = 0;
+    wc.ShowRunningTotalOn = false;
+    wc.DocNumberFormat = 0;
+    wc.DocsByUser = false;
+    wc.StampFormula.clear();
+    wc.PrintIntegerQty = false;
+    wc.DbConnected = true;
+}
+
+void Stage(const char* what) {
+    if (qEnvironmentVariableIsSet("NARDEX_SHOP_TRACE")) std::cerr << "== " << what << std::endl;
+}
+
+// Builds, closes and reads the shop of one seed; prints what differed.
+void RunShop(unsigned seed) {
+    SCOPED_TRACE(QStringLiteral("shop seed %1").arg(seed).toStdString());
+    SavedWorkingContext saved;
+    UseShopSession(testHome());
+    ResetDocValues();
+    DossierDb closedYear, nextYear;
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(closedYear.path(), WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    struct Release {
+        ~Release() {
+            SetModalResponder(nullptr);
+            SetMsgBoxResponder(nullptr);
+            SetDM(nullptr);
+            ResetDocValues();
+        }
+    } release;
+
+    const Shop shop = BuildShop(dm, nextYear.conn(), seed);
+    if (::testing::Test::HasFatalFailure()) {
+        std::cout << DumpShop(dm.NARDEX, shop).toStdString() << std::endl;
+        return;
+    }
+    if (dm.NARDEX.InTransaction()) dm.NARDEX.Commit();
+    WC().WorkstationDayOffset = 0;
+
+    // The closing, as its window runs its steps.
+    Stage("closing");
+    {
+        fb::Connection closed;
+        closed.Open(closedYear.path(), WC().DbUser, WC().DbPassword);
+        YearClosing closing(closed, nextYear.conn(), shop.year);
+        ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+        ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+        ASSERT_EQ(closing.CarryStock(StockValuation::AverageCost), YearClosing::Outcome::Done);
+        closed.Close();
+    }
+    nextYear.conn().Commit();
+
+    Verdict v(seed);
+    // A question a paper asks before it prints (the balance, the copy) is
+    // answered yes; no window stays open.
+    MsgBoxScript questions({}, mrYes);
+    ModalScript windows;
+    Stage("CheckStock");
+    CheckStock(v, dm.NARDEX, nextYear.conn(), shop);
+    Stage("CheckStockValue");
+    CheckStockValue(v, dm.NARDEX, nextYear.conn(), shop);
+    Stage("CheckJournal");
+    CheckJournal(v, dm.NARDEX, shop);
+    Stage("CheckPapers");
+    CheckPapers(v, dm.NARDEX, shop);
+    Stage("CheckParties");
+    CheckParties(v, dm.NARDEX, nextYear.conn(), shop);
+    Stage("CheckTill");
+    CheckTill(v, dm.NARDEX, nextYear.conn(), shop);
+    if (dm.NARDEX.InTransaction()) dm.NARDEX.Commit();
+    v.report(DumpShop(dm.NARDEX, shop));
+}
+
+class ShopsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SetLocaleFormats();
+        RegisterReportsListings();
+    }
+    void runSlot(int slot) {
+        for (unsigned seed : SeedsOfSlot(slot)) {
+            RunShop(seed);
+            if (HasFatalFailure()) return;
+        }
+    }
+};
+
+} // namespace
+
+// Five suites, so that CTest runs them side by side.
+#define SHOP_SUITE(Suite, base)                 \
+    class Suite : public ShopsTest {};          \
+    TEST_F(Suite, Slot0) { runSlot(base + 0); } \
+    TEST_F(Suite, Slot1) { runSlot(base + 1); } \
+    TEST_F(Suite, Slot2) { runSlot(base + 2); } \
+    TEST_F(Suite, Slot3) { runSlot(base + 3); } \
+    TEST_F(Suite, Slot4) { runSlot(base + 4); } \
+    TEST_F(Suite, Slot5) { runSlot(base + 5); } \
+    TEST_F(Suite, Slot6) { runSlot(base + 6); } \
+    TEST_F(Suite, Slot7) { runSlot(base + 7); } \
+    TEST_F(Suite, Slot8) { runSlot(base + 8); } \
+    TEST_F(Suite, Slot9) { runSlot(base + 9); }
+
+SHOP_SUITE(ShopsA, 0)
+SHOP_SUITE(ShopsB, 10)
+SHOP_SUITE(ShopsC, 20)
+SHOP_SUITE(ShopsD, 30)
+SHOP_SUITE(ShopsE, 40)

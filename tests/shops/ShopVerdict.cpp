@@ -1,0 +1,120 @@
+#include "ShopVerdict.h"
+
+#include <QtGlobal>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace shops {
+
+// Every invariant the shops are held to, most important first.
+const QStringList& Verdict::AllInvariants() {
+    static const QStringList all{
+        // stock
+        QStringLiteral("stock.article_is_sum_of_depots"), // FART.QT_ST = sum of QTE_IN_DEPOT
+        QStringLiteral("stock.article_at_year_end"), // FART.QT_ST = ArticleStockAt(31/12)
+        QStringLiteral("stock.article_card_end"), // FART.QT_ST = the stock card's end
+        QStringLiteral("stock.article_statement"), // FART.QT_ST = "Etat des Stocks" (all depots)
+        QStringLiteral("stock.article_next_opening"), // FART.QT_ST = next year's FART.QT_ST
+        QStringLiteral("stock.depot_at_year_end"), // QTE_IN_DEPOT = DepotStockAt(31/12)
+        QStringLiteral("stock.depot_card_end"), // QTE_IN_DEPOT = the depot's stock card end
+        QStringLiteral("stock.depot_statement"), // QTE_IN_DEPOT = "Etat des Stocks" of the depot
+        QStringLiteral("stock.depot_next_opening"), // QTE_IN_DEPOT = next year's QTE_IN_DEPOT
+        QStringLiteral("stock.value_next_opening"), // valued stock at 31/12 = next year's opening valued at 01/01
+        QStringLiteral("listing.total_is_sum_of_rows"), // a listing's printed total = the sum of its printed rows
+        // the sales journal
+        QStringLiteral("journal.document_pre_tax"), // a document's rows = its header's net pre-tax amount
+        QStringLiteral("journal.ticket_pre_tax"), // a ticket's rows = its lines by the sales-line rule
+        QStringLiteral("journal.total_vat"), // the journal's VAT total = the headers' and tickets' VAT
+        QStringLiteral("journal.total_is_sum_of_rows"), // the printed total = the sum of the printed rows
+        // papers
+        QStringLiteral("paper.to_pay"), // a paper's total to pay = the header's
+        QStringLiteral("paper.road_pre_tax"), // the road invoice's pre-tax amount = the header's
+        QStringLiteral("paper.lines"), // a paper's lines add up to the header's net amount
+        // parties
+        QStringLiteral("party.statement_closing"), // the statement's closing = the balance service
+        QStringLiteral("party.next_opening"), // the balance service = next year's opening balance
+        QStringLiteral("packaging.next_opening"), // packaging balance = next year's SLD_EMB
+        QStringLiteral("packaging.listing_per_party"), // packaging balance = the per-party packaging situation
+        QStringLiteral("packaging.listing_cumulative"), // packaging balance = the cumulative receivables
+        QStringLiteral("packaging.listing_per_type"), // the side's balances = the situation per packaging type
+        QStringLiteral("party.listing_cumulative"), // the balance service = the cumulative receivables' amount due
+        // till
+        QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
+        QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
+    };
+    return all;
+}
+
+// The invariants today's program does not hold yet: computed and printed,
+// switched on one by one as the mends land.
+std::set<QString> Verdict::HeldBack() {
+    static const char* const kHeldBack[] = {
+        "stock.article_is_sum_of_depots", "stock.depot_at_year_end",  "stock.depot_card_end",
+        "stock.depot_statement",          "stock.depot_next_opening", "journal.document_pre_tax",
+        "journal.ticket_pre_tax",         "journal.total_vat",        "paper.lines",
+        "stock.value_next_opening",       "paper.road_pre_tax",       "packaging.listing_cumulative",
+        "packaging.listing_per_type",
+    };
+    std::set<QString> held;
+    const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
+    if (!env.isNull()) {
+        for (const QString& name : QString::fromUtf8(env).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (name.trimmed() != QLatin1String("none")) held.insert(name.trimmed());
+        return held;
+    }
+    for (const char* name : kHeldBack) held.insert(QString::fromLatin1(name));
+    return held;
+}
+
+void Verdict::same(const QString& invariant, const QString& what, const QString& firstName, Money first,
+                   const QString& secondName, Money second) {
+    Q_ASSERT(AllInvariants().contains(invariant));
+    ++m_checked[invariant];
+    if (qEnvironmentVariableIsSet("NARDEX_SHOP_SUMMARY"))
+        std::cout << QStringLiteral("  seed %1 %2 %3: %4 %5, %6 %7")
+                         .arg(m_seed)
+                         .arg(invariant, what, firstName, first.toString(), secondName, second.toString())
+                         .toStdString()
+                  << std::endl;
+    if (first != second) m_differences[invariant].push_back({what, firstName, secondName, first, second});
+}
+
+void Verdict::missing(const QString& invariant, const QString& what, const QString& reader) {
+    ++m_checked[invariant];
+    m_differences[invariant].push_back(
+        {what + QStringLiteral(" (") + reader + QStringLiteral(" gave nothing)"), reader, QString(), Money(), Money()});
+}
+
+std::set<QString> Verdict::failedInvariants() const {
+    std::set<QString> names;
+    for (const auto& [name, diffs] : m_differences)
+        if (!diffs.empty()) names.insert(name);
+    return names;
+}
+
+bool Verdict::report(const QString& dump) const {
+    const std::set<QString> held = HeldBack();
+    QStringList enforced;
+    for (const QString& invariant : AllInvariants()) {
+        const auto it = m_differences.find(invariant);
+        if (it == m_differences.end() || it->second.empty()) continue;
+        const bool isHeld = held.count(invariant) > 0;
+        const auto checked = m_checked.find(invariant);
+        QStringList lines;
+        lines << QStringLiteral("shop seed %1: %2%3: %4 of %5 differ")
+                     .arg(m_seed)
+                     .arg(invariant, isHeld ? QStringLiteral(" (held back)") : QString())
+                     .arg(it->second.size())
+                     .arg(checked == m_checked.end() ? 0 : checked->second);
+        for (const Difference& d : it->second)
+            lines << QStringLiteral("    %1: %2 %3, %4 %5")
+                         .arg(d.what, d.firstName, d.first.toString(), d.secondName, d.second.toString());
+        std::cout << lines.join(QLatin1Char('\n')).toStdString() << std::endl;
+        if (!isHeld) enforced << lines;
+    }
+    if (enforced.isEmpty()) return true;
+    ADD_FAILURE() << enforced.join(QLatin1Char('\n')).toStdString() << "\n--- the shop ---\n" << dump.toStdString();
+    return false;
+}
+
+} // namespace shops
