@@ -347,39 +347,37 @@ TEST_F(YearClosingTest, OnePackCountFromTheYearIntoTheNext) {
     const qint64 crate = 2;
     const QDate start(2024, 1, 1), end(2024, 12, 31);
 
-    // The party's crates as each listing prints them (a zero prints empty or
-    // leaves the party out).
+    // The party's crates as each listing prints them: the first cell named
+    // `cell` (a zero prints empty or leaves the party out).
     auto whole = [](const QString& t) { return t.trimmed().isEmpty() ? 0 : t.trimmed().toLongLong(); };
-    auto perParty = [&](const char* side, qint64 party) -> qint64 {
+    auto firstCell = [&](TRptListing& l, const char* cell) -> qint64 {
+        l.Unattended = true;
+        const auto p = RunListingHeadless(l);
+        if (!p) return -999;
+        const QStringList cells = printedTexts(*p, cell);
+        return cells.isEmpty() ? 0 : whole(cells.first());
+    };
+    auto perParty = [&](const char* side, qint64 party) {
         TfrmRptSit_Consigne_G l(&dm->NARDEX);
         l.Side = QLatin1String(side);
         l.IdParty = party;
         l.DateF = end;
-        l.Unattended = true;
-        const auto p = RunListingHeadless(l);
-        const QStringList cells = p ? printedTexts(*p, "dbEMB2") : QStringList{"<none>"};
-        return cells.isEmpty() ? 0 : whole(cells.first());
+        return firstCell(l, "dbEMB2");
     };
-    auto cumulative = [&](qint64 party) -> qint64 {
+    auto cumulative = [&](qint64 party) {
         TfrmRptCumul_Cr_Emb l(&dm->NARDEX);
         l.IdClient = party;
         l.DateF = end;
-        l.Unattended = true;
-        const auto p = RunListingHeadless(l);
-        const QStringList cells = p ? printedTexts(*p, "dbEMB2") : QStringList{"<none>"};
-        return cells.isEmpty() ? 0 : whole(cells.first());
+        return firstCell(l, "dbEMB2");
     };
-    auto detailed = [&](const char* side, qint64 party) -> qint64 {
+    auto detailed = [&](const char* side, qint64 party) {
         TfrmRptSit_Consigne_D l(&dm->NARDEX);
         l.Side = QLatin1String(side);
         l.IdParty = party;
         l.IdEmb = crate;
         l.DateD = start;
         l.DateF = end;
-        l.Unattended = true;
-        const auto p = RunListingHeadless(l);
-        const QStringList cells = p ? printedTexts(*p, "lSld_Emb") : QStringList{"<none>"};
-        return cells.isEmpty() ? 0 : whole(cells.first());
+        return firstCell(l, "lSld_Emb");
     };
     auto perType = [&](const char* side) -> qint64 {
         TfrmRptSit_Cons_G l(&dm->NARDEX);

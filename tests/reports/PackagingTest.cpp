@@ -298,6 +298,29 @@ TEST_F(PackagingTest, TheDetailedSituationMergesEachDayAndRunsFromTheOpeningBala
     EXPECT_TRUE(TfrmRptSit_Consigne_D::Fitted(many).endsWith(QStringLiteral("...")));
 }
 
+// The suppliers' entry hands over the end date only: the situation runs from
+// the year's first day, its opening is the year's, and its title names the
+// suppliers.
+TEST_F(PackagingTest, TheSuppliersDetailedSituationRunsFromTheYearsFirstDay) {
+    usePack(true);
+    packOpening("F", 20, crate, 4);
+    purchase(10, "00010", QDate(2024, 5, 2), 2, "12", depotA); // 12 bottles by 6: 2 crates
+    TfrmRptSit_Consigne_D rpt;
+    rpt.Side = QStringLiteral("F");
+    rpt.DateF = QDate(2024, 12, 31);
+    const auto p = RunListingHeadless(rpt);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR FOURNIS. - DETAILLEE"));
+    EXPECT_EQ(shownFirst(*p, "lPeriode"), QStringLiteral("Période du 01/01/2024 AU 31/12/2024"));
+    EXPECT_EQ(shown(*p, "lGroup"), QStringList({"GROSSISTE"}));
+    EXPECT_EQ(shown(*p, "dbSLD_AU"), QStringList({"Solde au 31/12/2023"}));
+    EXPECT_EQ(shown(*p, "dbOLD_SLD"), QStringList({"4"}));
+    EXPECT_EQ(shown(*p, "sdQT_P"), QStringList({"2"}));
+    EXPECT_EQ(shown(*p, "lSld_Emb"), QStringList({"6"}));
+    Figures f(DM()->NARDEX, 2024);
+    EXPECT_EQ(f.PackagingBalance(PartySide::Supplier, 20, QDate(2024, 12, 31), crate), 6);
+}
+
 TEST_F(PackagingTest, ABusyDayNeverMakesTheInsertFail) {
     usePack(true); // 6 bottles by 6: a crate each
     for (int i = 0; i < 60; ++i)
