@@ -241,6 +241,12 @@ QString AverageOpeningSql(AverageKind kind) {
         "WHERE (QTE > 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
 }
 
+QString CarriedOpeningSql() {
+    return QStringLiteral(
+        "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
+        "WHERE (QTE <> 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
+}
+
 std::unordered_map<qint64, Money> AverageCosts(fb::Connection& conn, AverageKind kind,
                                                const std::optional<QDate>& dateF) {
     const auto lines = LoadAverageSums(conn, AverageLinesSql(kind, dateF.has_value()), dateF);
@@ -259,10 +265,7 @@ std::unordered_map<qint64, Money> AverageCosts(fb::Connection& conn, AverageKind
     if (kind == AverageKind::Purchase) {
         // An article that opened below zero and bought nothing since keeps
         // the price its stock was carried at.
-        const auto carried = LoadAverageSums(
-            conn,
-            QStringLiteral("SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
-                           "WHERE (QTE <> 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0"));
+        const auto carried = LoadAverageSums(conn, CarriedOpeningSql());
         for (const auto& [id, s] : carried)
             if (!averages.contains(id)) averages.emplace(id, CutQuotient(s.value, s.qty));
     }

@@ -202,6 +202,10 @@ QString AverageLinesSql(AverageKind kind, bool dated);
 // empty for the kinds that do not count it.
 QString AverageOpeningSql(AverageKind kind);
 
+// Every opening-stock row with a quantity and a price, summed per article
+// (rows ID_ART, TOT_VAL, TOT_QTE): the price the stock was carried at.
+QString CarriedOpeningSql();
+
 // The kind's average of every article that has one, its lines dated on or
 // before `dateF` (every line of the year when nullopt). For the purchase cost,
 // an article whose only opening stock is below zero and that bought nothing
