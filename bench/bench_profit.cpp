@@ -391,7 +391,8 @@ bool linePrice(int runs) {
                        "WHERE T.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY T.ID_FACT, B.DESIG, A.ID_ART, A.NUM"),
     };
     const QStringList average = QStringList(lines)
-        << costing::AverageLinesSql(costing::AverageKind::Till, true)
+        << costing::AverageLinesSql(costing::AverageKind::Purchase, true)
+        << costing::AverageOpeningSql(costing::AverageKind::Purchase) << costing::CarriedOpeningSql()
         << QStringLiteral("SELECT SUM(MT_REM) FROM FENT_CS WHERE DFACT BETWEEN :DATE_D AND :DATE_F");
     const QStringList atLinePrice = QStringList(lines)
         << QStringLiteral("SELECT SUM(MT_REM) FROM FENT_CS WHERE DFACT BETWEEN :DATE_D AND :DATE_F");

@@ -17,9 +17,6 @@ namespace {
 
 Money decimalOf(fb::Query& q, int field) { return q.FieldByIndex(field).AsDecimal(); }
 
-// A part of a packaging balance as whole packs, as the money services count it.
-qint64 wholePacks(const Money& m) { return m.roundDecimals(0).integerPart(); }
-
 using PartyPack = std::pair<qint64, qint64>; // party, packaging
 
 // The terms of ArticleStocksSql and of DepotStocksSql (money/Figures.h) read
@@ -195,13 +192,8 @@ std::map<qint64, Money> YearClosing::LoyaltyPointsByClient() {
 }
 
 std::vector<YearClosing::Packaging> YearClosing::PackagingBalances(bool customers) {
-    const PartyTables& t = TablesOf(customers ? PartySide::Customer : PartySide::Supplier);
-    bool usePack = false;
-    {
-        fb::Query q(m_src, QStringLiteral("SELECT FIRST 1 USE_PACK FROM T_PARAMS"));
-        q.Open();
-        usePack = !q.Eof() && q.FieldByIndex(0).AsInteger() != 0;
-    }
+    const PartySide side = customers ? PartySide::Customer : PartySide::Supplier;
+    const PartyTables& t = TablesOf(side);
     std::vector<qint64> packagings;
     {
         fb::Query q(m_src, QStringLiteral("SELECT ID_EMB FROM FEMB ORDER BY ID_EMB"));
@@ -212,37 +204,12 @@ std::vector<YearClosing::Packaging> YearClosing::PackagingBalances(bool customer
         fb::Query q(m_src, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(t.partyId, t.partyTable));
         for (q.Open(); !q.Eof(); q.Next()) parties.push_back(q.FieldByIndex(0).AsInteger());
     }
-    // The three parts of every party's balance, each as whole packs.
-    std::map<PartyPack, qint64> balance;
-    auto add = [&](const QString& sql, int sign) {
-        fb::Query q(m_src, sql);
-        if (q.HasParam(QStringLiteral("TYPE"))) q.ParamByName(QStringLiteral("TYPE")).AsString(t.packagingType);
-        if (q.HasParam(QStringLiteral("D"))) q.ParamByName(QStringLiteral("D")).AsDate(YearEnd());
-        for (q.Open(); !q.Eof(); q.Next()) {
-            if (q.FieldByIndex(1).IsNull()) continue;
-            balance[{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] +=
-                sign * wholePacks(decimalOf(q, 2));
-        }
-    };
-    add(QStringLiteral("SELECT ID_TIERS, ID_EMB, SUM(QTE) FROM SLD_EMB WHERE TYPE_TIERS = :TYPE "
-                       "GROUP BY ID_TIERS, ID_EMB"),
-        1);
-    const QString given =
-        usePack ? QStringLiteral("SUM(L.QTE * L.AVOIR / A.COND)") : QStringLiteral("SUM(L.QTE * L.AVOIR)");
-    add(QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, %2 FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT "
-                       "JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.DFACT <= :D%5 GROUP BY E.%1, A.ID_EMBALLAGE")
-            .arg(t.partyId, given, t.docLines, t.docs, usePack ? QStringLiteral(" AND A.COND > 0") : QString()),
-        1);
-    add(QStringLiteral("SELECT E.%1, L.ID_EMB, SUM(L.QTE) FROM FDET_EMB_%2 L JOIN FENT_EMB_%2 E "
-                       "ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D GROUP BY E.%1, L.ID_EMB")
-            .arg(t.partyId, t.packagingSuffix),
-        -1);
+    // The money services' balances at 31/12, whole packs line by line.
+    const QHash<PartyPackaging, qint64> balance = PackagingBalancesAt(m_src, side, YearEnd());
     std::vector<Packaging> out;
     for (qint64 party : parties)
-        for (qint64 packaging : packagings) {
-            const auto it = balance.find({party, packaging});
-            if (it != balance.end() && it->second != 0) out.push_back({party, packaging, it->second});
-        }
+        for (qint64 packaging : packagings)
+            if (const qint64 b = balance.value(PartyPackaging{party, packaging})) out.push_back({party, packaging, b});
     return out;
 }
 
@@ -275,8 +242,9 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
     }
     ++m_readDone;
     // Prices from the year's purchases: the latest line's price, or the
-    // average over the lines bought (positive quantity, a price) at their net
-    // cost, as the costing counts a purchase.
+    // weighted average purchase cost at 31/12 (the one the valued listings
+    // print, the opening stock at its carried price included), so that the
+    // next year opens its stock at the value the closed year ended with.
     std::map<qint64, Money> bought;
     if (valuation == StockValuation::LastPrice) {
         fb::Query q(m_src,
@@ -286,16 +254,8 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
                                    "WHERE RN = 1"));
         for (q.Open(); !q.Eof(); q.Next()) bought[q.FieldByIndex(0).AsInteger()] = decimalOf(q, 1);
     } else if (valuation == StockValuation::AverageCost) {
-        fb::Query q(m_src,
-                    QStringLiteral("SELECT L.ID_ART, SUM(CAST(L.QTE * %1 AS NUMERIC(18, 4))), SUM(L.QTE) "
-                                   "FROM FDET_H L LEFT JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
-                                   "WHERE L.QTE > 0 AND L.P_UNIT <> 0 GROUP BY L.ID_ART")
-                        .arg(costing::NetPurchasePriceSql(QStringLiteral("L"), QStringLiteral("E"))));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const Money qty = decimalOf(q, 2);
-            // An average is cut to two decimals, never rounded.
-            if (!qty.isZero()) bought[q.FieldByIndex(0).AsInteger()] = TruncDecimals(2, decimalOf(q, 1) / qty);
-        }
+        for (const auto& [article, average] : costing::AverageCosts(m_src, costing::AverageKind::Purchase, YearEnd()))
+            bought[article] = average;
     }
     ++m_readDone;
     std::vector<StockRow> out;

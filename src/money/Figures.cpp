@@ -412,6 +412,25 @@ Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money 
     return points + oldPoints;
 }
 
+qint64 LinePacks(Money qty, Money cond, bool usePack) {
+    if (!usePack) return qty.integerPart();
+    if (cond <= Money()) return 0;
+    // Both in ten-thousandths: the quotient of the raw values is the exact one,
+    // cut toward zero.
+    return qty.raw() / cond.raw();
+}
+
+QString LinePacksSql(const QString& line, const QString& article, bool usePack) {
+    return usePack ? QStringLiteral("IIF(%2.COND > 0, TRUNC(%1.QTE / %2.COND), 0) * %1.AVOIR").arg(line, article)
+                   : QStringLiteral("TRUNC(%1.QTE) * %1.AVOIR").arg(line);
+}
+
+bool UsesPacks(fb::Connection& conn) {
+    fb::Query p(conn, QStringLiteral("SELECT FIRST 1 USE_PACK FROM T_PARAMS"));
+    p.Open();
+    return !p.Eof() && p.FieldByIndex(0).AsInteger() != 0;
+}
+
 qint64 Figures::PackagingBalance(PartySide side, qint64 partyId, const QDate& date, qint64 packagingId) {
     const PartyTables& t = TablesOf(side);
     bool usePack = false;
@@ -421,49 +440,38 @@ qint64 Figures::PackagingBalance(PartySide side, qint64 partyId, const QDate& da
         p.Open();
         usePack = !p.Eof() && p.FieldByName(QStringLiteral("USE_PACK")).AsInteger() != 0;
     }
-    // Quantities entered by pack: the units of a line make QTE / COND packs.
-    const QString given =
-        usePack ? QStringLiteral("SUM(L.QTE * L.AVOIR / A.COND)") : QStringLiteral("SUM(L.QTE * L.AVOIR)");
-    const QString packOnly = usePack ? QStringLiteral(" AND A.COND > 0") : QString();
     const QString sql = QStringLiteral(
         "SELECT "
         "(SELECT SUM(QTE) FROM SLD_EMB WHERE ID_TIERS = :ID AND ID_EMB = :EMB AND TYPE_TIERS = :TYPE) AS OPENING, "
-        "(SELECT %1 FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
-        "  WHERE E.%5 = :ID AND E.DFACT <= :D AND A.ID_EMBALLAGE = :EMB%2) AS GIVEN, "
-        "(SELECT SUM(L.QTE) FROM FDET_EMB_%6 L JOIN FENT_EMB_%6 E ON E.ID_FACT = L.ID_FACT "
-        "  WHERE E.%5 = :ID AND L.ID_EMB = :EMB AND E.DFACT <= :D) AS RETURNED "
+        "(SELECT SUM(%1) FROM %2 L JOIN %3 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
+        "  WHERE E.%4 = :ID AND E.DFACT <= :D AND A.ID_EMBALLAGE = :EMB) AS GIVEN, "
+        "(SELECT SUM(L.QTE) FROM FDET_EMB_%5 L JOIN FENT_EMB_%5 E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE E.%4 = :ID AND L.ID_EMB = :EMB AND E.DFACT <= :D) AS RETURNED "
         "FROM RDB$DATABASE");
-    fb::Query& q = query(sql.arg(given, packOnly, t.docLines, t.docs, t.partyId, t.packagingSuffix));
+    fb::Query& q = query(sql.arg(LinePacksSql(QStringLiteral("L"), QStringLiteral("A"), usePack), t.docLines, t.docs,
+                                 t.partyId, t.packagingSuffix));
     CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(partyId);
     q.ParamByName(QStringLiteral("EMB")).AsInteger(packagingId);
     q.ParamByName(QStringLiteral("TYPE")).AsString(t.packagingType);
     q.ParamByName(QStringLiteral("D")).AsDate(date);
     q.Open();
-    // Each part as a whole number of packs (a part pack rounds to the nearest,
-    // half away from zero).
+    // The packs given are whole line by line; the opening balance and the
+    // returns are counted in packs, each sum read as a whole number (half
+    // away from zero).
     auto whole = [&](const char* f) { return dec(q, f).roundDecimals(0).integerPart(); };
     return whole("OPENING") + whole("GIVEN") - whole("RETURNED");
 }
 
 QHash<PartyPackaging, qint64> PackagingBalancesAt(fb::Connection& conn, PartySide side, const QDate& date) {
     const PartyTables& t = TablesOf(side);
-    bool usePack = false;
-    {
-        fb::Query p(conn, QStringLiteral("SELECT FIRST 1 USE_PACK FROM T_PARAMS"));
-        p.Open();
-        usePack = !p.Eof() && p.FieldByName(QStringLiteral("USE_PACK")).AsInteger() != 0;
-        p.Close();
-    }
-    const QString given =
-        usePack ? QStringLiteral("SUM(L.QTE * L.AVOIR / A.COND)") : QStringLiteral("SUM(L.QTE * L.AVOIR)");
-    const QString packOnly = usePack ? QStringLiteral(" AND A.COND > 0") : QString();
+    const bool usePack = UsesPacks(conn);
     // Each part summed per pair as PackagingBalance sums it, then made whole.
     const QStringList parts{
         QStringLiteral("SELECT ID_TIERS, ID_EMB, SUM(QTE) FROM SLD_EMB WHERE TYPE_TIERS = :TYPE GROUP BY 1, 2"),
-        QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, %2 FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT "
-                       "JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.DFACT <= :D%5 GROUP BY 1, 2")
-            .arg(t.partyId, given, t.docLines, t.docs, packOnly),
+        QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, SUM(%2) FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT "
+                       "JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.DFACT <= :D GROUP BY 1, 2")
+            .arg(t.partyId, LinePacksSql(QStringLiteral("L"), QStringLiteral("A"), usePack), t.docLines, t.docs),
         QStringLiteral("SELECT E.%1, L.ID_EMB, -SUM(L.QTE) FROM FDET_EMB_%2 L JOIN FENT_EMB_%2 E "
                        "ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D GROUP BY 1, 2")
             .arg(t.partyId, t.packagingSuffix)};
@@ -476,8 +484,8 @@ QHash<PartyPackaging, qint64> PackagingBalancesAt(fb::Connection& conn, PartySid
         for (; !q.Eof(); q.Next()) {
             if (q.FieldByIndex(1).IsNull()) continue;
             const PartyPackaging k{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()};
-            // A part pack rounds to the nearest, half away from zero; the
-            // returns come negated, so their rounding mirrors.
+            // A part read as a whole number, half away from zero; the returns
+            // come negated, so their rounding mirrors.
             balances[k] += q.FieldByIndex(2).AsDecimal().roundDecimals(0).integerPart();
         }
         q.Close();

@@ -130,9 +130,25 @@ private:
 // carried-over points are added. 0 when either setting is 0.
 Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money oldPoints);
 
-// Every party's packaging balances at the end of `date`, by the terms and the
-// rounding of Figures::PackagingBalance, in three grouped statements: the
-// whole packs per (party, packaging); pairs without any row are absent.
+// Returnable packaging goes by whole packs. A document line of an article
+// that brings packaging gives, when quantities go by pack (T_PARAMS.USE_PACK:
+// the line holds units, COND of them to a pack), the whole packs its units
+// fill, QTE / COND cut toward zero, none for a pack size not above 0;
+// otherwise its quantity is the packs, cut to a whole number. A credit note's
+// negative quantity gives packs back. Every reader of a party's packaging
+// (the balance, the closing, the packaging listings, the consigne voucher)
+// counts each line so: 30 bottles packed by 12 are 2 packs everywhere, and
+// the packs add up line by line and day by day.
+qint64 LinePacks(Money qty, Money cond, bool usePack);
+// The same in SQL, signed by the line's AVOIR: `line` and `article` are the
+// aliases of the document line (QTE, AVOIR) and of its FART row (COND).
+QString LinePacksSql(const QString& line, const QString& article, bool usePack);
+// Whether quantities go by pack (T_PARAMS.USE_PACK).
+bool UsesPacks(fb::Connection& conn);
+
+// Every party's packaging balances at the end of `date`, by the terms of
+// Figures::PackagingBalance, in three grouped statements: the whole packs per
+// (party, packaging); pairs without any row are absent.
 struct PartyPackaging {
     qint64 party = 0;
     qint64 packaging = 0;

@@ -75,20 +75,9 @@ const Geometry& geometry(bool a5) {
 }
 } // namespace
 
-qint64 PacksFor(Money qte, const QString& cond) {
+qint64 PacksFor(Money qte, const QString& cond, bool usePack) {
     const QString c = cond.trimmed();
-    qint64 size = 1;
-    if (IsNumber(c)) {
-        size = Money::fromString(c).integerPart();
-        if (size <= 0) size = 1;
-    }
-    const bool negative = qte < Money();
-    const Money units = negative ? -qte : qte;
-    // whole packs, one more for what is left over
-    const Money packs = units / Money(size);
-    qint64 n = packs.integerPart();
-    if (Money(n) < packs) ++n;
-    return negative ? -n : n;
+    return LinePacks(qte, IsNumber(c) ? Money::fromString(c) : Money(), usePack);
 }
 
 TfrmRptFact_Consigne::TfrmRptFact_Consigne(bool a5, QObject* owner) : TRptLayout(owner), m_a5(a5) {
@@ -310,6 +299,7 @@ bool TfrmRptFact_Consigne::FillConsigne() {
         qint64 delivered = 0, returned = 0, held = 0;
     };
     std::map<qint64, Pack> packs; // by packaging
+    const bool usePack = UsesPacks(c);
     // opening balances of the customer
     {
         fb::Query q(c,
@@ -336,24 +326,25 @@ bool TfrmRptFact_Consigne::FillConsigne() {
             it->second.art1Null = false;
             it->second.num = l.num;
         }
-        it->second.delivered += PacksFor(l.qte, l.cond);
+        it->second.delivered += PacksFor(l.qte, l.cond, usePack);
     }
     // the customer's earlier sales, line by line (credit notes give packs back)
     {
         // driven by the customer's documents (his index, then their lines): the
         // outer joins fix that order, so the engine never walks the whole FDET
-        fb::Query q(c,
-                    QStringLiteral("SELECT F.ID_EMBALLAGE, F.COND, B.QTE FROM FENT A LEFT JOIN FDET B ON "
-                                   "A.ID_FACT = B.ID_FACT LEFT JOIN FART F ON F.ID_ART = B.ID_ART WHERE "
-                                   "A.ID_CLIENT = :ID_CLIENT AND F.ID_EMBALLAGE <> -1 AND ") +
-                        kMoment);
+        fb::Query q(
+            c,
+            QStringLiteral("SELECT F.ID_EMBALLAGE, F.COND, B.QTE * B.AVOIR AS QTE FROM FENT A LEFT JOIN FDET B ON "
+                           "A.ID_FACT = B.ID_FACT LEFT JOIN FART F ON F.ID_ART = B.ID_ART WHERE "
+                           "A.ID_CLIENT = :ID_CLIENT AND F.ID_EMBALLAGE <> -1 AND ") +
+                kMoment);
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
         q.ParamByName(QStringLiteral("D")).AsDate(m_date);
         q.ParamByName(QStringLiteral("H")).AsTime(m_time);
         for (q.Open(); !q.Eof(); q.Next()) {
             const qint64 e = q.FieldByName(QStringLiteral("ID_EMBALLAGE")).AsInteger();
             packs[e].held += PacksFor(q.FieldByName(QStringLiteral("QTE")).AsDecimal(),
-                                      q.FieldByName(QStringLiteral("COND")).AsString());
+                                      q.FieldByName(QStringLiteral("COND")).AsString(), usePack);
         }
     }
     // packs returned before this invoice

@@ -98,8 +98,8 @@ public:
     explicit TfrmRptFact_Consigne_A5(QObject* owner = nullptr) : TfrmRptFact_Consigne(true, owner) {}
 };
 
-// Whole packs for a quantity of units packed `cond` to the pack (`cond` as
-// stored: empty or not a number means 1 unit a pack, 0 too): a quantity short
-// of a full pack needs one more pack; a negative quantity (a credit note) gives
-// back as many packs.
-qint64 PacksFor(Money qte, const QString& cond);
+// The packs of a line of `qte` units of an article packed `cond` to the pack
+// (`cond` as stored: empty or not a number is no pack size), by the one rule
+// of every packaging figure (money/Figures.h LinePacks): whole packs when
+// quantities go by pack, a credit note's negative quantity giving them back.
+qint64 PacksFor(Money qte, const QString& cond, bool usePack);

@@ -185,29 +185,12 @@ Money RunningArticle::take(Money qty, Money price) {
 }
 
 std::optional<Money> AverageCost(AverageKind kind, const std::optional<AverageSums>& lines,
-                                 const std::optional<AverageSums>& opening, Money fallback) {
-    switch (kind) {
-    case AverageKind::ListPurchase:
-    case AverageKind::ListSale:
-        if (!lines || lines->qty.isZero()) return std::nullopt;
-        return CutQuotient(lines->value, lines->qty);
-    case AverageKind::Till:
-        if (!lines || lines->qty.isZero()) return std::nullopt;
-        return lines->value / lines->qty;
-    case AverageKind::SalesByCustomer: {
-        Money v, n;
-        if (lines) v += lines->value, n += lines->qty;
-        if (opening) v += opening->value, n += opening->qty;
-        return n > Money() ? CutQuotient(v, n) : Money();
-    }
-    case AverageKind::GlobalSituation: {
-        Money v, n;
-        if (lines && !lines->qty.isZero()) v += lines->value, n += lines->qty;
-        if (opening && !opening->qty.isZero()) v += opening->value, n += opening->qty;
-        return n.isZero() ? fallback : CutQuotient(v, n);
-    }
-    }
-    return std::nullopt;
+                                 const std::optional<AverageSums>& opening) {
+    Money v, n;
+    if (lines) v += lines->value, n += lines->qty;
+    if (opening && kind == AverageKind::Purchase) v += opening->value, n += opening->qty;
+    if (n <= Money()) return std::nullopt;
+    return CutQuotient(v, n);
 }
 
 QString NetPurchasePriceSql(const QString& line, const QString& header) {
@@ -219,18 +202,14 @@ QString NetPurchasePriceSql(const QString& line, const QString& header) {
 
 QString AverageLinesSql(AverageKind kind, bool dated) {
     switch (kind) {
-    case AverageKind::ListPurchase:
-    case AverageKind::Till:
-        if (!dated)
-            return QStringLiteral(
-                "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM FDET_H "
-                "WHERE (QTE > 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
+    case AverageKind::Purchase:
         return QStringLiteral(
-            "SELECT B.ID_ART, SUM(B.QTE * B.P_UNIT) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
-            "FROM FENT_H A JOIN FDET_H B ON A.ID_FACT = B.ID_FACT "
-            "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) "
-            "GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0");
-    case AverageKind::ListSale: {
+                   "SELECT B.ID_ART, SUM(B.QTE * %1) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
+                   "FROM FDET_H B LEFT JOIN FENT_H A ON A.ID_FACT = B.ID_FACT "
+                   "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0)%2 GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0")
+            .arg(NetPurchasePriceSql(QStringLiteral("B"), QStringLiteral("A")),
+                 dated ? QStringLiteral(" AND (A.DFACT <= :DATE_F)") : QString());
+    case AverageKind::Sale: {
         // The lines' gross amounts, pre-tax: a tax-inclusive line (a counter
         // sale's) gives the pre-tax part of its amount by the sales lines' rule.
         namespace sql = sales_line_sql;
@@ -251,33 +230,46 @@ QString AverageLinesSql(AverageKind kind, bool dated) {
                    "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) GROUP BY B.ID_ART")
             .arg(value);
     }
-    case AverageKind::SalesByCustomer:
-        return QStringLiteral(
-                   "SELECT B.ID_ART, SUM(B.QTE * %1) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
-                   "FROM FENT_H A JOIN FDET_H B ON A.ID_FACT = B.ID_FACT "
-                   "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) "
-                   "GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0")
-            .arg(NetPurchasePriceSql(QStringLiteral("B"), QStringLiteral("A")));
-    case AverageKind::GlobalSituation:
-        return QStringLiteral(
-            "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM FDET_H "
-            "WHERE QTE <> 0 GROUP BY ID_ART");
     }
     return QString();
 }
 
 QString AverageOpeningSql(AverageKind kind) {
-    switch (kind) {
-    case AverageKind::SalesByCustomer:
-        return QStringLiteral(
-            "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
-            "WHERE (QTE > 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
-    case AverageKind::GlobalSituation:
-        return QStringLiteral(
-            "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
-            "WHERE QTE <> 0 GROUP BY ID_ART");
-    default: return QString();
+    if (kind != AverageKind::Purchase) return QString();
+    return QStringLiteral(
+        "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
+        "WHERE (QTE > 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
+}
+
+QString CarriedOpeningSql() {
+    return QStringLiteral(
+        "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
+        "WHERE (QTE <> 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
+}
+
+std::unordered_map<qint64, Money> AverageCosts(fb::Connection& conn, AverageKind kind,
+                                               const std::optional<QDate>& dateF) {
+    const auto lines = LoadAverageSums(conn, AverageLinesSql(kind, dateF.has_value()), dateF);
+    const auto opening = LoadAverageSums(conn, AverageOpeningSql(kind));
+    std::unordered_map<qint64, Money> averages;
+    auto add = [&](qint64 id) {
+        if (averages.contains(id)) return;
+        const auto l = lines.find(id);
+        const auto o = opening.find(id);
+        if (const auto a = AverageCost(kind, l == lines.end() ? std::nullopt : std::optional(l->second),
+                                       o == opening.end() ? std::nullopt : std::optional(o->second)))
+            averages.emplace(id, *a);
+    };
+    for (const auto& [id, s] : lines) add(id);
+    for (const auto& [id, s] : opening) add(id);
+    if (kind == AverageKind::Purchase) {
+        // An article that opened below zero and bought nothing since keeps
+        // the price its stock was carried at.
+        const auto carried = LoadAverageSums(conn, CarriedOpeningSql());
+        for (const auto& [id, s] : carried)
+            if (!averages.contains(id)) averages.emplace(id, CutQuotient(s.value, s.qty));
     }
+    return averages;
 }
 
 std::unordered_map<qint64, AverageSums> LoadAverageSums(fb::Connection& conn, const QString& sql,

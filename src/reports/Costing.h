@@ -171,19 +171,23 @@ struct AverageSums {
 };
 
 enum class AverageKind {
-    ListPurchase, // valued article list, purchase basis: gross prices, no opening stock, cut
-    ListSale, // valued article list, sale basis: sale lines, cut
-    Till, // till profit, average mode: as the purchase basis, four decimals, not cut
-    SalesByCustomer, // net purchase prices and the opening stock, cut, 0 without quantity
-    GlobalSituation, // every purchase line and opening row of the year, cut, else P_HA
+    // The weighted average purchase cost (CUMP), the one every reader of a
+    // "CUMP" takes (the closing's final stock, the valued article list, the
+    // sales at average cost, the till profit): the purchase lines bought
+    // (QTE > 0, a price) at their net price (line and document discounts
+    // compounded, cast to two decimals), with the opening stock at the price
+    // it was carried at (rows QTE > 0 with a price); cut to two decimals.
+    Purchase,
+    // The average pre-tax sale price (the valued list's sale basis): the sale
+    // lines sold (QTE > 0, a price), gross; cut to two decimals.
+    Sale,
 };
 
-// The average of one article from its purchase (or sale) sums and its
-// opening-stock sums; nullopt when the kind has no average for it (the user
-// of the kind then falls back as it says). `fallback` is the price a kind
-// takes itself when there is no quantity (P_HA for the global situation).
+// The average of one article from its line sums and (for the purchase cost)
+// its opening-stock sums; nullopt when no quantity above 0 enters it (the
+// reader then falls back as it says: P_HA, the ticket's price, 0).
 std::optional<Money> AverageCost(AverageKind kind, const std::optional<AverageSums>& lines,
-                                 const std::optional<AverageSums>& opening, Money fallback = Money());
+                                 const std::optional<AverageSums>& opening = std::nullopt);
 
 // The net unit cost of a purchase line as the costing counts it: its price
 // less the line's discount and the document's discount (percentages), cast to
@@ -192,11 +196,22 @@ std::optional<Money> AverageCost(AverageKind kind, const std::optional<AverageSu
 QString NetPurchasePriceSql(const QString& line, const QString& header);
 
 // The grouped statement of the kind's admitted lines: rows ID_ART, TOT_VAL,
-// TOT_QTE; parameter :DATE_F when `dated` (the kinds with a date bound).
+// TOT_QTE; parameter :DATE_F when `dated` (lines dated on or before it).
 QString AverageLinesSql(AverageKind kind, bool dated);
 // The opening-stock sums the kind counts (rows ID_ART, TOT_VAL, TOT_QTE);
 // empty for the kinds that do not count it.
 QString AverageOpeningSql(AverageKind kind);
+
+// Every opening-stock row with a quantity and a price, summed per article
+// (rows ID_ART, TOT_VAL, TOT_QTE): the price the stock was carried at.
+QString CarriedOpeningSql();
+
+// The kind's average of every article that has one, its lines dated on or
+// before `dateF` (every line of the year when nullopt). For the purchase cost,
+// an article whose only opening stock is below zero and that bought nothing
+// since keeps the price that stock was carried at.
+std::unordered_map<qint64, Money> AverageCosts(fb::Connection& conn, AverageKind kind,
+                                               const std::optional<QDate>& dateF);
 
 // Per-article sums read from one of those statements.
 std::unordered_map<qint64, AverageSums> LoadAverageSums(fb::Connection& conn, const QString& sql,

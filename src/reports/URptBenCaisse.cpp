@@ -138,12 +138,7 @@ void TfrmRptBenCaisse::Prepare() {
         AtAverage =
             !Unattended && MsgBox(QStringLiteral("Voulez-vous calculer au CUMP ?"), mtConfirmation, mbYesNo) == mrYes;
     std::unordered_map<qint64, Money> average;
-    if (*AtAverage) {
-        const auto sums = costing::LoadAverageSums(
-            Connection(), costing::AverageLinesSql(costing::AverageKind::Till, true), LastDay());
-        for (const auto& [id, s] : sums)
-            if (const auto a = costing::AverageCost(costing::AverageKind::Till, s, std::nullopt)) average[id] = *a;
-    }
+    if (*AtAverage) average = costing::AverageCosts(Connection(), costing::AverageKind::Purchase, LastDay());
     const std::unordered_map<qint64, ArticleTerms> terms = ReadArticleTerms(Connection());
     const bool one = IdVendor != -1;
     // Every line of the period's tickets, ticket by ticket, each ticket's in

@@ -18,26 +18,21 @@ void TfrmRptCumul_Cr_Emb::Prepare() {
     layColumns();
     fb::Connection& c = Connection();
     m_cells.clear();
-    // Packs given: per client, packaging (and pack size when quantities go by
-    // pack), the whole quantity; converted to whole packs when it reaches one.
-    const bool usePack = WC().UsePack;
+    // Packs given: per client and packaging, whole line by line as the
+    // client's balance counts them.
     {
         fb::Query q(c,
-                    QStringLiteral("SELECT E.ID_CLIENT, A.ID_EMBALLAGE, %1 SUM(L.QTE) "
+                    QStringLiteral("SELECT E.ID_CLIENT, A.ID_EMBALLAGE, SUM(%1) "
                                    "FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
                                    "JOIN FART A ON A.ID_ART = L.ID_ART "
-                                   "WHERE E.DFACT <= :DATE_SOLDE AND A.ID_EMBALLAGE <> -1 "
-                                   "GROUP BY %2")
-                        .arg(usePack ? QStringLiteral("A.COND,") : QStringLiteral("CAST(0 AS NUMERIC(15,2)),"),
-                             QStringLiteral("1, 2, 3")));
+                                   "WHERE E.DFACT <= :DATE_SOLDE AND A.ID_EMBALLAGE <> -1 GROUP BY 1, 2")
+                        .arg(LinePacksSql(QStringLiteral("L"), QStringLiteral("A"), UsesPacks(c))));
         q.ParamByName(QStringLiteral("DATE_SOLDE")).AsDate(DateF);
         q.Open();
         for (; !q.Eof(); q.Next()) {
             if (q.FieldByIndex(1).IsNull()) continue;
-            qint64 given = q.FieldByIndex(3).AsDecimal().integerPart();
-            const qint64 cond = q.FieldByIndex(2).AsDecimal().integerPart();
-            if (usePack && cond > 0 && given >= cond) given /= cond;
-            m_cells[PartyPackaging{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] += given;
+            m_cells[PartyPackaging{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] +=
+                q.FieldByIndex(2).AsDecimal().integerPart();
         }
         q.Close();
     }

@@ -2,6 +2,7 @@
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "money/Figures.h"
 #include "printing/QueryRows.h"
 
 TfrmRptEtat_Emballage::TfrmRptEtat_Emballage(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
@@ -13,13 +14,6 @@ TfrmRptEtat_Emballage::TfrmRptEtat_Emballage(fb::Connection* conn, QObject* owne
 
 TfrmRptEtat_Emballage::~TfrmRptEtat_Emballage() = default;
 
-qint64 TfrmRptEtat_Emballage::DeliveredPacks(qint64 quantity, Money cond, bool usePack) {
-    if (!usePack) return quantity;
-    qint64 c = cond.integerPart();
-    if (c == 0) c = 1;
-    return quantity >= c ? quantity / c : quantity;
-}
-
 void TfrmRptEtat_Emballage::Prepare() {
     if (!DateF.isValid()) DateF = listing::YearBounds(WC().ExerciseYear).second;
     const bool cust = customers();
@@ -29,21 +23,20 @@ void TfrmRptEtat_Emballage::Prepare() {
     const QString lines = cust ? QStringLiteral("FDET") : QStringLiteral("FDET_H");
     const QString party = cust ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");
     const QString suffix = cust ? QStringLiteral("CL") : QStringLiteral("FR");
-    // Delivered: per article of a packaging, its whole quantity (a credit
-    // note's counted back), in packs.
+    // Delivered: whole packs line by line (a credit note's given back), as
+    // the party's balance counts them.
     {
         fb::Query q(c,
-                    QStringLiteral("SELECT A.ID_EMBALLAGE, A.COND, SUM(L.QTE * L.AVOIR) FROM %1 L "
+                    QStringLiteral("SELECT A.ID_EMBALLAGE, SUM(%4) FROM %1 L "
                                    "JOIN %2 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
                                    "WHERE E.%3 = :ID_PARTY AND E.DFACT <= :DATE_F AND A.ID_EMBALLAGE <> -1 "
-                                   "GROUP BY L.ID_ART, A.ID_EMBALLAGE, A.COND")
-                        .arg(lines, docs, party));
+                                   "GROUP BY A.ID_EMBALLAGE")
+                        .arg(lines, docs, party, LinePacksSql(QStringLiteral("L"), QStringLiteral("A"), UsesPacks(c))));
         q.ParamByName(QStringLiteral("ID_PARTY")).AsInteger(IdParty);
         q.ParamByName(QStringLiteral("DATE_F")).AsDate(DateF);
         q.Open();
         for (; !q.Eof(); q.Next())
-            m_figures[q.FieldByIndex(0).AsInteger()].delivered += DeliveredPacks(
-                q.FieldByIndex(2).AsDecimal().integerPart(), q.FieldByIndex(1).AsDecimal(), WC().UsePack);
+            m_figures[q.FieldByIndex(0).AsInteger()].delivered += q.FieldByIndex(1).AsDecimal().integerPart();
         q.Close();
     }
     {

@@ -17,10 +17,6 @@ public:
     QString PartyName;
     QDate DateF;
 
-    // The packs of an article's whole quantity: by pack when quantities go by
-    // pack and the quantity reaches a pack (a pack of 0 counts as 1).
-    static qint64 DeliveredPacks(qint64 quantity, Money cond, bool usePack);
-
 protected:
     void Prepare() override;
     void Open(QueryRows& rows) override;

@@ -42,16 +42,11 @@ void TfrmRptListArtEv::Prepare() {
             MsgBox(QString::fromUtf8("Voulez-vous évaluer au CUMP d'Achat ?"), mtConfirmation, mbYesNo) == mrYes;
 
     m_prices.clear();
-    if (!purchaseBasis() || *PurchaseAverage) {
-        const costing::AverageKind kind =
-            purchaseBasis() ? costing::AverageKind::ListPurchase : costing::AverageKind::ListSale;
+    if (!purchaseBasis() || *PurchaseAverage)
         // Today: every line of the year, whatever its date.
-        const bool dated = !today();
-        const auto sums = costing::LoadAverageSums(Connection(), costing::AverageLinesSql(kind, dated),
-                                                   dated ? std::optional<QDate>(ValuationDate()) : std::nullopt);
-        for (const auto& [id, s] : sums)
-            if (const auto avg = costing::AverageCost(kind, s, std::nullopt)) m_prices[id] = *avg;
-    }
+        m_prices = costing::AverageCosts(Connection(),
+                                         purchaseBasis() ? costing::AverageKind::Purchase : costing::AverageKind::Sale,
+                                         today() ? std::nullopt : std::optional<QDate>(ValuationDate()));
     m_stocks.clear();
     if (!today()) m_stocks = ArticleStocksAt(Connection(), ValuationDate());
 }

@@ -3,6 +3,7 @@
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "money/Figures.h"
 #include "printing/QueryRows.h"
 
 TfrmRptSit_Cons_G::TfrmRptSit_Cons_G(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
@@ -12,36 +13,26 @@ TfrmRptSit_Cons_G::TfrmRptSit_Cons_G(fb::Connection* conn, QObject* owner) : TRp
 
 TfrmRptSit_Cons_G::~TfrmRptSit_Cons_G() = default;
 
-qint64 TfrmRptSit_Cons_G::LinePacks(Money qte, int avoir, Money cond, bool usePack) {
-    qint64 q = qte.integerPart();
-    if (avoir == -1) q = -q;
-    const qint64 c = cond.integerPart();
-    if (usePack && c > 0 && q >= c) q /= c;
-    return q;
-}
-
 void TfrmRptSit_Cons_G::Prepare() {
     if (!DateF.isValid()) DateF = listing::YearBounds(WC().ExerciseYear).second;
     const bool cust = customers();
-    const bool usePack = WC().UsePack;
     fb::Connection& c = Connection();
     m_balance.clear();
-    // The lines of one shape count alike: read them grouped with their count.
+    // The packs given, whole line by line (a credit note's given back), as
+    // every party's balance counts them.
     {
         fb::Query q(c,
-                    QStringLiteral("SELECT A.ID_EMBALLAGE, A.COND, L.QTE, E.AVOIR, COUNT(*) "
-                                   "FROM %1 L JOIN %2 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
-                                   "WHERE E.DFACT <= :DATE_SOLDE AND A.ID_EMBALLAGE <> -1 GROUP BY 1, 2, 3, 4")
-                        .arg(cust ? QStringLiteral("FDET") : QStringLiteral("FDET_H"),
+                    QStringLiteral("SELECT A.ID_EMBALLAGE, SUM(%1) "
+                                   "FROM %2 L JOIN %3 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
+                                   "WHERE E.DFACT <= :DATE_SOLDE AND A.ID_EMBALLAGE <> -1 GROUP BY 1")
+                        .arg(LinePacksSql(QStringLiteral("L"), QStringLiteral("A"), UsesPacks(c)),
+                             cust ? QStringLiteral("FDET") : QStringLiteral("FDET_H"),
                              cust ? QStringLiteral("FENT") : QStringLiteral("FENT_H")));
         q.ParamByName(QStringLiteral("DATE_SOLDE")).AsDate(DateF);
         q.Open();
-        for (; !q.Eof(); q.Next()) {
-            if (q.FieldByIndex(0).IsNull()) continue;
-            m_balance[q.FieldByIndex(0).AsInteger()] += q.FieldByIndex(4).AsInteger() *
-                LinePacks(q.FieldByIndex(2).AsDecimal(), int(q.FieldByIndex(3).AsInteger()),
-                          q.FieldByIndex(1).AsDecimal(), usePack);
-        }
+        for (; !q.Eof(); q.Next())
+            if (!q.FieldByIndex(0).IsNull())
+                m_balance[q.FieldByIndex(0).AsInteger()] += q.FieldByIndex(1).AsDecimal().integerPart();
         q.Close();
     }
     for (const auto& [sql, sign] :

@@ -1,8 +1,9 @@
 #pragma once
 // The global packaging situation ("Situation globales des emballages"): one
 // line per packaging type with the balance of all clients (or all suppliers)
-// together at a date: the packs given with the documents (a credit note's
-// negated, never divided), plus the opening balances, less the returns.
+// together at a date: the packs given with the documents, whole line by line
+// as every party's balance counts them (money/Figures.h LinePacks), plus the
+// opening balances, less the returns.
 #include <QHash>
 #include "reports/Listing.h"
 
@@ -14,10 +15,6 @@ public:
 
     QString Side = QStringLiteral("C");
     QDate DateF;
-
-    // The packs of one line: its whole quantity, negated on a credit note,
-    // divided by the pack size (when quantities go by pack and it reaches one).
-    static qint64 LinePacks(Money qte, int avoir, Money cond, bool usePack);
 
 protected:
     void Prepare() override;

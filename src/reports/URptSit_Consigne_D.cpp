@@ -66,8 +66,9 @@ QString TfrmRptSit_Consigne_D::Fitted(const QString& joined) {
 }
 
 void TfrmRptSit_Consigne_D::Prepare() {
-    // Without a start (the suppliers' entry hands over the end only), from the beginning.
-    if (!DateD.isValid()) DateD = QDate(1899, 12, 30);
+    // Without a start (the suppliers' entry hands over the end only), from the
+    // year's first day: the balance before it is the year's opening.
+    if (!DateD.isValid()) DateD = listing::YearBounds(WC().ExerciseYear).first;
     if (!DateF.isValid()) DateF = listing::YearBounds(WC().ExerciseYear).second;
     BuildMovements();
 }
@@ -135,8 +136,9 @@ MovesByParty readOpenings(fb::Connection& c, const PackCriteria& k) {
 // The packs the documents of the period gave.
 MovesByParty readDocumentPacks(fb::Connection& c, const PackCriteria& k) {
     MovesByParty docs;
-    // The packs of a line: its whole quantity (a credit note's counted
-    // back) over the whole pack size, cut; none for a pack size of 0.
+    // The packs of a line, whole line by line as the party's balance counts
+    // them (a credit note's given back).
+    const bool usePack = UsesPacks(c);
     fb::Query q(
         c,
         QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, E.DFACT, E.NOFACT, L.QTE * L.AVOIR, A.COND "
@@ -148,13 +150,11 @@ MovesByParty readDocumentPacks(fb::Connection& c, const PackCriteria& k) {
                  k.partyFilter()));
     k.bind(q);
     q.Open();
-    for (; !q.Eof(); q.Next()) {
-        const qint64 cond = q.FieldByIndex(5).AsDecimal().integerPart();
-        const qint64 qte = q.FieldByIndex(4).AsDecimal().integerPart();
-        docs[q.FieldByIndex(0).AsInteger()].push_back({q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger(),
-                                                       q.FieldByIndex(2).AsDate(), q.FieldByIndex(3).AsString(),
-                                                       cond == 0 ? 0 : qte / cond});
-    }
+    for (; !q.Eof(); q.Next())
+        docs[q.FieldByIndex(0).AsInteger()].push_back(
+            {q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger(), q.FieldByIndex(2).AsDate(),
+             q.FieldByIndex(3).AsString(),
+             LinePacks(q.FieldByIndex(4).AsDecimal(), q.FieldByIndex(5).AsDecimal(), usePack)});
     q.Close();
     return docs;
 }
@@ -323,7 +323,8 @@ void TfrmRptSit_Consigne_D::Open(QueryRows& rows) {
 
 ListingShape TfrmRptSit_Consigne_D::Shape() {
     ListingShape s;
-    s.title = QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT - DETAILLEE");
+    s.title = customers() ? QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT - DETAILLEE")
+                          : QStringLiteral("SITIUATION DES EMBALLAGES PAR FOURNIS. - DETAILLEE");
     s.caption =
         QStringLiteral("Période du ") + listing::DateText(DateD) + QStringLiteral(" AU ") + listing::DateText(DateF);
     s.page = report::PageSetup::A4().margins(10, 8, 8, 8);

@@ -35,12 +35,8 @@ TfrmRptSortie_Clt_Art::TfrmRptSortie_Clt_Art(fb::Connection* conn, QObject* owne
 TfrmRptSortie_Clt_Art::~TfrmRptSortie_Clt_Art() = default;
 
 Money TfrmRptSortie_Clt_Art::AverageCost(qint64 idArt) const {
-    auto b = m_bought.find(idArt);
-    auto o = m_opening.find(idArt);
-    return costing::AverageCost(costing::AverageKind::SalesByCustomer,
-                                b == m_bought.end() ? std::nullopt : std::optional(b->second),
-                                o == m_opening.end() ? std::nullopt : std::optional(o->second))
-        .value_or(Money());
+    const auto it = m_average.find(idArt);
+    return it == m_average.end() ? Money() : it->second;
 }
 
 void TfrmRptSortie_Clt_Art::Prepare() {
@@ -60,10 +56,7 @@ void TfrmRptSortie_Clt_Art::Prepare() {
     FillWorkTable(Connection(), SalesByCustomerTable(), o, [&](WorkTableFill& f) {
         for (const QVariantList& row : invoices) f.add(row);
     });
-    m_bought = costing::LoadAverageSums(
-        Connection(), costing::AverageLinesSql(costing::AverageKind::SalesByCustomer, true), LastDay());
-    m_opening =
-        costing::LoadAverageSums(Connection(), costing::AverageOpeningSql(costing::AverageKind::SalesByCustomer));
+    m_average = costing::AverageCosts(Connection(), costing::AverageKind::Purchase, LastDay());
 }
 
 void TfrmRptSortie_Clt_Art::Open(QueryRows& rows) {

@@ -24,7 +24,7 @@ protected:
 
 private:
     bool firstLine() const { return m_first; }
-    std::unordered_map<qint64, costing::AverageSums> m_bought, m_opening;
+    std::unordered_map<qint64, Money> m_average; // the CUMP of the articles that have one
     qint64 m_lastFact = -1;
     bool m_first = true;
 };

@@ -15,6 +15,14 @@
 #include "maintenance/UCloture.h"
 #include "maintenance/YearClosing.h"
 #include "money/Figures.h"
+#include "reports/URptBenCaisse.h"
+#include "reports/URptCumul_Cr_Emb.h"
+#include "reports/URptSit_Cons_G.h"
+#include "reports/URptSit_Consigne.h"
+#include "reports/URptSit_Consigne_D.h"
+#include "reports/URptListArtEv.h"
+#include "reports/URptSortie_Clt_Art.h"
+#include "support/ListingRun.h"
 #include "platform/SafeFiles.h"
 #include "support/Rows.h"
 #include "support/StopPoint.h"
@@ -23,6 +31,13 @@
 using namespace mtest;
 
 namespace {
+
+QStringList printedTexts(const report::ReportPages& pages, const char* name) {
+    QStringList l;
+    for (const report::Page& p : pages.pages)
+        for (const report::Item* i : p.allNamed(QLatin1String(name))) l << i->text;
+    return l;
+}
 
 // The closed year 2024 (the fixture's open dossier) with a small year of
 // business, and its next year 2025 beside it in the data folder.
@@ -222,6 +237,193 @@ TEST_F(YearClosingTest, FinalStockIsValuedByTheChosenPriceAndRunsOnce) {
     }
 }
 
+// One weighted average purchase cost for article 12: opened with 10 at 82.19,
+// bought 10 at 97.75 and 20 at 111.71 less 2 % on the line and 2 % on the
+// invoice (107.29 net). Net of both discounts with the opening stock at its
+// carried price: (821.90 + 977.50 + 2 145.80) / 40 = 98.63 (not the net
+// purchases alone, 104.11, nor the gross prices, 107.05). The valued list at
+// 31/12, the sales at average cost, the till at its average, the closing's
+// carried price and the next year's valued list at 01/01 all read it.
+TEST_F(YearClosingTest, OneAverageCostFromTheYearIntoTheNext) {
+    for (const char* sql : {
+             "INSERT INTO FART (ID_ART, DESIG, P_HA, TVA) VALUES (12, 'CAFÉ MOULU', 90, 0)",
+             "INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, QTE, P_UNIT) VALUES (12, -1, 10, 82.19)",
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, REMISE, MTHT, MTTVA) "
+             "VALUES (30, '000030', '2024-03-01', '08:00:00', 3, 0, 1, 0, 977.5, 0)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, AVOIR, ID_DEPOT) "
+             "VALUES (30, 1, 12, 10, 97.75, 0, 1, 1)",
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, REMISE, MTHT, MTTVA) "
+             "VALUES (31, '000031', '2024-04-01', '08:00:00', 3, 0, 1, 2, 2189.52, 0)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, AVOIR, ID_DEPOT) "
+             "VALUES (31, 1, 12, 20, 111.71, 2, 1, 1)",
+             "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) "
+             "VALUES (32, '000032', '2024-05-02', '10:00:00', 6, 0, 1, 600, 0)",
+             "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (32, 1, 12, 4, 150, 1, 1)",
+             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (33, '', '2024-06-02', 0, 0)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, P_HA, TVA) VALUES (33, 1, 12, 1, 120, 0, 0)",
+         })
+        exec(QString::fromUtf8(sql));
+    // The next year knows the articles as the closed year left them.
+    next.ExecuteImmediate(QString::fromUtf8("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (12, 'CAFÉ MOULU', 0)"));
+    next.ExecuteImmediate(
+        QStringLiteral("UPDATE FART SET P_HA = CASE ID_ART WHEN 3 THEN 11 WHEN 4 THEN 7 "
+                       "WHEN 8 THEN 9 WHEN 9 THEN 6 ELSE 90 END"));
+    next.Commit();
+
+    auto valued = [](fb::Connection& c, const QDate& d) {
+        auto l = std::make_unique<TfrmRptListArtEv>(&c);
+        l->DateF = d;
+        l->Basis = QStringLiteral("H");
+        l->PurchaseAverage = true;
+        l->Unattended = true;
+        return l;
+    };
+    auto lineOf = [](const report::ReportPages& pages, const char* desig) {
+        const QStringList names = printedTexts(pages, "dbDESIG");
+        const auto i = names.indexOf(QString::fromUtf8(desig));
+        if (i < 0) return QStringLiteral("<absent>");
+        return printedTexts(pages, "dbQTE").at(i) + " " + printedTexts(pages, "dbPRIX").at(i) + " " +
+            printedTexts(pages, "dbMONTANT").at(i);
+    };
+    const QDate end(2024, 12, 31), start(2025, 1, 1);
+    auto atEnd = valued(dm->NARDEX, end);
+    const auto closedPages = RunListingHeadless(*atEnd);
+    ASSERT_TRUE(closedPages.has_value());
+    EXPECT_EQ(lineOf(*closedPages, "CAFÉ MOULU"), QStringLiteral("35.00 98.63 3 452.05"));
+
+    auto sales = std::make_unique<TfrmRptSortie_Clt_Art>(&dm->NARDEX);
+    sales->DateD = QDate(2024, 5, 1);
+    sales->DateF = QDate(2024, 5, 31);
+    sales->Unattended = true;
+    const auto salesPages = RunListingHeadless(*sales);
+    ASSERT_TRUE(salesPages.has_value());
+    EXPECT_EQ(printedTexts(*salesPages, "dbCUMP"), QStringList{"98.63"});
+
+    // The ticket's 120.00 less 98.63.
+    auto till = std::make_unique<TfrmRptBenCaisse>(&dm->NARDEX);
+    till->DateD = QDate(2024, 6, 2);
+    till->DateF = QDate(2024, 6, 2);
+    till->AtAverage = true;
+    till->Unattended = true;
+    const auto tillPages = RunListingHeadless(*till);
+    ASSERT_TRUE(tillPages.has_value());
+    EXPECT_EQ(printedTexts(*tillPages, "dbMONTANT"), QStringList{"21.37"});
+
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryStock(StockValuation::AverageCost), YearClosing::Outcome::Done);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT SUM(QTE), MIN(P_UNIT), MAX(P_UNIT) FROM T_STK_INIT WHERE ID_ART = 12")),
+              QStringList{"35|98.63|98.63"});
+
+    // The stock valued at 31/12 is the next year's opening stock valued at
+    // 01/01, article by article and in total.
+    auto atStart = valued(next, start);
+    const auto nextPages = RunListingHeadless(*atStart);
+    ASSERT_TRUE(nextPages.has_value());
+    for (const char* desig : {"CAFÉ MOULU", "EAU 1.5L", "JAMAIS ACHETÉ", "NÉGATIF", "ACHAT À ZÉRO"})
+        EXPECT_EQ(lineOf(*nextPages, desig), lineOf(*closedPages, desig)) << desig;
+    EXPECT_EQ(printedTexts(*nextPages, "totMONTANT"), printedTexts(*closedPages, "totMONTANT"));
+}
+
+// One pack count for a party's packaging, quantities by pack: beer sold by
+// bottles, 12 to a crate. Customer 6 opened with 3 crates and took 30
+// bottles: 2 whole crates, 5 in all (not 2.5 rounded to 3); supplier 3 sent
+// 10 bottles, not a whole crate: 0 (not 1, nor 10). The closing, the per-party
+// situations (39/63), the cumulative report (38), the detailed situations
+// (42/64) and the situations per packaging type (46/62) give the balance
+// service's figure.
+TEST_F(YearClosingTest, OnePackCountFromTheYearIntoTheNext) {
+    for (const char* sql : {
+             "UPDATE T_PARAMS SET USE_PACK = 1",
+             "INSERT INTO FART (ID_ART, DESIG, P_HA, COND, ID_EMBALLAGE) VALUES (13, 'BIÈRE 25CL', 40, 12, 2)",
+             "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) "
+             "VALUES (40, '000040', '2024-09-01', '10:00:00', 6, 0, 1, 1800, 0)",
+             "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (40, 1, 13, 30, 60, 1, 1)",
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA) "
+             "VALUES (41, '000041', '2024-09-02', '08:00:00', 3, 0, 1, 400, 0)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (41, 1, 13, 10, 40, 1, 1)",
+         })
+        exec(QString::fromUtf8(sql));
+    WC().UsePack = true;
+    const qint64 crate = 2;
+    const QDate start(2024, 1, 1), end(2024, 12, 31);
+
+    // The party's crates as each listing prints them: the first cell named
+    // `cell` (a zero prints empty or leaves the party out).
+    auto whole = [](const QString& t) { return t.trimmed().isEmpty() ? 0 : t.trimmed().toLongLong(); };
+    auto firstCell = [&](TRptListing& l, const char* cell) -> qint64 {
+        l.Unattended = true;
+        const auto p = RunListingHeadless(l);
+        if (!p) return -999;
+        const QStringList cells = printedTexts(*p, cell);
+        return cells.isEmpty() ? 0 : whole(cells.first());
+    };
+    auto perParty = [&](const char* side, qint64 party) {
+        TfrmRptSit_Consigne_G l(&dm->NARDEX);
+        l.Side = QLatin1String(side);
+        l.IdParty = party;
+        l.DateF = end;
+        return firstCell(l, "dbEMB2");
+    };
+    auto cumulative = [&](qint64 party) {
+        TfrmRptCumul_Cr_Emb l(&dm->NARDEX);
+        l.IdClient = party;
+        l.DateF = end;
+        return firstCell(l, "dbEMB2");
+    };
+    auto detailed = [&](const char* side, qint64 party) {
+        TfrmRptSit_Consigne_D l(&dm->NARDEX);
+        l.Side = QLatin1String(side);
+        l.IdParty = party;
+        l.IdEmb = crate;
+        l.DateD = start;
+        l.DateF = end;
+        return firstCell(l, "lSld_Emb");
+    };
+    auto perType = [&](const char* side) -> qint64 {
+        TfrmRptSit_Cons_G l(&dm->NARDEX);
+        l.Side = QLatin1String(side);
+        l.DateF = end;
+        l.Unattended = true;
+        const auto p = RunListingHeadless(l);
+        if (!p) return -999;
+        const int at = printedTexts(*p, "dbLIBELLE").indexOf(QStringLiteral("CAISSE"));
+        return at < 0 ? -999 : whole(printedTexts(*p, "dbSOLDE").at(at));
+    };
+
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+    auto carried = [&](const char* side, qint64 party) -> qint64 {
+        const QStringList r = nextRows(QStringLiteral("SELECT QTE FROM SLD_EMB WHERE TYPE_TIERS = '%1' AND "
+                                                      "ID_TIERS = %2 AND ID_EMB = %3")
+                                           .arg(QLatin1String(side))
+                                           .arg(party)
+                                           .arg(crate));
+        return r.isEmpty() ? 0 : r.first().toLongLong();
+    };
+
+    Figures figures(dm->NARDEX, 2024);
+    struct Party {
+        const char* side;
+        PartySide partySide;
+        qint64 id;
+        qint64 crates;
+    } parties[] = {{"C", PartySide::Customer, 6, 5}, {"F", PartySide::Supplier, 3, 0}};
+    for (const Party& party : parties) {
+        SCOPED_TRACE(party.side);
+        EXPECT_EQ(figures.PackagingBalance(party.partySide, party.id, end, crate), party.crates);
+        EXPECT_EQ(carried(party.side, party.id), party.crates) << "closing";
+        EXPECT_EQ(perParty(party.side, party.id), party.crates) << "per party";
+        if (party.partySide == PartySide::Customer) {
+            EXPECT_EQ(cumulative(party.id), party.crates) << "cumulative";
+        }
+        EXPECT_EQ(detailed(party.side, party.id), party.crates) << "detailed";
+        // the only party of its side with crates
+        EXPECT_EQ(perType(party.side), party.crates) << "per type";
+    }
+    WC().UsePack = false;
+}
+
 TEST_F(YearClosingTest, SeveralDepotsGiveOneRowPerDepotWithStock) {
     exec(QStringLiteral("DELETE FROM FDEPOT"));
     exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'DÉPÔT 1')"));
@@ -320,7 +522,9 @@ TEST_F(YearClosingTest, StockPerArticleAndDepotIsTheClosedYearsWhateverTheNumber
     next.Commit();
 
     // Article 11: shop 10 + 6 - 4 - 2 - 3 = 7, warehouse 5 + 20 - 6 = 19;
-    // article 12: shop 10 - 3 = 7 (buy 10, sell 3 at the till).
+    // article 12: shop 10 - 3 = 7 (buy 10, sell 3 at the till). At their
+    // average cost: 11 (400.00 + 810.00 + 1 900.00) / 35 = 88.85, the opening
+    // stock at its price included; 12 at 81.
     struct Case {
         const char* what;
         const char* setUp; // on the closed year
@@ -328,7 +532,7 @@ TEST_F(YearClosingTest, StockPerArticleAndDepotIsTheClosedYearsWhateverTheNumber
         const char* rows; // the next year's opening stock
     } cases[] = {
         {"two depots, the counter sells from the shop", "UPDATE T_PARAMS SET ID_DEPOT_DEF = 1", false,
-         "11|1|7|90.33 11|2|19|90.33 12|1|7|81"},
+         "11|1|7|88.85 11|2|19|88.85 12|1|7|81"},
         {"one depot: the till sells from it", "UPDATE T_PARAMS SET ID_DEPOT_DEF = -1", true, "12|1|7|81"},
     };
     for (const Case& c : cases) {

@@ -330,7 +330,9 @@ TEST_F(BalanceTest, PackagingBalanceOfCustomerAndSupplier) {
     exec("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 1, 1, 66, 1, '1')"); // 5.5 packs
     exec(QStringLiteral("INSERT INTO FENT_EMB_FR (ID_FACT, ID_FOUR, ANNEE, DFACT) VALUES (1, 1, 2026, %1)").arg(d(D2)));
     exec("INSERT INTO FDET_EMB_FR (ID_FACT, ID_EMB, QTE) VALUES (1, 7, 10)");
-    EXPECT_EQ(fig->PackagingBalance(PartySide::Supplier, 1, D2, 7), 40 + 6 - 10); // 5.5 packs count 6
+    // 66 bottles by 12 fill 5 whole crates, not 5.5 rounded to 6
+    EXPECT_EQ(fig->PackagingBalance(PartySide::Supplier, 1, D2, 7), 40 + 5 - 10);
+    EXPECT_EQ(LinePacks(Money(66), Money(12), true), 5);
 }
 
 } // namespace

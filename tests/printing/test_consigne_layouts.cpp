@@ -14,10 +14,12 @@ class ConsigneTest : public CounterDbTest {
 protected:
     void SetUp() override {
         CounterDbTest::SetUp();
+        // quantities by pack: a line of bottles gives the whole crates they fill
+        exec("UPDATE T_PARAMS SET USE_PACK = 1");
         // opening balances: 5 crates and 4 wooden boxes
         exec("INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('C', 500, 1, 5)");
         exec("INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('C', 500, 2, 4)");
-        // an earlier sale of 30 bottles (3 crates), a later one that does not count
+        // an earlier sale of 30 bottles (2 whole crates), a later one that does not count
         addInvoice(20, InvoiceHeader(), {Art(9010, "30", "50")});
         setMoment(20, QDate(2024, 3, 10), QTime(9, 0));
         addInvoice(21, InvoiceHeader(), {Art(9010, "12", "50")});
@@ -68,16 +70,31 @@ protected:
 };
 } // namespace
 
-TEST(PacksForTest, WholePacksWithOneMoreForWhatIsLeft) {
+TEST(PacksForTest, WholePacksByTheOneRuleOfEveryPackagingFigure) {
     struct Case {
         const char *qte, *cond;
+        bool usePack;
         qint64 packs;
-    } cases[] = {{"24", "12", 2},   {"6", "12", 1},     {"30", "12", 3}, {"-6", "12", -1},
-                 {"-24", "12", -2}, {"5", "0", 5},      {"5", "", 5},    {"5", "abc", 5},
-                 {"2.5", "1", 3},   {"12", "12.00", 1}, {"0", "12", 0}};
+    } cases[] = {// by pack: the whole packs the units fill, a credit note's given back
+                 {"24", "12", true, 2},
+                 {"30", "12", true, 2},
+                 {"6", "12", true, 0},
+                 {"-30", "12", true, -2},
+                 {"25.9", "12", true, 2},
+                 {"12", "12.00", true, 1},
+                 {"0", "12", true, 0},
+                 // no pack size: no packs
+                 {"5", "0", true, 0},
+                 {"5", "", true, 0},
+                 {"5", "abc", true, 0},
+                 // quantities not by pack: the quantity is the packs, whole
+                 {"30", "12", false, 30},
+                 {"2.5", "1", false, 2},
+                 {"-3", "12", false, -3}};
     for (const Case& c : cases)
-        EXPECT_EQ(PacksFor(Money::fromString(QString::fromLatin1(c.qte)), QString::fromLatin1(c.cond)), c.packs)
-            << c.qte << " / " << c.cond;
+        EXPECT_EQ(PacksFor(Money::fromString(QString::fromLatin1(c.qte)), QString::fromLatin1(c.cond), c.usePack),
+                  c.packs)
+            << c.qte << " / " << c.cond << " " << c.usePack;
 }
 
 TEST_F(ConsigneTest, VoucherPrintsArticlesMoneyFooterAndPackagingAccount) {
@@ -115,11 +132,11 @@ TEST_F(ConsigneTest, VoucherPrintsArticlesMoneyFooterAndPackagingAccount) {
         EXPECT_EQ(TextsOf(p, "cPU").last(), QStringLiteral("Livré"));
         EXPECT_EQ(TextsOf(p, "cRem").last(), QStringLiteral("Rendu"));
         EXPECT_EQ(TextsOf(p, "cTotal").last(), QStringLiteral("Reste"));
-        // crates: 5 opening + 3 sold before - 3 returned; 2 + 1 delivered now (two articles, one row);
-        // both rows opened by the opening balances: numbered 999, in packaging order
+        // crates: 5 opening + 2 sold before (30 bottles) - 3 returned; 2 + 1 delivered now (two
+        // articles, one row); both rows opened by the opening balances: numbered 999, in packaging order
         const auto packs = packagingRows(p);
         ASSERT_EQ(packs.size(), 2u);
-        EXPECT_EQ(packs[0], (QStringList{"Casier 12 bouteilles", "5", "3", "", "8"}));
+        EXPECT_EQ(packs[0], (QStringList{"Casier 12 bouteilles", "4", "3", "", "7"}));
         EXPECT_EQ(packs[1], (QStringList{"Caisse bois", "4", "0", "", "4"}));
     }
 }
@@ -145,7 +162,7 @@ TEST_F(ConsigneTest, WorkTableRowsOfOneFill) {
                             QStringLiteral("SELECT LIST(ID_EMB || ':' || NUM || ':' || COALESCE(ID_ART1, 'null') || "
                                            "':' || QT_P || ':' || QT_EMB || ':' || QT_R, ' ')") +
                                 own + QStringLiteral(" AND TYPE_F = 1")),
-              QStringLiteral("1:1:9010:3:3:3 2:999:-1:4:0:0"));
+              QStringLiteral("1:1:9010:2:3:3 2:999:-1:4:0:0"));
 }
 
 TEST_F(ConsigneTest, PrintingAgainDoesNotRefill) {

@@ -226,8 +226,7 @@ TEST(CostingTill, LineThatMeetsNoLayerFallsBack) {
     EXPECT_EQ(RunningArticle(zeroAverage).take(M("-2"), M("2.00")), M("-1.00")); // average 0: P_HA
 }
 
-TEST(CostingAverage, TheFiveKinds) {
-    const AverageSums bought{M("1700.00"), M("20")};
+TEST(CostingAverage, PurchaseAndSaleAverages) {
     const AverageSums odd{M("100.00"), M("3")};
     const AverageSums noQty{M("5.00"), M("0")};
     struct Case {
@@ -236,23 +235,21 @@ TEST(CostingAverage, TheFiveKinds) {
         std::optional<AverageSums> lines, opening;
         std::optional<Money> expected;
     } cases[] = {
-        {"list purchase cut", AverageKind::ListPurchase, odd, std::nullopt, M("33.33")},
-        {"list purchase: no row", AverageKind::ListPurchase, std::nullopt, std::nullopt, std::nullopt},
-        {"list purchase ignores opening", AverageKind::ListPurchase, odd, bought, M("33.33")},
-        {"list sale cut", AverageKind::ListSale, odd, std::nullopt, M("33.33")},
-        {"till: four decimals", AverageKind::Till, odd, std::nullopt, M("33.3333")},
-        {"till: no row", AverageKind::Till, std::nullopt, std::nullopt, std::nullopt},
+        {"purchase cut", AverageKind::Purchase, odd, std::nullopt, M("33.33")},
         // 10 bought at 90.00 net and 10 opening at 80.00: (900 + 800) / 20
-        {"by customer with opening", AverageKind::SalesByCustomer, AverageSums{M("900.00"), M("10")},
+        {"purchase with opening", AverageKind::Purchase, AverageSums{M("900.00"), M("10")},
          AverageSums{M("800.00"), M("10")}, M("85.00")},
-        {"by customer: nothing", AverageKind::SalesByCustomer, std::nullopt, std::nullopt, Money()},
-        {"global: both", AverageKind::GlobalSituation, odd, bought, CutQuotient(M("1800.00"), M("23"))},
-        {"global: zero-quantity group left out", AverageKind::GlobalSituation, noQty, odd, M("33.33")},
-        {"global: no quantity, P_HA", AverageKind::GlobalSituation, noQty, std::nullopt, M("12.00")},
+        {"purchase: opening only, its carried price", AverageKind::Purchase, std::nullopt,
+         AverageSums{M("1007.40"), M("12")}, M("83.95")},
+        {"purchase: nothing", AverageKind::Purchase, std::nullopt, std::nullopt, std::nullopt},
+        {"purchase: no quantity", AverageKind::Purchase, noQty, std::nullopt, std::nullopt},
+        {"sale cut", AverageKind::Sale, odd, std::nullopt, M("33.33")},
+        {"sale ignores opening", AverageKind::Sale, odd, AverageSums{M("800.00"), M("10")}, M("33.33")},
+        {"sale: nothing", AverageKind::Sale, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AverageCost(c.kind, c.lines, c.opening, M("12.00")), c.expected);
+        EXPECT_EQ(AverageCost(c.kind, c.lines, c.opening), c.expected);
     }
     EXPECT_EQ(CutQuotient(M("1800.00"), M("23")), M("78.26"));
     EXPECT_EQ(CutQuotient(M("-10"), M("3")), M("-3.33")); // toward zero

@@ -223,9 +223,8 @@ TEST_F(CounterSalesReadersTest, SalesByFamilyCountTheTaxInclusiveAmountOnce) {
 // pre-tax amounts (the counter sale's 975.80 is 820.00 of it).
 TEST_F(CounterSalesReadersTest, TheAverageSalePriceIsPreTax) {
     for (bool dated : {false, true}) {
-        const auto sums =
-            costing::LoadAverageSums(conn(), costing::AverageLinesSql(costing::AverageKind::ListSale, dated),
-                                     dated ? std::optional<QDate>(QDate(2024, 3, 31)) : std::nullopt);
+        const auto sums = costing::LoadAverageSums(conn(), costing::AverageLinesSql(costing::AverageKind::Sale, dated),
+                                                   dated ? std::optional<QDate>(QDate(2024, 3, 31)) : std::nullopt);
         ASSERT_TRUE(sums.count(1));
         EXPECT_EQ(sums.at(1).value, m("2820.00")) << dated; // 2 x 1000 + 820.00
         EXPECT_EQ(sums.at(1).qty, m("3")) << dated;

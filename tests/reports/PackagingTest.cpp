@@ -199,18 +199,17 @@ TEST_F(PackagingTest, TheCumulativeReportAddsTheAmountDueAndTheLastDates) {
     EXPECT_FALSE(nineG.Columns().landscape);
 }
 
-TEST_F(PackagingTest, TheSituationPerTypeNegatesCreditNotesBeforeAnyDivision) {
-    EXPECT_EQ(TfrmRptSit_Cons_G::LinePacks(Money(24), -1, Money(12), true), -24);
-    EXPECT_EQ(TfrmRptSit_Cons_G::LinePacks(Money(24), 1, Money(12), true), 2);
-    EXPECT_EQ(TfrmRptSit_Cons_G::LinePacks(Money::fromString(QStringLiteral("25.9")), 1, Money(12), true), 2);
-    EXPECT_EQ(TfrmRptSit_Cons_G::LinePacks(Money(8), 1, Money(12), true), 8);
-    EXPECT_EQ(TfrmRptSit_Cons_G::LinePacks(Money(24), 1, Money(12), false), 24);
+TEST_F(PackagingTest, TheSituationPerTypeCountsACreditNoteAsTheBalancesDo) {
     // a credit note of 24 bottles
     sale(6, "000006", QDate(2024, 8, 1), 10, 6, "24", "40", depotA, -1);
     struct Case {
         bool pack;
         QStringList balances;
-    } cases[] = {{false, {"14", "11"}}, {true, {"4", "-12"}}};
+    } cases[] = {// bottles: ALPHA's 25 less the 24 of the credit note, BETA's opening 10
+                 {false, {"14", "11"}},
+                 // by pack: ALPHA's 2 crates of bottles less the credit note's 2 (not
+                 // 24, the note's quantity flipped and left undivided), BETA's 10
+                 {true, {"4", "10"}}};
     for (const Case& c : cases) {
         usePack(c.pack);
         TfrmRptSit_Cons_G rpt;
@@ -220,6 +219,13 @@ TEST_F(PackagingTest, TheSituationPerTypeNegatesCreditNotesBeforeAnyDivision) {
         EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION GLOBALE DES EMBALLAGES - Clients"));
         EXPECT_EQ(shown(*p, "dbLIBELLE"), QStringList({"CAISSE", "BOUTEILLE"}));
         EXPECT_EQ(shown(*p, "dbSOLDE"), c.balances);
+        // each line is the sum of the customers' balances
+        Figures f(DM()->NARDEX, 2024);
+        for (const auto& [type, line] : {std::pair{crate, 0}, std::pair{bottle, 1}}) {
+            qint64 sum = 0;
+            for (qint64 client : {10, 11}) sum += f.PackagingBalance(PartySide::Customer, client, rpt.DateF, type);
+            EXPECT_EQ(shown(*p, "dbSOLDE").value(line), QString::number(sum));
+        }
     }
     // suppliers: their openings only here
     packOpening("F", 20, crate, 4);
@@ -292,7 +298,31 @@ TEST_F(PackagingTest, TheDetailedSituationMergesEachDayAndRunsFromTheOpeningBala
     EXPECT_TRUE(TfrmRptSit_Consigne_D::Fitted(many).endsWith(QStringLiteral("...")));
 }
 
+// The suppliers' entry hands over the end date only: the situation runs from
+// the year's first day, its opening is the year's, and its title names the
+// suppliers.
+TEST_F(PackagingTest, TheSuppliersDetailedSituationRunsFromTheYearsFirstDay) {
+    usePack(true);
+    packOpening("F", 20, crate, 4);
+    purchase(10, "00010", QDate(2024, 5, 2), 2, "12", depotA); // 12 bottles by 6: 2 crates
+    TfrmRptSit_Consigne_D rpt;
+    rpt.Side = QStringLiteral("F");
+    rpt.DateF = QDate(2024, 12, 31);
+    const auto p = RunListingHeadless(rpt);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR FOURNIS. - DETAILLEE"));
+    EXPECT_EQ(shownFirst(*p, "lPeriode"), QStringLiteral("Période du 01/01/2024 AU 31/12/2024"));
+    EXPECT_EQ(shown(*p, "lGroup"), QStringList({"GROSSISTE"}));
+    EXPECT_EQ(shown(*p, "dbSLD_AU"), QStringList({"Solde au 31/12/2023"}));
+    EXPECT_EQ(shown(*p, "dbOLD_SLD"), QStringList({"4"}));
+    EXPECT_EQ(shown(*p, "sdQT_P"), QStringList({"2"}));
+    EXPECT_EQ(shown(*p, "lSld_Emb"), QStringList({"6"}));
+    Figures f(DM()->NARDEX, 2024);
+    EXPECT_EQ(f.PackagingBalance(PartySide::Supplier, 20, QDate(2024, 12, 31), crate), 6);
+}
+
 TEST_F(PackagingTest, ABusyDayNeverMakesTheInsertFail) {
+    usePack(true); // 6 bottles by 6: a crate each
     for (int i = 0; i < 60; ++i)
         sale(100 + i, QStringLiteral("%1").arg(100000 + i).toLatin1().constData(), QDate(2024, 3, 20), 10, 2, "6", "1",
              depotA);
@@ -350,10 +380,13 @@ TEST_F(PackagingTest, TheOnePartyStatementAndNoteListing) {
         EXPECT_EQ(shown(*p, "dbQTE_LIVR"), c.delivered);
         EXPECT_EQ(shown(*p, "dbQTE_REND"), c.returned);
         EXPECT_EQ(shown(*p, "dbRESTE"), c.remaining);
+        // what remains is the balance service's figure
+        Figures f(DM()->NARDEX, 2024);
+        for (int i = 0; i < c.codes.size(); ++i)
+            EXPECT_EQ(c.remaining[i].toLongLong(),
+                      f.PackagingBalance(PartySide::Customer, 10, c.date, c.codes[i].toLongLong()))
+                << c.codes[i].toStdString();
     }
-    EXPECT_EQ(TfrmRptEtat_Emballage::DeliveredPacks(30, Money(12), true), 2);
-    EXPECT_EQ(TfrmRptEtat_Emballage::DeliveredPacks(8, Money(12), true), 8);
-    EXPECT_EQ(TfrmRptEtat_Emballage::DeliveredPacks(30, Money(), true), 30);
 
     TfrmRptListBonCL notes;
     notes.Side = QStringLiteral("C");

@@ -149,8 +149,9 @@ TEST_F(ValuedListingTest, ValuedListByBasis) {
         QStringList prices, amounts;
         const char* total;
     } cases[] = {
-        // purchases up to 31/03 only: 8.00; CAROTTE never bought: its P_HA
-        {"H", true, "CUMP d'Achat", {"8.00", "4.57"}, {"-8.00", "4.57"}, "0.57"},
+        // purchases up to 31/03 only: 8.00; CAROTTE never bought: its opening
+        // stock at the price carried, 4.00 (not its P_HA)
+        {"H", true, "CUMP d'Achat", {"8.00", "4.00"}, {"-8.00", "4.00"}, "0.00"},
         {"H", false, "Prix d'Achat", {"7.50", "4.57"}, {"-7.50", "4.57"}, "1.07"},
         // sales up to 31/03: 12.00; never sold: its P_VENTE as is
         {"V", true, "Px Vente H.T", {"12.00", "6.00"}, {"-12.00", "6.00"}, "1.00"},
@@ -258,8 +259,9 @@ TEST_F(ValuedListingTest, TillProfitAtTheLinePriceOrTheAverage) {
          "3.00",
          "1.00",
          "2.00"},
-        // ABRICOT at its average up to 31/03, 8.00; CAROTTE never bought keeps the stored cost
-        {"average", true, -1, {"100", "101", "1000"}, {"3.00", "-2.00", "1.00"}, {"1", "2"}, "2.00", "1.00", "1.00"},
+        // ABRICOT at its average up to 31/03, 8.00; CAROTTE never bought at its
+        // opening stock's price, 4.00: 2 x (10 - 8) + (4 - 4); (7 - 8) + (3 - 4); 9 - 8
+        {"average", true, -1, {"100", "101", "1000"}, {"4.00", "-2.00", "1.00"}, {"2"}, "3.00", "1.00", "2.00"},
         {"one vendor", false, 1, {"100"}, {"4.00"}, {"1"}, "4.00", "1.00", "3.00"},
     };
     for (const Case& c : cases) {
