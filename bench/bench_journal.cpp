@@ -67,25 +67,22 @@ int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const
     return rows;
 }
 
-// The journal's figures per document and rate, by its rules: an invoice
-// line kept to four decimals (the line's and the header's discounts added, the
-// header's only where it differs from its amount), the sales lines' rule for
-// tax-inclusive invoices, each rate's sum rounded to the cent; a ticket's lines
-// summed per rate of their articles, a line whose article is gone nowhere.
+// The journal's figures per document and rate, by its rules: each line's
+// amount by the sales lines' rule summed per invoice and rate, with the
+// header's discount and how it is given (the settling per rate is the
+// journal's own arithmetic, not timed here); a ticket's lines summed per rate
+// they carry (their article's where they carry none).
 QStringList journalAggregates() {
     namespace sql = sales_line_sql;
-    const QString kept = QStringLiteral(
-        "CAST(ROUND(COALESCE(B.QTE, 0) * COALESCE(B.P_UNIT, 0) * ((100 - COALESCE(B.REMISE, 0) - "
-        "IIF(COALESCE(A.REMISE, 0) <> COALESCE(A.MTREMISE, 0), COALESCE(A.REMISE, 0), 0)) * 0.01), 4) AS "
-        "NUMERIC(18, 4))");
     return {QStringLiteral("SELECT A.ID_FACT, MAX(A.DFACT), MAX(A.NOFACT), MAX(A.PRIX_TTC), COALESCE(B.TVA, 0), "
-                           "COUNT(B.TVA), ROUND(SUM(IIF(%1, %2, %3)), 2) FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = "
-                           "A.ID_FACT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
-                .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")), kept),
-            QStringLiteral("SELECT A.ID_FACT, MAX(A.DFACT), COUNT(C.ID_ART), COALESCE(C.TVA, 0), SUM(IIF(C.ID_ART IS "
-                           "NULL, 0, %1)) FROM FENT_CS A LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C "
+                           "COUNT(B.TVA), SUM(%1), MAX(A.REMISE), MAX(A.TYPE_REM) FROM FENT A LEFT JOIN FDET B ON "
+                           "B.ID_FACT = A.ID_FACT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                           "GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
+                .arg(sql::Amount(QStringLiteral("B"))),
+            QStringLiteral("SELECT A.ID_FACT, MAX(A.DFACT), COUNT(B.ID_FACT), COALESCE(B.TVA, C.TVA, 0), SUM(%1) "
+                           "FROM FENT_CS A LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C "
                            "ON C.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, "
-                           "COALESCE(C.TVA, 0)")
+                           "COALESCE(B.TVA, C.TVA, 0)")
                 .arg(sql::Amount(QStringLiteral("B"), false))};
 }
 const QStringList kJournalAggregates = journalAggregates();

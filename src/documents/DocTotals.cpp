@@ -37,12 +37,14 @@ LineShare LineShareOf(const TotalsStrategy& s, Money q, Money u, Money remise) {
     share.ht = cut2(u * q);
     // The sales lines' one rule when the net price is a price in cents.
     share.vatBase = n == cut2(n) ? SalesLineAmount(q, n) : cut2(q * n);
-    if (s.pricesIncludeTax)
-        share.discount = share.ht - share.vatBase;
-    else if (s.lineDiscounts)
-        share.discount = cut2((u - n) * q);
+    // The line's discount is what takes its gross amount to the amount it
+    // prints, so that the lines, the net HT and the total to pay add up to the
+    // cent (cut on its own, (P_UNIT - net) x QTE could differ by one).
+    if (s.pricesIncludeTax || s.lineDiscounts) share.discount = share.ht - share.vatBase;
     return share;
 }
+
+Money DocumentDiscountOfBase(Money base, Money percent) { return cut2(base * percent / kHundred); }
 
 Money TaxInclusiveLineAmount(Money amount, Money rate) { return cut2(amount * (Money(1) + rate / kHundred)); }
 
@@ -143,7 +145,7 @@ DocTotalsValue settle(const TotalsSums& sums, const TotalsStrategy& s, const Tot
     t.oilTax = sums.oilTax;
     t.amountTVA = Money(0);
     auto settleSlot = [&](VatSlot& v) {
-        const Money d = cut2(v.base * percent / kHundred);
+        const Money d = DocumentDiscountOfBase(v.base, percent);
         t.discount += d;
         v.vat = VatOfBase(prices, v.base - d, v.rate);
         t.amountTVA += v.vat;

@@ -67,6 +67,10 @@ struct LineShare {
 };
 LineShare LineShareOf(const TotalsStrategy& strategy, Money qte, Money pUnit, Money remise);
 
+// The header's discount of a rate's base, at the header's percentage: cut to
+// the cent. Each rate's VAT is taken on its base less this.
+Money DocumentDiscountOfBase(Money base, Money percent);
+
 // The tax-inclusive amount of a pre-tax line amount: amount x (1 + rate/100),
 // cut to 2 decimals.
 Money TaxInclusiveLineAmount(Money amount, Money rate);

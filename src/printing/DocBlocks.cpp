@@ -140,7 +140,7 @@ void VatTable::finish(Money discountRate) {
                 std::swap(m_slots[i], m_slots[j]);
     for (Slot& s : m_slots) {
         if (!s.used()) continue;
-        const Money discount = TruncDecimals(2, s.base * discountRate / Money(100));
+        const Money discount = DocumentDiscountOfBase(s.base, discountRate);
         s.base -= discount;
         s.vat = VatOfBase(LinePrices::PreTax, s.base, s.rate);
     }

@@ -583,7 +583,13 @@ void TDocNoteLayout::reportStart() {
     for (const DocColumn& c : st.columns) {
         Element* cap = bdTitle->find(QStringLiteral("c") + colName(c.kind));
         if (!cap) continue;
-        if (c.kind == ColKind::Price || c.kind == ColKind::Amount) cap->visible = totals;
+        if (c.kind == ColKind::Price || c.kind == ColKind::Amount) {
+            cap->visible = totals;
+            // Tax-inclusive lines (a counter sale's) print as they are held,
+            // under tax-inclusive captions.
+            cap->text = L(c.caption);
+            if (m_prices == LinePrices::TaxInclusive) cap->text.replace(QStringLiteral("H.T"), QStringLiteral("T.T.C"));
+        }
         if (c.kind == ColKind::Pack) cap->visible = pack;
         if (c.kind == ColKind::Desig && pack == false &&
             std::any_of(st.columns.begin(), st.columns.end(),
@@ -705,11 +711,12 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
     if (Element* reg = b.find(QStringLiteral("vReglement"))) {
         const QVariant mp = qEnt->field(QStringLiteral("MP"));
         if (st.payment == PaymentNames::Words) {
-            // each payment mode's own word, in capitals
-            static const char* words[] = {"ESPECES", "CHEQUE", "TERME", "VIREMENT", "VERSEMENT"};
+            // cash, cheque and term by their own words, in capitals; every
+            // other mode (transfer, payment into the account) as a transfer
+            static const char* words[] = {"ESPECES", "CHEQUE", "TERME"};
             bool ok = false;
             const int m = mp.toString().trimmed().toInt(&ok);
-            reg->text = ok && m >= 0 && m <= 4 ? QString::fromLatin1(words[m]) : QStringLiteral("??????");
+            reg->text = ok && m >= 0 && m <= 2 ? QString::fromLatin1(words[m]) : QStringLiteral("VIREMENT");
         } else {
             reg->text = PaymentModeText(mp);
         }

@@ -3,6 +3,7 @@
 #include <QPageSize>
 #include <QPrinterInfo>
 #include "core/UDM.h"
+#include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
 #include "report/Outputs.h"
 #include "ui/UMsgBox.h"
@@ -37,6 +38,14 @@ bool TRollTicket::PrintTicket(const QString& printerName, int copies) {
         QPageLayout(QPageSize(QSizeF(m_widthMm, m_lengthMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     return PrintSink ? PrintSink(printer, byName ? printerName : QString(), pages, copies) : false;
+}
+
+QString PrintedInvoiceNumber(const QString& nofact, const QString& nofact1) {
+    // An invoice written before the daily numbers were chosen has none: its
+    // number is the one it was given.
+    const QString daily = nofact1.trimmed();
+    if (WC().DocNumberFormat == 1 && !daily.isEmpty()) return daily;
+    return nofact.trimmed();
 }
 
 void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* nofact, Money* stamp) {

@@ -54,6 +54,11 @@ protected:
     double m_lengthMm = 0;
 };
 
+// The number a sales invoice prints on its tickets and vouchers: its daily
+// number (NOFACT1) when the dossier numbers by day and the invoice has one,
+// else NOFACT.
+QString PrintedInvoiceNumber(const QString& nofact, const QString& nofact1);
+
 // The line tables a ticket can be given for a document id (command line):
 // its article lines with QTE, P_UNIT and TOTAL tax-inclusive, ID_ART, DESIG.
 // The total to pay of the header goes in *toPay when asked (0 when no header),

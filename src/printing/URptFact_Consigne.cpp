@@ -244,7 +244,7 @@ void TfrmRptFact_Consigne::readDocument() {
     fb::Connection& c = DM()->NARDEX;
     fb::Query q(c,
                 QStringLiteral("SELECT NOFACT, NOFACT1, DFACT, HFACT, AVOIR, MP, MT_VERSE, MTHT, MTTVA, MT_TH, "
-                               "MTTMB, MTREMISE FROM FENT WHERE ID_FACT = :ID_FACT"));
+                               "MTTMB, MTREMISE, PRIX_TTC FROM FENT WHERE ID_FACT = :ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
     m_found = !q.Eof();
@@ -257,6 +257,7 @@ void TfrmRptFact_Consigne::readDocument() {
     m_mp = int(q.FieldByName(QStringLiteral("MP")).AsInteger());
     m_verse = mon("MT_VERSE");
     m_toPay = mon("MTHT") + mon("MTTVA") + mon("MT_TH") + mon("MTTMB") - mon("MTREMISE");
+    m_prices = m_found ? LinePricesOfFlag(q.FieldByName(QStringLiteral("PRIX_TTC")).AsVariant()) : LinePrices::PreTax;
     q.Close();
 
     m_lines.clear();
@@ -634,9 +635,11 @@ void TfrmRptFact_Consigne::detailTexts(Band& b, bool& print) {
         b[QStringLiteral("dbQte")].text = q;
         b[QStringLiteral("dbPU")].text = MoneyText(line->pUnit);
         b[QStringLiteral("dbRem")].text = MoneyText(line->remise);
-        // the line's amount after its discount, as the invoice counts it
+        // the line's amount after its discount, as the invoice counts it (a
+        // counter sale's: tax-inclusive, as its lines hold their prices)
         const Money net =
-            LineShareOf(LineTableTotals(QStringLiteral("FDET")), line->qte, line->pUnit, line->remise).vatBase;
+            LineShareOf(LineTableTotals(QStringLiteral("FDET"), m_prices), line->qte, line->pUnit, line->remise)
+                .vatBase;
         b[QStringLiteral("dbTotal")].text = MoneyText(net);
         return;
     }

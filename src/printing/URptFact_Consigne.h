@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTime>
 #include <memory>
+#include "documents/SalesLine.h"
 #include "platform/Money.h"
 #include "printing/QueryRows.h"
 #include "printing/RptLayout.h"
@@ -83,6 +84,7 @@ private:
     int m_avoir = 1;
     int m_mp = 0;
     Money m_toPay, m_verse;
+    LinePrices m_prices = LinePrices::PreTax; // as the document's lines hold them
     Money m_before, m_after;
     QString m_balanceCaption;
     bool m_filled = false;

@@ -469,9 +469,24 @@ void TfrmRptTicket_58::reportStart() {
     setLength(lines + T58TitleH + titleGrow + T58FooterH + T58SummaryH + tender, 2, 0);
 }
 
+// From the command line: the document's number, and what was handed over as
+// the program prints it, unless given: the total to pay in cash for a sale
+// paid in cash, nothing for one on credit or paid otherwise.
 bool TfrmRptTicket_58::DocumentExists() {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT = :ID_FACT"));
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT NOFACT, NOFACT1, MP FROM FENT WHERE ID_FACT = :ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    if (q.Eof()) return false;
+    const QString nofact = q.FieldByIndex(0).AsString(), nofact1 = q.FieldByIndex(1).AsString();
+    const bool cash = !q.FieldByIndex(2).IsNull() && q.FieldByIndex(2).AsInteger() == 0;
+    q.Close();
+    if (!given(&NoFact)) NoFact = PrintedInvoiceNumber(nofact, nofact1);
+    if (!given(&Tendered)) Tendered = cash;
+    if (!given(&MtEsp)) {
+        VariantRows none;
+        Money toPay;
+        ReadTicketLines(IdFact, none, &toPay);
+        MtEsp = toPay;
+    }
+    return true;
 }

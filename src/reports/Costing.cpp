@@ -79,16 +79,15 @@ Money LayerAverage(const std::vector<Layer>& layers) {
     return CutQuotient(value, qty);
 }
 
-Money NetSalePrice(Money unitPrice, Money qty, Money lineDiscountPct, Money headerDiscount, Money headerHT) {
-    Money pu = unitPrice;
-    if (!lineDiscountPct.isZero()) pu -= cutRaw(Wide(pu.raw()) * lineDiscountPct.raw(), Wide(Money::Scale) * 100);
-    if (!headerDiscount.isZero() && !(qty * pu).isZero() && !headerHT.isZero()) {
-        // The line's share of the header discount: discount / HT x qty x price, cut.
-        const Money share =
-            cutRaw(Wide(headerDiscount.raw()) * qty.raw() * pu.raw(), Wide(headerHT.raw()) * Money::Scale);
-        pu -= share / qty;
-    }
-    return pu;
+Money NetSalePrice(Money unitPrice, Money qty, Money lineDiscountPct, Money headerDiscount, Money linesAmount) {
+    // The line's amount after its own discount, as the invoice counts it.
+    const Money amount = SalesLineAmount(qty, unitPrice, lineDiscountPct);
+    if (qty.isZero()) return SalesLineAmount(Money(1), unitPrice, lineDiscountPct);
+    // Its share of the header's own discount: discount / lines x amount, cut.
+    Money share;
+    if (!headerDiscount.isZero() && !amount.isZero() && !linesAmount.isZero())
+        share = cutRaw(Wide(headerDiscount.raw()) * amount.raw(), Wide(linesAmount.raw()));
+    return (amount - share) / qty;
 }
 
 Money PreTaxUnitPrice(Money qty, Money pUnit, Money lineDiscountPct, Money rate) {

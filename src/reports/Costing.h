@@ -100,10 +100,14 @@ void RemoveOutflow(std::vector<Layer>& layers, Money outflow);
 // cut(sum of qty x cost / sum of qty) over all layers; 0 when the quantities sum to 0.
 Money LayerAverage(const std::vector<Layer>& layers);
 
-// The net unit price of an invoice line: the line discount (percentage) cut
-// off, then the line's share of the header discount amount. A header discount
-// on an invoice of zero MTHT gives a share of 0.
-Money NetSalePrice(Money unitPrice, Money qty, Money lineDiscountPct, Money headerDiscount, Money headerHT);
+// The net unit price of an invoice line: its amount after its own discount
+// by the sales lines' rule (documents/SalesLine.h), less its share of the
+// header's own discount (the header's discount amount MTREMISE less what its
+// lines' discounts hold), shared in proportion to the lines' amounts after
+// their discounts (`linesAmount`, the whole invoice's), per unit. The two
+// discounts are thus compounded as the invoice compounds them. No lines'
+// amount gives no share.
+Money NetSalePrice(Money unitPrice, Money qty, Money lineDiscountPct, Money headerDiscount, Money linesAmount);
 
 // The pre-tax unit price of a line holding tax-inclusive prices (a counter
 // sale's, a till ticket's): the line's pre-tax amount by the sales lines' rule

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
@@ -108,11 +109,15 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
         });
     fb::Query q(
         Connection(),
-        QStringLiteral(
-            "SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, "
-            "B.MTHT, B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
-            "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.QTE > 0) AND (A.AVOIR = 1) "
-            "AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+        QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, "
+                       "B.MTHT, B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC, N.LINES_NET FROM FDET A "
+                       "JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                       "JOIN (SELECT D.ID_FACT, SUM(%1) AS LINES_NET FROM FDET D JOIN FENT E ON E.ID_FACT = D.ID_FACT "
+                       "WHERE (E.DFACT BETWEEN :DATE_D AND :DATE_F) AND (E.AVOIR = 1) GROUP BY D.ID_FACT) N "
+                       "ON N.ID_FACT = A.ID_FACT "
+                       "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.QTE > 0) AND (A.AVOIR = 1) "
+                       "AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM")
+            .arg(sales_line_sql::Amount(QStringLiteral("D"))));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
@@ -139,8 +144,13 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
             l.netPrice = costing::PreTaxUnitPrice(l.qty, unit, q.FieldByIndex(4).AsDecimal(), rate);
             l.grossPrice = costing::PreTaxUnitPrice(l.qty, unit, Money(), rate);
         } else {
-            l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(),
-                                               q.FieldByIndex(7).AsDecimal(), q.FieldByIndex(8).AsDecimal());
+            // The header's own discount is what its discount amount holds
+            // beyond its lines' discounts: how far its net HT falls short of
+            // its lines' amounts (nothing without a discount amount).
+            const Money lines = q.FieldByIndex(13).AsDecimal(), mtRemise = q.FieldByIndex(7).AsDecimal();
+            const Money shortfall = lines - (q.FieldByIndex(8).AsDecimal() - mtRemise);
+            const Money own = mtRemise.isZero() || shortfall < Money() ? Money() : shortfall;
+            l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(), own, lines);
         }
         if (positionOf != l.idArt) {
             position = costing::PrepareOpening(costs.of(l.idArt));

@@ -12,6 +12,7 @@
 #include <vector>
 #include "core/UInfos.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
@@ -62,15 +63,6 @@ qint64 countOf(fb::Connection& c, const QString& table, const QDate& from, const
 // stop, every kStep documents, between two documents. (One statement sorts the
 // period once: slices of ids sorted one by one cost a fifth more on a year.)
 constexpr qint64 kStep = 1000;
-
-// a x b x c / divisor, exact, rounded once half away from zero.
-qint64 roundedQuotient(__int128 product, __int128 divisor) {
-    const bool negative = product < 0;
-    if (negative) product = -product;
-    __int128 q = product / divisor;
-    if ((product % divisor) * 2 >= divisor) ++q;
-    return qint64(negative ? -q : q);
-}
 
 // The information window of the build: its text, its progress bar, Escape and
 // the question "Voulez-vous vraiment arrêter le traitement ?"; nothing shows
@@ -171,17 +163,25 @@ private:
     int m_row = 0;
 };
 
-Money JournalLineAmount(Money qte, Money pUnit, Money discountPercent) {
-    const Money kept = Money(100) - discountPercent;
-    // raw: qte.raw x pUnit.raw x kept.raw / (10^4 x 10^4 x 100)
-    const __int128 product = __int128(qte.raw()) * pUnit.raw() * kept.raw();
-    return Money::fromRaw(sales_journal::roundedQuotient(product, __int128(Money::Scale) * Money::Scale * 100));
-}
-
-Money JournalRowVat(Money turnover, Money rate) {
-    // cents: turnover.raw x rate.raw / (10^4 x 10^4 x 100) x 100, cut toward zero
-    const __int128 cents = __int128(turnover.raw()) * rate.raw() / (__int128(Money::Scale) * Money::Scale);
-    return Money::fromRaw(qint64(cents) * (Money::Scale / 100));
+void SettleJournalRates(std::vector<JournalRate>& rates, const JournalHeader& h) {
+    const bool percent = h.prices == LinePrices::PreTax && !h.discountAsAmount;
+    Money amounts;
+    for (JournalRate& r : rates) {
+        const Money d = percent ? DocumentDiscountOfBase(r.amount, h.discount) : Money();
+        r.turnover = r.amount - d;
+        r.vat = VatOfBase(h.prices, r.turnover, r.rate);
+        if (h.prices == LinePrices::TaxInclusive) r.turnover -= r.vat;
+        amounts += r.amount;
+    }
+    if (h.prices == LinePrices::TaxInclusive || !h.discountAsAmount || h.discount.isZero() || rates.empty()) return;
+    Money left = h.discount;
+    for (size_t i = 0; i + 1 < rates.size(); ++i) {
+        JournalRate& r = rates[i];
+        const Money share = amounts.isZero() ? Money() : (h.discount * r.amount / amounts).truncDecimals(2);
+        r.turnover -= share;
+        left -= share;
+    }
+    rates.back().turnover -= left;
 }
 
 TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner)
@@ -204,18 +204,14 @@ TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner)
 TfrmRptEcatv::~TfrmRptEcatv() = default;
 
 // Every document of the period is read once, its lines' amounts summed per
-// rate by the engine: an invoice line's amount is JournalLineAmount's (the
-// product kept to four decimals, rounded half away from zero once; the
-// product stays exact, the kept share being multiplied by 0.01), each rate's
-// sum rounded to the cent; a line without a rate counts at 0. The rates of the
-// invoice lines read, lowest first, take the slots; a rate beyond the fourth
-// has no slot, and a line whose rate has none counts nowhere. Counter tickets
-// add no rate.
-//
-// A document whose lines hold tax-inclusive prices (a counter sale, a ticket)
-// sums its lines' amounts per rate by the sales lines' rule; the VAT it holds
-// is taken once on that sum, the rest is the turnover. The other documents'
-// VAT is cut from their turnover row by row.
+// rate by the engine, each line's amount by the sales lines' rule (the line's
+// discount taken off its unit price, cut to the cent, then times the
+// quantity, cut to the cent); each document's rates are then settled as its
+// totals settle them (SettleJournalRates), so that its row holds its header's
+// HT and VAT. A till ticket's line counts at its own rate (its article's when
+// it has none). The rates of the lines read, lowest first, take the slots; a
+// rate beyond the fourth has no slot, and a line whose rate has none counts
+// nowhere. A line without a rate counts at 0.
 void TfrmRptEcatv::Prepare() {
     using namespace sales_journal;
     namespace sql = sales_line_sql;
@@ -226,55 +222,51 @@ void TfrmRptEcatv::Prepare() {
     const bool ownTransaction = !c.InTransaction();
 
     // What the pass gathers: each document's sums per rate, until the slots
-    // are known.
+    // are known, and how its header takes them.
     struct Sum {
         qint32 row;
-        bool hasRate; // false: a ticket line whose article is gone
-        bool taxInclusive;
-        Money rate, amount;
+        JournalRate rate;
     };
     std::vector<Sum> sums;
+    std::vector<JournalHeader> headers; // by row
     std::set<Money> rates;
     std::vector<JournalRow>& rows = m_lines->rows;
+    // A header that does not tell how its discount is given takes the
+    // dossier's setting, as its editor does.
+    const bool amountByDefault = WC().GlobalDiscountAsAmount;
 
-    // The header's rate adds to the line's only when it differs from the
-    // header's discount amount.
-    const QString headerRate =
-        QStringLiteral("IIF(COALESCE(A.REMISE, 0) <> COALESCE(A.MTREMISE, 0), COALESCE(A.REMISE, 0), 0)");
-    const QString invoiceLine =
-        QStringLiteral(
-            "CAST(ROUND(COALESCE(B.QTE, 0) * COALESCE(B.P_UNIT, 0) * ((100 - COALESCE(B.REMISE, 0) - "
-            "%1) * 0.01), 4) AS NUMERIC(18, 4))")
-            .arg(headerRate);
     // One row per invoice and rate of its lines (one with a null rate and a
     // null sum for an invoice without lines); the header's columns, the same
     // on every line, are taken along by MAX.
     const QString invoiceSums =
         QStringLiteral(
             "SELECT A.ID_FACT, MAX(A.DFACT), MAX(TRIM(A.NOFACT)), MAX(IIF(%1, 1, 0)), COALESCE(B.TVA, 0), "
-            "COUNT(B.TVA), ROUND(SUM(IIF(%1, %2, %3)), 2) FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
+            "COUNT(B.TVA), SUM(%2), MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))) "
+            "FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
             "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
-            .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")), invoiceLine);
-    // A ticket's line counts at the rate of its article, without discount, its
-    // amounts summed per rate; a line whose article is gone counts nowhere (a
-    // rate whose lines all lost their article has no article counted).
+            .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")));
+    // A ticket's line counts at its own rate, or its article's where it has
+    // none, without discount, its amounts summed per rate.
+    const QString ticketRate = QStringLiteral("COALESCE(B.TVA, C.TVA, 0)");
     const QString ticketSums =
         QStringLiteral(
-            "SELECT A.ID_FACT, MAX(A.DFACT), COUNT(C.ID_ART), COALESCE(C.TVA, 0), "
-            "SUM(IIF(C.ID_ART IS NULL, 0, %1)) FROM FENT_CS A LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT "
-            "LEFT JOIN FART C ON C.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
-            "GROUP BY A.ID_FACT, COALESCE(C.TVA, 0)")
-            .arg(sql::Amount(QStringLiteral("B"), false));
+            "SELECT A.ID_FACT, MAX(A.DFACT), COUNT(B.ID_FACT), %1, SUM(%2) FROM FENT_CS A "
+            "LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
+            "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, %1")
+            .arg(ticketRate, sql::Amount(QStringLiteral("B"), false));
 
     try {
         const qint64 invoices = countOf(c, QStringLiteral("FENT"), from, to);
         const qint64 tickets = countOf(c, QStringLiteral("FENT_CS"), from, to);
         BuildWindow window(Unattended, QStringLiteral("Traitement des ventes en cours ..."), invoices);
         rows.reserve(size_t(invoices + tickets));
+        headers.reserve(size_t(invoices + tickets));
         sums.reserve(size_t(invoices + tickets) * 2);
-        // Reads one statement's rows: `make` fills a document's row at its
-        // first sum, `add` keeps each sum. False once the user chose to stop.
-        auto read = [&](const QString& select, bool ticket, const std::function<void(fb::Query&, JournalRow&)>& make,
+        // Reads one statement's rows: `make` fills a document's row and header
+        // at its first sum, `add` keeps each sum. False once the user chose to
+        // stop.
+        auto read = [&](const QString& select, bool ticket,
+                        const std::function<void(fb::Query&, JournalRow&, JournalHeader&)>& make,
                         const std::function<void(fb::Query&, qint32 row)>& add) {
             fb::Query q(c, select);
             q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
@@ -294,37 +286,47 @@ void TfrmRptEcatv::Prepare() {
                     JournalRow& r = rows.emplace_back();
                     r.id = id;
                     r.ticket = ticket;
-                    make(q, r);
+                    make(q, r, headers.emplace_back());
                 }
                 add(q, at->second);
             }
             q.Close();
             return window.advance(step);
         };
+        // A rate takes a slot when a line holds it, or when lines without a
+        // rate count an amount at 0.
+        auto keep = [&](qint32 row, Money rate, bool rated, Money amount) {
+            if (!rated && amount.isZero()) return;
+            rates.insert(rate);
+            sums.push_back({row, JournalRate{rate, amount, Money(), Money()}});
+        };
         const bool going = read(
             invoiceSums, false,
-            [](fb::Query& q, JournalRow& r) {
+            [&](fb::Query& q, JournalRow& r, JournalHeader& h) {
                 r.date = q.FieldByIndex(1).AsDate();
                 r.number = win1252::encode(q.FieldByIndex(2).AsString());
+                h.prices = q.FieldByIndex(3).AsInteger() == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax;
+                h.discount = q.FieldByIndex(7).AsDecimal();
+                const QString kind = q.FieldByIndex(8).AsString().trimmed();
+                h.discountAsAmount = kind == QLatin1String("G") || (kind != QLatin1String("T") && amountByDefault);
             },
             [&](fb::Query& q, qint32 row) {
-                const bool rated = q.FieldByIndex(5).AsInteger() > 0;
-                const Money rate = q.FieldByIndex(4).AsDecimal();
-                if (rated) rates.insert(rate);
-                sums.push_back({row, true, q.FieldByIndex(3).AsInteger() == 1, rate, q.FieldByIndex(6).AsDecimal()});
+                keep(row, q.FieldByIndex(4).AsDecimal(), q.FieldByIndex(5).AsInteger() > 0,
+                     q.FieldByIndex(6).AsDecimal());
             });
         if (going) {
             window.phase(QStringLiteral("Traitement de la caisse en cours ..."), tickets);
             // Its number is "C" and the id on six digits at least.
             read(
                 ticketSums, true,
-                [](fb::Query& q, JournalRow& r) {
+                [](fb::Query& q, JournalRow& r, JournalHeader& h) {
                     r.date = q.FieldByIndex(1).AsDate();
                     r.number = 'C' + QByteArray::number(r.id).rightJustified(6, '0');
+                    h.prices = LinePrices::TaxInclusive;
                 },
                 [&](fb::Query& q, qint32 row) {
-                    sums.push_back({row, q.FieldByIndex(2).AsInteger() > 0, true, q.FieldByIndex(3).AsDecimal(),
-                                    q.FieldByIndex(4).AsDecimal()});
+                    keep(row, q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(2).AsInteger() > 0,
+                         q.FieldByIndex(4).AsDecimal());
                 });
         }
         if (ownTransaction && c.InTransaction()) c.Commit();
@@ -337,21 +339,24 @@ void TfrmRptEcatv::Prepare() {
 
     size_t k = 0;
     for (auto r = rates.begin(); r != rates.end() && k < m_rates.size(); ++r) m_rates[k++] = *r;
-    for (const Sum& s : sums) {
-        if (!s.hasRate) continue;
-        for (int slot = 0; slot < Slots; ++slot) {
-            if (m_rates[size_t(slot)] != s.rate) continue;
-            JournalRow& r = rows[size_t(s.row)];
-            if (s.taxInclusive) {
-                r.vat[size_t(slot)] = VatOfBase(LinePrices::TaxInclusive, s.amount, s.rate);
-                r.turnover[size_t(slot)] = s.amount - r.vat[size_t(slot)];
-            } else {
-                r.turnover[size_t(slot)] = s.amount;
-                r.vat[size_t(slot)] = JournalRowVat(s.amount, s.rate);
+    // Each document's sums come one after the other: they are settled
+    // together, then each goes to its rate's slot.
+    std::vector<JournalRate> settled;
+    for (size_t i = 0; i < sums.size();) {
+        const qint32 row = sums[i].row;
+        settled.clear();
+        for (; i < sums.size() && sums[i].row == row; ++i) settled.push_back(sums[i].rate);
+        SettleJournalRates(settled, headers[size_t(row)]);
+        JournalRow& r = rows[size_t(row)];
+        for (const JournalRate& s : settled)
+            for (int slot = 0; slot < Slots; ++slot) {
+                if (m_rates[size_t(slot)] != s.rate) continue;
+                r.turnover[size_t(slot)] = s.turnover;
+                r.vat[size_t(slot)] = s.vat;
             }
-        }
     }
     std::vector<Sum>().swap(sums);
+    std::vector<JournalHeader>().swap(headers);
     std::sort(rows.begin(), rows.end(), [](const JournalRow& a, const JournalRow& b) {
         if (a.date != b.date) return a.date < b.date;
         if (a.number != b.number) return numberBefore(a.number, b.number);
@@ -405,9 +410,8 @@ ListingShape TfrmRptEcatv::Shape() {
                              for (Money m : m_lines->current().turnover) t += m;
                              return QVariant::fromValue(t);
                          }});
-    // Each row adds its turnover to its slot's total and its VAT, cut to the
-    // cent row by row (a tax-inclusive row: the VAT its amounts hold), to the
-    // slot's VAT total.
+    // Each row adds its turnover to its slot's total and its VAT (the
+    // document's own, as its rates were settled) to the slot's VAT total.
     s.printRow = [this] {
         const JournalRow& r = m_lines->current();
         for (int k = 0; k < Slots; ++k) {

@@ -2,7 +2,8 @@
 // The sales journal by VAT rate ("Journal des ventes"): one line per sales
 // invoice and per counter ticket of a period, its turnover excluding tax split
 // into up to four columns, one per VAT rate found on the period's invoice
-// lines, then the recapitulation per rate of turnover, VAT and total. The
+// and ticket lines, then the recapitulation per rate of turnover, VAT and
+// total; each row is the document's own figures (its header's HT and VAT). The
 // figures are rebuilt from the document lines once per instance, the rates
 // and the rows read in one pass and kept by the journal; printing again from
 // the preview prints the same rows.
@@ -11,18 +12,35 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
+#include "documents/SalesLine.h"
 #include "platform/Money.h"
 #include "reports/Listing.h"
 
-// A journal line's amount: QTE x P_UNIT x (100 - discount) / 100, where the
-// discount is the line's and the header's rates added (not compounded); kept
-// with four decimals, rounded once. Lines that hold tax-inclusive prices (a
-// counter sale's, a ticket's) are read by the sales lines' rule instead: each
-// rate's amounts summed, the VAT they hold taken once, the rest is the
-// turnover.
-Money JournalLineAmount(Money qte, Money pUnit, Money discountPercent);
-// The VAT of one journal row at a rate: turnover x rate / 100, cut to the cent.
-Money JournalRowVat(Money turnover, Money rate);
+// One document's figures at one of its rates: its lines' amounts at the rate
+// summed by the sales lines' rule (documents/SalesLine.h), then the turnover
+// excluding tax and the VAT the journal prints for it.
+struct JournalRate {
+    Money rate;
+    Money amount; // the sum of its lines' amounts after their own discounts
+    Money turnover;
+    Money vat;
+};
+// How a document's header takes its rates: the prices its lines hold and its
+// own discount (a percentage of each rate's amount, or an amount).
+struct JournalHeader {
+    LinePrices prices = LinePrices::PreTax;
+    Money discount;
+    bool discountAsAmount = false;
+};
+// Settles a document's rates as its totals settle them (DocTotals): a rate's
+// turnover is its amount less the header's percentage of it, cut to the cent,
+// and its VAT is taken once on that turnover; tax-inclusive lines hold their
+// VAT, taken once on each rate's amount, and no header discount. A header
+// discount given as an amount comes off the rates' turnovers in proportion to
+// their amounts (the last rate taking what the cuts leave), the VAT being
+// taken, as the document takes it, before it.
+void SettleJournalRates(std::vector<JournalRate>& rates, const JournalHeader& header);
 
 class TfrmRptEcatv : public TRptListing {
     Q_OBJECT

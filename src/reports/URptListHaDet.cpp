@@ -9,7 +9,9 @@
 
 PurchaseLineAmounts PurchaseLineAmountsOf(Money qte, Money pUnit, Money remise, Money tva) {
     PurchaseLineAmounts a;
-    a.ht = NetLineAmount(qte, pUnit, remise);
+    // the line's part of its document's net amount, as the purchase invoice
+    // counts it and its paper prints it: the lines add up to the header's
+    a.ht = LineShareOf(LineTableTotals(QStringLiteral("FDET_H")), qte, pUnit, remise).vatBase;
     a.vat = tva * a.ht / Money(100);
     a.total = a.ht + a.vat;
     return a;

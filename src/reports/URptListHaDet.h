@@ -5,8 +5,9 @@
 #include "reports/Listing.h"
 
 // What one article line of a purchase amounts to in the detailed listing: its
-// amount after its discount, cut to the cent as the line grids cut it; its VAT
-// at the line's rate, kept with four decimals; their sum.
+// amount after its discount, as the purchase invoice's totals and paper count
+// it (the net unit price cut to the cent, then times the quantity, cut); its
+// VAT at the line's rate, kept with four decimals; their sum.
 struct PurchaseLineAmounts {
     Money ht, vat, total;
 };

@@ -557,6 +557,12 @@ void DocumentEditor::openLines(qint64 id) {
         for (const auto& t : titles) m->setTitle(QLatin1String(t.field), QString::fromUtf8(t.title));
         m->setDisplayDecimals(QStringLiteral("LIB_QTE"), WC().AmountDecimals > 2 ? WC().AmountDecimals : 2);
     }
+    // The lines of a document holding tax-inclusive prices (a counter sale)
+    // show them as such, under tax-inclusive titles (and so does the grid's
+    // copy in the sheet export).
+    const bool ttc = linePrices() == LinePrices::TaxInclusive;
+    m->setTitle(QStringLiteral("LIB_PU"), ttc ? QStringLiteral("Px Unit. T.T.C") : QStringLiteral("Px Unit. H.T"));
+    m->setTitle(QStringLiteral("LIB_TOTAL"), ttc ? QStringLiteral("Total T.T.C") : QStringLiteral("Total H.T"));
     m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
     if (id <= 0) {
         m->close();

@@ -27,6 +27,7 @@
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
+#include "documents/SalesLine.h"
 #include "sales/UAddArt.h"
 #include "sales/UInsertLib.h"
 #include "sales/UQte.h"
@@ -359,6 +360,27 @@ void TfrmFact_Extra::copyInvoice() {
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(kRoadRate));
         q.ExecSQL();
+        // A counter sale's lines hold tax-inclusive prices: the copy, a
+        // pre-tax invoice, takes each line's unit price before its discount
+        // without the VAT it holds at its own rate, by the sales lines' rule
+        // (the pre-tax part of the line's gross amount, per unit, to the cent).
+        if (LinePricesOf(dm.NARDEX, IdFact) != LinePrices::TaxInclusive) return;
+        fb::Query lines(dm.NARDEX,
+                        QStringLiteral("SELECT NUM, QTE, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND "
+                                       "QTE IS NOT NULL AND QTE <> 0"));
+        lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        fb::Query price(dm.NARDEX,
+                        QStringLiteral("UPDATE FDET_XT SET P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+        for (lines.Open(); !lines.Eof(); lines.Next()) {
+            const Money qte = lines.FieldByIndex(1).AsDecimal();
+            const Money gross = SalesLineOf(LinePrices::TaxInclusive, qte, lines.FieldByIndex(2).AsDecimal(), Money(),
+                                            lines.FieldByIndex(3).AsDecimal())
+                                    .ht;
+            price.ParamByName(QStringLiteral("P_UNIT")).AsDecimal((gross / qte).roundDecimals(2));
+            price.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            price.ParamByName(QStringLiteral("NUM")).AsInteger(lines.FieldByIndex(0).AsInteger());
+            price.ExecSQL();
+        }
     });
 }
 

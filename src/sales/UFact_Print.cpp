@@ -273,11 +273,8 @@ QVariantMap TFrmFact::printHeader() const {
 }
 
 QString TFrmFact::printNumber(const QVariantMap& row) const {
-    // An invoice written before the daily numbers were chosen has none: its
-    // number is the one it was given.
-    const QString daily = row.value(QStringLiteral("NOFACT1")).toString().trimmed();
-    if (WC().DocNumberFormat == 1 && !daily.isEmpty()) return daily;
-    return row.value(QStringLiteral("NOFACT")).toString().trimmed();
+    return PrintedInvoiceNumber(row.value(QStringLiteral("NOFACT")).toString(),
+                                row.value(QStringLiteral("NOFACT1")).toString());
 }
 
 bool TFrmFact::printBalancesAsked() {

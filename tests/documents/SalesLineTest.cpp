@@ -61,6 +61,61 @@ TEST(SalesLine, CounterTotalsAddUpToTheLines) {
     EXPECT_EQ(t.amountTVA, m("157.71"));
 }
 
+// A paper prints each line's amount after its discount, the header's net HT
+// and the total to pay: they add up to the cent, on invoices and on purchase
+// invoices alike, whatever the cut of the line discount.
+TEST(SalesLine, TheLinesTheNetHtAndTheTotalToPayAddUp) {
+    struct Case {
+        const char* what;
+        const char* table;
+        std::vector<TotalsLine> lines;
+        const char* discount; // the header's, percent
+        const char* net;
+        const char* vat;
+    } cases[] = {
+        // 10.5 x 82.50 less 2 %: 80.85 x 10.5 = 848.925, printed 848.92; the
+        // discount cut on its own, 1.65 x 10.5 = 17.325, gave a net of 848.93
+        {"one line", "FDET", {{m("10.5"), m("82.50"), m("2"), m("9"), m("0")}}, "0", "848.92", "76.40"},
+        {"three lines, a header discount",
+         "FDET",
+         {{m("10.5"), m("82.50"), m("2"), m("9"), m("0")},
+          {m("3.3"), m("12.35"), m("7.5"), m("19"), m("0")},
+          {m("7"), m("1.99"), m("0"), m("19"), m("0")}},
+         "5",
+         "855.51",
+         "81.89"},
+        {"a purchase invoice", "FDET_H", {{m("3.333"), m("120.10"), m("3"), m("19"), m("0")}}, "0", "388.26", "73.76"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TotalsInput in;
+        in.strategy = LineTableTotals(QString::fromLatin1(c.table));
+        in.lines = c.lines;
+        in.discount = m(c.discount);
+        in.paymentMode = 2;
+        const DocTotalsValue t = DocTotals(in);
+        Money printed;
+        for (const TotalsLine& l : c.lines) {
+            const LineShare share = LineShareOf(in.strategy, l.qte, l.pUnit, l.remise);
+            EXPECT_EQ(share.ht - share.discount, share.vatBase);
+            printed += share.vatBase;
+        }
+        // each rate's base is its lines' printed amounts, less the header's
+        // discount of it: together the net HT
+        Money bases, net;
+        for (int i = 0; i < t.slotCount; ++i) {
+            const VatSlot& v = t.slots[size_t(i)];
+            bases += v.base;
+            net += v.base - DocumentDiscountOfBase(v.base, in.discount);
+        }
+        EXPECT_EQ(bases, printed);
+        EXPECT_EQ(t.netHT(), net);
+        EXPECT_EQ(t.netHT(), m(c.net));
+        EXPECT_EQ(t.amountTVA, m(c.vat));
+        EXPECT_EQ(t.totalToPay(), t.netHT() + t.amountTVA);
+    }
+}
+
 class SalesLineSqlTest : public DossierDbTest {};
 
 TEST_F(SalesLineSqlTest, TheStatementsGiveTheSameCentAsTheRule) {

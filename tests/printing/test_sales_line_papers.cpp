@@ -3,14 +3,18 @@
 // (tax-inclusive lines, two rates), a plain invoice, and an invoice typed for
 // the counter customer in the invoice editor (pre-tax, on credit).
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include "CounterTestUtil.h"
 #include "documents/DocTotals.h"
 #include "platform/Format.h"
 #include "printing/URptFact.h"
+#include "printing/URptBL.h"
 #include "printing/URptFact2A4.h"
+#include "printing/URptFact_Ref.h"
 #include "printing/URptTicket.h"
 #include "support/PdfFiles.h"
+#include "support/TestEnv.h"
 
 using namespace report;
 
@@ -167,4 +171,92 @@ TEST_F(SalesLinePapersTest, TicketUnitPricesFollowTheLabelRule) {
     ASSERT_EQ(rows.rows.size(), 1u);
     EXPECT_EQ(rows.rows[0].value("P_UNIT").value<Money>(), Money::fromString("1303.64"));
     EXPECT_EQ(TaxInclusiveUnitPrice(Money::fromString("1095.50"), Money(19)), Money::fromString("1303.64"));
+}
+
+// A counter sale (tax-inclusive lines: 2 x 119.00 at 19 %, 200.00 + 38.00) on
+// every other layout of the invoice: its lines print as they are held, under
+// tax-inclusive captions, above the header's own totals.
+TEST_F(SalesLinePapersTest, ACounterSaleOnEveryLayoutPrintsItsLinesAsTheyAreHeld) {
+    const DocTotalsValue t = write({"counter sale", 30, 600, 1, 2, {Art(9001, "2", "119.00", "19")}});
+    ASSERT_EQ(t.amountHT, Money(200));
+    ASSERT_EQ(t.amountTVA, Money(38));
+    struct Layout {
+        const char* name;
+        std::function<std::unique_ptr<TDocNoteLayout>()> make;
+    } layouts[] = {
+        {"Ref", [] { return std::make_unique<TfrmRptFact_Ref>(); }},
+        {"CB", [] { return std::make_unique<TfrmRptFact_CB>(); }},
+        {"Quorel", [] { return std::make_unique<TfrmRptFact_Quorel>(); }},
+        {"Brunavel", [] { return std::make_unique<TfrmRptFact_Brunavel>(); }},
+        {"BL from the invoice",
+         [] {
+             auto bl = std::make_unique<TfrmRptBL>();
+             bl->HeaderTable = QStringLiteral("FENT");
+             bl->DetailTable = QStringLiteral("FDET");
+             return std::unique_ptr<TDocNoteLayout>(std::move(bl));
+         }},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        MsgBoxScript boxes({}, mrYes); // the Quorel paper asks whether to print the date
+        auto layout = l.make();
+        layout->IdFact = 30;
+        const ReportPages pages = layout->Pages();
+        const Page& first = pages.pages[0];
+        const Page& last = pages.pages.back();
+        EXPECT_TRUE(TextOf(first, "cPU").contains(QStringLiteral("T.T.C"))) << TextOf(first, "cPU").toStdString();
+        EXPECT_TRUE(TextOf(first, "cTotal").contains(QStringLiteral("T.T.C"))) << TextOf(first, "cTotal").toStdString();
+        EXPECT_EQ(TextsOf(first, "dbPU"), QStringList({"119.00"}));
+        EXPECT_EQ(TextsOf(first, "dbTotal"), QStringList({"238.00"}));
+        if (Named(last, "vHT") && Named(last, "vTVA")) {
+            EXPECT_EQ(TextOf(last, "vHT"), QStringLiteral("200.00"));
+            EXPECT_EQ(TextOf(last, "vTVA"), QStringLiteral("38.00"));
+        }
+        EXPECT_EQ(amountOf(TextOf(last, "vAPayer")), t.totalToPay());
+        // the VAT recap of the Quorel paper: the pre-tax base and its VAT
+        if (Named(last, "vVat1_0")) {
+            EXPECT_EQ(TextOf(last, "vVat1_0"), QStringLiteral("200.00"));
+            EXPECT_EQ(TextOf(last, "vVat1_2"), QStringLiteral("38.00"));
+        }
+    }
+}
+
+// The 58 mm ticket of the command line prints what the program prints: the
+// invoice's number, and what was handed over only for a sale paid in cash.
+TEST_F(SalesLinePapersTest, TheFiftyEightMillimetreTicketOfTheCommandLineIsTheProgramsOwn) {
+    struct Case {
+        const char* what;
+        qint64 id;
+        int mp;
+    } cases[] = {{"paid in cash", 40, 0}, {"on credit", 41, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DocTotalsValue t = write({c.what, c.id, 500, 0, c.mp, {Art(9001, "3", "100.00", "19")}});
+        // as the invoice editor prints it
+        TfrmRptTicket_58 program;
+        program.IdFact = c.id;
+        program.NoFact = QString::number(c.id).rightJustified(6, QLatin1Char('0'));
+        program.Tendered = c.mp == 0;
+        program.MtEsp = t.totalToPay();
+        const Page expected = program.Pages().pages[0];
+        // as `nardex --pdf TfrmRptTicket_58 <id>` prints it
+        QTemporaryDir dir;
+        QString msg;
+        ReportPages written;
+        ASSERT_EQ(RunPdfCommand({QStringLiteral("TfrmRptTicket_58"), QString::number(c.id), dir.filePath("t58.pdf")},
+                                &msg, &written),
+                  0)
+            << msg.toStdString();
+        ASSERT_FALSE(written.pages.empty());
+        const Page& printed = written.pages[0];
+        EXPECT_EQ(TextOf(printed, "vNo"), QString::number(c.id).rightJustified(6, QLatin1Char('0')));
+        for (const char* n : {"vNo", "lAPayer", "lEspCap", "vEsp", "lRenduCap", "vRendu"})
+            EXPECT_EQ(TextOf(printed, n), TextOf(expected, n)) << n;
+        if (c.mp == 0) {
+            EXPECT_EQ(amountOf(TextOf(printed, "vEsp")), t.totalToPay());
+            EXPECT_EQ(TextOf(printed, "vRendu"), QStringLiteral("0.00"));
+        } else {
+            EXPECT_EQ(TextOf(printed, "vRendu"), QStringLiteral("<absent>"));
+        }
+    }
 }

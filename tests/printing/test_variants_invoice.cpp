@@ -53,11 +53,11 @@ TEST_F(PapersDbTest, InvoiceVariantsNumberPaymentAndCreditWords) {
     struct Case {
         const char *number, *payment, *title, *noCaption;
     } expected[] = {
-        {"A-000123", "VERSEMENT", "FACTURE D'AVOIR", "N°"}, // Ref
+        {"A-000123", "VIREMENT", "FACTURE D'AVOIR", "N°"}, // Ref
         {"A-000123", "Versement", "FACTURE D'AVOIR", "N°"}, // CB
-        {"000123/24", "VERSEMENT", "FACTURE D'AVOIR", "Avoir N° :"}, // TTC
-        {"000123/24", "VERSEMENT", "F A C T U R E", "Avoir N° :"}, // Quorel
-        {"000123/24", "VERSEMENT", "FACTURE D'AVOIR", "Avoir N° :"}, // TTC_Quorel
+        {"000123/24", "VIREMENT", "FACTURE D'AVOIR", "Avoir N° :"}, // TTC
+        {"000123/24", "VIREMENT", "F A C T U R E", "Avoir N° :"}, // Quorel
+        {"000123/24", "VIREMENT", "FACTURE D'AVOIR", "Avoir N° :"}, // TTC_Quorel
         {"A-000123", "<absent>", "F A C T U R E", "AVOIR N° : "}, // Brunavel
     };
     for (size_t i = 0; i < std::size(Variants); ++i) {
@@ -68,8 +68,9 @@ TEST_F(PapersDbTest, InvoiceVariantsNumberPaymentAndCreditWords) {
         EXPECT_EQ(TextOf(p, "lTitre"), QString::fromUtf8(c.title)) << Variants[i].name;
         EXPECT_EQ(TextOf(p, "lNo"), QString::fromUtf8(c.noCaption)) << Variants[i].name;
     }
-    // each payment mode's own word on the reference layout
-    const char* words[] = {"ESPECES", "CHEQUE", "TERME", "VIREMENT", "VERSEMENT", "??????"};
+    // cash, cheque and term by their own words on the reference layout, every
+    // other mode (a payment into the account, 4, included) as a transfer
+    const char* words[] = {"ESPECES", "CHEQUE", "TERME", "VIREMENT", "VIREMENT", "VIREMENT"};
     for (int mp = 0; mp < 6; ++mp) {
         sql(QStringLiteral("UPDATE FENT SET MP=%1 WHERE ID_FACT=1").arg(mp));
         EXPECT_EQ(TextOf(printVariant(Variants[0].create).pages[0], "vReglement"), QString::fromLatin1(words[mp]));

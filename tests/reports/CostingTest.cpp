@@ -124,22 +124,26 @@ TEST(CostingNetPrice, LineDiscountThenHeaderShare) {
         const char* pu;
         const char* qty;
         const char* remise;
-        const char* mtRemise;
-        const char* mtht;
+        const char* headerDiscount; // the header's own, its lines' discounts left out
+        const char* lines; // the invoice's lines' amounts after their discounts
         const char* net;
     } cases[] = {
         {"no discount", "10.00", "3", "0", "0", "100.00", "10.00"},
-        {"line discount cut", "9.99", "1", "5", "0", "100.00", "9.50"}, // 9.99 - cut(0.4995)
+        // the net unit price cut to the cent as the invoice cuts it: 9.4905
+        {"line discount cut", "9.99", "1", "5", "0", "100.00", "9.49"},
         {"header share", "100.00", "2", "0", "30.00", "600.00", "95.00"}, // share 30/600 x 200 = 10, /2
-        // the share is cut from the exact value: 10 / 300 x 3 x 100 = 10.00, not 9.99
+        // the share is cut from the exact value: 10 / 300 x 300 = 10.00, not 9.99
         {"exact share", "100.00", "3", "0", "10.00", "300.00", "96.6667"},
-        {"both", "50.00", "4", "10", "18.00", "360.00", "42.75"}, // 45.00, share 18/360 x 4 x 45 = 9.00, /4
-        // a header discount on an invoice of zero HT: no share
-        {"zero HT", "10.00", "2", "0", "5.00", "0", "10.00"},
+        {"both", "50.00", "4", "10", "9.00", "180.00", "42.75"}, // 180.00 less 9.00, /4
+        // 3 000.00 less 10 % on the line and 5 % on the header: 2 565.00, not
+        // the line discount taken twice (2 308.50)
+        {"compounded", "3000.00", "1", "10", "135.00", "2700.00", "2565.00"},
+        // a header discount on an invoice whose lines amount to 0: no share
+        {"zero lines", "10.00", "2", "0", "5.00", "0", "10.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(NetSalePrice(M(c.pu), M(c.qty), M(c.remise), M(c.mtRemise), M(c.mtht)), M(c.net));
+        EXPECT_EQ(NetSalePrice(M(c.pu), M(c.qty), M(c.remise), M(c.headerDiscount), M(c.lines)), M(c.net));
     }
 }
 

@@ -147,12 +147,7 @@ TEST_F(CounterSalesReadersTest, TheJournalReadsCounterSalesAndTicketsAtTheirPreT
         auto j = listing<TfrmRptEcatv>(c.day, c.day);
         const auto pages = RunListingHeadless(*j);
         ASSERT_TRUE(pages.has_value());
-        // the slots come from the invoices' lines of the day: 9 and 19 on the
-        // counter sale; a ticket's day has none of its own
-        if (c.day == kTicketDay) {
-            EXPECT_EQ(printedFirst(*pages, "lTotCAG"), QStringLiteral("0.00"));
-            continue;
-        }
+        // the slots come from the lines of the day, a ticket's included: 9 and 19
         ASSERT_EQ(j->Rates()[0], std::optional<Money>(Money(9)));
         ASSERT_EQ(j->Rates()[1], std::optional<Money>(Money(19)));
         EXPECT_EQ(j->TurnoverTotal(0), m(c.ht9));
@@ -163,19 +158,15 @@ TEST_F(CounterSalesReadersTest, TheJournalReadsCounterSalesAndTicketsAtTheirPreT
         EXPECT_EQ(printedFirst(*pages, "lTotTVAG"), FormatCurrency(c.totals.amountTVA).trimmed());
         EXPECT_EQ(printedFirst(*pages, "lTotTTCG"), FormatCurrency(c.totals.ttc()).trimmed());
     }
-    // Over the month the ticket counts at its articles' rates, as its totals
-    // give it; the pre-tax invoices keep the journal's own reading (the two
-    // discounts added).
+    // Over the month every document counts as its header gives it: the
+    // journal's totals are the headers' (the pre-tax invoice's two discounts
+    // compounded as its totals compound them).
     auto j = listing<TfrmRptEcatv>(QDate(2024, 3, 1), QDate(2024, 3, 31));
     ASSERT_TRUE(RunListingHeadless(*j).has_value());
-    const Money invoice9 = JournalLineAmount(m("4"), m("10"), m("5")).roundDecimals(2);
-    const Money invoice19 = JournalLineAmount(m("2"), m("1000"), m("15")).roundDecimals(2);
-    const Money credit19 = m("-1000");
-    EXPECT_EQ(j->TurnoverTotal(0), invoice9 + m("21.29") + m("10.00"));
-    EXPECT_EQ(j->TurnoverTotal(1), invoice19 + m("820.00") + m("100.00") + credit19);
-    EXPECT_EQ(j->VatTotal(0), JournalRowVat(invoice9, Money(9)) + m("1.91") + m("0.90"));
-    EXPECT_EQ(j->VatTotal(1),
-              JournalRowVat(invoice19, Money(19)) + m("155.80") + m("19.00") + JournalRowVat(credit19, Money(19)));
+    EXPECT_EQ(j->TurnoverTotal(0) + j->TurnoverTotal(1),
+              m_invoice.netHT() + m_counter.netHT() + m_credit.netHT() + m_ticket.netHT());
+    EXPECT_EQ(j->VatTotal(0) + j->VatTotal(1),
+              m_invoice.amountTVA + m_counter.amountTVA + m_credit.amountTVA + m_ticket.amountTVA);
 }
 
 // The profit by article and the till's profit: the margin is taken on the

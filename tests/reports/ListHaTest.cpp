@@ -20,6 +20,7 @@
 #include "report/PageModel.h"
 #include "reports/Register.h"
 #include "reports/URptListHa.h"
+#include "documents/DocTotals.h"
 #include "reports/URptListHaDet.h"
 #include "salesdocs/test_doc_list_fixture.h"
 #include "support/ListingRun.h"
@@ -65,7 +66,7 @@ Money haSqlMoney(fb::Connection& c, const QString& sql) {
 //   000001 15/01 ETS ALPHA   Espèce   130.01 + 24.10 + stamp 1.54          = 155.65
 //          lines 3 x 10.005 at 17 % (35.1117), a text line, 4 x 25 at 19 % (119.00)
 //   000002 10/02 SARL BETA   mode 1   200 + 38 + oil 5 - discount 20       = 223.00 (sub-total 218.00)
-//          lines 10 x 20 at 10 % off, 19 % (214.20); 3 x 3.35 at 10 % off, 0 % (9.04)
+//          lines 10 x 20 at 10 % off, 19 % (214.20); 3 x 3.35 at 10 % off, 0 % (9.03)
 //   000003 05/03 ETS ALPHA   mode 2   credit note -50 - 9.50               = -59.50
 //          line -2 x 25 at 19 % (-59.50)
 //   000004 20/03 O'NEIL      mode 3   80 + 15.20                           = 95.20
@@ -240,12 +241,14 @@ TEST_F(ListHaTest, WithDetailEachBoldDocumentIsFollowedByItsArticleLinesOnly) {
     EXPECT_EQ(rpt.Pages().allTexts(), pages.allTexts());
 }
 
-TEST_F(ListHaTest, LineAmountsCutTheNetAmountAndKeepTheVatToFourDecimals) {
+TEST_F(ListHaTest, LineAmountsAreTheInvoicesAndKeepTheVatToFourDecimals) {
     struct Case {
         const char *qte, *pu, *remise, *tva, *ht, *vat, *total;
     } cases[] = {
         {"3", "10.005", "0", "17", "30.01", "5.1017", "35.1117"}, // 30.015 cut, not rounded
-        {"3", "3.35", "10", "0", "9.04", "0", "9.04"}, // the exact product cut: a net price cut first gives 9.03
+        // the net price cut first, as the purchase invoice counts it: 3.01 x 3
+        // (the exact product, 9.045, would give 9.04)
+        {"3", "3.35", "10", "0", "9.03", "0", "9.03"},
         {"1", "12.349", "0", "19", "12.34", "2.3446", "14.6846"},
         {"-2", "25", "0", "19", "-50", "-9.5", "-59.5"}, // a credit note's line
         {"10", "20", "10", "19", "180", "34.2", "214.2"},
@@ -279,13 +282,13 @@ TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheirSumAsGrandTo
               QStringList({"FARINE", "SUCRE", "HUILE", "FARINE", "SUCRE", "FARINE", "SUCRE"}));
     EXPECT_EQ(haTexts(pages, "dbQTE"), QStringList({"3.00", "4.00", "10.00", "3.00", "-2.00", "1.50", "1.00"}));
     EXPECT_EQ(haTexts(pages, "dbTOTAL"),
-              QStringList({"35.11", "119.00", "214.20", "9.04", "-59.50", "1 190.00", "14.68"}));
+              QStringList({"35.11", "119.00", "214.20", "9.03", "-59.50", "1 190.00", "14.68"}));
     // the headers' totals without the oil tax: 000002 is 223.00 in the plain listing
     EXPECT_EQ(haTexts(pages, "gtotTOTAL"), QStringList({"155.65", "218.00", "-59.50", "95.20", "1 190.00", "-11.90"}));
     EXPECT_EQ(haTexts(pages, "lGroupTotal").first(), QStringLiteral("Sous-Total : "));
     EXPECT_EQ(haText(pages, "lTotal"), QStringLiteral("Total Général : "));
     // the grand total adds the sub-totals printed above it, 000007 without
-    // lines included: not the lines' own sum (1 522.54)
+    // lines included: not the lines' own sum (1 522.53)
     EXPECT_EQ(haText(pages, "totTOTAL"), QStringLiteral("1 587.45"));
     Money subTotals;
     for (const QString& t : haTexts(pages, "gtotTOTAL")) subTotals += amountOf(t);
@@ -307,6 +310,41 @@ TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheirSumAsGrandTo
     EXPECT_EQ(haTexts(p, "dbQTE"), QStringList({"1", "1"}));
     EXPECT_EQ(haText(p, "lPeriode"), QStringLiteral("Période du 01/04/2024  au 31/12/2024"));
     EXPECT_EQ(haText(p, "totTOTAL"), QStringLiteral("1 178.10")); // 1 190.00 - 11.90
+}
+
+// Purchases whose headers hold what their totals give their lines (as the
+// purchase editor stores them): each line prints what it adds to its
+// document, so a document's lines add up to its "Sous-Total".
+TEST_F(ListHaTest, TheDetailedListingsLinesAddUpToTheirSubTotals) {
+    struct Doc {
+        qint64 id;
+        const char *no, *qte, *pu, *remise;
+        const char* total;
+    } docs[] = {
+        // 10.5 x 82.50 less 2 %: 80.85 x 10.5 = 848.925, 848.92 on the line and in the header
+        {21, "000021", "10.5", "82.50", "2", "848.92"},
+        // 3 x 3.35 less 10 %: 3.01 x 3
+        {22, "000022", "3", "3.35", "10", "9.03"},
+    };
+    for (const Doc& d : docs) {
+        TotalsInput in;
+        in.strategy = LineTableTotals(QStringLiteral("FDET_H"));
+        in.lines = {{Money::fromString(QLatin1String(d.qte)), Money::fromString(QLatin1String(d.pu)),
+                     Money::fromString(QLatin1String(d.remise)), Money(), Money()}};
+        in.paymentMode = 2;
+        const DocTotalsValue t = DocTotals(in);
+        ASSERT_EQ(t.totalToPay(), Money::fromString(QLatin1String(d.total))) << d.no;
+        const QByteArray ht = t.amountHT.toString(2).toLatin1(), rem = t.discount.toString(2).toLatin1();
+        purchase(d.id, d.no, {2024, 6, 1}, 700, 2, 1, ht.constData(), "0", "0", rem.constData(), "0");
+        line(d.id, 1, 1, d.qte, d.pu, d.remise, "0");
+    }
+    TfrmrptListHaDet rpt;
+    rpt.DateD = QDate(2024, 6, 1);
+    rpt.DateF = QDate(2024, 6, 30);
+    const report::ReportPages pages = run(rpt);
+    EXPECT_EQ(haTexts(pages, "gNOFACT"), QStringList({"000021", "000022"}));
+    EXPECT_EQ(haTexts(pages, "dbTOTAL"), QStringList({"848.92", "9.03"}));
+    EXPECT_EQ(haTexts(pages, "gtotTOTAL"), haTexts(pages, "dbTOTAL"));
 }
 
 TEST_F(ListHaTest, TablesOutsideThePurchaseTablesAreRefusedBeforeAnyPage) {

@@ -26,6 +26,7 @@
 #include <optional>
 #include "core/UInfos.h"
 #include "fb/Connection.h"
+#include "documents/DocTotals.h"
 #include "reports/Costing.h"
 #include "reports/URptBen.h"
 #include "reports/WorkTable.h"
@@ -394,4 +395,41 @@ TEST_F(ProfitListingTest, RowsReadByPositionAsByName) {
     EXPECT_TRUE(rows.field(QStringLiteral("MARGIN")).isNull());
     rows.next();
     EXPECT_TRUE(rows.at(ProfitField::Num).isNull());
+}
+
+// 3 000.00 less 10 % on the line and 5 % on the header: 2 565.00 pre-tax, as
+// the invoice's totals give it (3 052.35 to pay); its article cost 2 400.00,
+// so the sale made 165.00. Each discount comes off once, compounded.
+TEST_F(ProfitListingTest, BothDiscountsComeOffOnceAsTheInvoiceCompoundsThem) {
+    TotalsInput in;
+    in.lines = {{Money(1), Money(3000), Money(10), Money(19), Money()}};
+    in.discount = Money(5);
+    in.paymentMode = 2;
+    const DocTotalsValue t = DocTotals(in);
+    ASSERT_EQ(t.netHT(), Money::fromString("2565.00"));
+    ASSERT_EQ(t.totalToPay(), Money::fromString("3052.35"));
+    rows::Article(conn(), 4, QStringLiteral("GROUPE"), {{"ID_FAM", 1}, {"P_HA", "2400.00"}});
+    rows::Insert(conn(), QStringLiteral("T_STK_INIT"), {{"ID_ART", 4}, {"QTE", "1"}, {"P_UNIT", "2400.00"}});
+    rows::Header(conn(), QStringLiteral("FENT"), 20, QStringLiteral("000020"), QDate(2024, 3, 15),
+                 {{"ID_CLIENT", 10},
+                  {"ID_CHAUF", 1},
+                  {"AVOIR", 1},
+                  {"REMISE", "5"},
+                  {"TYPE_REM", "T"},
+                  {"MTHT", t.amountHT.toString(2)},
+                  {"MTREMISE", t.discount.toString(2)},
+                  {"MTTVA", t.amountTVA.toString(2)},
+                  {"MTTMB", "0"},
+                  {"MT_TH", "0"}});
+    rows::Line(conn(), QStringLiteral("FDET"), 20, 1, 4, "1", "3000.00",
+               {{"CTL", "1"}, {"AVOIR", 1}, {"REMISE", "10"}, {"TVA", "19"}});
+    auto l = make<TfrmRptBenFact>();
+    l->Kind = QStringLiteral("F");
+    const auto pages = RunListingHeadless(*l);
+    ASSERT_TRUE(pages.has_value());
+    const QStringList texts = printed(*pages, "dbLIBELLE");
+    const qsizetype row = texts.indexOf(QStringLiteral("000020   15/03/2024   ALPHA SARL"));
+    ASSERT_GE(row, 0) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(printed(*pages, "dbMARGE").at(row), QStringLiteral("165.00"));
+    EXPECT_EQ(printed(*pages, "totMARGE"), QStringList({"267.00"}));
 }

@@ -18,6 +18,7 @@
 #include "support/XlsxSheet.h"
 #include "test_doc_fixture.h"
 #include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 
 using namespace salestest;
 
@@ -279,4 +280,36 @@ TEST_F(InvoiceSheetEditor, ExportsTheShownInvoiceWithItsDailyNumberAndShownColum
     EXPECT_EQ(r.at(QStringLiteral("A18")), titles[1]);
     EXPECT_EQ(r.at(QString(QChar(char16_t(u'A' + titles.size() - 1))) + QStringLiteral("18")), QString());
     EXPECT_EQ(r.at(QStringLiteral("I42")), QStringLiteral("250"));
+}
+
+// A counter sale open in the editor (tax-inclusive lines, 2 x 119.00 at
+// 19 %): the grid and its sheet show the lines as they are held, under
+// tax-inclusive titles, above the sale's own totals (200.00 + 38.00).
+TEST_F(InvoiceSheetEditor, ACounterSaleShowsAndExportsItsLinesUnderTaxInclusiveTitles) {
+    addHeader(QStringLiteral("FENT"), 1002, QStringLiteral("000002"), today(), 1, 2, 1, QStringLiteral("MANAGER"));
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1, MTHT=200, MTTVA=38, MTREMISE=0 WHERE ID_FACT=1002"));
+    addLine(QStringLiteral("FDET"), 1002, 1, "2", "119.00", "19");
+    auto w = open(1002);
+    ASSERT_EQ(w->IdFact, 1002);
+    UQueryModel* m = w->Grid->queryModel();
+    auto title = [&](const char* field) {
+        return m->headerData(m->fieldIndex(QLatin1String(field)), Qt::Horizontal).toString().trimmed();
+    };
+    EXPECT_EQ(title("LIB_PU"), QStringLiteral("Px Unit. T.T.C"));
+    EXPECT_EQ(title("LIB_TOTAL"), QStringLiteral("Total T.T.C"));
+    const SheetRead r = ReadSheet(w->mnPrintExcelClick(false));
+    QStringList row18, row19;
+    for (int i = 0; i < 12; ++i) {
+        const QString col = QString(QChar(char16_t(u'A' + i)));
+        row18 << r.at(col + QStringLiteral("18")).trimmed();
+        row19 << r.at(col + QStringLiteral("19")).trimmed();
+    }
+    EXPECT_TRUE(row18.contains(QStringLiteral("Px Unit. T.T.C"))) << row18.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(row18.contains(QStringLiteral("Total T.T.C"))) << row18.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(row18.join(QLatin1Char('|')).contains(QStringLiteral("H.T")));
+    EXPECT_TRUE(row19.contains(QStringLiteral("238.00")) || row19.contains(QStringLiteral("238")))
+        << row19.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.at(QStringLiteral("I42")), QStringLiteral("200"));
+    EXPECT_EQ(r.at(QStringLiteral("I43")), QStringLiteral("38"));
+    EXPECT_EQ(r.at(QStringLiteral("I44")), w->lblTotAPayer->text());
 }

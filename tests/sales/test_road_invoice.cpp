@@ -78,6 +78,22 @@ TEST_F(RoadInvoice, OpeningCopiesAtNineteenPercentAndWritesTheTotals) {
     EXPECT_TRUE(boxes.calls.empty());
 }
 
+// A counter sale keeps tax-inclusive prices: its copy, a pre-tax invoice,
+// carries its real pre-tax amounts (2 x 119.00 at 19 %: 200.00 + 38.00, the
+// 238.00 the customer paid), not the tax-inclusive prices as pre-tax ones.
+TEST_F(RoadInvoice, ACounterSaleIsCopiedAtItsPreTaxPrices) {
+    MsgBoxScript boxes;
+    addInvoice(20, QStringLiteral("000020"), today(), 1, 2);
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1, MTHT=200, MTTVA=38, MTREMISE=0 WHERE ID_FACT=20"));
+    addLine(QStringLiteral("FDET"), 20, 1, "2", "119.00", "19");
+    auto w = open(20);
+    ASSERT_TRUE(w->Loaded);
+    EXPECT_EQ(lines(), QStringLiteral("1:100.00:19.00"));
+    EXPECT_EQ(work(QStringLiteral("SELECT MTHT || '|' || MTREMISE || '|' || MTTVA FROM FENT_XT")),
+              QStringLiteral("200.00|0.00|38.00"));
+    EXPECT_EQ(w->lblTotAPayer->text(), FormatCurrency(Money::fromString(QStringLiteral("238.00"))));
+}
+
 TEST_F(RoadInvoice, ValidatingAnotherRateRatesEveryLine) {
     MsgBoxScript boxes;
     auto w = open();
