@@ -1,7 +1,8 @@
 #pragma once
-// A year of a shop's dossier for the timing programs: 100,000 articles with
-// 20,000 extra barcodes, 5,000 customers with 50,000 customer prices, 2,000
-// suppliers, three depots, 200,000 invoices of 1,000,000 lines, 200,000
+// A year of a shop's dossier for the timing programs: 100,000 articles of 50
+// families with 20,000 extra barcodes, 5,000 customers with 50,000 customer
+// prices, 2,000 suppliers, three depots, 200,000 invoices of 1,000,000 lines
+// (each header stating what its lines give), 200,000
 // payment rows on each side, 100,000 till tickets of 300,000 lines, purchase
 // invoices, and a year of stock moves and transfers.
 //
@@ -27,6 +28,7 @@
 #include "core/USchemaUpgrade.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "platform/Money.h"
 
 namespace bench {
 
@@ -61,7 +63,7 @@ inline YearSizes tenthOfYear() {
 }
 
 // Change when the generated rows change: the cached file is then made again.
-constexpr int kYearGeneratorVersion = 4;
+constexpr int kYearGeneratorVersion = 5;
 
 inline QString benchCacheDir() {
     QString dir = qEnvironmentVariable("NARDEX_BENCH_CACHE_DIR");
@@ -126,6 +128,17 @@ inline void runFill(fb::Connection& c, const Fill& f) {
                            .arg(body));
 }
 
+// The pre-tax total of an invoice of `lines` lines (quantities 1 + N mod 5 at
+// 20, 19 % VAT): its header states what its lines give, as the editor saves it.
+inline Money invoiceHt(int lines) {
+    int quantity = 0;
+    for (int n = 1; n <= lines; ++n) quantity += 1 + n % 5;
+    return Money(quantity * 20);
+}
+
+// The article families of the year.
+inline constexpr int kFamilies = 50;
+
 inline std::vector<Step> yearSteps(const YearSizes& n) {
     // Dates run through the year in the order of the numbers.
     const auto day = [](int count) {
@@ -144,16 +157,25 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
               0,
               {},
               QStringLiteral("DELETE FROM FDEPOT")},
+             // The families the articles name (MOD(:I, 50) + 1), renumbered
+             // as the depots are: every article is listed under its family.
+             {kFamilies,
+              QStringLiteral("INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (:I, 'FAMILLE ' || :I);"
+                             "UPDATE FFAM SET ID_FAM = :I WHERE LIBELLE = 'FAMILLE ' || :I;"),
+              0,
+              {},
+              QStringLiteral("DELETE FROM FFAM")},
              {n.articles,
               QStringLiteral(
                   "INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, ID_FAM, P_VENTE, P_HA, TVA, QT_ST, VISIBLE, "
                   "TO_EXPORT, DATEC) VALUES (:I, '613' || LPAD(:I, 9, '0'), 'R' || :I, "
                   "DECODE(MOD(:I, 7), 0, 'Huile ', 1, 'SUCRE ', 2, 'Café ', 3, 'LAIT ', 4, 'Farine ', 5, 'EAU ', "
-                  "'Savon ') || 'ARTICLE ' || :I || IIF(MOD(:I, 1000) = 0, ' RARE', ''), MOD(:I, 50) + 1, "
+                  "'Savon ') || 'ARTICLE ' || :I || IIF(MOD(:I, 1000) = 0, ' RARE', ''), MOD(:I, %1) + 1, "
                   "10 + MOD(:I, 90), 5 + MOD(:I, 40), IIF(MOD(:I, 3) = 0, 9, 19), 1000, 1, "
                   "IIF(MOD(:I, 5000) = 0, 1, 0), DATE '2026-01-01');"
                   "IF (MOD(:I, 100) = 0) THEN INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, "
-                  "PRIX) VALUES (:I, :I, 10, 100000, 8);")},
+                  "PRIX) VALUES (:I, :I, 10, 100000, 8);")
+                  .arg(kFamilies)},
              {n.extraBarcodes,
               QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (:I, MOD(:I * 5, %1) + 1, "
                              "'890' || LPAD(:I, 9, '0'));")
@@ -181,6 +203,10 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
          // inserts leave them: a document or a customer made on the dossier
          // gets a key of its own.
          {QStringLiteral("SET GENERATOR GEN_ID_ART TO %1").arg(n.articles),
+          // A family or depot made on the dossier draws past the numbers given.
+          QStringLiteral("EXECUTE BLOCK AS DECLARE V BIGINT; BEGIN V = GEN_ID(GEN_ID_TABLE, 0); "
+                         "IF (V < %1) THEN V = GEN_ID(GEN_ID_TABLE, %1 - V); END")
+              .arg(qMax(kFamilies, n.depots)),
           QStringLiteral("SET GENERATOR GEN_ID_PRICE TO %1").arg(n.articles),
           QStringLiteral("SET GENERATOR GEN_ID_CLIENT TO %1").arg(n.customers),
           QStringLiteral("SET GENERATOR GEN_ID_FOUR TO %1").arg(n.suppliers)}},
@@ -189,10 +215,14 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
              {n.invoices,
               QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
                              "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (:I, "
-                             "LPAD(:I, 6, '0'), %1, TIME '10:00', MOD(:I, %2) + 1, MOD(:I, 3), 1, 100, 19, 0, 1, 0, "
+                             "LPAD(:I, 6, '0'), %1, TIME '10:00', MOD(:I, %2) + 1, MOD(:I, 3), 1, %3, %4, 0, 1, 0, "
                              "0, 0, -1, 'MANAGER');")
                   .arg(day(n.invoices))
-                  .arg(n.customers),
+                  .arg(n.customers)
+                  .arg(invoiceHt(per(n.invoiceLines, n.invoices)).toString(2),
+                       (invoiceHt(per(n.invoiceLines, n.invoices)) * Money::fromString(QStringLiteral("0.19")))
+                           .truncDecimals(2)
+                           .toString(2)),
               per(n.invoiceLines, n.invoices),
               QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, "
                              "P_HA, ID_DEPOT, TX_HUILE) VALUES (:I, :N, MOD(:I * 13 + :N * 7919, %1) + 1, "

@@ -8,6 +8,7 @@
 #include "fb/Query.h"
 #include "money/Figures.h"
 #include "documents/DocValues.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
 namespace doc {
@@ -67,6 +68,16 @@ bool QuotaAllows(qint64 idClient, qint64 idArt, Money quantity, Money oldQuantit
     if (!(planned > Money(0)) || !(planned < quantity + taken - oldQuantity)) return true;
     InfoBox(lead + QStringLiteral("\r\rCe client a dépassé la quantité prévue !\rQté prévue : ") + planned.toString());
     return false;
+}
+
+bool LineAmountWithinLimit(Money quantity, Money price) {
+    const __int128 amount = __int128(quantity.abs().raw()) * price.abs().raw() / Money::Scale;
+    return amount <= kLineAmountLimit.raw();
+}
+
+QString LineAmountLimitMessage() {
+    return QStringLiteral("Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser %1 !")
+        .arg(LimitText(kLineAmountLimit, 2));
 }
 
 Money DepotStockAtYearEnd(qint64 idArt, int idDepot) {

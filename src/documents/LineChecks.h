@@ -33,6 +33,15 @@ Money LastPurchasePrice(qint64 idArt);
 // oldQuantity refuses with the quota message. No row: no limit.
 bool QuotaAllows(qint64 idClient, qint64 idArt, Money quantity, Money oldQuantity, const QString& lead);
 
+// The largest line amount (quantity × unit price) a line may carry: the
+// document grids compute it with the discount in the engine's 64-bit
+// decimals, which overflow beyond some 900 million. Typed lines and lines
+// read from files are held to it alike.
+inline constexpr Money kLineAmountLimit = Money::fromRaw(999999999900LL); // 99 999 999.99
+bool LineAmountWithinLimit(Money quantity, Money price);
+// "Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser 99 999 999.99 !"
+QString LineAmountLimitMessage();
+
 // The stock of an article in a depot at the end of the financial year.
 Money DepotStockAtYearEnd(qint64 idArt, int idDepot);
 

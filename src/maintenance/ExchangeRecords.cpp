@@ -8,6 +8,11 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include "core/UConnect.h"
+#include "documents/LineChecks.h"
+#include "maintenance/ExchangeKinds.h"
+#include "maintenance/ImportTotals.h"
+#include "platform/Format.h"
 #include "platform/Win1252.h"
 #include "ui/UEditHelpers.h"
 
@@ -352,8 +357,16 @@ public:
     // by its day and time, both of local time: no look at the time zone.
     void date(const QDateTime& d, const QString& caption) {
         if (!m_refusal.isEmpty() || !d.isValid() || (d.date() == kDayZero && d.time() == QTime(0, 0))) return;
-        if (d.date().year() >= 1900 && d.date().year() <= 9999) return;
-        m_refusal = QStringLiteral("%1 : la date est incorrecte !").arg(caption);
+        if (IsAcceptedYear(d.date().year())) return;
+        m_refusal = QStringLiteral("%1 : la date %2 est hors des années permises (%3 à %4) !")
+                        .arg(caption, FormatDate(d.date()))
+                        .arg(FirstAcceptedYear)
+                        .arg(LastAcceptedYear());
+    }
+    // A line's amount, quantity × price, within what a typed line may carry.
+    void lineAmount(Money quantity, Money price) {
+        if (!m_refusal.isEmpty() || doc::LineAmountWithinLimit(quantity, price)) return;
+        m_refusal = QStringLiteral("Montant de la ligne : ") + doc::LineAmountLimitMessage();
     }
     // A total made of the record's amounts: beyond an amount's range, refused
     // as the amounts themselves are.
@@ -382,9 +395,10 @@ private:
 
 constexpr qint64 kSmallIdMost = 32767; // the SMALLINT ids (parties, families, depots, line numbers)
 
+
 } // namespace
 
-bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error) {
+bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error, const ExchangeKind* target) {
     // The formats, made once for the file.
     FileFormat mtHt{amountFormat(QStringLiteral("Montant HT"))}, mtTva{amountFormat(QStringLiteral("Montant TVA"))},
         mtRemise{amountFormat(QStringLiteral("Montant remise"))}, mtTmb{amountFormat(QStringLiteral("Timbre"))},
@@ -393,27 +407,44 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
         prixVente{priceFormat(QStringLiteral("Prix de vente"))}, tva{RateFormat(QStringLiteral("TVA %"))},
         remise{RateFormat(QStringLiteral("Remise %"))}, txHuile{priceFormat(QStringLiteral("Taxe huile"))};
     FileFormat mtTotal{amountFormat(QStringLiteral("Total TTC"))};
-    size_t header = 0; // the record of the current document's header
-    for (size_t i = 0; i < records.size(); ++i) {
-        const TExchangeDocRec& r = records[i];
-        if (r.RecType == 0) {
-            header = i;
+    auto documentName = [&records](size_t header) {
+        return records[header].RecType == 0 ? records[header].NoFact.trimmed() : QString();
+    };
+    for (size_t i = 0; i < records.size();) {
+        // One document: its header, then its lines.
+        const size_t header = i;
+        const TExchangeDocRec& h = records[header];
+        const ExchangeKind* kind = ExchangeKindOf(h.Kind);
+        const bool supplierPrices = kind && kind->supplier;
+        const bool hasHeader = h.RecType == 0;
+        if (!hasHeader && h.RecType != 1) {
+            if (error)
+                *error = recordError(qint64(i), QStringLiteral("type d'enregistrement inconnu (%1)").arg(h.RecType));
+            return false;
+        }
+        if (hasHeader) {
             ValueCheck c;
-            c.whole(r.PartyId, 1, kSmallIdMost, QStringLiteral("Code du tiers"));
-            c.date(r.DFact, QStringLiteral("Date de la pièce"));
-            c.oneOf(r.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
-            c.number(r.MtHt, mtHt);
-            c.number(r.MtTva, mtTva);
-            c.number(r.MtRemise, mtRemise);
-            c.number(r.MtTmb, mtTmb);
-            c.number(r.MtTh, mtTh);
-            c.number(r.MtVerse, mtVerse);
-            c.total([&r] { return r.MtHt + r.MtTva + r.MtTmb - r.MtRemise; }, mtTotal);
+            c.whole(h.PartyId, 1, kSmallIdMost, QStringLiteral("Code du tiers"));
+            c.date(h.DFact, QStringLiteral("Date de la pièce"));
+            c.oneOf(h.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
+            // "Espèce" .. "Versement", or -1: none (delivery notes and orders).
+            c.oneOf(h.MP, {-1, 0, 1, 2, 3, 4}, QStringLiteral("Mode de paiement"));
+            c.number(h.MtHt, mtHt);
+            c.number(h.MtTva, mtTva);
+            c.number(h.MtRemise, mtRemise);
+            c.number(h.MtTmb, mtTmb);
+            c.number(h.MtTh, mtTh);
+            c.number(h.MtVerse, mtVerse);
+            c.total([&h] { return h.MtHt + h.MtTva + h.MtTmb - h.MtRemise; }, mtTotal);
             if (!c.report(error, [&] {
-                    return QStringLiteral("Enregistrement n° %1 (pièce N° %2)").arg(i + 1).arg(r.NoFact.trimmed());
+                    return QStringLiteral("Enregistrement n° %1 (pièce N° %2)").arg(i + 1).arg(h.NoFact.trimmed());
                 }))
                 return false;
-        } else {
+            ++i;
+        }
+        std::vector<TotalsLine> lines;
+        for (; i < records.size() && records[i].RecType == 1; ++i) {
+            const TExchangeDocRec& r = records[i];
             ValueCheck c;
             c.whole(r.Num, 0, kSmallIdMost, QStringLiteral("N° de ligne"));
             c.oneOf(r.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
@@ -426,16 +457,36 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
             c.number(r.Tva, tva);
             c.number(r.Remise, remise);
             c.number(r.TxHuile, txHuile);
+            // The line's amount as its editor holds a typed line to it: the
+            // sender's price, and the price the target writes.
+            c.lineAmount(r.Qte, supplierPrices ? r.PrixAchat : r.PrixVente);
+            if (target && target->supplier != supplierPrices)
+                c.lineAmount(r.Qte, target->supplier ? r.PrixAchat : r.PrixVente);
             if (!c.report(error, [&] {
                     // A line before any header names no document.
-                    const QString document =
-                        records[header].RecType == 0 ? records[header].NoFact.trimmed() : QString();
                     return QStringLiteral("Enregistrement n° %1 (ligne %2 de la pièce N° %3)")
                         .arg(i + 1)
                         .arg(r.Num)
-                        .arg(document);
+                        .arg(documentName(header));
                 }))
                 return false;
+            lines.push_back(TotalsLine{r.Qte, supplierPrices ? r.PrixAchat : r.PrixVente, r.Remise, r.Tva, r.TxHuile});
+        }
+        if (!hasHeader) continue;
+        // The header's totals are those of its lines, by the sender's rule.
+        const QString lineTable = kind ? Str(kind->lineTable) : QStringLiteral("FDET");
+        std::vector<TotalsStrategy> rules{LineTableTotals(lineTable)};
+        if (lineTable == QLatin1String("FDET")) rules.push_back(TaxInclusiveSalesTotals()); // a counter sale
+        const QString why =
+            imported::TotalsDisagreement(lines, rules, imported::StatedTotals{h.MtHt, h.MtTva, h.MtRemise, h.MtTh, {}});
+        if (!why.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\r%1, champ %2")
+                             .arg(QStringLiteral("Enregistrement n° %1 (pièce N° %2)")
+                                      .arg(header + 1)
+                                      .arg(h.NoFact.trimmed()),
+                                  why);
+            return false;
         }
     }
     return true;

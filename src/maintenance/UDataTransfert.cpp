@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -137,6 +138,20 @@ QStringList TfrmDataTransfert::KeyCollisions(fb::Connection& source, fb::Connect
     return out;
 }
 
+bool TfrmDataTransfert::FamiliesHeldAlike(fb::Connection& source, fb::Connection& destination) {
+    auto families = [](fb::Connection& c) {
+        QHash<qint64, QString> names;
+        fb::Query q(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
+        for (q.Open(); !q.Eof(); q.Next())
+            names.insert(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().trimmed());
+        return names;
+    };
+    const QHash<qint64, QString> here = families(source), there = families(destination);
+    for (auto it = here.cbegin(); it != here.cend(); ++it)
+        if (!there.contains(it.key()) || there.value(it.key()) != it.value()) return false;
+    return true;
+}
+
 void TfrmDataTransfert::btnTransfertClick() {
     if (!btnTransfert->isEnabled()) return;
     RunAction([this] {
@@ -183,7 +198,14 @@ void TfrmDataTransfert::btnTransfertClick() {
             return;
         }
 
-        const QStringList tables = CheckedTables();
+        // Articles carry their families: unless the destination already holds
+        // each family of this dossier under its id and name, the families go
+        // with the articles, so that no article arrives naming a family its
+        // new dossier lacks or holds under another name.
+        QStringList tables = CheckedTables();
+        if (tables.contains(QStringLiteral("FART")) && !tables.contains(QStringLiteral("FFAM")) &&
+            !FamiliesHeldAlike(dm->NARDEX, target))
+            tables.insert(tables.indexOf(QStringLiteral("FART")), QStringLiteral("FFAM"));
         const QStringList collisions = KeyCollisions(dm->NARDEX, target, tables);
         if (dm->NARDEX.InTransaction()) dm->NARDEX.Commit();
         if (target.InTransaction()) target.Commit();

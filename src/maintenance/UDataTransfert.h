@@ -44,6 +44,9 @@ public:
     // Keys of the checked tables that the destination already holds: one
     // "table: count" entry per table that has any.
     static QStringList KeyCollisions(fb::Connection& source, fb::Connection& destination, const QStringList& tables);
+    // Whether the destination holds every family of the source under the
+    // same id and name (articles copied alone then find theirs).
+    static bool FamiliesHeldAlike(fb::Connection& source, fb::Connection& destination);
 
 private:
     std::vector<QCheckBox*> m_boxes;

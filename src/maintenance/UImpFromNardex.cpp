@@ -266,9 +266,33 @@ PaymentRowValue importedPaymentRow(const TExchangeDocRec& h) {
     return r;
 }
 
+// A line of an article (CTL "1"), not of a text, a sub-total or a blank.
+bool IsArticleLine(const TExchangeDocRec& l) { return l.Ctl.trimmed() == QLatin1String("1"); }
+
+// The refusal of the article line at `index` whose article is missing and
+// which names no family to create it under.
+QString MissingFamilyRefusal(const std::vector<TExchangeDocRec>& records, size_t index) {
+    size_t header = index;
+    while (header > 0 && records[header].RecType != 0) --header;
+    const TExchangeDocRec& l = records[index];
+    return QStringLiteral(
+               "Fichier d'échange refusé, rien n'a été importé.\rEnregistrement n° %1 (ligne %2 de la pièce N° %3), "
+               "champ Famille : l'article « %4 » est absent de ce dossier et la ligne ne nomme pas sa famille ; il ne "
+               "peut être créé sans famille !")
+        .arg(index + 1)
+        .arg(l.Num)
+        .arg(records[header].RecType == 0 ? records[header].NoFact.trimmed() : QString())
+        .arg(l.Desig.trimmed());
+}
+
 } // namespace
 
 void SetImportDocumentHook(std::function<void(int)> hook) { importDocumentHook() = std::move(hook); }
+
+QString HeadersOnlyText(const QString& fileName) {
+    return (fileName.isEmpty() ? QStringLiteral("Le fichier") : QStringLiteral("Le fichier ") + fileName) +
+        QStringLiteral(" ne contient que des en-têtes de pièces, sans aucune ligne : rien à importer.");
+}
 
 namespace {
 
@@ -617,7 +641,12 @@ private:
                         idArt = a.id;
                         break;
                     }
-            if (idArt < 0) {
+            // A text, sub-total or blank line names no article: it creates
+            // none. An article line's missing article is created under its
+            // family (a line that names none was refused before the import).
+            if (idArt < 0 && IsArticleLine(l) && idFam < 0)
+                throw std::runtime_error(MissingFamilyRefusal(m_records, j).toStdString());
+            if (idArt < 0 && IsArticleLine(l)) {
                 idArt = m_dm.GenId(QStringLiteral("GEN_ID_ART"));
                 const QString code = m_dm.NewBarcode(idArt);
                 const QString desig = l.Desig.trimmed().left(59);
@@ -699,7 +728,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                      ImportOutcome& outcome, const std::function<void()>& progress) {
     // Every value is checked before anything is written.
     QString refusal;
-    if (!CheckDocRecords(records, &refusal)) throw std::runtime_error(refusal.toStdString());
+    if (!CheckDocRecords(records, &refusal, &target)) throw std::runtime_error(refusal.toStdString());
     fb::Connection& c = dm.NARDEX;
 
     // What the database holds, looked up in memory; the additions of a batch
@@ -713,6 +742,23 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
     }
     state.articles.loadFor(c, records);
     state.families = namesOf(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
+    {
+        // Each article line whose article neither the dossier nor an earlier
+        // line of the file gives must name its family: refused before
+        // anything is written otherwise.
+        QSet<QString> created; // as the lines that create them store their designations
+        for (size_t i = 0; i < records.size(); ++i) {
+            const TExchangeDocRec& l = records[i];
+            if (l.RecType != 1 || !IsArticleLine(l) || state.articles.find(l.CodeB, l.Desig) >= 0 ||
+                created.contains(charKey(l.Desig)))
+                continue;
+            if (charKey(l.FamLibelle).isEmpty()) {
+                c.Commit();
+                throw std::runtime_error(MissingFamilyRefusal(records, i).toStdString());
+            }
+            created.insert(charKey(l.Desig.trimmed().left(59)));
+        }
+    }
     {
         fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + Str(target.headerTable));
         q.Open();
@@ -1041,7 +1087,8 @@ bool TfrmImpFromNardex::LoadDocFile() {
     myTV->clear();
     std::vector<exch::TExchangeDocRec> recs;
     QString error;
-    if (!exch::ReadDocFile(readWhole(FileName), recs, &error) || !exch::CheckDocRecords(recs, &error)) {
+    if (!exch::ReadDocFile(readWhole(FileName), recs, &error) ||
+        !exch::CheckDocRecords(recs, &error, exch::ExchangeKindOf(DocKind))) {
         panel(3)->clear();
         ErrorBox(error);
         return false;
@@ -1050,6 +1097,11 @@ bool TfrmImpFromNardex::LoadDocFile() {
         panel(3)->clear();
         InfoBox(
             QStringLiteral("Le fichier %1 est vide : aucune pièce à importer.").arg(QFileInfo(FileName).fileName()));
+        return false;
+    }
+    if (std::none_of(recs.begin(), recs.end(), [](const exch::TExchangeDocRec& r) { return r.RecType == 1; })) {
+        panel(3)->clear();
+        InfoBox(exch::HeadersOnlyText(QFileInfo(FileName).fileName()));
         return false;
     }
     QFont headerFont(QStringLiteral("Arial"), 9);

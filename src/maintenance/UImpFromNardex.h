@@ -49,6 +49,10 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
 void ImportArticles(TDM& dm, const std::vector<TExchangeArtRec>& records, ImportOutcome& outcome,
                     const std::function<void()>& progress = {});
 
+// What a file of document headers without any line is told (the import
+// refuses it).
+QString HeadersOnlyText(const QString& fileName = QString());
+
 // Test hook: called inside the writing step for each document once its rows
 // are prepared (the document's index from 0); a test throws from it to fail
 // there.

@@ -16,13 +16,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
+#include "core/UConnect.h"
 #include "core/USchemaUpgrade.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "documents/LineChecks.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
+#include "maintenance/ImportTotals.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
@@ -249,13 +252,25 @@ struct OldRow {
                        .arg(most));
         return v;
     }
-    // A date, or none; a date out of the calendar's range is refused.
+    // A date, or none; a date outside the years the program accepts is refused.
     QVariant date(const char* column) const {
         const QDate d = (*this)(column).toDate();
         if (!d.isValid()) return QVariant();
-        if (d.year() < 1900 || d.year() > 9999)
-            refuse(QStringLiteral("%1 : la date %2 est incorrecte !").arg(QString::fromLatin1(column), FormatDate(d)));
+        if (!IsAcceptedYear(d.year()))
+            refuse(QStringLiteral("%1 : la date %2 est hors des années permises (%3 à %4) !")
+                       .arg(QString::fromLatin1(column), FormatDate(d))
+                       .arg(FirstAcceptedYear)
+                       .arg(LastAcceptedYear()));
         return d;
+    }
+    // A payment mode: "Espèce" .. "Versement", or -1 when the old value is none.
+    qint64 paymentMode(const char* column) const {
+        const qint64 v = codeOf((*this)(column));
+        if (v < -1 || v > 4)
+            refuse(QStringLiteral("%1 : %2 n'est pas un mode de paiement (0 à 4) !")
+                       .arg(QString::fromLatin1(column))
+                       .arg(v));
+        return v;
     }
 };
 constexpr qint64 kArticleIdMost = 2147483647; // FART.ID_ART is an INTEGER
@@ -373,7 +388,7 @@ Money creditSign(const OldRow& r) { return boolOf(r("AVOIR")) ? Money(-1) : Mone
 // A sales or purchase header's payment, credit-note flag and amounts, the
 // amounts signed like the document.
 void putSettlementAndAmounts(const OldRow& r, Money sign, QVariantMap& h) {
-    h[QStringLiteral("MP")] = r.code("MP");
+    h[QStringLiteral("MP")] = r.paymentMode("MP");
     h[QStringLiteral("BNQ")] = textOf(r("BNQ"));
     h[QStringLiteral("CHQ")] = textOf(r("CHQ"));
     h[QStringLiteral("AVOIR")] = sign < Money() ? -1 : 1;
@@ -434,7 +449,7 @@ std::vector<DocumentStep> documentSteps(const OldYear& y) {
          [](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
              h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
              h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
-             h[QStringLiteral("MP")] = r.code("MP");
+             h[QStringLiteral("MP")] = r.paymentMode("MP");
              h[QStringLiteral("BNQ")] = QString();
              h[QStringLiteral("CHQ")] = QString();
              h[QStringLiteral("AVOIR")] = QStringLiteral("1");
@@ -472,6 +487,28 @@ std::vector<DocumentStep> documentSteps(const OldYear& y) {
     };
 }
 
+Money moneyIn(const QVariantMap& row, const char* column) { return row.value(QLatin1String(column)).value<Money>(); }
+
+// The totals an old header states, as written, held to those of its lines as
+// written, by the documents' rule of the table they go into. The earlier
+// edition counted in floating numbers: a cent per line (and one more) is
+// allowed for its roundings, no more.
+void checkTotals(const DocumentStep& doc, const OldRow& r, const QString& oldNo, const QVariantMap& h,
+                 const std::vector<TotalsLine>& lines) {
+    const QString lineTable = QString::fromLatin1(doc.lineTable);
+    std::vector<TotalsStrategy> rules{LineTableTotals(lineTable)};
+    if (lineTable == QLatin1String("FDET")) rules.push_back(TaxInclusiveSalesTotals()); // a counter sale
+    imported::StatedTotals stated{moneyIn(h, "MTHT"), moneyIn(h, "MTTVA"), moneyIn(h, "MTREMISE"), Money(), {}};
+    if (h.contains(QStringLiteral("REMISE"))) stated.discountPercent = moneyIn(h, "REMISE");
+    const Money tolerance = Money::fromRaw(100 * (qint64(lines.size()) + 1));
+    const QString why = imported::TotalsDisagreement(lines, rules, stated, tolerance);
+    if (!why.isEmpty())
+        fail(QStringLiteral("Table %1 de l'ancienne version, pièce N° %2 (ligne %3), colonne %4")
+                 .arg(r.table.name, oldNo)
+                 .arg(r.place())
+                 .arg(why));
+}
+
 // One kind of document: its headers under ids drawn at once, each with its lines.
 void migrateDocuments(fb::Connection& c, const DocumentStep& doc, const MigrationStamp& stamp) {
     const auto lines = byNumber(doc.lines);
@@ -500,16 +537,24 @@ void migrateDocuments(fb::Connection& c, const DocumentStep& doc, const Migratio
         const Money sign = doc.head(r, id, oldNo, h);
         head.add(h);
         int num = 0;
+        std::vector<TotalsLine> totalsLines;
         for (const QVariantList* lp : lines.value(oldNo)) {
             const OldRow l{doc.lines, *lp};
             QVariantMap d;
             d[QStringLiteral("ID_FACT")] = id;
             d[QStringLiteral("ID_ART")] = l.code("CODE", kArticleIdMost);
-            d[QStringLiteral("P_UNIT")] = m(l.price("P_UNIT"));
+            const Money price = l.price("P_UNIT");
+            d[QStringLiteral("P_UNIT")] = m(price);
             d[QStringLiteral("TVA")] = m(l.rate("TVA"));
             doc.line(l, ++num, sign, d);
+            // The line's amount as the editor holds a typed line to it.
+            if (!doc::LineAmountWithinLimit(moneyIn(d, "QTE"), price))
+                l.refuse(QStringLiteral("QTE × P_UNIT : ") + doc::LineAmountLimitMessage());
+            totalsLines.push_back(
+                TotalsLine{moneyIn(d, "QTE"), price, moneyIn(d, "REMISE"), moneyIn(d, "TVA"), Money()});
             det.add(d);
         }
+        checkTotals(doc, r, oldNo, h, totalsLines);
     }
     head.flush();
     det.flush();

@@ -3,6 +3,7 @@
 #include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "reports/FamilyRows.h"
 
 std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery& q) {
     std::map<qint64, Money> sums;
@@ -14,23 +15,25 @@ std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery&
         r.Open();
         for (; !r.Eof(); r.Next()) sums[r.FieldByIndex(0).AsInteger()] += r.FieldByIndex(1).AsDecimal();
     };
-    const QString invoices =
-        QStringLiteral(
-            "SELECT F.ID_FAM, SUM(%1) FROM FENT B JOIN FDET A ON A.ID_FACT = B.ID_FACT "
-            "JOIN FART F ON F.ID_ART = A.ID_ART "
-            "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND F.ID_FAM IS NOT NULL%2 GROUP BY F.ID_FAM")
-            .arg(sales_line_sql::Ttc(QStringLiteral("A"), QStringLiteral("B")),
-                 q.customer ? QStringLiteral(" AND B.ID_CLIENT = :ID_CLIENT") : QString());
+    const QString invoices = QStringLiteral(
+                                 "SELECT %3, SUM(%1) FROM FENT B JOIN FDET A ON A.ID_FACT = B.ID_FACT "
+                                 "JOIN FART F ON F.ID_ART = A.ID_ART LEFT JOIN (SELECT DISTINCT ID_FAM FROM FFAM) FF "
+                                 "ON FF.ID_FAM = F.ID_FAM "
+                                 "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F%2 GROUP BY %3")
+                                 .arg(sales_line_sql::Ttc(QStringLiteral("A"), QStringLiteral("B")),
+                                      q.customer ? QStringLiteral(" AND B.ID_CLIENT = :ID_CLIENT") : QString(),
+                                      QStringLiteral("COALESCE(FF.ID_FAM, %1)").arg(famrows::kNoFamily));
     read(invoices, q.customer ? QVariant(*q.customer) : QVariant());
     if (q.withTickets) {
         // A ticket names its customer as text.
-        const QString tickets =
-            QStringLiteral(
-                "SELECT F.ID_FAM, SUM(%1) FROM FENT_CS B JOIN FDET_CS A ON A.ID_FACT = B.ID_FACT "
-                "JOIN FART F ON F.ID_ART = A.ID_ART "
-                "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND F.ID_FAM IS NOT NULL%2 GROUP BY F.ID_FAM")
-                .arg(sales_line_sql::TicketTtc(QStringLiteral("A")),
-                     q.customer ? QStringLiteral(" AND TRIM(B.ID_CLIENT) = :ID_CLIENT") : QString());
+        const QString tickets = QStringLiteral(
+                                    "SELECT %3, SUM(%1) FROM FENT_CS B JOIN FDET_CS A ON A.ID_FACT = B.ID_FACT "
+                                    "JOIN FART F ON F.ID_ART = A.ID_ART LEFT JOIN (SELECT DISTINCT ID_FAM FROM FFAM) "
+                                    "FF ON FF.ID_FAM = F.ID_FAM "
+                                    "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F%2 GROUP BY %3")
+                                    .arg(sales_line_sql::TicketTtc(QStringLiteral("A")),
+                                         q.customer ? QStringLiteral(" AND TRIM(B.ID_CLIENT) = :ID_CLIENT") : QString(),
+                                         QStringLiteral("COALESCE(FF.ID_FAM, %1)").arg(famrows::kNoFamily));
         read(tickets, q.customer ? QVariant(QString::number(*q.customer)) : QVariant());
     }
     return sums;

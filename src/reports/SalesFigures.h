@@ -23,6 +23,7 @@ struct FamilySalesQuery {
     std::optional<qint64> customer = std::nullopt;
     bool withTickets = true;
 };
+// Keyed by the family each article is listed under (famrows::ListedFamily).
 std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery& q);
 
 // The listings that print a sales line's unit price and its gross amount

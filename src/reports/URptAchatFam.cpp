@@ -8,6 +8,7 @@
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "printing/QueryRows.h"
+#include "reports/FamilyRows.h"
 #include "ui/UMsgBox.h"
 
 Money PurchaseFamilyLineAmount(Money qte, Money pUnit, Money remise, Money tva) {
@@ -16,6 +17,11 @@ Money PurchaseFamilyLineAmount(Money qte, Money pUnit, Money remise, Money tva) 
     const Money discount = gross * remise / Money(100);
     return gross + vat - discount;
 }
+
+namespace {
+// The family key of the purchases of an article that is gone.
+constexpr qint64 kGoneArticle = -2;
+} // namespace
 
 TfrmRptAchatFam::TfrmRptAchatFam(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bindInteger(QStringLiteral("IdFam"), &IdFam);
@@ -57,19 +63,21 @@ void TfrmRptAchatFam::Prepare() {
     }
     m_amounts.clear();
     fb::Query q(Connection(),
-                QStringLiteral("SELECT A.QTE, A.P_UNIT, A.REMISE, A.TVA, C.ID_ART AS FOUND, C.ID_FAM "
+                QStringLiteral("SELECT A.QTE, A.P_UNIT, A.REMISE, A.TVA, C.ID_ART AS FOUND, %2 AS ID_FAM "
                                "FROM FENT_H B JOIN FDET_H A ON A.ID_FACT = B.ID_FACT "
                                "LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
                                "WHERE A.ID_ART IS NOT NULL AND %1 B.DFACT BETWEEN :DATE_D AND :DATE_F")
-                    .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString()));
+                    .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString(),
+                         famrows::ListedFamily(QStringLiteral("C"))));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     if (oneSupplier()) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
     for (q.Open(); !q.Eof(); q.Next()) {
-        // An article that is gone, or without family, counts under -1, which no family prints.
-        const bool known =
-            !q.FieldByName(QStringLiteral("FOUND")).IsNull() && !q.FieldByName(QStringLiteral("ID_FAM")).IsNull();
-        const qint64 family = known ? q.FieldByName(QStringLiteral("ID_FAM")).AsInteger() : -1;
+        // An article without a family row counts under "(sans famille)"; one
+        // that is gone under no family, which prints none.
+        const qint64 family = q.FieldByName(QStringLiteral("FOUND")).IsNull()
+            ? kGoneArticle
+            : q.FieldByName(QStringLiteral("ID_FAM")).AsInteger();
         m_amounts[family] += PurchaseFamilyLineAmount(
             q.FieldByName(QStringLiteral("QTE")).AsDecimal(), q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
             q.FieldByName(QStringLiteral("REMISE")).AsDecimal(), q.FieldByName(QStringLiteral("TVA")).AsDecimal());
@@ -79,12 +87,8 @@ void TfrmRptAchatFam::Prepare() {
 
 void TfrmRptAchatFam::Open(QueryRows& rows) {
     fb::Query& q = rows.query();
-    if (IdFam == -1) {
-        q.SetSQL(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY LIBELLE, ID_FAM"));
-    } else {
-        q.SetSQL(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM WHERE ID_FAM = :ID_FAM"));
-        q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
-    }
+    q.SetSQL(famrows::ListedFamilies(IdFam != -1));
+    if (IdFam != -1) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
 }
 
 Money TfrmRptAchatFam::familyAmount() const {
@@ -101,9 +105,10 @@ void TfrmRptAchatFam::openArticles() {
                             "FROM FENT_H B JOIN FDET_H A ON A.ID_FACT = B.ID_FACT "
                             "LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
                             "WHERE A.ID_ART IS NOT NULL AND %1 B.DFACT BETWEEN :DATE_D AND :DATE_F "
-                            "AND A.ID_ART IN (SELECT ID_ART FROM FART WHERE ID_FAM = :ID_FAM) "
+                            "AND A.ID_ART IN (SELECT X.ID_ART FROM FART X WHERE %2) "
                             "GROUP BY 1, 3 ORDER BY 2, 1, 3 DESC")
-                 .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString()));
+                 .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString(),
+                      famrows::InListedFamily(QStringLiteral("X"), Rows().integer(QStringLiteral("ID_FAM")))));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     if (oneSupplier()) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);

@@ -3,6 +3,7 @@
 
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
+#include "reports/FamilyRows.h"
 
 TfrmRptAchatFam_Cum::TfrmRptAchatFam_Cum(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bindInteger(QStringLiteral("IdFam"), &IdFam);
@@ -22,15 +23,17 @@ void TfrmRptAchatFam_Cum::Open(QueryRows& rows) {
     // The sums come first, one row per article, then each article is looked up
     // by its key (joined the other way, the sums would be computed again for
     // every article).
-    q.SetSQL(QStringLiteral("SELECT A.ID_FAM, A.ID_ART, A.DESIG, B.LIBELLE, S.TOT_QTE FROM ("
+    q.SetSQL(QStringLiteral("SELECT COALESCE(B.ID_FAM, -1) AS ID_FAM, A.ID_ART, A.DESIG, "
+                            "COALESCE(B.LIBELLE, %2) AS LIBELLE, S.TOT_QTE FROM ("
                             "SELECT ID_ART, SUM(QTE) AS TOT_QTE FROM ("
                             "SELECT ID_ART, CAST(NULL AS NUMERIC(18, 4)) AS QTE FROM FART "
                             "UNION ALL SELECT D.ID_ART, D.QTE FROM FDET_H D "
                             "JOIN FENT_H E ON E.ID_FACT = D.ID_FACT WHERE E.DFACT BETWEEN :DATED AND :DATEF) "
                             "GROUP BY ID_ART) S "
                             "LEFT JOIN FART A ON A.ID_ART = S.ID_ART LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM "
-                            "WHERE %1 ORDER BY A.ID_FAM, A.DESIG, A.ID_ART")
-                 .arg(IdFam == -1 ? QStringLiteral("A.ID_FAM IS NOT NULL") : QStringLiteral("A.ID_FAM = :ID_FAM")));
+                            "WHERE %1 ORDER BY IIF(B.ID_FAM IS NULL, 1, 0), A.ID_FAM, A.DESIG, A.ID_ART")
+                 .arg(IdFam == -1 ? QStringLiteral("A.ID_ART IS NOT NULL") : QStringLiteral("A.ID_FAM = :ID_FAM"),
+                      famrows::NoFamilyCaptionValue()));
     q.ParamByName(QStringLiteral("DATED")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATEF")).AsDate(LastDay());
     if (IdFam != -1) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
@@ -39,8 +42,7 @@ void TfrmRptAchatFam_Cum::Open(QueryRows& rows) {
 Money TfrmRptAchatFam_Cum::wholeQuantity() const { return Rows().money(QStringLiteral("TOT_QTE")).roundDecimals(0); }
 
 QString TfrmRptAchatFam_Cum::familyLabel() const {
-    return QString::number(Rows().integer(QStringLiteral("ID_FAM"))) + QStringLiteral(" . ") +
-        Rows().str(QStringLiteral("LIBELLE")).trimmed();
+    return famrows::FamilyLabel(Rows().integer(QStringLiteral("ID_FAM")), Rows().str(QStringLiteral("LIBELLE")));
 }
 
 ListingShape TfrmRptAchatFam_Cum::Shape() {

@@ -3,6 +3,7 @@
 
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
+#include "reports/FamilyRows.h"
 
 // ---------------------------------------------------------------- article list
 
@@ -40,12 +41,16 @@ void TfrmRptListArt::Open(QueryRows& rows) {
               << QStringLiteral(
                      "NOT EXISTS (SELECT 1 FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
                      "WHERE L.ID_ART = A.ID_ART AND E.DFACT BETWEEN :DATED AND :DATEF)");
-    // Only the articles of a family of FFAM print, under their family.
+    // The articles print under their family; those whose family row is
+    // missing under "(sans famille)", after the others.
     rows.query().SetSQL(QStringLiteral("SELECT A.ID_ART, A.CODE_B, A.DESIG, A.P_VENTE, A.TVA, A.UM, "
-                                       "F.ID_FAM AS FAM, F.LIBELLE AS FAM_LIB "
-                                       "FROM FART A JOIN FFAM F ON F.ID_FAM = A.ID_FAM") +
+                                       "COALESCE(F.ID_FAM, %1) AS FAM, COALESCE(F.LIBELLE, %2) AS FAM_LIB "
+                                       "FROM FART A LEFT JOIN FFAM F ON F.ID_FAM = A.ID_FAM")
+                            .arg(famrows::kNoFamily)
+                            .arg(famrows::NoFamilyCaptionValue()) +
                         WhereClause(AllOf(where)) +
-                        QStringLiteral(" ORDER BY F.LIBELLE, F.ID_FAM, SUBSTRING(A.DESIG FROM 1 FOR 20), A.ID_ART"));
+                        QStringLiteral(" ORDER BY IIF(F.ID_FAM IS NULL, 1, 0), F.LIBELLE, F.ID_FAM, "
+                                       "SUBSTRING(A.DESIG FROM 1 FOR 20), A.ID_ART"));
     Selection.bind(rows.query());
     if (DeadStock) {
         rows.query().ParamByName(QStringLiteral("DATED")).AsDate(DateD);

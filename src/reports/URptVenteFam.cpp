@@ -4,6 +4,7 @@
 #include "core/WorkingContext.h"
 #include "documents/SalesLine.h"
 #include "fb/Query.h"
+#include "reports/FamilyRows.h"
 #include "reports/SalesFigures.h"
 #include "report/Report.h"
 
@@ -15,15 +16,11 @@ report::PageSetup familyLandscape() {
     return p;
 }
 
-// The families query: all by name, or one.
+// The families query: all by name ("(sans famille)" last), or one.
 void openFamilies(QueryRows& rows, qint64 idFam) {
     fb::Query& q = rows.query();
-    if (idFam > 0) {
-        q.SetSQL(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM WHERE ID_FAM=:ID_FAM"));
-        q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(idFam);
-    } else {
-        q.SetSQL(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY LIBELLE, ID_FAM"));
-    }
+    q.SetSQL(famrows::ListedFamilies(idFam > 0));
+    if (idFam > 0) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(idFam);
 }
 
 // The column titles of a two-column page, repeated over the second column.
@@ -180,12 +177,14 @@ ListingShape TfrmRptVenteFam_Clt::Shape() {
             [this] {
                 m_customerNo = 0;
                 fb::Query& q = m_customers->query();
-                q.SetSQL(QStringLiteral("SELECT B.ID_CLIENT, C.NOM, SUM(%1) AS TOT_CLT FROM FENT B "
-                                        "JOIN FDET A ON A.ID_FACT = B.ID_FACT JOIN FART F ON F.ID_ART = A.ID_ART "
-                                        "LEFT JOIN FCL C ON B.ID_CLIENT = C.ID_CLIENT "
-                                        "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND F.ID_FAM = :ID_FAM "
-                                        "GROUP BY B.ID_CLIENT, C.NOM ORDER BY 3 DESC, C.NOM, B.ID_CLIENT")
-                             .arg(sales_line_sql::Ttc(QStringLiteral("A"), QStringLiteral("B"))));
+                q.SetSQL(
+                    QStringLiteral("SELECT B.ID_CLIENT, C.NOM, SUM(%1) AS TOT_CLT FROM FENT B "
+                                   "JOIN FDET A ON A.ID_FACT = B.ID_FACT JOIN FART F ON F.ID_ART = A.ID_ART "
+                                   "LEFT JOIN FCL C ON B.ID_CLIENT = C.ID_CLIENT "
+                                   "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND %2 "
+                                   "GROUP BY B.ID_CLIENT, C.NOM ORDER BY 3 DESC, C.NOM, B.ID_CLIENT")
+                        .arg(sales_line_sql::Ttc(QStringLiteral("A"), QStringLiteral("B")),
+                             famrows::InListedFamily(QStringLiteral("F"), Rows().integer(QStringLiteral("ID_FAM")))));
                 q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
                 q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
                 q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(Rows().integer(QStringLiteral("ID_FAM")));
@@ -237,17 +236,21 @@ void TfrmRptVenteFam_Cum::Open(QueryRows& rows) {
     // The sums come first, one row per article, then each article is looked up
     // by its key: an article list joined to grouped sums would have them
     // computed again for every article.
-    QString sql = QStringLiteral(
-        "SELECT A.ID_FAM, A.ID_ART, A.DESIG, B.LIBELLE, S.QTE_F, S.QTE_C FROM ("
-        "SELECT ID_ART, SUM(QTE_F) AS QTE_F, SUM(QTE_C) AS QTE_C FROM ("
-        "SELECT ID_ART, CAST(NULL AS NUMERIC(18, 4)) AS QTE_F, CAST(NULL AS NUMERIC(18, 4)) AS QTE_C FROM FART "
-        "UNION ALL SELECT D.ID_ART, D.QTE, NULL FROM FDET D JOIN FENT E ON D.ID_FACT = E.ID_FACT "
-        "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F "
-        "UNION ALL SELECT D.ID_ART, NULL, D.QTE FROM FDET_CS D JOIN FENT_CS E ON D.ID_FACT = E.ID_FACT "
-        "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F) GROUP BY ID_ART) S "
-        "LEFT JOIN FART A ON A.ID_ART = S.ID_ART LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM ");
-    sql += IdFam > 0 ? QStringLiteral("WHERE A.ID_FAM = :ID_FAM ") : QStringLiteral("WHERE A.ID_FAM IS NOT NULL ");
-    sql += QStringLiteral("ORDER BY A.ID_FAM, A.DESIG, A.ID_ART");
+    QString sql =
+        QStringLiteral(
+            "SELECT COALESCE(B.ID_FAM, -1) AS ID_FAM, A.ID_ART, A.DESIG, COALESCE(B.LIBELLE, %1) AS LIBELLE, "
+            "S.QTE_F, S.QTE_C FROM ("
+            "SELECT ID_ART, SUM(QTE_F) AS QTE_F, SUM(QTE_C) AS QTE_C FROM ("
+            "SELECT ID_ART, CAST(NULL AS NUMERIC(18, 4)) AS QTE_F, CAST(NULL AS NUMERIC(18, 4)) AS QTE_C FROM FART "
+            "UNION ALL SELECT D.ID_ART, D.QTE, NULL FROM FDET D JOIN FENT E ON D.ID_FACT = E.ID_FACT "
+            "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F "
+            "UNION ALL SELECT D.ID_ART, NULL, D.QTE FROM FDET_CS D JOIN FENT_CS E ON D.ID_FACT = E.ID_FACT "
+            "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F) GROUP BY ID_ART) S "
+            "LEFT JOIN FART A ON A.ID_ART = S.ID_ART LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM ")
+            .arg(famrows::NoFamilyCaptionValue());
+    // Every article; those whose family row is missing under "(sans famille)", last.
+    sql += IdFam > 0 ? QStringLiteral("WHERE A.ID_FAM = :ID_FAM ") : QStringLiteral("WHERE A.ID_ART IS NOT NULL ");
+    sql += QStringLiteral("ORDER BY IIF(B.ID_FAM IS NULL, 1, 0), A.ID_FAM, A.DESIG, A.ID_ART");
     fb::Query& q = rows.query();
     q.SetSQL(sql);
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
@@ -289,15 +292,15 @@ ListingShape TfrmRptVenteFam_Cum::Shape() {
     s.group = ListingGroup{.key = [this] { return Rows().field(QStringLiteral("ID_FAM")); },
                            .title =
                                [this] {
-                                   return QString::number(Rows().integer(QStringLiteral("ID_FAM"))) +
-                                       QStringLiteral(" . ") + Rows().str(QStringLiteral("LIBELLE"));
+                                   return famrows::FamilyLabel(Rows().integer(QStringLiteral("ID_FAM")),
+                                                               Rows().str(QStringLiteral("LIBELLE")));
                                },
                            .totalLabel = QStringLiteral(" : "),
                            .onStart =
                                [this] {
                                    m_familyTotal = Money();
-                                   m_family = QString::number(Rows().integer(QStringLiteral("ID_FAM"))) +
-                                       QStringLiteral(" . ") + Rows().str(QStringLiteral("LIBELLE"));
+                                   m_family = famrows::FamilyLabel(Rows().integer(QStringLiteral("ID_FAM")),
+                                                                   Rows().str(QStringLiteral("LIBELLE")));
                                },
                            // The family's footer repeats its caption and prints
                            // only when the family sold something.

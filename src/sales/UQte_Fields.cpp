@@ -203,10 +203,8 @@ std::optional<Money> TypedLinePrice(const QString& docKind, QComboBox* cmbPrix) 
 }
 
 bool LineAmountAllowed(Money quantity, Money price, QWidget* focus) {
-    const __int128 amount = __int128(quantity.abs().raw()) * price.abs().raw() / Money::Scale;
-    if (amount <= kLineAmountLimit.raw()) return true;
-    ErrorBox(QStringLiteral("Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser %1 !")
-                 .arg(LimitText(kLineAmountLimit, 2)));
+    if (doc::LineAmountWithinLimit(quantity, price)) return true;
+    ErrorBox(doc::LineAmountLimitMessage());
     if (focus) focus->setFocus();
     return false;
 }

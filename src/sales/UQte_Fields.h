@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 #include "platform/Money.h"
+#include "documents/LineChecks.h"
 #include "documents/LineWriter.h"
 #include "ui/UEditHelpers.h"
 
@@ -71,10 +72,8 @@ bool DialogKey(QWidget* dialog, int key, QPushButton* btnGetLastPrices, QPushBut
 // quantité est incorrecte !": a line of nothing is never stored) or when it is no number or beyond the column's
 // limit (the field's own message).
 std::optional<Money> TypedQuantity(QLineEdit* edQte);
-// The largest line amount (quantity × unit price) a line may carry: the
-// document grids compute it with the discount in the engine's 64-bit
-// decimals, which overflow beyond some 900 million.
-inline constexpr Money kLineAmountLimit = Money::fromRaw(999999999900LL); // 99 999 999.99
+// The largest line amount (quantity × unit price) a line may carry.
+inline constexpr Money kLineAmountLimit = doc::kLineAmountLimit;
 // Whether quantity × price stays within kLineAmountLimit; told and `focus`
 // focused when not.
 bool LineAmountAllowed(Money quantity, Money price, QWidget* focus);

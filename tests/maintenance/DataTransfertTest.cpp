@@ -128,6 +128,23 @@ TEST_F(DataTransfertTest, CopiesThroughItsOwnConnectionAndKeepsTheOpenDossier) {
     EXPECT_GE(destRows(QStringLiteral("SELECT GEN_ID(GEN_ID_CLIENT, 0) FROM RDB$DATABASE")).value(0).toInt(), 5);
 }
 
+TEST_F(DataTransfertTest, ArticlesCopiedWithoutTheirFamiliesStillArriveUnderThem) {
+    exec(
+        QStringLiteral("UPDATE FART SET ID_FAM = (SELECT ID_FAM FROM FFAM WHERE LIBELLE = 'BOISSONS') "
+                       "WHERE ID_ART = 3"));
+    const QString family = QStringLiteral(
+        "SELECT TRIM(F.LIBELLE) FROM FART A JOIN FFAM F ON F.ID_FAM = A.ID_FAM "
+        "WHERE A.ID_ART = 3");
+    TfrmDataTransfert frm;
+    frm.chkArt->click();
+    MsgBoxScript box({mrYes});
+    ModalScript modal({pick(QStringLiteral("D02"))});
+    frm.btnTransfertClick();
+    EXPECT_EQ(box.texts().last(), "Transfert terminé.");
+    // The article names in its new dossier the family it had here.
+    EXPECT_EQ(destRows(family), QStringList{"BOISSONS"});
+}
+
 TEST_F(DataTransfertTest, ACollisionOrAFailureWritesNothingAndLeavesTheTriggersActive) {
     // A customer of the same number: refused with the table and the count.
     dest.ExecuteImmediate(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (5, 'DÉJÀ LÀ')"));

@@ -19,6 +19,7 @@
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "documents/DocValues.h"
 #include "fb/Query.h"
 #include "maintenance/ExchangeKinds.h"
@@ -107,12 +108,18 @@ protected:
             else
                 rows::Client(s, 700 + id, QStringLiteral("Client Éloigné %1").arg(id));
         }
-        rows::Values head{{k.supplier ? "ID_FOUR" : "ID_CLIENT", 700 + id}, {"MTHT", "1000.50"}, {"MTTVA", "190.10"}};
+        // The header's totals are those of its lines, as the kind's editor
+        // saves them, with a document discount of 10 where the kind has one.
+        const DocTotalsValue t = senderTotals(k);
+        rows::Values head{{k.supplier ? "ID_FOUR" : "ID_CLIENT", 700 + id},
+                          {"MTHT", t.amountHT.toString(2)},
+                          {"MTTVA", t.amountTVA.toString(2)}};
         const QString kind = Str(k.kind);
         if (kind != "L") {
-            head.insert("MTREMISE", "10");
+            head.insert("MTREMISE", t.discount.toString(2));
             head.insert("MTTMB", "11.90");
         }
+        head.insert("MT_TH", t.oilTax.toString(2));
         if (kind == "V" || kind == "H") head.insert("AVOIR", 1);
         if (kind == "V") head.insert("MT_VERSE", "0");
         if (kind == "V" || kind == "P" || kind == "H") {
@@ -128,6 +135,21 @@ protected:
         rows::Line(s, Str(k.lineTable), id, 2, -1, "0", "0",
                    {{"CTL", "2"}, {"DESIG", "Livraison sous huitaine"}, {"TVA", "0"}});
         rows::Line(s, Str(k.lineTable), id, 3, 999, "1", "5", {{"DESIG", "Article disparu"}, {"TVA", "9"}});
+    }
+    // The totals of sendDocument's lines under the kind's rule.
+    static DocTotalsValue senderTotals(const ExchangeKind& k) {
+        TotalsInput in;
+        in.strategy = LineTableTotals(Str(k.lineTable));
+        const Money remise = Str(k.kind) == "L" ? Money() : Money::fromString("2.5");
+        in.lines = {
+            {Money::fromString("3.25"), Money::fromString("120.40"), remise, Money(19), Money::fromString("0.5")},
+            {Money(), Money(), Money(), Money(), Money()},
+            {Money(1), Money(5), Money(), Money(9), Money()}};
+        if (in.strategy.documentDiscount) {
+            in.discount = Money(10);
+            in.discountAsAmount = true;
+        }
+        return DocTotals(in);
     }
     void senderArticles() {
         fb::Connection& s = sender.conn();
@@ -154,6 +176,9 @@ protected:
 
 TEST_F(ExchangeTest, EachKindArrivesWithItsLinesAmountsAndANewNumber) {
     senderArticles();
+    // The receiver knows the article the sender has deleted since, by its
+    // designation: the line that names no family finds it.
+    rows::Article(receiver.conn(), 9001, QStringLiteral("Article disparu"));
     for (const char* kindText : {"V", "P", "L", "H", "C"}) {
         SCOPED_TRACE(kindText);
         const ExchangeKind& k = *ExchangeKindOf(QLatin1String(kindText));
@@ -169,7 +194,8 @@ TEST_F(ExchangeTest, EachKindArrivesWithItsLinesAmountsAndANewNumber) {
         ASSERT_EQ(recs.size(), 4u);
         EXPECT_EQ(recs[0].PartyId, 741);
         EXPECT_EQ(recs[0].MP, kind == "L" || kind == "C" ? -1 : 1);
-        EXPECT_EQ(recs[0].MtRemise, kind == "L" ? Money(0) : Money(10));
+        const DocTotalsValue totals = senderTotals(k);
+        EXPECT_EQ(recs[0].MtRemise, totals.discount);
         EXPECT_EQ(recs[1].CodeB, "6130000000501");
         EXPECT_EQ(recs[1].FamLibelle, "Boissons");
         EXPECT_EQ(recs[1].Cond, 12);
@@ -195,7 +221,7 @@ TEST_F(ExchangeTest, EachKindArrivesWithItsLinesAmountsAndANewNumber) {
         ASSERT_GT(out.lastId, 0);
         const QString where = QStringLiteral(" WHERE ID_FACT=%1").arg(out.lastId);
         EXPECT_EQ(text("SELECT TRIM(NOFACT) FROM " + header + where), kind == "V" ? "000010" : "00010");
-        EXPECT_EQ(text("SELECT CAST(MTHT AS VARCHAR(20)) FROM " + header + where), "1000.50");
+        EXPECT_EQ(text("SELECT CAST(MTHT AS VARCHAR(20)) FROM " + header + where), totals.amountHT.toString(2));
         EXPECT_EQ(text("SELECT CAST(DFACT AS VARCHAR(10)) FROM " + header + where),
                   SessionToday().toString(Qt::ISODate));
         // The missing party is created with the sender's id and name only.
@@ -212,18 +238,22 @@ TEST_F(ExchangeTest, EachKindArrivesWithItsLinesAmountsAndANewNumber) {
         if (kind != "L") {
             EXPECT_EQ(text("SELECT CAST(REMISE AS VARCHAR(20)) FROM " + lines + where + " AND NUM=1"), "2.50");
         }
+        // The text line names no article; the vanished one is the receiver's.
+        EXPECT_EQ(
+            text("SELECT LIST(ID_ART, '|') FROM (SELECT ID_ART FROM " + lines + where + " AND NUM > 1 ORDER BY NUM)"),
+            "-1|9001");
         useSender();
         sqltest::exec(sender.conn(), "DELETE FROM " + lines);
         sqltest::exec(sender.conn(), "DELETE FROM " + header);
     }
     useReceiver();
-    // Articles the receiver lacked were created, once each: the juice under its
-    // family, the text line and the vanished article under their texts.
+    // The article the receiver lacked was created, once, under its family; a
+    // text line creates no article.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG='Jus d''orange 1L'"), 1);
     EXPECT_EQ(text("SELECT TRIM(F.LIBELLE) FROM FART A JOIN FFAM F ON F.ID_FAM=A.ID_FAM "
                    "WHERE A.DESIG='Jus d''orange 1L'"),
               "Boissons");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG='Livraison sous huitaine'"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG='Livraison sous huitaine'"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FFAM WHERE LIBELLE='Boissons'"), 1);
 }
 
@@ -261,8 +291,21 @@ TEST_F(ExchangeTest, SalesInvoicePaymentRowByMode) {
         h.MtRemise = Money(10);
         h.MtTh = Money(99); // not part of the paid amount
         h.MtVerse = Money::fromString(QString::fromLatin1(cs.verse));
+        // The line the totals come from; the discount an amount.
+        TExchangeDocRec l;
+        l.Kind = "V";
+        l.RecType = 1;
+        l.Num = 1;
+        l.Desig = QStringLiteral("Ciment");
+        l.FamLibelle = QStringLiteral("Matériaux");
+        l.Qte = Money(1);
+        l.PrixVente = Money(1000);
+        l.Tva = Money(19);
+        l.TxHuile = Money(99);
+        l.Ctl = "1";
+        l.Avoir = 1;
         ImportOutcome out;
-        ImportDocuments(*dm, *ExchangeKindOf("V"), {h}, out);
+        ImportDocuments(*dm, *ExchangeKindOf("V"), {h, l}, out);
         const QString no = text(QStringLiteral("SELECT TRIM(NOFACT) FROM FENT WHERE ID_FACT=%1").arg(out.lastId));
         const QString where = QStringLiteral(" FROM FVCR WHERE ID='F") + no + QLatin1Char('\'');
         if (!cs.expectedText) {
@@ -295,6 +338,7 @@ TEST_F(ExchangeTest, AFailingDocumentLeavesNothingOfItselfAndKeepsTheEarlierOnes
         l.Desig = QStringLiteral("Article neuf %1").arg(d);
         l.FamLibelle = QStringLiteral("Famille %1").arg(d);
         l.Qte = Money(1);
+        l.PrixVente = Money(100);
         l.Ctl = "1";
         l.Avoir = 1;
         recs.push_back(l);
@@ -454,7 +498,9 @@ TEST_F(ExchangeTest, ImportWindowChecksTablesRightsAndCrossKindQuestions) {
     l.RecType = 1;
     l.Num = 1;
     l.Desig = "Pièce détachée";
+    l.FamLibelle = "Mécanique";
     l.Qte = Money(2);
+    l.PrixVente = Money(25);
     l.Ctl = "1";
     const QString file = dir.filePath("p.ndx");
     {
@@ -545,6 +591,7 @@ std::vector<TExchangeDocRec> soundInvoice() {
     l.RecType = 1;
     l.Num = 1;
     l.Desig = QStringLiteral("Vis inox");
+    l.FamLibelle = QStringLiteral("Quincaillerie");
     l.Qte = Money::fromString("2.5");
     l.PrixVente = Money(40);
     l.Tva = Money(19);
@@ -573,10 +620,30 @@ TEST_F(ExchangeTest, AValueOutOfItsRangeRefusesTheWholeFileNamingRecordAndField)
         {"three decimals", [](auto& r) { r[0].MtVerse = Money::fromString("10.125"); }, "pièce N° 000013",
          "Montant versé : Ce champ accepte au plus 2 décimales !"},
         {"date", [](auto& r) { r[0].DFact = QDateTime(QDate(1850, 1, 1), QTime(0, 0)); }, "pièce N° 000013",
-         "Date de la pièce : la date est incorrecte !"},
+         "Date de la pièce : la date 01/01/1850 est hors des années permises (2000 à "},
+        // A date of the calendar, of no year the program opens.
+        {"year 9999", [](auto& r) { r[0].DFact = QDateTime(QDate(9999, 6, 1), QTime(0, 0)); }, "pièce N° 000013",
+         "Date de la pièce : la date 01/06/9999 est hors des années permises (2000 à "},
         // The day zero stands for no date, but not with a time.
         {"time on the day zero", [](auto& r) { r[0].DFact = QDateTime(QDate(1899, 12, 30), QTime(6, 0)); },
-         "pièce N° 000013", "Date de la pièce : la date est incorrecte !"},
+         "pièce N° 000013", "Date de la pièce : la date 30/12/1899 est hors des années permises"},
+        {"payment mode 77", [](auto& r) { r[0].MP = 77; }, "Enregistrement n° 3 (pièce N° 000013)",
+         "Mode de paiement : 77 n'est pas une valeur permise (-1, 0, 1, 2, 3, 4) !"},
+        // Each value within its range, their product beyond what a line holds.
+        {"overflowing line",
+         [](auto& r) {
+             r[1].Qte = Money(99999999999LL);
+             r[1].PrixVente = Money(9000000000000LL);
+         },
+         "Enregistrement n° 4 (ligne 1 de la pièce N° 000013)",
+         "Montant de la ligne : Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser 99 999 999"},
+        // The header's totals must be those of its lines (2.5 x 40 at 19 %).
+        {"pre-tax total", [](auto& r) { r[0].MtHt = Money(90); }, "Enregistrement n° 3 (pièce N° 000013)",
+         "Montant HT : l'en-tête de la pièce indique 90.00 alors que ses lignes donnent 100.00 !"},
+        {"VAT total", [](auto& r) { r[0].MtTva = Money(20); }, "Enregistrement n° 3 (pièce N° 000013)",
+         "Montant TVA : l'en-tête de la pièce indique 20.00 alors que ses lignes donnent 19.00 !"},
+        {"oil tax", [](auto& r) { r[1].TxHuile = Money(2); }, "Enregistrement n° 3 (pièce N° 000013)",
+         "Taxe huile : l'en-tête de la pièce indique 0.00 alors que ses lignes donnent 5.00 !"},
         {"negative price, 1000 % VAT",
          [](auto& r) {
              r[1].PrixVente = -kHuge;
@@ -620,6 +687,15 @@ TEST_F(ExchangeTest, AValueOutOfItsRangeRefusesTheWholeFileNamingRecordAndField)
     std::vector<TExchangeDocRec> noDate = soundInvoice();
     noDate[0].DFact = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     EXPECT_TRUE(CheckDocRecords(noDate, nullptr));
+    // A document discount is what the header's discount holds beyond the
+    // lines': 10 % takes the VAT on 90, an amount of 10 leaves it on 100.
+    for (const char* vat : {"17.10", "19"}) {
+        std::vector<TExchangeDocRec> discounted = soundInvoice();
+        discounted[0].MtRemise = Money(10);
+        discounted[0].MtTva = Money::fromString(QLatin1String(vat));
+        QString why;
+        EXPECT_TRUE(CheckDocRecords(discounted, &why)) << vat << why.toStdString();
+    }
     // The sound file goes in, the customer with its name as given.
     ImportOutcome out;
     ImportDocuments(*dm, *ExchangeKindOf("V"), soundInvoice(), out);
@@ -653,6 +729,52 @@ TEST_F(ExchangeTest, AValueOutOfItsRangeRefusesTheWholeFileNamingRecordAndField)
     }
 }
 
+TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyIsRefusedNamingTheArticleAndATextLineCreatesNone) {
+    useReceiver();
+    const QString counts = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM FDET) || '|' || (SELECT COUNT(*) FROM "
+        "FART) || '|' || (SELECT COUNT(*) FROM FFAM) || '|' || (SELECT COUNT(*) FROM FCL) FROM RDB$DATABASE");
+    const QString before = text(counts);
+    // A sound document first, then one whose new article names no family.
+    std::vector<TExchangeDocRec> recs = soundInvoice();
+    std::vector<TExchangeDocRec> second = soundInvoice();
+    second[0].NoFact = QStringLiteral("000013");
+    second[1].Desig = QStringLiteral("Boulon 8 mm");
+    second[1].FamLibelle.clear();
+    recs.insert(recs.end(), second.begin(), second.end());
+    ImportOutcome out;
+    try {
+        ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
+        ADD_FAILURE() << "imported";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\rEnregistrement n° 4 (ligne 1 de la "
+                                 "pièce N° 000013), champ Famille : l'article « Boulon 8 mm » est absent de ce dossier "
+                                 "et la ligne ne nomme pas sa famille ; il ne peut être créé sans famille !"));
+    }
+    EXPECT_EQ(out.count, 0);
+    EXPECT_EQ(text(counts), before);
+    // The same line once the article is there: found, nothing created; a text
+    // line of no article keeps none.
+    rows::Article(c(), 9100, QStringLiteral("Boulon 8 mm"));
+    TExchangeDocRec note = second[1];
+    note.Num = 2;
+    note.Ctl = "2";
+    note.Desig = QStringLiteral("Livrer avant midi");
+    note.Qte = note.PrixVente = note.Tva = Money();
+    recs.push_back(note);
+    ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
+    EXPECT_EQ(out.count, 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(ID_ART, '|') FROM (SELECT ID_ART FROM FDET WHERE ID_FACT=%1 ORDER BY "
+                                  "NUM)")
+                       .arg(out.lastId)),
+              QStringLiteral("9100|-1"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG='Livrer avant midi'"), 0);
+    // The first document's new article under the family its line names.
+    EXPECT_EQ(text("SELECT TRIM(F.LIBELLE) FROM FART A JOIN FFAM F ON F.ID_FAM = A.ID_FAM WHERE A.DESIG='Vis inox'"),
+              QStringLiteral("Quincaillerie"));
+}
+
 TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOnce) {
     const auto write = [this](const QString& name, const std::vector<TExchangeDocRec>& recs) {
         const QString file = dir.filePath(name);
@@ -665,6 +787,15 @@ TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOn
     bad[0].PartyId = -5;
     const QString badFile = write("bad.ndx", bad);
     const QString emptyFile = write("vide.ndx", {});
+    std::vector<TExchangeDocRec> headersOnly = soundInvoice();
+    headersOnly.pop_back();
+    headersOnly[0].MtHt = headersOnly[0].MtTva = Money();
+    const QString headersFile = write("entetes.ndx", headersOnly);
+    // The overflowing line at 100 HT: refused at the preview, before Apply.
+    std::vector<TExchangeDocRec> overflow = soundInvoice();
+    overflow[1].Qte = Money(99999999999LL);
+    overflow[1].PrixVente = Money(9000000000000LL);
+    const QString overflowFile = write("debord.ndx", overflow);
     const QString goodFile = write("bon.ndx", soundInvoice());
     useReceiver();
     const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
@@ -694,6 +825,20 @@ TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOn
     texts = preview(emptyFile);
     EXPECT_EQ(texts, QStringList{QStringLiteral("Le fichier vide.ndx est vide : aucune pièce à importer.")});
     EXPECT_FALSE(frm.btnApply->isEnabled());
+
+    // A file of headers alone says so, rather than a preview whose Apply stays grey.
+    texts = preview(headersFile);
+    EXPECT_EQ(texts,
+              QStringList{QStringLiteral("Le fichier entetes.ndx ne contient que des en-têtes de pièces, "
+                                         "sans aucune ligne : rien à importer.")});
+    EXPECT_FALSE(frm.btnApply->isEnabled());
+
+    texts = preview(overflowFile);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("(ligne 1 de la pièce N° 000012), champ Montant de la ligne")))
+        << texts[0].toStdString();
+    EXPECT_FALSE(frm.btnApply->isEnabled());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT"), before);
 
     texts = preview(goodFile);
     EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
@@ -767,6 +912,7 @@ TEST_F(ExchangeTest, ImportedCounterSalesKeepTheirTaxInclusiveLines) {
         l.RecType = 1;
         l.Num = 1;
         l.Desig = QStringLiteral("HUILE 5L");
+        l.FamLibelle = QStringLiteral("Huiles");
         l.Qte = Money(1);
         l.PrixVente = Money::fromString(QString::fromLatin1(cs.pu));
         l.Tva = Money(19);
@@ -840,6 +986,42 @@ void fillDocuments(fb::Connection& c, const ExchangeKind& k, int count) {
                                  "I = I - 1; END END")
                       .arg(count)
                       .arg(headers, headCols, headVals, lines, lineCols, lineVals));
+    // Each header then states what its lines give, as its editor saves it:
+    // the header's discount (where the kind has one) an amount beyond the
+    // lines' own.
+    const TotalsStrategy rule = LineTableTotals(lines);
+    std::map<qint64, std::vector<TotalsLine>> byDocument;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT ID_FACT, QTE, P_UNIT, %1, TVA, TX_HUILE FROM %2 ORDER BY ID_FACT, NUM")
+                        .arg(kind != "L" ? QStringLiteral("REMISE") : QStringLiteral("0"), lines));
+        for (q.Open(); !q.Eof(); q.Next())
+            byDocument[q.FieldByIndex(0).AsInteger()].push_back(
+                {q.FieldByIndex(1).AsDecimal(), q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
+                 q.FieldByIndex(4).AsDecimal(), q.FieldByIndex(5).AsDecimal()});
+    }
+    fb::Query u(
+        c,
+        QStringLiteral("UPDATE %1 SET MTHT = :HT, MTTVA = :TVA%2 WHERE ID_FACT = :ID")
+            .arg(headers,
+                 kind == "L" ? QStringLiteral(", MT_TH = :TH") : QStringLiteral(", MTREMISE = :REM, MT_TH = :TH")));
+    for (qint64 id = 1; id <= count; ++id) {
+        TotalsInput in;
+        in.strategy = rule;
+        in.lines = byDocument[id];
+        if (rule.documentDiscount) {
+            in.discount = Money(id % 3);
+            in.discountAsAmount = true;
+        }
+        const DocTotalsValue t = DocTotals(in);
+        u.ParamByName(QStringLiteral("HT")).AsDecimal(t.amountHT);
+        u.ParamByName(QStringLiteral("TVA")).AsDecimal(t.amountTVA);
+        u.ParamByName(QStringLiteral("TH")).AsDecimal(t.oilTax);
+        if (kind != "L") u.ParamByName(QStringLiteral("REM")).AsDecimal(t.discount);
+        u.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        u.ExecSQL();
+    }
+    c.Commit();
 }
 
 QString digest(const QByteArray& bytes) {
@@ -868,7 +1050,11 @@ QByteArray rowsText(fb::Connection& c, const QString& sql) {
 TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
     fb::Connection& s = sender.conn();
     senderArticles();
-    rows::Article(s, 502, QStringLiteral("Sucre 1kg"), {{"P_HA", "60"}, {"P_VENTE", "75"}, {"UM", "Kg"}});
+    rows::Article(s, 502, QStringLiteral("Sucre 1kg"),
+                  {{"P_HA", "60"},
+                   {"P_VENTE", "75"},
+                   {"UM", "Kg"},
+                   {"ID_FAM", sqltest::scalar(s, "SELECT ID_FAM FROM FFAM WHERE LIBELLE='Boissons'")}});
     for (int p = 700; p < 707; ++p) {
         rows::Client(s, p, QStringLiteral("Client %1").arg(p));
         rows::Supplier(s, p, QStringLiteral("Fournisseur %1").arg(p));
@@ -880,9 +1066,9 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
         const char* rowsDigest;
     };
     const Kind kinds[] = {
-        {"V", 1100, "52e311363d707b0d76a4ead0", "290b188310dd2742a8248dd3"},
-        {"L", 450, "812fc7c933bd7f347fc010d0", "5cc26f086ebcbbe717a7396e"},
-        {"H", 450, "b22482fc93dc17d10cc1c276", "1dc63077c07e5ac70ccc61b1"},
+        {"V", 1100, "cfb20a8564f1a4b3e8f0d3a5", "8bb31277c509dd89a842f735"},
+        {"L", 450, "a64f13a2301d24eaf9640bb8", "b26b75910c6fd48a4aed7f8e"},
+        {"H", 450, "a0a19f205d138d054fbee4f8", "51f0ea0b75ed9fd4b09a5d37"},
     };
     std::map<QString, std::vector<TExchangeDocRec>> files;
     for (const Kind& kd : kinds) {
@@ -915,6 +1101,9 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
     useReceiver();
     rows::Client(c(), 700, QStringLiteral("Client connu"));
     rows::Supplier(c(), 701, QStringLiteral("Fournisseur connu"));
+    // The articles the sender has deleted since, known here by their
+    // designations: their lines name no family to create them under.
+    for (int a = 0; a < 3; ++a) rows::Article(c(), 8000 + a, QStringLiteral("Disparu %1").arg(a));
     const qint64 lastArticle = scalar("SELECT MAX(ID_ART) FROM FART");
     const qint64 lastFamily = scalar("SELECT COALESCE(MAX(ID_FAM), 0) FROM FFAM");
     const qint64 lastPayment = scalar("SELECT COALESCE(MAX(ID_VCR), 0) FROM FVCR");
@@ -959,7 +1148,7 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
     created += rowsText(c(),
                         QStringLiteral("SELECT ID_FOUR, NOM FROM FFR WHERE ID_FOUR BETWEEN 700 AND 706 "
                                        "ORDER BY 1"));
-    EXPECT_EQ(digest(created), QLatin1String("81ece8ab656006404007f62f"));
+    EXPECT_EQ(digest(created), QLatin1String("06f861bf4e7675574e4430e7"));
 
     // A failure in the second thousand: the documents before it stay, the
     // failing one leaves nothing.
@@ -1026,8 +1215,9 @@ TEST_F(ExchangeTest, ARefusedDocumentAmongManyKeepsEveryOneBeforeItAndIsNamed) {
             l.RecType = 1;
             l.Num = d == kBad ? 1 : n;
             l.Desig = d == kBad ? QStringLiteral("Article du refusé %1").arg(n) : QStringLiteral("Article %1").arg(n);
+            l.FamLibelle = QStringLiteral("Divers");
             l.Qte = Money(1);
-            l.PrixVente = Money(50);
+            l.PrixVente = Money(n == 1 ? 50 : 50 + d); // the header's 100 + d
             l.Ctl = "1";
             l.Avoir = 1;
             recs.push_back(l);
@@ -1208,6 +1398,7 @@ TEST_F(ExchangeTest, TextsOfManyDocumentsAreStoredAsGivenAndACharacterTheCodePag
             l.RecType = 1;
             l.Num = 1;
             l.Desig = kept + QString(250, QLatin1Char(' '));
+            l.FamLibelle = QStringLiteral("Pâtisserie");
             l.Qte = Money(1);
             l.PrixVente = Money(100);
             l.Ctl = "1";

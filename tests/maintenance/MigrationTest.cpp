@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include "core/UConnect.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -504,7 +505,7 @@ TEST_F(MigrationTest, ValuesOutOfRangeAndDamagedTablesAreRefusedInFrenchWithNoth
     struct Case {
         const char* what;
         std::function<void()> spoil;
-        const char* expected;
+        QString expected;
     } cases[] = {
         {"huge amount",
          [&] {
@@ -525,6 +526,34 @@ TEST_F(MigrationTest, ValuesOutOfRangeAndDamagedTablesAreRefusedInFrenchWithNoth
              writeTable(year, "FDET.DB", kFdetCols, {{"00123", "1", "301", "Savon", 2.0, 250.25, 1000.0}});
          },
          "Table FDET.DB de l'ancienne version, ligne 1, colonne TVA : la valeur ne peut dépasser 100 !"},
+        // Each value within its column's range, their product beyond what a line holds.
+        {"overflowing line",
+         [&] {
+             writeTable(year, "FDET.DB", kFdetCols,
+                        {{"00123", "1", "301", "Savon", 99999999999.0, 9000000000000.0, 19.0}});
+         },
+         "Table FDET.DB de l'ancienne version, ligne 1, colonne QTE × P_UNIT : Le montant de la ligne (Quantité × "
+         "Prix Unitaire) ne peut dépasser 99 999 999,99 !"},
+        // The header says 100 where its lines (2 x 250.25) give 500.50.
+        {"totals that differ",
+         [&] {
+             writeTable(year, "FENT.DB", kFentCols, {{"00123", d, "12", "1", "", "", false, 100.0, 95.1, 0.0, 6.0}});
+         },
+         "Table FENT.DB de l'ancienne version, pièce N° 00123 (ligne 1), colonne Montant HT : l'en-tête de la pièce "
+         "indique 100.00 alors que ses lignes donnent 500.50 !"},
+        {"payment mode 77",
+         [&] {
+             writeTable(year, "FENT.DB", kFentCols, {{"00123", d, "12", "77", "", "", false, 500.5, 95.1, 0.0, 6.0}});
+         },
+         "Table FENT.DB de l'ancienne version, ligne 1, colonne MP : 77 n'est pas un mode de paiement (0 à 4) !"},
+        {"year 9999",
+         [&] {
+             writeTable(year, "FENT.DB", kFentCols,
+                        {{"00123", QDate(9999, 1, 1), "12", "1", "", "", false, 500.5, 95.1, 0.0, 6.0}});
+         },
+         QStringLiteral("Table FENT.DB de l'ancienne version, ligne 1, colonne DFACT : la date 01/01/9999 est hors des "
+                        "années permises (2000 à %1) !")
+             .arg(LastAcceptedYear())},
         {"damaged table",
          [&] {
              QFile f(QDir(year).filePath("FDETP.DB"));
@@ -544,7 +573,7 @@ TEST_F(MigrationTest, ValuesOutOfRangeAndDamagedTablesAreRefusedInFrenchWithNoth
             migr::MigrateYear(*dm, year);
             ADD_FAILURE() << "migrated";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(cs.expected));
+            EXPECT_EQ(QString::fromUtf8(e.what()), cs.expected);
         }
         EXPECT_EQ(text(counts), before);
         // The window says what failed and what was kept, in French only.
@@ -555,7 +584,7 @@ TEST_F(MigrationTest, ValuesOutOfRangeAndDamagedTablesAreRefusedInFrenchWithNoth
         EXPECT_EQ(shown,
                   QStringLiteral("La migration de %1 a échoué.\r%2\rRien n'a été importé : le dossier est resté "
                                  "tel qu'il était.")
-                      .arg(year, QString::fromUtf8(cs.expected)));
+                      .arg(year, cs.expected));
         EXPECT_FALSE(shown.contains("Paradox file")) << shown.toStdString();
         EXPECT_EQ(text(counts), before);
     }

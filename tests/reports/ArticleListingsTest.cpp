@@ -116,20 +116,21 @@ TEST_F(ArticleListingsTest, TheArticleListGroupsByFamilyAsksForHiddenArticlesAnd
                          : QStringList({"CAFE 250G", "L'HUILE", "SUCRE", "cafe moulu"}));
         EXPECT_EQ(shownFirst(*p, "dbPRIX"), QStringLiteral("119.00"));
     }
-    // every family with its own articles; one FFAM lacks is not printed
+    // every family with its own articles; one whose family FFAM lacks under
+    // "(sans famille)", last
     TfrmRptListArt all;
     all.PrintHidden = false;
     const auto p = RunListingHeadless(all);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(shown(*p, "lGroup"), QStringList({"BOISSONS", "EPICERIE"}));
-    EXPECT_FALSE(shown(*p, "dbDESIG").contains(QStringLiteral("1000 VIS")));
+    EXPECT_EQ(shown(*p, "lGroup"), QStringList({"BOISSONS", "EPICERIE", "(sans famille)"}));
+    EXPECT_EQ(shown(*p, "dbDESIG").last(), QStringLiteral("1000 VIS"));
     // the shading starts again with each family
     QList<QColor> shades;
     for (const report::Page& pg : p->pages)
         for (const report::Item* i : pg.allNamed(QStringLiteral("bdDetail.color"))) shades << i->fill;
     const QColor w(Qt::white), g = TfrmRptListArt::EvenRowColor();
-    // BOISSONS: 100% JUS, BIERE, EAU, JUS_ORANGE, JUSXORANGE; EPICERIE: 4 rows
-    EXPECT_EQ(shades, QList<QColor>({w, g, w, g, w, w, g, w, g}));
+    // BOISSONS: 100% JUS, BIERE, EAU, JUS_ORANGE, JUSXORANGE; EPICERIE: 4 rows; (sans famille): 1000 VIS
+    EXPECT_EQ(shades, QList<QColor>({w, g, w, g, w, w, g, w, g, w}));
 
     struct Price {
         const char *ht, *rate, *ttc;
@@ -146,15 +147,15 @@ TEST_F(ArticleListingsTest, TheDeadStockLeavesOutWhatSalesOrTillTicketsMoved) {
         QDate from, to;
         QStringList designations;
     } cases[] = {
-        // March: coffee, water and beer sold by invoice; the hidden tea and an
-        // article of no family are not printed
+        // March: coffee, water and beer sold by invoice; the hidden tea is not
+        // printed, an article of no family is
         {QDate(2024, 3, 1),
          QDate(2024, 3, 31),
-         {"100% JUS", "JUSXORANGE", "JUS_ORANGE", "L'HUILE", "SUCRE", "cafe moulu"}},
+         {"100% JUS", "1000 VIS", "JUSXORANGE", "JUS_ORANGE", "L'HUILE", "SUCRE", "cafe moulu"}},
         // early July: the coffee sold by a till ticket only
         {QDate(2024, 7, 1),
          QDate(2024, 7, 5),
-         {"100% JUS", "BIERE", "EAU 1.5L", "JUSXORANGE", "JUS_ORANGE", "L'HUILE", "SUCRE", "cafe moulu"}},
+         {"100% JUS", "1000 VIS", "BIERE", "EAU 1.5L", "JUSXORANGE", "JUS_ORANGE", "L'HUILE", "SUCRE", "cafe moulu"}},
     };
     for (const Case& c : cases) {
         TfrmRptListArt rpt;

@@ -189,17 +189,17 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyAnswersEachWay) {
         bool prices; // prices, amounts and the grand total
         QStringList footers;
     } cases[] = {
-        {{mrNo}, {"Voulez-vous imprimer le détail ?"}, {}, false, {"PEINTURES", "QUINCAILLERIE"}},
+        {{mrNo}, {"Voulez-vous imprimer le détail ?"}, {}, false, {"PEINTURES", "QUINCAILLERIE", "(sans famille)"}},
         {{mrYes, mrNo},
          {"Voulez-vous imprimer le détail ?", "Voulez-vous imprimer les totaux ?"},
-         {"PEINTURE", "CLOU", "VIS 6MM", "VIS 6MM"},
+         {"PEINTURE", "CLOU", "VIS 6MM", "VIS 6MM", "SANS FAMILLE"},
          false,
-         {"TOTAL : PEINTURES", "TOTAL : QUINCAILLERIE"}},
+         {"TOTAL : PEINTURES", "TOTAL : QUINCAILLERIE", "TOTAL : (sans famille)"}},
         {{mrYes, mrYes},
          {"Voulez-vous imprimer le détail ?", "Voulez-vous imprimer les totaux ?"},
-         {"PEINTURE", "CLOU", "VIS 6MM", "VIS 6MM"},
+         {"PEINTURE", "CLOU", "VIS 6MM", "VIS 6MM", "SANS FAMILLE"},
          true,
-         {"TOTAL : PEINTURES", "TOTAL : QUINCAILLERIE"}},
+         {"TOTAL : PEINTURES", "TOTAL : QUINCAILLERIE", "TOTAL : (sans famille)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.size());
@@ -208,11 +208,12 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyAnswersEachWay) {
         const auto pages = RunListingHeadless(*rpt);
         ASSERT_TRUE(pages.has_value());
         EXPECT_EQ(boxes.texts(), c.questions);
-        // OUTILS bought nothing: not printed
-        EXPECT_EQ(printed(*pages, "dbLIBELLE"), QStringList({"PEINTURES", "QUINCAILLERIE"}));
+        // OUTILS bought nothing: not printed; the article without a family
+        // row under "(sans famille)", last
+        EXPECT_EQ(printed(*pages, "dbLIBELLE"), QStringList({"PEINTURES", "QUINCAILLERIE", "(sans famille)"}));
         EXPECT_EQ(printed(*pages, "sdDESIG"), c.articles);
         EXPECT_EQ(printed(*pages, "lFam_1"), c.footers);
-        EXPECT_EQ(printed(*pages, "lFamQte"), QStringList({"2.00", "16.50"}));
+        EXPECT_EQ(printed(*pages, "lFamQte"), QStringList({"2.00", "16.50", "1.00"}));
         EXPECT_EQ(!printed(*pages, "dbTOT_FAM").isEmpty(), c.prices);
         EXPECT_EQ(!printed(*pages, "sdPUTTC").isEmpty(), c.prices);
         EXPECT_EQ(!printed(*pages, "vSum0").isEmpty(), c.prices);
@@ -220,11 +221,11 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyAnswersEachWay) {
         if (!c.prices) continue;
         // the family amount takes the VAT on the amount before discount; the
         // article rows the net price with its VAT: 17.00 apart (1 000 x 10 % x 17 %)
-        EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "1 469.40"}));
-        EXPECT_EQ(printed(*pages, "sdPUTTC"), QStringList({"119.00", "10.00", "105.30", "93.60"}));
-        EXPECT_EQ(printed(*pages, "sdTOTAL"), QStringList({"238.00", "25.00", "1 053.00", "374.40"}));
-        EXPECT_EQ(printedFirst(*pages, "vSum0"), QStringLiteral("1 707.40"));
-        // the article without family counts under -1, which no family prints
+        EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "1 469.40", "59.50"}));
+        EXPECT_EQ(printed(*pages, "sdPUTTC"), QStringList({"119.00", "10.00", "105.30", "93.60", "59.50"}));
+        EXPECT_EQ(printed(*pages, "sdTOTAL"), QStringList({"238.00", "25.00", "1 053.00", "374.40", "59.50"}));
+        // the total is that of the families printed, "(sans famille)" with them
+        EXPECT_EQ(printedFirst(*pages, "vSum0"), QStringLiteral("1 766.90"));
         EXPECT_EQ(rpt->FamilyAmounts().at(-1), Money::fromString("59.50"));
     }
 }
@@ -236,21 +237,22 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyOfOneSupplierAndTheCumulatedQuantiti
     const auto pages = RunListingHeadless(*rpt);
     ASSERT_TRUE(pages.has_value());
     EXPECT_EQ(printedFirst(*pages, "lSubTitle"), QStringLiteral("Fournis.: 21 - FOUR B"));
-    EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "25.00"}));
-    EXPECT_EQ(printed(*pages, "sdDESIG"), QStringList({"PEINTURE", "CLOU"}));
+    EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "25.00", "59.50"}));
+    EXPECT_EQ(printed(*pages, "sdDESIG"), QStringList({"PEINTURE", "CLOU", "SANS FAMILLE"}));
 
     TfrmRptAchatFam_Cum cum(&conn());
     cum.DateD = QDate(2024, 3, 1);
     cum.DateF = QDate(2024, 3, 31);
     const auto cp = RunListingHeadless(cum);
     ASSERT_TRUE(cp.has_value());
-    // CLOU's 2.5 rounds to 3; a family without articles, and the article without family, are left out
-    const QStringList families{label(0, "QUINCAILLERIE"), label(1, "PEINTURES")};
+    // CLOU's 2.5 rounds to 3; a family without articles is left out, the
+    // article without a family row is under "(sans famille)", last
+    const QStringList families{label(0, "QUINCAILLERIE"), label(1, "PEINTURES"), "(sans famille)"};
     EXPECT_EQ(printed(*cp, "lGroup"), families);
-    EXPECT_EQ(printed(*cp, "dbDESIG"), QStringList({"CLOU", "VIS 6MM", "PEINTURE"}));
-    EXPECT_EQ(printed(*cp, "dbQTE"), QStringList({"3", "14", "2"}));
+    EXPECT_EQ(printed(*cp, "dbDESIG"), QStringList({"CLOU", "VIS 6MM", "PEINTURE", "SANS FAMILLE"}));
+    EXPECT_EQ(printed(*cp, "dbQTE"), QStringList({"3", "14", "2", "1"}));
     EXPECT_EQ(printed(*cp, "lFamFoot"), families);
-    EXPECT_EQ(printed(*cp, "lFamQte"), QStringList({"17", "2"}));
+    EXPECT_EQ(printed(*cp, "lFamQte"), QStringList({"17", "2", "1"}));
     EXPECT_TRUE(printed(*cp, "vSum0").isEmpty());
     // April: only CLOU was bought, PEINTURES has no footer
     TfrmRptAchatFam_Cum april(&conn());

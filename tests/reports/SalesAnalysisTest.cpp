@@ -185,24 +185,24 @@ protected:
 
 } // namespace
 
-TEST_F(SalesAnalysisTest, SalesByFamilyCountInvoiceAndTicketLinesAndNothingWithoutAFamily) {
+TEST_F(SalesAnalysisTest, SalesByFamilyCountInvoiceAndTicketLinesAndTheArticlesWithoutAFamilyLast) {
     EXPECT_EQ(SalesLineOf(LinePrices::PreTax, Money(3), Money(100), Money(10), Money(17)).ttc,
               Money::fromString("315.90"));
     TfrmRptVenteFam rpt;
     const report::ReportPages p = run(rpt);
-    EXPECT_EQ(salesTexts(p, "dbLIBELLE"), QStringList({"BOISSONS", "CONSERVES", "DIVERS"}));
-    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"585.90", "179.00", "0.00"}));
-    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("764.90"));
+    // SANS FAMILLE (50.00) and SIX PRIX (21.00) have no family row: under "(sans famille)", last
+    EXPECT_EQ(salesTexts(p, "dbLIBELLE"), QStringList({"BOISSONS", "CONSERVES", "DIVERS", "(sans famille)"}));
+    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"585.90", "179.00", "0.00", "71.00"}));
+    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("835.90"));
     EXPECT_EQ(salesFirst(p, "lTotal"), QStringLiteral("Total Général : "));
-    // the same total from the lines of articles that have a family
+    // the same total from the lines of every article
     EXPECT_EQ(salesFirst(p, "totTOT"),
               sqlSum(QStringLiteral("SELECT SUM(X) FROM (SELECT A.QTE * A.P_UNIT * (100 - A.REMISE) / 100 * "
                                     "(100 + A.TVA) / 100 AS X FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
-                                    "JOIN FART F ON F.ID_ART = A.ID_ART WHERE F.ID_FAM IS NOT NULL AND B.DFACT "
+                                    "JOIN FART F ON F.ID_ART = A.ID_ART WHERE B.DFACT "
                                     "BETWEEN '2024-03-01' AND '2024-03-31' UNION ALL SELECT A.QTE * A.P_UNIT FROM "
                                     "FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT JOIN FART F ON F.ID_ART = "
-                                    "A.ID_ART WHERE F.ID_FAM IS NOT NULL AND B.DFACT BETWEEN '2024-03-01' AND "
-                                    "'2024-03-31')")));
+                                    "A.ID_ART WHERE B.DFACT BETWEEN '2024-03-01' AND '2024-03-31')")));
     // two columns on a landscape page
     ASSERT_FALSE(p.pages.empty());
     EXPECT_GT(p.pages[0].size.width(), p.pages[0].size.height());
@@ -226,7 +226,7 @@ TEST_F(SalesAnalysisTest, OneCustomerByFamilyCountsItsTicketsAndPrintsEveryFamil
     const report::ReportPages p = run(rpt);
     EXPECT_EQ(salesFirst(p, "lSubTitle"), QStringLiteral("100 - ALPHA"));
     // BOISSONS: 315.90 - 100 by invoice, 200 + 50 by the ticket naming "100"
-    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"465.90", "119.00", "0.00"}));
+    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"465.90", "119.00", "0.00", "0.00"}));
     EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("584.90"));
 
     TfrmRptVente_Clt_Fam none;
@@ -239,14 +239,16 @@ TEST_F(SalesAnalysisTest, OneCustomerByFamilyCountsItsTicketsAndPrintsEveryFamil
 TEST_F(SalesAnalysisTest, FamiliesWithTheirCustomersLargestFirstWithShares) {
     TfrmRptVenteFam_Clt rpt;
     const report::ReportPages p = run(rpt);
-    // DIVERS sold nothing: left out; tickets do not count here
-    EXPECT_EQ(salesTexts(p, "dbLIBELLE"), QStringList({"Famille : BOISSONS", "Famille : CONSERVES"}));
-    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"335.90", "119.00"}));
-    EXPECT_EQ(salesTexts(p, "sdNOM"), QStringList({"ALPHA", "BETA", "ALPHA"}));
-    EXPECT_EQ(salesTexts(p, "sdNO"), QStringList({"1", "2", "1"}));
-    EXPECT_EQ(salesTexts(p, "sdTOT_CLT"), QStringList({"215.90", "120.00", "119.00"}));
-    EXPECT_EQ(salesTexts(p, "sdSHARE"), QStringList({"64.28 %", "35.72 %", "100.00 %"}));
-    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("454.90"));
+    // DIVERS sold nothing: left out; tickets do not count here; the articles
+    // without a family row under "(sans famille)", with their customer
+    EXPECT_EQ(salesTexts(p, "dbLIBELLE"),
+              QStringList({"Famille : BOISSONS", "Famille : CONSERVES", "Famille : (sans famille)"}));
+    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"335.90", "119.00", "71.00"}));
+    EXPECT_EQ(salesTexts(p, "sdNOM"), QStringList({"ALPHA", "BETA", "ALPHA", "BETA"}));
+    EXPECT_EQ(salesTexts(p, "sdNO"), QStringList({"1", "2", "1", "1"}));
+    EXPECT_EQ(salesTexts(p, "sdTOT_CLT"), QStringList({"215.90", "120.00", "119.00", "71.00"}));
+    EXPECT_EQ(salesTexts(p, "sdSHARE"), QStringList({"64.28 %", "35.72 %", "100.00 %", "100.00 %"}));
+    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("525.90"));
 }
 
 TEST_F(SalesAnalysisTest, LinesByArticleCutTheirAmountsAndTotalOneArticle) {
@@ -356,12 +358,12 @@ TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyInWholeNumbers) {
     EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("-2.5")), Money(-3));
     TfrmRptVenteFam_Cum rpt;
     const report::ReportPages p = run(rpt);
-    EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"1 . BOISSONS", "2 . CONSERVES"}));
+    EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"1 . BOISSONS", "2 . CONSERVES", "(sans famille)"}));
     // JUS: -1 by invoice and 1 by ticket: not printed
-    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "THON"}));
-    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6", "3"}));
-    EXPECT_EQ(salesTexts(p, "gtotQTE"), QStringList({"6", "3"}));
-    EXPECT_EQ(salesTexts(p, "lGroupTotal"), QStringList({"1 . BOISSONS : ", "2 . CONSERVES : "}));
+    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "THON", "SANS FAMILLE", "SIX PRIX"}));
+    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6", "3", "5", "6"}));
+    EXPECT_EQ(salesTexts(p, "gtotQTE"), QStringList({"6", "3", "11"}));
+    EXPECT_EQ(salesTexts(p, "lGroupTotal"), QStringList({"1 . BOISSONS : ", "2 . CONSERVES : ", "(sans famille) : "}));
 }
 
 TEST_F(SalesAnalysisTest, SalesByPersonEachModeSourceAndTypeFilter) {
