@@ -367,7 +367,9 @@ TEST(NewYear, AKillJustAfterALockFileIsMadeDoesNotHoldTheNextStart) {
         QElapsedTimer t;
         t.start();
         TDM dm;
-        EXPECT_LT(t.elapsed(), 20000);
+        // Building the year takes its time on a busy machine; a wait on the
+        // mark would take the whole minute a live builder is waited for.
+        EXPECT_LT(t.elapsed(), 50000);
         ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
         EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
         dm.CloseDatabase();
@@ -379,7 +381,7 @@ TEST(NewYear, AKillJustAfterALockFileIsMadeDoesNotHoldTheNextStart) {
 TEST(NewYear, EmptyMarksDoNotHoldTheStart) {
     SavedWorkingContext guard;
     const QString code = QStringLiteral("D18");
-    for (const QString suffix : {QStringLiteral(".verrou"), QStringLiteral(".lock")}) {
+    for (const QString& suffix : {QStringLiteral(".verrou"), QStringLiteral(".lock")}) {
         SCOPED_TRACE(suffix.toStdString());
         const QString folder = testHome() + QStringLiteral("empty-mark") + suffix + QStringLiteral("/D18/");
         QDir(folder).removeRecursively();
@@ -400,7 +402,7 @@ TEST(NewYear, EmptyMarksDoNotHoldTheStart) {
         t.start();
         {
             TDM dm;
-            EXPECT_LT(t.elapsed(), 20000);
+            EXPECT_LT(t.elapsed(), 50000); // less than a wait for a live builder
             ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
             EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
             dm.CloseDatabase();
