@@ -526,14 +526,20 @@ bool TDM::OpenDatabase() {
                 try {
                     NARDEX.Drop();
                 } catch (const fb::Error& e) {
-                    qWarning().noquote() << "Suppression de l'exercice inachevé impossible :" << e.message();
+                    qWarning().noquote() << "Suppression de l'exercice inachevé impossible :" << e.engineMessage();
                     if (NARDEX.IsOpen()) NARDEX.Close();
+                    // Another attachment keeps the file: the engine says so
+                    // as a lock conflict or an object in use.
+                    const bool inUse =
+                        IsWriteConflict(e) || e.engineMessage().contains(QLatin1String("in use"), Qt::CaseInsensitive);
                     LastError = QStringLiteral("La création de l'exercice ") + QString::number(yearOfFile(database)) +
                         QStringLiteral(
                                     " avait été interrompue avant la fin, et sa base inachevée n'a pas pu être "
-                                    "créée à nouveau : elle est ouverte sur un autre poste.\rFermez le programme "
-                                    "sur les autres postes, puis relancez-le ici. Rien n'a été modifié : ") +
-                        database;
+                                    "créée à nouveau") +
+                        (inUse ? QStringLiteral(" : elle est ouverte sur un autre poste.\rFermez le programme sur "
+                                                "les autres postes, puis relancez-le ici.")
+                               : QStringLiteral(" sur le serveur.")) +
+                        QStringLiteral("\rRien n'a été modifié : ") + database;
                     return false;
                 }
                 if (!CreateYearDatabase(database)) return false;
