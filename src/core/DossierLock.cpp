@@ -1,7 +1,7 @@
 #include "core/DossierLock.h"
 
 #include <QFileInfo>
-#include <QLockFile>
+#include "platform/FileLock.h"
 #include <map>
 #include <memory>
 
@@ -10,7 +10,7 @@ namespace {
 // The marks this process holds: one lock file per database file, released with
 // its last holder.
 struct Held {
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<FileLock> lock;
     int holders = 0;
 };
 std::map<QString, Held>& heldMarks() {
@@ -26,22 +26,22 @@ QString DossierLock::LockFileOf(const QString& databaseFile) { return databaseFi
 
 DossierLock::Result DossierLock::Acquire(const QString& databaseFile) {
     m_ownerPid = 0;
+    m_fresh = false;
     const QString key = keyOf(databaseFile);
     if (!m_file.isEmpty() && keyOf(m_file) == key) return Result::Taken;
     auto& marks = heldMarks();
     auto it = marks.find(key);
     if (it == marks.end()) {
-        auto lock = std::make_unique<QLockFile>(LockFileOf(key));
-        // Only a mark whose program no longer runs is stale, however old.
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
-            if (lock->error() != QLockFile::LockFailedError) return Result::Unmarked;
-            qint64 pid = 0;
-            QString host, app;
-            if (lock->getLockInfo(&pid, &host, &app)) m_ownerPid = pid;
-            return Result::InUse;
+        auto lock = std::make_unique<FileLock>(LockFileOf(key));
+        // The system gives the lock up when its program ends, killed or not:
+        // a mark that no running program holds is taken over, empty or not.
+        switch (lock->TryLock()) {
+        case FileLock::Result::Taken: break;
+        case FileLock::Result::Failed: return Result::Unmarked;
+        case FileLock::Result::Busy: m_ownerPid = FileLock::WrittenPid(LockFileOf(key)); return Result::InUse;
         }
         it = marks.emplace(key, Held{std::move(lock), 0}).first;
+        m_fresh = true;
     }
     ++it->second.holders;
     Release();
@@ -52,13 +52,7 @@ DossierLock::Result DossierLock::Acquire(const QString& databaseFile) {
 bool DossierLock::HeldElsewhere(const QString& databaseFile) {
     const QString key = keyOf(databaseFile);
     if (heldMarks().count(key)) return false;
-    QLockFile probe(LockFileOf(key));
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return false;
-    }
-    return probe.error() == QLockFile::LockFailedError;
+    return FileLock::IsHeld(LockFileOf(key));
 }
 
 void DossierLock::Release() {

@@ -5,7 +5,8 @@
 // process only, and a second program that attached to it would wait on the
 // engine's lock with no word; it looks at this mark first and says the dossier
 // is open elsewhere instead. A program that ended without releasing it (killed)
-// leaves a mark that the next one sees as stale and takes over.
+// leaves a mark that no process holds any more (the system gives up the lock
+// of a program that ends, however it ends), which the next one takes over.
 //
 // Several data modules of one process may hold the mark of one file together
 // (tests, a second attachment): the file is released with the last of them.
@@ -35,6 +36,9 @@ public:
     QString HeldFile() const { return m_file; }
     // Process id of the program that held the mark at the last InUse answer.
     qint64 OwnerPid() const { return m_ownerPid; }
+    // True when the last Acquire took the mark for this process (no data
+    // module of this process held it before).
+    bool FreshlyTaken() const { return m_fresh; }
 
     // The lock file of a database file.
     static QString LockFileOf(const QString& databaseFile);
@@ -45,4 +49,5 @@ public:
 private:
     QString m_file;
     qint64 m_ownerPid = 0;
+    bool m_fresh = false;
 };

@@ -48,7 +48,6 @@ using S = DossierSettings;
 // ---------------------------------------------------------------- installation
 
 void InstallationSettings::Load(IniFile& ini) {
-    ini.setPrivate(true);
     const std::pair<const char*, const char*> defaults[] = {
         {"SERVER_INSTALL", "0"},
         {"ENGINE", "2.5"},
@@ -101,7 +100,6 @@ bool InstallationSettings::CompanyStatutHas(const QString& words) const {
 }
 
 bool InstallationSettings::Save(IniFile& ini) const {
-    ini.setPrivate(true);
     bool ok = ini.WriteBool(kInstall, QStringLiteral("SERVER_INSTALL"), OptServerInstall);
     ok = ini.WriteString(kInstall, QStringLiteral("ENGINE"), EngineGeneration) && ok;
     ok = ini.WriteBool(kInstall, QStringLiteral("TARVO"), OptTarvo) && ok;
@@ -134,7 +132,6 @@ void DossierPlace::LoadFromIni(const IniFile& ini, int defaultYear) {
 
 bool DossierPlace::SaveToIni(IniFile& ini) const {
     // The file also holds the installation's secrets.
-    ini.setPrivate(true);
     // The local dossier folder only stands in for the configured data folder
     // while this one is not reachable: the next start tries it again.
     const bool standIn = !ConfiguredDataPath.isEmpty() && DataPath == AppDir;
@@ -154,7 +151,6 @@ void SessionState::LoadFromIni(const IniFile& ini) {
 }
 
 bool SessionState::SaveToIni(IniFile& ini) const {
-    ini.setPrivate(true);
     return ini.WriteString(kParam, QStringLiteral("USERID"), CurrentUserName);
 }
 

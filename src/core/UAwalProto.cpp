@@ -90,7 +90,6 @@ void TfrmAwalProto::changePassword() {
     if (MsgBox(QStringLiteral("Confirmer le changement du mot de passe ?"), mtConfirmation, mbYesNo) != mrYes) return;
 
     IniFile ini(ProgramIniFile());
-    ini.setPrivate(true);
     ini.WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("PROGRAM_PASSWORD"), HashPassword(pw));
     if (!ini.lastWriteOk()) {
         ErrorBox(QStringLiteral("Le mot de passe n'a pas pu être enregistré dans le fichier %1 !").arg(ini.fileName()));

@@ -531,7 +531,6 @@ void TfrmConnect::done(int r) {
     if (!m_closed) {
         m_closed = true;
         IniFile ini(ProgramIniFile());
-        ini.setPrivate(true);
         ini.WriteInteger(kParamSection, QStringLiteral("SERVER"), cmbServer->currentIndex());
         ini.WriteString(kParamSection, QStringLiteral("IP_ADR"), edAdrIP->text());
     }

@@ -7,10 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <map>
 
@@ -30,6 +32,8 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "platform/Busy.h"
+#include "platform/FileLock.h"
 #include "platform/SafeFiles.h"
 #include "ui/MsgBoxDefault.h"
 #include "fb/EventListener.h"
@@ -169,6 +173,10 @@ namespace {
 
 void stopPoint(const char* name) { StopPoint(name); }
 
+// How long a start waits for another program of this workstation that builds
+// the same year.
+constexpr int kYearBuildWaitMs = 60000;
+
 // The build marker of a complete year that no user has been given yet.
 constexpr int kBuiltWithoutAccount = 2;
 
@@ -240,6 +248,110 @@ QString databaseFilePart(const QString& database) {
 
 } // namespace
 
+namespace {
+
+// A file of a year that stands aside, beside the year's name.
+struct KeptYearFile {
+    enum class Kind { Interrupted, Replaced, Restored };
+    QString path;
+    Kind kind = Kind::Interrupted;
+    QDateTime when; // the date of its name, else of its last change
+    YearContents contents;
+
+    QString description() const {
+        QString what;
+        switch (kind) {
+        case Kind::Interrupted: what = QStringLiteral("mise de côté après une création interrompue"); break;
+        case Kind::Replaced: what = QStringLiteral("la base de données remplacée par la restauration"); break;
+        case Kind::Restored: what = QStringLiteral("la base restaurée"); break;
+        }
+        return path + QStringLiteral(" (") + what + QStringLiteral("), du ") +
+            when.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral(" : ") + YearContentsText(contents);
+    }
+};
+
+// The date a kept name carries ("...-20260310-101500", maybe followed by
+// "-2"), else the file's last change.
+QDateTime dateOfKeptFile(const QFileInfo& file) {
+    static const QRegularExpression stamp(QStringLiteral("-(\\d{8}-\\d{6})(-\\d+)?$"));
+    const QRegularExpressionMatch m = stamp.match(file.fileName());
+    if (m.hasMatch()) {
+        const QDateTime named = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-hhmmss"));
+        if (named.isValid()) return named;
+    }
+    return file.lastModified();
+}
+
+// The files of the year `database` that stand aside, the newest first (the
+// restored copy, a working file of the restore, after the others).
+QList<KeptYearFile> keptFilesOfYear(const QString& database) {
+    const QFileInfo fi(database);
+    const QDir dir = fi.absoluteDir();
+    const QString name = fi.fileName();
+    QList<KeptYearFile> kept;
+    const auto add = [&](const QString& file, KeptYearFile::Kind kind) {
+        const QFileInfo info(dir.filePath(file));
+        if (!info.isFile() || info.isSymLink()) return;
+        KeptYearFile k;
+        k.path = info.absoluteFilePath();
+        k.kind = kind;
+        k.when = dateOfKeptFile(info);
+        k.contents = YearContentsOfFile(k.path);
+        kept << k;
+    };
+    for (const QString& f : dir.entryList({name + QStringLiteral(".interrompu-*")}, QDir::Files))
+        add(f, KeptYearFile::Kind::Interrupted);
+    for (const QString& f : dir.entryList({name + QStringLiteral(".avant-restauration-*")}, QDir::Files))
+        if (!f.endsWith(QLatin1String(".partiel"))) add(f, KeptYearFile::Kind::Replaced);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const KeptYearFile& a, const KeptYearFile& b) { return a.when > b.when; });
+    add(name + QStringLiteral(".restauration"), KeptYearFile::Kind::Restored);
+    return kept;
+}
+
+} // namespace
+
+namespace {
+
+// What a cut-off operation left beside the local database `database`, which
+// is in place and whose mark this program has just taken: the kept name of a
+// restore that never replaced it (a second name of the live file, which would
+// change with it), the copies of a restore or of a keeping that did not end,
+// the marks of lock files that no program holds, and the partial files of
+// killed writers. A restored copy offered back at this start (`offered`) stays.
+void removeLeftoversOf(const QString& database, bool offered) {
+    const QFileInfo fi(database);
+    const QDir dir = fi.absoluteDir();
+    const QString name = fi.fileName();
+    struct stat live {};
+    if (::stat(QFile::encodeName(database).constData(), &live) != 0) return;
+    for (const QString& f : dir.entryList({name + QStringLiteral(".avant-restauration-*")}, QDir::Files)) {
+        const QString path = dir.filePath(f);
+        if (f.endsWith(QLatin1String(".partiel"))) {
+            QFile::remove(path);
+            continue;
+        }
+        struct stat kept {};
+        if (::lstat(QFile::encodeName(path).constData(), &kept) == 0 && kept.st_dev == live.st_dev &&
+            kept.st_ino == live.st_ino && ::unlink(QFile::encodeName(path).constData()) == 0)
+            qWarning().noquote() << "Second nom de la base en service retiré (restauration interrompue) :" << path;
+    }
+    // The restored copy of a restore that stopped before it replaced the
+    // database: the database in service was never changed, and the backup it
+    // came from is where it was.
+    const QString restored = database + QStringLiteral(".restauration");
+    if (!offered && QFileInfo(restored).isFile() && QFile::remove(restored))
+        qWarning().noquote() << "Copie d'une restauration interrompue retirée :" << restored;
+    for (const QString& f : dir.entryList({QStringLiteral("*.lock"), QStringLiteral("*.verrou")}, QDir::Files))
+        FileLock::RemoveWhenUnheld(dir.filePath(f));
+    RemoveLeftPartialsIn(dir.absolutePath());
+    const QString settings = WC().DossierSettingsDir;
+    if (!settings.isEmpty() && QFileInfo(settings).absoluteFilePath() != dir.absolutePath())
+        RemoveLeftPartialsIn(settings);
+}
+
+} // namespace
+
 TDM::MissingYear TDM::decideMissingYear(const QString& database, const QString& preface) {
     const QString agreed = std::exchange(CreationAgreed, QString());
     const QFileInfo fi(database);
@@ -247,32 +359,46 @@ TDM::MissingYear TDM::decideMissingYear(const QString& database, const QString& 
     const QString name = fi.fileName();
     const QString year = QString::number(yearOfFile(database));
 
-    // What a restore left beside the missing database: the file it replaced
-    // (the newest first) and the restored one.
-    QStringList left;
-    for (const QString& f :
-         dir.entryList({name + QStringLiteral(".avant-restauration-*")}, QDir::Files, QDir::Name | QDir::Reversed))
-        if (!f.endsWith(QLatin1String(".partiel"))) left << dir.filePath(f);
-    const int replacedCount = int(left.size());
-    const QString restored = database + QStringLiteral(".restauration");
-    if (QFileInfo(restored).isFile()) left << restored;
-    if (!left.isEmpty()) {
+    // What stands aside of this year: a cut-off build, the database a restore
+    // replaced, the restored one. None of it is ever replaced by an empty year
+    // unnoticed: each is named with what it holds, and the newest that holds
+    // documents is offered back first (a restore's leftovers are offered back
+    // even without documents: they were complete years).
+    const QList<KeptYearFile> kept = keptFilesOfYear(database);
+    const KeptYearFile* offered = nullptr;
+    for (const KeptYearFile& k : kept)
+        if (k.contents.documents > 0) {
+            offered = &k;
+            break;
+        }
+    bool fromRestore = false;
+    for (const KeptYearFile& k : kept)
+        if (k.kind != KeptYearFile::Kind::Interrupted) {
+            fromRestore = true;
+            if (!offered) offered = &k;
+            break;
+        }
+    QString keptList;
+    for (const KeptYearFile& k : kept) keptList += QStringLiteral("\r - ") + k.description();
+    if (offered) {
         QString text = preface + QStringLiteral("La base de données de l'exercice ") + year +
             QStringLiteral(" est absente :\r") + database +
-            QStringLiteral("\r\rUne restauration a laissé dans le même dossier :");
-        for (int i = 0; i < left.size(); ++i)
-            text += QStringLiteral("\r - ") + left[i] +
-                (i < replacedCount ? QStringLiteral(" (la base de données remplacée par la restauration)")
-                                   : QStringLiteral(" (la base restaurée)"));
-        text += QStringLiteral("\r\rRemettre en place ") + left.first() + QStringLiteral(" ?");
+            QStringLiteral("\r\rDes fichiers de cet exercice sont conservés dans le même dossier :") + keptList +
+            QStringLiteral("\r\rRemettre en place ") + offered->path + QStringLiteral(" ?");
         if (MsgBoxDefault(text, mtWarning, mbYesNo, mbYes) == mrYes) {
-            if (RenameOver(left.first(), database)) return MissingYear::PutBack;
-            LastError = QStringLiteral("Impossible de remettre en place ") + left.first() + QStringLiteral(" : ") +
+            if (RenameOver(offered->path, database)) {
+                m_putBack = database;
+                return MissingYear::PutBack;
+            }
+            LastError = QStringLiteral("Impossible de remettre en place ") + offered->path + QStringLiteral(" : ") +
                 QString::fromLocal8Bit(std::strerror(errno));
             return MissingYear::Refused;
         }
         LastError = QStringLiteral("La base de données de l'exercice ") + year + QStringLiteral(" est absente : ") +
-            database + QStringLiteral("\rRien n'a été créé ; les fichiers laissés par la restauration sont conservés.");
+            database +
+            (fromRestore
+                 ? QStringLiteral("\rRien n'a été créé ; les fichiers laissés par la restauration sont conservés.")
+                 : QStringLiteral("\rRien n'a été créé ; les fichiers mis de côté sont conservés."));
         return MissingYear::Refused;
     }
 
@@ -289,6 +415,9 @@ TDM::MissingYear TDM::decideMissingYear(const QString& database, const QString& 
         !QFileInfo::exists(dir.filePath(DossierDatabaseFileName(prefix, y + 1))))
         text += QStringLiteral("\rL'exercice ") + QString::number(y - 1) +
             QStringLiteral(" n'existe pas : la nouvelle base sera vide, sans utilisateurs ni droits.");
+    if (!keptList.isEmpty())
+        text += QStringLiteral("\r\rFichiers de cet exercice mis de côté (aucun ne contient de pièce lisible) :") +
+            keptList;
     text += QStringLiteral("\r\rLe créer ?");
     if (MsgBoxDefault(text, mtConfirmation, mbYesNo, mbNo) == mrYes) return MissingYear::Build;
     LastError = QStringLiteral("L'exercice ") + year + QStringLiteral(" n'a pas été créé : ") + database;
@@ -305,6 +434,7 @@ bool TDM::OpenDatabase() {
         return true;
     }
     LastError.clear();
+    m_putBack.clear();
     NewDatabaseThisStart = false;
     wc.DbConnected = false;
     const QString database = wc.DatabaseName;
@@ -333,11 +463,17 @@ bool TDM::OpenDatabase() {
 
     // A local year database that another program of this workstation works on:
     // the embedded engine would keep this one waiting on the file, silently.
-    if (local && !database.isEmpty() && dossierLockOf(this).Acquire(database) == DossierLock::Result::InUse) {
-        LastError = QStringLiteral("Le dossier ") + wc.DossierCode + QStringLiteral(" (exercice ") +
-            QString::number(yearOfFile(database)) +
-            QStringLiteral(") est déjà ouvert dans un autre programme sur ce poste.");
-        return false;
+    if (local && !database.isEmpty()) {
+        DossierLock& mark = dossierLockOf(this);
+        if (mark.Acquire(database) == DossierLock::Result::InUse) {
+            LastError = QStringLiteral("Le dossier ") + wc.DossierCode + QStringLiteral(" (exercice ") +
+                QString::number(yearOfFile(database)) +
+                QStringLiteral(") est déjà ouvert dans un autre programme sur ce poste.");
+            return false;
+        }
+        // No other program of this workstation works on this database now:
+        // what a cut-off operation left beside it can go.
+        if (mark.FreshlyTaken()) removeLeftoversOf(database, m_putBack == database);
     }
     try {
         NARDEX.Open(database, wc.DbUser, wc.DbPassword);
@@ -348,10 +484,24 @@ bool TDM::OpenDatabase() {
 
     try {
         if (!built && yearState(NARDEX) == YearState::Interrupted) {
-            // A build that was cut off (power cut, killed program) is never
-            // taken as a year. A local one is moved aside under a dated name,
-            // never deleted, and the year is built again when the user agrees.
-            if (local) {
+            const YearContents contents = YearContentsOf(NARDEX);
+            if (contents.documents > 0) {
+                // A database that holds documents was worked in, whatever its
+                // build mark says: it is never set aside nor dropped on the
+                // mark's word, locally or on a server. The user decides, unless
+                // it was put back at this start on the user's own word.
+                if (m_putBack != database && !keepInterruptedYear(database, contents)) {
+                    NARDEX.Close();
+                    return false;
+                }
+                fb::Query mark(NARDEX, QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = 1 WHERE BUILD_STATE = 0"));
+                mark.ExecSQL();
+                NARDEX.Commit();
+            } else if (local) {
+                // A build that was cut off (power cut, killed program) is never
+                // taken as a year. A local one is moved aside under a dated
+                // name, never deleted, and the year is built again when the
+                // user agrees.
                 NARDEX.Close();
                 const QString aside = datedNameBeside(database, QStringLiteral("interrompu"));
                 if (!MoveAside(database, aside)) {
@@ -368,15 +518,34 @@ bool TDM::OpenDatabase() {
                                    "nom :\r") +
                     aside + QStringLiteral("\r\r");
                 if (!buildMissing(preface)) return false;
+                NARDEX.Open(database, wc.DbUser, wc.DbPassword);
             } else {
-                // A server's files cannot be renamed from here: the cut-off
-                // build is dropped there and made again.
+                // A server's files cannot be renamed from here: a cut-off build
+                // that holds no document is dropped there and made again.
                 InfoBox(interruptedYearMessage(yearOfFile(database)));
-                NARDEX.Drop();
+                try {
+                    NARDEX.Drop();
+                } catch (const fb::Error& e) {
+                    qWarning().noquote() << "Suppression de l'exercice inachevé impossible :" << e.engineMessage();
+                    if (NARDEX.IsOpen()) NARDEX.Close();
+                    // Another attachment keeps the file: the engine says so
+                    // as a lock conflict or an object in use.
+                    const bool inUse =
+                        IsWriteConflict(e) || e.engineMessage().contains(QLatin1String("in use"), Qt::CaseInsensitive);
+                    LastError = QStringLiteral("La création de l'exercice ") + QString::number(yearOfFile(database)) +
+                        QStringLiteral(
+                                    " avait été interrompue avant la fin, et sa base inachevée n'a pas pu être "
+                                    "créée à nouveau") +
+                        (inUse ? QStringLiteral(" : elle est ouverte sur un autre poste.\rFermez le programme sur "
+                                                "les autres postes, puis relancez-le ici.")
+                               : QStringLiteral(" sur le serveur.")) +
+                        QStringLiteral("\rRien n'a été modifié : ") + database;
+                    return false;
+                }
                 if (!CreateYearDatabase(database)) return false;
                 built = true;
+                NARDEX.Open(database, wc.DbUser, wc.DbPassword);
             }
-            NARDEX.Open(database, wc.DbUser, wc.DbPassword);
         }
         // A year built just now has been upgraded already.
         if (!built) UpgradeSchema();
@@ -393,7 +562,80 @@ bool TDM::OpenDatabase() {
     return wc.DbConnected;
 }
 
+bool TDM::keepInterruptedYear(const QString& database, const YearContents& contents) {
+    const QString year = QString::number(yearOfFile(database));
+    const QString text =
+        QStringLiteral("La base de données de l'exercice ") + year +
+        QStringLiteral(" porte la marque d'une création interrompue, mais elle contient ") +
+        YearContentsText(contents) + QStringLiteral(" :\r") + database +
+        QStringLiteral(
+            "\r\rElle n'est ni supprimée ni remplacée.\rOui : l'ouvrir telle qu'elle est comme l'exercice ") +
+        year + QStringLiteral(".\rNon : ne pas l'ouvrir et n'y rien modifier.\r\rOuvrir cette base ?");
+    if (MsgBoxDefault(text, mtWarning, mbYesNo, mbYes) == mrYes) return true;
+    LastError = QStringLiteral("L'exercice ") + year +
+        QStringLiteral(
+                    " n'a pas été ouvert : sa base de données porte la marque d'une création interrompue. Rien "
+                    "n'a été modifié : ") +
+        database;
+    return false;
+}
+
 bool YearDatabaseComplete(fb::Connection& c) { return yearState(c) == YearState::Complete; }
+
+YearContents YearContentsOf(fb::Connection& c) {
+    // Each kind of document by its header table and its date.
+    static const char* const kDocumentTables[][2] = {
+        {"FENT", "DFACT"},       {"FENT_CS", "DFACT"}, {"FENT_L", "DFACT"},     {"FENT_P", "DFACT"},
+        {"FENT_C_CLT", "DFACT"}, {"FENT_PC", "DFACT"}, {"FENT_AF", "DFACT"},    {"FENT_H", "DFACT"},
+        {"FENT_C", "DFACT"},     {"FENT_DP", "DFACT"}, {"FENT_AF_FR", "DFACT"}, {"FVCR", "DATE_VCR"},
+        {"FVFR", "DATE_VFR"},    {"FDEP", "DATE_DEP"}};
+    YearContents contents;
+    QSet<QString> present;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        for (q.Open(); !q.Eof(); q.Next()) present.insert(q.FieldByIndex(0).AsString());
+    }
+    for (const auto& [table, dateField] : kDocumentTables) {
+        if (!present.contains(QLatin1String(table))) continue;
+        // Table and column names are the constants above.
+        fb::Query q(c,
+                    QStringLiteral("SELECT COUNT(*) AS NB, MAX(%2) AS LAST_DATE FROM %1")
+                        .arg(QLatin1String(table), QLatin1String(dateField)));
+        q.Open();
+        contents.documents += q.FieldByName(QStringLiteral("NB")).AsInteger();
+        if (!q.FieldByName(QStringLiteral("LAST_DATE")).IsNull()) {
+            const QDate last = q.FieldByName(QStringLiteral("LAST_DATE")).AsDate();
+            if (!contents.lastDate.isValid() || last > contents.lastDate) contents.lastDate = last;
+        }
+    }
+    if (c.InTransaction()) c.Commit();
+    return contents;
+}
+
+YearContents YearContentsOfFile(const QString& file) {
+    try {
+        fb::Connection c;
+        c.Open(file, WC().DbUser, WC().DbPassword);
+        YearContents contents = YearContentsOf(c);
+        c.Close();
+        return contents;
+    } catch (const std::exception&) {
+        YearContents unreadable;
+        unreadable.readable = false;
+        return unreadable;
+    }
+}
+
+QString YearContentsText(const YearContents& contents) {
+    if (!contents.readable) return QStringLiteral("illisible");
+    if (contents.documents == 0) return QStringLiteral("aucune pièce");
+    QString text = QString::number(contents.documents) + QStringLiteral(" pièce(s)");
+    if (contents.lastDate.isValid())
+        text += QStringLiteral(", la dernière du ") + contents.lastDate.toString(QStringLiteral("dd/MM/yyyy"));
+    return text;
+}
 
 int TDM::yearOfFile(const QString& database) const {
     // The year in the file name (characters 12 to 15 of "D01_NARDEX_2026.FDB"),
@@ -429,11 +671,23 @@ bool TDM::CreateYearDatabase(const QString& database) {
     // Built beside its final name (same folder, so the rename is atomic) and
     // renamed only once complete: the year's own name never holds half a year.
     // Two programs building the same year take turns; the second finds it done.
-    QLockFile lock(database + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.lock()) {
+    // The lock is the system's: a program killed while it builds leaves a mark
+    // that the next one takes over at once. A live builder is waited for a
+    // while, never without an end.
+    FileLock lock(database + QStringLiteral(".lock"));
+    switch (lock.Lock(kYearBuildWaitMs, [] { ProcessMessages(UserInput::Held); })) {
+    case FileLock::Result::Taken: break;
+    case FileLock::Result::Failed:
         LastError = QStringLiteral("Impossible de réserver la création de la base : ") + database;
         return false;
+    case FileLock::Result::Busy: {
+        const qint64 pid = FileLock::WrittenPid(lock.FileName());
+        LastError = QStringLiteral("L'exercice ") + QString::number(yearOfFile(database)) +
+            QStringLiteral(" est en cours de création dans un autre programme sur ce poste") +
+            (pid > 0 ? QStringLiteral(" (processus ") + QString::number(pid) + QLatin1Char(')') : QString()) +
+            QStringLiteral(".\rRéessayez lorsque cette création sera terminée : ") + database;
+        return false;
+    }
     }
     if (QFileInfo::exists(database)) return true;
     const QString partial = database + QStringLiteral(".tmp");

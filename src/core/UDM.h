@@ -28,6 +28,8 @@ extern QString CopyGeneratorList[30];
 extern QString CopyIdFieldList[30];
 extern QString CopyTriggerList[30];
 
+struct YearContents;
+
 class TDM : public QObject {
     Q_OBJECT
 public:
@@ -208,6 +210,11 @@ private:
     // nothing is to be opened.
     enum class MissingYear { Build, PutBack, Refused };
     MissingYear decideMissingYear(const QString& database, const QString& preface);
+    // A year whose build mark says interrupted but that holds documents: the
+    // user says whether it opens as it is. False (LastError set) when not.
+    bool keepInterruptedYear(const QString& database, const YearContents& contents);
+    // The database put back by decideMissingYear at this opening.
+    QString m_putBack;
     void restartGenerator(const QString& generator, qint64 value);
     static void restartGeneratorOn(fb::Connection& target, const QString& generator, qint64 value);
     std::optional<int> rightLevel(const QString& objectName, int userId);
@@ -240,6 +247,22 @@ bool FirstAccountPending(fb::Connection& c);
 void MarkFirstAccountPending(fb::Connection& c);
 // The first account is stored (in the caller's writing step).
 void FirstAccountStored(fb::Connection& c);
+
+// What a year database holds, for the questions that name it: its documents
+// (sales and purchase documents, till tickets, payments, expenses) and the
+// date of the last of them.
+struct YearContents {
+    bool readable = true; // false: the file could not be read as a database
+    qint64 documents = 0;
+    QDate lastDate;
+};
+// What the open connection's database holds (a database without the
+// documents' tables holds none). Ends the connection's transaction.
+YearContents YearContentsOf(fb::Connection& c);
+// What the database file `file` holds, read through a connection of its own.
+YearContents YearContentsOfFile(const QString& file);
+// "301 pièce(s), la dernière du 15/12/2026", "aucune pièce", "illisible".
+QString YearContentsText(const YearContents& contents);
 
 // The program's one data module (null before it is created).
 TDM* DM();

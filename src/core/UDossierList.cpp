@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QSaveFile>
+#include "platform/SafeFiles.h"
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include "ui/UMsgBox.h"
@@ -77,14 +77,13 @@ std::optional<QList<DossierEntry>> ReadDossierList(const QString& fileName) {
 }
 
 bool WriteDossierList(const QList<DossierEntry>& entries, const QString& fileName) {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    for (const DossierEntry& e : entries)
-        if (f.write(EncodeDossierRecord(e)) != DossierRecordSize) {
-            f.cancelWriting();
-            return false;
-        }
-    return f.commit();
+    QByteArray bytes;
+    for (const DossierEntry& e : entries) {
+        const QByteArray record = EncodeDossierRecord(e);
+        if (record.size() != DossierRecordSize) return false;
+        bytes += record;
+    }
+    return WritePrivateFile(fileName, bytes);
 }
 
 bool IsUsableDossierCode(const QString& code) {

@@ -25,7 +25,6 @@ const QString kSupervisorKey2 = QStringLiteral("SUPERVISOR_PASSWORD2");
 // built-in value, and a value an installer typed in clear is replaced by its hash.
 QString supervisorStored(const QString& key, const QString& builtIn) {
     IniFile ini(ProgramIniFile());
-    ini.setPrivate(true);
     QString stored = ini.ReadString(kInstallSection, key).trimmed();
     if (stored.isEmpty()) {
         stored = HashPassword(builtIn);
@@ -131,7 +130,6 @@ bool CheckSupervisorChangePassword(const QString& clear) {
 bool SetSupervisorPassword(const QString& clear) {
     if (clear.trimmed().isEmpty()) return false;
     IniFile ini(ProgramIniFile());
-    ini.setPrivate(true);
     return ini.WriteString(kInstallSection, kSupervisorKey, HashPassword(clear.trimmed().toUpper()));
 }
 

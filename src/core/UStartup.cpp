@@ -210,7 +210,6 @@ bool WriteFirebirdConf() {
     IniFile conf(wc.AppDir + QStringLiteral("firebird.conf"));
     // The embedded engine is the system's own: the file keeps it on its own root,
     // plugins and messages, and only gives it the temporary folder.
-    conf.setPrivate(true);
     bool ok = conf.WriteString(QStringLiteral("#FB"), QStringLiteral("RootDirectory"), FirebirdRootDirectory());
     ok = conf.WriteString(QStringLiteral("#FB"), QStringLiteral("TempDirectories"), wc.TempDir) && ok;
     MakeOwnerOnly(conf.fileName());

@@ -13,7 +13,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
+#include "platform/SafeFiles.h"
 #include <QStatusBar>
 #include <QSet>
 #include <QTableWidget>
@@ -275,7 +275,7 @@ TExchangeDocRec lineRecord(const LineFields& f, const QString& kind, bool purcha
     return l;
 }
 
-void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<qint64>& ids, QSaveFile& out,
+void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<qint64>& ids, QFileDevice& out,
                     const std::function<void()>& progress, int& count) {
     const QString kind = Str(k.kind);
     const bool purchase = k.supplier;
@@ -325,7 +325,7 @@ void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<
 
 qint16 smallId(const fb::Field& f) { return f.IsNull() ? qint16(-1) : qint16(f.AsInteger()); }
 
-void writeArticles(fb::Connection& c, QSaveFile& out, const std::function<void()>& progress, int& count) {
+void writeArticles(fb::Connection& c, QFileDevice& out, const std::function<void()>& progress, int& count) {
     struct Named {
         QString libelle, diminutif;
         int noOrd = 0;
@@ -422,33 +422,35 @@ int WriteExchangeFile(fb::Connection& c, const QString& kind, const std::vector<
                       bool append, const std::function<void()>& progress) {
     const ExchangeKind* k = ExchangeKindOf(kind);
     if (!k) throw std::runtime_error("Type de pièce inconnu.");
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
-    // The file holds the dossier's data: its owner's only, whatever the umask.
-    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error(
-            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
-    if (append && QFile::exists(path)) {
-        QFile old(path);
-        if (!old.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, old.errorString()).toStdString());
-        const QByteArray before = old.readAll();
-        if (out.write(before) != before.size()) throw std::runtime_error(out.errorString().toStdString());
-    }
     int count = 0;
-    // Anything thrown leaves the QSaveFile uncommitted: its temporary file is
-    // removed and the target keeps what it held.
-    if (kind == QLatin1String("A"))
-        writeArticles(c, out, progress, count);
-    else
-        writeDocuments(c, *k, ids, out, progress, count);
-    if (!out.commit())
-        throw std::runtime_error(
-            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
+    // The file holds the dossier's data: its owner's only, whatever the umask,
+    // and whole or not at all. Anything thrown leaves the target with what it
+    // held.
+    const bool written = WritePrivateFile(path, [&](const QString& partial) {
+        QFile out(partial);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(
+                QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
+        if (append && QFile::exists(path)) {
+            QFile old(path);
+            if (!old.open(QIODevice::ReadOnly))
+                throw std::runtime_error(
+                    QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, old.errorString()).toStdString());
+            const QByteArray before = old.readAll();
+            if (out.write(before) != before.size()) throw std::runtime_error(out.errorString().toStdString());
+        }
+        if (kind == QLatin1String("A"))
+            writeArticles(c, out, progress, count);
+        else
+            writeDocuments(c, *k, ids, out, progress, count);
+        if (!out.flush() || out.error() != QFileDevice::NoError)
+            throw std::runtime_error(
+                QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
+        out.close();
+        return true;
+    });
+    if (!written)
+        throw std::runtime_error(QStringLiteral("Impossible d'écrire le fichier %1.").arg(path).toStdString());
     return count;
 }
 

@@ -212,35 +212,36 @@ std::pair<QString, QVariant> lastDocument(fb::Connection& c, const QString& tabl
 }
 
 void writeArchive(const QString& databaseFile, const QString& archive) {
-    // Written beside the archive under a temporary name: the archive's own
-    // name only ever holds a complete archive.
-    const QString partial = archive + QStringLiteral(".part");
-    QFile::remove(partial);
-    // The archive holds the dossier's data: its file is made its owner's only
-    // first, whatever the umask, and the archive written over it keeps that.
-    if (!CreatePrivateFile(partial)) throw std::runtime_error("Impossible de créer l'archive.");
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!z) throw std::runtime_error("Impossible de créer l'archive.");
-    zip_source_t* src = zip_source_file(z, QFile::encodeName(databaseFile).constData(), 0, -1);
-    const QByteArray member = QFileInfo(databaseFile).fileName().toUtf8();
-    zip_int64_t index = src ? zip_file_add(z, member.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
-    if (index < 0) {
-        if (src) zip_source_free(src);
-        zip_discard(z);
-        QFile::remove(partial);
-        throw std::runtime_error("Impossible d'ajouter la base de données à l'archive.");
-    }
-    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
-    if (zip_close(z) != 0) {
-        zip_discard(z);
-        QFile::remove(partial);
-        throw std::runtime_error("Impossible d'écrire l'archive.");
-    }
-    if (!MakeOwnerOnly(partial) || !RenameOver(partial, archive)) {
-        QFile::remove(partial);
-        throw std::runtime_error("Impossible de renommer l'archive.");
-    }
+    // The archive holds the dossier's data: written private to its user
+    // whatever the umask, and under its own name only once complete.
+    QString failure;
+    const bool written = WritePrivateFile(archive, [&](const QString& partial) {
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!z) {
+            failure = QStringLiteral("Impossible de créer l'archive.");
+            return false;
+        }
+        zip_source_t* src = zip_source_file(z, QFile::encodeName(databaseFile).constData(), 0, -1);
+        const QByteArray member = QFileInfo(databaseFile).fileName().toUtf8();
+        zip_int64_t index = src ? zip_file_add(z, member.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (src) zip_source_free(src);
+            zip_discard(z);
+            failure = QStringLiteral("Impossible d'ajouter la base de données à l'archive.");
+            return false;
+        }
+        zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        if (zip_close(z) != 0) {
+            zip_discard(z);
+            failure = QStringLiteral("Impossible d'écrire l'archive.");
+            return false;
+        }
+        return true;
+    });
+    if (!written)
+        throw std::runtime_error(
+            (failure.isEmpty() ? QStringLiteral("Impossible de renommer l'archive.") : failure).toStdString());
 }
 
 } // namespace

@@ -15,12 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
+#include <sys/stat.h>
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // Lines of gbak's output kept from one run (for the log).
 constexpr int kKeptLines = 200;
 
@@ -161,11 +160,7 @@ void appendToLog(const QString& path, const QStringList& block) {
         }
     }
     kept << block;
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
-    out.setPermissions(kOwnerOnly);
-    out.write(kept.join(QLatin1Char('\n')).toUtf8());
-    out.write("\n");
+    WritePrivateFile(path, (kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 // gbak's own lines (in English) stay in the log of the runs; a failure
@@ -205,12 +200,10 @@ QString failureReason(const GbakResult& r) {
 // have) into `companion`, replacing it in one step: one line per digest it
 // accepts (the new backup's first). False when it cannot.
 bool writeDigestFile(const QString& companion, const QStringList& digests, const QString& digestFor) {
-    QSaveFile out(companion);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.setPermissions(kOwnerOnly);
+    QByteArray lines;
     for (const QString& digest : digests)
-        out.write((digest + QStringLiteral("  ") + QFileInfo(digestFor).fileName() + QLatin1Char('\n')).toUtf8());
-    return out.commit();
+        lines += (digest + QStringLiteral("  ") + QFileInfo(digestFor).fileName() + QLatin1Char('\n')).toUtf8();
+    return WritePrivateFile(companion, lines);
 }
 
 // What a companion file says: the digests it holds (lower case), one per
@@ -476,6 +469,9 @@ GbakResult TfrmSaveRestore::RunGbak(const QStringList& switches, const QString& 
         proc.setStandardInputFile(QProcess::nullDevice());
         proc.setProgram(program);
         proc.setArguments(arguments);
+        // What gbak writes (a backup, a restored database) is private to its
+        // user from its first byte, whatever the umask it was started with.
+        proc.setChildProcessModifier([] { ::umask(0077); });
         QString pending;
         auto readOutput = [&] {
             pending += QString::fromLocal8Bit(proc.readAll());
@@ -531,10 +527,14 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
     // gbak writes a name of its own; the backup takes its real name only once
     // it is known to be good, so an earlier backup of that name survives a
     // failed run.
-    const QString partial = target + QStringLiteral(".tmp");
+    // Named as the partials of the program's private files: what a killed
+    // backup left in this folder goes at the next one.
+    const QString partial = target + QStringLiteral(".partiel-") + QString::number(QCoreApplication::applicationPid());
     btnSave->setEnabled(false);
     btnClose->setEnabled(false);
     showProgress(5, 4);
+    RemoveLeftPartialsIn(QFileInfo(target).absolutePath());
+    QFile::remove(target + QStringLiteral(".tmp"));
     QFile::remove(partial);
     const GbakResult r = RunGbak({QStringLiteral("-b")}, WC().DatabaseName, partial);
     QString reason = failureReason(r);
@@ -544,7 +544,7 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
         if (!made.exists() || made.size() <= 0) {
             reason = QStringLiteral("Le fichier de sauvegarde est vide ou absent.");
         } else {
-            QFile::setPermissions(partial, kOwnerOnly);
+            MakeOwnerOnly(partial);
             SyncFile(partial);
             digest = FileSha256(partial);
             if (digest.isEmpty()) reason = QStringLiteral("Le fichier de sauvegarde est illisible : ") + partial;
@@ -793,7 +793,8 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
         QFile::remove(fresh);
         return fail(reason, r.lastLines);
     }
-    QFile::setPermissions(fresh, QFileInfo(live).permissions());
+    // The working copy stays its user's only until it is the database.
+    MakeOwnerOnly(fresh);
     SyncFile(fresh);
     StopPoint("restore-checked");
 
@@ -812,6 +813,8 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
         QFile::remove(fresh);
         return fail(QStringLiteral("La base restaurée n'a pas pu prendre la place de la base de données."));
     }
+    // Now the dossier's database: the mode of its databases.
+    MakeDatabaseFileMode(live);
     StopPoint("restore-replaced");
     pBar->setValue(pBar->value() + 1);
     if (!pause.closedHere() || pause.Reopen()) {

@@ -7,7 +7,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "core/UDM.h"
@@ -22,6 +23,7 @@
 #include "masterdata/UOtherPrice.h"
 #include "masterdata/USmallGondoles.h"
 #include "platform/Format.h"
+#include "platform/SafeFiles.h"
 #include "platform/Win1252.h"
 #include "printing/QueryRows.h"
 #include "printing/URptLabel.h"
@@ -383,9 +385,9 @@ void TArticleBasket::ExportText(const QString& given) {
     }
     // Written whole or not at all: a file that cannot be written is said so,
     // and no success is announced.
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
-        ErrorBox(QStringLiteral("Le fichier ") + file + QStringLiteral(" n'a pas pu être écrit : ") + f.errorString());
+    if (!WritePrivateFile(file, out)) {
+        ErrorBox(QStringLiteral("Le fichier ") + file + QStringLiteral(" n'a pas pu être écrit : ") +
+                 QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     // The rows were read where they stand: the list is still on its article.

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QSaveFile>
+#include "platform/SafeFiles.h"
 
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName) { load(); }
 
@@ -24,18 +24,13 @@ void IniFile::load() {
 bool IniFile::save() {
     QFileInfo fi(m_fileName);
     QDir().mkpath(fi.absolutePath());
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly)) return m_lastWriteOk = false;
     QString text;
     for (const QString& l : m_lines) {
         text += l;
         text += QLatin1String("\r\n");
     }
-    f.write(win1252::encode(text));
-    if (m_private) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_lastWriteOk = f.commit();
-    if (m_private && m_lastWriteOk) QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return m_lastWriteOk;
+    // Settings are the dossier's data: private to their user, whole or not at all.
+    return m_lastWriteOk = WritePrivateFile(m_fileName, win1252::encode(text));
 }
 
 static bool isHeader(const QString& line, QString* name = nullptr) {

@@ -28,8 +28,6 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
-    // The file is readable by its owner only (0600): for files holding secrets.
-    void setPrivate(bool on) { m_private = on; }
     // False when the last write could not reach the disk.
     bool lastWriteOk() const { return m_lastWriteOk; }
 
@@ -43,6 +41,5 @@ private:
 
     QString m_fileName;
     QStringList m_lines;
-    bool m_private = false;
     bool m_lastWriteOk = true;
 };

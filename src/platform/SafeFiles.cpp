@@ -1,10 +1,14 @@
 #include "platform/SafeFiles.h"
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,4 +144,73 @@ bool MakeOwnerOnly(const QString& file) {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     return (st.st_mode & 0777) == 0600 || ::chmod(path.constData(), 0600) == 0;
+}
+
+namespace {
+
+// The partial of `file` written by the process `pid`.
+QString partialOf(const QString& file, qint64 pid) { return file + QStringLiteral(".partiel-") + QString::number(pid); }
+
+} // namespace
+
+namespace {
+
+// Removes the partials of `folder` whose name starts with `prefix` and ends
+// with the id of a process that no longer runs.
+int removeDeadPartials(const QDir& dir, const QString& prefix) {
+    static const QRegularExpression form(QStringLiteral("\\.partiel-(\\d+)$"));
+    int removed = 0;
+    for (const QString& name : dir.entryList({prefix + QStringLiteral("*.partiel-*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = form.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        // A partial of a running program (this one included) is its own.
+        if (pid <= 0 || pid == QCoreApplication::applicationPid()) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        if (QFile::remove(dir.filePath(name))) ++removed;
+    }
+    return removed;
+}
+
+} // namespace
+
+int RemoveLeftPartials(const QString& file) {
+    const QFileInfo fi(file);
+    return removeDeadPartials(fi.absoluteDir(), fi.fileName());
+}
+
+int RemoveLeftPartialsIn(const QString& folder) { return removeDeadPartials(QDir(folder), QString()); }
+
+bool WritePrivateFile(const QString& file, const std::function<bool(const QString& partial)>& fill) {
+    const QString target = QFileInfo(file).absoluteFilePath();
+    RemoveLeftPartials(target);
+    const QString partial = partialOf(target, QCoreApplication::applicationPid());
+    const QByteArray partialPath = native(partial);
+    ::unlink(partialPath.constData());
+    const int fd = ::open(partialPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    // The umask may only take bits away: 0600 is set again, whatever it was.
+    bool ok = ::fchmod(fd, 0600) == 0;
+    ok = ::close(fd) == 0 && ok;
+    try {
+        ok = ok && fill(partial);
+    } catch (...) {
+        ::unlink(partialPath.constData());
+        throw;
+    }
+    // A writer that replaced the partial by a file of its own gets the mode
+    // too; a link is never followed.
+    ok = ok && MakeOwnerOnly(partial) && SyncFile(partial) && RenameOver(partial, target);
+    if (!ok) ::unlink(partialPath.constData());
+    return ok;
+}
+
+bool WritePrivateFile(const QString& file, const QByteArray& contents) {
+    return WritePrivateFile(file, [&contents](const QString& partial) {
+        QFile out(partial);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        const bool written = out.write(contents) == contents.size();
+        out.close();
+        return written && out.error() == QFileDevice::NoError;
+    });
 }

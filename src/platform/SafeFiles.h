@@ -6,7 +6,9 @@
 // at every instant), kept under another name by a hard link (or a copy that
 // takes its name only when complete), and each step is made durable (the file
 // and its folder synced) before the next one starts.
+#include <QByteArray>
 #include <QString>
+#include <functional>
 
 // Test hook: when NARDEX_TEST_STOP_AT names this point, the process writes
 // "STOPPED <point>" on its standard output and waits there to be killed.
@@ -34,6 +36,24 @@ QString FreeName(const QString& base);
 // that what is written into it afterwards is never readable by others; an
 // existing file is given the mode too. False when it cannot.
 bool CreatePrivateFile(const QString& file);
+
+// The one way a file that holds the dossier's data is written (workbooks,
+// exports, sheets, INI files, PDFs, baskets, backups' companions): private to
+// its user whatever the umask, and whole or not at all. `fill` writes the
+// contents into `partial`, a new empty file of mode 0600 beside `file` (a
+// writer that opens it again keeps that mode); when `fill` returns true the
+// partial is made durable, given the mode 0600 again and renamed over `file`
+// in one step. When `fill` fails or throws, the partial goes and `file` is
+// left as it was. What a killed writer left of its partial is removed the
+// next time the same file is written, or at the next start of the dossier
+// (RemoveLeftPartials). False (and nothing changed) when it cannot.
+bool WritePrivateFile(const QString& file, const std::function<bool(const QString& partial)>& fill);
+bool WritePrivateFile(const QString& file, const QByteArray& contents);
+// Removes what killed writers left beside `file` (the partials of
+// WritePrivateFile whose process no longer runs). The number removed.
+int RemoveLeftPartials(const QString& file);
+// The same for every file of `folder`.
+int RemoveLeftPartialsIn(const QString& folder);
 
 // Gives an existing regular file the mode 0600 (a link is not followed).
 // False when it is no regular file or its mode cannot be set.

@@ -27,10 +27,7 @@ namespace {
 // Writes the pages one at a time: `pageAt(i)` gives page i (a reference into
 // pages in memory, or a page read back from a store and dropped once painted).
 template <class PageAt>
-bool writePdfPages(const QString& title, int count, PageAt pageAt, const QString& fileName) {
-    // The paper holds the dossier's data: the file is its owner's only,
-    // whatever the umask, before anything is written into it.
-    if (!CreatePrivateFile(fileName)) return false;
+bool paintPdfPages(const QString& title, int count, PageAt pageAt, const QString& fileName) {
     QPdfWriter writer(fileName);
     writer.setResolution(600);
     writer.setTitle(title);
@@ -56,6 +53,14 @@ bool writePdfPages(const QString& title, int count, PageAt pageAt, const QString
         painter.restore();
     }
     return painter.end() && QFile::exists(fileName);
+}
+
+// The paper holds the dossier's data: the file is its owner's only, whatever
+// the umask, and takes its name once complete.
+template <class PageAt>
+bool writePdfPages(const QString& title, int count, PageAt pageAt, const QString& fileName) {
+    return WritePrivateFile(fileName,
+                            [&](const QString& partial) { return paintPdfPages(title, count, pageAt, partial); });
 }
 
 template <class PageAt>
@@ -136,7 +141,7 @@ namespace {
 // left positions of the columns, a second writes the rows a page at a time,
 // so that only one page is in memory (pages read back from a store).
 template <class PageAt>
-bool writeXlsxPages(int count, PageAt pageAt, const QString& fileName) {
+bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName) {
     // Columns: every distinct left used anywhere in the report.
     std::vector<double> lefts;
     for (int i = 0; i < count; ++i) {
@@ -204,6 +209,12 @@ bool writeXlsxPages(int count, PageAt pageAt, const QString& fileName) {
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 } // namespace
+
+// The workbook is written private to its user and takes its name once complete.
+template <class PageAt>
+bool writeXlsxPages(int count, PageAt pageAt, const QString& fileName) {
+    return WritePrivateFile(fileName, [&](const QString& partial) { return fillXlsxPages(count, pageAt, partial); });
+}
 
 bool WriteXlsx(const ReportPages& pages, const QString& fileName) {
     return writeXlsxPages(

@@ -14,10 +14,12 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "platform/Memory.h"
+#include "platform/SafeFiles.h"
 #include "documents/DocTotals.h"
 
-bool WriteSheetCells(const SheetCells& m, const QString& fileName, QString* why) {
-    if (why) why->clear();
+namespace {
+
+bool fillSheetCells(const SheetCells& m, const QString& fileName, QString* why) {
     KeepFreedMemoryForLargeOutputs();
     const QByteArray path = QFile::encodeName(fileName);
     lxw_workbook* wb = workbook_new(path.constData());
@@ -75,6 +77,18 @@ bool WriteSheetCells(const SheetCells& m, const QString& fileName, QString* why)
     if (e != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(e)));
     if (closed != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(closed)));
     return true;
+}
+
+} // namespace
+
+bool WriteSheetCells(const SheetCells& m, const QString& fileName, QString* why) {
+    if (why) why->clear();
+    // The sheet holds the dossier's data: private to its user, and under its
+    // name only once complete.
+    if (WritePrivateFile(fileName, [&](const QString& partial) { return fillSheetCells(m, partial, why); }))
+        return true;
+    if (why && why->isEmpty()) *why = QStringLiteral("le fichier ne peut pas être écrit.");
+    return false;
 }
 
 void ReadShownGrid(QTableView* grid, QList<ShownColumn>& columns, QList<QStringList>& rows) {

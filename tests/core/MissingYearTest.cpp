@@ -189,3 +189,106 @@ TEST_F(MissingYear, AnInterruptedBuildIsMovedAsideNeverDeleted) {
     EXPECT_TRUE(box.calls[0].text.endsWith(QStringLiteral("Le créer ?")));
     EXPECT_NE(customerOf(dm), QStringLiteral("INACHEVEE"));
 }
+
+namespace {
+
+// Gives the year at `path` `count` invoices (the last dated `last`) and, when
+// `interrupted`, the build mark of a cut-off build.
+void addInvoices(const QString& path, int count, const QDate& last, bool interrupted) {
+    fb::Connection c;
+    c.Open(path, WC().DbUser, WC().DbPassword);
+    for (int i = 1; i <= count; ++i) {
+        fb::Query q(c,
+                    QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR, DFACT) "
+                                   "VALUES (:ID, :NO, 1, 0, 1, :D)"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(i);
+        q.ParamByName(QStringLiteral("NO")).AsString(QString::number(i).rightJustified(6, QLatin1Char('0')));
+        q.ParamByName(QStringLiteral("D")).AsDate(last.addDays(i - count));
+        q.ExecSQL();
+    }
+    if (interrupted) exec(c, QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = 0"));
+    c.Commit();
+    c.Close();
+}
+
+} // namespace
+
+// A year set aside (by an earlier start, after a cut-off build) that holds
+// documents is offered back at every start, before any empty year: named with
+// its date and what it holds, beside the kept files that hold none.
+TEST_F(MissingYear, ASetAsideYearWithDocumentsIsOfferedBackAtEveryStart) {
+    yearWith(folder + DossierDatabaseFileName(QStringLiteral("D21"), 2025), QStringLiteral("ANNEE PRECEDENTE"));
+    const QString worked = db + QStringLiteral(".interrompu-20261201-083000");
+    const QString empty = db + QStringLiteral(".interrompu-20261215-180000");
+    yearWith(worked, QStringLiteral("TRAVAILLEE"));
+    addInvoices(worked, 3, QDate(2026, 11, 30), true);
+    yearWith(empty, QStringLiteral("VIDE"));
+    const QString expectedList = QStringLiteral("\r - ") + empty +
+        QStringLiteral(" (mise de côté après une création interrompue), du 15/12/2026 18:00 : aucune pièce\r - ") +
+        worked +
+        QStringLiteral(" (mise de côté après une création interrompue), du 01/12/2026 08:30 : 3 pièce(s), la "
+                       "dernière du 30/11/2026");
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        MsgBoxScript box({mrNo});
+        TDM dm;
+        EXPECT_FALSE(WC().DbConnected);
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(box.calls[0].text,
+                  QStringLiteral("La base de données de l'exercice 2026 est absente :\r") + db +
+                      QStringLiteral("\r\rDes fichiers de cet exercice sont conservés dans le "
+                                     "même dossier :") +
+                      expectedList + QStringLiteral("\r\rRemettre en place ") + worked + QStringLiteral(" ?"));
+        EXPECT_FALSE(QFileInfo::exists(db));
+        EXPECT_TRUE(QFileInfo::exists(worked));
+    }
+    // Yes: the year with its documents opens as the year, without a second
+    // question, and counts as complete from now on.
+    {
+        MsgBoxScript box({mrYes});
+        TDM dm;
+        ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+        EXPECT_FALSE(dm.NewDatabaseThisStart);
+        EXPECT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(customerOf(dm), QStringLiteral("TRAVAILLEE"));
+        EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT")), 3);
+        dm.CloseDatabase();
+        MsgBoxScript none;
+        ASSERT_TRUE(dm.OpenDatabase()) << dm.LastError.toStdString();
+        EXPECT_TRUE(none.calls.empty()) << none.texts().join(QLatin1Char('|')).toStdString();
+        dm.CloseDatabase();
+    }
+    EXPECT_TRUE(QFileInfo::exists(empty));
+}
+
+// A year whose build mark says interrupted but that holds documents is never
+// set aside on the mark's word: the user says whether it opens as it is.
+TEST_F(MissingYear, AnInterruptedMarkOnAYearWithDocumentsIsAQuestion) {
+    yearWith(folder + DossierDatabaseFileName(QStringLiteral("D21"), 2025), QStringLiteral("ANNEE PRECEDENTE"));
+    yearWith(db, QStringLiteral("EN SERVICE"));
+    addInvoices(db, 300, QDate(2026, 12, 14), true);
+    {
+        MsgBoxScript box({mrNo});
+        TDM dm;
+        EXPECT_FALSE(WC().DbConnected);
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_TRUE(box.calls[0].text.startsWith(
+            QStringLiteral("La base de données de l'exercice 2026 porte la marque d'une création interrompue, mais "
+                           "elle contient 300 pièce(s), la dernière du 14/12/2026 :\r") +
+            db))
+            << box.calls[0].text.toStdString();
+        EXPECT_TRUE(dm.LastError.contains(QStringLiteral("Rien n'a été modifié"))) << dm.LastError.toStdString();
+        EXPECT_EQ(filesOfFolder(),
+                  (QStringList{DossierDatabaseFileName(QStringLiteral("D21"), 2025),
+                               DossierDatabaseFileName(QStringLiteral("D21"), 2026)}));
+    }
+    MsgBoxScript box({mrYes});
+    TDM dm;
+    ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+    EXPECT_FALSE(dm.NewDatabaseThisStart);
+    EXPECT_EQ(box.calls.size(), 1u);
+    EXPECT_EQ(customerOf(dm), QStringLiteral("EN SERVICE"));
+    EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT")), 300);
+    EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")), 0);
+}

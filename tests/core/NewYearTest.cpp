@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 
 #include "DMTestUtil.h"
+#include "core/DossierLock.h"
 #include "core/UChangePassWord.h"
 #include "core/UDM.h"
 #include "core/UPassWord.h"
@@ -21,6 +22,7 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "platform/FileLock.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
 #include "support/StopPoint.h"
@@ -330,4 +332,108 @@ TEST(NewYear, AnOlderYearWithoutBuildMarkerIsTakenAsCompleteAndGetsTheMarkerTabl
     ASSERT_TRUE(dm.OpenDatabase());
     EXPECT_FALSE(dm.NewDatabaseThisStart);
     EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FART")), 3000);
+}
+
+// A program killed just after it made one of its lock files (the year's
+// creation mark, then the mark that it works on the year) leaves nothing that
+// wedges the next start: it opens the year within seconds, without a word
+// about another program.
+TEST(NewYear, AKillJustAfterALockFileIsMadeDoesNotHoldTheNextStart) {
+    SavedWorkingContext guard;
+    const QString code = QStringLiteral("D14");
+    for (const char* point : {"lock-file-created:lock", "lock-file-created:verrou"}) {
+        SCOPED_TRACE(point);
+        const QString folder =
+            testHome() + QStringLiteral("lock-kill/") + QLatin1String(point).mid(18) + QStringLiteral("/D14/");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString db = folder + DossierDatabaseFileName(code, 2026);
+        // A new dossier's first start, killed there.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kChildDb), db);
+        env.insert(QLatin1String(kChildCode), code);
+        env.insert(QLatin1String(kChildYear), QStringLiteral("2026"));
+        const QString failure = KillChildAtStopPoint(QStringLiteral("NewYearChild.BuildsTheYearNamedByTheEnvironment"),
+                                                     QLatin1String(point), env);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const QString mark = db +
+            (QLatin1String(point).endsWith(QLatin1String("verrou")) ? QStringLiteral(".verrou")
+                                                                    : QStringLiteral(".lock"));
+        ASSERT_TRUE(QFileInfo::exists(mark));
+        EXPECT_EQ(QFileInfo(mark).size(), 0);
+
+        useYear(folder, code, 2026);
+        MsgBoxScript box({}, mrYes);
+        QElapsedTimer t;
+        t.start();
+        TDM dm;
+        // Building the year takes its time on a busy machine; a wait on the
+        // mark would take the whole minute a live builder is waited for.
+        EXPECT_LT(t.elapsed(), 50000);
+        ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
+        dm.CloseDatabase();
+    }
+}
+
+// Empty marks (as a kill or a full disk leaves them) beside a year and beside
+// a new dossier's first year: the start opens the year, the marks go.
+TEST(NewYear, EmptyMarksDoNotHoldTheStart) {
+    SavedWorkingContext guard;
+    const QString code = QStringLiteral("D18");
+    for (const QString& suffix : {QStringLiteral(".verrou"), QStringLiteral(".lock")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        const QString folder = testHome() + QStringLiteral("empty-mark") + suffix + QStringLiteral("/D18/");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        useYear(folder, code, 2026);
+        const QString db = WC().DatabaseName;
+        // The ".verrou" beside a year in use, the ".lock" beside a year not
+        // built yet.
+        if (suffix == QLatin1String(".verrou")) {
+            ASSERT_TRUE(CopyTemplateDossier(db));
+        }
+        {
+            QFile mark(db + suffix);
+            ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        }
+        MsgBoxScript box({}, mrYes);
+        QElapsedTimer t;
+        t.start();
+        {
+            TDM dm;
+            EXPECT_LT(t.elapsed(), 50000); // less than a wait for a live builder
+            ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+            EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
+            dm.CloseDatabase();
+        }
+        EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral(".lock")));
+        EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral(".verrou")));
+    }
+}
+
+// A mark that a running program holds (here another lock of this process,
+// as another program's would be) still keeps the year for it, said at once.
+TEST(NewYear, AMarkHeldByARunningProgramIsSaidAtOnce) {
+    SavedWorkingContext guard;
+    const QString folder = testHome() + QStringLiteral("held-mark/D19/");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    useYear(folder, QStringLiteral("D19"), 2026);
+    ASSERT_TRUE(CopyTemplateDossier(WC().DatabaseName));
+    FileLock other(WC().DatabaseName + QStringLiteral(".verrou"));
+    ASSERT_EQ(other.TryLock(), FileLock::Result::Taken);
+    MsgBoxScript box;
+    QElapsedTimer t;
+    t.start();
+    TDM dm;
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_EQ(dm.LastError,
+              QStringLiteral("Le dossier D19 (exercice 2026) est déjà ouvert dans un autre programme sur ce poste."));
+    EXPECT_TRUE(DossierLock::HeldElsewhere(WC().DatabaseName));
+    other.Unlock();
+    EXPECT_FALSE(DossierLock::HeldElsewhere(WC().DatabaseName));
+    ASSERT_TRUE(dm.OpenDatabase()) << dm.LastError.toStdString();
+    dm.CloseDatabase();
 }

@@ -2,6 +2,7 @@
 // next start opens the old database or the restored one, never none, and
 // every backup file stands beside its own digest.
 #include <QProcessEnvironment>
+#include <sys/stat.h>
 #include "MaintenanceFixture.h"
 #include "maintenance/USaveRestore.h"
 #include "support/StopPoint.h"
@@ -15,6 +16,12 @@ const char kKillRoot[] = "NARDEX_TEST_KILL_ROOT";
 const char kKillDo[] = "NARDEX_TEST_KILL_DO";
 const char kKillFile[] = "NARDEX_TEST_KILL_FILE";
 
+
+struct stat statOf(const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) st.st_ino = 0;
+    return st;
+}
 
 class BackupRestoreKill : public MaintenanceTest {
 protected:
@@ -84,9 +91,18 @@ TEST_F(BackupRestoreKill, ARestoreKilledAtAnyStepLeavesTheOldOrTheRestoredDataba
 
     for (const char* point : {"restore-checked", "restore-kept", "restore-replaced"}) {
         SCOPED_TRACE(point);
+        // Under the loosest umask: the restored copy is its owner's only.
+        const mode_t umaskBefore = ::umask(0);
         killAt("restore", backup, QLatin1String(point));
+        ::umask(umaskBefore);
         if (HasFatalFailure()) return;
         const QString live = WC().DatabaseName;
+        const QString fresh = live + QStringLiteral(".restauration");
+        const bool replaced0 = QLatin1String(point) == QLatin1String("restore-replaced");
+        EXPECT_EQ(QFileInfo(fresh).isFile(), !replaced0);
+        if (!replaced0) {
+            EXPECT_EQ(statOf(fresh).st_mode & 0777, 0600u);
+        }
         ASSERT_TRUE(QFileInfo(live).isFile());
         const bool replaced = QLatin1String(point) == QLatin1String("restore-replaced");
         // From the moment the old file has its dated name, it holds the old
@@ -104,6 +120,17 @@ TEST_F(BackupRestoreKill, ARestoreKilledAtAnyStepLeavesTheOldOrTheRestoredDataba
         start();
         if (HasFatalFailure()) return;
         EXPECT_SAME_TABLES(replaced ? restored : old, digests());
+        // What the cut-off restore left is gone: its copy, and a kept name
+        // that is only a second name of the live file (it would change as
+        // the user works).
+        EXPECT_FALSE(QFileInfo::exists(fresh));
+        const struct stat liveStat = statOf(live);
+        for (const QString& k :
+             QDir(WC().DossierDataDir)
+                 .entryList({WC().DatabaseFileName + QStringLiteral(".avant-restauration-*")}, QDir::Files)) {
+            const struct stat keptStat = statOf(WC().DossierDataDir + k);
+            EXPECT_FALSE(keptStat.st_dev == liveStat.st_dev && keptStat.st_ino == liveStat.st_ino) << k.toStdString();
+        }
     }
 }
 
@@ -149,4 +176,16 @@ TEST_F(BackupRestoreKill, ABackupKilledAtAnyStepLeavesEachBackupBesideItsOwnDige
         // The afternoon's data back in the live database for the next point.
         exec(QStringLiteral("UPDATE OR INSERT INTO FFR (ID_FOUR, NOM) VALUES (9, 'L APRES-MIDI') MATCHING (ID_FOUR)"));
     }
+    // What the killed backups left beside it goes with the next backup there.
+    {
+        MsgBoxScript box;
+        TfrmSaveRestore frm;
+        frm.ReportSuccess = false;
+        ASSERT_TRUE(frm.BackupTo(backup)) << frm.LastFailure.toStdString();
+    }
+    const QStringList left =
+        QDir(root.path())
+            .entryList({QStringLiteral("*.tmp"), QStringLiteral("*.partiel*"), QStringLiteral("*.sha256.*")},
+                       QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
 }

@@ -37,7 +37,6 @@ TEST(IniFile, MissingFileGivesDefaultsAndPrivateFilesAreOwnerOnly) {
     IniFile ini(fn);
     EXPECT_EQ(ini.ReadString("S", "K", "def"), "def");
     EXPECT_FALSE(ini.SectionExists("S"));
-    ini.setPrivate(true);
     ASSERT_TRUE(ini.WriteString("S", "K", "v"));
     EXPECT_EQ(QFile::permissions(fn) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     IniFile again(fn);

@@ -1,4 +1,5 @@
 // PDF, printer and .xlsx outputs of one page model.
+#include <QDir>
 #include <QPrinter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -73,6 +74,30 @@ TEST(ReportOutput, PdfIsWrittenForItsOwnerOnlyWhateverTheUmask) {
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(PdfPageCount(file), 5);
+}
+
+// A workbook of a report too, from the pages in memory or from the store.
+TEST(ReportOutput, XlsxIsWrittenForItsOwnerOnlyWhateverTheUmask) {
+    FivePages f;
+    QTemporaryDir dir;
+    const ReportPages pages = f.r.generate();
+    PageStore store;
+    for (const Page& p : pages.pages) store.append(p);
+    const QString file = dir.filePath("liste.xlsx");
+    const mode_t old = ::umask(0);
+    const bool fromPages = WriteXlsx(pages, file);
+    struct stat first {};
+    ::stat(QFile::encodeName(file).constData(), &first);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const bool fromStore = WriteXlsx(store, file);
+    ::umask(old);
+    ASSERT_TRUE(fromPages);
+    ASSERT_TRUE(fromStore);
+    EXPECT_EQ(first.st_mode & 0777, 0600u);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("liste.xlsx")});
 }
 
 TEST(ReportOutput, PrintingARangeRegeneratesAndEmitsOnlyThosePagesWithCopies) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <map>
+#include <sys/stat.h>
 #include "platform/Format.h"
 #include "sales/InvoiceSheet.h"
 #include "sales/UFact.h"
@@ -210,6 +211,26 @@ TEST_F(InvoiceSheetFile, AFailureLeavesNoFileAndSaysWhy) {
     EXPECT_FALSE(WriteInvoiceSheet(Sample(1, true), bad, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("La facture n'a pas pu être exportée"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// The sheet holds the dossier's data: its owner's only whatever the umask,
+// an existing file readable by others included.
+TEST_F(InvoiceSheetFile, IsWrittenForItsOwnerOnlyWhateverTheUmask) {
+    const QString file = dir.filePath(QStringLiteral("facture.xlsx"));
+    const mode_t old = ::umask(0);
+    QString error;
+    const bool written = WriteInvoiceSheet(Sample(1, true), file, &error);
+    struct stat st {};
+    ::stat(QFile::encodeName(file).constData(), &st);
+    const unsigned first = st.st_mode & 0777;
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const bool again = WriteInvoiceSheet(Sample(1, true), file, &error);
+    ::umask(old);
+    ASSERT_TRUE(written && again) << error.toStdString();
+    EXPECT_EQ(first, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("facture.xlsx")});
 }
 
 // ------------------------------------------------------------ from the editor

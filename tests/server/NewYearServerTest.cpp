@@ -169,3 +169,74 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
     std::printf("Server kill points:\n  %s\n", qPrintable(outcomes.join(QStringLiteral("\n  "))));
     savedWc.restore();
 }
+
+// A server's year that holds documents, whose build mark says interrupted
+// (a mark put back by hand, a tool, an old copy), is never dropped: the
+// workstation that opens it asks what to do and names what it holds.
+TEST(NewYearOnServer, AYearWithDocumentsAndACutOffMarkIsAQuestionNeverADrop) {
+    Workstations ws(QStringLiteral("D17_NARDEX_2026.FDB"));
+    ASSERT_TRUE(ws.ok()) << ws.error().toStdString();
+    FbServer& server = ws.server();
+    SavedWorkingContext savedWc;
+    useServerYear(server.connectionString(ws.path()), server.user(), server.password());
+    WC().DossierCode = QStringLiteral("D17");
+    WC().DossierDataDir = ws.folder();
+    ws.exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (1, 'CLIENT FIDELE')"));
+    ws.exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
+                       "INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR, DFACT) "
+                       "VALUES (:I, LPAD(:I, 6, '0'), 1, 0, 1, DATE '2026-12-14' - 300 + :I); "
+                       "I = I + 1; END END"));
+    ws.exec(
+        QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, MONTANT) "
+                       "VALUES (1, 1, DATE '2026-12-10', 500)"));
+    ws.exec(QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = 0"));
+    const QString question = QStringLiteral(
+        "La base de données de l'exercice 2026 porte la marque d'une création interrompue, mais elle contient 301 "
+        "pièce(s), la dernière du 14/12/2026 :\r");
+    {
+        MsgBoxScript box({mrNo});
+        TDM dm;
+        EXPECT_FALSE(WC().DbConnected);
+        ASSERT_EQ(box.calls.size(), 1u) << box.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(box.calls[0].text.startsWith(question + WC().DatabaseName)) << box.calls[0].text.toStdString();
+        EXPECT_TRUE(dm.LastError.contains(QStringLiteral("Rien n'a été modifié"))) << dm.LastError.toStdString();
+    }
+    EXPECT_EQ(ws.scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 300);
+    EXPECT_EQ(ws.scalar(QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")), 1);
+    {
+        MsgBoxScript box({mrYes});
+        TDM dm;
+        ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+        EXPECT_FALSE(dm.NewDatabaseThisStart);
+        EXPECT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT")), 300);
+        EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FVCR")), 1);
+        EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")), 0);
+        dm.CloseDatabase();
+    }
+    savedWc.restore();
+}
+
+// A cut-off year without documents is dropped and built again as before; when
+// another workstation still has it open, the drop cannot be made and the user
+// reads why, in words about the year.
+TEST(NewYearOnServer, ACutOffYearOpenOnAnotherWorkstationIsSaidSo) {
+    Workstations ws(QStringLiteral("D18_NARDEX_2026.FDB"));
+    ASSERT_TRUE(ws.ok()) << ws.error().toStdString();
+    FbServer& server = ws.server();
+    SavedWorkingContext savedWc;
+    useServerYear(server.connectionString(ws.path()), server.user(), server.password());
+    WC().DossierCode = QStringLiteral("D18");
+    ws.exec(QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = 0")); // ws.conn() stays attached
+    MsgBoxScript box;
+    TDM dm;
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_EQ(box.texts(), QStringList{kCutOff});
+    EXPECT_TRUE(dm.LastError.startsWith(QStringLiteral(
+        "La création de l'exercice 2026 avait été interrompue avant la fin, et sa base inachevée n'a pas pu être "
+        "créée à nouveau : elle est ouverte sur un autre poste.")))
+        << dm.LastError.toStdString();
+    EXPECT_EQ(ws.scalar(QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")), 1);
+    savedWc.restore();
+}

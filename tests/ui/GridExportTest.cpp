@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include "fb/Query.h"
@@ -95,3 +96,27 @@ TEST_F(GridExportTest, AListWhoseReadingFailsIsNotWrittenInPart) {
 }
 
 } // namespace
+
+// The export holds the dossier's data: its owner's only whatever the umask,
+// also over a file readable by others.
+TEST_F(GridExportTest, IsWrittenForItsOwnerOnlyWhateverTheUmask) {
+    QStandardItemModel model(1, 1);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("Eau")));
+    QTableView view;
+    view.setModel(&model);
+    const QString file = testHome() + QStringLiteral("export-private.xlsx");
+    QFile::remove(file);
+    const mode_t old = ::umask(0);
+    const QString first = ExportGridToExcel(&view, file);
+    struct stat st {};
+    ::stat(QFile::encodeName(file).constData(), &st);
+    const unsigned firstMode = st.st_mode & 0777;
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const QString again = ExportGridToExcel(&view, file);
+    ::umask(old);
+    EXPECT_EQ(first, file);
+    EXPECT_EQ(again, file);
+    EXPECT_EQ(firstMode, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
