@@ -292,14 +292,19 @@ TEST_F(SchemaUpgradeTest, FirstOpeningGivesTheOneSetOfStockTriggers) {
     EXPECT_EQ(faultyStatements(failures), QStringList());
 
     // One set of stock triggers in every dossier: the opening stock moves the
-    // article and its depot, the till's tickets the counter's depot too.
+    // article and its depot, the till's tickets the depot that sold them too,
+    // all through the one procedure that moves a stock.
     for (const char* trigger : {"STK_INIT_AI0", "FDET_CS_AI0"})
         EXPECT_TRUE(text(c,
                          QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
                                         "'%1'")
                              .arg(QLatin1String(trigger)))
-                        .contains(QLatin1String("QTE_IN_DEPOT")))
+                        .contains(QLatin1String("MOVE_STOCK(new.ID_ART, new.ID_DEPOT")))
             << trigger;
+    EXPECT_TRUE(text(c,
+                     QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = "
+                                    "'MOVE_STOCK'"))
+                    .contains(QLatin1String("QTE_IN_DEPOT")));
 }
 
 // The engine's refusals, as the database layer reports them while `run` runs.
@@ -381,6 +386,8 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TRIGGER FDET_CS_AI0",
                             "DROP TRIGGER FDET_CS_AU0",
                             "DROP TRIGGER FDET_CS_BD0",
+                            "DROP TRIGGER FDET_CS_BI0",
+                            "ALTER TABLE FDET_CS DROP ID_DEPOT",
                             "DROP VIEW V_COUNTER_DEPOT",
                             "ALTER TABLE T_PARAMS DROP ID_DEPOT_DEF",
                             "DROP INDEX UNQ_FENT_EMB_FR_NOFACT",
@@ -427,6 +434,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TRIGGER STK_INIT_AI0",
                             "DROP TRIGGER STK_INIT_AU0",
                             "DROP TRIGGER STK_INIT_BD0",
+                            "DROP PROCEDURE MOVE_STOCK",
                             "DROP TABLE FDET_TR",
                             "DROP TABLE FENT_TR",
                             "DROP TABLE QTE_IN_DEPOT",
@@ -484,6 +492,9 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
               QStringLiteral("0|0||0.00"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT POIDS FROM FART")), QStringLiteral("0"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QTE FROM FDET_CS")), QStringLiteral("2.5"));
+    // The ticket line sold from the depot the counter sells from at the upgrade.
+    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_DEPOT FROM FDET_CS")),
+              text(c, QStringLiteral("SELECT ID_DEPOT FROM V_COUNTER_DEPOT")));
 
     // A second opening keeps what the user changed since.
     exec(c, QStringLiteral("UPDATE T_PARAMS SET PRINT_TVA = 0"));
@@ -503,7 +514,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     EXPECT_EQ(text(c,
                    QStringLiteral("SELECT LIST(QT_ST, '/') FROM (SELECT QT_ST FROM QTE_IN_DEPOT "
                                   "ORDER BY ID_DEPOT)")),
-              QStringLiteral("7.00/3.00"));
+              QStringLiteral("7.0000/3.0000"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")), QStringLiteral("16.2655"));
 }
 
@@ -956,11 +967,16 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
              "INSERT INTO FART (ID_ART, DESIG) VALUES (2, 'Autre')",
              "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 1, 0)",
              "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 2, 99)",
-             // the older triggers: opening stock and tickets on the article only
+             // the older triggers: opening stock and tickets on the article
+             // only, and ticket lines that record no depot
+             "DROP TRIGGER FDET_CS_BI0",
+             "DROP TRIGGER FDET_CS_AU0",
+             "DROP TRIGGER FDET_CS_BD0",
              "CREATE OR ALTER TRIGGER STK_INIT_AI0 FOR T_STK_INIT ACTIVE AFTER INSERT POSITION 0 AS "
              "BEGIN UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + new.QTE WHERE ID_ART = new.ID_ART; END",
              "CREATE OR ALTER TRIGGER FDET_CS_AI0 FOR FDET_CS ACTIVE AFTER INSERT POSITION 0 AS "
              "BEGIN UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - new.QTE WHERE ID_ART = new.ID_ART; END",
+             "ALTER TABLE FDET_CS DROP ID_DEPOT",
              "INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (1, 20, 1)",
              "INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (2, 5, 2)",
              "INSERT INTO FENT_H (ID_FACT, NOFACT, ID_FOUR, MP, AVOIR) VALUES (1, '000001', 1, 0, 1)",
@@ -984,14 +1000,14 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
                     QStringLiteral("SELECT LIST(R, ' ') FROM (SELECT ID_DEPOT || ':' || ID_ART || '=' || QT_ST "
                                    "AS R FROM QTE_IN_DEPOT ORDER BY ID_DEPOT, ID_ART)"));
     };
-    EXPECT_EQ(depots(), QStringLiteral("1:1=10.00 2:2=99.00"));
+    EXPECT_EQ(depots(), QStringLiteral("1:1=10.0000 2:2=99.0000"));
 
     QStringList failures;
     EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures));
     EXPECT_EQ(faultyStatements(failures), QStringList());
     EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
     // Depot 1: 20 opening + 10 bought - 3 at the till; depot 2: its opening 5.
-    EXPECT_EQ(depots(), QStringLiteral("1:1=27.00 2:2=5.00"));
+    EXPECT_EQ(depots(), QStringLiteral("1:1=27.0000 2:2=5.0000"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")), QStringLiteral("27"));
 
     // From now on the triggers keep both, and a later opening rebuilds nothing.
@@ -1001,5 +1017,5 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
     c.Commit();
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
     UpgradeSchema(c, &failures);
-    EXPECT_EQ(depots(), QStringLiteral("1:1=25.00 2:2=106.00"));
+    EXPECT_EQ(depots(), QStringLiteral("1:1=25.0000 2:2=106.0000"));
 }
