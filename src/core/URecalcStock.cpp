@@ -169,7 +169,8 @@ StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& 
 }
 
 qint64 RebuildDepotStock(fb::Connection& c, bool everyPair) {
-    const QString moved = QStringLiteral("SELECT ID_ART, ID_DEPOT, QT FROM (%1) S WHERE QT <> 0").arg(depotMovementsSQL());
+    const QString moved =
+        QStringLiteral("SELECT ID_ART, ID_DEPOT, QT FROM (%1) S WHERE QT <> 0").arg(depotMovementsSQL());
     if (everyPair) {
         // One row for every depot and article, then the sums of those that moved.
         exec(c, QStringLiteral("DELETE FROM QTE_IN_DEPOT"));

@@ -107,10 +107,9 @@ QString quoted(const QString& name) {
 // The stock triggers of the creation script: one set that keeps the
 // article's stock and its depot's stock together.
 const char* const kStockTriggers[] = {
-    "FDET_AI0",     "FDET_AU0",     "FDET_BD0",     "FDET_H_AI0",  "FDET_H_AU0",  "FDET_H_BD0",
-    "FDET_CS_AI0",  "FDET_CS_AU0",  "FDET_CS_BD0",  "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0",
-    "STK_INIT_AI0", "STK_INIT_AU0", "STK_INIT_BD0", "FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0",
-    "FDET_CS_BI0",
+    "FDET_AI0",     "FDET_AU0",    "FDET_BD0",    "FDET_H_AI0",  "FDET_H_AU0",  "FDET_H_BD0",   "FDET_CS_AI0",
+    "FDET_CS_AU0",  "FDET_CS_BD0", "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0", "STK_INIT_AI0", "STK_INIT_AU0",
+    "STK_INIT_BD0", "FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0", "FDET_CS_BI0",
 };
 
 

@@ -247,7 +247,8 @@ QStringList depotStockTerms(bool oneDepot) {
              "FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
         term("L.ID_ART", "E.ID_DEPOT_SRC", "-L.QTE",
              "FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
-        term("L.ID_ART", "L.ID_DEPOT", "-L.QTE", "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("L.ID_ART", "L.ID_DEPOT", "-L.QTE",
+             "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
     };
 }
 

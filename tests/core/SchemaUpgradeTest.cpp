@@ -1019,3 +1019,63 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
     UpgradeSchema(c, &failures);
     EXPECT_EQ(depots(), QStringLiteral("1:1=25.0000 2:2=106.0000"));
 }
+
+// A dossier of the version before: depot quantities with two decimals, ticket
+// lines that record no depot. The upgrade keeps every stored depot quantity,
+// gives the existing ticket lines the depot the counter sells from, and from
+// then on the depots move at the article's precision.
+TEST_F(SchemaUpgradeTest, DepotStockOfTheVersionBeforeKeepsItsFiguresAtFourDecimals) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    for (const char* sql : {
+             "DELETE FROM FDEPOT",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPOT')",
+             "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
+             "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (1, 'Article', 85.787)",
+             // the earlier shape: no move procedure in use, QT_ST with two decimals
+             "CREATE OR ALTER PROCEDURE MOVE_STOCK (ART INTEGER, DEPOT INTEGER, Q NUMERIC(18,4), HOW CHAR(1)) "
+             "AS BEGIN EXIT; END",
+             "ALTER TABLE QTE_IN_DEPOT ADD QT_OLD DEC_15_2",
+             "ALTER TABLE QTE_IN_DEPOT DROP QT_ST",
+             "ALTER TABLE QTE_IN_DEPOT ALTER QT_OLD TO QT_ST",
+             "DROP TRIGGER FDET_CS_BI0",
+             "DROP TRIGGER FDET_CS_AI0",
+             "DROP TRIGGER FDET_CS_AU0",
+             "DROP TRIGGER FDET_CS_BD0",
+             "ALTER TABLE FDET_CS DROP ID_DEPOT",
+             "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 1, 75.92)",
+             "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 1, 9.89)",
+             "INSERT INTO FENT_CS (ID_FACT) VALUES (1)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2)",
+             "UPDATE T_PARAMS SET ID_DEPOT_DEF = 2",
+             "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 18",
+         })
+        ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
+    c.Commit();
+    auto depots = [&] {
+        return text(c,
+                    QStringLiteral("SELECT LIST(R, ' ') FROM (SELECT ID_DEPOT || ':' || QT_ST AS R "
+                                   "FROM QTE_IN_DEPOT ORDER BY ID_DEPOT)"));
+    };
+    ASSERT_EQ(depots(), QStringLiteral("1:75.92 2:9.89"));
+
+    QStringList failures;
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures));
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                  "'QTE_IN_DEPOT' AND RDB$FIELD_NAME = 'QT_ST'"))
+                  .trimmed(),
+              QStringLiteral("DEC_15_4"));
+    EXPECT_EQ(depots(), QStringLiteral("1:75.9200 2:9.8900"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_DEPOT FROM FDET_CS")), QStringLiteral("2"));
+
+    // The stock triggers move the depots by the procedure, to the fourth decimal.
+    exec(c, QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 2, 1, 0.125)"));
+    exec(c, QStringLiteral("DELETE FROM FDET_CS WHERE NUM = 1"));
+    EXPECT_EQ(depots(), QStringLiteral("1:75.9200 2:11.7650"));
+    c.Commit();
+    EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
+}
