@@ -80,6 +80,7 @@ TEST_F(DepotStockTest, AMoveCreatesTheDepotRowItLandsOn) {
     EXPECT_EQ(article(1), QStringLiteral("-34.5"));
     EXPECT_EQ(depots(1), QStringLiteral("1:-34.5000"));
 
+    exec("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '000001', 1, 0, 1)");
     exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) VALUES (1, 1, 2, 2, 1, '1', 1)");
     exec("INSERT INTO FENT_TR (ID_FACT, NOFACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (1, '00001', 9, 1)");
     exec("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 2, 5)");

@@ -952,6 +952,17 @@ TEST_F(SchemaUpgradeTest, IncompleteUpgradeRecordsNoVersion) {
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c));
 }
 
+// The dossier's default depot, in its settings row (made when missing).
+void setDefaultDepot(fb::Connection& c, int depot) {
+    if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")) == 0)
+        exec(c,
+             QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
+                            "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
+                            "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
+                            "SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 0)"));
+    exec(c, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = %1").arg(depot));
+}
+
 // A dossier of the version before the one set of stock triggers: opening
 // stock and till tickets never reached a depot. The upgrade gives it the one
 // set and rebuilds its depot figures from the movements, once.
@@ -987,13 +998,7 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
          })
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
     // The counter sells from depot 1.
-    if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")) == 0)
-        exec(c,
-             QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
-                            "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
-                            "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
-                            "SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 0)"));
-    exec(c, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = 1"));
+    setDefaultDepot(c, 1);
     c.Commit();
     auto depots = [&] {
         return text(c,
@@ -1048,10 +1053,10 @@ TEST_F(SchemaUpgradeTest, DepotStockOfTheVersionBeforeKeepsItsFiguresAtFourDecim
              "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 1, 9.89)",
              "INSERT INTO FENT_CS (ID_FACT) VALUES (1)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2)",
-             "UPDATE T_PARAMS SET ID_DEPOT_DEF = 2",
              "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 18",
          })
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
+    setDefaultDepot(c, 2);
     c.Commit();
     auto depots = [&] {
         return text(c,

@@ -429,7 +429,7 @@ TEST_F(YearClosingTest, TheStockStepCarriesEachDepotExactlyAndRunsTwiceAlike) {
     EXPECT_EQ(figures.DepotStockAt(21, 2, end), Money::fromString(QStringLiteral("0.125")));
     EXPECT_EQ(figures.DepotStockAt(22, 1, end), Money(7));
     EXPECT_EQ(figures.DepotStockAt(22, 2, end), Money(9));
-    const QStringList stored{"1|21|2.8620", "1|22|7.0000", "2|21|0.1250", "2|22|9.0000"};
+    const QStringList stored{"1|21|2.862", "1|22|7", "2|21|0.125", "2|22|9"};
     QStringList closedRows;
     {
         fb::Query q(closed,
