@@ -977,8 +977,9 @@ QString quotedName(const QString& name) {
 
 // Copies every row of one table from the source into the target's open
 // transaction, through the columns both tables have. Article and depot stock
-// rows (FART, QTE_IN_DEPOT) start at zero stock: the year's opening stock puts
-// its quantities in. Returns false when the source has no such table.
+// rows (FART, QTE_IN_DEPOT) start at zero stock, and the articles' entries and
+// exits (QTE_IN, QTE_OUT) at zero: the year's opening stock puts its
+// quantities in. Returns false when the source has no such table.
 bool copyTable(fb::Connection& source, fb::Connection& target, const QString& table) {
     const QStringList sourceCols = writableColumns(source, table);
     if (sourceCols.isEmpty()) return false; // an older year without this table
@@ -996,8 +997,13 @@ bool copyTable(fb::Connection& source, fb::Connection& target, const QString& ta
         names << quotedName(common[i]);
         params << QStringLiteral(":P%1").arg(i + 1);
     }
-    const bool zeroStock = table == QLatin1String("FART") || table == QLatin1String("QTE_IN_DEPOT");
-    const int stockIndex = zeroStock ? int(common.indexOf(QStringLiteral("QT_ST"))) : -1;
+    QStringList zeroColumns;
+    if (table == QLatin1String("FART"))
+        zeroColumns = {QStringLiteral("QT_ST"), QStringLiteral("QTE_IN"), QStringLiteral("QTE_OUT")};
+    else if (table == QLatin1String("QTE_IN_DEPOT"))
+        zeroColumns = {QStringLiteral("QT_ST")};
+    QList<int> zeroed;
+    for (const QString& column : zeroColumns) zeroed << int(common.indexOf(column));
 
     fb::Query read(source,
                    QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table);
@@ -1008,7 +1014,7 @@ bool copyTable(fb::Connection& source, fb::Connection& target, const QString& ta
     for (; !read.Eof(); read.Next()) {
         for (int i = 0; i < common.size(); ++i) {
             fb::Param& p = write.ParamByIndex(i);
-            if (i == stockIndex)
+            if (zeroed.contains(i))
                 p.AsInteger(0);
             else
                 p.AsVariant(read.FieldByIndex(i).AsVariant());

@@ -82,9 +82,24 @@ QString articleMovementsSQL() {
         ") X WHERE ID_ART IS NOT NULL GROUP BY ID_ART");
 }
 
+// Every row of `sums` (ID, ID_DEPOT, QT) moved through the stock triggers'
+// procedure, with `how` (see MOVE_STOCK): the one rule that writes a stock.
+qint64 moveEach(fb::Connection& c, const QString& sums, const QString& how) {
+    return exec(c,
+                QStringLiteral("EXECUTE BLOCK AS DECLARE A INTEGER; DECLARE D INTEGER; DECLARE Q NUMERIC(18,4); "
+                               "BEGIN FOR %1 INTO :A, :D, :Q DO EXECUTE PROCEDURE MOVE_STOCK(:A, :D, :Q, %2); END")
+                    .arg(sums, how));
+}
+
+qint64 depotRows(fb::Connection& c) {
+    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM QTE_IN_DEPOT"));
+    q.Open();
+    return q.FieldByIndex(0).AsInteger();
+}
+
 // Quantities by depot and article, with the triggers' signs. A transfer line
 // moves stock only through its header (source out, destination in); till
-// tickets leave the counter's depot.
+// tickets leave the depot that sold them, recorded on their line.
 QString depotMovementsSQL() {
     return QStringLiteral(
         "SELECT ID_DEPOT, ID_ART, SUM(Q) AS QT FROM ("
@@ -92,8 +107,7 @@ QString depotMovementsSQL() {
         " UNION ALL SELECT ID_DEPOT, ID_ART, QTE * AVOIR FROM FDET_H"
         " UNION ALL SELECT ID_DEPOT, ID_ART, QTE FROM MVT_STK"
         " UNION ALL SELECT ID_DEPOT, ID_ART, -(QTE * AVOIR) FROM FDET WHERE ID_ART > 0 AND ID_DEPOT > 0"
-        " UNION ALL SELECT V.ID_DEPOT, L.ID_ART, -L.QTE FROM FDET_CS L CROSS JOIN V_COUNTER_DEPOT V"
-        "   WHERE L.ID_ART > 0 AND V.ID_DEPOT > 0"
+        " UNION ALL SELECT ID_DEPOT, ID_ART, -QTE FROM FDET_CS WHERE ID_ART > 0 AND ID_DEPOT > 0"
         " UNION ALL SELECT T.ID_DEPOT_SRC, L.ID_ART, -L.QTE FROM FDET_TR L"
         "   JOIN FENT_TR T ON T.ID_FACT = L.ID_FACT"
         " UNION ALL SELECT T.ID_DEPOT_DST, L.ID_ART, L.QTE FROM FDET_TR L"
@@ -144,10 +158,8 @@ StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& 
         // its own change on top of the recomputed stock.
         result.articles = exec(c, QStringLiteral("UPDATE FART SET QT_ST = 0"));
         progress.step();
-        exec(c,
-             QStringLiteral("MERGE INTO FART A USING (%1) S ON A.ID_ART = S.ID_ART "
-                            "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(S.QT, 0)")
-                 .arg(articleMovementsSQL()));
+        moveEach(c, QStringLiteral("SELECT ID_ART, -1, QT FROM (%1) S").arg(articleMovementsSQL()),
+                 QStringLiteral("'S'"));
         progress.step();
 
         result.depotRows = RebuildDepotStock(c, options.multiDepot);
@@ -157,32 +169,24 @@ StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& 
 }
 
 qint64 RebuildDepotStock(fb::Connection& c, bool everyPair) {
+    const QString moved =
+        QStringLiteral("SELECT ID_ART, ID_DEPOT, QT FROM (%1) S WHERE QT <> 0").arg(depotMovementsSQL());
     if (everyPair) {
         // One row for every depot and article, then the sums of those that moved.
         exec(c, QStringLiteral("DELETE FROM QTE_IN_DEPOT"));
         const qint64 rows = exec(c,
                                  QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
                                                 "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D CROSS JOIN FART A"));
-        exec(c,
-             QStringLiteral("MERGE INTO QTE_IN_DEPOT Q USING (%1) S "
-                            "ON Q.ID_DEPOT = S.ID_DEPOT AND Q.ID_ART = S.ID_ART "
-                            "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(S.QT, 0)")
-                 .arg(depotMovementsSQL()));
+        moveEach(c, moved, QStringLiteral("NULL"));
         return rows;
     }
     // The rows there are, to 0, then the sums: a pair that moved and has no
-    // row yet gets one (its depot and article still existing).
-    qint64 rows = exec(c, QStringLiteral("UPDATE QTE_IN_DEPOT SET QT_ST = 0"));
-    rows += exec(c,
-                 QStringLiteral("MERGE INTO QTE_IN_DEPOT Q USING (SELECT S.ID_DEPOT, S.ID_ART, S.QT FROM (%1) S "
-                                "WHERE S.QT <> 0 AND EXISTS (SELECT 1 FROM FDEPOT D WHERE D.ID_DEPOT = S.ID_DEPOT) "
-                                "AND EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART = S.ID_ART)) S "
-                                "ON Q.ID_DEPOT = S.ID_DEPOT AND Q.ID_ART = S.ID_ART "
-                                "WHEN MATCHED THEN UPDATE SET QT_ST = S.QT "
-                                "WHEN NOT MATCHED THEN INSERT (ID_DEPOT, ID_ART, QT_ST) "
-                                "VALUES (S.ID_DEPOT, S.ID_ART, S.QT)")
-                     .arg(depotMovementsSQL()));
-    return rows;
+    // row yet gets one (its depot and article still existing), as the
+    // triggers give it.
+    const qint64 before = depotRows(c);
+    const qint64 zeroed = exec(c, QStringLiteral("UPDATE QTE_IN_DEPOT SET QT_ST = 0"));
+    moveEach(c, moved, QStringLiteral("NULL"));
+    return zeroed + depotRows(c) - before;
 }
 
 StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOptions& options, TfrmInfos* infos) {

@@ -7,8 +7,8 @@
 //   article  = opening stock + purchase lines (QTE x AVOIR) + stock moves (signed)
 //              - sales lines (QTE x AVOIR) - till-ticket lines (QTE)
 //   depot    = opening stock of that depot + purchase lines + stock moves
-//              - sales lines of that depot - till-ticket lines when it is the
-//              depot the counter sells from (V_COUNTER_DEPOT)
+//              - sales lines of that depot - till-ticket lines of that depot
+//              (the depot recorded on the line, which sold it)
 //              + transfers in - transfers out (through the transfer header)
 // Sales and till lines without an article (id <= 0), and sales lines without a
 // depot, move nothing there.

@@ -44,13 +44,16 @@ QString creationStatement(const QString& kind, const QString& name) {
     return QString();
 }
 
-QString createOrAlterTrigger(const QString& name) {
-    QString s = creationStatement(QStringLiteral("TRIGGER"), name);
+
+// "CREATE OR ALTER <kind> name ..." from the creation script's statement.
+QString createOrAlter(const QString& kind, const QString& name) {
+    QString s = creationStatement(kind, name);
     if (s.isEmpty()) return s;
-    static const QRegularExpression head(QStringLiteral("^CREATE\\s+TRIGGER"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return s.replace(head, QStringLiteral("CREATE OR ALTER TRIGGER"));
+    const QRegularExpression head(QStringLiteral("^CREATE\\s+%1").arg(kind), QRegularExpression::CaseInsensitiveOption);
+    return s.replace(head, QStringLiteral("CREATE OR ALTER ") + kind);
 }
+
+QString createOrAlterTrigger(const QString& name) { return createOrAlter(QStringLiteral("TRIGGER"), name); }
 
 // Every column that holds an article id and was a SMALLINT in earlier
 // schemas, with the domain it has now: GEN_ID_ART runs past 32,767.
@@ -104,10 +107,11 @@ QString quoted(const QString& name) {
 // The stock triggers of the creation script: one set that keeps the
 // article's stock and its depot's stock together.
 const char* const kStockTriggers[] = {
-    "FDET_AI0",     "FDET_AU0",     "FDET_BD0",     "FDET_H_AI0",  "FDET_H_AU0",  "FDET_H_BD0",
-    "FDET_CS_AI0",  "FDET_CS_AU0",  "FDET_CS_BD0",  "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0",
-    "STK_INIT_AI0", "STK_INIT_AU0", "STK_INIT_BD0", "FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0",
+    "FDET_AI0",     "FDET_AU0",    "FDET_BD0",    "FDET_H_AI0",  "FDET_H_AU0",  "FDET_H_BD0",   "FDET_CS_AI0",
+    "FDET_CS_AU0",  "FDET_CS_BD0", "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0", "STK_INIT_AI0", "STK_INIT_AU0",
+    "STK_INIT_BD0", "FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0", "FDET_CS_BI0",
 };
+
 
 // The version from which a dossier carries that one set; an older dossier has
 // its depot figures rebuilt from its movements once, when it gets it.
@@ -240,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 18;
+constexpr int kSchemaVersion = 19;
 
 } // namespace
 
@@ -870,11 +874,9 @@ public:
                     if (!procedures.contains(p)) procedures << p;
         }
         for (const QString& p : procedures) {
-            QString s = creationStatement(QStringLiteral("PROCEDURE"), p);
+            const QString s = createOrAlter(QStringLiteral("PROCEDURE"), p);
             if (s.isEmpty()) continue; // not one of ours: the next attachment reads it afresh
-            static const QRegularExpression head(QStringLiteral("^CREATE\\s+PROCEDURE"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-            block({s.replace(head, QStringLiteral("CREATE OR ALTER PROCEDURE")), kCommit});
+            block({s, kCommit});
         }
     }
 
@@ -897,6 +899,7 @@ public:
         if (!generatorExists(QStringLiteral("GEN_ID_FENT_SF"))) s << QStringLiteral("CREATE SEQUENCE GEN_ID_FENT_SF");
         for (const char* t : {"QTE_IN_DEPOT", "FDET_TR", "FENT_TR"})
             if (!tableExists(QLatin1String(t))) s << creationStatement(QStringLiteral("TABLE"), QLatin1String(t));
+        s << createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_STOCK"));
         for (const char* t : {"FDET_AI0", "FDET_AU0", "FDET_BD0", "FDET_H_AI0", "FDET_H_AU0", "FDET_H_BD0",
                               "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0", "STK_INIT_AI0", "STK_INIT_AU0",
                               "STK_INIT_BD0", "FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0"})
@@ -915,6 +918,40 @@ public:
         }
     }
 
+    // The till's ticket lines record the depot that sold them, and the
+    // depots' stock keeps the article's four decimals. Existing ticket lines
+    // take the depot the counter sells from when the upgrade runs (the stock
+    // triggers already there move nothing when a line's quantity and article
+    // stay); the stored depot quantities are kept as they are.
+    void depotStockOfTicketsAndPrecision() {
+        if (!tableExists(QStringLiteral("QTE_IN_DEPOT"))) return; // the depot script runs first
+        block({createOrAlter(QStringLiteral("VIEW"), QStringLiteral("V_COUNTER_DEPOT")), kCommit});
+        addColumn(QStringLiteral("FDET_CS"), QStringLiteral("ID_DEPOT ID_SMALLINT"),
+                  QStringLiteral("(SELECT ID_DEPOT FROM V_COUNTER_DEPOT)"));
+        QString domain;
+        bool moveProcedure = false;
+        try {
+            domain = columnDomain(QStringLiteral("QTE_IN_DEPOT"), QStringLiteral("QT_ST"));
+            moveProcedure = exists(QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :N"),
+                                   QStringLiteral("N"), QStringLiteral("MOVE_STOCK"));
+            commit();
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("QTE_IN_DEPOT.QT_ST\n") + e.message();
+            m_incomplete = true;
+            return;
+        }
+        if (domain.isEmpty() || domain == QLatin1String("DEC_15_4")) return;
+        // The move procedure reads the column: it is emptied while the column
+        // changes (the stock triggers are given it again right after).
+        if (moveProcedure &&
+            !block({QStringLiteral("CREATE OR ALTER PROCEDURE MOVE_STOCK (ART INTEGER, DEPOT INTEGER, "
+                                   "Q NUMERIC(18,4), HOW CHAR(1)) AS BEGIN EXIT; END"),
+                    kCommit}))
+            m_incomplete = true;
+        if (!changeColumnDomain(QStringLiteral("QTE_IN_DEPOT"), QStringLiteral("QT_ST"), QStringLiteral("DEC_15_4")))
+            m_incomplete = true;
+    }
+
     // The one set of stock triggers (and the counter's depot they read), as
     // the creation script has them; with `rebuildDepots` the depot figures
     // are then rebuilt from the movements, which the older triggers may have
@@ -922,11 +959,8 @@ public:
     // transaction: all of it or nothing.
     void oneStockTriggerSet(bool rebuildDepots) {
         if (!tableExists(QStringLiteral("QTE_IN_DEPOT"))) return; // the depot script runs first
-        QStringList s;
-        static const QRegularExpression viewHead(QStringLiteral("^CREATE\\s+VIEW"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        s << creationStatement(QStringLiteral("VIEW"), QStringLiteral("V_COUNTER_DEPOT"))
-                 .replace(viewHead, QStringLiteral("CREATE OR ALTER VIEW"));
+        QStringList s{createOrAlter(QStringLiteral("VIEW"), QStringLiteral("V_COUNTER_DEPOT")),
+                      createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_STOCK"))};
         for (const char* t : kStockTriggers) s << createOrAlterTrigger(QLatin1String(t));
         QString current;
         try {
@@ -1387,6 +1421,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // One set of stock triggers keeps the article's and its depot's stock
     // together; a dossier that had the older ones gets its depot figures
     // rebuilt from its movements once.
+    u.depotStockOfTicketsAndPrecision();
     u.oneStockTriggerSet(recordedVersion < kOneStockTriggerSetVersion);
 
     // Last: the version that tells the next opening there is nothing to do.

@@ -26,8 +26,7 @@ using PartyPack = std::pair<qint64, qint64>; // party, packaging
 QString articleAndDepotStocksSql() {
     // Each source row gives its share of the article's figure (ART_Q) and of
     // its depot's (DEPOT_Q). Transfers move stock between depots only; the till's
-    // tickets leave the article's stock, and the counter's depot by a term of
-    // their own.
+    // tickets leave the article's stock and the depot that sold them.
     const QString q = QStringLiteral("CAST(%1 AS NUMERIC(18,4))");
     auto term = [&](const char* select, const char* depot, const char* art, const char* dep, const char* from) {
         const QString a = art ? q.arg(QLatin1String(art)) : QStringLiteral("CAST(0 AS NUMERIC(18,4))");
@@ -46,10 +45,8 @@ QString articleAndDepotStocksSql() {
              "FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
         term("L.ID_ART", "E.ID_DEPOT_SRC", nullptr, "-L.QTE",
              "FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
-        term("L.ID_ART", "CAST(NULL AS INTEGER)", "-L.QTE", nullptr,
+        term("L.ID_ART", "L.ID_DEPOT", "-L.QTE", "-L.QTE",
              "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
-        term("L.ID_ART", "V.ID_DEPOT", nullptr, "-L.QTE",
-             "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT CROSS JOIN V_COUNTER_DEPOT V WHERE E.DFACT <= :D"),
     };
     return QStringLiteral("SELECT ID_ART, ID_DEPOT, SUM(ART_Q) AS ART_Q, SUM(DEPOT_Q) AS DEPOT_Q FROM (") +
         terms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") T GROUP BY ID_ART, ID_DEPOT");
@@ -428,24 +425,19 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
                 articleSums[old.FieldByIndex(0).AsInteger()] -= old.FieldByIndex(1).AsDecimal();
         }
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
-        // Each row: the depot row the opening stock lands on, where the next
-        // year has the depot and the article but not yet the row (none for
-        // what no depot holds), then the opening stock through its triggers.
+        // Each row: the opening stock, which its triggers move into its depot
+        // (giving the depot its row where the next year has the depot and the
+        // article but not yet the row).
         fb::RowBlocks insert(m_dst,
-                             QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
-                                            "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D JOIN FART A "
-                                            "ON A.ID_ART = :ID_ART WHERE D.ID_DEPOT = :ID_DEPOT AND NOT EXISTS "
-                                            "(SELECT 1 FROM QTE_IN_DEPOT Q WHERE Q.ID_DEPOT = D.ID_DEPOT "
-                                            "AND Q.ID_ART = A.ID_ART); "
-                                            "INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT) "
+                             QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT) "
                                             "VALUES (:ID_ART, :ID_DEPOT, NULL, :DATE_SLD, :QTE, :P_UNIT);"),
                              {{"ID_ART", "TYPE OF COLUMN T_STK_INIT.ID_ART"},
                               {"ID_DEPOT", "TYPE OF COLUMN T_STK_INIT.ID_DEPOT"},
                               {"DATE_SLD", "TYPE OF COLUMN T_STK_INIT.DATE_SLD"},
                               {"QTE", "TYPE OF COLUMN T_STK_INIT.QTE"},
                               {"P_UNIT", "TYPE OF COLUMN T_STK_INIT.P_UNIT"}},
-                             // a row opens several contexts (the depot row's
-                             // select and the triggers): the engine takes 256
+                             // a row opens several contexts (the triggers and
+                             // their procedure): the engine takes 256
                              32);
         const QDate opening(m_year + 1, 1, 1);
         const int total = int(rows.size());
@@ -456,9 +448,8 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
         insert.flush();
-        fb::RowBlocks articles(m_dst,
-                               QStringLiteral("UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q, "
-                                              "QTE_IN = COALESCE(QTE_IN, 0) + :Q WHERE ID_ART = :ID_ART;"),
+        // The articles by the stock rule of the triggers: stock and entries.
+        fb::RowBlocks articles(m_dst, QStringLiteral("EXECUTE PROCEDURE MOVE_STOCK(:ID_ART, -1, :Q, 'I');"),
                                {{"ID_ART", "TYPE OF COLUMN FART.ID_ART"}, {"Q", "NUMERIC(18, 4)"}});
         for (const auto& [article, sum] : articleSums) articles.add({article, QVariant::fromValue(sum)});
         articles.flush();

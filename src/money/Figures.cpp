@@ -206,13 +206,13 @@ QString ArticleStockSql() {
 }
 
 QString DepotStockSql() {
-    // Till tickets leave the depot the counter sells from. Transfers leave
+    // Till tickets leave the depot that sold them (recorded on the line). Transfers leave
     // their source depot and enter their destination; pending transfers do
     // not count.
     return QStringLiteral(
         "SELECT "
         "(SELECT SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
-        "  CROSS JOIN V_COUNTER_DEPOT V WHERE L.ID_ART = :ART AND V.ID_DEPOT = :DEP AND E.DFACT <= :D) AS TICKETS, "
+        "  WHERE L.ID_ART = :ART AND L.ID_DEPOT = :DEP AND E.DFACT <= :D) AS TICKETS, "
         "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART AND ID_DEPOT = :DEP) AS OPENING, "
         "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
         "  WHERE L.ID_ART = :ART AND L.ID_DEPOT = :DEP AND E.DFACT <= :D) AS SALES, "
@@ -252,8 +252,8 @@ QStringList depotStockTerms(bool oneDepot) {
              "FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
         term("L.ID_ART", "E.ID_DEPOT_SRC", "-L.QTE",
              "FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
-        term("L.ID_ART", "V.ID_DEPOT", "-L.QTE",
-             "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT CROSS JOIN V_COUNTER_DEPOT V WHERE E.DFACT <= :D"),
+        term("L.ID_ART", "L.ID_DEPOT", "-L.QTE",
+             "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
     };
 }
 

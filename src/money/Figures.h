@@ -73,8 +73,8 @@ QString TillBalanceSql(bool wholeDay);
 // :ART, :D. OPENING + PURCHASES + MOVES - SALES - TICKETS.
 QString ArticleStockSql();
 // :ART, :DEP, :D. OPENING + PURCHASES + RECEIVED + MOVES - SALES - SENT
-// - TICKETS (the till's tickets leave the depot the counter sells from,
-// V_COUNTER_DEPOT).
+// - TICKETS (the till's tickets leave the depot that sold them, recorded on
+// their line).
 QString DepotStockSql();
 // Every article's stock at the end of :D by the same terms, in one grouped
 // statement: rows ID_ART, QTE (articles with rows in some source only).
@@ -105,7 +105,7 @@ public:
     // payments and expenses.
     Money TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time);
     // The stock triggers' formula: document lines count QTE x AVOIR, till-ticket
-    // lines their quantity, out of the counter's depot.
+    // lines their quantity, out of the depot that sold them.
     Money ArticleStockAt(qint64 articleId, const QDate& date);
     // depotId -1: the article's whole stock.
     Money DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date);

@@ -35,22 +35,18 @@ QHash<qint64, StockInOut> PeriodStockSums(fb::Connection& c, StockSumsRule rule,
     parts << sumsSource("L.QTE * L.AVOIR", "0",
                         QStringLiteral("FDET_H") + docs.arg(QStringLiteral("FENT_H")) + lineDepot)
           << sumsSource("0", "L.QTE * L.AVOIR", QStringLiteral("FDET") + docs.arg(QStringLiteral("FENT")) + lineDepot)
-          << sumsSource("0", "L.QTE",
-                        QStringLiteral("FDET_CS") + docs.arg(QStringLiteral("FENT_CS")) +
-                            (oneDepot ? QStringLiteral(" AND EXISTS (SELECT 1 FROM V_COUNTER_DEPOT V "
-                                                       "WHERE V.ID_DEPOT = :DEP)")
-                                      : QString()));
+          << sumsSource("0", "L.QTE", QStringLiteral("FDET_CS") + docs.arg(QStringLiteral("FENT_CS")) + lineDepot);
     const QString moves = QStringLiteral("MVT_STK WHERE DATE_MVT BETWEEN :DD AND :DF") + moveDepot;
-    if (rule == StockSumsRule::Statement) {
+    if (rule == StockSumsRule::Statement)
         parts << sumsSource("CASE WHEN QTE > 0 THEN QTE ELSE 0 END", "CASE WHEN QTE < 0 THEN -QTE ELSE 0 END", moves);
-        if (oneDepot) {
-            const QString tr = QStringLiteral("FDET_TR") + docs.arg(QStringLiteral("FENT_TR"));
-            parts << sumsSource("L.QTE", "0", tr + QStringLiteral(" AND E.ID_DEPOT_DST = :DEP"))
-                  << sumsSource("0", "L.QTE", tr + QStringLiteral(" AND E.ID_DEPOT_SRC = :DEP"));
-        }
-    } else {
+    else
         parts << sumsSource("CASE WHEN SENS < 0 THEN 0 ELSE ABS(QTE) END",
                             "CASE WHEN SENS < 0 THEN ABS(QTE) ELSE 0 END", moves);
+    // A depot's figures count its transfers, in and out, as its stock does.
+    if (oneDepot) {
+        const QString tr = QStringLiteral("FDET_TR") + docs.arg(QStringLiteral("FENT_TR"));
+        parts << sumsSource("L.QTE", "0", tr + QStringLiteral(" AND E.ID_DEPOT_DST = :DEP"))
+              << sumsSource("0", "L.QTE", tr + QStringLiteral(" AND E.ID_DEPOT_SRC = :DEP"));
     }
     fb::Query q(c,
                 QStringLiteral("SELECT ID_ART, SUM(QIN), SUM(QOUT) FROM (") +

@@ -15,17 +15,18 @@ struct StockInOut {
     Money in, out;
 };
 
+// Both count sales and till tickets out, purchases in and, for one depot, the
+// transfers in and out (every figure of a depot from the same movements).
 enum class StockSumsRule {
-    // The stock statement: moves by the sign of their quantity, sales and
-    // till tickets out, purchases in and, for one depot, the transfers.
+    // The stock statement: moves by the sign of their quantity.
     Statement,
-    // The stock state listing: moves by their SENS, no transfers.
+    // The stock state listing: moves by their SENS.
     StockState,
 };
 
 // Per article, the quantities in and out from `from` to `to` (both included);
-// depot -1: all depots. Till tickets count out of the depot the counter sells
-// from (V_COUNTER_DEPOT), and of no other.
+// depot -1: all depots. Till tickets count out of the depot that sold them
+// (recorded on their line), and of no other.
 // Document lines count QTE x AVOIR, as the stock triggers do.
 QHash<qint64, StockInOut> PeriodStockSums(fb::Connection& c, StockSumsRule rule, const QDate& from, const QDate& to,
                                           qint64 depot);

@@ -186,8 +186,8 @@ struct StockCardRows {
                    });
     }
 
-    // Till tickets leave the depot the counter sells from: outputs of all
-    // depots together and of that depot only. Their customer is a text; the
+    // Till tickets leave the depot that sold them (recorded on the line):
+    // outputs of all depots together and of that depot only. Their customer is a text; the
     // names are read once.
     void tickets() {
         ++idInv;
@@ -208,9 +208,7 @@ struct StockCardRows {
                                   "COALESCE(L.TVA, (SELECT A.TVA FROM FART A WHERE A.ID_ART = L.ID_ART)) AS TVA "
                                   "FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
                                   "WHERE L.ID_ART = :ID_ART AND E.DFACT BETWEEN :DATE_D AND :DATE_F") +
-                       (oneDepot ? QStringLiteral(" AND EXISTS (SELECT 1 FROM V_COUNTER_DEPOT V "
-                                                  "WHERE V.ID_DEPOT = :ID_DEPOT)")
-                                 : QString()) +
+                       (oneDepot ? QStringLiteral(" AND L.ID_DEPOT = :ID_DEPOT") : QString()) +
                        QStringLiteral(" ORDER BY E.DFACT, E.HFACT, L.ID_FACT, L.NUM"),
                    r, [&](fb::Query& q) {
                        CardRow t;

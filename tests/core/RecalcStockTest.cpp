@@ -143,7 +143,8 @@ TEST_F(RecalcStockTest, GivesBackWhatTheTriggersKept) {
     EXPECT_EQ(deps.at({depA, 1}), Money(100 + 20 - 3 - 7 - 4 + 2 - 15 - 3));
     EXPECT_EQ(deps.at({depB, 1}), Money(15));
     EXPECT_EQ(deps.at({depB, 2}), Money::fromString(QStringLiteral("56.5"))); // 50 + 10.5 - 4, the sale moved away
-    EXPECT_EQ(deps.at({depA, 2}), Money::fromString(QStringLiteral("-0.33"))); // the ticket, two decimals kept
+    EXPECT_EQ(deps.at({depA, 2}),
+              Money::fromString(QStringLiteral("-0.3333"))); // the ticket, at the article's precision
     EXPECT_EQ(deps.at({depA, 3}), Money::fromString(QStringLiteral("5.5"))); // -5 + 13 - 2.5
 
     scramble();

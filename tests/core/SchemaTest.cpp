@@ -115,7 +115,7 @@ const TableDef kTables[] = {
      "MT_REM DEC_15_2"},
     {"FDET_CS",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
-     "QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; PROMO ID_SMALLINT =0; TVA DEC_15_2"},
+     "QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; PROMO ID_SMALLINT =0; TVA DEC_15_2; ID_DEPOT ID_SMALLINT"},
     {"FENT_L",
      "ID_FACT ID_INTEGER nn; NOFACT CHAR_6 nn; DFACT DATE_1; HFACT HOUR_1; "
      "ID_CLIENT ID_SMALLINT_NOT_NULL nn; MTHT DEC_15_2; MTTVA DEC_15_2; NB CHAR_100; DATEM DATE_1; "
@@ -263,7 +263,7 @@ const TableDef kTables[] = {
     {"T_STK_INIT",
      "ID_ART ID_INTEGER nn; DLC DATE_1; DATE_SLD DATE_1; QTE DEC_15_4; P_UNIT DEC_15_2; "
      "ID_DEPOT ID_SMALLINT =-1"},
-    {"QTE_IN_DEPOT", "ID_DEPOT ID_INTEGER nn; ID_ART ID_INTEGER nn; QT_ST DEC_15_2"},
+    {"QTE_IN_DEPOT", "ID_DEPOT ID_INTEGER nn; ID_ART ID_INTEGER nn; QT_ST DEC_15_4"},
     {"FENT_TR",
      "ID_FACT ID_INTEGER nn; NOFACT CHAR_6; DFACT DATE_1; HFACT HOUR_1; "
      "ID_DEPOT_SRC ID_SMALLINT_NOT_NULL nn; ID_DEPOT_DST ID_SMALLINT; NB CHAR_100; DATEM DATE_1; "
@@ -840,6 +840,7 @@ TEST_F(SchemaTest, TriggersAreActiveOnTheirTablesWithTheirTiming) {
         {"FDET_H_AU0", "FDET_H", 4},
         {"FDET_H_BD0", "FDET_H", 5},
         {"FDET_H_BI", "FDET_H", 1},
+        {"FDET_CS_BI0", "FDET_CS", 1},
         {"FDET_CS_AI0", "FDET_CS", 2},
         {"FDET_CS_AU0", "FDET_CS", 4},
         {"FDET_CS_BD0", "FDET_CS", 5},
@@ -922,7 +923,7 @@ TEST_F(SchemaTest, ProceduresAndGrants) {
     EXPECT_EQ(
         procs,
         (QStringList{QStringLiteral("GET_CA_CLIENT"), QStringLiteral("GET_CA_FOUR"), QStringLiteral("GET_QTE_STK"),
-                     QStringLiteral("GET_SLD_CLT"), QStringLiteral("GET_SLD_FFR")}));
+                     QStringLiteral("GET_SLD_CLT"), QStringLiteral("GET_SLD_FFR"), QStringLiteral("MOVE_STOCK")}));
     const QStringList execGrants = stringColumn(
         conn(),
         QStringLiteral("SELECT DISTINCT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES "

@@ -292,14 +292,19 @@ TEST_F(SchemaUpgradeTest, FirstOpeningGivesTheOneSetOfStockTriggers) {
     EXPECT_EQ(faultyStatements(failures), QStringList());
 
     // One set of stock triggers in every dossier: the opening stock moves the
-    // article and its depot, the till's tickets the counter's depot too.
+    // article and its depot, the till's tickets the depot that sold them too,
+    // all through the one procedure that moves a stock.
     for (const char* trigger : {"STK_INIT_AI0", "FDET_CS_AI0"})
         EXPECT_TRUE(text(c,
                          QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
                                         "'%1'")
                              .arg(QLatin1String(trigger)))
-                        .contains(QLatin1String("QTE_IN_DEPOT")))
+                        .contains(QLatin1String("MOVE_STOCK(new.ID_ART, new.ID_DEPOT")))
             << trigger;
+    EXPECT_TRUE(text(c,
+                     QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = "
+                                    "'MOVE_STOCK'"))
+                    .contains(QLatin1String("QTE_IN_DEPOT")));
 }
 
 // The engine's refusals, as the database layer reports them while `run` runs.
@@ -381,6 +386,8 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TRIGGER FDET_CS_AI0",
                             "DROP TRIGGER FDET_CS_AU0",
                             "DROP TRIGGER FDET_CS_BD0",
+                            "DROP TRIGGER FDET_CS_BI0",
+                            "ALTER TABLE FDET_CS DROP ID_DEPOT",
                             "DROP VIEW V_COUNTER_DEPOT",
                             "ALTER TABLE T_PARAMS DROP ID_DEPOT_DEF",
                             "DROP INDEX UNQ_FENT_EMB_FR_NOFACT",
@@ -427,6 +434,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TRIGGER STK_INIT_AI0",
                             "DROP TRIGGER STK_INIT_AU0",
                             "DROP TRIGGER STK_INIT_BD0",
+                            "DROP PROCEDURE MOVE_STOCK",
                             "DROP TABLE FDET_TR",
                             "DROP TABLE FENT_TR",
                             "DROP TABLE QTE_IN_DEPOT",
@@ -484,6 +492,9 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
               QStringLiteral("0|0||0.00"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT POIDS FROM FART")), QStringLiteral("0"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QTE FROM FDET_CS")), QStringLiteral("2.5"));
+    // The ticket line sold from the depot the counter sells from at the upgrade.
+    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_DEPOT FROM FDET_CS")),
+              text(c, QStringLiteral("SELECT ID_DEPOT FROM V_COUNTER_DEPOT")));
 
     // A second opening keeps what the user changed since.
     exec(c, QStringLiteral("UPDATE T_PARAMS SET PRINT_TVA = 0"));
@@ -503,7 +514,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     EXPECT_EQ(text(c,
                    QStringLiteral("SELECT LIST(QT_ST, '/') FROM (SELECT QT_ST FROM QTE_IN_DEPOT "
                                   "ORDER BY ID_DEPOT)")),
-              QStringLiteral("7.00/3.00"));
+              QStringLiteral("7.0000/3.0000"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")), QStringLiteral("16.2655"));
 }
 
@@ -941,6 +952,17 @@ TEST_F(SchemaUpgradeTest, IncompleteUpgradeRecordsNoVersion) {
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c));
 }
 
+// The dossier's default depot, in its settings row (made when missing).
+void setDefaultDepot(fb::Connection& c, int depot) {
+    if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")) == 0)
+        exec(c,
+             QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
+                            "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
+                            "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
+                            "SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 0)"));
+    exec(c, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = %1").arg(depot));
+}
+
 // A dossier of the version before the one set of stock triggers: opening
 // stock and till tickets never reached a depot. The upgrade gives it the one
 // set and rebuilds its depot figures from the movements, once.
@@ -956,11 +978,16 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
              "INSERT INTO FART (ID_ART, DESIG) VALUES (2, 'Autre')",
              "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 1, 0)",
              "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 2, 99)",
-             // the older triggers: opening stock and tickets on the article only
+             // the older triggers: opening stock and tickets on the article
+             // only, and ticket lines that record no depot
+             "DROP TRIGGER FDET_CS_BI0",
+             "DROP TRIGGER FDET_CS_AU0",
+             "DROP TRIGGER FDET_CS_BD0",
              "CREATE OR ALTER TRIGGER STK_INIT_AI0 FOR T_STK_INIT ACTIVE AFTER INSERT POSITION 0 AS "
              "BEGIN UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + new.QTE WHERE ID_ART = new.ID_ART; END",
              "CREATE OR ALTER TRIGGER FDET_CS_AI0 FOR FDET_CS ACTIVE AFTER INSERT POSITION 0 AS "
              "BEGIN UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - new.QTE WHERE ID_ART = new.ID_ART; END",
+             "ALTER TABLE FDET_CS DROP ID_DEPOT",
              "INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (1, 20, 1)",
              "INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (2, 5, 2)",
              "INSERT INTO FENT_H (ID_FACT, NOFACT, ID_FOUR, MP, AVOIR) VALUES (1, '000001', 1, 0, 1)",
@@ -971,27 +998,21 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
          })
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
     // The counter sells from depot 1.
-    if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")) == 0)
-        exec(c,
-             QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
-                            "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
-                            "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
-                            "SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 0)"));
-    exec(c, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = 1"));
+    setDefaultDepot(c, 1);
     c.Commit();
     auto depots = [&] {
         return text(c,
                     QStringLiteral("SELECT LIST(R, ' ') FROM (SELECT ID_DEPOT || ':' || ID_ART || '=' || QT_ST "
                                    "AS R FROM QTE_IN_DEPOT ORDER BY ID_DEPOT, ID_ART)"));
     };
-    EXPECT_EQ(depots(), QStringLiteral("1:1=10.00 2:2=99.00"));
+    EXPECT_EQ(depots(), QStringLiteral("1:1=10.0000 2:2=99.0000"));
 
     QStringList failures;
     EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures));
     EXPECT_EQ(faultyStatements(failures), QStringList());
     EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
     // Depot 1: 20 opening + 10 bought - 3 at the till; depot 2: its opening 5.
-    EXPECT_EQ(depots(), QStringLiteral("1:1=27.00 2:2=5.00"));
+    EXPECT_EQ(depots(), QStringLiteral("1:1=27.0000 2:2=5.0000"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")), QStringLiteral("27"));
 
     // From now on the triggers keep both, and a later opening rebuilds nothing.
@@ -1001,5 +1022,65 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
     c.Commit();
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
     UpgradeSchema(c, &failures);
-    EXPECT_EQ(depots(), QStringLiteral("1:1=25.00 2:2=106.00"));
+    EXPECT_EQ(depots(), QStringLiteral("1:1=25.0000 2:2=106.0000"));
+}
+
+// A dossier of the version before: depot quantities with two decimals, ticket
+// lines that record no depot. The upgrade keeps every stored depot quantity,
+// gives the existing ticket lines the depot the counter sells from, and from
+// then on the depots move at the article's precision.
+TEST_F(SchemaUpgradeTest, DepotStockOfTheVersionBeforeKeepsItsFiguresAtFourDecimals) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    for (const char* sql : {
+             "DELETE FROM FDEPOT",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPOT')",
+             "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
+             "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (1, 'Article', 85.787)",
+             // the earlier shape: no move procedure in use, QT_ST with two decimals
+             "CREATE OR ALTER PROCEDURE MOVE_STOCK (ART INTEGER, DEPOT INTEGER, Q NUMERIC(18,4), HOW CHAR(1)) "
+             "AS BEGIN EXIT; END",
+             "ALTER TABLE QTE_IN_DEPOT ADD QT_OLD DEC_15_2",
+             "ALTER TABLE QTE_IN_DEPOT DROP QT_ST",
+             "ALTER TABLE QTE_IN_DEPOT ALTER QT_OLD TO QT_ST",
+             "DROP TRIGGER FDET_CS_BI0",
+             "DROP TRIGGER FDET_CS_AI0",
+             "DROP TRIGGER FDET_CS_AU0",
+             "DROP TRIGGER FDET_CS_BD0",
+             "ALTER TABLE FDET_CS DROP ID_DEPOT",
+             "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 1, 75.92)",
+             "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 1, 9.89)",
+             "INSERT INTO FENT_CS (ID_FACT) VALUES (1)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2)",
+             "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 18",
+         })
+        ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
+    setDefaultDepot(c, 2);
+    c.Commit();
+    auto depots = [&] {
+        return text(c,
+                    QStringLiteral("SELECT LIST(R, ' ') FROM (SELECT ID_DEPOT || ':' || QT_ST AS R "
+                                   "FROM QTE_IN_DEPOT ORDER BY ID_DEPOT)"));
+    };
+    ASSERT_EQ(depots(), QStringLiteral("1:75.92 2:9.89"));
+
+    QStringList failures;
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures));
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                  "'QTE_IN_DEPOT' AND RDB$FIELD_NAME = 'QT_ST'"))
+                  .trimmed(),
+              QStringLiteral("DEC_15_4"));
+    EXPECT_EQ(depots(), QStringLiteral("1:75.9200 2:9.8900"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_DEPOT FROM FDET_CS")), QStringLiteral("2"));
+
+    // The stock triggers move the depots by the procedure, to the fourth decimal.
+    exec(c, QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 2, 1, 0.125)"));
+    exec(c, QStringLiteral("DELETE FROM FDET_CS WHERE NUM = 1"));
+    EXPECT_EQ(depots(), QStringLiteral("1:75.9200 2:11.7650"));
+    c.Commit();
+    EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
 }

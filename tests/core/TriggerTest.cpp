@@ -277,8 +277,8 @@ TEST_F(TriggerTest, TransferLines) {
     for (int d : {1, 2})
         for (int a : {1, 2}) EXPECT_EQ(dep(d, a), Money(0));
 
-    // A line without its header moves nothing; a destination without a stock
-    // row is not created, the source still gives its quantity.
+    // A line without its header moves nothing; a destination that is no
+    // depot gets no stock row, the source still gives its quantity.
     s = snap();
     exec("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (99, 1, 1, 5)");
     expectDelta(s, none, none, 0, 0, 0, 0);

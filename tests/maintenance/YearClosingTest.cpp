@@ -505,7 +505,9 @@ TEST_F(YearClosingTest, StockPerArticleAndDepotIsTheClosedYearsWhateverTheNumber
              "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR) "
              "VALUES (41, '000041', '2024-05-02', '10:00:00', 6, 0, 1)",
              "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (41, 1, 11, 2, 178.5, 1, 1)",
-             // till tickets: 3 of 11 and 3 of 12; one of 12 dated in the next year does not count
+             // till tickets from the shop, the counter's depot: 3 of 11 and 3 of 12; one of 12 dated
+             // in the next year does not count
+             "UPDATE T_PARAMS SET ID_DEPOT_DEF = 1",
              "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (2, '', '2024-06-02', 0, 0)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 1, 11, 3, 150)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 2, 12, 3, 100)",
@@ -588,6 +590,71 @@ TEST_F(YearClosingTest, StockPerArticleAndDepotIsTheClosedYearsWhateverTheNumber
             EXPECT_EQ(figures.DepotStockAt(11, 1, end), Money(7));
             EXPECT_EQ(figures.DepotStockAt(11, 2, end), Money(19));
         }
+    }
+}
+
+// Quantities with three decimals and tickets sold from the shop, then from
+// the warehouse after the default depot changed: the next year opens each
+// depot at its exact stock of 31/12, and a second run of the step gives the
+// same next year.
+TEST_F(YearClosingTest, TheStockStepCarriesEachDepotExactlyAndRunsTwiceAlike) {
+    for (const char* sql : {
+             "DELETE FROM FDEPOT",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPÔT')",
+             "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
+             "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (21, 'VRAC', 10)",
+             "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (22, 'HUILE', 10)",
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR) "
+             "VALUES (50, '000050', '2024-02-01', '08:00:00', 3, 0, 1)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 1, 21, 0.125, 8, 1, "
+             "2)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 2, 21, 2.862, 8, 1, "
+             "1)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 3, 22, 10, 8, 1, 1)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 4, 22, 10, 8, 1, 2)",
+             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (5, '', '2024-06-02', 0, 0)",
+             "UPDATE T_PARAMS SET ID_DEPOT_DEF = 1",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (5, 1, 22, 3, 150)",
+             "UPDATE T_PARAMS SET ID_DEPOT_DEF = 2",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (5, 2, 22, 1, 150)",
+         })
+        exec(QString::fromUtf8(sql));
+    for (const char* sql : {"INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+                            "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPÔT')",
+                            "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
+                            "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (21, 'VRAC', 0)",
+                            "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (22, 'HUILE', 0)"})
+        next.ExecuteImmediate(QString::fromUtf8(sql));
+    next.Commit();
+    // The closed year's own figures: stored, and by the money services.
+    Figures figures(dm->NARDEX, 2024);
+    const QDate end(2024, 12, 31);
+    EXPECT_EQ(figures.DepotStockAt(21, 2, end), Money::fromString(QStringLiteral("0.125")));
+    EXPECT_EQ(figures.DepotStockAt(22, 1, end), Money(7));
+    EXPECT_EQ(figures.DepotStockAt(22, 2, end), Money(9));
+    const QStringList stored{"1|21|2.862", "1|22|7", "2|21|0.125", "2|22|9"};
+    QStringList closedRows;
+    {
+        fb::Query q(closed,
+                    QStringLiteral("SELECT ID_DEPOT, ID_ART, QT_ST FROM QTE_IN_DEPOT WHERE ID_ART IN (21, 22) "
+                                   "ORDER BY 1, 2"));
+        for (q.Open(); !q.Eof(); q.Next())
+            closedRows << QStringLiteral("%1|%2|%3")
+                              .arg(q.FieldByIndex(0).AsString(), q.FieldByIndex(1).AsString(),
+                                   q.FieldByIndex(2).AsString());
+    }
+    EXPECT_EQ(closedRows, stored);
+
+    YearClosing closing(closed, next, 2024);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_DEPOT, ID_ART, QT_ST FROM QTE_IN_DEPOT WHERE ID_ART IN (21, 22) "
+                                          "ORDER BY 1, 2")),
+                  stored);
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST FROM FART WHERE ID_ART IN (21, 22) ORDER BY 1")),
+                  (QStringList{"21|2.987", "22|16"}));
     }
 }
 

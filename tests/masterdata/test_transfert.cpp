@@ -52,14 +52,11 @@ protected:
                        {QStringLiteral("VISIBLE"), 1}});
     }
     void openingStock(qint64 art, qint64 dep, int qte) {
+        // Its triggers give the depot its stock row.
         exec(QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, QTE, P_UNIT, ID_DEPOT) VALUES (%1, %2, 1, %3)")
                  .arg(art)
                  .arg(qte)
                  .arg(dep));
-        exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, %2, %3)")
-                 .arg(dep)
-                 .arg(art)
-                 .arg(qte));
         conn().Commit();
     }
     // The article's stock in the depot ("<none>" without a row) and in total.

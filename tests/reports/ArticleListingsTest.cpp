@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "StockFixture.h"
+#include "money/Figures.h"
 #include "printing/RptLayout.h"
 #include "reports/ArticleSelection.h"
 #include "reports/URptArtFour.h"
@@ -220,7 +221,8 @@ TEST_F(ArticleListingsTest, TheStockStateCountsInAndOutByItsRulesForAllDepotsAnd
                                     "ID_ART = 1 AND SENS >= 0) FROM RDB$DATABASE")));
 
     // depot A from mid-year: 67 before; the credit note back (the ticket left
-    // no depot: the counter has none); the transfer stays out of in and out
+    // no depot: the counter has none) and the transfer of 6 out, as the
+    // depot's stock counts them
     TfrmRptEtatStock a;
     a.DateD = QDate(2024, 7, 1);
     a.DateF = QDate(2024, 12, 31);
@@ -234,8 +236,48 @@ TEST_F(ArticleListingsTest, TheStockStateCountsInAndOutByItsRulesForAllDepotsAnd
     EXPECT_EQ(shown(*pa, "dbDESIG"), QStringList({"CAFE 250G", "cafe moulu"}));
     EXPECT_EQ(shownFirst(*pa, "dbSI"), QStringLiteral("67.00"));
     EXPECT_EQ(shownFirst(*pa, "dbQIN"), QStringLiteral("0.00"));
-    EXPECT_EQ(shownFirst(*pa, "dbQOUT"), QStringLiteral("-1.00"));
-    EXPECT_EQ(shownFirst(*pa, "dbSF"), QStringLiteral("68.00"));
+    EXPECT_EQ(shownFirst(*pa, "dbQOUT"), QStringLiteral("5.00"));
+    EXPECT_EQ(shownFirst(*pa, "dbSF"), QStringLiteral("62.00"));
+}
+
+// A transfer of 5 from one depot to the other: each depot's stock state ends
+// where its stock, the money services and the next period's opening are.
+TEST_F(ArticleListingsTest, TheStockStateOfADepotCountsItsTransfers) {
+    // SUCRE: 16 bought into A, 5 moved to B, 3 sold from B.
+    purchase(60, "00060", QDate(2024, 2, 1), 4, "16", depotA);
+    rows::Insert(conn(), QStringLiteral("FENT_TR"),
+                 {{QStringLiteral("ID_FACT"), 60},
+                  {QStringLiteral("NOFACT"), QStringLiteral("000060")},
+                  {QStringLiteral("DFACT"), QDate(2024, 3, 1)},
+                  {QStringLiteral("ID_DEPOT_SRC"), depotA},
+                  {QStringLiteral("ID_DEPOT_DST"), depotB}});
+    rows::Insert(conn(), QStringLiteral("FDET_TR"),
+                 {{QStringLiteral("ID_FACT"), 60},
+                  {QStringLiteral("NUM"), 1},
+                  {QStringLiteral("ID_ART"), 4},
+                  {QStringLiteral("QTE"), QStringLiteral("5")}});
+    sale(60, "000060", QDate(2024, 4, 1), 10, 4, "3", "20", depotB);
+    Figures f(DM()->NARDEX, 2024);
+    for (const auto& [depot, want] : {std::pair{depotA, "11.00"}, std::pair{depotB, "2.00"}}) {
+        SCOPED_TRACE(want);
+        TfrmRptEtatStock rpt;
+        rpt.DateD = QDate(2024, 1, 1);
+        rpt.DateF = QDate(2024, 12, 31);
+        rpt.IdDepot = depot;
+        rpt.PrintHidden = true;
+        rpt.Selection.Letters = QStringLiteral("S");
+        const auto p = RunListingHeadless(rpt);
+        ASSERT_TRUE(p.has_value());
+        ASSERT_EQ(shown(*p, "dbDESIG"), QStringList({"SUCRE"}));
+        EXPECT_EQ(shownFirst(*p, "dbSF"), QLatin1String(want));
+        EXPECT_EQ(f.DepotStockAt(4, depot, QDate(2024, 12, 31)).toString(2), QLatin1String(want));
+        EXPECT_EQ(Money::fromString(sqltest::text(conn(),
+                                                  QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART = 4 "
+                                                                 "AND ID_DEPOT = %1")
+                                                      .arg(depot)))
+                      .toString(2),
+                  QLatin1String(want));
+    }
 }
 
 TEST_F(ArticleListingsTest, TheValuedOutputsCutEachValueAndTheSuppliersListIsByName) {

@@ -21,6 +21,7 @@
 #include "printing/RunLayout.h"
 #include "reports/UInvent.h"
 #include "reports/UInventDet.h"
+#include "reports/URptEtatStock.h"
 #include "reports/URptInvent.h"
 #include "reports/URptInventDet.h"
 #include "support/TestEnv.h"
@@ -61,7 +62,7 @@ TEST_F(StockStatementTest, EachSourceAndDepotRuleGivesTheHandWorkedFigures) {
         const char* what;
         QDate from;
         bool depotA, depotB;
-        bool counterInA; // the counter sells from depot A (else from no depot)
+        bool counterInA; // the ticket was sold from depot A (else from no depot)
         const char *initial, *in, *out, *final;
     } cases[] = {
         // opening stock 60; in: purchases 20+12-2 and move 4; out: sales 5+8-1, ticket 3, move 2.5
@@ -74,7 +75,7 @@ TEST_F(StockStatementTest, EachSourceAndDepotRuleGivesTheHandWorkedFigures) {
         {"depot B, the whole year", kJan1, false, true, false, "10", "18", "10.5", "17.5"},
         // A at 30/06: 50 + 18 + 4 - 5 = 67; then 1 back, the transfer
         {"depot A, from mid-year", kJul1, true, false, false, "67", "0", "5", "62"},
-        // the counter sells from A: the ticket of 3 leaves A, and A only
+        // the ticket sold from A: its 3 leave A, and A only
         {"depot A, the counter's, the whole year", kJan1, true, false, true, "50", "22", "13", "59"},
         {"depot A, the counter's, from mid-year", kJul1, true, false, true, "67", "0", "8", "59"},
         {"depot B beside the counter's, the whole year", kJan1, false, true, true, "10", "18", "10.5", "17.5"},
@@ -83,7 +84,7 @@ TEST_F(StockStatementTest, EachSourceAndDepotRuleGivesTheHandWorkedFigures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 depot = c.depotA ? depotA : c.depotB ? depotB : -1;
-        exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = %1").arg(c.counterInA ? depotA : -1));
+        exec(QStringLiteral("UPDATE FDET_CS SET ID_DEPOT = %1").arg(c.counterInA ? depotA : -1));
         const StockStatement st = statement(c.from, kDec31, depot);
         const StockStatementLine l = lineOf(st, 1);
         EXPECT_EQ(l.initial, Money::fromString(QLatin1String(c.initial)));
@@ -97,13 +98,13 @@ TEST_F(StockStatementTest, EachSourceAndDepotRuleGivesTheHandWorkedFigures) {
 }
 
 // A period's closing is the next period's opening, for each depot and for all
-// depots together, wherever the counter sells from; the depots add up to the
+// depots together, wherever the ticket was sold from; the depots add up to the
 // article, and the card ends where the statement does.
 TEST_F(StockStatementTest, APeriodClosesWhereTheNextOpensForEveryDepot) {
     const QDate cut(2024, 7, 1), next(2024, 7, 2); // the ticket is on the cut
     for (const bool counterInA : {false, true}) {
-        SCOPED_TRACE(counterInA ? "the counter sells from A" : "the counter has no depot");
-        exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = %1").arg(counterInA ? depotA : -1));
+        SCOPED_TRACE(counterInA ? "the ticket sold from A" : "the ticket sold from no depot");
+        exec(QStringLiteral("UPDATE FDET_CS SET ID_DEPOT = %1").arg(counterInA ? depotA : -1));
         Figures f(DM()->NARDEX, 2024);
         for (const QDate& end : {cut, kDec31}) {
             Money depotsTogether;
@@ -122,6 +123,52 @@ TEST_F(StockStatementTest, APeriodClosesWhereTheNextOpensForEveryDepot) {
             EXPECT_EQ(depotsTogether + (counterInA || end < cut ? Money() : Money(-3)),
                       lineOf(statement(kJan1, end, -1), 1).final);
         }
+    }
+}
+
+// Tickets sold from the counter's depot, A then B after the default depot
+// changed: every reader of a depot (its stored stock, the money services, the
+// statement, the card, the stock state listing) keeps each ticket where it
+// was sold.
+TEST_F(StockStatementTest, ATicketStaysInTheDepotThatSoldItForEveryReader) {
+    for (const auto& [depot, qte] : {std::pair{depotA, "10"}, std::pair{depotB, "10"}}) opening(4, qte, depot);
+    auto ticket = [&](int id, const QDate& d, const char* qte) {
+        rows::Insert(
+            conn(), QStringLiteral("FENT_CS"),
+            {{QStringLiteral("ID_FACT"), id}, {QStringLiteral("DFACT"), d}, {QStringLiteral("HFACT"), QTime(9, 0)}});
+        rows::Insert(conn(), QStringLiteral("FDET_CS"),
+                     {{QStringLiteral("ID_FACT"), id},
+                      {QStringLiteral("NUM"), 1},
+                      {QStringLiteral("ID_ART"), 4},
+                      {QStringLiteral("QTE"), QString::fromLatin1(qte)},
+                      {QStringLiteral("P_UNIT"), QStringLiteral("50")}});
+    };
+    exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = %1").arg(depotA));
+    ticket(20, QDate(2024, 9, 1), "3");
+    exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = %1").arg(depotB));
+    ticket(21, QDate(2024, 9, 2), "1");
+    Figures f(DM()->NARDEX, 2024);
+    for (const auto& [depot, expected] : {std::pair{depotA, "7"}, std::pair{depotB, "9"}}) {
+        SCOPED_TRACE(depot);
+        const Money want = Money::fromString(QLatin1String(expected));
+        EXPECT_EQ(Money::fromString(sqltest::text(
+                      conn(),
+                      QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART = 4 AND ID_DEPOT = %1").arg(depot))),
+                  want);
+        EXPECT_EQ(f.DepotStockAt(4, depot, kDec31), want);
+        EXPECT_EQ(lineOf(statement(kJan1, kDec31, depot), 4).final, want);
+        EXPECT_EQ(BuildStockCard(DM()->NARDEX, {4, kJan1, kDec31, depot, QTime(12, 0)}).final(), want);
+        TfrmRptEtatStock rpt;
+        rpt.DateD = kJan1;
+        rpt.DateF = kDec31;
+        rpt.IdDepot = depot;
+        rpt.PrintHidden = true;
+        rpt.Selection.IdFam = famGrocery;
+        const auto p = RunListingHeadless(rpt);
+        ASSERT_TRUE(p.has_value());
+        const int row = shown(*p, "dbDESIG").indexOf(QStringLiteral("SUCRE"));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(shown(*p, "dbSF").at(row), want.toString(2));
     }
 }
 

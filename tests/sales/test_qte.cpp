@@ -349,8 +349,9 @@ TEST_F(Qte, SeveralDepotsCheckTheChosenDepotsStockAndRefuseAMissingDepot) {
     d->btnOk->click();
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT FROM FDET")), annexe);
+    // The purchase of 4 gave the annexe its stock row; the sale takes 3 out.
     EXPECT_EQ(rows(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_DEPOT=%1 AND ID_ART=10").arg(annexe)),
-              QStringList{QStringLiteral("-3")});
+              QStringList{QStringLiteral("1")});
 }
 
 // The credit ceiling: 1000 allowed, 900 owed, 50 already on the invoice.

@@ -508,6 +508,7 @@ CREATE TABLE FDET_CS (
   P_UNIT  DEC_15_2,
   PROMO   ID_SMALLINT DEFAULT 0,
   TVA     DEC_15_2,
+  ID_DEPOT ID_SMALLINT,
   CONSTRAINT PK_FDET_CS PRIMARY KEY (ID_FACT, NUM)
 );
 
@@ -1124,7 +1125,7 @@ CREATE TABLE T_STK_INIT (
 CREATE TABLE QTE_IN_DEPOT (
   ID_DEPOT ID_INTEGER NOT NULL,
   ID_ART   ID_INTEGER NOT NULL,
-  QT_ST    DEC_15_2,
+  QT_ST    DEC_15_4,
   CONSTRAINT PK_QTE_IN_DEPOT PRIMARY KEY (ID_DEPOT, ID_ART)
 );
 
@@ -1659,19 +1660,20 @@ CREATE INDEX T_TIERS_IDX1 ON T_TIERS (ID_TIERS);
 /* ----------------------------------------------------------------- triggers */
 
 /*
-  Stock. One set of triggers keeps the article's stock (FART) and its depot's
-  stock (QTE_IN_DEPOT) together. Sales lines (FDET) take QTE x AVOIR out of the
+  Stock. One rule moves an article's stock and its depot's stock together: the
+  procedure MOVE_STOCK, which every stock trigger calls (and the recalculation
+  and the year closing as well). Sales lines (FDET) take QTE x AVOIR out of the
   article and of the line's depot; purchase lines (FDET_H) put it in; stock
   moves (MVT_STK, signed) and opening stock (T_STK_INIT) put QTE in, into the
   row's depot as well; transfer lines (FDET_TR) move QTE from the header's
   source depot to its destination depot; till-ticket lines (FDET_CS) take QTE
-  out of the article and out of the depot the counter sells from
-  (V_COUNTER_DEPOT).
+  out of the article and out of the depot that sold them, recorded on the line
+  when it is written (the counter's depot at that moment, V_COUNTER_DEPOT).
   An update takes the old line off its old article and depot and puts the new
   line on the new ones; when neither changed only the difference is applied.
   A missing quantity counts as 0 and a missing stock as 0, so that one odd row
-  never turns a stock into NULL. Depot rows are never created here: a missing
-  QTE_IN_DEPOT row is simply not updated.
+  never turns a stock into NULL. A depot stock row that is missing is created
+  by the move (when the depot and the article exist).
 */
 
 /* The depot the counter sells from, which the till tickets leave: the only
@@ -1686,19 +1688,55 @@ FROM RDB$DATABASE;
 
 SET TERM ^ ;
 
+/* Moves the stock of article ART by Q (signed: positive in). HOW names what
+   the article's figures take: 'I' its stock and QTE_IN (Q), 'O' its stock and
+   QTE_OUT (-Q), 'S' its stock alone, NULL nothing (a move between depots).
+   The depot's row (DEPOT and ART above 0) takes Q; a missing row is created
+   with Q when the depot and the article exist, else the move leaves no
+   depot. */
+CREATE PROCEDURE MOVE_STOCK (
+  ART   INTEGER,
+  DEPOT INTEGER,
+  Q     NUMERIC(18,4),
+  HOW   CHAR(1))
+AS
+BEGIN
+  IF (Q IS NULL OR Q = 0) THEN
+    EXIT;
+  IF (HOW = 'I') THEN
+    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
+                    QTE_IN = COALESCE(QTE_IN, 0) + :Q
+    WHERE ID_ART = :ART;
+  ELSE IF (HOW = 'O') THEN
+    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
+                    QTE_OUT = COALESCE(QTE_OUT, 0) - :Q
+    WHERE ID_ART = :ART;
+  ELSE IF (HOW = 'S') THEN
+    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q
+    WHERE ID_ART = :ART;
+  IF (DEPOT > 0 AND ART > 0) THEN
+  BEGIN
+    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
+    WHERE ID_DEPOT = :DEPOT AND ID_ART = :ART;
+    IF (ROW_COUNT = 0) THEN
+    BEGIN
+      INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST)
+      SELECT D.ID_DEPOT, A.ID_ART, :Q FROM FDEPOT D JOIN FART A ON A.ID_ART = :ART
+      WHERE D.ID_DEPOT = :DEPOT;
+      /* another workstation wrote the row meanwhile: the move goes onto it */
+      WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO
+        UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
+        WHERE ID_DEPOT = :DEPOT AND ID_ART = :ART;
+    END
+  END
+END^
+
 CREATE TRIGGER FDET_AI0 FOR FDET
 ACTIVE AFTER INSERT POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
-  Q = COALESCE(new.QTE, 0) * new.AVOIR;
   IF (new.ID_ART > 0) THEN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
-                    QTE_OUT = COALESCE(QTE_OUT, 0) + :Q
-    WHERE ID_ART = new.ID_ART;
-  IF (new.ID_ART > 0 AND new.ID_DEPOT > 0) THEN
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-    WHERE ID_DEPOT = new.ID_DEPOT AND ID_ART = new.ID_ART;
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, -(COALESCE(new.QTE, 0) * new.AVOIR), 'O');
 END^
 
 CREATE TRIGGER FDET_AU0 FOR FDET
@@ -1709,63 +1747,26 @@ DECLARE VARIABLE QN NUMERIC(18,4);
 BEGIN
   QO = COALESCE(old.QTE, 0) * old.AVOIR;
   QN = COALESCE(new.QTE, 0) * new.AVOIR;
-  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART) THEN
+  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
   BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      IF (new.ID_ART > 0) THEN
-        UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QN,
-                        QTE_OUT = COALESCE(QTE_OUT, 0) + :QN
-        WHERE ID_ART = new.ID_ART;
-      QN = QN + QO;
-    END
+    IF (new.ID_ART > 0) THEN
+      EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, QO - QN, 'O');
   END
   ELSE
   BEGIN
     IF (old.ID_ART > 0) THEN
-      UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QO,
-                      QTE_OUT = COALESCE(QTE_OUT, 0) - :QO
-      WHERE ID_ART = old.ID_ART;
+      EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, QO, 'O');
     IF (new.ID_ART > 0) THEN
-      UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QN,
-                      QTE_OUT = COALESCE(QTE_OUT, 0) + :QN
-      WHERE ID_ART = new.ID_ART;
-  END
-  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
-  BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      IF (new.ID_ART > 0 AND new.ID_DEPOT > 0) THEN
-        UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QN
-        WHERE ID_DEPOT = new.ID_DEPOT AND ID_ART = new.ID_ART;
-    END
-  END
-  ELSE
-  BEGIN
-    IF (old.ID_ART > 0 AND old.ID_DEPOT > 0) THEN
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QO
-      WHERE ID_DEPOT = old.ID_DEPOT AND ID_ART = old.ID_ART;
-    IF (new.ID_ART > 0 AND new.ID_DEPOT > 0) THEN
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QN
-      WHERE ID_DEPOT = new.ID_DEPOT AND ID_ART = new.ID_ART;
+      EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, -QN, 'O');
   END
 END^
 
 CREATE TRIGGER FDET_BD0 FOR FDET
 ACTIVE BEFORE DELETE POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
-  Q = COALESCE(old.QTE, 0) * old.AVOIR;
   IF (old.ID_ART > 0) THEN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
-                    QTE_OUT = COALESCE(QTE_OUT, 0) - :Q
-    WHERE ID_ART = old.ID_ART;
-  IF (old.ID_ART > 0 AND old.ID_DEPOT > 0) THEN
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-    WHERE ID_DEPOT = old.ID_DEPOT AND ID_ART = old.ID_ART;
+    EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, COALESCE(old.QTE, 0) * old.AVOIR, 'O');
 END^
 
 CREATE TRIGGER FDET_BI0 FOR FDET
@@ -1779,14 +1780,8 @@ END^
 CREATE TRIGGER FDET_H_AI0 FOR FDET_H
 ACTIVE AFTER INSERT POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
-  Q = COALESCE(new.QTE, 0) * new.AVOIR;
-  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
-                  QTE_IN = COALESCE(QTE_IN, 0) + :Q
-  WHERE ID_ART = new.ID_ART;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-  WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+  EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, COALESCE(new.QTE, 0) * new.AVOIR, 'I');
 END^
 
 CREATE TRIGGER FDET_H_AU0 FOR FDET_H
@@ -1797,55 +1792,20 @@ DECLARE VARIABLE QN NUMERIC(18,4);
 BEGIN
   QO = COALESCE(old.QTE, 0) * old.AVOIR;
   QN = COALESCE(new.QTE, 0) * new.AVOIR;
-  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART) THEN
-  BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
-                      QTE_IN = COALESCE(QTE_IN, 0) + :QN
-      WHERE ID_ART = new.ID_ART;
-      QN = QN + QO;
-    END
-  END
-  ELSE
-  BEGIN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QO,
-                    QTE_IN = COALESCE(QTE_IN, 0) - :QO
-    WHERE ID_ART = old.ID_ART;
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
-                    QTE_IN = COALESCE(QTE_IN, 0) + :QN
-    WHERE ID_ART = new.ID_ART;
-  END
   IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
-  BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
-      WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
-    END
-  END
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, QN - QO, 'I');
   ELSE
   BEGIN
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QO
-    WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
-    WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+    EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, -QO, 'I');
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, QN, 'I');
   END
 END^
 
 CREATE TRIGGER FDET_H_BD0 FOR FDET_H
 ACTIVE BEFORE DELETE POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
-  Q = COALESCE(old.QTE, 0) * old.AVOIR;
-  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
-                  QTE_IN = COALESCE(QTE_IN, 0) - :Q
-  WHERE ID_ART = old.ID_ART;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-  WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
+  EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, -(COALESCE(old.QTE, 0) * old.AVOIR), 'I');
 END^
 
 CREATE TRIGGER FDET_H_BI FOR FDET_H
@@ -1856,23 +1816,22 @@ BEGIN
     new.AVOIR = 1;
 END^
 
+/* A ticket line records the depot that sold it: the separate till program,
+   which knows nothing of the column, leaves it to this trigger. */
+CREATE TRIGGER FDET_CS_BI0 FOR FDET_CS
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (new.ID_DEPOT IS NULL) THEN
+    SELECT ID_DEPOT FROM V_COUNTER_DEPOT INTO new.ID_DEPOT;
+END^
+
 CREATE TRIGGER FDET_CS_AI0 FOR FDET_CS
 ACTIVE AFTER INSERT POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
-DECLARE VARIABLE D INTEGER;
 BEGIN
-  Q = COALESCE(new.QTE, 0);
   IF (new.ID_ART > 0) THEN
-  BEGIN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
-                    QTE_OUT = COALESCE(QTE_OUT, 0) + :Q
-    WHERE ID_ART = new.ID_ART;
-    SELECT ID_DEPOT FROM V_COUNTER_DEPOT INTO :D;
-    IF (D > 0) THEN
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-      WHERE ID_DEPOT = :D AND ID_ART = new.ID_ART;
-  END
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, -COALESCE(new.QTE, 0), 'O');
 END^
 
 CREATE TRIGGER FDET_CS_AU0 FOR FDET_CS
@@ -1880,80 +1839,36 @@ ACTIVE AFTER UPDATE POSITION 0
 AS
 DECLARE VARIABLE QO NUMERIC(18,4);
 DECLARE VARIABLE QN NUMERIC(18,4);
-DECLARE VARIABLE D INTEGER;
 BEGIN
   QO = COALESCE(old.QTE, 0);
   QN = COALESCE(new.QTE, 0);
-  SELECT ID_DEPOT FROM V_COUNTER_DEPOT INTO :D;
-  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART) THEN
+  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
   BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      IF (new.ID_ART > 0) THEN
-      BEGIN
-        UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QN,
-                        QTE_OUT = COALESCE(QTE_OUT, 0) + :QN
-        WHERE ID_ART = new.ID_ART;
-        IF (D > 0) THEN
-          UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QN
-          WHERE ID_DEPOT = :D AND ID_ART = new.ID_ART;
-      END
-    END
+    IF (new.ID_ART > 0) THEN
+      EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, QO - QN, 'O');
   END
   ELSE
   BEGIN
     IF (old.ID_ART > 0) THEN
-    BEGIN
-      UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QO,
-                      QTE_OUT = COALESCE(QTE_OUT, 0) - :QO
-      WHERE ID_ART = old.ID_ART;
-      IF (D > 0) THEN
-        UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QO
-        WHERE ID_DEPOT = :D AND ID_ART = old.ID_ART;
-    END
+      EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, QO, 'O');
     IF (new.ID_ART > 0) THEN
-    BEGIN
-      UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QN,
-                      QTE_OUT = COALESCE(QTE_OUT, 0) + :QN
-      WHERE ID_ART = new.ID_ART;
-      IF (D > 0) THEN
-        UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QN
-        WHERE ID_DEPOT = :D AND ID_ART = new.ID_ART;
-    END
+      EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, -QN, 'O');
   END
 END^
 
 CREATE TRIGGER FDET_CS_BD0 FOR FDET_CS
 ACTIVE BEFORE DELETE POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
-DECLARE VARIABLE D INTEGER;
 BEGIN
-  Q = COALESCE(old.QTE, 0);
   IF (old.ID_ART > 0) THEN
-  BEGIN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
-                    QTE_OUT = COALESCE(QTE_OUT, 0) - :Q
-    WHERE ID_ART = old.ID_ART;
-    SELECT ID_DEPOT FROM V_COUNTER_DEPOT INTO :D;
-    IF (D > 0) THEN
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-      WHERE ID_DEPOT = :D AND ID_ART = old.ID_ART;
-  END
+    EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, COALESCE(old.QTE, 0), 'O');
 END^
 
 CREATE TRIGGER MVT_STK_AI0 FOR MVT_STK
 ACTIVE AFTER INSERT POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
-  Q = COALESCE(new.QTE, 0);
-  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
-                  QTE_IN = COALESCE(QTE_IN, 0) + :Q
-  WHERE ID_ART = new.ID_ART;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-  WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+  EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, COALESCE(new.QTE, 0), 'I');
 END^
 
 CREATE TRIGGER MVT_STK_AU0 FOR MVT_STK
@@ -1964,73 +1879,32 @@ DECLARE VARIABLE QN NUMERIC(18,4);
 BEGIN
   QO = COALESCE(old.QTE, 0);
   QN = COALESCE(new.QTE, 0);
-  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART) THEN
-  BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
-                      QTE_IN = COALESCE(QTE_IN, 0) + :QN
-      WHERE ID_ART = new.ID_ART;
-      QN = QN + QO;
-    END
-  END
-  ELSE
-  BEGIN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QO,
-                    QTE_IN = COALESCE(QTE_IN, 0) - :QO
-    WHERE ID_ART = old.ID_ART;
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
-                    QTE_IN = COALESCE(QTE_IN, 0) + :QN
-    WHERE ID_ART = new.ID_ART;
-  END
   IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
-  BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
-      WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
-    END
-  END
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, QN - QO, 'I');
   ELSE
   BEGIN
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QO
-    WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
-    WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+    EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, -QO, 'I');
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, QN, 'I');
   END
 END^
 
 CREATE TRIGGER MVT_STK_BD0 FOR MVT_STK
 ACTIVE BEFORE DELETE POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
-  Q = COALESCE(old.QTE, 0);
-  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
-                  QTE_IN = COALESCE(QTE_IN, 0) - :Q
-  WHERE ID_ART = old.ID_ART;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-  WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
+  EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, -COALESCE(old.QTE, 0), 'I');
 END^
 
+/* A transaction writing many opening-stock rows (the year closing) sets
+   STK_INIT_ARTICLES and moves each article's sum itself, once an article: an
+   article rewritten once per depot row goes to disk at each rewrite. The rows
+   then move their depots only. */
 CREATE TRIGGER STK_INIT_AI0 FOR T_STK_INIT
 ACTIVE AFTER INSERT POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
-  Q = COALESCE(new.QTE, 0);
-  /* A transaction writing many opening-stock rows (the year closing) sets
-     STK_INIT_ARTICLES and adds each article's sum itself, one update an
-     article: an article rewritten once per depot row goes to disk at each
-     rewrite. */
-  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES') IS NULL) THEN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
-                    QTE_IN = COALESCE(QTE_IN, 0) + :Q
-    WHERE ID_ART = new.ID_ART;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-  WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+  EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, COALESCE(new.QTE, 0),
+    IIF(RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES') IS NULL, 'I', NULL));
 END^
 
 CREATE TRIGGER STK_INIT_AU0 FOR T_STK_INIT
@@ -2041,58 +1915,25 @@ DECLARE VARIABLE QN NUMERIC(18,4);
 BEGIN
   QO = COALESCE(old.QTE, 0);
   QN = COALESCE(new.QTE, 0);
-  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART) THEN
-  BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
-                      QTE_IN = COALESCE(QTE_IN, 0) + :QN
-      WHERE ID_ART = new.ID_ART;
-      QN = QN + QO;
-    END
-  END
-  ELSE
-  BEGIN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QO,
-                    QTE_IN = COALESCE(QTE_IN, 0) - :QO
-    WHERE ID_ART = old.ID_ART;
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
-                    QTE_IN = COALESCE(QTE_IN, 0) + :QN
-    WHERE ID_ART = new.ID_ART;
-  END
   IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
-  BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
-      WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
-    END
-  END
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, QN - QO, 'I');
   ELSE
   BEGIN
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QO
-    WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
-    WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+    EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, -QO, 'I');
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, QN, 'I');
   END
 END^
 
 CREATE TRIGGER STK_INIT_BD0 FOR T_STK_INIT
 ACTIVE BEFORE DELETE POSITION 0
 AS
-DECLARE VARIABLE Q NUMERIC(18,4);
 BEGIN
-  Q = COALESCE(old.QTE, 0);
-  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES') IS NULL) THEN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
-                    QTE_IN = COALESCE(QTE_IN, 0) - :Q
-    WHERE ID_ART = old.ID_ART;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-  WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
+  EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, -COALESCE(old.QTE, 0),
+    IIF(RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES') IS NULL, 'I', NULL));
 END^
 
+/* A transfer line moves through its header: out of the source depot, into
+   the destination; a line without its header moves nothing. */
 CREATE TRIGGER FDET_TR_AI0 FOR FDET_TR
 ACTIVE AFTER INSERT POSITION 0
 AS
@@ -2106,10 +1947,8 @@ BEGIN
   SELECT ID_DEPOT_SRC, ID_DEPOT_DST FROM FENT_TR
   WHERE ID_FACT = new.ID_FACT
   INTO :SRC, :DST;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-  WHERE ID_ART = new.ID_ART AND ID_DEPOT = :SRC;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-  WHERE ID_ART = new.ID_ART AND ID_DEPOT = :DST;
+  EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, SRC, -Q, NULL);
+  EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, DST, Q, NULL);
 END^
 
 CREATE TRIGGER FDET_TR_AU0 FOR FDET_TR
@@ -2122,18 +1961,13 @@ BEGIN
   IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND new.ID_FACT = old.ID_FACT) THEN
   BEGIN
     Q = COALESCE(new.QTE, 0) - COALESCE(old.QTE, 0);
-    IF (Q <> 0) THEN
-    BEGIN
-      SRC = NULL;
-      DST = NULL;
-      SELECT ID_DEPOT_SRC, ID_DEPOT_DST FROM FENT_TR
-      WHERE ID_FACT = new.ID_FACT
-      INTO :SRC, :DST;
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-      WHERE ID_ART = new.ID_ART AND ID_DEPOT = :SRC;
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-      WHERE ID_ART = new.ID_ART AND ID_DEPOT = :DST;
-    END
+    SRC = NULL;
+    DST = NULL;
+    SELECT ID_DEPOT_SRC, ID_DEPOT_DST FROM FENT_TR
+    WHERE ID_FACT = new.ID_FACT
+    INTO :SRC, :DST;
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, SRC, -Q, NULL);
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, DST, Q, NULL);
   END
   ELSE
   BEGIN
@@ -2143,20 +1977,16 @@ BEGIN
     SELECT ID_DEPOT_SRC, ID_DEPOT_DST FROM FENT_TR
     WHERE ID_FACT = old.ID_FACT
     INTO :SRC, :DST;
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-    WHERE ID_ART = old.ID_ART AND ID_DEPOT = :SRC;
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-    WHERE ID_ART = old.ID_ART AND ID_DEPOT = :DST;
+    EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, SRC, Q, NULL);
+    EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, DST, -Q, NULL);
     Q = COALESCE(new.QTE, 0);
     SRC = NULL;
     DST = NULL;
     SELECT ID_DEPOT_SRC, ID_DEPOT_DST FROM FENT_TR
     WHERE ID_FACT = new.ID_FACT
     INTO :SRC, :DST;
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-    WHERE ID_ART = new.ID_ART AND ID_DEPOT = :SRC;
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-    WHERE ID_ART = new.ID_ART AND ID_DEPOT = :DST;
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, SRC, -Q, NULL);
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, DST, Q, NULL);
   END
 END^
 
@@ -2173,10 +2003,8 @@ BEGIN
   SELECT ID_DEPOT_SRC, ID_DEPOT_DST FROM FENT_TR
   WHERE ID_FACT = old.ID_FACT
   INTO :SRC, :DST;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-  WHERE ID_ART = old.ID_ART AND ID_DEPOT = :SRC;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-  WHERE ID_ART = old.ID_ART AND ID_DEPOT = :DST;
+  EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, SRC, Q, NULL);
+  EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, DST, -Q, NULL);
 END^
 
 /* Ids of the code tables and of the rights rows: always the generator's value. */
@@ -2635,6 +2463,7 @@ GRANT ALL ON SIT_TIERS TO SYSDBA;
 GRANT ALL ON T_CA_CLIENT TO SYSDBA;
 GRANT ALL ON T_INVENT_G TO SYSDBA;
 
+GRANT EXECUTE ON PROCEDURE MOVE_STOCK TO SYSDBA;
 GRANT EXECUTE ON PROCEDURE GET_CA_CLIENT TO SYSDBA;
 GRANT EXECUTE ON PROCEDURE GET_CA_FOUR TO SYSDBA;
 GRANT EXECUTE ON PROCEDURE GET_QTE_STK TO SYSDBA;
