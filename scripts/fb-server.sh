@@ -173,8 +173,12 @@ watch_owner() {  # with NARDEX_FB_OWNER_PID: stop the server once that process h
     local dir=$1 owner=${NARDEX_FB_OWNER_PID:-}
     [ "$owner" = parent ] && owner=$PPID
     [[ "$owner" =~ ^[0-9]+$ ]] || return 0
-    setsid bash -c 'while kill -0 "$1" 2>/dev/null && [ -d "$2" ]; do sleep 2; done; "$3" stop "$2"' \
-        fb-server-watch "$owner" "$dir" "$(realpath "$0")" </dev/null >/dev/null 2>&1 &
+    # Only the server it was started for: once that one has gone (stopped, or
+    # DIR given to a new one by the next run), the watcher ends.
+    setsid bash -c 'same() { [ "$(cat "$2/firebird.pid" 2>/dev/null)" = "$4" ]; }
+        while kill -0 "$1" 2>/dev/null && same "$@"; do sleep 2; done
+        if same "$@"; then "$3" stop "$2"; fi' \
+        fb-server-watch "$owner" "$dir" "$(realpath "$0")" "$(cat "$dir/firebird.pid")" </dev/null >/dev/null 2>&1 &
 }
 
 stop() {
