@@ -2,8 +2,16 @@
 # A private Firebird 3 server for the tests that need several workstations.
 #
 #   fb-server.sh start DIR [PORT]   starts a server in DIR (created), on 127.0.0.1:PORT
-#                                   (default 3051), and prints "127.0.0.1/PORT"
+#                                   (default 3051; "auto": a free one), prints
+#                                   "127.0.0.1/PORT" and writes PORT to DIR/port
 #   fb-server.sh stop DIR           stops the server of DIR and removes DIR
+#   fb-server.sh restart DIR [PORT] stop, then start (what a killed run left in
+#                                   DIR goes first)
+#
+# Servers are started one at a time on this machine (a lock in /tmp, held
+# from the choice of the port until the server listens): a
+# Firebird server given a port another one has taken does not stop, it waits
+# for the port, so two started together could not tell which one listened.
 #
 # DIR holds everything the server uses: its firebird.conf, its own security
 # database (its own SYSDBA password), its lock and temporary folders, its log and
@@ -11,7 +19,8 @@
 # system service is started.
 #
 # With NARDEX_FB_OWNER_PID set, a watcher stops the server when that process
-# ends (a test program that dies does not leave its server behind).
+# ends (a test program that dies does not leave its server behind); "parent"
+# names the process that ran this script (CTest, for the run's shared server).
 #
 # The SYSDBA password is NARDEX_FB_PASSWORD when set, else a random one; it is
 # written to DIR/SYSDBA.password (mode 0600) for the test support, and reaches
@@ -69,16 +78,22 @@ COMMIT;
 EOF
 }
 
+free_port() {  # a port nothing listens on, picked at random above the usual ones
+    local i port
+    for i in $(seq 1 200); do
+        port=$((20000 + RANDOM % 30000))
+        if ! port_open "$port"; then echo "$port"; return 0; fi
+    done
+    return 1
+}
+
 start() {
     local dir=$1 port=${2:-3051}
-    [[ "$port" =~ ^[0-9]+$ ]] || die "port incorrect : $port"
+    [[ "$port" =~ ^([0-9]+|auto)$ ]] || die "port incorrect : $port"
     [ -x "$FB_SERVER" ] || die "$FB_SERVER absent : installer firebird3.0-server (scripts/install-deps.sh)"
     command -v "$ISQL" >/dev/null || die "$ISQL absent : installer firebird3.0-utils"
     if server_pid "$dir" >/dev/null; then
         die "un serveur tourne déjà dans $dir"
-    fi
-    if port_open "$port"; then
-        die "le port $port est déjà pris sur 127.0.0.1"
     fi
     mkdir -p "$dir/lock" "$dir/tmp"
     dir=$(cd "$dir" && pwd)
@@ -87,7 +102,6 @@ start() {
 
     cat >"$dir/firebird.conf" <<EOF
 # Private test server (scripts/fb-server.sh)
-RemoteServicePort = $port
 RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $dir/security3.fdb
 ServerMode = Super
@@ -115,17 +129,33 @@ EOF
     fi
     set_password "$dir" "$pw"
     (umask 077; printf '%s' "$pw" >"$dir/SYSDBA.password")
+
+    # From the choice of the port until the server listens, no other server
+    # starts (the lock goes with this script's end; the server does not hold it).
+    # (Opened for reading: one file serves every user of the machine.)
+    local lockfile=/tmp/nardex-fb-server-start.lock
+    [ -e "$lockfile" ] || (umask 0; : >>"$lockfile") 2>/dev/null || true
+    exec 9<"$lockfile" || die "verrou de démarrage impossible : $lockfile"
+    flock 9
+    if [ "$port" = auto ]; then
+        port=$(free_port) || die "aucun port libre sur 127.0.0.1"
+    elif port_open "$port"; then
+        die "le port $port est déjà pris sur 127.0.0.1"
+    fi
+    echo "RemoteServicePort = $port" >>"$dir/firebird.conf"
     echo "$port" >"$dir/port"
 
     # The server runs detached from this shell, with DIR as its root folder.
     FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp" \
         setsid "$FB_SERVER" -p "$port" -e "$dir" -el "$dir/lock" \
-        </dev/null >>"$dir/server.log" 2>&1 &
+        </dev/null >>"$dir/server.log" 2>&1 9>&- &
     echo $! >"$dir/firebird.pid"
 
-    local i
-    for i in $(seq 1 100); do
+    # A loaded machine may take a while to start it: up to a minute.
+    local limit=$((SECONDS + 60))
+    while [ "$SECONDS" -le "$limit" ]; do
         if port_open "$port"; then
+            exec 9>&-
             watch_owner "$dir"
             echo "127.0.0.1/$port"
             return 0
@@ -136,14 +166,19 @@ EOF
         sleep 0.1
     done
     stop "$dir" || true
-    die "le serveur n'écoute pas sur le port $port après 10 s"
+    die "le serveur n'écoute pas sur le port $port après 60 s"
 }
 
 watch_owner() {  # with NARDEX_FB_OWNER_PID: stop the server once that process has gone
     local dir=$1 owner=${NARDEX_FB_OWNER_PID:-}
+    [ "$owner" = parent ] && owner=$PPID
     [[ "$owner" =~ ^[0-9]+$ ]] || return 0
-    setsid bash -c 'while kill -0 "$1" 2>/dev/null && [ -d "$2" ]; do sleep 2; done; "$3" stop "$2"' \
-        fb-server-watch "$owner" "$dir" "$(realpath "$0")" </dev/null >/dev/null 2>&1 &
+    # Only the server it was started for: once that one has gone (stopped, or
+    # DIR given to a new one by the next run), the watcher ends.
+    setsid bash -c 'same() { [ "$(cat "$2/firebird.pid" 2>/dev/null)" = "$4" ]; }
+        while kill -0 "$1" 2>/dev/null && same "$@"; do sleep 2; done
+        if same "$@"; then "$3" stop "$2"; fi' \
+        fb-server-watch "$owner" "$dir" "$(realpath "$0")" "$(cat "$dir/firebird.pid")" </dev/null >/dev/null 2>&1 &
 }
 
 stop() {
@@ -164,7 +199,8 @@ stop() {
 }
 
 case "${1:-}" in
-    start) [ $# -ge 2 ] || die "usage : $0 start DIR [PORT]"; start "$2" "${3:-3051}" ;;
+    start) [ $# -ge 2 ] || die "usage : $0 start DIR [PORT|auto]"; start "$2" "${3:-3051}" ;;
     stop)  [ $# -ge 2 ] || die "usage : $0 stop DIR"; stop "$2" ;;
-    *) echo "usage : $0 start DIR [PORT] | stop DIR" >&2; exit 2 ;;
+    restart) [ $# -ge 2 ] || die "usage : $0 restart DIR [PORT|auto]"; stop "$2"; start "$2" "${3:-3051}" ;;
+    *) echo "usage : $0 start|restart DIR [PORT|auto] | stop DIR" >&2; exit 2 ;;
 esac

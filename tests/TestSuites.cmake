@@ -5,7 +5,7 @@
 #
 # nardex_add_test_suites(<test target> PREFIX <prefix>
 #     [ONE_PER_CASE <suite>...] [ENVIRONMENT <var=value>...] [LABELS <label>...]
-#     [RESOURCE_LOCK <name>])
+#     [RESOURCE_LOCK <name>] [FIXTURES_REQUIRED <fixture>...])
 #
 # The suites are listed after each build of the target (--gtest_list_tests);
 # each becomes the test <prefix><suite> run with --gtest_filter=<suite>.*. The
@@ -25,7 +25,7 @@ else()
 endif()
 
 function(nardex_add_test_suites target)
-  cmake_parse_arguments(A "" "PREFIX;RESOURCE_LOCK" "ONE_PER_CASE;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "PREFIX;RESOURCE_LOCK" "ONE_PER_CASE;ENVIRONMENT;LABELS;FIXTURES_REQUIRED" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/test-suites)
   set(settings ${dir}/${target}-settings.cmake)
   set(tests ${dir}/${target}-tests.cmake)
@@ -36,6 +36,7 @@ set(ONE_PER_CASE [==[${A_ONE_PER_CASE}]==])
 set(ENVIRONMENT [==[${A_ENVIRONMENT}]==])
 set(LABELS [==[${A_LABELS}]==])
 set(RESOURCE_LOCK [==[${A_RESOURCE_LOCK}]==])
+set(FIXTURES_REQUIRED [==[${A_FIXTURES_REQUIRED}]==])
 set(TIME_SCALE ${NARDEX_TEST_TIME_SCALE})
 ")
   add_custom_command(TARGET ${target} POST_BUILD

@@ -440,192 +440,204 @@ void Query::describeInput() {
     st.check();
 }
 
+namespace {
+
+// A blob of `data`, written in segments the engine accepts; its id in `id`.
+void writeBlob(IAttachment* att, ITransaction* tra, const QByteArray& data, ISC_QUAD& id) {
+    Status st;
+    IBlob* blob = att->createBlob(&st.w, tra, &id, 0, nullptr);
+    st.check();
+    const auto failWith = [&] {
+        Error e = Error::fromStatus(&st.w);
+        blob->release();
+        throw e;
+    };
+    int pos = 0;
+    while (pos < data.size()) {
+        const int chunk = std::min<int>(32768, int(data.size()) - pos);
+        blob->putSegment(&st.w, unsigned(chunk), data.constData() + pos);
+        if (st.failed()) failWith();
+        pos += chunk;
+    }
+    blob->close(&st.w);
+    if (st.failed()) failWith();
+}
+
+ISC_DATE engineDate(IUtil* util, const QDate& d) {
+    return util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+}
+
+ISC_TIME engineTime(IUtil* util, const QTime& t) {
+    return util->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()), unsigned(t.msec()) * 10);
+}
+
+} // namespace
+
+// A value as it goes into the message: its encoded text or its blob's id.
+struct Query::InValue {
+    QByteArray text;
+    ISC_QUAD blob{};
+};
+
+void Query::InSlot::giveVarying(const QByteArray& bytes, unsigned cs) {
+    // A text's room: its declared length when it fits there, so that texts of
+    // one place keep one message.
+    unsigned len = unsigned(std::max<qsizetype>(1, bytes.size()));
+    if ((declaredType == SQL_TEXT || declaredType == SQL_VARYING) && declaredLength > len) len = declaredLength;
+    type = SQL_VARYING;
+    length = len;
+    scale = 0;
+    subType = 0;
+    charset = cs;
+}
+
+void Query::InSlot::giveFixed(unsigned t, unsigned len, int sc) {
+    // The character set of these types is left as the message has it (as
+    // declared, once built again).
+    type = t;
+    length = len;
+    scale = sc;
+    subType = 0;
+}
+
+void Query::shapeValue(const Param& p, InSlot& w, InValue& v) {
+    switch (p.m_kind) {
+    case Param::Kind::Null: return;
+    case Param::Kind::String:
+        v.text = m_conn->encode(p.m_str);
+        if (w.declaredType == SQL_BLOB) {
+            // The blob is written in the connection character set; the engine
+            // converts it into the column's own set.
+            writeBlob(m_conn->attachment(), m_conn->transaction(), v.text, v.blob);
+            w.giveFixed(SQL_BLOB, sizeof(ISC_QUAD));
+            w.subType = w.declaredSubType;
+            w.charset = charsetId(m_conn->Charset());
+        } else {
+            w.giveVarying(v.text, charsetId(m_conn->Charset()));
+        }
+        break;
+    case Param::Kind::Integer: w.giveFixed(SQL_INT64, 8); break;
+    case Param::Kind::Decimal: w.giveFixed(SQL_INT64, 8, -4); break;
+    case Param::Kind::Double: w.giveFixed(SQL_DOUBLE, 8); break;
+    case Param::Kind::Date: w.giveFixed(SQL_TYPE_DATE, 4); break;
+    case Param::Kind::Time: w.giveFixed(SQL_TYPE_TIME, 4); break;
+    case Param::Kind::DateTime: w.giveFixed(SQL_TIMESTAMP, 8); break;
+    case Param::Kind::Boolean: w.giveFixed(SQL_BOOLEAN, 1); break;
+    case Param::Kind::Blob:
+        if (w.declaredType == SQL_BLOB) {
+            writeBlob(m_conn->attachment(), m_conn->transaction(), p.m_bytes, v.blob);
+            w.giveFixed(SQL_BLOB, sizeof(ISC_QUAD));
+            w.subType = w.declaredSubType;
+            w.charset = w.declaredCharset;
+        } else {
+            v.text = p.m_bytes;
+            w.giveVarying(p.m_bytes, CS_OCTETS);
+        }
+        break;
+    }
+    w.set = true;
+}
+
+void Query::rebuildMessage(std::vector<InSlot>& wanted) {
+    // The declared message with the places given a form changed to it.
+    Status st;
+    IMetadataBuilder* b = m_inMeta->getBuilder(&st.w);
+    st.check();
+    struct Rel {
+        IMetadataBuilder* b;
+        ~Rel() { b->release(); }
+    } rel{b};
+    const unsigned n = unsigned(wanted.size());
+    for (unsigned i = 0; i < n; ++i) {
+        const InSlot& w = wanted[i];
+        if (!w.set) continue;
+        b->setType(&st.w, i, w.type);
+        b->setLength(&st.w, i, w.length);
+        b->setScale(&st.w, i, w.scale);
+        b->setSubType(&st.w, i, w.subType);
+        if (w.type == SQL_VARYING || w.type == SQL_BLOB) b->setCharSet(&st.w, i, w.charset);
+        st.check();
+    }
+    IMessageMetadata* meta = b->getMetadata(&st.w);
+    st.check();
+    if (m_msgMeta) m_msgMeta->release();
+    m_msgMeta = meta;
+    m_inBuf.assign(meta->getMessageLength(&st.w), 0);
+    for (unsigned i = 0; i < n; ++i) {
+        InSlot& w = wanted[i];
+        w.type = meta->getType(&st.w, i) & ~1u;
+        w.length = meta->getLength(&st.w, i);
+        w.scale = meta->getScale(&st.w, i);
+        w.subType = meta->getSubType(&st.w, i);
+        w.charset = meta->getCharSet(&st.w, i);
+        w.offset = meta->getOffset(&st.w, i);
+        w.nullOffset = meta->getNullOffset(&st.w, i);
+        w.set = true;
+    }
+    st.check();
+    m_inSlots = std::move(wanted);
+}
+
+void Query::writeValue(const Param& p, const InSlot& slot, const InValue& v) {
+    unsigned char* const buf = m_inBuf.data();
+    unsigned char* d = buf + slot.offset;
+    const short nullFlag = p.m_kind == Param::Kind::Null ? -1 : 0;
+    std::memcpy(buf + slot.nullOffset, &nullFlag, sizeof nullFlag);
+    IUtil* util = Connection::util();
+    switch (p.m_kind) {
+    case Param::Kind::Null: break;
+    case Param::Kind::String:
+    case Param::Kind::Blob:
+        if (slot.type == SQL_BLOB) {
+            std::memcpy(d, &v.blob, sizeof(ISC_QUAD));
+        } else {
+            const unsigned short len = (unsigned short)std::min<qsizetype>(v.text.size(), 65535);
+            std::memcpy(d, &len, 2);
+            std::memcpy(d + 2, v.text.constData(), len);
+        }
+        break;
+    case Param::Kind::Integer:
+    case Param::Kind::Decimal: {
+        const int64_t i = p.m_int;
+        std::memcpy(d, &i, 8);
+        break;
+    }
+    case Param::Kind::Double: std::memcpy(d, &p.m_dbl, 8); break;
+    case Param::Kind::Date: {
+        const ISC_DATE date = engineDate(util, p.m_date);
+        std::memcpy(d, &date, 4);
+        break;
+    }
+    case Param::Kind::Time: {
+        const ISC_TIME time = engineTime(util, p.m_time);
+        std::memcpy(d, &time, 4);
+        break;
+    }
+    case Param::Kind::DateTime: {
+        ISC_TIMESTAMP ts;
+        ts.timestamp_date = engineDate(util, p.m_date);
+        ts.timestamp_time = engineTime(util, p.m_time);
+        std::memcpy(d, &ts, sizeof ts);
+        break;
+    }
+    case Param::Kind::Boolean: *d = p.m_int ? 1 : 0; break;
+    }
+}
+
 void Query::buildInput() {
     if (m_positions.empty()) return;
-    Status st;
-    ITransaction* tra = m_conn->transaction();
-    const unsigned connCs = charsetId(m_conn->Charset());
     const size_t n = m_positions.size();
-    std::vector<QByteArray> texts(n);
-    std::vector<ISC_QUAD> blobs(n);
-
-    auto createBlob = [&](const QByteArray& data, ISC_QUAD& id) {
-        IBlob* blob = m_conn->attachment()->createBlob(&st.w, tra, &id, 0, nullptr);
-        st.check();
-        int pos = 0;
-        while (pos < data.size()) {
-            const int chunk = std::min<int>(32768, int(data.size()) - pos);
-            blob->putSegment(&st.w, unsigned(chunk), data.constData() + pos);
-            if (st.failed()) {
-                Error e = Error::fromStatus(&st.w);
-                blob->release();
-                throw e;
-            }
-            pos += chunk;
-        }
-        blob->close(&st.w);
-        if (st.failed()) {
-            Error e = Error::fromStatus(&st.w);
-            blob->release();
-            throw e;
-        }
-    };
-
-    // The form each value takes; a NULL keeps the form its place has, or
-    // the declared one, since the engine reads only its flag.
+    std::vector<InValue> values(n);
+    // The form each value takes; a NULL keeps the form its place has, or the
+    // declared one, since the engine reads only its flag.
     std::vector<InSlot> wanted(m_inSlots);
     bool same = m_msgMeta != nullptr;
-    for (unsigned i = 0; i < n; ++i) {
-        const Param& p = *m_params[size_t(m_positions[i])];
-        InSlot& w = wanted[i];
-        // A text's room: its declared length when it fits there, so that
-        // texts of one place keep one message.
-        const auto varying = [&](const QByteArray& bytes, unsigned charset) {
-            unsigned len = unsigned(std::max<qsizetype>(1, bytes.size()));
-            if ((w.declaredType == SQL_TEXT || w.declaredType == SQL_VARYING) && w.declaredLength > len)
-                len = w.declaredLength;
-            w.type = SQL_VARYING;
-            w.length = len;
-            w.scale = 0;
-            w.subType = 0;
-            w.charset = charset;
-        };
-        // The character set of the other types is left as the message has
-        // it (as declared, once built again).
-        const auto fixed = [&](unsigned type, unsigned len, int scale = 0) {
-            w.type = type;
-            w.length = len;
-            w.scale = scale;
-            w.subType = 0;
-        };
-        switch (p.m_kind) {
-        case Param::Kind::Null: break;
-        case Param::Kind::String:
-            texts[i] = m_conn->encode(p.m_str);
-            if (w.declaredType == SQL_BLOB) {
-                // The blob is written in the connection character set; the engine converts it
-                // into the column's own set.
-                createBlob(texts[i], blobs[i]);
-                fixed(SQL_BLOB, sizeof(ISC_QUAD));
-                w.subType = w.declaredSubType;
-                w.charset = connCs;
-            } else {
-                varying(texts[i], connCs);
-            }
-            break;
-        case Param::Kind::Integer: fixed(SQL_INT64, 8); break;
-        case Param::Kind::Decimal: fixed(SQL_INT64, 8, -4); break;
-        case Param::Kind::Double: fixed(SQL_DOUBLE, 8); break;
-        case Param::Kind::Date: fixed(SQL_TYPE_DATE, 4); break;
-        case Param::Kind::Time: fixed(SQL_TYPE_TIME, 4); break;
-        case Param::Kind::DateTime: fixed(SQL_TIMESTAMP, 8); break;
-        case Param::Kind::Boolean: fixed(SQL_BOOLEAN, 1); break;
-        case Param::Kind::Blob:
-            if (w.declaredType == SQL_BLOB) {
-                createBlob(p.m_bytes, blobs[i]);
-                fixed(SQL_BLOB, sizeof(ISC_QUAD));
-                w.subType = w.declaredSubType;
-                w.charset = w.declaredCharset;
-            } else {
-                texts[i] = p.m_bytes;
-                varying(p.m_bytes, CS_OCTETS);
-            }
-            break;
-        }
-        if (p.m_kind != Param::Kind::Null) w.set = true;
-        if (same && !(w == m_inSlots[i])) same = false;
+    for (size_t i = 0; i < n; ++i) {
+        shapeValue(*m_params[size_t(m_positions[i])], wanted[i], values[i]);
+        if (same && !(wanted[i] == m_inSlots[i])) same = false;
     }
-
-    if (!same) {
-        // A new message: the declared one with the places given a form
-        // changed to it.
-        IMetadataBuilder* b = m_inMeta->getBuilder(&st.w);
-        st.check();
-        struct Rel {
-            IMetadataBuilder* b;
-            ~Rel() { b->release(); }
-        } rel{b};
-        for (unsigned i = 0; i < n; ++i) {
-            const InSlot& w = wanted[i];
-            if (!w.set) continue;
-            b->setType(&st.w, i, w.type);
-            b->setLength(&st.w, i, w.length);
-            b->setScale(&st.w, i, w.scale);
-            b->setSubType(&st.w, i, w.subType);
-            if (w.type == SQL_VARYING || w.type == SQL_BLOB) b->setCharSet(&st.w, i, w.charset);
-            st.check();
-        }
-        IMessageMetadata* meta = b->getMetadata(&st.w);
-        st.check();
-        if (m_msgMeta) m_msgMeta->release();
-        m_msgMeta = meta;
-        m_inBuf.assign(meta->getMessageLength(&st.w), 0);
-        for (unsigned i = 0; i < n; ++i) {
-            InSlot& w = wanted[i];
-            w.type = meta->getType(&st.w, i) & ~1u;
-            w.length = meta->getLength(&st.w, i);
-            w.scale = meta->getScale(&st.w, i);
-            w.subType = meta->getSubType(&st.w, i);
-            w.charset = meta->getCharSet(&st.w, i);
-            w.offset = meta->getOffset(&st.w, i);
-            w.nullOffset = meta->getNullOffset(&st.w, i);
-            w.set = true;
-        }
-        st.check();
-        m_inSlots = std::move(wanted);
-    }
-
-    IUtil* util = Connection::util();
-    unsigned char* const buf = m_inBuf.data();
-    for (unsigned i = 0; i < n; ++i) {
-        const Param& p = *m_params[size_t(m_positions[i])];
-        const InSlot& slot = m_inSlots[i];
-        unsigned char* d = buf + slot.offset;
-        short nullFlag = p.m_kind == Param::Kind::Null ? -1 : 0;
-        std::memcpy(buf + slot.nullOffset, &nullFlag, sizeof nullFlag);
-        switch (p.m_kind) {
-        case Param::Kind::Null: break;
-        case Param::Kind::String:
-        case Param::Kind::Blob:
-            if (slot.type == SQL_BLOB) {
-                std::memcpy(d, &blobs[i], sizeof(ISC_QUAD));
-            } else {
-                const unsigned short len = (unsigned short)std::min<qsizetype>(texts[i].size(), 65535);
-                std::memcpy(d, &len, 2);
-                std::memcpy(d + 2, texts[i].constData(), len);
-            }
-            break;
-        case Param::Kind::Integer:
-        case Param::Kind::Decimal: {
-            int64_t v = p.m_int;
-            std::memcpy(d, &v, 8);
-            break;
-        }
-        case Param::Kind::Double: std::memcpy(d, &p.m_dbl, 8); break;
-        case Param::Kind::Date: {
-            ISC_DATE v =
-                util->encodeDate(unsigned(p.m_date.year()), unsigned(p.m_date.month()), unsigned(p.m_date.day()));
-            std::memcpy(d, &v, 4);
-            break;
-        }
-        case Param::Kind::Time: {
-            ISC_TIME v = util->encodeTime(unsigned(p.m_time.hour()), unsigned(p.m_time.minute()),
-                                          unsigned(p.m_time.second()), unsigned(p.m_time.msec()) * 10);
-            std::memcpy(d, &v, 4);
-            break;
-        }
-        case Param::Kind::DateTime: {
-            ISC_TIMESTAMP v;
-            v.timestamp_date =
-                util->encodeDate(unsigned(p.m_date.year()), unsigned(p.m_date.month()), unsigned(p.m_date.day()));
-            v.timestamp_time = util->encodeTime(unsigned(p.m_time.hour()), unsigned(p.m_time.minute()),
-                                                unsigned(p.m_time.second()), unsigned(p.m_time.msec()) * 10);
-            std::memcpy(d, &v, sizeof v);
-            break;
-        }
-        case Param::Kind::Boolean: *d = p.m_int ? 1 : 0; break;
-        }
-    }
+    if (!same) rebuildMessage(wanted);
+    for (size_t i = 0; i < n; ++i) writeValue(*m_params[size_t(m_positions[i])], m_inSlots[i], values[i]);
 }
 
 void Query::execute(bool wantCursor) {

@@ -168,6 +168,13 @@ private:
     // The input message of the values bound: m_inBuf under m_msgMeta, which
     // stays from one execute to the next while the values keep their types.
     void buildInput();
+    struct InSlot;
+    struct InValue;
+    // The form a bound value takes in the message (its text encoded, its blob
+    // written); the message built again for new forms; a value written into it.
+    void shapeValue(const Param& p, InSlot& slot, InValue& value);
+    void rebuildMessage(std::vector<InSlot>& wanted);
+    void writeValue(const Param& p, const InSlot& slot, const InValue& value);
     void describeInput();
     void describeOutput();
     void fetch();
@@ -200,12 +207,15 @@ private:
         int scale = 0, subType = 0;
         unsigned offset = 0, nullOffset = 0;
         bool set = false; // a form was given to the message
+        void giveVarying(const QByteArray& bytes, unsigned charset);
+        void giveFixed(unsigned type, unsigned length, int scale = 0);
         bool operator==(const InSlot& o) const {
             return type == o.type && length == o.length && charset == o.charset && scale == o.scale &&
                 subType == o.subType;
         }
     };
     std::vector<InSlot> m_inSlots;
+
     Firebird::IMessageMetadata* m_msgMeta = nullptr;
     std::vector<unsigned char> m_inBuf;
     std::vector<unsigned char> m_outBuf;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <stdexcept>
 
 #include "DMTestUtil.h"
 #include "core/DossierLock.h"
@@ -25,6 +26,7 @@
 #include "platform/FileLock.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
+#include "support/SavedWorkingContext.h"
 #include "support/StopPoint.h"
 
 using namespace dmtest;
@@ -128,6 +130,49 @@ QStringList windowsOfTheLogin() {
     return modal.shown;
 }
 
+// Year N of dossier `code` (buildYearN), built once per build of the test
+// program and shared by its processes: its path, to copy.
+QString sharedYearN(const QString& code, int year) {
+    return SharedTestFile(QStringLiteral("newyear-%1-%2.fdb").arg(code).arg(year), [](const QString& path) {
+        buildYearN(path);
+        if (::testing::Test::HasFatalFailure()) throw std::runtime_error("année N impossible à construire");
+    });
+}
+
+// The clean build of year N+1 from a copy of year N, as every later start
+// leaves it (the upgrade of each opening included), shared as year N is.
+QString sharedReferenceYear(const QString& code, int year) {
+    const QString yearN = sharedYearN(code, year);
+    return SharedTestFile(QStringLiteral("newyear-%1-%2.fdb").arg(code).arg(year + 1), [&](const QString& path) {
+        SavedWorkingContext guard;
+        const QString folder = testHome() + QStringLiteral("newyear-ref/") + code + QLatin1Char('/');
+        QDir(folder).removeRecursively();
+        if (!QDir().mkpath(folder) || !QFile::copy(yearN, folder + DossierDatabaseFileName(code, year)))
+            throw std::runtime_error("copie de l'année N impossible");
+        useYear(folder, code, year + 1);
+        MsgBoxScript box({mrYes});
+        TDM dm;
+        if (!WC().DbConnected) throw std::runtime_error(dm.LastError.toStdString());
+        // Built at this start, after the question naming the year.
+        const bool asked = dm.NewDatabaseThisStart && box.calls.size() == 1;
+        dm.CloseDatabase();
+        const bool reopened = dm.OpenDatabase();
+        dm.CloseDatabase();
+        if (!asked || !reopened) throw std::runtime_error("année N+1 de référence mal construite");
+        if (!QFile::copy(WC().DatabaseName, path)) throw std::runtime_error("copie de l'année N+1 impossible");
+    });
+}
+
+// The fingerprint of a private copy of a shared year (the engine opens it).
+QMap<QString, QString> fingerprintOfCopy(const QString& shared) {
+    const QString copy = testHome() + QFileInfo(shared).fileName() + QStringLiteral(".copy");
+    QFile::remove(copy);
+    if (!QFile::copy(shared, copy)) throw std::runtime_error("copie impossible : " + copy.toStdString());
+    const QMap<QString, QString> f = fingerprintOf(copy);
+    QFile::remove(copy);
+    return f;
+}
+
 } // namespace
 
 // Run by the kill test as a process of its own: builds (opens) the year named
@@ -142,128 +187,141 @@ TEST(NewYearChild, BuildsTheYearNamedByTheEnvironment) {
     EXPECT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
 }
 
-TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
-    SavedWorkingContext guard;
-    const QString code = QStringLiteral("D11");
-    const int year = 2025;
+// A program killed at each stop point of the build of year N+1, then started
+// again. Year N and the clean build of year N+1 from a copy of it (the
+// reference) are shared by the processes; each point starts from its own copy
+// of year N.
+class NewYearKill : public ::testing::TestWithParam<const char*> {
+protected:
+    static constexpr int kYear = 2025;
+    static QString code() { return QStringLiteral("D11"); }
 
-    // Year N, and a clean build of year N+1 from a copy of it, for reference.
-    const QString folder = testHome() + QStringLiteral("newyear-kill/D11/");
-    const QString refFolder = testHome() + QStringLiteral("newyear-ref/D11/");
+    static void SetUpTestSuite() {
+        s_ready = false;
+        try {
+            s_yearN = sharedYearN(code(), kYear);
+            s_reference = fingerprintOfCopy(sharedReferenceYear(code(), kYear));
+            s_yearNBefore = fingerprintOfCopy(s_yearN);
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        ASSERT_EQ(s_reference.value(QStringLiteral("complete")), QStringLiteral("1"));
+        ASSERT_TRUE(s_reference.value(QStringLiteral("rows:FART")).startsWith(QStringLiteral("3000 ")));
+        ASSERT_TRUE(s_reference.value(QStringLiteral("rows:T_USERS")).startsWith(QStringLiteral("2 ")));
+        s_ready = !HasFailure();
+    }
+
+    static inline bool s_ready = false;
+    static inline QString s_yearN;
+    static inline QMap<QString, QString> s_reference;
+    static inline QMap<QString, QString> s_yearNBefore;
+};
+
+TEST_P(NewYearKill, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
+    ASSERT_TRUE(s_ready) << "year N or the reference year could not be built";
+    SavedWorkingContext guard;
+    const QString point = QString::fromLatin1(GetParam());
+    const QString folder = testHome() + QStringLiteral("newyear-kill-") + point + QStringLiteral("/D11/");
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QDir().mkpath(refFolder));
-    const QString yearN = folder + DossierDatabaseFileName(code, year);
-    const QString yearN1 = folder + DossierDatabaseFileName(code, year + 1);
-    buildYearN(yearN);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(QFile::copy(yearN, refFolder + DossierDatabaseFileName(code, year)));
-    QMap<QString, QString> reference;
+    const QString yearN = folder + DossierDatabaseFileName(code(), kYear);
+    const QString yearN1 = folder + DossierDatabaseFileName(code(), kYear + 1);
+    ASSERT_TRUE(QFile::copy(s_yearN, yearN));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildDb), yearN1);
+    env.insert(QLatin1String(kChildCode), code());
+    env.insert(QLatin1String(kChildYear), QString::number(kYear + 1));
+    const QString failure =
+        KillChildAtStopPoint(QStringLiteral("NewYearChild.BuildsTheYearNamedByTheEnvironment"), point, env);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    const bool yearLeft = QFileInfo::exists(yearN1);
+    const bool partialLeft = QFileInfo::exists(yearN1 + QStringLiteral(".tmp"));
+    // Before the rename the year's own name holds nothing; after it, a
+    // complete year.
+    EXPECT_EQ(yearLeft, point == QLatin1String("renamed"));
+
+    // The next start.
+    useYear(folder, code(), kYear + 1);
+    MsgBoxScript box({}, mrYes);
     {
-        useYear(refFolder, code, year + 1);
-        MsgBoxScript box({mrYes});
         TDM dm;
         ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
-        EXPECT_TRUE(dm.NewDatabaseThisStart);
-        EXPECT_EQ(box.calls.size(), 1u); // the question naming the year
-        dm.CloseDatabase();
-        // As every later start leaves it (the upgrade of each opening included).
-        ASSERT_TRUE(dm.OpenDatabase());
-        dm.CloseDatabase();
-        reference = fingerprintOf(WC().DatabaseName);
-    }
-    ASSERT_EQ(reference.value(QStringLiteral("complete")), QStringLiteral("1"));
-    ASSERT_TRUE(reference.value(QStringLiteral("rows:FART")).startsWith(QStringLiteral("3000 ")));
-    ASSERT_TRUE(reference.value(QStringLiteral("rows:T_USERS")).startsWith(QStringLiteral("2 ")));
-
-    const QMap<QString, QString> yearNBefore = fingerprintOf(yearN);
-
-    const QStringList points{QStringLiteral("created"), QStringLiteral("schema"), QStringLiteral("upgraded"),
-                             QStringLiteral("copying"), QStringLiteral("copied"), QStringLiteral("activated"),
-                             QStringLiteral("marked"),  QStringLiteral("renamed")};
-    QStringList outcomes;
-    for (const QString& point : points) {
-        SCOPED_TRACE(point.toStdString());
-        QFile::remove(yearN1);
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kChildDb), yearN1);
-        env.insert(QLatin1String(kChildCode), code);
-        env.insert(QLatin1String(kChildYear), QString::number(year + 1));
-        const QString failure =
-            KillChildAtStopPoint(QStringLiteral("NewYearChild.BuildsTheYearNamedByTheEnvironment"), point, env);
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-
-        const bool yearLeft = QFileInfo::exists(yearN1);
-        const bool partialLeft = QFileInfo::exists(yearN1 + QStringLiteral(".tmp"));
-        // Before the rename the year's own name holds nothing; after it, a
-        // complete year.
-        EXPECT_EQ(yearLeft, point == QLatin1String("renamed"));
-
-        // The next start.
-        useYear(folder, code, year + 1);
-        MsgBoxScript box({}, mrYes);
-        {
-            TDM dm;
-            ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
-            EXPECT_EQ(dm.NewDatabaseThisStart, !yearLeft);
-            // A complete year opens without a word; otherwise the year is
-            // built again once the user agrees, and what the cut-off build
-            // left is moved aside, the user told where.
-            const QStringList texts = box.texts();
-            if (yearLeft) {
-                EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
-            } else {
-                ASSERT_EQ(texts.size(), partialLeft ? 2 : 1) << texts.join(QLatin1Char('|')).toStdString();
-                EXPECT_TRUE(texts[0].startsWith(QStringLiteral("L'exercice 2026 n'existe pas dans le dossier D11")));
-                if (partialLeft) {
-                    EXPECT_TRUE(texts[1].contains(yearN1 + QStringLiteral(".interrompu-"))) << texts[1].toStdString();
-                }
+        EXPECT_EQ(dm.NewDatabaseThisStart, !yearLeft);
+        // A complete year opens without a word; otherwise the year is built
+        // again once the user agrees, and what the cut-off build left is
+        // moved aside, the user told where.
+        const QStringList texts = box.texts();
+        if (yearLeft) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_EQ(texts.size(), partialLeft ? 2 : 1) << texts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(texts[0].startsWith(QStringLiteral("L'exercice 2026 n'existe pas dans le dossier D11")));
+            if (partialLeft) {
+                EXPECT_TRUE(texts[1].contains(yearN1 + QStringLiteral(".interrompu-"))) << texts[1].toStdString();
             }
-            // A year that had users never offers to choose MANAGER's password.
-            EXPECT_EQ(windowsOfTheLogin(), QStringList{QStringLiteral("frmPassWord")});
-            WC().CurrentUserId = -1;
-            dm.CloseDatabase();
-            ASSERT_TRUE(dm.OpenDatabase()) << dm.LastError.toStdString();
-            EXPECT_FALSE(dm.NewDatabaseThisStart);
-            dm.CloseDatabase();
         }
-        EXPECT_FALSE(QFileInfo::exists(yearN1 + QStringLiteral(".tmp")));
-        expectSame(reference, fingerprintOf(yearN1), point);
-        expectSame(yearNBefore, fingerprintOf(yearN), QStringLiteral("year N after ") + point);
-        outcomes << point + QStringLiteral(": ") +
-                (yearLeft ? QStringLiteral("complete year opened")
-                          : (partialLeft ? QStringLiteral("temporary file moved aside, year built again")
-                                         : QStringLiteral("nothing left, year built again")));
+        // A year that had users never offers to choose MANAGER's password.
+        EXPECT_EQ(windowsOfTheLogin(), QStringList{QStringLiteral("frmPassWord")});
+        WC().CurrentUserId = -1;
+        dm.CloseDatabase();
+        ASSERT_TRUE(dm.OpenDatabase()) << dm.LastError.toStdString();
+        EXPECT_FALSE(dm.NewDatabaseThisStart);
+        dm.CloseDatabase();
     }
-    std::printf("Kill points:\n  %s\n", qPrintable(outcomes.join(QStringLiteral("\n  "))));
+    EXPECT_FALSE(QFileInfo::exists(yearN1 + QStringLiteral(".tmp")));
+    expectSame(s_reference, fingerprintOf(yearN1), point);
+    expectSame(s_yearNBefore, fingerprintOf(yearN), QStringLiteral("year N after ") + point);
+    std::printf(
+        "Kill point %s: %s\n", GetParam(),
+        yearLeft ? "complete year opened"
+                 : (partialLeft ? "temporary file moved aside, year built again" : "nothing left, year built again"));
 }
 
-TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
-    SavedWorkingContext guard;
-    const QString code = QStringLiteral("D12");
-    const QString refFolder = testHome() + QStringLiteral("cut-ref/D12/");
-    const QString folder = testHome() + QStringLiteral("cut/D12/");
-    ASSERT_TRUE(QDir().mkpath(refFolder));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    buildYearN(refFolder + DossierDatabaseFileName(code, 2025));
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(
-        QFile::copy(refFolder + DossierDatabaseFileName(code, 2025), folder + DossierDatabaseFileName(code, 2025)));
-    QMap<QString, QString> reference;
-    {
-        useYear(refFolder, code, 2026);
-        MsgBoxScript box({mrYes});
-        TDM dm;
-        ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
-        dm.CloseDatabase();
-        ASSERT_TRUE(dm.OpenDatabase());
-        dm.CloseDatabase();
-        reference = fingerprintOf(WC().DatabaseName);
+// Every stop point of the build, in its order; each case is a process of its
+// own (NARDEX_ONE_PER_CASE_core).
+INSTANTIATE_TEST_SUITE_P(Points, NewYearKill,
+                         ::testing::Values("created", "schema", "upgraded", "copying", "copied", "activated", "marked",
+                                           "renamed"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A year whose build was cut off, found at the next start: year N of dossier
+// D12 and the clean build of year N+1 from a copy of it (the reference) are
+// shared by the processes; each case is a process of its own
+// (NARDEX_ONE_PER_CASE_core).
+class NewYearCutOff : public ::testing::Test {
+protected:
+    static QString code() { return QStringLiteral("D12"); }
+
+    static void SetUpTestSuite() {
+        s_ready = false;
+        try {
+            s_yearN = sharedYearN(code(), 2025);
+            s_reference = fingerprintOfCopy(sharedReferenceYear(code(), 2025));
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        s_ready = !HasFailure();
     }
 
+    void SetUp() override {
+        ASSERT_TRUE(s_ready) << "year N or the reference year could not be built";
+        m_folder = testHome() + QStringLiteral("cut/D12/");
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        ASSERT_TRUE(QFile::copy(s_yearN, m_folder + DossierDatabaseFileName(code(), 2025)));
+        useYear(m_folder, code(), 2026);
+    }
+
+    SavedWorkingContext m_guard;
+    QString m_folder;
+    static inline bool s_ready = false;
+    static inline QString s_yearN;
+    static inline QMap<QString, QString> s_reference;
+};
+
+TEST_F(NewYearCutOff, AYearCutOffAfterItsSchemaIsMovedAsideAndBuiltAgainWithAMessage) {
     // A year built in place whose build stopped after the schema (as on a
     // server, where the file cannot be renamed): its marker says so.
-    useYear(folder, code, 2026);
     {
         fb::Connection c;
         c.Create(WC().DatabaseName, WC().DbUser, WC().DbPassword);
@@ -276,34 +334,36 @@ TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
     EXPECT_TRUE(dm.NewDatabaseThisStart);
     // The cut-off file is moved aside, never deleted, and the user is told
     // where before the year is built again.
-    const QStringList aside =
-        QDir(folder).entryList({DossierDatabaseFileName(code, 2026) + QStringLiteral(".interrompu-*")}, QDir::Files);
+    const QStringList aside = QDir(m_folder).entryList(
+        {DossierDatabaseFileName(code(), 2026) + QStringLiteral(".interrompu-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     ASSERT_EQ(box.calls.size(), 1u);
     EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("La création de l'exercice 2026 avait été interrompue "
                                                             "avant la fin.\rLa base inachevée est mise de côté sous "
                                                             "le nom :\r") +
-                                             folder + aside[0]))
+                                             m_folder + aside[0]))
         << box.calls[0].text.toStdString();
     dm.CloseDatabase();
     ASSERT_TRUE(dm.OpenDatabase());
     dm.CloseDatabase();
-    expectSame(reference, fingerprintOf(WC().DatabaseName), QStringLiteral("rebuilt"));
+    expectSame(s_reference, fingerprintOf(WC().DatabaseName), QStringLiteral("rebuilt"));
+}
 
+TEST_F(NewYearCutOff, AnEmptyDatabaseFileIsNoYearAndIsBuiltAgain) {
     // An empty database file (cut off before its schema) is no year either.
-    QFile::remove(WC().DatabaseName);
     {
         fb::Connection c;
         c.Create(WC().DatabaseName, WC().DbUser, WC().DbPassword);
         c.Close();
     }
-    MsgBoxScript box2({mrYes});
-    ASSERT_TRUE(dm.OpenDatabase()) << dm.LastError.toStdString();
-    EXPECT_EQ(box2.calls.size(), 1u);
+    MsgBoxScript box({mrYes});
+    TDM dm;
+    ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+    EXPECT_EQ(box.calls.size(), 1u) << box.texts().join(QLatin1Char('|')).toStdString();
     dm.CloseDatabase();
     ASSERT_TRUE(dm.OpenDatabase());
     dm.CloseDatabase();
-    expectSame(reference, fingerprintOf(WC().DatabaseName), QStringLiteral("rebuilt from an empty file"));
+    expectSame(s_reference, fingerprintOf(WC().DatabaseName), QStringLiteral("rebuilt from an empty file"));
 }
 
 TEST(NewYear, AnOlderYearWithoutBuildMarkerIsTakenAsCompleteAndGetsTheMarkerTable) {

@@ -17,6 +17,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "support/TestEnv.h"
+#include "support/Watchdog.h"
 
 #include "core/USchemaUpgrade.h"
 
@@ -79,30 +80,43 @@ QString sharedTemplateFolder() {
 QString buildTemplate(DossierStage stage) {
     const QString name =
         stage == DossierStage::Opened ? QStringLiteral("template-opened.fdb") : QStringLiteral("template-created.fdb");
+    return SharedTestFile(name, [stage](const QString& path) { buildTemplateAt(path, stage); });
+}
+
+} // namespace
+
+QString SharedTestFile(const QString& name, const std::function<void(const QString& path)>& build) {
     const QString shared = sharedTemplateFolder();
     if (shared.isEmpty()) {
         const QString path = dbFolder() + name;
-        buildTemplateAt(path, stage);
+        if (!QFile::exists(path)) build(path);
         return path;
     }
     // One process builds it under a lock, beside its final name, and renames it
-    // when complete; the others wait and copy it.
+    // when complete; the others wait (a wait no case watchdog counts) and use it.
     const QString path = shared + name;
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
-    if (!lock.lock()) throw std::runtime_error("verrou de la base modèle impossible : " + path.toStdString());
+    {
+        const WatchdogPause waiting;
+        if (!lock.lock()) throw std::runtime_error("verrou du fichier partagé impossible : " + path.toStdString());
+    }
     if (!QFile::exists(path)) {
         const QString partial = path + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
-        buildTemplateAt(partial, stage);
+        QFile::remove(partial);
+        try {
+            build(partial);
+        } catch (...) {
+            QFile::remove(partial);
+            throw;
+        }
         if (!QFile::rename(partial, path)) {
             QFile::remove(partial);
-            throw std::runtime_error("base modèle impossible à renommer : " + path.toStdString());
+            throw std::runtime_error("fichier partagé impossible à renommer : " + path.toStdString());
         }
     }
     return path;
 }
-
-} // namespace
 
 QString TemplateDossierPath(DossierStage stage) {
     Template& t = g_templates[stage == DossierStage::Opened ? 0 : 1];

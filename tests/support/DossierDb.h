@@ -5,6 +5,7 @@
 // created on first use in the run's temporary folder; every test that writes
 // works on its own file copy of it, with an open connection, removed afterwards.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <gtest/gtest.h>
 #include "fb/Connection.h"
@@ -20,6 +21,13 @@ enum class DossierStage {
 // Throws fb::Error (or std::runtime_error) when it cannot be built; later calls
 // throw the same failure again without retrying.
 QString TemplateDossierPath(DossierStage stage = DossierStage::Opened);
+
+// A file built once and shared by the test processes of one build of the test
+// program (in NARDEX_TEST_CACHE; without it, once per process): the first
+// process calls build(path) under a lock, the others wait for it. Returns its
+// path; the callers copy it, never write it. A build that throws leaves no file
+// and the exception goes on to the caller.
+QString SharedTestFile(const QString& name, const std::function<void(const QString& path)>& build);
 
 // Places a copy of the template at path (its folder made, a file already there
 // replaced), readable and writable by its owner. False when the copy fails.

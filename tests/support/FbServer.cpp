@@ -1,7 +1,5 @@
 #include "support/FbServer.h"
 
-#include <QLockFile>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,13 +7,13 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
 #include "support/DossierDb.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -25,17 +23,6 @@ QString scriptPath() {
 #else
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../scripts/fb-server.sh");
 #endif
-}
-
-bool portFree(int port) {
-    QTcpServer s;
-    return s.listen(QHostAddress::LocalHost, quint16(port));
-}
-
-int freePort() {
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0)) return 0;
-    return s.serverPort();
 }
 
 bool portAnswers(int port) {
@@ -64,22 +51,22 @@ qint64 processUid(qint64 pid) {
 
 bool processAlive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
-QString g_dbFolder; // copies of the dossier for the server, removed by stop()
-
-// One private server at a time on this machine: test processes run in
-// parallel, and two servers started together raced for the port and the
-// engine's lock folder. Held from the start to the stop (or the process's
-// end: a lock whose process is gone is taken over).
-QLockFile& serverLock() {
-    static QLockFile lock(QDir::tempPath() + QStringLiteral("/nardex-fbserver-test.lock"));
-    return lock;
-}
+// This process's copies of the dossier for the server, removed by stop() or
+// at the process's end.
+QString g_dbFolder;
 
 } // namespace
 
 FbServer& FbServer::instance() {
     static FbServer server;
     return server;
+}
+
+FbServer::~FbServer() {
+    // A server of its own is stopped by the script's watcher once this
+    // process has gone (with the copies inside its folder); on a shared one,
+    // this process's copies go now.
+    if (!m_ownServer && !g_dbFolder.isEmpty()) QDir(g_dbFolder).removeRecursively();
 }
 
 FbServer::FbServer() {
@@ -112,22 +99,15 @@ bool FbServer::useExisting(const QString& dir) {
 }
 
 void FbServer::start() {
-    serverLock().setStaleLockTime(0);
-    if (!serverLock().isLocked() && !serverLock().lock()) {
-        m_error = QStringLiteral("verrou du serveur de test impossible");
-        return;
-    }
     const QString script = scriptPath();
     if (!QFileInfo::exists(script)) {
         m_error = QStringLiteral("script introuvable : ") + script;
         return;
     }
-    int port = qEnvironmentVariableIntValue("NARDEX_FB_SERVER_PORT");
-    if (port <= 0) port = portFree(3051) ? 3051 : freePort();
-    if (port <= 0) {
-        m_error = QStringLiteral("aucun port libre sur 127.0.0.1");
-        return;
-    }
+    // The script picks a free port itself, starting one server at a time on
+    // the machine.
+    const int wanted = qEnvironmentVariableIntValue("NARDEX_FB_SERVER_PORT");
+    const QString port = wanted > 0 ? QString::number(wanted) : QStringLiteral("auto");
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/nardex-fbserver-XXXXXX"));
     if (!dir.isValid()) {
@@ -137,14 +117,17 @@ void FbServer::start() {
     dir.setAutoRemove(false); // the script removes it when it stops the server
     m_dir = dir.path();
 
+    // Waiting for the server (and for another program's server to start
+    // first) is no part of the case that needs it.
+    const WatchdogPause waiting;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NARDEX_FB_OWNER_PID"), QString::number(QCoreApplication::applicationPid()));
     p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral("bash"));
-    p.setArguments({script, QStringLiteral("start"), m_dir, QString::number(port)});
+    p.setArguments({script, QStringLiteral("start"), m_dir, port});
     p.start();
-    const bool finished = p.waitForFinished(120000);
+    const bool finished = p.waitForFinished(300000);
     const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
     if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (!finished) p.kill();
@@ -153,12 +136,12 @@ void FbServer::start() {
         QDir(m_dir).removeRecursively();
         return;
     }
-    m_port = port;
+    m_port = readText(m_dir + QStringLiteral("/port")).toInt();
     m_password = readText(m_dir + QStringLiteral("/SYSDBA.password"));
     m_serverUid = processUid(readText(m_dir + QStringLiteral("/firebird.pid")).toLongLong());
     m_ownServer = true;
-    m_ok = !m_password.isEmpty();
-    if (!m_ok) m_error = QStringLiteral("mot de passe du serveur illisible dans ") + m_dir;
+    m_ok = !m_password.isEmpty() && m_port > 0;
+    if (!m_ok) m_error = QStringLiteral("port ou mot de passe du serveur illisible dans ") + m_dir;
 }
 
 void FbServer::stop() {
@@ -177,7 +160,6 @@ void FbServer::stop() {
     if (!p.waitForFinished(60000)) p.kill();
     m_ownServer = false;
     m_ok = false;
-    if (serverLock().isLocked()) serverLock().unlock();
     if (m_error.isEmpty()) m_error = QStringLiteral("serveur Firebird arrêté");
 }
 
@@ -204,15 +186,22 @@ QString FbServer::copyDossier(const QString& name) {
         return QString();
     }
     if (g_dbFolder.isEmpty()) {
-        if (m_ownServer) {
-            // Inside the server's own folder: gone with it, even after a crash.
-            g_dbFolder = m_dir + QStringLiteral("/db");
-            QDir().mkpath(g_dbFolder);
-        } else {
-            QTemporaryDir d(QDir::tempPath() + QStringLiteral("/nardex-serverdb-XXXXXX"));
-            d.setAutoRemove(false);
-            g_dbFolder = d.path();
+        // A folder of this process's inside the server's own folder: gone with
+        // the server, even after a crash, and apart from the copies of the
+        // other programs that share the server. A server's folder this process
+        // may not write (a server of another user) gets them in the
+        // temporary folder.
+        const QString shared = m_dir + QStringLiteral("/db");
+        const bool inServerDir = QDir().mkpath(shared) && QFileInfo(shared).isWritable();
+        QTemporaryDir d(inServerDir ? shared + QStringLiteral("/XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/nardex-serverdb-XXXXXX"));
+        if (!d.isValid()) {
+            ADD_FAILURE() << "dossier des bases du serveur impossible : " << d.errorString().toStdString();
+            return QString();
         }
+        d.setAutoRemove(false);
+        g_dbFolder = d.path();
+        if (inServerDir) shareWithServer(shared, true);
         shareWithServer(g_dbFolder, true);
     }
     const QString path = g_dbFolder + QLatin1Char('/') + name;

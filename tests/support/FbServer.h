@@ -1,15 +1,19 @@
 #pragma once
 // A real Firebird 3 server on 127.0.0.1 for the tests of several workstations.
 //
-// The first use starts a private server (scripts/fb-server.sh): its own folder in
-// the temporary folder, its own port (NARDEX_FB_SERVER_PORT, else 3051, else a
-// free one when 3051 is taken), its own security database and SYSDBA password.
-// It is stopped by stop(), by the test environment below at the end of the run,
-// or, should the test program die, by the script's watcher when this process
-// has gone.
+// Under CTest, the run's server is shared: the fixture test fbserver.start
+// starts it before the tests and fbserver.stop stops it after them, and every
+// test program is given its folder as NARDEX_FB_SERVER_DIR (CMakeLists.txt).
+// That server is used and left running; each program copies its databases
+// into a folder of its own there, removed when the program ends.
 //
-// A server started beforehand (scripts/test.sh may do it) is used instead when
-// NARDEX_FB_SERVER_DIR names its folder; that one is left running.
+// A test program run alone starts a private server on its first use
+// (scripts/fb-server.sh): its own folder in the temporary folder, its own port
+// (NARDEX_FB_SERVER_PORT, else a free one), its own security database and
+// SYSDBA password. It is stopped by stop(), by the test environment below at
+// the end of the run, or, should the test program die, by the script's watcher
+// when this process has gone. The case watchdog does not count the wait for it
+// to start.
 //
 // When the server cannot be started, ok() is false and error() says why: the
 // tests that need it fail with that message, they are never skipped.
@@ -19,6 +23,7 @@
 class FbServer {
 public:
     static FbServer& instance(); // starts the server on the first call
+    ~FbServer();
 
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }

@@ -16,13 +16,15 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "support/TestEnv.h"
+#include "support/Watchdog.h"
 
 namespace {
 QTemporaryDir* g_home = nullptr;
 
 // Stops the program when one case runs longer than NARDEX_TEST_CASE_TIMEOUT
 // seconds (300 by default), naming that case: a process runs a whole suite, so
-// CTest's own time limit could not tell which case hung.
+// CTest's own time limit could not tell which case hung. The time a case
+// spends in a WatchdogPause (waiting for a lock or a server) is not counted.
 class CaseWatchdog : public ::testing::EmptyTestEventListener {
 public:
     explicit CaseWatchdog(int seconds) : m_limit(seconds), m_thread([this] { watch(); }) {}
@@ -33,6 +35,18 @@ public:
         }
         m_changed.notify_all();
         m_thread.join();
+    }
+
+    void pause() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_paused++ == 0) m_pausedAt = std::chrono::steady_clock::now();
+        m_changed.notify_all();
+    }
+    void resume() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_paused == 0 || --m_paused > 0) return;
+        m_deadline += std::chrono::steady_clock::now() - m_pausedAt;
+        m_changed.notify_all();
     }
 
     void OnTestStart(const ::testing::TestInfo& info) override {
@@ -52,13 +66,13 @@ private:
     void watch() {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_stop) {
-            if (!m_running) {
+            if (!m_running || m_paused > 0) {
                 m_changed.wait(lock);
                 continue;
             }
             const auto deadline = m_deadline;
             if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && m_running && !m_stop &&
-                m_deadline == deadline) {
+                m_paused == 0 && m_deadline == deadline) {
                 std::fprintf(stderr, "\n[  TIMEOUT ] %s: still running after %lld s, stopping the test program\n",
                              m_case.c_str(), static_cast<long long>(m_limit.count()));
                 std::fflush(stderr);
@@ -72,10 +86,14 @@ private:
     std::condition_variable m_changed;
     std::string m_case;
     std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::steady_clock::time_point m_pausedAt;
+    int m_paused = 0;
     bool m_running = false;
     bool m_stop = false;
     std::thread m_thread; // last: starts once the members above exist
 };
+
+CaseWatchdog* g_watchdog = nullptr;
 // A process runs the cases of a suite one after the other: each starts from the
 // working context and the data module as the one before it found them. Fixtures
 // put back what they change (SavedWorkingContext); this is the safety net, and
@@ -120,6 +138,14 @@ void useTestScreen(QTemporaryFile& config) {
 
 QString testHome() { return g_home ? g_home->path() + QLatin1Char('/') : QString(); }
 
+WatchdogPause::WatchdogPause() {
+    if (g_watchdog) g_watchdog->pause();
+}
+
+WatchdogPause::~WatchdogPause() {
+    if (g_watchdog) g_watchdog->resume();
+}
+
 int main(int argc, char** argv) {
     QTemporaryFile screenConfig;
     useTestScreen(screenConfig);
@@ -133,8 +159,10 @@ int main(int argc, char** argv) {
     const int limit = qEnvironmentVariableIntValue("NARDEX_TEST_CASE_TIMEOUT", &ok);
     // The listeners list owns them and deletes them (ending the watchdog's thread) with itself.
     ::testing::UnitTest::GetInstance()->listeners().Append(new CaseIsolation);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new CaseWatchdog(ok && limit > 0 ? limit : 300));
+    g_watchdog = new CaseWatchdog(ok && limit > 0 ? limit : 300);
+    ::testing::UnitTest::GetInstance()->listeners().Append(g_watchdog);
     int rc = RUN_ALL_TESTS();
+    g_watchdog = nullptr;
     g_home = nullptr;
     return rc;
 }
