@@ -49,11 +49,11 @@ const QStringList& Verdict::AllInvariants() {
 // switched on one by one as the mends land.
 std::set<QString> Verdict::HeldBack() {
     static const char* const kHeldBack[] = {
-        "stock.article_is_sum_of_depots", "stock.depot_at_year_end",  "stock.depot_card_end",
-        "stock.depot_statement",          "stock.depot_next_opening", "journal.document_pre_tax",
-        "journal.ticket_pre_tax",         "journal.total_vat",        "paper.lines",
-        "stock.value_next_opening",       "paper.road_pre_tax",       "packaging.listing_cumulative",
-        "packaging.listing_per_type",
+        // The road invoice recomputes a copied document's lines and is a cent
+        // apart on some discounted lines.
+        "paper.road_pre_tax",
+        // The valued stock at 01/01 is a few cents from the one at 31/12.
+        "stock.value_next_opening",
     };
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
