@@ -311,6 +311,7 @@ void TStatementWindow::Prepare() {
     grdSit->statusPanel(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
     grdSit->statusPanel(QStringLiteral("pnlYear"))->setText(QString::number(WC().ExerciseYear));
     grdSit->updateCommands();
+    if (DisplayAtOpening && m_canWrite && btnOk->isEnabled()) Display();
 }
 
 void TStatementWindow::updateOk() {
@@ -657,6 +658,7 @@ void OpenStatement(bool customer, QWidget* parent, qint64 id, const QString& nam
         w->IdParty = id;
         w->edCode->setText(QString::number(id));
         w->lName->setText(name);
+        w->DisplayAtOpening = true;
     }
     w->FromPaymentList = fromPaymentList;
     ShowModal(w.get());

@@ -52,6 +52,9 @@ public:
     const StatementWindowSide& Side() const { return m_side; }
     qint64 IdParty = -1; // read from the settings at creation
     bool FromPaymentList = false; // "Vers." stays off
+    // Opened on a party (from his payments, a list): the statement of the
+    // period is shown as the window opens.
+    bool DisplayAtOpening = false;
     // A customer with this many till tickets in the period gets his statement
     // read as the grid scrolls, its totals read in the background.
     int ReadAsScrolledFrom = 2000;

@@ -403,6 +403,10 @@ void TfrmArticle::fillLookup(QComboBox* cb, const QString& sql) {
     for (; !q.Eof(); q.Next())
         cb->addItem(q.FieldByIndex(1).AsString().trimmed(), QVariant(q.FieldByIndex(0).AsInteger()));
     setComboId(cb, keep);
+    // The longest name shown whole, one added once the window is open (a new
+    // shop's first family) included: the box is at least that wide.
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cb->setMinimumWidth(cb->sizeHint().width());
 }
 
 void TfrmArticle::loadLookups() {

@@ -708,7 +708,14 @@ void TfrmDocList::btnEditClick() {
     // A document given a date in the period may have a number past the bound.
     readNumberBoundAgain();
     // Something was written: the same statement again, on the same document.
-    List->refresh(id > 0 ? QVariant(id) : QVariant());
+    rereadAndCount(id > 0 ? QVariant(id) : QVariant());
+}
+
+void TfrmDocList::rereadAndCount(const QVariant& key) {
+    List->refresh(key);
+    // The count above the list and the items that need rows follow what was
+    // written (a first document in an empty list above all).
+    scheduleCount();
     // The total keeps the conditions in force (a filter stays applied).
     if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(m_terms);
 }
@@ -909,8 +916,7 @@ void TfrmDocList::btnPrintClick() {
 void TfrmDocList::EventReread() {
     if (!m_shown || m_closed) return;
     readNumberBoundAgain();
-    List->refresh(List->currentKey());
-    if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(m_terms);
+    rereadAndCount(List->currentKey());
 }
 
 void TfrmDocList::TypePartyName(QChar c) {

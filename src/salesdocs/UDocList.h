@@ -183,6 +183,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The list's statement again, standing on `key`, then its count and total.
+    void rereadAndCount(const QVariant& key);
     // The window's parts, built in this order by the constructor.
     void buildSearchBar(QVBoxLayout* lay);
     void buildList(QVBoxLayout* lay);

@@ -1,5 +1,7 @@
 #include "ui/Mnemonics.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -60,8 +62,11 @@ QString WithMnemonic(const QString& caption, QStringList& used) {
 
 namespace {
 
+const char* const kMnemonicFirst = "nardexMnemonicFirst";
+
 // The captions' own letters are kept first, in their order, where no
-// earlier caption holds them; the others then get the first free letter.
+// earlier caption holds them; the others then get the first free letter,
+// those given first (GiveMnemonicFirst) before the rest.
 template <class Item>
 void assignLetters(const QList<Item*>& items) {
     QStringList used;
@@ -73,6 +78,7 @@ void assignLetters(const QList<Item*>& items) {
         else
             rest << i;
     }
+    std::stable_partition(rest.begin(), rest.end(), [](Item* i) { return i->property(kMnemonicFirst).toBool(); });
     for (Item* i : rest) {
         const QString given = WithMnemonic(i->text(), used);
         if (given != i->text()) i->setText(given);
@@ -88,11 +94,18 @@ void assignMenu(QMenu* m) {
 
 } // namespace
 
+void GiveMnemonicFirst(QWidget* button) {
+    if (button) button->setProperty(kMnemonicFirst, true);
+}
+
 void AssignMnemonics(QWidget* window) {
     if (!window) return;
-    QList<QPushButton*> buttons;
+    // The buttons shown first: a hidden one (a command kept for its menu
+    // item) answers no Alt+letter and must not hold the letter of one shown.
+    QList<QPushButton*> buttons, hidden;
     for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->window() == window && !b->text().isEmpty()) buttons << b;
+        if (b->window() == window && !b->text().isEmpty()) (b->isVisibleTo(window) ? buttons : hidden) << b;
+    buttons << hidden;
     assignLetters(buttons);
     for (QMenu* m : window->findChildren<QMenu*>()) {
         assignMenu(m);

@@ -19,5 +19,10 @@ QString WithMnemonic(const QString& caption, QStringList& used);
 // The window's push buttons and its own menus' items.
 void AssignMnemonics(QWidget* window);
 
+// The button gets its letter before the window's other buttons without a
+// letter of their own (a list's way in, "Ajouter/Modifier": Alt and its first
+// letter).
+void GiveMnemonicFirst(QWidget* button);
+
 // The letter of a caption's mnemonic (upper case), empty without one.
 QString MnemonicLetter(const QString& caption);

@@ -1,10 +1,12 @@
 #include "ui/Modal.h"
 #include "ui/FormPosition.h"
+#include "ui/KeyboardPath.h"
 #include "ui/Mnemonics.h"
 #include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -70,17 +72,25 @@ void giveKeyboardBack(QWidget* before, QDialog* dlg) {
     before->activateWindow();
 }
 
+// Each command button and menu item of the window answers its own
+// Alt+letter, and an Alt+letter the window has no command for (a greyed
+// "Nouveau") is never typed into its fields.
+void assignLetters(QDialog* dlg) {
+    AssignMnemonics(dlg);
+    for (QLineEdit* e : dlg->findChildren<QLineEdit*>())
+        if (e->window() == dlg) KeepAltLettersOut(e);
+}
+
 } // namespace
 
 int ShowModal(QDialog* dlg) {
     if (ending() || (withoutWindows() && !modalResponder())) return QDialog::Rejected;
     placeInFreeArea(dlg);
-    // Each command button and menu item of the window answers its own Alt+letter.
-    AssignMnemonics(dlg);
+    assignLetters(dlg);
     if (!modalResponder()) {
         TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
         // Captions a window sets as it shows get their letters too.
-        QTimer::singleShot(0, dlg, [dlg] { AssignMnemonics(dlg); });
+        QTimer::singleShot(0, dlg, [dlg] { assignLetters(dlg); });
         const QPointer<QWidget> before = QApplication::activeWindow();
         const int result = dlg->exec();
         giveKeyboardBack(before, dlg);
@@ -89,7 +99,7 @@ int ShowModal(QDialog* dlg) {
     dlg->setResult(0);
     dlg->show();
     ProcessMessages();
-    AssignMnemonics(dlg);
+    assignLetters(dlg);
     // copy: the responder may replace itself while it runs
     ModalResponder r = modalResponder();
     int res = r(dlg);

@@ -23,6 +23,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "ui/KeyboardPath.h"
+#include "ui/Mnemonics.h"
 #include "ui/Modal.h"
 #include "ui/UConfig_Fact_Grid.h"
 #include "ui/UDBGrid.h"
@@ -233,6 +234,26 @@ void TListFrame::finishButtonRow(std::initializer_list<QPushButton*> right) {
     }
     m_buttons->addStretch();
     for (QPushButton* b : right) m_buttons->addWidget(b);
+}
+
+void TListFrame::setOpenCommand(QAction* command) {
+    m_openCommand = command;
+    GiveMnemonicFirst(button(command));
+}
+
+bool TListFrame::openFromEmptyList(QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (mods != Qt::NoModifier || !(enter || key->key() == Qt::Key_Insert)) return false;
+    if (!m_openCommand || !m_openCommand->isEnabled() || !m_openCommand->isVisible() || !isVisible()) return false;
+    if (rowCount() > 0 || (m_model->canFetchMore(QModelIndex()))) return false;
+    // Enter from a field outside the list belongs to that field's window part
+    // (the next field, a search).
+    QWidget* focus = m_watchedWindow ? static_cast<QWidget*>(m_watchedWindow)->focusWidget() : nullptr;
+    if (enter && focus && focus != m_watchedWindow && !isAncestorOf(focus)) return false;
+    key->accept();
+    trigger(m_openCommand);
+    return true;
 }
 
 const TListFrame::Command* TListFrame::find(QAction* action) const {
@@ -794,6 +815,10 @@ void TListFrame::addGridCommands(bool chooserWrites) {
 }
 
 bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A key no part of the window took, on an empty list: the way to a first row.
+    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress &&
+        openFromEmptyList(static_cast<QKeyEvent*>(event)))
+        return true;
     // Back from another window, which may have written rows: the list reads
     // its rows again, on the same row.
     if (watched == m_watchedWindow && event->type() == QEvent::WindowDeactivate) m_leftWindow = true;

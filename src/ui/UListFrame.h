@@ -48,6 +48,7 @@
 
 class QAction;
 class QHBoxLayout;
+class QKeyEvent;
 class TFlowLayout;
 class QLineEdit;
 class QMenu;
@@ -149,7 +150,10 @@ public:
     QAction* addCommand(const QString& name, const QString& caption, int flags, std::function<void()> run,
                         std::function<bool()> enabledWhen = {});
     // The command run by a double click on a row and by Enter in the grid.
-    void setOpenCommand(QAction* command) { m_openCommand = command; }
+    // While the list is empty it is also the way in from the keyboard: Insert
+    // and Enter anywhere in the window run it (a button or a field that takes
+    // the key keeps it), and its button gets its Alt+letter before the others.
+    void setOpenCommand(QAction* command);
     // Runs the command as its button does, but lets exceptions through (the
     // rights check first). Used by the window's own handlers and by tests.
     void execute(QAction* command);
@@ -370,6 +374,9 @@ private:
     };
     const Command* find(QAction* action) const;
     bool mayWrite() const;
+    // Insert or Enter reaching the window while the list is empty: the open
+    // command runs. True when the key was taken.
+    bool openFromEmptyList(QKeyEvent* key);
     void applyColumns();
     // The shown columns' looks, in display order, to put back after a reading.
     std::vector<std::pair<QString, GridLayoutRow>> snapshotLayout() const;

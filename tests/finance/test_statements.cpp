@@ -20,6 +20,8 @@
 //   note 23 (-80) credit; 05/03 financial credit note 24 (30) booked: credit 30.
 //   closing 400 - 50 - 80 - 150 - 30 = 90.
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QLabel>
 #include <algorithm>
 #include <QLineEdit>
@@ -37,6 +39,8 @@
 #include "report/PageModel.h"
 #include "reports/URptSitClient.h"
 #include "reports/WorkTable.h"
+#include "ui/Mnemonics.h"
+#include "ui/Modal.h"
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
 
@@ -346,6 +350,50 @@ TEST_F(Statements, RightsOfEachSide) {
     fromList->FromPaymentList = true;
     fromList->Prepare();
     EXPECT_FALSE(fromList->btnVerse->isEnabled());
+}
+
+// Opened from a customer's payments, the statement shows his rows as it
+// opens; Alt and the letter of OK runs it again on the period typed, which may
+// end on 31 December before the year is over.
+TEST_F(Statements, OpenedOnACustomerItShowsHisRowsAndAltOShowsThePeriodTyped) {
+    const QString yearEnd = FormatDate(QDate(year(), 12, 31));
+    auto asked = window<TfrmSitClient>(7, march(1), yearEnd);
+    clickButton(asked.get(), QStringLiteral("btnOk"));
+    const std::vector<Row> toYearEnd = gridRows(asked->grdSit);
+    asked->reject();
+    asked.reset();
+    ASSERT_GT(toYearEnd.size(), 2u);
+
+    int atOpening = -1;
+    QString letter;
+    std::vector<Row> afterAltO;
+    ModalScript script;
+    script.push([&](QDialog* d) {
+        auto* w = static_cast<TStatementWindow*>(d);
+        QApplication::setActiveWindow(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        atOpening = w->grdSit->rowCount();
+        letter = MnemonicLetter(w->btnOk->text());
+        w->DateDeb->setText(march(1));
+        w->DateFin->setText(yearEnd);
+        w->DateFin->setFocus();
+        QTest::keyClick(w->DateFin, Qt::Key_O, Qt::AltModifier);
+        // The button's letter clicks it a moment later, as the mouse would.
+        for (int i = 0; i < 50 && w->grdSit->rowCount() == atOpening; ++i) QTest::qWait(20);
+        afterAltO = gridRows(w->grdSit);
+        return int(QDialog::Rejected);
+    });
+    // The period kept from the last statement is the whole exercise.
+    {
+        auto w = window<TfrmSitClient>(7, FormatDate(QDate(year(), 1, 1)), yearEnd);
+        w->reject();
+    }
+    OpenStatement(true, nullptr, 7, QStringLiteral("ALPHA"), true);
+    EXPECT_EQ(script.shown, QStringList{QStringLiteral("frmSitClient")});
+    EXPECT_GT(atOpening, int(toYearEnd.size())); // February's rows too
+    EXPECT_EQ(letter, QStringLiteral("O"));
+    EXPECT_EQ(show(afterAltO), show(toYearEnd));
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
 }
 
 TEST_F(Statements, SettingsAreKeptAcrossOpeningsPerSide) {

@@ -1,11 +1,14 @@
 // The article record, the stock-move record it opens, and the shared article
 // routines, on a real dossier database.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include "MasterdataTestUtil.h"
 #include "masterdata/ArtServices.h"
 #include "platform/Format.h"
@@ -384,4 +387,35 @@ TEST_F(Articles, TheStockIsReadOnlyAndLooksIt) {
     // Coloured as the closed fields, not as the fields open for typing.
     EXPECT_EQ(a.edQtSt->palette().color(QPalette::Base), QColor(0xF2, 0xF2, 0xF2));
     EXPECT_EQ(a.edPoids->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+// A new shop's first families, added from the table the window offers as it
+// opens: the family box shows each name whole.
+TEST_F(Articles, AFamilyAddedWhileTheWindowIsOpenIsShownWhole) {
+    exec(QStringLiteral("DELETE FROM FFAM"));
+    MsgBoxScript box({mrYes});
+    ModalScript tables({[&](QDialog*) {
+        for (const char* name : {"QUINCAILLERIE GENERALE", "PEINTURE ET ACCESSOIRES"})
+            addRef(QStringLiteral("FFAM"), QStringLiteral("ID_FAM"), QStringLiteral("LIBELLE"),
+                   QString::fromLatin1(name));
+        return int(QDialog::Rejected);
+    }});
+    TfrmArticle a;
+    a.show();
+    QApplication::processEvents();
+    ASSERT_EQ(box.calls.size(), 1u);
+    ASSERT_EQ(tables.shown.size(), 1);
+    ASSERT_EQ(a.cbFamille->count(), 2);
+    for (int i = 0; i < a.cbFamille->count(); ++i) {
+        a.cbFamille->setCurrentIndex(i);
+        QApplication::processEvents();
+        QStyleOptionComboBox opt;
+        opt.initFrom(a.cbFamille);
+        opt.currentText = a.cbFamille->currentText();
+        const QRect room =
+            a.cbFamille->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, a.cbFamille);
+        const int need = a.cbFamille->fontMetrics().horizontalAdvance(a.cbFamille->currentText());
+        EXPECT_GE(room.width(), need) << a.cbFamille->currentText().toStdString();
+    }
+    a.close();
 }

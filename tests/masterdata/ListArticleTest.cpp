@@ -20,6 +20,9 @@
 #include "ui/UListFrame.h"
 #include "ui/URecordFrame.h"
 #include "ui/UDBGrid.h"
+#include "ui/Mnemonics.h"
+#include "ui/Modal.h"
+#include "masterdata/UArticle.h"
 #include "ui/UQueryModel.h"
 
 using namespace mdtest;
@@ -775,6 +778,61 @@ TEST_F(ArticleList, AltLettersNeverTypeIntoTheSearch) {
     QTest::keyClick(l.edSearch, Qt::Key_O);
     EXPECT_EQ(l.edSearch->text().toUpper(), QStringLiteral("CO"));
     l.close();
+}
+
+// A new shop's empty list: Alt and the letter of "Ajouter/Modifier", Insert and
+// Enter each open the article window on a new article, wherever the list's
+// window left the keyboard.
+TEST_F(ArticleList, AnEmptyListOpensAFirstArticleFromTheKeyboard) {
+    exec(QStringLiteral("DELETE FROM CODE_B"));
+    exec(QStringLiteral("DELETE FROM FART"));
+    MsgBoxScript box;
+    struct Way {
+        const char* name;
+        std::function<void(TfrmListArticle&)> press;
+    };
+    auto keyAt = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return [key, mods](TfrmListArticle& l) {
+            QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : &l;
+            QTest::keyClick(at, key, mods);
+        };
+    };
+    const Way ways[] = {
+        {"Alt+A", keyAt(Qt::Key_A, Qt::AltModifier)},
+        {"Insert", keyAt(Qt::Key_Insert)},
+        {"Enter", keyAt(Qt::Key_Return)},
+        {"Insert from the grid",
+         [](TfrmListArticle& l) {
+             l.List->grid()->setFocus();
+             QTest::keyClick(l.List->grid(), Qt::Key_Insert);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TfrmListArticle l;
+        qint64 openedOn = 0;
+        QString letter;
+        ModalScript script;
+        script.push([&](QDialog* d) {
+            QApplication::setActiveWindow(d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            EXPECT_EQ(l.List->rowCount(), 0);
+            letter = MnemonicLetter(l.List->button(l.mnEdit)->text());
+            way.press(l);
+            // A button's letter clicks it a moment later, as the mouse would.
+            for (int i = 0; i < 50 && script.shown.size() < 2; ++i) QTest::qWait(20);
+            return int(QDialog::Rejected);
+        });
+        script.push([&](QDialog* d) {
+            if (auto* a = qobject_cast<TfrmArticle*>(d)) openedOn = a->IdArt;
+            return int(QDialog::Rejected);
+        });
+        ShowModal(&l);
+        EXPECT_EQ(letter, QStringLiteral("A"));
+        EXPECT_EQ(script.shown, QStringList({QStringLiteral("frmListArticle"), QStringLiteral("frmArticle")}));
+        EXPECT_EQ(openedOn, -1);
+    }
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
 // An article created by another window while the list stays open is in the

@@ -2,6 +2,7 @@
 // filter (party, payment mode, amounts, period) and its cancelling, the sort
 // toggles, the search by number prefix, counts and enabled items, the editor
 // round trip, and the credit-note list on a database without its tables.
+#include <QApplication>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,16 +280,24 @@ TEST_F(DocList, TheEditorOpensOnTheRowAndTheListRereadsAndStaysOnItWhenSomething
     EXPECT_EQ(opened, std::vector<qint64>{11});
     EXPECT_EQ(ids(w), (QStringList{"13", "12", "11"}));
     EXPECT_EQ(currentId(w), QStringLiteral("11"));
-    EXPECT_EQ(w.panel(1)->text(), QStringLiteral("2 BLs")); // counted again only by a filter
-    // An empty list hands the editor the id 0.
+    // The count above follows what the editor wrote.
+    QApplication::processEvents();
+    EXPECT_EQ(w.panel(1)->text(), QStringLiteral("3 BLs"));
+    // An empty list hands the editor the id 0; its first document is counted
+    // and its row items come on.
     exec(QStringLiteral("DELETE FROM FENT_C_CLT"));
     TfrmListBC_Client empty;
     show(empty);
+    ASSERT_EQ(empty.panel(1)->text(), QStringLiteral("0 BLs"));
+    ASSERT_FALSE(empty.mnFilter->isEnabled());
     opened.clear();
     empty.btnEditClick();
     EXPECT_EQ(opened, std::vector<qint64>{0});
     EXPECT_EQ(ids(empty), QStringList{"13"});
     EXPECT_EQ(currentId(empty), QStringLiteral("13"));
+    QApplication::processEvents();
+    EXPECT_EQ(empty.panel(1)->text(), QStringLiteral("1 BLs"));
+    EXPECT_TRUE(empty.mnFilter->isEnabled());
 }
 
 TEST_F(DocList, TheCreditNoteListCreatesItsTablesBeforeItsFirstQuery) {

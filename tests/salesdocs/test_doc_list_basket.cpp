@@ -153,5 +153,7 @@ TEST_F(DocListBasket, AnEventCommittedOnAnotherAttachmentRereadsTheListOnItsRow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.List->rowCount() == 3; }, 5000));
     EXPECT_EQ(ids(w), (QStringList{"3", "2", "1"}));
     EXPECT_EQ(currentId(w), QStringLiteral("1"));
-    EXPECT_EQ(w.panel(1)->text(), QStringLiteral("2 BLs")); // the count waits for the next filter
+    // The count above says the rows shown.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.panel(1)->text() == QStringLiteral("3 BLs"); }, 5000))
+        << w.panel(1)->text().toStdString();
 }

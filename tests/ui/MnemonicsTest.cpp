@@ -1,0 +1,76 @@
+// Alt+letters of a modal window: the buttons shown take their letters before
+// the hidden ones, a list's way in takes its letter before the other buttons,
+// and an Alt+letter the window has no command for is never typed into a field.
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include "support/TestEnv.h"
+#include "ui/Mnemonics.h"
+#include "ui/Modal.h"
+
+namespace {
+
+QPushButton* button(QDialog* d, QHBoxLayout* row, const QString& caption) {
+    auto* b = new QPushButton(caption, d);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+TEST(Mnemonics, ShownButtonsAndTheListsWayInTakeTheirLettersFirst) {
+    QDialog d;
+    auto* row = new QHBoxLayout(&d);
+    // Created in this order, as a window builds its parts.
+    QPushButton* codes = button(&d, row, QStringLiteral("Autres Codes"));
+    QPushButton* open = button(&d, row, QStringLiteral("Ajouter/Modifier"));
+    QPushButton* hiddenShow = button(&d, row, QStringLiteral("Ouvrir la situation"));
+    hiddenShow->hide(); // a command kept for its menu item
+    QPushButton* ok = button(&d, row, QStringLiteral("OK"));
+    GiveMnemonicFirst(open);
+    AssignMnemonics(&d);
+    EXPECT_EQ(MnemonicLetter(open->text()), QStringLiteral("A"));
+    EXPECT_EQ(MnemonicLetter(ok->text()), QStringLiteral("O"));
+    EXPECT_FALSE(MnemonicLetter(codes->text()).isEmpty());
+    EXPECT_NE(MnemonicLetter(codes->text()), QStringLiteral("A"));
+    EXPECT_NE(MnemonicLetter(hiddenShow->text()), QStringLiteral("O"));
+}
+
+// Alt+N on a greyed "Nouveau" is no "N" in the field the user was typing in;
+// a plain letter still types, and a shown command still answers its letter.
+TEST(Mnemonics, AnAltLetterWithoutItsCommandIsNeverTypedIntoAField) {
+    QDialog d;
+    auto* row = new QHBoxLayout(&d);
+    auto* edit = new QLineEdit(&d);
+    edit->setObjectName(QStringLiteral("edName"));
+    row->addWidget(edit);
+    QPushButton* greyed = button(&d, row, QStringLiteral("&Nouveau"));
+    greyed->setEnabled(false);
+    QPushButton* save = button(&d, row, QStringLiteral("&Enregistrer"));
+    int saved = 0;
+    QObject::connect(save, &QPushButton::clicked, [&saved] { ++saved; });
+    QString typed;
+    SetModalResponder([&](QDialog* dlg) {
+        QApplication::setActiveWindow(dlg);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A);
+        QTest::keyClick(edit, Qt::Key_N, Qt::AltModifier);
+        QTest::keyClick(edit, Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_E, Qt::AltModifier);
+        QTest::keyClick(edit, Qt::Key_B);
+        typed = edit->text();
+        // A button's letter clicks it as the mouse would, a moment later.
+        for (int i = 0; i < 50 && saved == 0; ++i) QTest::qWait(20);
+        return int(QDialog::Rejected);
+    });
+    ShowModal(&d);
+    SetModalResponder(nullptr);
+    EXPECT_EQ(typed, QStringLiteral("ab"));
+    EXPECT_EQ(saved, 1);
+}
+
+} // namespace
