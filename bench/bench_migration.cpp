@@ -547,5 +547,5 @@ int main(int argc, char** argv) {
         std::printf("failed: %s\n", e.what());
         return 1;
     }
-    return ok ? 0 : 2;
+    return bench::exitCode(ok);
 }

@@ -366,7 +366,6 @@ void printDigests(fb::Connection& c, const QDate& from, const QDate& to) {
 bool linePrice(int runs) {
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(&dm);
@@ -425,7 +424,7 @@ int main(int argc, char** argv) {
     SetLocaleFormats();
     managerSession();
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
-    if (section == QLatin1String("lineprice")) return linePrice(runs) ? 0 : 1;
+    if (section == QLatin1String("lineprice")) return bench::exitCode(linePrice(runs));
     const bool digests = section == QLatin1String("digest");
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/profit.fdb");
@@ -585,7 +584,7 @@ int main(int argc, char** argv) {
 
     if (!wanted("situation")) {
         SetDM(nullptr);
-        return allMet ? 0 : 1;
+        return bench::exitCode(allMet);
     }
     const QDate yearEnd(2026, 12, 31);
     GlobalSituation s;
@@ -607,5 +606,5 @@ int main(int argc, char** argv) {
     std::printf("  its grouped queries                               %9.1f ms\n", g.b);
     allMet = verdict("situation / grouped queries", g.ratio(), 1.3) && allMet;
     SetDM(nullptr);
-    return allMet ? 0 : 1;
+    return bench::exitCode(allMet);
 }
