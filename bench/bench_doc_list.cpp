@@ -89,7 +89,7 @@ double bareScreen(const QDate& from, const QDate& to, const QString& order, int 
     return timeMs([&] {
         fb::Query q(DM()->NARDEX,
                     QStringLiteral("SELECT FIRST %1 E.ID_FACT, E.NOFACT, E.DFACT, E.ID_CLIENT, C.NOM, "
-                                   "E.MTHT + E.MTTVA + E.MTTMB - E.MTREMISE AS TOT, E.MP FROM FENT_L E LEFT JOIN "
+                                   "E.MTHT + E.MTTVA AS TOT FROM FENT_L E LEFT JOIN "
                                    "FCL C ON C.ID_CLIENT = E.ID_CLIENT WHERE E.DFACT BETWEEN :D AND :F ORDER BY %2")
                         .arg(batch)
                         .arg(order));
@@ -126,7 +126,7 @@ double bareRow(qint64 id) {
     return timeMs([&] {
         fb::Query q(DM()->NARDEX,
                     QStringLiteral("SELECT E.ID_FACT, E.NOFACT, E.DFACT, E.ID_CLIENT, C.NOM, "
-                                   "E.MTHT + E.MTTVA + E.MTTMB - E.MTREMISE AS TOT, E.MP FROM FENT_L E LEFT JOIN "
+                                   "E.MTHT + E.MTTVA AS TOT FROM FENT_L E LEFT JOIN "
                                    "FCL C ON C.ID_CLIENT = E.ID_CLIENT WHERE E.ID_FACT = :ID"));
         q.ParamByName(QStringLiteral("ID")).AsInteger(id);
         for (q.Open(); !q.Eof(); q.Next())

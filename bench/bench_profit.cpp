@@ -60,8 +60,10 @@ using detail::Fill;
 
 namespace {
 
-constexpr int kArticles = 20000, kSoldArticles = 5000, kCustomers = 2000, kSuppliers = 500;
-constexpr int kInvoices = 40000, kPurchases = 4000, kMoves = 10000, kTickets = 100000;
+const int kArticles = bench::sized(20000, 200), kSoldArticles = bench::sized(5000, 50),
+          kCustomers = bench::sized(2000, 20), kSuppliers = bench::sized(500, 5);
+const int kInvoices = bench::sized(40000, 400), kPurchases = bench::sized(4000, 40), kMoves = bench::sized(10000, 100),
+          kTickets = bench::sized(100000, 1000);
 
 std::vector<Fill> fills() {
     return {
