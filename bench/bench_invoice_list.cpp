@@ -392,6 +392,7 @@ int main(int argc, char** argv) {
         std::printf("  message: %s\n", qPrintable(call.text));
         return int(mrOk);
     });
+    bool yearMet = true;
     try {
         if (argc > 2 && QLatin1String(argv[2]) == QLatin1String("year"))
             return bench::exitCode(yearPart(dir.path(), runs));
@@ -423,10 +424,11 @@ int main(int argc, char** argv) {
             "Road invoice of 500 lines: %.2f ms, bare copy %.2f ms: x%.2f "
             "(target 1.5)\n",
             b.road, b.roadBare, b.road / b.roadBare);
-        if (!yearPart(dir.path(), runs)) return 1;
+        verdict("road invoice of 500 lines / bare copy", b.road / b.roadBare, 1.5);
+        yearMet = yearPart(dir.path(), runs);
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return bench::exitCode();
+    return bench::exitCode(yearMet);
 }
