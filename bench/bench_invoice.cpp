@@ -40,9 +40,9 @@ using namespace bench;
 
 namespace {
 
-constexpr int kInvoices = 200000;
+const int kInvoices = bench::sized(200000, 2000);
 constexpr int kBigLines = 500;
-constexpr qint64 kBigId = 100000; // the 500-line invoice, in the middle of the table
+const qint64 kBigId = kInvoices / 2; // the 500-line invoice, in the middle of the table
 
 
 void createDossier(const QString& path, bool filled) {
@@ -150,8 +150,9 @@ int main(int argc, char** argv) {
         const double tAfter = timeIt(runs, [&] { frm.AfterLinesChanged(); });
         const double tAfterBare = timeIt(runs, [&] {
             readLines();
-            dm.WriteStep(
-                [&] { bareTotalsAndPaymentRow(dm, QStringLiteral("FENT"), kBigId, QStringLiteral("F100000"), false); });
+            dm.WriteStep([&] {
+                bareTotalsAndPaymentRow(dm, QStringLiteral("FENT"), kBigId, QStringLiteral("F%1").arg(kBigId), false);
+            });
         });
         std::printf("After a change (totals, header, payment row): %.2f ms, bare %.2f ms: x%.2f (target 1.5)\n", tAfter,
                     tAfterBare, tAfter / tAfterBare);
