@@ -20,11 +20,12 @@ inline QString dayOfRow(int count, int year = 2026) {
     return QStringLiteral("DATEADD(DAY, ((:I - 1) * 365) / %1, DATE '%2-01-01')").arg(count).arg(year);
 }
 
-// A new dossier at `path`, open on `c`, filled by `fills` (triggers off while
-// they run), then `after` run, committed.
+// A new dossier at `path`, open on `c`, filled by `fills` (triggers off and
+// forced writes off while they run), then `after` run, committed, forced
+// writes then on as in the program's dossiers.
 inline void buildDossier(fb::Connection& c, const QString& path, const std::vector<detail::Fill>& fills,
                          const QStringList& after = {}) {
-    createQuickDossier(c, path);
+    createBenchDossier(c, path, false);
     SeedDossierRows(c);
     UpgradeSchema(c);
     if (c.InTransaction()) c.Commit();
@@ -53,6 +54,7 @@ inline void buildDossier(fb::Connection& c, const QString& path, const std::vect
     c.Commit();
     for (const QString& i : indexes) c.ExecuteImmediate(QStringLiteral("SET STATISTICS INDEX %1").arg(i));
     c.Commit();
+    finishFill(c, path);
 }
 
 // Runs `sql` with the parameters of `binds` that it holds and reads every

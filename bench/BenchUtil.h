@@ -1,7 +1,8 @@
 #pragma once
-// Small helpers of the timing programs: medians of repeated runs, a dossier
-// database without forced writes (filled quicker), and the writes of the
-// editors' after-change sequence done bare.
+// Small helpers of the timing programs: medians of repeated runs, the
+// verdicts and checks that make the exit code, a fingerprint of rows, a
+// dossier database, and the writes of the editors' after-change sequence done
+// bare.
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,7 +47,9 @@ inline void resetPeakMemory() {
 }
 
 // The count of runs given as the program's first argument (at least 1), else `fallback`.
+// In the quick run (quickMode below), 1.
 inline int runsArg(int argc, char** argv, int fallback) {
+    if (qEnvironmentVariableIntValue("NARDEX_BENCH_QUICK") == 1) return 1;
     return argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : fallback;
 }
 
@@ -104,11 +107,137 @@ inline PairTimes timeAlternating(int runs, const std::function<void()>& a, const
     return {median(ta), median(tb)};
 }
 
-// One line of figures: the value against its target, and "MISSED" when over.
-inline bool verdict(const char* what, double value, double target, const char* unit = "x") {
-    const bool ok = value <= target;
-    std::printf("  %-58s %8.2f%s (target %.2f%s)%s\n", what, value, unit, target, unit, ok ? "" : "  MISSED");
+// What a timing program measured, checked and missed; its exit code says it.
+struct Outcome {
+    int verdicts = 0; // figures set against their targets
+    int missed = 0; // figures over their targets
+    int failedChecks = 0; // rows not read or written as the bare side did, or nothing measured
+};
+
+inline Outcome& outcome() {
+    static Outcome o;
+    return o;
+}
+
+// The quick run (NARDEX_BENCH_QUICK=1 in the environment): a small dossier
+// and one run of each measure, so that the test run sees each bench read and
+// write what it should; its times are printed, not judged.
+inline bool quickMode() { return qEnvironmentVariableIntValue("NARDEX_BENCH_QUICK") == 1; }
+
+// `n` in a normal run, a hundredth of it (at least `least`) in the quick run.
+inline int sized(int n, int least = 1) { return quickMode() ? std::max(least, n / 100) : n; }
+
+// A check of what was measured: on failure the line says "CHECK FAILED" and
+// the program's exit code is no longer 0.
+inline bool check(const QString& what, bool ok, const QString& detail = QString()) {
+    if (!ok) {
+        ++outcome().failedChecks;
+        std::printf("  CHECK FAILED: %s%s%s\n", qPrintable(what), detail.isEmpty() ? "" : ": ", qPrintable(detail));
+        std::fflush(stdout);
+    }
     return ok;
+}
+
+// The program's side holds rows (`rows` > 0): a measure of nothing is no measure.
+inline bool measuredRows(const QString& what, qint64 rows) {
+    return check(what, rows > 0, QStringLiteral("0 rows, nothing was measured"));
+}
+
+// The program's side read or wrote as many rows as the bare side, and some.
+inline bool sameCount(const QString& what, qint64 program, qint64 bare) {
+    return measuredRows(what, program) &&
+        check(what, program == bare, QStringLiteral("the program %1 rows, the bare side %2").arg(program).arg(bare));
+}
+
+// An order-independent fingerprint of rows: each row's values hashed
+// together, the rows' hashes added, so that two reads of the same rows in
+// another order agree and a changed value, a missing or an extra row do not.
+class Fingerprint {
+public:
+    void addRow(const QVariantList& values) {
+        quint64 h = 1469598103934665603ULL;
+        for (const QVariant& v : values) {
+            const QByteArray b = canonical(v);
+            for (const char ch : b) h = (h ^ quint8(ch)) * 1099511628211ULL;
+            h = (h ^ 0x1f) * 1099511628211ULL;
+        }
+        sum_ += h * 0x9E3779B97F4A7C15ULL + (h >> 29);
+        ++rows_;
+    }
+    // Every field of the row the query stands on.
+    void addRow(fb::Query& q) {
+        QVariantList values;
+        for (int i = 0; i < q.FieldCount(); ++i) values << q.FieldByIndex(i).AsVariant();
+        addRow(values);
+    }
+    qint64 rows() const { return rows_; }
+    quint64 value() const { return sum_ ^ quint64(rows_); }
+    bool operator==(const Fingerprint& o) const { return rows_ == o.rows_ && sum_ == o.sum_; }
+
+private:
+    // Numbers compared as numbers (an integer 5 and a decimal 5.00 agree), the rest as text.
+    static QByteArray canonical(const QVariant& v) {
+        if (v.isNull()) return QByteArrayLiteral("<null>");
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok && v.typeId() != QMetaType::QString) return QByteArray::number(qRound64(d * 10000));
+        return v.toString().trimmed().toUtf8();
+    }
+    quint64 sum_ = 0;
+    qint64 rows_ = 0;
+};
+
+// The same rows on both sides (their count, not zero, and their fingerprint).
+inline bool sameRows(const QString& what, const Fingerprint& program, const Fingerprint& bare) {
+    return sameCount(what, program.rows(), bare.rows()) &&
+        check(what, program == bare,
+              QStringLiteral("the rows differ (fingerprints %1 and %2)")
+                  .arg(program.value(), 0, 16)
+                  .arg(bare.value(), 0, 16));
+}
+
+// Every row of `sql` (with the parameters of `binds` it holds) into a fingerprint.
+inline Fingerprint fingerprintOf(fb::Connection& c, const QString& sql, const std::vector<fb::Binding>& binds = {}) {
+    fb::Query q(c, sql);
+    for (const fb::Binding& b : binds)
+        if (q.HasParam(b.name)) q.ParamByName(b.name).AsVariant(b.value.value());
+    Fingerprint f;
+    for (q.Open(); !q.Eof(); q.Next()) f.addRow(q);
+    return f;
+}
+
+// The first field of the first row of `sql` as an integer (a COUNT), 0 when none.
+inline qint64 countOf(fb::Connection& c, const QString& sql) {
+    fb::Query q(c, sql);
+    q.Open();
+    return q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+}
+
+// One line of figures: the value against its target, and "MISSED" when over.
+// A figure of 0 (or less) was not measured: a failed check, not a verdict.
+inline bool verdict(const char* what, double value, double target, const char* unit = "x") {
+    if (!check(QString::fromUtf8(what), value > 0, QStringLiteral("%1%2, nothing was measured").arg(value).arg(unit)))
+        return false;
+    const bool ok = value <= target;
+    ++outcome().verdicts;
+    if (!ok) ++outcome().missed;
+    std::printf("  %-58s %8.2f%s (target %.2f%s)%s\n", what, value, unit, target, unit, ok ? "" : "  MISSED");
+    std::fflush(stdout);
+    return ok;
+}
+
+// The program's exit code: not 0 when a check failed, when nothing was set
+// against a target, or (but in the quick run, whose times are not judged)
+// when a verdict was MISSED or `ok` is false.
+inline int exitCode(bool ok = true) {
+    const Outcome& o = outcome();
+    if (o.verdicts == 0) check(QStringLiteral("verdicts"), false, QStringLiteral("no figure was set against a target"));
+    std::printf("%d verdicts, %d MISSED, %d failed checks%s\n", o.verdicts, o.missed, o.failedChecks,
+                quickMode() ? " (quick run: times not judged)" : "");
+    std::fflush(stdout);
+    if (o.failedChecks > 0) return 2;
+    if (quickMode()) return 0;
+    return o.missed > 0 || !ok ? 1 : 0;
 }
 
 // The day offset (WC().WorkstationDayOffset) that makes the session's "today"
@@ -128,8 +257,10 @@ inline int lastDayOffset(fb::Connection& c, const QString& table) {
     return last.isValid() ? int(QDate::currentDate().daysTo(last)) : 0;
 }
 
-// Forced writes of the database at `path` on or off (the program's dossiers
-// have them on; a database the benchmark fills has them off).
+// Forced writes of the database at `path` on or off. The program's dossiers
+// have them on, and so every dossier a bench measures; a generator fills with
+// them off, then sets them on. A bench may time forced writes off besides,
+// labelled as such.
 inline void setForcedWrites(const QString& path, bool on) {
     Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
     try {
@@ -147,10 +278,22 @@ inline void setForcedWrites(const QString& path, bool on) {
     st.dispose();
 }
 
-// The benchmark's database writes without waiting for the disk at every page
-// (forced writes off): filled quicker, and the measures compare statements,
-// not fsync.
-inline void forcedWritesOff(const QString& path) { setForcedWrites(path, false); }
+// Whether the database open on `c` has forced writes on.
+inline bool forcedWritesOn(fb::Connection& c) {
+    fb::Query q(c, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+    q.Open();
+    const bool on = !q.Eof() && q.FieldByIndex(0).AsInteger() == 1;
+    q.Close();
+    return on;
+}
+
+// A check that the dossier open on `c` is written as the program writes its
+// dossiers (forced writes on); prints it with the figures.
+inline bool requireForcedWrites(fb::Connection& c, const QString& what = QStringLiteral("the dossier")) {
+    const bool on = forcedWritesOn(c);
+    if (on) std::printf("  %s: forced writes on\n", qPrintable(what));
+    return check(what + QStringLiteral(": forced writes on, as the program's dossiers"), on);
+}
 
 // Runs `sql` for the document `id` (parameter ID_FACT) and reads every field
 // of every row, as a grid shows them; returns the row count.
@@ -165,13 +308,22 @@ inline int readEveryField(fb::Connection& c, const QString& sql, qint64 id) {
     return rows;
 }
 
-// A new dossier database at `path` with the program's schema, forced writes
-// off, open on `c`.
-inline void createQuickDossier(fb::Connection& c, const QString& path) {
+// A new dossier database at `path` with the program's schema, open on `c`;
+// forced writes on as the program's dossiers, or off (`forcedWrites` false)
+// for a generator that fills it then sets them on (finishFill).
+inline void createBenchDossier(fb::Connection& c, const QString& path, bool forcedWrites = true) {
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     CreateDossierSchema(c);
     c.Close();
-    forcedWritesOff(path);
+    setForcedWrites(path, forcedWrites);
+    c.Open(path, WC().DbUser, WC().DbPassword);
+}
+
+// The dossier at `path`, open on `c`, filled: forced writes set on, open again.
+inline void finishFill(fb::Connection& c, const QString& path) {
+    if (c.InTransaction()) c.Commit();
+    c.Close();
+    setForcedWrites(path, true);
     c.Open(path, WC().DbUser, WC().DbPassword);
 }
 
@@ -227,7 +379,8 @@ inline QList<int> firstIds(int count) {
 
 // An import command run unattended: its document picker chooses `ids`, the
 // question "Voulez-vous séparer ..." is answered by `separate` as it stands at
-// the question, "Etes-vous sûr ..." by yes; any other message is printed and
+// the question, "Etes-vous sûr ..." and "... Voulez-vous l'importer de
+// nouveau ?" by yes; any other message is printed and
 // acknowledged.
 inline void answerImportCommand(const QList<int>& ids, const bool& separate) {
     SetModalResponder([ids](QDialog*) {
@@ -238,6 +391,9 @@ inline void answerImportCommand(const QList<int>& ids, const bool& separate) {
     SetMsgBoxResponder([sep](const MsgBoxCall& call) {
         if (call.text.startsWith(QStringLiteral("Voulez-vous séparer"))) return int(*sep ? mrYes : mrNo);
         if (call.text.startsWith(QStringLiteral("Etes-vous sûr"))) return int(mrYes);
+        // A note imported before, imported again: the user who runs the import wants it done
+        // (Ok would act as No and import nothing).
+        if (call.text.contains(QStringLiteral("Voulez-vous l'importer de nouveau"))) return int(mrYes);
         std::printf("  message: %s\n", qPrintable(call.text));
         return int(mrOk);
     });

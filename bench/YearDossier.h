@@ -62,6 +62,15 @@ inline YearSizes tenthOfYear() {
     return n;
 }
 
+// A hundredth of `n` (the same depots, at least one of each): the quick run's year.
+inline YearSizes hundredth(YearSizes n) {
+    for (int* v : {&n.articles, &n.extraBarcodes, &n.customers, &n.customerPrices, &n.suppliers, &n.invoices,
+                   &n.invoiceLines, &n.payments, &n.tickets, &n.ticketLines, &n.purchases, &n.purchaseLines,
+                   &n.stockMoves, &n.transfers, &n.transferLines})
+        *v = std::max(1, *v / 100);
+    return n;
+}
+
 // Change when the generated rows change: the cached file is then made again.
 constexpr int kYearGeneratorVersion = 5;
 
@@ -302,7 +311,7 @@ inline void timed(const char* what, const std::function<void()>& f) {
 
 inline void generate(const QString& path, const YearSizes& n) {
     fb::Connection c;
-    createQuickDossier(c, path);
+    createBenchDossier(c, path, false);
     SeedDossierRows(c);
     UpgradeSchema(c);
     if (c.InTransaction()) c.Commit();
@@ -332,13 +341,16 @@ inline void generate(const QString& path, const YearSizes& n) {
     MarkYearBuilt(c);
     c.Commit();
     c.Close();
+    setForcedWrites(path, true);
 }
 
 } // namespace detail
 
 // The path of the year's dossier, generated at the first call of any timing
 // program (and again when the generator or the schema changed).
-inline QString yearDossierPath(const YearSizes& sizes = YearSizes()) {
+// In the quick run (quickMode), a hundredth of the sizes asked.
+inline QString yearDossierPath(const YearSizes& asked = YearSizes()) {
+    const YearSizes sizes = quickMode() ? hundredth(asked) : asked;
     const QString dir = benchCacheDir();
     // A year of other sizes is kept under a name of its own (its invoices).
     const QString sized =
@@ -348,7 +360,11 @@ inline QString yearDossierPath(const YearSizes& sizes = YearSizes()) {
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
     lock.lock();
-    if (QFileInfo::exists(path)) return path;
+    if (QFileInfo::exists(path)) {
+        // A year generated before its dossiers had forced writes on.
+        setForcedWrites(path, true);
+        return path;
+    }
     const QString partial = path + QStringLiteral(".tmp");
     QFile::remove(partial);
     std::printf("  generating the year's dossier (%d invoices, %d articles) into %s\n", sizes.invoices, sizes.articles,

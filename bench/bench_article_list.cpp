@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
     WC().ShowRunningTotalOn = false;
     const bool pickerOnly = argc > 2 && QByteArray(argv[2]) == "picker";
     try {
-        if (pickerOnly) return measurePicker(dir.path(), runs) ? 0 : 1;
+        if (pickerOnly) return bench::exitCode(measurePicker(dir.path(), runs));
         for (int n : {1000, 100000}) {
             const QString path = dir.path() + QStringLiteral("/ART_%1.FDB").arg(n);
             {
@@ -399,5 +399,5 @@ int main(int argc, char** argv) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

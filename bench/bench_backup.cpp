@@ -1,4 +1,4 @@
-// Time of a backup of a dossier of 200,000 sales lines through the backup
+// Time of a backup of a dossier of a year's 1,000,000 sales lines through the backup
 // window's routine (the shared connection closed, gbak run and checked, the
 // file renamed, the connection opened again), beside the same gbak command run
 // by hand on the same file; and the exit backup.
@@ -31,9 +31,10 @@ using namespace bench;
 
 namespace {
 
-constexpr int kArticles = 5000;
-constexpr int kCustomers = 2000;
-constexpr int kInvoices = 20000; // 10 lines each: 200,000 sales lines
+// A year's sales lines (bench/YearDossier.h); a hundredth in the quick run.
+const int kArticles = bench::sized(25000);
+const int kCustomers = bench::sized(5000);
+const int kInvoices = bench::sized(100000); // 10 lines each: 1,000,000 sales lines
 constexpr int kLinesPerInvoice = 10;
 
 
@@ -101,6 +102,11 @@ int main(int argc, char** argv) {
             c.Commit();
             c.Close();
         }
+        {
+            fb::Connection c;
+            c.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
+            requireForcedWrites(c);
+        }
         std::printf("Dossier: %d articles, %d customers, %d sales lines (%lld bytes), built in %.0f ms\n", kArticles,
                     kCustomers, kInvoices * kLinesPerInvoice, QFileInfo(wc.DatabaseName).size(), ms(t));
         const QString gbak = GbakProgram();
@@ -158,12 +164,18 @@ int main(int argc, char** argv) {
         const double w = median(windowTimes), h = median(handTimes), x = median(exitTimes);
         std::printf("Backup file: %lld bytes\n", QFileInfo(byWindow).size());
         std::printf("gbak by hand:              %8.0f ms\n", h);
-        std::printf("window's BackupTo:         %8.0f ms  (%.2f x by hand; target 1.2)\n", w, w / h);
+        std::printf("window's BackupTo:         %8.0f ms\n", w);
+        // Both backups hold the dossier: files of the same size, near enough (their headers' dates).
+        const qint64 sw = QFileInfo(byWindow).size(), sh = QFileInfo(byHand).size();
+        measuredRows(QStringLiteral("the window's backup file (bytes)"), sw);
+        check(QStringLiteral("the window's backup against the one by hand"), sh > 0 && qAbs(sw - sh) * 100 <= sh,
+              QStringLiteral("%1 bytes, by hand %2").arg(sw).arg(sh));
+        verdict("window's BackupTo / gbak by hand", h > 0 ? w / h : 0, 1.2);
         std::printf("exit backup (RunExitBackup): %6.0f ms  (%.2f x by hand)\n", x, x / h);
         SetDM(nullptr);
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

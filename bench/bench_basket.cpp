@@ -133,12 +133,13 @@ int main(int argc, char** argv) {
             }));
         }
         const double c = median(command), b = median(bare);
-        std::printf("\"Ajouter tout\" over 100,000 articles: %.1f ms, bare UPDATE %.1f ms (ratio %.2f), %d marked\n", c,
-                    b, b > 0 ? c / b : 0.0, marked);
+        std::printf("\"Ajouter tout\" over 100,000 articles: %.1f ms, bare UPDATE %.1f ms, %d marked\n", c, b, marked);
+        bench::measuredRows(QStringLiteral("articles marked by \"Ajouter tout\""), marked);
+        bench::verdict("\"Ajouter tout\" / bare UPDATE", b > 0 ? c / b : 0.0, 1.3);
         SetDM(nullptr);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

@@ -518,7 +518,7 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(0, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int runs = quickMode() ? 1 : argc > 1 ? qMax(0, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     const int wholeRuns = argc > 2 ? qMax(0, QString::fromLocal8Bit(argv[2]).toInt()) : 0;
     const QStringList chosen =
         argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
@@ -528,5 +528,5 @@ int main(int argc, char** argv) {
     WC().ServerAddress.clear();
     bool allMet = measure("a tenth of the year", tenthOfYear(), runs, chosen);
     allMet = measure("the year", YearSizes(), wholeRuns, chosen) && allMet;
-    return allMet ? 0 : 1;
+    return bench::exitCode(allMet);
 }

@@ -129,8 +129,8 @@ double timeVoucher(const QString& path) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int others = argc > 1 ? std::max(0, atoi(argv[1])) : 5000;
-    const int otherLines = argc > 2 ? std::max(0, atoi(argv[2])) : 200000;
+    const int others = argc > 1 ? std::max(0, atoi(argv[1])) : sized(5000);
+    const int otherLines = argc > 2 ? std::max(0, atoi(argv[2])) : sized(200000);
     WC().ExerciseYear = 2024;
     WC().PrintOldBalance = true;
     QTemporaryDir dir;
@@ -153,5 +153,5 @@ int main(int argc, char** argv) {
     std::printf("  dossier with that customer only                       %8.2f ms\n", a);
     std::printf("  with %d other customers and %d sales lines  %8.2f ms  (%+.1f %%)\n", others, otherLines, b,
                 (b - a) / a * 100);
-    return std::abs(b - a) / a <= 0.20 ? 0 : 1;
+    return bench::exitCode(bench::verdict("with the other customers / alone", b / a, 1.2));
 }

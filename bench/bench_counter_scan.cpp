@@ -51,7 +51,7 @@ constexpr qint64 kClient = 1;
 // one counter sale of 200 lines with its payment row.
 void createDossier(const QString& path, int articles) {
     fb::Connection c;
-    createQuickDossier(c, path);
+    createBenchDossier(c, path);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                        "INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, P_VENTE, P_HA, TVA, QT_ST, VISIBLE) VALUES (:I, "
@@ -313,7 +313,7 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 100;
+    const int runs = quickMode() ? 5 : argc > 1 ? std::max(5, atoi(argv[1])) : 100;
     WorkingContext& wc = WC();
     wc.CurrentUserId = 1;
     wc.CurrentUserName = QStringLiteral("MANAGER");
@@ -379,5 +379,5 @@ int main(int argc, char** argv) {
     show("1,000 articles", small);
     std::printf("  catalogue growth: %.2f (target 1.5)\n", big.scan / small.scan);
     if (!messages.isEmpty()) std::printf("  messages: %s\n", qPrintable(messages.join(QLatin1Char('|'))));
-    return 0;
+    return bench::exitCode();
 }

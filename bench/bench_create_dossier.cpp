@@ -19,6 +19,7 @@
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
 #include "core/WorkingContext.h"
+#include "BenchUtil.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -81,7 +82,7 @@ double createWithIsql(const QString& isql, const QString& path, const QString& s
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int runs = bench::runsArg(argc, argv, 3);
 
     QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
     if (isql.isEmpty()) isql = QStandardPaths::findExecutable(QStringLiteral("isql"));
@@ -120,5 +121,5 @@ int main(int argc, char** argv) {
     const double ratio = bestProgram / bestIsql;
     std::printf("create dossier (best of %d): program %.1f ms, isql-fb %.1f ms, ratio %.2f (target <= 1.50)\n", runs,
                 bestProgram, bestIsql, ratio);
-    return ratio <= 1.5 ? 0 : 3;
+    return bench::exitCode(bench::verdict("create dossier: program / isql-fb", ratio, 1.5));
 }

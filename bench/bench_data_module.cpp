@@ -31,9 +31,9 @@ using namespace bench;
 
 namespace {
 
-constexpr int kArticles = 100000;
-constexpr int kCustomers = 5000;
-constexpr int kInvoices = 20000; // 10 lines each: 200,000 sales lines
+const int kArticles = bench::sized(100000, 1000);
+const int kCustomers = bench::sized(5000, 50);
+const int kInvoices = bench::sized(20000, 200); // 10 lines each: 200,000 sales lines
 constexpr int kLinesPerInvoice = 10;
 constexpr int kScreenRows = 40;
 
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
                     kInvoices * kLinesPerInvoice);
         {
             fb::Connection c;
-            createQuickDossier(c, path);
+            createBenchDossier(c, path);
             fill(c);
             c.Close();
         }
@@ -237,10 +237,8 @@ int main(int argc, char** argv) {
         std::printf("\nArticle grid, first screen (%d rows of %d articles, model reads its first %d):\n", kScreenRows,
                     kArticles, UQueryModel().firstBatch());
         std::printf(
-            "  model %.3f ms; bare SQL open + %d rows %.3f ms (ratio %.2f), open + %d rows %.3f ms (ratio %.2f); "
-            "target < 100 ms: %s\n",
-            gModel, kScreenRows, gBare, gModel / gBare, firstBatch, gBareBatch, gModel / gBareBatch,
-            gModel < 100 ? "met" : "MISSED");
+            "  model %.3f ms; bare SQL open + %d rows %.3f ms (ratio %.2f), open + %d rows %.3f ms (ratio %.2f)\n",
+            gModel, kScreenRows, gBare, gModel / gBare, firstBatch, gBareBatch, gModel / gBareBatch);
         std::printf("  plan: %s\n", qPrintable(planOf(c, gridSql)));
         std::printf("  (ordered by a column without index, %s: %.3f ms)\n", qPrintable(planOf(c, unindexedSql)),
                     gSorted);
@@ -255,14 +253,19 @@ int main(int argc, char** argv) {
         std::printf("\nCustomer balance statement with an index on FVCR (ID_CLIENT): %.3f ms (%s)\n", tIndexed,
                     qPrintable(planOf(c, balanceSql).section(QLatin1Char('\n'), 0, 0)));
         const double rb = tService / qMin(tBare, tPrepared), rs = sService / qMin(sBare, sPrepared);
-        std::printf(
-            "\nTargets (against the faster bare form): balance ratio %.2f %s, stock ratio %.2f %s (limit 1.30)\n", rb,
-            rb <= 1.3 ? "met" : "MISSED", rs, rs <= 1.3 ? "met" : "MISSED");
+        std::printf("\nTargets (against the faster bare form):\n");
+        bench::check(QStringLiteral("PartyBalanceAt against its bare SQL"),
+                     viaService.toString(2) == viaSql.toString(2));
+        bench::check(QStringLiteral("ArticleStockAt against its bare SQL"),
+                     stockService.toString() == stockSqlValue.toString());
+        bench::verdict("balance service / bare SQL", rb, 1.3);
+        bench::verdict("stock service / bare SQL", rs, 1.3);
+        bench::verdict("article grid, first screen", gModel, 100, " ms");
         if (cells < 0) std::printf("%d\n", cells);
         c.Close();
     } catch (const fb::Error& e) {
         std::fprintf(stderr, "Erreur : %s\n", qPrintable(e.message()));
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

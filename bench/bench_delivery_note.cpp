@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
         auto line = [&](const char* what, double small, double large) {
             std::printf("%-28s only the document %.2f ms, 200,000 sales lines %.2f ms (ratio %.2f)\n", what, small,
                         large, small > 0 ? large / small : 0.0);
+            bench::verdict(what, small > 0 ? large / small : 0.0, 1.2);
         };
         line("delivery note, 30 lines:", t[0].note, t[1].note);
         line("balance variant, 30 lines:", t[0].balance, t[1].balance);
@@ -143,5 +144,5 @@ int main(int argc, char** argv) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
@@ -63,29 +64,11 @@ double timeIt(int runs, const std::function<void()>& f) {
     return median(times);
 }
 
-void forcedWritesOff(const QString& path) {
-    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
-    try {
-        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
-        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
-        dpb->insertInt(&st, isc_dpb_force_write, 0);
-        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
-            &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        att->detach(&st);
-        dpb->dispose();
-    } catch (const Firebird::FbException&) {
-        std::printf("  (forced writes stay on)\n");
-    }
-    st.dispose();
-}
-
 void createDossier(const QString& path, bool filled) {
     fb::Connection c;
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     CreateDossierSchema(c);
     c.Close();
-    forcedWritesOff(path);
     c.Open(path, WC().DbUser, WC().DbPassword);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
@@ -182,7 +165,7 @@ double newHeaderTime(const QString& path, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    const int runs = bench::runsArg(argc, argv, 30);
     QTemporaryDir dir;
     const QString full = dir.path() + QStringLiteral("/BENCH_NARDEX_2026.FDB");
     const QString empty = dir.path() + QStringLiteral("/EMPTY_NARDEX_2026.FDB");
@@ -247,6 +230,8 @@ int main(int argc, char** argv) {
         });
         std::printf("After a change (lines, totals, header): %.2f ms, bare %.2f ms (%d rows): x%.2f (target 1.5)\n",
                     tAfter, tAfterBare, rows, tAfter / tAfterBare);
+        bench::sameCount(QStringLiteral("the note's lines, editor and bare"), frm.LineCount, rows);
+        bench::verdict("after-change sequence / bare", tAfter / tAfterBare, 1.5);
         {
             // The header's HT is the sum of the grid's discounted line amounts.
             fb::Query q(
@@ -256,9 +241,10 @@ int main(int argc, char** argv) {
                                "WHERE E.ID_FACT=:ID"));
             q.ParamByName(QStringLiteral("ID")).AsInteger(kBigId);
             q.Open();
-            std::printf("  header HT %s, the grid's line amounts add up to %s\n",
-                        qPrintable(q.FieldByIndex(0).AsDecimal().toString(2)),
-                        qPrintable(q.FieldByIndex(1).AsDecimal().toString(2)));
+            const QString ht = q.FieldByIndex(0).AsDecimal().toString(2);
+            const QString lines = q.FieldByIndex(1).AsDecimal().toString(2);
+            std::printf("  header HT %s, the grid's line amounts add up to %s\n", qPrintable(ht), qPrintable(lines));
+            bench::check(QStringLiteral("the header's HT is its lines' sum"), ht == lines);
         }
 
         // --- deleting the first line ---
@@ -280,6 +266,7 @@ int main(int argc, char** argv) {
         });
         std::printf("Deleting the first line: %.2f ms, bare %.2f ms: x%.2f (target 1.5); %d lines left\n", tDelete,
                     tDeleteBare, tDelete / tDeleteBare, frm.LineCount);
+        bench::verdict("delete of a line / bare", tDelete / tDeleteBare, 1.5);
         frm.hide();
         SetDM(nullptr);
         dm.NARDEX.Close();
@@ -291,10 +278,11 @@ int main(int argc, char** argv) {
             "New note (proposal and save): %.2f ms on %d notes, %.2f ms on an empty dossier: x%.2f (target "
             "2)\n",
             tNewFull, kNotes, tNewEmpty, tNewFull / tNewEmpty);
+        bench::verdict("new note, full / empty dossier", tNewFull / tNewEmpty, 2);
         std::printf("Messages shown: %d\n", messages);
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

@@ -81,5 +81,5 @@ int main(int argc, char** argv) {
     const bench::PairTimes t = bench::timeAlternating(
         bench::runsArg(argc, argv, 15), [&] { WriteDocExport(m, s, ours); }, [&] { Bare(s, bare); });
     std::printf("500-line export: %.1f ms; bare libxlsxwriter: %.1f ms\n", t.a, t.b);
-    return bench::verdict("export against bare libxlsxwriter", t.ratio(), 1.2) ? 0 : 1;
+    return bench::exitCode(bench::verdict("export against bare libxlsxwriter", t.ratio(), 1.2));
 }

@@ -2,14 +2,16 @@
 // its first screen at opening, after a filter over the whole year (given
 // through the filter dialog, timed from its "Appliquer") and after a sort,
 // and the re-reading on the kind's event keeping the row, each beside the
-// list's own statement run bare on the same connection with the same values,
-// its first screen of rows read (target: within 1.3 times); then the year's
+// statement a careful engineer would write for the same screen (the notes
+// with their customers and totals, written here, not the list's), run bare on
+// the same connection, its first screen of rows read and checked against the
+// list's (target: within 1.3 times); then the year's
 // opening and filter against the same on 2,000 notes. The two dossiers are
 // measured in turns. Then June down the numbers (the default order), June
 // and December up them, each with the bound on the numbers and without it
-// (the daily numbers turn it off), in turns; each bounded one beside its own
-// statement run bare (the bound as the list found it), so that the growth of
-// the engine's part shows beside the list's.
+// (the daily numbers turn it off), in turns; each bounded one beside the
+// same bare statement, so that the growth of the engine's part shows beside
+// the list's.
 //
 // The notes run through the calendar year of the day the program runs, and
 // "today" is the dossier's last day: a shop's dossier after a year is seen at
@@ -78,20 +80,62 @@ struct Figures {
     PeriodFigures bounded, plain;
 };
 
-// The list's statement now, bound with its values, its first screen read.
-double bare(TfrmDocList& w) {
-    const QString sql = w.List->currentSql();
-    const auto terms = w.List->filter();
-    const int batch = w.List->model()->firstBatch();
+// What a careful engineer would write for the list's first screen, independent
+// of the list's statement: the notes of the period with their customers' names
+// and totals, in the order asked, the first `batch` read. The first row's key
+// into `firstId`, the rows read into `rows`.
+double bareScreen(const QDate& from, const QDate& to, const QString& order, int batch, qint64* firstId = nullptr,
+                  int* rows = nullptr) {
     return timeMs([&] {
-        fb::Query q(DM()->NARDEX, sql);
-        for (const auto& t : terms)
-            for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT FIRST %1 E.ID_FACT, E.NOFACT, E.DFACT, E.ID_CLIENT, C.NOM, "
+                                   "E.MTHT + E.MTTVA AS TOT FROM FENT_L E LEFT JOIN "
+                                   "FCL C ON C.ID_CLIENT = E.ID_CLIENT WHERE E.DFACT BETWEEN :D AND :F ORDER BY %2")
+                        .arg(batch)
+                        .arg(order));
+        q.ParamByName(QStringLiteral("D")).AsDate(from);
+        q.ParamByName(QStringLiteral("F")).AsDate(to);
         q.Open();
-        for (int i = 0; i < batch && !q.Eof(); ++i, q.Next())
+        int n = 0;
+        if (firstId) *firstId = q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
+        for (; n < batch && !q.Eof(); ++n, q.Next())
+            for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+        if (rows) *rows = n;
+    });
+}
+
+// The first screen bare, in `order`, for the period the list shows; with
+// `checked`, its first row and its count set against the list's.
+double bare(TfrmDocList& w, const QString& order, bool checked = false) {
+    qint64 first = -1;
+    int rows = 0;
+    const int batch = w.List->model()->firstBatch();
+    const double t = bareScreen(w.ListFilter.DateD, w.ListFilter.DateF, order, batch, &first, &rows);
+    if (checked) {
+        sameCount(QStringLiteral("the list's first screen"), std::min(w.List->rowCount(), batch), rows);
+        check(QStringLiteral("the list's first row"), w.List->value(0, QStringLiteral("ID_FACT")).toLongLong() == first,
+              QStringLiteral("the list %1, bare %2")
+                  .arg(w.List->value(0, QStringLiteral("ID_FACT")).toLongLong())
+                  .arg(first));
+    }
+    return t;
+}
+
+// One note re-read bare, with its customer's name and total.
+double bareRow(qint64 id) {
+    return timeMs([&] {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT E.ID_FACT, E.NOFACT, E.DFACT, E.ID_CLIENT, C.NOM, "
+                                   "E.MTHT + E.MTTVA AS TOT FROM FENT_L E LEFT JOIN "
+                                   "FCL C ON C.ID_CLIENT = E.ID_CLIENT WHERE E.ID_FACT = :ID"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        for (q.Open(); !q.Eof(); q.Next())
             for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
     });
 }
+
+const QString kDown = QStringLiteral("E.NOFACT DESC");
+const QString kUp = QStringLiteral("E.NOFACT");
 
 // The measures of each run, on one dossier.
 struct PeriodSamples {
@@ -121,13 +165,13 @@ void measurePeriods(PeriodSamples& s, bool bounded) {
     w.ListFilter.DateD = QDate(WC().ExerciseYear, 6, 1);
     w.ListFilter.DateF = QDate(WC().ExerciseYear, 6, 30);
     s.juneDown.push_back(timeMs([&] { w.ApplyFilter(); }));
-    if (bounded) s.juneDownBare.push_back(bare(w));
+    if (bounded) s.juneDownBare.push_back(bare(w, kDown, true));
     s.juneUp.push_back(timeMs([&] { w.SortBy(QStringLiteral("NOFACT")); }));
-    if (bounded) s.juneUpBare.push_back(bare(w));
+    if (bounded) s.juneUpBare.push_back(bare(w, kUp, true));
     w.ListFilter.DateD = QDate(WC().ExerciseYear, 12, 1);
     w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
     s.decemberUp.push_back(timeMs([&] { w.ApplyFilter(); }));
-    if (bounded) s.decemberUpBare.push_back(bare(w));
+    if (bounded) s.decemberUpBare.push_back(bare(w, kUp, true));
     w.close();
     WC().DocNumberFormat = format;
 }
@@ -159,16 +203,16 @@ double filterOverTheYear(TfrmListBL& w) {
 void measureOnce(Samples& s) {
     TfrmListBL w;
     s.open.push_back(timeMs([&] { w.show(); }));
-    s.openBare.push_back(bare(w));
+    s.openBare.push_back(bare(w, kDown, true));
     s.readEnd.push_back(timeMs([&] { w.List->model()->fetchAll(); }));
     s.filter.push_back(filterOverTheYear(w));
-    s.filterBare.push_back(bare(w));
+    s.filterBare.push_back(bare(w, kDown, true));
     s.sort.push_back(timeMs([&] { w.SortBy(QStringLiteral("TOT")); }));
-    s.sortBare.push_back(bare(w));
+    s.sortBare.push_back(bare(w, QStringLiteral("TOT")));
     w.SortBy(QStringLiteral("TOT"));
     w.List->setCurrentRow(5);
     s.event.push_back(timeMs([&] { w.EventReread(); }));
-    s.eventBare.push_back(bare(w));
+    s.eventBare.push_back(bareRow(w.List->currentKey().toLongLong()));
     w.close();
 }
 
@@ -186,7 +230,7 @@ int main(int argc, char** argv) {
     try {
         // Both dossiers made first, then measured in turns (each first every
         // other run), so that a change of the machine's load falls on both.
-        const int sizes[] = {2000, 200000};
+        const int sizes[] = {sized(2000, 20), sized(200000, 2000)};
         std::vector<std::unique_ptr<TDM>> dms;
         std::vector<int> dayOffsets;
         for (int n : sizes) {
@@ -221,8 +265,8 @@ int main(int argc, char** argv) {
             // target > 0: the ratio the list promises against its bare statement.
             auto line = [](const char* what, double list, double b, double target = 0) {
                 const double ratio = b > 0 ? list / b : 0.0;
-                std::printf("  %-28s list %8.2f ms, bare SQL %8.2f ms (ratio %.2f)%s\n", what, list, b, ratio,
-                            target > 0 && ratio > target ? "  MISSED" : "");
+                std::printf("  %-28s list %8.2f ms, bare SQL %8.2f ms (ratio %.2f)\n", what, list, b, ratio);
+                if (target > 0) verdict(what, ratio, target);
             };
             std::printf("%6d delivery notes:\n", sizes[i]);
             line("opening (first screen)", f.open, f.openBare, 1.3);
@@ -249,8 +293,10 @@ int main(int argc, char** argv) {
         const Figures& s = figures.front();
         const Figures& y = figures.back();
         auto grown = [](const char* what, double big, double little, double target) {
-            std::printf("  %-28s 200,000 against 2,000: x%.2f%s\n", what, little > 0 ? big / little : 0.0,
-                        target > 0 && little > 0 && big / little > target ? "  MISSED" : "");
+            std::printf("  %-28s 200,000 against 2,000: x%.2f\n", what, little > 0 ? big / little : 0.0);
+            if (target > 0)
+                verdict(qPrintable(QString::fromUtf8(what) + QStringLiteral(", the year / 2,000")),
+                        little > 0 ? big / little : 0.0, target);
         };
         grown("opening (first screen)", y.open, s.open, 1.2);
         grown("filter over the year", y.filter, s.filter, 1.2);
@@ -269,5 +315,5 @@ int main(int argc, char** argv) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

@@ -2,12 +2,12 @@
 //
 //   bench_doc_listing [runs]     (default 1)
 //
-// The year's 200,000 invoices, one row each, to PDF, beside the time of its
-//    queries (the documents and the customers, every field read) plus painting
-//    the same pages straight to PDF.
-// A month of invoices with their article lines, to PDF, beside its queries
-//    (the documents, the customers and the lines a block of documents at a
-//    time, as the listing reads them) plus painting.
+// The year's 200,000 invoices, one row each, to PDF, beside the time of one
+//    statement of the documents with their customers' names (every field
+//    read) plus painting the same pages straight to PDF.
+// A month of invoices with their article lines, to PDF, beside the statements
+//    a careful engineer would write for them (the documents with their
+//    customers, the period's lines in one statement) plus painting.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -32,37 +32,33 @@ void readAll(fb::Query& q) {
     q.Close();
 }
 
-// The listing's own statements, run bare: the documents of the period, the
-// customers, and (with the detail) the lines of each block of 250 documents.
-void bareQueries(fb::Connection& c, const QDate& first, const QDate& last, bool lines) {
+// What a careful engineer would write for the same pages, independent of the
+// listing's statements: the documents of the period with their customers'
+// names in one statement, and (with the detail) every line of the period's
+// documents in a second one, in the documents' order. Returns the documents read.
+qint64 bareQueries(fb::Connection& c, const QDate& first, const QDate& last, bool lines) {
     fb::Query h(c,
-                QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, DATE_ECH, ID_CLIENT, MTHT, MTTVA, MTREMISE, MTTMB, "
-                               "MT_TH FROM FENT WHERE DFACT >= :DATE_D AND DFACT <= :DATE_F ORDER BY NOFACT, ID_FACT"));
-    h.ParamByName(QStringLiteral("DATE_D")).AsDate(first);
-    h.ParamByName(QStringLiteral("DATE_F")).AsDate(last);
-    std::vector<qint64> ids;
+                QStringLiteral("SELECT E.ID_FACT, E.NOFACT, E.DFACT, E.DATE_ECH, E.ID_CLIENT, E.MTHT, E.MTTVA, "
+                               "E.MTREMISE, E.MTTMB, E.MT_TH, C.NOM FROM FENT E LEFT JOIN FCL C ON C.ID_CLIENT = "
+                               "E.ID_CLIENT WHERE E.DFACT BETWEEN :D AND :F ORDER BY E.NOFACT, E.ID_FACT"));
+    h.ParamByName(QStringLiteral("D")).AsDate(first);
+    h.ParamByName(QStringLiteral("F")).AsDate(last);
+    qint64 documents = 0;
     for (h.Open(); !h.Eof(); h.Next()) {
         for (int i = 0; i < h.FieldCount(); ++i) (void)h.FieldByIndex(i).AsVariant();
-        ids.push_back(h.FieldByIndex(0).AsInteger());
+        ++documents;
     }
     h.Close();
-    fb::Query cl(c, QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL"));
-    readAll(cl);
-    if (!lines) return;
-    constexpr int chunk = 250;
-    QStringList marks;
-    for (int i = 0; i < chunk; ++i) marks << QStringLiteral(":ID%1").arg(i);
-    for (size_t from = 0; from < ids.size(); from += chunk) {
-        fb::Query l(c,
-                    QStringLiteral("SELECT A.ID_FACT, A.NUM, B.DESIG, A.QTE, A.P_UNIT, A.REMISE, A.TVA FROM FDET A "
-                                   "LEFT JOIN FART B ON A.ID_ART = B.ID_ART WHERE A.CTL = :CTL AND A.ID_FACT IN "
-                                   "(%1) ORDER BY A.ID_FACT, A.NUM, A.ID_ART")
-                        .arg(marks.join(QStringLiteral(", "))));
-        l.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
-        for (int i = 0; i < chunk; ++i)
-            l.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(ids[std::min(from + i, ids.size() - 1)]);
-        readAll(l);
-    }
+    if (!lines) return documents;
+    fb::Query l(c,
+                QStringLiteral("SELECT A.ID_FACT, A.NUM, B.DESIG, A.QTE, A.P_UNIT, A.REMISE, A.TVA FROM FENT E "
+                               "JOIN FDET A ON A.ID_FACT = E.ID_FACT LEFT JOIN FART B ON B.ID_ART = A.ID_ART "
+                               "WHERE E.DFACT BETWEEN :D AND :F AND A.CTL = '1' ORDER BY E.NOFACT, E.ID_FACT, "
+                               "A.NUM, A.ID_ART"));
+    l.ParamByName(QStringLiteral("D")).AsDate(first);
+    l.ParamByName(QStringLiteral("F")).AsDate(last);
+    readAll(l);
+    return documents;
 }
 
 struct Figure {
@@ -90,6 +86,8 @@ Figure measure(fb::Connection& c, const QTemporaryDir& dir, int runs, const QDat
         f.pages = model.count();
         f.documents = l.RowsRead();
     }
+    sameCount(QStringLiteral("the listing's documents"), f.documents, bareQueries(c, first, last, detail));
+    measuredRows(QStringLiteral("the listing's pages"), f.pages);
     f.t = timeAlternating(
         runs,
         [&] {
@@ -150,5 +148,5 @@ int main(int argc, char** argv) {
     std::printf("  queries + pages straight to PDF %9.1f ms\n", month.t.b);
     verdict("listing / (queries + painting)", month.t.ratio(), 1.3);
     SetDM(nullptr);
-    return 0;
+    return bench::exitCode();
 }

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     WC().CurrentUserName = QStringLiteral("MANAGER");
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().ShowRunningTotalOn = false;
-    const int n = 100000;
+    const int n = bench::sized(100000, 1000);
     try {
         const QString path = dir.path() + QStringLiteral("/ART.FDB");
         {
@@ -100,11 +100,12 @@ int main(int argc, char** argv) {
         const double s = median(search), b = median(bare);
         std::printf("%6d articles: first screen %.2f ms; search per keystroke %.2f ms, bare SQL %.2f ms (ratio %.2f)\n",
                     n, median(first), s, b, b > 0 ? s / b : 0.0);
+        bench::verdict("picker search per keystroke / bare SQL", b > 0 ? s / b : 0.0, 1.3);
         FreeRunningTotal();
         SetDM(nullptr);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

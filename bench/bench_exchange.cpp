@@ -317,5 +317,5 @@ int main(int argc, char** argv) {
     SetDM(nullptr);
     dm.reset();
     QFile::remove(path);
-    return ok && !fails ? 0 : 1;
+    return bench::exitCode(ok && !fails);
 }

@@ -40,14 +40,14 @@ using namespace bench;
 
 namespace {
 
-constexpr int kInvoices = 200000;
+const int kInvoices = bench::sized(200000, 2000);
 constexpr int kBigLines = 500;
-constexpr qint64 kBigId = 100000; // the 500-line invoice, in the middle of the table
+const qint64 kBigId = kInvoices / 2; // the 500-line invoice, in the middle of the table
 
 
 void createDossier(const QString& path, bool filled) {
     fb::Connection c;
-    createQuickDossier(c, path);
+    createBenchDossier(c, path);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                        "INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, "
@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
         const double tShowBare = timeIt(runs, readLines);
         std::printf("Showing a %d-line invoice: %.2f ms, bare line statement %.2f ms (%d rows): x%.2f (target 1.5)\n",
                     frm.LineCount, tShow, tShowBare, rows, tShow / tShowBare);
+        sameCount(QStringLiteral("the invoice's lines, editor and bare"), frm.LineCount, rows);
+        verdict("showing an invoice / bare line statement", tShow / tShowBare, 1.5);
         std::printf("  total to pay %s\n", qPrintable(frm.lblTotAPayer->text()));
 
         // --- the after-change sequence ---
@@ -148,11 +150,13 @@ int main(int argc, char** argv) {
         const double tAfter = timeIt(runs, [&] { frm.AfterLinesChanged(); });
         const double tAfterBare = timeIt(runs, [&] {
             readLines();
-            dm.WriteStep(
-                [&] { bareTotalsAndPaymentRow(dm, QStringLiteral("FENT"), kBigId, QStringLiteral("F100000"), false); });
+            dm.WriteStep([&] {
+                bareTotalsAndPaymentRow(dm, QStringLiteral("FENT"), kBigId, QStringLiteral("F%1").arg(kBigId), false);
+            });
         });
         std::printf("After a change (totals, header, payment row): %.2f ms, bare %.2f ms: x%.2f (target 1.5)\n", tAfter,
                     tAfterBare, tAfter / tAfterBare);
+        verdict("after-change sequence / bare", tAfter / tAfterBare, 1.5);
         const double tLines = timeIt(runs, [&] { frm.ReloadLines(); });
         const double tTotals = timeIt(runs, [&] { frm.ComputeTotals(); });
         const double tWrites = timeIt(runs, [&] { frm.WriteTotalsAndPaymentRow(); });
@@ -169,10 +173,11 @@ int main(int argc, char** argv) {
         const double tNewEmpty = newHeaderTime(empty, runs);
         std::printf("New header: %.2f ms on %d invoices, %.2f ms on an empty dossier: x%.2f (target 2)\n", tNewFull,
                     kInvoices, tNewEmpty, tNewFull / tNewEmpty);
+        verdict("new header, full / empty dossier", tNewFull / tNewEmpty, 2);
         std::printf("Messages shown: %d\n", messages);
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

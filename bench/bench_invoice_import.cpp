@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         TDM dm(nullptr, false);
         dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
         SetDM(&dm);
+        bench::requireForcedWrites(dm.NARDEX);
         TFrmFact frm;
         frm.IdFact = kInvoice;
         frm.show();
@@ -163,8 +164,22 @@ int main(int argc, char** argv) {
                 bares.push_back(tBare);
                 ratios.push_back(tImport / tBare);
             }
+            // What the import wrote, against what the bare inserts write.
+            const QString written =
+                QStringLiteral("SELECT ID_ART, QTE, P_UNIT, TVA FROM FDET WHERE ID_FACT=1 AND ID_ART > 0");
+            const QString count = QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=1");
+            const bench::Fingerprint imported = bench::fingerprintOf(dm.NARDEX, written);
+            const qint64 importedRows = bench::countOf(dm.NARDEX, count);
             const int lines = frm.LineCount;
             const QString total = frm.lblTotAPayer->text();
+            bareOnce(sep);
+            const bench::Fingerprint bareRows = bench::fingerprintOf(dm.NARDEX, written);
+            const qint64 bareCount = bench::countOf(dm.NARDEX, count);
+            const QString what = sep ? QStringLiteral("separated import") : QStringLiteral("merged import");
+            bench::sameCount(what + QStringLiteral(": invoice lines"), importedRows, bareCount);
+            bench::sameRows(what + QStringLiteral(": articles, quantities, prices"), imported, bareRows);
+            bench::sameCount(what + QStringLiteral(": the editor's lines"), lines, bareCount);
+            importOnce(sep); // the editor shows the import again for the after-change sequence
             // The after-change sequence alone on the imported lines.
             std::vector<double> after;
             for (int r = 0; r < runs; ++r) {
@@ -178,11 +193,13 @@ int main(int argc, char** argv) {
                 "%.2f ms: x%.2f (median of the runs' ratios; target 1.5); the after-change sequence alone %.2f ms\n",
                 sep ? "Separated" : "Merged", kNotes, kLines, lines, qPrintable(total), median(imports), median(bares),
                 median(ratios), median(after));
+            bench::verdict(sep ? "separated import / bare inserts" : "merged import / bare inserts", median(ratios),
+                           1.5);
         }
         SetDM(nullptr);
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

@@ -71,7 +71,7 @@ void addInvoice(fb::Connection& c, qint64 id, int lines) {
 
 void createDossier(const QString& path) {
     fb::Connection c;
-    createQuickDossier(c, path);
+    createBenchDossier(c, path);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                        "INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, "
@@ -362,5 +362,5 @@ int main(int argc, char** argv) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

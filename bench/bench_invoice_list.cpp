@@ -50,7 +50,6 @@ void createDossier(const QString& path, int invoices) {
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     CreateDossierSchema(c);
     c.Close();
-    forcedWritesOff(path);
     c.Open(path, WC().DbUser, WC().DbPassword);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I "
@@ -381,7 +380,7 @@ bool yearPart(const QString& dir, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    const int runs = bench::runsArg(argc, argv, 20);
     QTemporaryDir dir;
     WorkingContext& wc = WC();
     wc.ExerciseYear = 2026;
@@ -393,8 +392,10 @@ int main(int argc, char** argv) {
         std::printf("  message: %s\n", qPrintable(call.text));
         return int(mrOk);
     });
+    bool yearMet = true;
     try {
-        if (argc > 2 && QLatin1String(argv[2]) == QLatin1String("year")) return yearPart(dir.path(), runs) ? 0 : 1;
+        if (argc > 2 && QLatin1String(argv[2]) == QLatin1String("year"))
+            return bench::exitCode(yearPart(dir.path(), runs));
         const QString big = dir.path() + QStringLiteral("/BIG_NARDEX_2026.FDB");
         const QString small = dir.path() + QStringLiteral("/SMALL_NARDEX_2026.FDB");
         createDossier(big, 200000);
@@ -423,10 +424,11 @@ int main(int argc, char** argv) {
             "Road invoice of 500 lines: %.2f ms, bare copy %.2f ms: x%.2f "
             "(target 1.5)\n",
             b.road, b.roadBare, b.road / b.roadBare);
-        if (!yearPart(dir.path(), runs)) return 1;
+        verdict("road invoice of 500 lines / bare copy", b.road / b.roadBare, 1.5);
+        yearMet = yearPart(dir.path(), runs);
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode(yearMet);
 }

@@ -141,7 +141,6 @@ int main(int argc, char** argv) {
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     managerSession();
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
     TDM dm(nullptr, false);
@@ -192,11 +191,10 @@ int main(int argc, char** argv) {
                         : xlsx ? ".xlsx (from the page store)"
                                : "PDF (page by page)",
                     qPrintable(residentMemory()));
-        const bool met = peakMegabytes() < 250;
-        std::printf("  resident peak %d MB (target 250 MB)%s\n", peakMegabytes(), met ? "" : "  MISSED");
+        const bool met = verdict("resident peak (MB)", peakMegabytes(), 250, " MB");
         printLoad("at the end");
         SetDM(nullptr);
-        return met ? 0 : 1;
+        return bench::exitCode(met);
     }
     bool allMet = true;
     printLoad("at the start");
@@ -285,5 +283,5 @@ int main(int argc, char** argv) {
     }
     printLoad("at the end");
     SetDM(nullptr);
-    return allMet ? 0 : 1;
+    return bench::exitCode(allMet);
 }

@@ -117,5 +117,5 @@ int main(int argc, char** argv) {
     const report::ReportPages p = sheet.Pages();
     std::printf("barcode sheets: %d labels on %d pages in %.1f ms, zint asked %d time(s)\n", sheet.LabelCount,
                 p.count(), ms(t), report::BarcodeZintCalls() - before);
-    return ratio <= 10.5 ? 0 : 1;
+    return bench::exitCode(bench::verdict("large / small run of labels (CPU)", ratio, 10.5));
 }

@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     if (statementOnly) {
         check("counter customer's statement: peak (MB)", measureStatement("counter customer's statement", runs));
         SetDM(nullptr);
-        return met ? 0 : 1;
+        return bench::exitCode(met);
     }
     check("article list: peak (MB)", measure("article list", runs, [](TDBGrid*& g) {
               auto w = std::make_unique<TfrmListArticle>();
@@ -272,5 +272,5 @@ int main(int argc, char** argv) {
           }));
     check("counter customer's statement: peak (MB)", measureStatement("counter customer's statement", runs));
     SetDM(nullptr);
-    return met ? 0 : 1;
+    return bench::exitCode(met);
 }

@@ -4,9 +4,11 @@
 //
 // A party's payment listing of some 20,000 rows to PDF, beside the time of its
 //    query (every row read) plus painting the same pages straight to PDF.
-// A 200,000-row fill of a work table through the fill routine, beside a bare
-//    loop of one prepared insert over the same rows.
+// A 200,000-row fill of a work table through the fill routine, beside the
+//    same rows written by one set-based INSERT ... SELECT (the floor of any
+//    fill); the rows each side wrote are checked alike (count and fingerprint).
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -30,7 +32,6 @@ int main(int argc, char** argv) {
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     WC().ExerciseYear = 2024;
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
     TDM dm(nullptr, false);
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     SetDM(&dm);
     fb::Connection& c = dm.NARDEX;
     // one customer with 20,000 of the year's payments
-    c.ExecuteImmediate(QStringLiteral("UPDATE FVCR SET ID_CLIENT = 1 WHERE ID_VCR <= 20000"));
+    c.ExecuteImmediate(QStringLiteral("UPDATE FVCR SET ID_CLIENT = 1 WHERE ID_VCR <= %1").arg(sized(20000)));
     c.Commit();
     const qint64 rows = [&] {
         fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID_CLIENT = 1"));
@@ -91,11 +92,14 @@ int main(int argc, char** argv) {
         });
 
     // the fill: 200,000 rows of the statement's table, read from the payments
-    constexpr int kFillRows = 200000;
+    const int kFillRows = sized(200000);
     std::vector<QVariantList> values;
     values.reserve(kFillRows);
     {
-        fb::Query q(c, QStringLiteral("SELECT FIRST 200000 ID_VCR, DATE_VCR, TIME_VCR, LIBELLE, MONTANT FROM FVCR"));
+        fb::Query q(
+            c,
+            QStringLiteral("SELECT FIRST %1 ID_VCR, DATE_VCR, TIME_VCR, LIBELLE, MONTANT FROM FVCR ORDER BY ID_VCR")
+                .arg(kFillRows));
         int n = 0;
         for (q.Open(); !q.Eof(); q.Next())
             values.push_back({q.FieldByIndex(0).AsInteger(), ++n, q.FieldByIndex(1).AsDate(),
@@ -120,14 +124,26 @@ int main(int argc, char** argv) {
             del.ExecSQL();
             fb::Query ins(c,
                           QStringLiteral("INSERT INTO W_SIT_TIERS (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, "
-                                         "LIBELLE, MT_DB, MT_CR, MT_SLD) VALUES (:A, :B, :C, :D, :E, :F, :G, :H, :I)"));
-            ins.Prepare();
-            for (const QVariantList& v : values) {
-                for (int i = 0; i < 9; ++i) ins.ParamByIndex(i).AsVariant(v[i]);
-                ins.ExecSQL();
-            }
+                                         "LIBELLE, MT_DB, MT_CR, MT_SLD) SELECT ID_VCR, ROW_NUMBER() OVER "
+                                         "(ORDER BY ID_VCR), DATE_VCR, TIME_VCR, 'V', LIBELLE, MONTANT, 0, 0 "
+                                         "FROM (SELECT FIRST %1 ID_VCR, DATE_VCR, TIME_VCR, LIBELLE, MONTANT "
+                                         "FROM FVCR ORDER BY ID_VCR)")
+                              .arg(kFillRows));
+            ins.ExecSQL();
             c.Commit();
         });
+    // What each side wrote: the same rows.
+    const QString written = QStringLiteral(
+        "SELECT ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD FROM W_SIT_TIERS");
+    const Fingerprint setBased = fingerprintOf(c, written);
+    FillWorkTable(c, StatementTable(), options, [&](WorkTableFill& f) {
+        for (const QVariantList& v : values) f.add(v);
+    });
+    if (c.InTransaction()) c.Commit();
+    sameRows(QStringLiteral("work-table fill"), fingerprintOf(c, written), setBased);
+    measuredRows(QStringLiteral("the listing's payments"), rows);
+    measuredRows(QStringLiteral("the listing's pages"), pages);
+    measuredRows(QStringLiteral("the listing's PDF"), QFileInfo(dir.filePath(QStringLiteral("listing.pdf"))).size());
 
     std::printf("payment listing: %lld rows, %d pages\n", rows, pages);
     std::printf("  listing to PDF                %9.1f ms\n", listing.a);
@@ -135,8 +151,8 @@ int main(int argc, char** argv) {
     verdict("listing / (query + painting)", listing.ratio(), 1.3);
     std::printf("work-table fill: %d rows\n", kFillRows);
     std::printf("  fill routine                  %9.1f ms\n", fill.a);
-    std::printf("  bare prepared inserts         %9.1f ms\n", fill.b);
-    verdict("fill / bare inserts", fill.ratio(), 1.3);
+    std::printf("  one set-based INSERT          %9.1f ms\n", fill.b);
+    verdict("fill / set-based insert", fill.ratio(), 1.3);
     SetDM(nullptr);
-    return 0;
+    return bench::exitCode();
 }

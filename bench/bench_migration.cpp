@@ -499,8 +499,12 @@ int main(int argc, char** argv) {
             return f.join(QLatin1Char(' '));
         };
         std::vector<std::pair<const char*, bench::YearSizes>> sizes;
-        if (which != "year") sizes.push_back({"a tenth of the year", bench::tenthOfYear()});
-        if (which != "tenth") sizes.push_back({"the year", bench::YearSizes()});
+        if (bench::quickMode())
+            sizes.push_back({"a hundredth of the year (quick run)", bench::hundredth(bench::YearSizes())});
+        else {
+            if (which != "year") sizes.push_back({"a tenth of the year", bench::tenthOfYear()});
+            if (which != "tenth") sizes.push_back({"the year", bench::YearSizes()});
+        }
         for (const auto& [name, n] : sizes) {
             const QString year = oldYearFolder(n);
             std::printf(
@@ -547,5 +551,5 @@ int main(int argc, char** argv) {
         std::printf("failed: %s\n", e.what());
         return 1;
     }
-    return ok ? 0 : 2;
+    return bench::exitCode(ok);
 }

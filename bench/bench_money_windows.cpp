@@ -4,7 +4,8 @@
 // the bare statements giving the same rows on the same connection, in turns
 // (medians, the machine's load printed). The one-party payment lists and the
 // payment windows on the busiest customer and supplier (open, a month then the
-// year again, a sort on the amount, a new payment saved), the global payment
+// year again, a new payment saved; they keep their date order, a click on a
+// title sorts nothing: checked, not timed), the global payment
 // lists (open and a new period, each until the first screen of rows and until
 // the count and total read in the background are shown; a month sorted), the
 // expense list and record (open,
@@ -330,7 +331,6 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     WC().AppDir = dir.path() + QLatin1Char('/');
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     managerSession();
     SetMsgBoxResponder([](const MsgBoxCall& c) {
         std::printf("  message: %s\n", qPrintable(c.text));
@@ -425,16 +425,20 @@ int main(int argc, char** argv) {
         w->edDateD->setDate(y0);
         w->edDateF->setDate(y1);
         w->RunList();
-        const QString sorted = QStringLiteral(
-                                   "SELECT %1, %2, %3, LIBELLE, MONTANT, ID, CHQ FROM %4 WHERE %5=:P AND "
-                                   "%2 BETWEEN :D AND :F ORDER BY MONTANT")
-                                   .arg(s->idField, s->dateField, s->timeField, s->table, s->partyField);
-        report(qPrintable(s->table + QStringLiteral(" list: sort on amount")),
-               timeAlternating(
-                   runs, [&] { w->List->sortBy(QStringLiteral("MONTANT")); },
-                   [&] {
-                       readRows(sorted, {{"P", party}, {"D", y0}, {"F", y1}});
-                   }));
+        // The one-party list keeps its date order (a click on a title does
+        // nothing): there is no sort on the amount to time here.
+        {
+            const QDate newest = w->List->value(0, s->dateField).toDate();
+            fb::Query q(conn(),
+                        QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3=:P AND %1 BETWEEN :D AND :F")
+                            .arg(s->dateField, s->table, s->partyField));
+            q.ParamByName(QStringLiteral("P")).AsInteger(party);
+            q.ParamByName(QStringLiteral("D")).AsDate(y0);
+            q.ParamByName(QStringLiteral("F")).AsDate(y1);
+            q.Open();
+            check(s->table + QStringLiteral(" list: its newest payment first"),
+                  newest.isValid() && newest == q.FieldByIndex(0).AsDate());
+        }
         c.Commit();
 
         // ---- the payment window: open, save a new payment
@@ -1044,5 +1048,5 @@ int main(int argc, char** argv) {
     std::printf("Load after: %s\n", qPrintable(loadavg()));
     SetDM(nullptr);
     dm.reset();
-    return allMet ? 0 : 1;
+    return bench::exitCode(allMet);
 }

@@ -122,7 +122,7 @@ double gridMove(int runs) {
         next = next == 1 ? 2 : 1;
         g.setCurrentClient(next);
         QApplication::processEvents();
-        if (g.grdArticle->model()->rowCount() == 0) std::printf("  (empty grid!)\n");
+        check(QStringLiteral("client-price grid: rows of the customer"), g.grdArticle->model()->rowCount() > 0);
     });
 }
 
@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
         const QString small = dir.path() + QStringLiteral("/SMALL.FDB");
         QElapsedTimer t;
         t.start();
-        makeDossier(big, 5000, 100000, 40000, 5);
+        const int customers = sized(5000, 10);
+        makeDossier(big, customers, sized(100000, 100), sized(40000, 40), 5);
         makeDossier(small, 50, 1000, 0, 0);
         std::printf(
             "Dossiers filled in %.0f ms (5,000 customers, 100,000 articles, 200,000 ticket lines; "
@@ -164,8 +165,15 @@ int main(int argc, char** argv) {
             }
             c.Commit();
         });
-        std::printf("Loyalty points of 5,000 customers: %.0f ms; the bare aggregates: %.0f ms; ratio %.2f\n", tRoutine,
-                    tBare, tRoutine / tBare);
+        // The routine wrote the customers' points: from none, some.
+        c.ExecuteImmediate(QStringLiteral("UPDATE FCL SET NB_POINT = 0"));
+        c.Commit();
+        RecalcAllLoyaltyPoints(nullptr);
+        measuredRows(QStringLiteral("customers given loyalty points"),
+                     countOf(c, QStringLiteral("SELECT COUNT(*) FROM FCL WHERE NB_POINT <> 0")));
+        std::printf("Loyalty points of %d customers: %.0f ms; the bare aggregates: %.0f ms\n", customers, tRoutine,
+                    tBare);
+        verdict("loyalty points / bare aggregates", tBare > 0 ? tRoutine / tBare : 0, 1.5);
         const double gBig = gridMove(runs * 3);
         dm.NARDEX.Close();
         dm.NARDEX.Open(small, WC().DbUser, WC().DbPassword);
@@ -180,5 +188,5 @@ int main(int argc, char** argv) {
         std::printf("Database error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

@@ -1,7 +1,9 @@
 // The all-customers payment list on the year's dossier (200,000 payments on
 // each side): its first screen with the count and total of the year, beside
-// the same statements run bare on the same connection with the same values
-// (target: within 1.3 times the bare SQL). Both sides are measured.
+// the statements a careful engineer would write for the same rows, run bare on
+// the same connection with the same period (target: within 1.3 times the bare
+// SQL). The list's count and total arrive in the background: each run waits
+// for them, and they are checked against the bare ones.
 //
 //   bench_payment_list [runs]      (default 15 runs of each measure; medians)
 #include <QApplication>
@@ -19,31 +21,52 @@
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
+#include <QDateEdit>
 
 using namespace bench;
 
 namespace {
 
-// The list's statement, bound, its first screen read, then the count and total.
-void bare(TfrmListVRS_Glob& w, const PaymentSide& s) {
-    const QString sql = w.List->currentSql();
-    const int batch = w.List->model()->firstBatch();
+struct Figures {
+    qint64 screen = 0, count = 0;
+    QString total;
+};
+
+// What a careful engineer would write for the same screen: the first rows of
+// the period, newest first, each with its party's name, then the count and
+// total of the period; independent of the list's own statement.
+Figures bare(const PaymentSide& s, int batch, const QDate& from, const QDate& to) {
+    Figures f;
     {
-        fb::Query q(DM()->NARDEX, sql);
-        for (const auto& t : w.List->filter())
-            for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
-        q.Open();
-        for (int i = 0; i < batch && !q.Eof(); ++i, q.Next())
-            for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT FIRST %1 A.%2, A.%3, A.%4, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM "
+                                   "FROM %5 A LEFT JOIN %6 B ON B.%3 = A.%3 WHERE A.%4 BETWEEN :D AND :F "
+                                   "ORDER BY A.%4 DESC")
+                        .arg(batch)
+                        .arg(s.idField, s.partyField, s.dateField, s.table, s.partyTable));
+        q.ParamByName(QStringLiteral("D")).AsDate(from);
+        q.ParamByName(QStringLiteral("F")).AsDate(to);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
+            ++f.screen;
+        }
     }
     fb::Query t(
         DM()->NARDEX,
         QStringLiteral("SELECT COUNT(*), SUM(MONTANT) FROM %1 WHERE %2 BETWEEN :D AND :F").arg(s.table, s.dateField));
-    t.ParamByName(QStringLiteral("D")).AsDate(QDate(WC().ExerciseYear, 1, 1));
-    t.ParamByName(QStringLiteral("F")).AsDate(QDate(WC().ExerciseYear, 12, 31));
+    t.ParamByName(QStringLiteral("D")).AsDate(from);
+    t.ParamByName(QStringLiteral("F")).AsDate(to);
     t.Open();
-    t.FieldByIndex(0).AsVariant();
-    t.FieldByIndex(1).AsVariant();
+    f.count = t.FieldByIndex(0).AsInteger();
+    f.total = t.FieldByIndex(1).AsDecimal().toString(2);
+    return f;
+}
+
+// The list run again, until its count and total, read in the background, have arrived.
+Figures program(TfrmListVRS_Glob& w) {
+    w.RunList();
+    while (w.FiguresPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return {w.List->rowCount(), w.Count(), w.Total().toString(2)};
 }
 
 } // namespace
@@ -60,19 +83,27 @@ int main(int argc, char** argv) {
     auto dm = std::make_unique<TDM>(nullptr, false);
     dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(dm.get());
+    requireForcedWrites(dm->NARDEX);
     std::printf("The payment list of the whole year, first screen with count and total (median of %d)\n", runs);
     bool ok = true;
     for (const PaymentSide* s : {&CustomerPayments(), &SupplierPayments()}) {
         TfrmListVRS_Glob w;
         w.Side = s->code;
         w.Prepare();
-        std::printf("  %s: %d payments, total %s\n", qPrintable(s->table), w.Count(),
-                    qPrintable(w.Total().toString(2)));
+        const QDate from = w.edDateD->date(), to = w.edDateF->date();
+        const int batch = w.List->model()->firstBatch();
+        const Figures p = program(w), b = bare(*s, batch, from, to);
+        std::printf("  %s: %lld payments, total %s; first screen %lld rows\n", qPrintable(s->table), p.count,
+                    qPrintable(p.total), p.screen);
+        sameCount(s->table + QStringLiteral(": the count"), p.count, b.count);
+        sameCount(s->table + QStringLiteral(": the first screen"), p.screen, b.screen);
+        check(s->table + QStringLiteral(": the total"), p.total == b.total,
+              QStringLiteral("the list %1, the bare SUM %2").arg(p.total, b.total));
         const PairTimes t = timeAlternating(
-            runs, [&] { w.RunList(); }, [&] { bare(w, *s); });
+            runs, [&] { program(w); }, [&] { bare(*s, batch, from, to); });
         std::printf("  %s list %.1f ms, bare SQL %.1f ms\n", qPrintable(s->table), t.a, t.b);
         ok = verdict(qPrintable(s->table + QStringLiteral(": list / bare SQL")), t.ratio(), 1.3) && ok;
     }
     SetDM(nullptr);
-    return ok ? 0 : 1;
+    return bench::exitCode(ok);
 }

@@ -60,8 +60,10 @@ using detail::Fill;
 
 namespace {
 
-constexpr int kArticles = 20000, kSoldArticles = 5000, kCustomers = 2000, kSuppliers = 500;
-constexpr int kInvoices = 40000, kPurchases = 4000, kMoves = 10000, kTickets = 100000;
+const int kArticles = bench::sized(20000, 200), kSoldArticles = bench::sized(5000, 50),
+          kCustomers = bench::sized(2000, 20), kSuppliers = bench::sized(500, 5);
+const int kInvoices = bench::sized(40000, 400), kPurchases = bench::sized(4000, 40), kMoves = bench::sized(10000, 100),
+          kTickets = bench::sized(100000, 1000);
 
 std::vector<Fill> fills() {
     return {
@@ -366,7 +368,6 @@ void printDigests(fb::Connection& c, const QDate& from, const QDate& to) {
 bool linePrice(int runs) {
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(&dm);
@@ -426,7 +427,7 @@ int main(int argc, char** argv) {
     SetLocaleFormats();
     managerSession();
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
-    if (section == QLatin1String("lineprice")) return linePrice(runs) ? 0 : 1;
+    if (section == QLatin1String("lineprice")) return bench::exitCode(linePrice(runs));
     const bool digests = section == QLatin1String("digest");
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/profit.fdb");
@@ -586,7 +587,7 @@ int main(int argc, char** argv) {
 
     if (!wanted("situation")) {
         SetDM(nullptr);
-        return allMet ? 0 : 1;
+        return bench::exitCode(allMet);
     }
     const QDate yearEnd(2026, 12, 31);
     GlobalSituation s;
@@ -608,5 +609,5 @@ int main(int argc, char** argv) {
     std::printf("  its grouped queries                               %9.1f ms\n", g.b);
     allMet = verdict("situation / grouped queries", g.ratio(), 1.3) && allMet;
     SetDM(nullptr);
-    return allMet ? 0 : 1;
+    return bench::exitCode(allMet);
 }

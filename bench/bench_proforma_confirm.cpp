@@ -147,10 +147,11 @@ int main(int argc, char** argv) {
         const double b = median(bare), c = median(confirm);
         std::printf("500-line pro-forma, 200,000 invoices: confirmation %.2f ms, bare SQL %.2f ms (ratio %.2f)\n", c, b,
                     b > 0 ? c / b : 0.0);
+        bench::verdict("pro-forma confirmation / bare SQL", b > 0 ? c / b : 0.0, 1.5);
         SetDM(nullptr);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

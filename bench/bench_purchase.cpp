@@ -37,8 +37,8 @@ using namespace bench;
 
 namespace {
 
-constexpr int kLarge = 200000;
-constexpr int kSmall = 2000;
+const int kLarge = bench::sized(200000, 2000);
+const int kSmall = bench::sized(2000, 20);
 constexpr int kBigLines = 500;
 
 
@@ -49,7 +49,7 @@ constexpr int kBigLines = 500;
 // digits (imported series), which the next number ignores.
 void createDossier(const QString& path, int purchases) {
     fb::Connection c;
-    createQuickDossier(c, path);
+    createBenchDossier(c, path);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                        "INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, "
@@ -178,6 +178,9 @@ int main(int argc, char** argv) {
             "Opening on the greatest number: %.2f ms on %d purchases, %.2f ms on %d: x%.2f (target 1; own "
             "latest %d/%d)\n",
             tOpenLarge, kLarge, tOpenSmall, kSmall, tOpenLarge / tOpenSmall, ownLarge, ownSmall);
+        check(QStringLiteral("opening on the user's own latest purchase"), ownLarge && ownSmall);
+        // The same time on both dossiers, within the measure's noise.
+        verdict("opening on the greatest number, large / small", tOpenLarge / tOpenSmall, 1.2);
         std::printf("  of which the greatest number: %.2f ms and %.2f ms\n", greatestNumberTime(large, runs),
                     greatestNumberTime(small, runs));
 
@@ -204,6 +207,8 @@ int main(int argc, char** argv) {
                 "After a change of a %d-line purchase (totals, header, payment row): %.2f ms, bare %.2f ms "
                 "(%d rows): x%.2f (target 1.5)\n",
                 frm.LineCount, tAfter, tAfterBare, rows, tAfter / tAfterBare);
+            sameCount(QStringLiteral("the purchase's lines, editor and bare"), frm.LineCount, rows);
+            verdict("after-change sequence / bare", tAfter / tAfterBare, 1.5);
             std::printf("  total to pay %s\n", qPrintable(frm.lblTotAPayer->text()));
             frm.hide();
         }
@@ -213,10 +218,11 @@ int main(int argc, char** argv) {
         const double tNewEmpty = newHeaderTime(empty, runs);
         std::printf("New header: %.2f ms on %d purchases, %.2f ms on an empty dossier: x%.2f (target 2)\n", tNewLarge,
                     kLarge, tNewEmpty, tNewLarge / tNewEmpty);
+        verdict("new header, large / empty dossier", tNewLarge / tNewEmpty, 2);
         std::printf("Messages shown: %d\n", messages);
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

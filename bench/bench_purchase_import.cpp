@@ -46,7 +46,6 @@ void createDossier(const QString& path) {
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     CreateDossierSchema(c);
     c.Close();
-    bench::forcedWritesOff(path);
     c.Open(path, WC().DbUser, WC().DbPassword);
     c.ExecuteImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N INTEGER; BEGIN "
@@ -85,6 +84,7 @@ int main(int argc, char** argv) {
         TDM dm(nullptr, false);
         dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
         SetDM(&dm);
+        bench::requireForcedWrites(dm.NARDEX);
         TFrmHA frm;
         frm.IdFact = kPurchase;
         frm.show();
@@ -108,9 +108,11 @@ int main(int argc, char** argv) {
             }
             return median(times);
         };
+        // Every order's lines written (and a title per order when separated), none lost.
         auto check = [](int written, bool sep) {
-            if (written != (sep ? kOrders * (kLines + 1) : kOrders * kLines))
-                std::printf("  %d lines written\n", written);
+            const int expected = sep ? kOrders * (kLines + 1) : kOrders * kLines;
+            bench::check(QStringLiteral("purchase lines written"), written == expected,
+                         QStringLiteral("%1, %2 expected").arg(written).arg(expected));
         };
         // The same rows read and written bare, in one transaction.
         auto bare = [&](bool sep, bool fromEmpty) {
@@ -213,11 +215,17 @@ int main(int argc, char** argv) {
                 "  the whole command (order picker window, questions, import) %.2f ms\n",
                 m.name, kOrders, kLines, lines, qPrintable(total), tImport, tBare, tImport / tBare, tStatements, tAfter,
                 tCommand);
+            check(lines, m.sep);
+            bench::check(QStringLiteral("the purchase's lines in the database"),
+                         bench::countOf(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FDET_H WHERE ID_FACT=1")) >=
+                             (m.sep ? kOrders * (kLines + 1) : kOrders * kLines));
+            bench::verdict(qPrintable(QString::fromUtf8(m.name) + QStringLiteral(": import / bare statements")),
+                           tBare > 0 ? tImport / tBare : 0, 1.5);
         }
         SetDM(nullptr);
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

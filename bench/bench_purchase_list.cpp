@@ -1,7 +1,8 @@
 // The purchase list on a dossier of 200,000 purchases beside one of 2,000: its
 // first screen at opening (rows and the running total of the period), the
-// running total alone after a filter over the whole year, and the count that
-// follows the first screen, each beside the same statements run bare on the
+// rows, count and running total after a filter over the whole year (the count of rows is
+// read with the total, in the background: each measure waits for both, and the
+// count the window shows is checked against the bare COUNT), each beside the same statements run bare on the
 // same connection with the same values (target: the same on both dossiers and
 // within 1.3 times the bare SQL).
 //
@@ -75,13 +76,18 @@ double bareScreen(TfrmDocList& w) {
     });
 }
 
-double bareAggregate(TfrmDocList& w, const QString& what) {
+// The count and the sum of the rows the list's filter keeps, read bare; the
+// count into `rows` when given.
+double bareAggregate(TfrmDocList& w, const QString& what, qint64* rows = nullptr) {
     const auto terms = w.FilterTerms();
     return timeMs([&] {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ") + what + QStringLiteral(" FROM FENT_H") + where(terms));
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT COUNT(*), ") + what + QStringLiteral(" FROM FENT_H") + where(terms));
         bind(q, terms);
         q.Open();
-        q.FieldByIndex(0).AsVariant();
+        const qint64 n = q.FieldByIndex(0).AsInteger();
+        q.FieldByIndex(1).AsVariant();
+        if (rows) *rows = n;
     });
 }
 
@@ -91,7 +97,7 @@ void waitTotal(TfrmDocList& w) {
 }
 
 struct Figures {
-    double open, openBare, total, totalBare, count, countBare;
+    double open, openBare, total, totalBare;
 };
 
 Figures measure(const QString& path, int runs) {
@@ -99,16 +105,17 @@ Figures measure(const QString& path, int runs) {
     dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(dm.get());
     const QString sum = QStringLiteral("SUM(MTHT+MTTVA+MTTMB-MTREMISE)");
-    std::vector<double> open, openBare, total, totalBare, count, countBare;
+    std::vector<double> open, openBare, total, totalBare;
     for (int r = 0; r < runs; ++r) {
         TfrmListHa w;
         open.push_back(timeMs([&] {
             w.show();
             waitTotal(w);
         }));
-        openBare.push_back(bareScreen(w) + bareAggregate(w, sum));
-        count.push_back(timeMs([&] { w.FinishCount(); }));
-        countBare.push_back(bareAggregate(w, QStringLiteral("COUNT(*)")));
+        qint64 rows = 0;
+        openBare.push_back(bareScreen(w) + bareAggregate(w, sum, &rows));
+        w.FinishCount(); // nothing left to count when the total brought it
+        sameCount(QStringLiteral("the opening's count"), w.RowCount(), rows);
         // The whole year, the credit notes only: the running total over them.
         w.ListFilter.DateD = QDate(WC().ExerciseYear, 1, 1);
         w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
@@ -118,12 +125,14 @@ Figures measure(const QString& path, int runs) {
             waitTotal(w);
         });
         const double rowsBare = bareScreen(w);
-        total.push_back(withRows - rowsBare);
-        totalBare.push_back(bareAggregate(w, sum));
+        total.push_back(withRows);
+        totalBare.push_back(rowsBare + bareAggregate(w, sum, &rows));
+        w.FinishCount();
+        sameCount(QStringLiteral("the credit notes' count"), w.RowCount(), rows);
         w.close();
     }
     SetDM(nullptr);
-    return {median(open), median(openBare), median(total), median(totalBare), median(count), median(countBare)};
+    return {median(open), median(openBare), median(total), median(totalBare)};
 }
 
 } // namespace
@@ -139,7 +148,7 @@ int main(int argc, char** argv) {
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().AppDir = dir.path() + QStringLiteral("/");
     try {
-        for (int n : {2000, 200000}) {
+        for (int n : {sized(2000), sized(200000)}) {
             const QString path = dir.path() + QStringLiteral("/HA%1.FDB").arg(n);
             {
                 fb::Connection c;
@@ -150,17 +159,16 @@ int main(int argc, char** argv) {
             }
             const Figures f = measure(path, runs);
             auto line = [](const char* what, double list, double b) {
-                std::printf("  %-34s list %8.2f ms, bare SQL %8.2f ms (ratio %.2f)\n", what, list, b,
-                            b > 0 ? list / b : 0.0);
+                std::printf("  %-34s list %8.2f ms, bare SQL %8.2f ms\n", what, list, b);
+                verdict(what, b > 0 ? list / b : 0.0, 1.3);
             };
-            std::printf("%6d purchases:\n", n);
-            line("opening (first screen and total)", f.open, f.openBare);
-            line("lTotFact over the year's filter", f.total, f.totalBare);
-            line("count after the first screen", f.count, f.countBare);
+            std::printf("%6d purchases (forced writes on):\n", n);
+            line("opening (first screen, count and total)", f.open, f.openBare);
+            line("the year's credit notes (rows, count, total)", f.total, f.totalBare);
         }
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

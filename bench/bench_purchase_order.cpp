@@ -117,10 +117,11 @@ int main(int argc, char** argv) {
         const double c = median(confirm), b = median(bare);
         std::printf("confirming a 500-line order: %.2f ms; bare inserts: %.2f ms (ratio %.2f)\n", c, b,
                     b > 0 ? c / b : 0.0);
+        bench::verdict("order confirmation / bare inserts", b > 0 ? c / b : 0.0, 1.5);
         SetDM(nullptr);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

@@ -232,7 +232,9 @@ int main(int argc, char** argv) {
     std::printf("  layout to PDF          %9.1f ms\n", layoutMs);
     std::printf("  queries                %9.1f ms\n", queriesMs);
     std::printf("  items straight to PDF  %9.1f ms\n", paintMs);
-    std::printf("  ratio                  %9.2f (target <= 1.30)\n", layoutMs / (queriesMs + paintMs));
+    measuredRows(QStringLiteral("the invoice's pages"), pageCount);
+    measuredRows(QStringLiteral("the invoice's printed items"), qint64(items));
+    verdict("invoice: layout / (queries + painting)", layoutMs / (queriesMs + paintMs), 1.30);
 
     const int perPage = rowsPerPage();
     int p5 = 0, p500 = 0;
@@ -247,5 +249,5 @@ int main(int argc, char** argv) {
     // The invoice.
     pageOneBySize("invoice", invoiceToFirstPage, 2, 3);
     benchVoucher();
-    return 0;
+    return bench::exitCode();
 }

@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     managerSession();
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
@@ -95,5 +94,5 @@ int main(int argc, char** argv) {
     std::printf("  (reading the tree's rows      %9.2f ms)\n", readOnly / kRepeat);
     verdict("tree / two bare queries", tree.ratio(), 1.3);
     SetDM(nullptr);
-    return 0;
+    return bench::exitCode();
 }

@@ -91,7 +91,6 @@ int main(int argc, char** argv) {
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     managerSession();
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
     TDM dm(nullptr, false);
@@ -257,5 +256,5 @@ int main(int argc, char** argv) {
         allMet = verdict("sales with margin / bare grouped aggregates", t.ratio(), 1.3) && allMet;
     }
     SetDM(nullptr);
-    return allMet ? 0 : 1;
+    return bench::exitCode(allMet);
 }

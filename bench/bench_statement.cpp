@@ -74,7 +74,6 @@ int main(int argc, char** argv) {
     WC().AppDir = dir.path() + QLatin1Char('/');
     SetMsgBoxResponder([](const MsgBoxCall&) { return mrOk; });
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     auto dm = std::make_unique<TDM>(nullptr, false);
     dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(dm.get());
@@ -427,5 +426,5 @@ int main(int argc, char** argv) {
         ok = verdict("recap / bare grouped query", t.ratio(), 1.3) && ok;
     }
     SetDM(nullptr);
-    return ok ? 0 : 1;
+    return bench::exitCode(ok);
 }

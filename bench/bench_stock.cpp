@@ -71,7 +71,6 @@ int main(int argc, char** argv) {
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     managerSession();
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
     WC().ExerciseYear = 2026;
@@ -195,5 +194,5 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     SetDM(nullptr);
-    return allMet ? 0 : 1;
+    return bench::exitCode(allMet);
 }

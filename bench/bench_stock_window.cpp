@@ -119,14 +119,14 @@ int main(int argc, char** argv) {
     windowMs = t.b;
     std::printf("  %d rows, %d shown by the window; resident before the window %.0f MB\n", rows, shown,
                 before / 1024.0);
-    if (shown != rows) std::printf("  MISSED: the window shows other rows than its figures alone\n");
+    sameCount(QStringLiteral("the window's rows against its figures alone"), shown, rows);
     std::printf("  statement's figures and texts alone %9.1f ms\n", rowsMs);
     std::printf("  the window's statement shown        %9.1f ms\n", windowMs);
     bool met = verdict("the window's time / its figures alone", windowMs / rowsMs, 1.5);
     met = verdict("resident memory's peak with the window (MB)", peak / 1024.0, 250, " MB") && met;
     std::printf("  the window's print to PDF           %9.1f ms (once)\n", printMs);
     met = verdict("resident memory's peak with its print to PDF (MB)", printPeak / 1024.0, 250, " MB") && met;
-    if (!written) std::printf("  MISSED: the print wrote no PDF\n");
+    check(QStringLiteral("the print wrote its PDF"), written);
     SetDM(nullptr);
-    return met && written && shown == rows ? 0 : 1;
+    return bench::exitCode(met);
 }

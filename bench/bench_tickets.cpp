@@ -144,6 +144,10 @@ void run(const QString& folder, int n, int runs) {
         std::printf("%7d tickets: recap  first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n", n,
                     median(recapFirst), median(recapTotal), median(recapBare),
                     ratio(median(recapTotal), median(recapBare)));
+        verdict(qPrintable(QStringLiteral("%1 tickets: list total / bare SUM").arg(n)),
+                ratio(median(listTotal), median(listBare)), 1.3);
+        verdict(qPrintable(QStringLiteral("%1 tickets: recap total / bare SUM").arg(n)),
+                ratio(median(recapTotal), median(recapBare)), 1.3);
     }
     SetDM(nullptr);
 }
@@ -159,10 +163,10 @@ int main(int argc, char** argv) {
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().IsSupervisor = true;
     try {
-        for (int n : {3000, 300000}) run(dir.path(), n, runs);
+        for (int n : {sized(3000, 30), sized(300000, 3000)}) run(dir.path(), n, runs);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitCode();
 }

@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
-    forcedWritesOff(path);
     managerSession();
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
     TDM dm(nullptr, false);
@@ -242,5 +241,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     SetDM(nullptr);
-    return allMet ? 0 : 1;
+    return bench::exitCode(allMet);
 }

@@ -242,5 +242,5 @@ int main(int argc, char** argv) {
     const double attach = ms(t) / 5;
     std::printf("  one attachment of the year's dossier: %.2f ms\n", attach);
     verdict("opening's upgrade on a current dossier / one attachment", y.upgrade.a / attach, 2.0);
-    return 0;
+    return bench::exitCode();
 }
