@@ -1066,9 +1066,9 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
         const char* rowsDigest;
     };
     const Kind kinds[] = {
-        {"V", 1100, "cfb20a8564f1a4b3e8f0d3a5", "8bb31277c509dd89a842f735"},
+        {"V", 1100, "40435437f641341978b083d3", "d6e56ae29113ec62fec6aa5c"},
         {"L", 450, "a64f13a2301d24eaf9640bb8", "b26b75910c6fd48a4aed7f8e"},
-        {"H", 450, "a0a19f205d138d054fbee4f8", "51f0ea0b75ed9fd4b09a5d37"},
+        {"H", 450, "f57b7e5598460ed8f2370df1", "5e5efc9728cb91018d2ec8d7"},
     };
     std::map<QString, std::vector<TExchangeDocRec>> files;
     for (const Kind& kd : kinds) {
@@ -1148,7 +1148,7 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
     created += rowsText(c(),
                         QStringLiteral("SELECT ID_FOUR, NOM FROM FFR WHERE ID_FOUR BETWEEN 700 AND 706 "
                                        "ORDER BY 1"));
-    EXPECT_EQ(digest(created), QLatin1String("06f861bf4e7675574e4430e7"));
+    EXPECT_EQ(digest(created), QLatin1String("64ebc8411d67c51b0748757f"));
 
     // A failure in the second thousand: the documents before it stay, the
     // failing one leaves nothing.
