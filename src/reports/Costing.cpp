@@ -203,7 +203,7 @@ QString AverageLinesSql(AverageKind kind, bool dated) {
     switch (kind) {
     case AverageKind::Purchase:
         return QStringLiteral(
-                   "SELECT B.ID_ART, SUM(B.QTE * %1) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
+                   "SELECT B.ID_ART, SUM(B.QTE * %1 * 100) AS TOT_VAL, SUM(B.QTE) * 100 AS TOT_QTE "
                    "FROM FDET_H B LEFT JOIN FENT_H A ON A.ID_FACT = B.ID_FACT "
                    "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0)%2 GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0")
             .arg(NetPurchasePriceSql(QStringLiteral("B"), QStringLiteral("A")),
@@ -236,13 +236,13 @@ QString AverageLinesSql(AverageKind kind, bool dated) {
 QString AverageOpeningSql(AverageKind kind) {
     if (kind != AverageKind::Purchase) return QString();
     return QStringLiteral(
-        "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
+        "SELECT ID_ART, SUM(QTE * P_UNIT * 100) AS TOT_VAL, SUM(QTE) * 100 AS TOT_QTE FROM T_STK_INIT "
         "WHERE (QTE > 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
 }
 
 QString CarriedOpeningSql() {
     return QStringLiteral(
-        "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
+        "SELECT ID_ART, SUM(QTE * P_UNIT * 100) AS TOT_VAL, SUM(QTE) * 100 AS TOT_QTE FROM T_STK_INIT "
         "WHERE (QTE <> 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
 }
 

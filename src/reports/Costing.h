@@ -200,7 +200,11 @@ std::optional<Money> AverageCost(AverageKind kind, const std::optional<AverageSu
 QString NetPurchasePriceSql(const QString& line, const QString& header);
 
 // The grouped statement of the kind's admitted lines: rows ID_ART, TOT_VAL,
-// TOT_QTE; parameter :DATE_F when `dated` (lines dated on or before it).
+// TOT_QTE; parameter :DATE_F when `dated` (lines dated on or before it). The
+// purchase sums (and the opening-stock sums below) come both in hundredths: a
+// 4-decimal quantity times a price in cents has 6 decimals, which Money's 4
+// would cut, so that stock carried at 350.49 averaged 350.48 the next day;
+// their quotient, the only figure read from them, is the same.
 QString AverageLinesSql(AverageKind kind, bool dated);
 // The opening-stock sums the kind counts (rows ID_ART, TOT_VAL, TOT_QTE);
 // empty for the kinds that do not count it.

@@ -25,6 +25,7 @@
 #include "core/USchemaUpgrade.h"
 #include "money/Figures.h"
 #include "money/GlobalSituation.h"
+#include "reports/Costing.h"
 #include "reports/URptBenCaisse.h"
 #include "reports/URptListArtEv.h"
 #include "reports/URptSortie_Clt_Art.h"
@@ -528,5 +529,28 @@ TEST_F(ValuedListingTest, TheTillRecapOpensTheProfitAfterItsFifoQuestion) {
         EXPECT_EQ(boxes.texts().first(), QStringLiteral("Voulez-vous calculer avec la méthode FIFO ?"));
         EXPECT_EQ(title,
                   answer == mrYes ? QStringLiteral("ETAT DES BENEFICES - FIFO") : QStringLiteral("ETAT DES BENEFICES"));
+    }
+}
+
+TEST_F(ValuedListingTest, StockCarriedAtItsPriceAveragesThatPriceWhateverItsQuantity) {
+    // A quantity of 3 or 4 decimals times a price in cents has 6 decimals: the
+    // average of stock carried at one price is that price, alone or with a
+    // purchase at the same price, above or below zero.
+    article(6, "DATTE", 1, "1.00", "2.00");
+    article(7, "FIGUE", 1, "1.00", "2.00");
+    article(8, "GRENADE", 1, "1.00", "2.00");
+    opening(6, "43.125", "350.49");
+    opening(7, "-4.252", "436.77");
+    opening(8, "1.125", "10.01");
+    purchase(9, QDate(2024, 2, 11), 8, "2.375", "10.01");
+    const auto averages = costing::AverageCosts(conn(), costing::AverageKind::Purchase, QDate(2024, 3, 31));
+    const struct {
+        qint64 art;
+        const char* average;
+    } cases[] = {{6, "350.49"}, {7, "436.77"}, {8, "10.01"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.art);
+        ASSERT_TRUE(averages.contains(c.art));
+        EXPECT_EQ(averages.at(c.art), Money::fromString(QLatin1String(c.average)));
     }
 }

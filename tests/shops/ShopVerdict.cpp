@@ -52,8 +52,6 @@ std::set<QString> Verdict::HeldBack() {
         // The road invoice recomputes a copied document's lines and is a cent
         // apart on some discounted lines.
         "paper.road_pre_tax",
-        // The valued stock at 01/01 is a few cents from the one at 31/12.
-        "stock.value_next_opening",
     };
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
