@@ -74,7 +74,9 @@ TEST_F(MainMenuTest, ItemsAreOfferedAndOpenTheirWindows) {
 
 TEST_F(MainMenuTest, F8ChangesTheYearLogsInAgainAndRefreshesTheLabels) {
     const int year = WC().ExerciseYear;
-    MsgBoxScript box({mrYes}); // the January warning, outside January
+    // The January warning (outside January), then the login's question: the
+    // day logged in (today) lies outside the next exercise.
+    MsgBoxScript box({mrYes, mrYes});
     ModalScript modal({[&](QDialog* d) {
                            auto* f = qobject_cast<TfrmChangeYear*>(d);
                            EXPECT_TRUE(f);
@@ -85,7 +87,7 @@ TEST_F(MainMenuTest, F8ChangesTheYearLogsInAgainAndRefreshesTheLabels) {
                        login("JEAN", "SECRET")});
     frm->MenuItem(QStringLiteral("mnChangeYear"))->trigger();
     EXPECT_EQ(modal.shown, QStringList({QStringLiteral("frmChangeYear"), QStringLiteral("frmPassWord")}));
-    EXPECT_LE(box.calls.size(), 1u) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_LE(box.calls.size(), 2u) << box.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(WC().ExerciseYear, year + 1);
     EXPECT_EQ(label("lExer"), QString::number(year + 1));
     EXPECT_EQ(frm->StatusPanel(1)->text(), QString::number(year + 1));
