@@ -19,6 +19,8 @@
 //   bench_migration [runs] [tenth|year|both]    (default 2 runs, both; medians)
 //
 // Target: the migration within 1.5 times those statements.
+#include <cmath>
+#include <functional>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -72,8 +74,33 @@ QString padded(int n, int width) { return QString::number(n).rightJustified(widt
 // opening stock of every article, the payments; pro formas and delivery notes
 // empty (the year's dossier holds none). Codes stay within the dossier's
 // articles, customers and suppliers.
+// A document's pre-tax total and its VAT at one rate, as its lines give them
+// (the migration holds each header to its lines).
+struct OldTotals {
+    double ht = 0;
+    double tva = 0;
+};
+std::vector<OldTotals> totalsOfLines(int documents, int lines, double rate,
+                                     const std::function<std::pair<double, double>(int)>& qtyPrice) {
+    std::vector<OldTotals> t(static_cast<size_t>(documents));
+    const int per = lines / documents;
+    for (int l = 0; l < lines; ++l) {
+        const auto [q, p] = qtyPrice(l);
+        t[size_t(l / per)].ht += q * p;
+    }
+    for (OldTotals& d : t) {
+        d.ht = std::round(d.ht * 100) / 100;
+        d.tva = std::floor(d.ht * rate + 1e-6) / 100;
+    }
+    return t;
+}
+
 void writeYear(const QString& y, const bench::YearSizes& n) {
     const QDate first(2015, 1, 1);
+    const auto saleLine = [](int l) { return std::make_pair(double(1 + l % 7), 250.1); };
+    const auto purchaseLine = [](int l) { return std::make_pair(double(10 + l % 11), 160.0); };
+    const std::vector<OldTotals> sales = totalsOfLines(n.invoices, n.invoiceLines, 19, saleLine);
+    const std::vector<OldTotals> purchases = totalsOfLines(n.purchases, n.purchaseLines, 19, purchaseLine);
     {
         ParadoxTable fent = table({{"NOFACT", A, 6},
                                    {"DFACT", D, 4},
@@ -89,7 +116,7 @@ void writeYear(const QString& y, const bench::YearSizes& n) {
         for (int i = 0; i < n.invoices; ++i)
             fent.rows.push_back({padded(i + 1, 6), first.addDays(i * 360LL / n.invoices),
                                  QString::number(1 + i % n.customers), QStringLiteral("0"), QString(), QString(),
-                                 i % 50 == 0, 1250.5, 237.6, 0.0, 12.5});
+                                 i % 50 == 0, sales[size_t(i)].ht, sales[size_t(i)].tva, 0.0, 12.5});
         write(y, "FENT.DB", fent);
     }
     {
@@ -104,7 +131,7 @@ void writeYear(const QString& y, const bench::YearSizes& n) {
         for (int l = 0; l < n.invoiceLines; ++l) {
             const int art = 1 + int((l * 37LL) % n.articles);
             fdet.rows.push_back({padded(l / per + 1, 6), QString::number(1 + l % per), QString::number(art),
-                                 QStringLiteral("ARTICLE %1").arg(art), double(1 + l % 7), 250.1, 19.0});
+                                 QStringLiteral("ARTICLE %1").arg(art), saleLine(l).first, saleLine(l).second, 19.0});
         }
         write(y, "FDET.DB", fdet);
     }
@@ -127,7 +154,8 @@ void writeYear(const QString& y, const bench::YearSizes& n) {
             const QDate d = first.addDays(i * 360LL / n.purchases);
             hfact.rows.push_back({padded(i + 1, 5), d, QString::number(1 + i % n.suppliers),
                                   QStringLiteral("F%1").arg(i + 1), d, QStringLiteral("1"), QStringLiteral("BEA"),
-                                  QString::number(i), 0.0, i % 40 == 0, 8000.0, 1520.0, 0.0, 80.0});
+                                  QString::number(i), 0.0, i % 40 == 0, purchases[size_t(i)].ht,
+                                  purchases[size_t(i)].tva, 0.0, 80.0});
         }
         write(y, "HFACT.DB", hfact);
     }
@@ -137,7 +165,7 @@ void writeYear(const QString& y, const bench::YearSizes& n) {
         const int per = n.purchaseLines / n.purchases;
         for (int l = 0; l < n.purchaseLines; ++l)
             hfdet.rows.push_back({padded(l / per + 1, 5), QString::number(1 + int((l * 53LL) % n.articles)),
-                                  double(10 + l % 11), 160.0, 19.0, QStringLiteral("1")});
+                                  purchaseLine(l).first, purchaseLine(l).second, 19.0, QStringLiteral("1")});
         write(y, "HFDETAIL.DB", hfdet);
     }
     write(y, "FENTP.DB",
@@ -193,7 +221,7 @@ void writeYear(const QString& y, const bench::YearSizes& n) {
 
 // The old year folder of those sizes, written once (pxlib writes a million
 // lines in minutes) and kept in the timing programs' cache folder.
-constexpr int kOldYearVersion = 1;
+constexpr int kOldYearVersion = 2;
 QString oldYearFolder(const bench::YearSizes& n) {
     const QString folder =
         bench::benchCacheDir() + QStringLiteral("/old_year_p%1_i%2").arg(kOldYearVersion).arg(n.invoices);
