@@ -20,10 +20,12 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "BenchUtil.h"
+#include "core/URecalcStock.h"
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
 #include "fb/Connection.h"
@@ -72,7 +74,7 @@ inline YearSizes hundredth(YearSizes n) {
 }
 
 // Change when the generated rows change: the cached file is then made again.
-constexpr int kYearGeneratorVersion = 5;
+constexpr int kYearGeneratorVersion = 6;
 
 inline QString benchCacheDir() {
     QString dir = qEnvironmentVariable("NARDEX_BENCH_CACHE_DIR");
@@ -190,7 +192,10 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
                              "'890' || LPAD(:I, 9, '0'));")
                   .arg(n.articles)},
              {n.depots,
-              QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT :I, ID_ART, 300 FROM FART;")},
+              // The opening stock, 300 in each depot; the quantities in stock
+              // are computed from it and the year's movements once loaded.
+              QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, DATE_SLD, QTE, P_UNIT, ID_DEPOT) SELECT ID_ART, "
+                             "DATE '2026-01-01', 300, P_HA, :I FROM FART;")},
              {n.customers,
               QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_CAT) VALUES (:I, 'CLIENT ' || :I, -1);"),
               0,
@@ -224,7 +229,7 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
              {n.invoices,
               QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
                              "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (:I, "
-                             "LPAD(:I, 6, '0'), %1, TIME '10:00', MOD(:I, %2) + 1, MOD(:I, 3), 1, %3, %4, 0, 1, 0, "
+                             "LPAD(:I, 6, '0'), %1, TIME '10:00', MOD(:I, %2) + 1, MOD(:I, 3), 1, %3, %4, 0, 0, 0, "
                              "0, 0, -1, 'MANAGER');")
                   .arg(day(n.invoices))
                   .arg(n.customers)
@@ -262,24 +267,36 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
         {"till tickets",
          {
              {n.tickets,
-              QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (:I, '1', %1);")
-                  .arg(day(n.tickets)),
+              // Paid in cash, the sum of its lines (one unit at 50.00 each,
+              // tax included), as the till writes a ticket.
+              QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MTREMISE, "
+                             "MT_REM) VALUES (:I, '1', %1, TIME '11:00', 0, %2, 0, 0);")
+                  .arg(day(n.tickets))
+                  .arg(per(n.ticketLines, n.tickets) * 50),
               per(n.ticketLines, n.tickets),
-              QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (:I, :N, "
-                             "MOD(:I * 17 + :N, %1) + 1, 1);")
-                  .arg(n.articles)},
+              QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_HA, P_UNIT, TVA, ID_DEPOT) VALUES "
+                             "(:I, :N, MOD(:I * 17 + :N, %1) + 1, 1, 5, 50, 19, MOD(:I + :N, %2) + 1);")
+                  .arg(n.articles)
+                  .arg(n.depots)},
          },
          {QStringLiteral("SET GENERATOR GEN_ID_FENT_CS TO %1").arg(n.tickets)}},
         {"purchases, moves and transfers",
          {
              {n.purchases,
-              QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA) VALUES "
-                             "(:I, LPAD(:I, 6, '0'), %1, MOD(:I, %2) + 1, 0, 1, 100, 19);")
+              // Lines of 10 at 5.00, 19 % VAT: the header states what they give.
+              QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, REMISE, MTHT, "
+                             "MTTVA, MTREMISE, MTTMB, MT_TH, MT_VERSE, USERID) VALUES (:I, LPAD(:I, 6, '0'), %1, "
+                             "TIME '09:00', MOD(:I, %2) + 1, 0, 1, 0, %3, %4, 0, 0, 0, 0, 'MANAGER');")
                   .arg(day(n.purchases))
-                  .arg(n.suppliers),
+                  .arg(n.suppliers)
+                  .arg(Money(per(n.purchaseLines, n.purchases) * 50).toString(2),
+                       (Money(per(n.purchaseLines, n.purchases) * 50) * Money::fromString(QStringLiteral("0.19")))
+                           .truncDecimals(2)
+                           .toString(2)),
               per(n.purchaseLines, n.purchases),
-              QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, ID_DEPOT) "
-                             "VALUES (:I, :N, MOD(:I * 19 + :N, %1) + 1, 10, 5, 19, 1, 1);")
+              QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, DESIG, QTE, P_HA, P_UNIT, TVA, REMISE, AVOIR, "
+                             "CTL, ID_DEPOT, TX_HUILE) VALUES (:I, :N, MOD(:I * 19 + :N, %1) + 1, 'ARTICLE', 10, 5, "
+                             "5, 19, 0, 1, '1', 1, 0);")
                   .arg(n.articles)},
              {n.stockMoves,
               QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) VALUES (:I, %1, "
@@ -299,6 +316,46 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
          {QStringLiteral("SET GENERATOR GEN_ID_FENT_H TO %1").arg(n.purchases),
           QStringLiteral("SET GENERATOR GEN_ID_MVT_STK TO %1").arg(n.stockMoves)}},
     };
+}
+
+// The generated year read as the program reads it: every header states what
+// its lines give, and every article's stock is the sum of its depots'. A
+// mismatch stops the generation (a year the program would not write).
+inline void checkYearAgrees(fb::Connection& c) {
+    const struct {
+        const char* what;
+        const char* sql;
+    } checks[] = {
+        {"sales invoices whose totals are not their lines'",
+         "SELECT COUNT(*) FROM FENT E WHERE E.MTHT IS DISTINCT FROM (SELECT SUM(D.QTE * D.P_UNIT) FROM FDET D "
+         "WHERE D.ID_FACT = E.ID_FACT) OR E.MTTVA IS DISTINCT FROM (SELECT SUM(D.QTE * D.P_UNIT * D.TVA / 100) "
+         "FROM FDET D WHERE D.ID_FACT = E.ID_FACT) OR E.MTREMISE IS DISTINCT FROM 0 OR E.MTTMB IS DISTINCT FROM 0 "
+         "OR E.MT_TH IS DISTINCT FROM 0"},
+        {"purchase invoices whose totals are not their lines'",
+         "SELECT COUNT(*) FROM FENT_H E WHERE E.MTHT IS DISTINCT FROM (SELECT SUM(D.QTE * D.P_UNIT) FROM FDET_H D "
+         "WHERE D.ID_FACT = E.ID_FACT) OR E.MTTVA IS DISTINCT FROM (SELECT SUM(D.QTE * D.P_UNIT * D.TVA / 100) "
+         "FROM FDET_H D WHERE D.ID_FACT = E.ID_FACT) OR E.MTREMISE IS DISTINCT FROM 0 OR E.MTTMB IS DISTINCT FROM 0 "
+         "OR E.MT_TH IS DISTINCT FROM 0"},
+        {"till tickets whose amount is not their lines'",
+         "SELECT COUNT(*) FROM FENT_CS E WHERE COALESCE(E.MT_ESP, 0) + COALESCE(E.MT_CHQ, 0) - COALESCE(E.MT_REM, 0) "
+         "IS DISTINCT FROM (SELECT "
+         "SUM(D.QTE * D.P_UNIT) FROM FDET_CS D WHERE D.ID_FACT = E.ID_FACT)"},
+        {"articles whose stock is not their depots'",
+         "SELECT COUNT(*) FROM (SELECT A.ID_ART FROM QTE_IN_DEPOT Q JOIN FART A ON A.ID_ART = Q.ID_ART GROUP BY "
+         "A.ID_ART, A.QT_ST HAVING A.QT_ST IS DISTINCT FROM SUM(Q.QT_ST)) X"},
+    };
+    for (const auto& k : checks) {
+        fb::Query q(c, QString::fromLatin1(k.sql));
+        q.Open();
+        const qint64 wrong = q.FieldByIndex(0).AsInteger();
+        q.Close();
+        if (wrong != 0) {
+            std::fprintf(stderr, "  the generated year is not as the program writes it: %lld %s\n",
+                         static_cast<long long>(wrong), k.what);
+            std::exit(3);
+        }
+    }
+    c.Commit();
 }
 
 inline void timed(const char* what, const std::function<void()>& f) {
@@ -324,6 +381,15 @@ inline void generate(const QString& path, const YearSizes& n) {
         });
     }
     setLoadTriggers(c, true);
+    // The quantities in stock as the program keeps them: from the opening
+    // stock and the year's movements, by the stock triggers' arithmetic.
+    timed("quantities in stock", [&] {
+        StockRecalcOptions o;
+        o.multiDepot = n.depots > 1;
+        RecalcStockSteps(c, o);
+        c.Commit();
+    });
+    checkYearAgrees(c);
     timed("statistics of the indexes", [&] {
         QStringList indexes;
         {
