@@ -23,6 +23,7 @@
 #include "printing/RunLayout.h"
 #include "report/Report.h"
 #include "reports/ListingFormat.h"
+#include "ui/FieldWidth.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
@@ -73,6 +74,8 @@ TfrmSit_Glob::TfrmSit_Glob(QWidget* parent) : QDialog(parent) {
     edDateSF = new QLineEdit(this);
     edDateSF->setObjectName(QStringLiteral("edDateSF"));
     edDateSF->setMaximumWidth(100);
+    // Kept whole when the three amounts beside it grow to billions.
+    WidenForText(edDateSF, DateSample());
     bottom->addWidget(edDateSF);
     btnCalend = new QPushButton(QStringLiteral("..."), this);
     btnCalend->setObjectName(QStringLiteral("btnCalend"));

@@ -1,5 +1,7 @@
 // The global situation's window and its print.
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -76,4 +78,19 @@ TEST_F(SitGlob, BuildsTheTreeAndTheBoxesAndPrintsWithOrWithoutDetail) {
         EXPECT_EQ(texts(pages, QStringLiteral("lSum2")), QStringList({"ECART"}));
         EXPECT_EQ(texts(pages, QStringLiteral("lDate")), QStringList({"Au " + w.edDateSF->text()}));
     }
+}
+
+// A year's figures run to billions: the boxes widen, the date beside them
+// still shows whole at the window's own size.
+TEST_F(SitGlob, DateStaysWholeBesideAYearsAmounts) {
+    TfrmSit_Glob w;
+    w.lCreance->setText(QStringLiteral("2 192 460 056.77"));
+    w.lDette->setText(QStringLiteral("-17 116 186.50"));
+    w.lEcart->setText(QStringLiteral("2 209 576 243.27"));
+    w.show();
+    w.layout()->activate();
+    QApplication::processEvents();
+    const QString date = w.edDateSF->text();
+    EXPECT_GE(w.edDateSF->contentsRect().width() - 4, w.edDateSF->fontMetrics().horizontalAdvance(date))
+        << "field " << w.edDateSF->width() << " px for " << qPrintable(date);
 }
