@@ -268,11 +268,14 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
          {
              {n.tickets,
               // Paid in cash, the sum of its lines (one unit at 50.00 each,
-              // tax included), as the till writes a ticket.
+              // tax included), as the till writes a ticket; one in ten
+              // charged to a customer, the others anonymous.
               QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MTREMISE, "
-                             "MT_REM) VALUES (:I, '1', %1, TIME '11:00', 0, %2, 0, 0);")
+                             "MT_REM) VALUES (:I, IIF(MOD(:I, 10) = 0, MOD(:I / 10, %3) + 1, ''), %1, "
+                             "TIME '11:00', 0, %2, 0, 0);")
                   .arg(day(n.tickets))
-                  .arg(per(n.ticketLines, n.tickets) * 50),
+                  .arg(per(n.ticketLines, n.tickets) * 50)
+                  .arg(n.customers),
               per(n.ticketLines, n.tickets),
               QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_HA, P_UNIT, TVA, ID_DEPOT) VALUES "
                              "(:I, :N, MOD(:I * 17 + :N, %1) + 1, 1, 5, 50, 19, MOD(:I + :N, %2) + 1);")
