@@ -493,7 +493,10 @@ int main(int argc, char** argv) {
                 w.base = scalar(
                     c, QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(w.key), QLatin1String(w.table)));
             } else if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(w.table)) != 0) {
-                throw std::runtime_error("the year's dossier holds opening stock: the runs could not be undone");
+                // The copy's own opening stock is set aside: the migration
+                // brings the old year's, and a run is undone by emptying it.
+                fb::Query(c, QStringLiteral("DELETE FROM ") + QLatin1String(w.table)).ExecSQL();
+                c.Commit();
             }
         }
         // Lines follow their headers' bases.
