@@ -244,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 19;
+constexpr int kSchemaVersion = 20;
 
 } // namespace
 
@@ -1297,6 +1297,25 @@ void upgradeWorkTables(Upgrader& u) {
     u.commit();
 }
 
+// Columns the work tables gained since they were made: their rows are each
+// connection's own scratch rows, kept as they are.
+void upgradeWorkTableColumns(Upgrader& u) {
+    // The road invoice's copy keeps each line's rate in its invoice and a
+    // counter sale's price as sold.
+    if (u.tableExists(QStringLiteral("FDET_XT")))
+        for (const char* column : {"TVA_FACT", "PU_TTC"})
+            if (u.columnDomain(QStringLiteral("FDET_XT"), QLatin1String(column)).isEmpty())
+                u.addColumn(QStringLiteral("FDET_XT"), QLatin1String(column) + QStringLiteral(" DEC_15_2"));
+    // The sales by family and customer keep the lines' quantities at four
+    // decimals and their amounts by the sales lines' rule.
+    if (u.tableExists(QStringLiteral("W_VENTE_ART"))) {
+        u.changeColumnDomain(QStringLiteral("W_VENTE_ART"), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
+        if (u.columnDomain(QStringLiteral("W_VENTE_ART"), QStringLiteral("MONTANT")).isEmpty())
+            u.addColumn(QStringLiteral("W_VENTE_ART"), QStringLiteral("MONTANT DEC_15_2"));
+    }
+    u.commit();
+}
+
 // The financial credit notes' tables, where an older dossier lacks them.
 void upgradeCreditNoteTables(Upgrader& u, fb::Connection& c, QStringList* failures, QStringList* notes) {
     for (CreditNoteSide side : {CreditNoteSide::Customer, CreditNoteSide::Supplier}) {
@@ -1402,6 +1421,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     upgradeDocumentIndexes(u);
 
     upgradeWorkTables(u);
+    upgradeWorkTableColumns(u);
 
     upgradeCreditNoteTables(u, c, failures, notes);
 

@@ -172,6 +172,59 @@ DocTotalsValue DocTotals(const TotalsInput& in) {
     return settle(sums, in.strategy, in);
 }
 
+DocTotalsValue ReRatedTotals(const std::vector<ReRatedLine>& lines, const TotalsInput& header) {
+    // The groups of lines, and the copy's rates, in the order of their first lines.
+    struct Group {
+        Money rate;
+        bool taxInclusive;
+        std::vector<TotalsLine> lines;
+    };
+    std::vector<Group> groups;
+    std::vector<VatSlot> rates;
+    for (const ReRatedLine& l : lines) {
+        auto g = std::find_if(groups.begin(), groups.end(),
+                              [&](const Group& x) { return x.rate == l.rate && x.taxInclusive == l.taxInclusive; });
+        if (g == groups.end()) g = groups.insert(groups.end(), Group{l.rate, l.taxInclusive, {}});
+        g->lines.push_back(l.line);
+        if (std::none_of(rates.begin(), rates.end(), [&](const VatSlot& v) { return v.rate == l.rate; }))
+            rates.push_back(VatSlot{l.rate, Money(), Money()});
+    }
+    const bool amountDiscount = header.strategy.documentDiscount && header.discountAsAmount;
+    DocTotalsValue t;
+    for (const Group& g : groups) {
+        TotalsInput in;
+        in.lines = g.lines;
+        in.strategy = g.taxInclusive ? TaxInclusiveSalesTotals() : header.strategy;
+        // An amount of discount is the whole copy's: taken once, below.
+        in.discount = amountDiscount ? Money() : header.discount;
+        const DocTotalsValue v = DocTotals(in);
+        t.amountHT += v.amountHT;
+        t.discount += v.discount;
+        t.oilTax += v.oilTax;
+        t.vatOverflow = t.vatOverflow || v.vatOverflow;
+        std::find_if(rates.begin(), rates.end(), [&](const VatSlot& s) { return s.rate == g.rate; })->base += v.netHT();
+    }
+    for (VatSlot& r : rates) {
+        r.vat = VatOfBase(LinePrices::PreTax, r.base, r.rate);
+        if (t.slotCount < DocTotalsValue::MaxSlots) {
+            t.slots[t.slotCount++] = r;
+        } else if (header.strategy.everyRate) {
+            t.extraSlots.push_back(r);
+        } else {
+            t.vatOverflow = true;
+            continue;
+        }
+        t.amountTVA += r.vat;
+    }
+    if (amountDiscount) t.discount += header.discount;
+    if (header.strategy.stampDuty && header.paymentMode == 0) {
+        const StampResult r = StampDuty(header.stamp, DocAmounts{t.amountHT, t.amountTVA, t.discount});
+        t.stampDuty = r.amount;
+        t.stampError = r.error;
+    }
+    return t;
+}
+
 // ---------------------------------------------------------------- kept totals
 
 KeptTotals::KeptTotals(const TotalsStrategy& strategy) : m_strategy(strategy) {}

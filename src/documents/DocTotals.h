@@ -129,6 +129,26 @@ extern const QString kVatOverflowMessage;
 
 DocTotalsValue DocTotals(const TotalsInput& input);
 
+// A line of a copy of a document given other VAT rates (the road invoice):
+// counted as its own document counts it, then taxed at the copy's rate.
+struct ReRatedLine {
+    // The line as its document counts it: the rate it held there, and its
+    // price as sold (tax-inclusive for a counter sale's line).
+    TotalsLine line;
+    bool taxInclusive = false;
+    Money rate; // the copy's rate
+};
+
+// The totals of such a copy. The lines of one copy rate and one kind of price
+// are totalled by DocTotals as their document totals them (the header's
+// discount cut per the rates they held there, a tax-inclusive line's VAT taken
+// out at its own rate), so that a copy left as it was carries its document's
+// net pre-tax amount to the cent; each copy rate's VAT is then taken once on
+// its net pre-tax amount (the slot's base), and the stamp duty on the copy's
+// figures. `header` gives the discount, the payment mode, the stamp rule and
+// the strategy of the pre-tax lines.
+DocTotalsValue ReRatedTotals(const std::vector<ReRatedLine>& lines, const TotalsInput& header);
+
 // What the lines add up to under a strategy, before the header's discount, the
 // VAT of each rate and the stamp duty are taken: the sums of the lines' shares
 // and, per rate, its base, how many lines hold it and where the first of them

@@ -306,9 +306,11 @@ bool TfrmEtat_Vente_Art::Display() {
 // One statement gives the grid its figures, one row per origin and article:
 // the tickets of every day of the period within the time window, summed by
 // article at their pre-tax amounts (a ticket holds tax-inclusive prices); then,
-// when asked, the invoices' lines with the invoice's discount rate on top of
-// each line's (none when the invoice's rate equals its discount amount), a
-// counter sale's lines at their pre-tax amounts by the sales lines' rule. Each invoice line counts rounded to the cent, and every
+// when asked, the invoices' lines at their amounts by the sales lines' rule
+// less the invoice's discount rate taken on that amount and cut to the cent, as
+// the invoice takes it on its bases (none when the invoice's rate equals its
+// discount amount), a counter sale's lines at their pre-tax amounts by the same
+// rule. Each invoice line counts to the cent, and every
 // figure of a row is rounded to the cent, as the grid shows it: the totals
 // are the sums of the rows shown, added up as the rows are read. The
 // designations are then put on the grouped rows here, and the rows ordered by
@@ -349,13 +351,14 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
         sql +=
             QStringLiteral(
                 " UNION ALL SELECT COALESCE(A.ID_ART, -1), CAST(SUM(CAST(A.QTE AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
-                "CAST(SUM(IIF(%1, %2, CAST(CAST(A.QTE * A.P_UNIT * (100 - (COALESCE(A.REMISE, 0) + "
-                "CASE WHEN B.REMISE = B.MTREMISE THEN 0 ELSE COALESCE(B.REMISE, 0) END)) / 100 AS NUMERIC(18, 4)) "
-                "AS DECIMAL(15, 2)))) AS DECIMAL(15, 2)), "
+                "CAST(SUM(IIF(%1, %2, IIF(A.QTE IS NULL OR A.P_UNIT IS NULL, NULL, %3 - TRUNC(%3 * "
+                "CASE WHEN B.REMISE = B.MTREMISE THEN 0 ELSE COALESCE(B.REMISE, 0) END / 100, 2)))) "
+                "AS DECIMAL(15, 2)), "
                 "CAST(SUM(CAST(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4)) AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
                 "'F' FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
                 "WHERE B.DFACT BETWEEN :DATED AND :DATEF GROUP BY A.ID_ART")
-                .arg(rule::TaxInclusive(QStringLiteral("B")), rule::Ht(QStringLiteral("A"), QStringLiteral("B")));
+                .arg(rule::TaxInclusive(QStringLiteral("B")), rule::Ht(QStringLiteral("A"), QStringLiteral("B")),
+                     rule::Amount(QStringLiteral("A")));
     sql += QStringLiteral(") X) Y");
     auto q = std::make_unique<fb::Query>(DM()->NARDEX, sql);
     q->ParamByName(QStringLiteral("DATED")).AsDate(from);

@@ -2,7 +2,9 @@
 #include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
+#include "platform/Format.h"
 #include "reports/SalesFigures.h"
 #include "printing/QueryRows.h"
 #include "report/Report.h"
@@ -122,11 +124,12 @@ void TfrmRptVente_Fam_Client_D::Prepare() {
     const bool one = IdFam > 0;
     QString sql = QStringLiteral(
                       "SELECT A.ID_CLIENT, SUBSTRING(C.NOM FROM 1 FOR 59) AS NOM, B.ID_ART, "
-                      "SUBSTRING(F.DESIG FROM 1 FOR 59) AS DESIG, B.QTE, %1 AS P_UNIT FROM FDET B "
+                      "SUBSTRING(F.DESIG FROM 1 FOR 59) AS DESIG, B.QTE, %1 AS P_UNIT, %2 AS MONTANT FROM FDET B "
                       "JOIN FENT A ON A.ID_FACT = B.ID_FACT LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
                       "LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
                       "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND B.QTE <> 0")
-                      .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A")));
+                      .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A")),
+                           sales_line_sql::Ttc(QStringLiteral("B"), QStringLiteral("A")));
     if (one) sql += QStringLiteral(" AND F.ID_FAM = :ID_FAM");
     fb::Query count(Connection(), QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'));
     fb::Query lines(Connection(), sql);
@@ -153,7 +156,8 @@ void TfrmRptVente_Fam_Client_D::Prepare() {
                 };
                 if (!fill.add({lines.FieldByIndex(0).AsInteger(), text(1), lines.FieldByIndex(2).AsInteger(), text(3),
                                QVariant::fromValue(lines.FieldByIndex(4).AsDecimal()),
-                               QVariant::fromValue(lines.FieldByIndex(5).AsDecimal())}))
+                               QVariant::fromValue(lines.FieldByIndex(5).AsDecimal()),
+                               QVariant::fromValue(lines.FieldByIndex(6).AsDecimal())}))
                     return;
             }
         }) == FillEnd::Stopped;
@@ -162,7 +166,7 @@ void TfrmRptVente_Fam_Client_D::Prepare() {
 void TfrmRptVente_Fam_Client_D::Open(QueryRows& rows) {
     rows.query().SetSQL(
         QStringLiteral("SELECT ID_CLIENT, NOM, ID_ART, DESIG, SUM(QTE) AS TOT_QTE, "
-                       "SUM(QTE * P_UNIT) AS TOTAL FROM W_VENTE_ART "
+                       "SUM(MONTANT) AS TOTAL FROM W_VENTE_ART "
                        "GROUP BY NOM, ID_CLIENT, DESIG, ID_ART ORDER BY NOM, ID_CLIENT, DESIG, ID_ART"));
 }
 
@@ -191,12 +195,17 @@ ListingShape TfrmRptVente_Fam_Client_D::Shape() {
          .x = 60,
          .width = w - 320,
          .wrap = true},
+        // The quantity as sold, to its fourth decimal.
         {.field = QStringLiteral("TOT_QTE"),
          .title = QStringLiteral("Quantité "),
          .x = w - 260,
          .width = 100,
-         .format = ColumnFormat::Quantity,
-         .blankZero = false},
+         .value =
+             [this] {
+                 const Money q = Rows().money(QStringLiteral("TOT_QTE"));
+                 return QVariant(WC().PrintIntegerQty ? QString::number(q.integerPart()) : FormatAmount(1, q, 4));
+             },
+         .align = Qt::AlignRight | Qt::AlignVCenter},
         {.field = QStringLiteral("TOTAL"),
          .title = QStringLiteral("Total TTC "),
          .x = w - 160,

@@ -165,7 +165,7 @@ const WorkTableDef& SalesLinesTable() {
 const WorkTableDef& CustomerArticleLinesTable() {
     static const WorkTableDef t{QStringLiteral("W_VENTE_ART"),
                                 QStringLiteral("ID_CLIENT \"INTEGER\", NOM CHAR_60, ID_ART \"INTEGER\", "
-                                               "DESIG CHAR_60, QTE DEC_15_2, P_UNIT DEC_15_2")};
+                                               "DESIG CHAR_60, QTE DEC_15_4, P_UNIT DEC_15_2, MONTANT DEC_15_2")};
     return t;
 }
 

@@ -63,6 +63,9 @@ QString extraMoney(Money m) { return FormatCurrency(m); }
 
 Money extraMoneyOf(const QVariant& v) { return v.canConvert<Money>() ? v.value<Money>() : Money(0); }
 
+// The pre-tax unit price the copy shows for a tax-inclusive one sold at `rate`.
+Money preTaxUnitPrice(Money sold, Money rate) { return AmountsOfBase(LinePrices::TaxInclusive, sold, rate).ht; }
+
 } // namespace
 
 TfrmFact_Extra::TfrmFact_Extra(QWidget* parent) : QDialog(parent) {
@@ -352,31 +355,33 @@ void TfrmFact_Extra::copyInvoice() {
         q.ExecSQL();
         // The lines' own designations and purchase prices stay behind: article
         // lines show the article's designation, text lines are empty until
-        // edited. Every line takes the road invoice's rate as it is copied.
+        // edited. Every line takes the road invoice's rate as it is copied,
+        // and keeps the rate it holds in the invoice, by which the copy counts
+        // it as the invoice does.
         q.SetSQL(QStringLiteral(
-            "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE) "
-            "SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, CAST(:TVA AS NUMERIC(15, 2)), REMISE, AVOIR, CTL, ID_DEPOT, "
-            "TX_HUILE FROM FDET WHERE ID_FACT=:ID_FACT"));
+            "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE, "
+            "TVA_FACT) SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, CAST(:TVA AS NUMERIC(15, 2)), REMISE, AVOIR, CTL, "
+            "ID_DEPOT, TX_HUILE, TVA FROM FDET WHERE ID_FACT=:ID_FACT"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(kRoadRate));
         q.ExecSQL();
         // A counter sale's lines hold tax-inclusive prices: the copy, a
-        // pre-tax invoice, takes each line's unit price before its discount
-        // without the VAT it holds at its own rate, by the sales lines' rule
-        // (the pre-tax part of the line's gross amount, per unit, to the cent).
+        // pre-tax invoice, shows each unit price without the VAT it holds at
+        // its own rate, and keeps the price as sold (the totals count the line
+        // at that price while its pre-tax price is left as shown).
         if (LinePricesOf(dm.NARDEX, IdFact) != LinePrices::TaxInclusive) return;
         fb::Query lines(dm.NARDEX,
-                        QStringLiteral("SELECT NUM, QTE, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND "
-                                       "QTE IS NOT NULL AND QTE <> 0"));
+                        QStringLiteral("SELECT NUM, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND "
+                                       "P_UNIT IS NOT NULL"));
         lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         fb::Query price(dm.NARDEX,
-                        QStringLiteral("UPDATE FDET_XT SET P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+                        QStringLiteral("UPDATE FDET_XT SET P_UNIT=:P_UNIT, PU_TTC=:PU_TTC "
+                                       "WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
         for (lines.Open(); !lines.Eof(); lines.Next()) {
-            const Money qte = lines.FieldByIndex(1).AsDecimal();
-            const Money gross = SalesLineOf(LinePrices::TaxInclusive, qte, lines.FieldByIndex(2).AsDecimal(), Money(),
-                                            lines.FieldByIndex(3).AsDecimal())
-                                    .ht;
-            price.ParamByName(QStringLiteral("P_UNIT")).AsDecimal((gross / qte).roundDecimals(2));
+            const Money sold = lines.FieldByIndex(1).AsDecimal();
+            price.ParamByName(QStringLiteral("P_UNIT"))
+                .AsDecimal(preTaxUnitPrice(sold, lines.FieldByIndex(2).AsDecimal()));
+            price.ParamByName(QStringLiteral("PU_TTC")).AsDecimal(sold);
             price.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
             price.ParamByName(QStringLiteral("NUM")).AsInteger(lines.FieldByIndex(0).AsInteger());
             price.ExecSQL();
@@ -437,16 +442,30 @@ void TfrmFact_Extra::openLines() {
     m->open();
 }
 
-std::vector<TotalsLine> TfrmFact_Extra::workLines() const {
-    // The amounts of every line of the copy, as the grid shows them.
+std::vector<ReRatedLine> TfrmFact_Extra::workLines() const {
+    // Every line of the copy at its rate there, counted as its invoice counts
+    // it: at the rate it held in the invoice (a line added here: its own), and
+    // a counter sale's line at its price as sold while the pre-tax price shown
+    // is still the one taken from it.
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE FROM FDET_XT WHERE ID_FACT=:ID_FACT"));
+                QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE, TVA_FACT, PU_TTC "
+                               "FROM FDET_XT WHERE ID_FACT=:ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    std::vector<TotalsLine> lines;
-    for (q.Open(); !q.Eof(); q.Next())
-        lines.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
-                                   q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
-                                   q.FieldByIndex(4).AsDecimal()});
+    std::vector<ReRatedLine> lines;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        ReRatedLine l;
+        l.rate = q.FieldByIndex(3).AsDecimal();
+        const Money own = q.FieldByIndex(5).IsNull() ? l.rate : q.FieldByIndex(5).AsDecimal();
+        Money price = q.FieldByIndex(1).AsDecimal();
+        if (!q.FieldByIndex(6).IsNull()) {
+            const Money sold = q.FieldByIndex(6).AsDecimal();
+            l.taxInclusive = preTaxUnitPrice(sold, own) == price;
+            if (l.taxInclusive) price = sold;
+        }
+        l.line = TotalsLine{q.FieldByIndex(0).AsDecimal(), price, q.FieldByIndex(2).AsDecimal(), own,
+                            q.FieldByIndex(4).AsDecimal()};
+        lines.push_back(l);
+    }
     return lines;
 }
 
@@ -510,9 +529,9 @@ void TfrmFact_Extra::ComputeTotals() {
     in.discountAsAmount = WC().GlobalDiscountAsAmount;
     in.paymentMode = cmbMP->currentIndex();
     in.stamp = WC().Stamp();
-    in.lines = workLines();
-    LineCount = int(in.lines.size());
-    Totals = DocTotals(in);
+    const std::vector<ReRatedLine> lines = workLines();
+    LineCount = int(lines.size());
+    Totals = ReRatedTotals(lines, in);
     TotalToPay = Totals.totalToPay();
     if (Totals.vatOverflow) ErrorBox(kVatOverflowMessage);
     if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);

@@ -95,7 +95,7 @@ private:
     void loadCopy();
     void openLines();
     void headerChanged();
-    std::vector<TotalsLine> workLines() const;
+    std::vector<ReRatedLine> workLines() const;
     // "Valider"; `linesRated` when the lines already carry the rate shown and
     // the totals were computed from them (the opening).
     bool validate(bool linesRated);

@@ -1084,3 +1084,49 @@ TEST_F(SchemaUpgradeTest, DepotStockOfTheVersionBeforeKeepsItsFiguresAtFourDecim
     c.Commit();
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
 }
+
+// The version before: the road invoice's copy without the lines' own rates and
+// prices as sold, the sales by family and customer with quantities at two
+// decimals and without the lines' amounts. The upgrade gives both their
+// columns and keeps the rows the connection holds.
+TEST_F(SchemaUpgradeTest, WorkTablesOfTheVersionBeforeGainTheirColumns) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    for (const char* sql : {
+             "ALTER TABLE FDET_XT DROP TVA_FACT",
+             "ALTER TABLE FDET_XT DROP PU_TTC",
+             "DROP TABLE W_VENTE_ART",
+             "CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART (ID_CLIENT \"INTEGER\", NOM CHAR_60, ID_ART \"INTEGER\", "
+             "DESIG CHAR_60, QTE DEC_15_2, P_UNIT DEC_15_2) ON COMMIT PRESERVE ROWS",
+             "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 19",
+         })
+        ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
+    exec(c,
+         QStringLiteral("INSERT INTO W_VENTE_ART (ID_CLIENT, NOM, ID_ART, DESIG, QTE, P_UNIT) "
+                        "VALUES (1, 'ALPHA', 2, 'EAU', 12.34, 5.60)"));
+    c.Commit();
+
+    QStringList failures;
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures));
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+    auto domains = [&](const char* table) {
+        return text(c,
+                    QStringLiteral("SELECT LIST(TRIM(RDB$FIELD_NAME) || ' ' || TRIM(RDB$FIELD_SOURCE), '; ') "
+                                   "FROM (SELECT RDB$FIELD_NAME, RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS "
+                                   "WHERE RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION)")
+                        .arg(QLatin1String(table)));
+    };
+    EXPECT_TRUE(domains("FDET_XT").endsWith(QStringLiteral("TVA_FACT DEC_15_2; PU_TTC DEC_15_2")))
+        << domains("FDET_XT").toStdString();
+    EXPECT_EQ(domains("W_VENTE_ART"),
+              QStringLiteral("ID_CLIENT INTEGER; NOM CHAR_60; ID_ART INTEGER; DESIG CHAR_60; "
+                             "QTE DEC_15_4; P_UNIT DEC_15_2; MONTANT DEC_15_2"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT NOM || '|' || QTE || '|' || P_UNIT FROM W_VENTE_ART")),
+              QStringLiteral("ALPHA|12.3400|5.60"));
+    // Four decimals now hold.
+    exec(c, QStringLiteral("UPDATE W_VENTE_ART SET QTE = 1.235"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT QTE FROM W_VENTE_ART")), QStringLiteral("1.235"));
+    c.Commit();
+    EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
+}

@@ -214,19 +214,21 @@ TEST_F(SalesAnalysisWindows, SalesWithMarginTimeWindowOperatorDiscountsAndColour
     w.cmbVendor->setCurrentIndex(w.cmbVendor->findData(2));
     ASSERT_TRUE(w.Display());
     EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("DESIG")), QStringList({"THON"}));
-    // with the invoices: EAU 10 x 100 at 5 + 10 points = 850, less the credit note's 100
+    // with the invoices: EAU 10 x 100 less 5 %, then less the invoice's 10 %
+    // (compounded as the invoice does: 950 less 95 = 855), less the credit
+    // note's 100
     w.cmbVendor->setCurrentIndex(0);
     w.chkIncNardex->setChecked(true);
     EXPECT_FALSE(w.cmbVendor->isEnabled());
     ASSERT_TRUE(w.Display());
     EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("ID_ART")), QStringList({"10", "20", "-1", "10", "20"}));
     EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")),
-              QStringList({"200.00", "50.00", "0.00", "750.00", "200.00"}));
+              QStringList({"200.00", "50.00", "0.00", "755.00", "200.00"}));
     EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_HA")),
               QStringList({"120.00", "50.00", "0.00", "540.00", "160.00"}));
-    EXPECT_EQ(w.TotVT, Money(1200));
+    EXPECT_EQ(w.TotVT, Money(1205));
     EXPECT_EQ(w.TotHA, Money(870));
-    EXPECT_EQ(w.pnlM->text(), QStringLiteral("330.00"));
+    EXPECT_EQ(w.pnlM->text(), QStringLiteral("335.00"));
     // a bad time gets its message and builds nothing
     w.edTimeF->setText(QStringLiteral("25:99"));
     MsgBoxScript boxes;
@@ -251,6 +253,17 @@ TEST_F(SalesAnalysisWindows, SalesWithMarginRoundEachInvoiceLineToTheCent) {
     EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")), QStringList({"0.02"}));
     EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_HA")), QStringList({"0.02"}));
     EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("0.02")));
+
+    // The line's amount by the sales lines' rule (3 x 3.35 less 10 %: 3.01 a
+    // unit, 9.03), then the invoice's 5 % of it cut to the cent (0.45): 8.58,
+    // where the two rates added made 3 x 3.35 x 85 % = 8.54.
+    const QDate d2 = day(3, 2);
+    invoice(2, d2, 7, 1, "10.05", "1.47", "5");
+    line(2, 1, 20, "3", "3.35", "0", "10");
+    w.edDateD->setText(date(d2));
+    w.edDateF->setText(date(d2));
+    ASSERT_TRUE(w.Display());
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")), QStringList({"8.58"}));
 }
 
 // The designations are put on the grouped rows and the rows ordered in the

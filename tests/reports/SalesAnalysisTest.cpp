@@ -519,15 +519,45 @@ TEST_F(SalesAnalysisTest, CustomersAndArticlesOfOneFamilyOrAll) {
     EXPECT_EQ(salesFirst(p, "lSubTitle"), QStringLiteral("G L O B A L"));
     EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"100 - ALPHA", "101 - BETA"}));
     EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "JUS", "THON", "EAU", "SANS FAMILLE", "SIX PRIX"}));
-    EXPECT_EQ(salesTexts(p, "gtotTOTAL"), QStringList({"300.00", "191.00"}));
-    EXPECT_EQ(salesFirst(p, "totTOTAL"), QStringLiteral("491.00"));
+    // Each line at its tax-inclusive amount after its discount: ALPHA 315.90
+    // (3 x 100 less 10 % at 17 %) + 119.00 - 100.00
+    EXPECT_EQ(salesTexts(p, "dbTOTAL"), QStringList({"315.90", "-100.00", "119.00", "120.00", "50.00", "21.00"}));
+    EXPECT_EQ(salesTexts(p, "gtotTOTAL"), QStringList({"334.90", "191.00"}));
+    EXPECT_EQ(salesFirst(p, "totTOTAL"), QStringLiteral("525.90"));
 
     TfrmRptVente_Fam_Client_D one;
     one.Unattended = true;
     one.IdFam = 1;
     const report::ReportPages q = run(one);
     EXPECT_EQ(salesFirst(q, "lSubTitle"), QStringLiteral("Famille : BOISSONS"));
-    EXPECT_EQ(salesFirst(q, "totTOTAL"), QStringLiteral("320.00"));
+    EXPECT_EQ(salesFirst(q, "totTOTAL"), QStringLiteral("335.90"));
+}
+
+// Quantities of up to four decimals print as sold (two decimals at least),
+// and the amounts are the lines' by the sales lines' rule, a counter sale's
+// tax-inclusive lines as they are: 1.235 x 10.00 less 10 % at 19 % is
+// 11.11 + 2.11 = 13.22 (the quantity kept at two decimals and the price
+// before its discount made 1.24 and 12.40); a counter sale's 2.5 x 11.90 at
+// 19 % is 29.75.
+TEST_F(SalesAnalysisTest, CustomersAndArticlesPrintQuantitiesAsSoldAndTheLinesAmounts) {
+    const QString longName = QStringLiteral("SOCIETE DE DISTRIBUTION DES PRODUITS ALIMENTAIRES ET BOISSONS DU SUD");
+    rows::Client(conn(), 103, longName);
+    invoice(6, "000006", QDate(2024, 3, 26), 103, 0, 1, "ADMIN", 0, "12.35", "2.11", "1.24");
+    line(6, 1, 10, "1.235", "10.00", "10", "19");
+    invoice(7, "000007", QDate(2024, 3, 27), 103, 0, 1, "ADMIN", 0, "25.00", "4.75", "0");
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC = 1 WHERE ID_FACT = 7"));
+    line(7, 1, 11, "2.5", "11.90", "0", "19");
+    TfrmRptVente_Fam_Client_D rpt;
+    rpt.Unattended = true;
+    rpt.IdFam = 1;
+    const report::ReportPages p = run(rpt);
+    EXPECT_EQ(salesTexts(p, "lGroup"),
+              QStringList({"100 - ALPHA", "101 - BETA", QStringLiteral("103 - ") + longName.left(59)}));
+    EXPECT_EQ(salesTexts(p, "dbTOT_QTE"), QStringList({"3.00", "-1.00", "1.00", "1.235", "2.50"}));
+    EXPECT_EQ(salesTexts(p, "dbTOTAL"), QStringList({"315.90", "-100.00", "120.00", "13.22", "29.75"}));
+    EXPECT_EQ(salesTexts(p, "gtotTOTAL"), QStringList({"215.90", "120.00", "42.97"}));
+    EXPECT_EQ(salesFirst(p, "totTOTAL"), QStringLiteral("378.87"));
+    EXPECT_FALSE(p.allTexts().join(QLatin1Char('|')).contains(QStringLiteral("????")));
 }
 
 TEST_F(SalesAnalysisTest, EveryListingRendersThroughTheCommandLineAndTheDispatchFitsThem) {

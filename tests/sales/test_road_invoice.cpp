@@ -94,6 +94,55 @@ TEST_F(RoadInvoice, ACounterSaleIsCopiedAtItsPreTaxPrices) {
     EXPECT_EQ(w->lblTotAPayer->text(), FormatCurrency(Money::fromString(QStringLiteral("238.00"))));
 }
 
+// The copy counts its lines as their invoice counts them before it rates them
+// at 19 %: an invoice at 0, 9 and 19 % less 5 % (10.19 at each rate: 0.50 of
+// discount per rate, 1.50 in all) keeps its 29.07 net pre-tax, where one cut
+// of the whole gross (30.57 x 5 % = 1.52) made 29.05.
+TEST_F(RoadInvoice, AnInvoiceOfSeveralRatesKeepsItsNetPreTaxAmount) {
+    MsgBoxScript boxes;
+    addInvoice(30, QStringLiteral("000030"), today(), 1, 2);
+    exec(QStringLiteral("UPDATE FENT SET REMISE=5, MTHT=30.57, MTTVA=2.78, MTREMISE=1.50 WHERE ID_FACT=30"));
+    addLine(QStringLiteral("FDET"), 30, 1, "1", "10.19", "0");
+    addLine(QStringLiteral("FDET"), 30, 2, "1", "10.19", "9");
+    addLine(QStringLiteral("FDET"), 30, 3, "1", "10.19", "19");
+    auto w = open(30);
+    ASSERT_TRUE(w->Loaded);
+    EXPECT_EQ(lines(), QStringLiteral("1:10.19:19.00,2:10.19:19.00,3:10.19:19.00"));
+    // 19 % of 29.07: 5.52
+    EXPECT_EQ(work(QStringLiteral("SELECT MTHT || '|' || MTREMISE || '|' || MTTVA FROM FENT_XT")),
+              QStringLiteral("30.57|1.50|5.52"));
+    EXPECT_EQ(w->Totals.netHT(), Money::fromString(QStringLiteral("29.07")));
+    // Another rate for every line: the same net, its VAT at that rate.
+    w->edTVA->setText(QStringLiteral("9"));
+    ASSERT_TRUE(w->btnOkClick());
+    EXPECT_EQ(work(QStringLiteral("SELECT MTHT || '|' || MTREMISE || '|' || MTTVA FROM FENT_XT")),
+              QStringLiteral("30.57|1.50|2.61"));
+}
+
+// A counter sale's copy carries the sale's own pre-tax amount, the VAT taken
+// out once per rate as the sale takes it (3 x 10.00 at 19 % and 1.5 x 7.77 at
+// 9 %: 41.65 less 4.78 and 0.96, 35.91), not the sum of its lines at their
+// per-unit pre-tax prices (3 x 8.41 + 1.5 x 7.13: 35.92). A line given
+// another price counts at that pre-tax price.
+TEST_F(RoadInvoice, ACounterSaleOfSeveralRatesKeepsItsPreTaxAmount) {
+    MsgBoxScript boxes;
+    addInvoice(40, QStringLiteral("000040"), today(), 1, 2);
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1, MTHT=35.91, MTTVA=5.74, MTREMISE=0 WHERE ID_FACT=40"));
+    addLine(QStringLiteral("FDET"), 40, 1, "3", "10.00", "19");
+    addLine(QStringLiteral("FDET"), 40, 2, "1.5", "7.77", "9");
+    auto w = open(40);
+    ASSERT_TRUE(w->Loaded);
+    EXPECT_EQ(lines(), QStringLiteral("1:8.41:19.00,2:7.13:19.00"));
+    // 19 % of 35.91: 6.82
+    EXPECT_EQ(work(QStringLiteral("SELECT MTHT || '|' || MTREMISE || '|' || MTTVA FROM FENT_XT")),
+              QStringLiteral("35.91|0.00|6.82"));
+    EXPECT_EQ(w->lblTotAPayer->text(), FormatCurrency(Money::fromString(QStringLiteral("42.73"))));
+    // Re-priced at "Px de vente 1" (110): 4.5 x 110 pre-tax.
+    w->RepriceLines(1);
+    EXPECT_EQ(lines(), QStringLiteral("1:110.00:19.00,2:110.00:19.00"));
+    EXPECT_EQ(w->Totals.netHT(), Money(495));
+}
+
 TEST_F(RoadInvoice, ValidatingAnotherRateRatesEveryLine) {
     MsgBoxScript boxes;
     auto w = open();

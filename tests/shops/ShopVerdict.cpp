@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <vector>
 
 namespace shops {
 
@@ -48,11 +49,8 @@ const QStringList& Verdict::AllInvariants() {
 // The invariants today's program does not hold yet: computed and printed,
 // switched on one by one as the mends land.
 std::set<QString> Verdict::HeldBack() {
-    static const char* const kHeldBack[] = {
-        // The road invoice recomputes a copied document's lines and is a cent
-        // apart on some discounted lines.
-        "paper.road_pre_tax",
-    };
+    // None today: every invariant holds and is enforced.
+    static const std::vector<const char*> kHeldBack;
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
     if (!env.isNull()) {

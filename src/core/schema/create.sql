@@ -450,7 +450,11 @@ CREATE GLOBAL TEMPORARY TABLE FDET_XT (
   CTL      CHAR_1,
   ID_DEPOT ID_SMALLINT DEFAULT -1,
   TX_HUILE DEC_15_2 DEFAULT 0,
-  CODE_1   CHAR_10
+  CODE_1   CHAR_10,
+  -- the rate the line holds in its invoice, and a counter sale's line's
+  -- tax-inclusive unit price as sold (null on a pre-tax line)
+  TVA_FACT DEC_15_2,
+  PU_TTC   DEC_15_2
 ) ON COMMIT PRESERVE ROWS;
 
 CREATE GLOBAL TEMPORARY TABLE FENT_XT (
@@ -1077,14 +1081,16 @@ CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART_DET (
   PU      DEC_15_2
 ) ON COMMIT PRESERVE ROWS;
 
--- The sales analyses: the customers' article lines of a family.
+-- The sales analyses: the customers' article lines of a family, each with its
+-- tax-inclusive amount after its discount.
 CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART (
   ID_CLIENT "INTEGER",
   NOM       CHAR_60,
   ID_ART    "INTEGER",
   DESIG     CHAR_60,
-  QTE       DEC_15_2,
-  P_UNIT    DEC_15_2
+  QTE       DEC_15_4,
+  P_UNIT    DEC_15_2,
+  MONTANT   DEC_15_2
 ) ON COMMIT PRESERVE ROWS;
 
 -- The sales analyses: the sales-with-margin window, one row per article and
