@@ -1,12 +1,15 @@
 // The year closing and the central export on the year of a shop's dossier
 // (YearDossier.h) and on a tenth of it, to show how each grows with the rows.
 //
-//   bench_closing [runs] [whole runs] [steps]     (default 3, and 0 on the whole year; every step)
+//   bench_closing [runs] [whole runs] [steps]     (default 3 on each; every step)
 //
-// With 0 runs, each side is timed once, without a warming run. `steps` names
-// the steps to measure, separated by commas (customers, suppliers, stock,
-// average, loans, points, export); the others are left out, and the whole
-// closing's verdict with them unless all its steps ran. With
+// On the tenth, each side is warmed by one run first; on the whole year it is
+// not (a step takes tens of seconds). `steps` names the steps to measure,
+// separated by commas (customers, suppliers, stock, loans, points, export);
+// the others are left out, and the whole closing's verdict with them unless
+// all its steps ran. NARDEX_BENCH_YEAR_ONLY=1 leaves the tenth out;
+// NARDEX_BENCH_PAGE_BUFFERS=<pages> gives the next year's header a page cache
+// of its own (labelled in the output; the program's years have none). With
 // NARDEX_BENCH_POINTS_DUMP=<file> nothing is timed: the old points step runs
 // once on points of every kind and the customers' points it leaves are written
 // to <file>-<customers>, to compare two builds.
@@ -14,25 +17,30 @@
 // The closed year is a copy of the year's dossier, given three packagings,
 // articles sold in packs, loyalty points and loans; the next year is built
 // from it as the program builds a year (TDM::CreateYearDatabase: the master
-// data copied, forced writes on), so its triggers and its writes are the
-// program's.
+// data copied, forced writes on), timed, so its triggers and its writes are
+// the program's.
 //
-// Each step of the closing (maintenance/YearClosing: its grouped reading of the
-// closed year and its writes into the next year, one transaction) beside the
-// best statements for the same work on the same connections: the same grouped
-// reads of the closed year, then the same rows loaded into a temporary table of
-// the next year and written by one set-based statement (INSERT ... SELECT or
-// MERGE) through the same triggers, committed; in turns, medians. Then the
-// central export of the year (its database created, filled and zipped) beside
-// the same database created and filled by prepared statements copying the
-// rows, then packed by `zip -9`.
+// Each step of the closing (maintenance/YearClosing: its reading of the closed
+// year and its writes into the next year, one transaction) beside the best
+// statements for the same work, written here: the closed year read by one
+// grouped statement per figure (balances, points, packaging, till, stock by
+// article and depot with the last purchase price, loans), the rows loaded into
+// a temporary table of the next year and written by one set-based statement
+// (INSERT ... SELECT or MERGE) through the same triggers, committed. The two
+// run in turns, medians printed; after each run the rows the step leaves in
+// the next year are compared (count and fingerprint) with the other side's.
+// Then the central export of the year (its database created, filled and
+// zipped) beside the same database created and filled by prepared statements
+// copying the rows, then packed by `zip -9`.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <array>
 #include <map>
+#include <set>
 
 #include "BenchUtil.h"
 #include "YearDossier.h"
@@ -104,10 +112,6 @@ void createWorkTables(fb::Connection& c) {
                        "NB_POINT NUMERIC(15, 2)) ON COMMIT DELETE ROWS"),
         QStringLiteral("CREATE GLOBAL TEMPORARY TABLE BENCH_PACK (TYPE_TIERS CHAR(1), ID_TIERS INTEGER, "
                        "ID_EMB SMALLINT, QTE INTEGER) ON COMMIT DELETE ROWS"),
-        QStringLiteral("CREATE GLOBAL TEMPORARY TABLE BENCH_STK (N INTEGER, ID_ART INTEGER, ID_DEPOT SMALLINT, "
-                       "QTE NUMERIC(15, 4), P_UNIT NUMERIC(15, 2)) ON COMMIT DELETE ROWS"),
-        QStringLiteral("CREATE GLOBAL TEMPORARY TABLE BENCH_STK_OLD (ID_ART INTEGER, QTE NUMERIC(18, 4)) "
-                       "ON COMMIT DELETE ROWS"),
         QStringLiteral("CREATE GLOBAL TEMPORARY TABLE BENCH_LOAN (N INTEGER, ID_TIERS INTEGER, PRET_EMPRUNT "
                        "SMALLINT, TYPE_PRET SMALLINT, MONTANT NUMERIC(15, 4)) ON COMMIT DELETE ROWS"),
     };
@@ -118,29 +122,192 @@ void createWorkTables(fb::Connection& c) {
 // The fastest block form found for loading rows: blocks of 256 rows.
 constexpr int kLoadBlock = 256;
 
-// ---- the best statements of each step, given the step's rows
+// ---- the best statements of each step: the closed year read by statements
+// written here (not the program's), the next year written set-based
 
-void bestParties(YearClosing& closing, fb::Connection& src, fb::Connection& dst, bool customers) {
-    // The same grouped reads of the closed year.
-    const std::map<qint64, Money> balances = closing.Balances(customers);
-    const std::map<qint64, Money> points = customers ? closing.LoyaltyPointsByClient() : std::map<qint64, Money>();
-    const std::vector<YearClosing::Packaging> packs = closing.PackagingBalances(customers);
-    const Money till = customers ? closing.TillBalance() : Money();
+const QDate kYearEnd(kYear, 12, 31);
+
+// A document's total and a ticket's, from their stored header columns.
+const char* const kDocTotal =
+    "COALESCE(E.MTHT, 0) + COALESCE(E.MTTVA, 0) + COALESCE(E.MT_TH, 0) + COALESCE(E.MTTMB, 0) - COALESCE(E.MTREMISE, "
+    "0)";
+const char* const kTicketTotal = "COALESCE(E.MT_CHQ, 0) + COALESCE(E.MT_ESP, 0) - COALESCE(E.MT_REM, 0)";
+
+// Runs `sql` on the closed year (its :D the year's last day) and hands each row.
+void eachRow(fb::Connection& c, const QString& sql, const std::function<void(fb::Query&)>& row) {
+    fb::Query q(c, sql);
+    if (q.HasParam(QStringLiteral("D"))) q.ParamByName(QStringLiteral("D")).AsDate(kYearEnd);
+    for (q.Open(); !q.Eof(); q.Next()) row(q);
+    q.Close();
+}
+
+// Till tickets name their customer as text: the customer of `known` whose id
+// reads the same, else -1.
+qint64 partyOfText(const std::set<qint64>& known, const QString& text) {
+    QString t = text;
+    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+    bool ok = false;
+    const qint64 id = t.toLongLong(&ok);
+    return ok && QString::number(id) == t && known.count(id) ? id : -1;
+}
+
+// Each customer's loyalty points at 31/12.
+std::map<qint64, Money> readPoints(fb::Connection& src) {
+    std::map<qint64, Money> points;
+    std::set<qint64> known;
+    eachRow(src, QStringLiteral("SELECT ID_CLIENT FROM FCL"),
+            [&](fb::Query& q) { known.insert(q.FieldByIndex(0).AsInteger()); });
+    const auto byText = [&known](const QString& text) { return partyOfText(known, text); };
+    // Points: the turnover of the tickets of articles that earn points,
+    // less the bonuses paid out, per CA_POINT, cut to hundredths, none
+    // below 0, plus the points the customer brought.
+    Money caPoint, valPoint;
+    eachRow(src, QStringLiteral("SELECT FIRST 1 CA_POINT, VAL_POINT FROM T_PARAMS"), [&](fb::Query& q) {
+        caPoint = q.FieldByIndex(0).AsDecimal();
+        valPoint = q.FieldByIndex(1).AsDecimal();
+    });
+    std::map<qint64, std::array<Money, 3>> p; // old, turnover, bonus
+    eachRow(src, QStringLiteral("SELECT ID_CLIENT, OLD_NB_POINT FROM FCL"),
+            [&](fb::Query& q) { p[q.FieldByIndex(0).AsInteger()][0] = q.FieldByIndex(1).AsDecimal(); });
+    eachRow(src,
+            QStringLiteral("SELECT E.ID_CLIENT, SUM(L.QTE * L.P_UNIT) FROM FDET_CS L JOIN FENT_CS E ON "
+                           "E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART WHERE A.NOT_FIDEL = 0 "
+                           "GROUP BY E.ID_CLIENT"),
+            [&](fb::Query& q) {
+                const qint64 id = byText(q.FieldByIndex(0).AsString());
+                if (id >= 0) p[id][1] += q.FieldByIndex(1).AsDecimal();
+            });
+    eachRow(src, QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) FROM T_BONUS GROUP BY ID_CLIENT"), [&](fb::Query& q) {
+        const auto it = p.find(q.FieldByIndex(0).AsInteger());
+        if (it != p.end()) it->second[2] = q.FieldByIndex(1).AsDecimal();
+    });
+    for (const auto& [id, v] : p) {
+        if (caPoint.isZero() || valPoint.isZero()) {
+            points[id] = Money();
+            continue;
+        }
+        const Money used = (v[2] / valPoint) * caPoint;
+        const __int128 hundredths = __int128((v[1] - used).raw()) * 100 / __int128(caPoint.raw());
+        const Money earned = Money::fromRaw(int64_t(hundredths * 100));
+        points[id] = (earned < Money() ? Money() : earned) + v[0];
+    }
+    return points;
+}
+
+struct PartyRead {
+    std::map<qint64, Money> balances, points;
+    std::vector<std::array<qint64, 3>> packs; // party, packaging, quantity
+    Money till;
+};
+
+// The side's balances at 31/12: opening, documents, (tickets,) less payments;
+// every party of the side, 0 for those without rows.
+PartyRead readParties(fb::Connection& src, bool customers) {
+    PartyRead r;
+    const QString party = customers ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");
+    QString sql = customers ? QStringLiteral(
+                                  "SELECT ID, SUM(A) FROM ("
+                                  "SELECT ID_CLIENT AS ID, OLDSOLDE AS A FROM FCL "
+                                  "UNION ALL SELECT E.ID_CLIENT, %1 FROM FENT E WHERE E.DFACT <= :D "
+                                  "UNION ALL SELECT ID_CLIENT, -MONTANT FROM FVCR WHERE DATE_VCR <= :D) "
+                                  "GROUP BY ID")
+                                  .arg(QLatin1String(kDocTotal))
+                            : QStringLiteral(
+                                  "SELECT ID, SUM(A) FROM ("
+                                  "SELECT ID_FOUR AS ID, OLDSOLDE AS A FROM FFR "
+                                  "UNION ALL SELECT E.ID_FOUR, %1 FROM FENT_H E WHERE E.DFACT <= :D "
+                                  "UNION ALL SELECT ID_FOUR, -MONTANT FROM FVFR WHERE DATE_VFR <= :D) "
+                                  "GROUP BY ID")
+                                  .arg(QLatin1String(kDocTotal));
+    std::set<qint64> known;
+    eachRow(src,
+            QStringLiteral("SELECT %1 FROM %2").arg(party, customers ? QStringLiteral("FCL") : QStringLiteral("FFR")),
+            [&](fb::Query& q) { known.insert(q.FieldByIndex(0).AsInteger()); });
+    eachRow(src, sql, [&](fb::Query& q) {
+        const qint64 id = q.FieldByIndex(0).AsInteger();
+        if (known.count(id)) r.balances[id] = q.FieldByIndex(1).AsDecimal();
+    });
+    const auto byText = [&known](const QString& text) { return partyOfText(known, text); };
+    if (customers)
+        eachRow(src,
+                QStringLiteral("SELECT E.ID_CLIENT, SUM(%1) FROM FENT_CS E WHERE E.DFACT <= :D GROUP BY E.ID_CLIENT")
+                    .arg(QLatin1String(kTicketTotal)),
+                [&](fb::Query& q) {
+                    const qint64 id = byText(q.FieldByIndex(0).AsString());
+                    if (id >= 0) r.balances[id] += q.FieldByIndex(1).AsDecimal();
+                });
+    if (customers) {
+        r.points = readPoints(src);
+        // The till: its opening balance, cash received less cash paid out and
+        // expenses; a financial credit note's row refunds (the other way from
+        // its party's payments), and moves no money when the note was on credit.
+        eachRow(src,
+                QStringLiteral(
+                    "SELECT (SELECT FIRST 1 MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = 0), "
+                    "(SELECT SUM(IIF(V.ID STARTING WITH 'AF', -V.MONTANT, V.MONTANT)) FROM FVCR V "
+                    "WHERE V.DATE_VCR <= :D AND V.CHQ = 0 AND NOT (V.ID STARTING WITH 'AF' AND EXISTS (SELECT 1 FROM "
+                    "FENT_AF N WHERE N.NOFACT = SUBSTRING(V.ID FROM 3) AND N.MP = 2))), "
+                    "(SELECT SUM(IIF(V.ID STARTING WITH 'AF_F', -V.MONTANT, V.MONTANT)) FROM FVFR V "
+                    "WHERE V.DATE_VFR <= :D AND V.CHQ = 0 AND NOT (V.ID STARTING WITH 'AF_F' AND EXISTS (SELECT 1 "
+                    "FROM FENT_AF_FR N WHERE N.NOFACT = SUBSTRING(V.ID FROM 5) AND N.MP = 2))), "
+                    "(SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP <= :D) FROM RDB$DATABASE"),
+                [&](fb::Query& q) {
+                    r.till = q.FieldByIndex(0).AsDecimal() + q.FieldByIndex(1).AsDecimal() -
+                        q.FieldByIndex(2).AsDecimal() - q.FieldByIndex(3).AsDecimal();
+                });
+    }
+    // Packaging: the opening balance, the packs given (whole packs line by
+    // line, signed by the line's credit-note sign), less the returns; each
+    // part made whole per party and packaging; the parties and packagings the
+    // year knows, balances not 0.
+    bool usePack = false;
+    eachRow(src, QStringLiteral("SELECT FIRST 1 USE_PACK FROM T_PARAMS"),
+            [&](fb::Query& q) { usePack = q.FieldByIndex(0).AsInteger() != 0; });
+    const QString packs = usePack ? QStringLiteral("IIF(A.COND > 0, TRUNC(L.QTE / A.COND), 0) * L.AVOIR")
+                                  : QStringLiteral("TRUNC(L.QTE) * L.AVOIR");
+    const QString sfx = customers ? QStringLiteral("CL") : QStringLiteral("FR");
+    eachRow(src,
+            QStringLiteral("SELECT S.ID, S.EMB, SUM(S.Q) FROM ("
+                           "SELECT ID_TIERS AS ID, ID_EMB AS EMB, ROUND(SUM(QTE), 0) AS Q FROM SLD_EMB "
+                           "WHERE TYPE_TIERS = '%1' GROUP BY 1, 2 "
+                           "UNION ALL SELECT E.%2, A.ID_EMBALLAGE, ROUND(SUM(%3), 0) FROM %4 L "
+                           "JOIN %5 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
+                           "WHERE E.DFACT <= :D GROUP BY 1, 2 "
+                           "UNION ALL SELECT E.%2, L.ID_EMB, -ROUND(SUM(L.QTE), 0) FROM FDET_EMB_%6 L "
+                           "JOIN FENT_EMB_%6 E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D GROUP BY 1, 2) S "
+                           "WHERE EXISTS (SELECT 1 FROM FEMB M WHERE M.ID_EMB = S.EMB) "
+                           "AND EXISTS (SELECT 1 FROM %7 P WHERE P.%2 = S.ID) "
+                           "GROUP BY 1, 2 HAVING SUM(S.Q) <> 0")
+                .arg(customers ? QStringLiteral("C") : QStringLiteral("F"), party, packs,
+                     customers ? QStringLiteral("FDET") : QStringLiteral("FDET_H"),
+                     customers ? QStringLiteral("FENT") : QStringLiteral("FENT_H"), sfx,
+                     customers ? QStringLiteral("FCL") : QStringLiteral("FFR")),
+            [&](fb::Query& q) {
+                r.packs.push_back(
+                    {q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger(), q.FieldByIndex(2).AsInteger()});
+            });
+    return r;
+}
+
+void bestParties(fb::Connection& src, fb::Connection& dst, bool customers) {
+    const PartyRead r = readParties(src, customers);
+    if (src.InTransaction()) src.Commit();
     const QString type = customers ? QStringLiteral("C") : QStringLiteral("F");
     {
         fb::RowBlocks load(dst,
                            QStringLiteral("INSERT INTO BENCH_PARTY (ID, OLDSOLDE, NB_POINT) VALUES (:ID, :S, :P);"),
                            {{"ID", "INTEGER"}, {"S", "NUMERIC(15, 2)"}, {"P", "NUMERIC(15, 2)"}}, kLoadBlock);
-        for (const auto& [id, balance] : balances) {
-            const auto p = points.find(id);
-            load.add({id, QVariant::fromValue(balance), QVariant::fromValue(p == points.end() ? Money() : p->second)});
+        for (const auto& [id, balance] : r.balances) {
+            const auto p = r.points.find(id);
+            load.add(
+                {id, QVariant::fromValue(balance), QVariant::fromValue(p == r.points.end() ? Money() : p->second)});
         }
         load.flush();
         fb::RowBlocks packLoad(dst,
                                QStringLiteral("INSERT INTO BENCH_PACK (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) "
                                               "VALUES (:T, :ID, :E, :Q);"),
                                {{"T", "CHAR(1)"}, {"ID", "INTEGER"}, {"E", "SMALLINT"}, {"Q", "INTEGER"}}, kLoadBlock);
-        for (const YearClosing::Packaging& p : packs) packLoad.add({type, p.party, p.packaging, p.quantity});
+        for (const auto& p : r.packs) packLoad.add({type, p[0], p[1], p[2]});
         packLoad.flush();
     }
     fb::Query del(dst, QStringLiteral("DELETE FROM SLD_EMB WHERE TYPE_TIERS = ?"));
@@ -158,60 +325,143 @@ void bestParties(YearClosing& closing, fb::Connection& src, fb::Connection& dst,
     if (customers) {
         dst.ExecuteImmediate(QStringLiteral("DELETE FROM SOLDE_CAISSE WHERE ID_CAISSE = 0"));
         fb::Query q(dst, QStringLiteral("INSERT INTO SOLDE_CAISSE (ID_CAISSE, MT_SOLDE) VALUES (0, ?)"));
-        q.ParamByIndex(0).AsDecimal(till);
+        q.ParamByIndex(0).AsDecimal(r.till);
         q.ExecSQL();
     }
     dst.Commit();
-    if (src.InTransaction()) src.Commit();
 }
 
-void bestStock(YearClosing& closing, fb::Connection& src, fb::Connection& dst, StockValuation valuation) {
-    const std::vector<YearClosing::StockRow> rows = closing.FinalStock(valuation);
-    // As the program writes it: the triggers carry the depots, the articles
-    // take the sum of their rows (less the opening stock replaced) in one
-    // statement.
+struct StockRead {
+    qint64 article, depot;
+    Money quantity, price;
+};
+
+// The stock at 31/12 by article and depot in one pass over the year's rows,
+// and each article's price: its last purchase line's (by date, time, then
+// the latest line), the card's when it bought nothing or at 0. Rows in the
+// order of the articles: first what no depot holds (the article's stock less
+// its depots' rows), then each depot of the year with stock.
+std::vector<StockRead> readStock(fb::Connection& src) {
+    std::map<qint64, std::map<qint64, std::pair<Money, Money>>> stock; // article -> depot -> (article's part, depot's)
+    eachRow(
+        src,
+        QStringLiteral("SELECT ID_ART, ID_DEPOT, SUM(QA), SUM(QD) FROM ("
+                       "SELECT ID_ART, ID_DEPOT, QTE AS QA, QTE AS QD FROM T_STK_INIT "
+                       "UNION ALL SELECT L.ID_ART, L.ID_DEPOT, L.QTE * L.AVOIR, L.QTE * L.AVOIR FROM FDET_H L "
+                       "JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                       "UNION ALL SELECT ID_ART, ID_DEPOT, QTE, QTE FROM MVT_STK WHERE DATE_MVT <= :D "
+                       "UNION ALL SELECT L.ID_ART, L.ID_DEPOT, -L.QTE * L.AVOIR, -L.QTE * L.AVOIR FROM FDET L "
+                       "JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                       "UNION ALL SELECT L.ID_ART, L.ID_DEPOT, -L.QTE, -L.QTE FROM FDET_CS L "
+                       "JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                       "UNION ALL SELECT L.ID_ART, E.ID_DEPOT_DST, 0, L.QTE FROM FDET_TR L "
+                       "JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                       "UNION ALL SELECT L.ID_ART, E.ID_DEPOT_SRC, 0, -L.QTE FROM FDET_TR L "
+                       "JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D) "
+                       "GROUP BY ID_ART, ID_DEPOT"),
+        [&](fb::Query& q) {
+            auto& cell =
+                stock[q.FieldByIndex(0).AsInteger()][q.FieldByIndex(1).IsNull() ? -1 : q.FieldByIndex(1).AsInteger()];
+            cell.first += q.FieldByIndex(2).AsDecimal();
+            cell.second += q.FieldByIndex(3).AsDecimal();
+        });
+    std::set<qint64> depots;
+    eachRow(src, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"),
+            [&](fb::Query& q) { depots.insert(q.FieldByIndex(0).AsInteger()); });
+    std::map<qint64, Money> lastPrice;
+    eachRow(src,
+            QStringLiteral("SELECT ID_ART, P_UNIT FROM (SELECT L.ID_ART, L.P_UNIT, ROW_NUMBER() OVER (PARTITION BY "
+                           "L.ID_ART ORDER BY E.DFACT DESC, E.HFACT DESC, L.ID_FACT DESC, L.NUM DESC) AS RN "
+                           "FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT) WHERE RN = 1 AND P_UNIT <> 0"),
+            [&](fb::Query& q) { lastPrice[q.FieldByIndex(0).AsInteger()] = q.FieldByIndex(1).AsDecimal(); });
+    std::vector<StockRead> out;
+    eachRow(src, QStringLiteral("SELECT ID_ART, P_HA FROM FART ORDER BY ID_ART"), [&](fb::Query& q) {
+        const qint64 article = q.FieldByIndex(0).AsInteger();
+        const auto last = lastPrice.find(article);
+        const Money price = last != lastPrice.end() ? last->second : q.FieldByIndex(1).AsDecimal();
+        const auto it = stock.find(article);
+        if (it == stock.end()) return;
+        Money rest;
+        std::vector<StockRead> inDepots;
+        for (const auto& [depot, q2] : it->second) {
+            rest += q2.first;
+            if (depots.count(depot) && !q2.second.isZero()) {
+                inDepots.push_back({article, depot, q2.second, price});
+                rest -= q2.second;
+            }
+        }
+        if (!rest.isZero()) out.push_back({article, -1, rest, price});
+        out.insert(out.end(), inDepots.begin(), inDepots.end());
+    });
+    return out;
+}
+
+void bestStock(fb::Connection& src, fb::Connection& dst) {
+    const std::vector<StockRead> rows = readStock(src);
+    if (src.InTransaction()) src.Commit();
+    // Written as the next year's triggers have it: they carry each row into
+    // its depot; the articles take the sum of their rows (less the opening
+    // stock replaced) once each, joined to their rows by blocks.
     {
         fb::Query ctx(dst,
                       QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES', '1') "
                                      "FROM RDB$DATABASE"));
         ctx.Open();
     }
-    dst.ExecuteImmediate(
-        QStringLiteral("INSERT INTO BENCH_STK_OLD (ID_ART, QTE) SELECT ID_ART, SUM(COALESCE(QTE, "
-                       "0)) FROM T_STK_INIT WHERE ID_ART IS NOT NULL GROUP BY ID_ART"));
+    std::map<qint64, Money> sums;
+    {
+        fb::Query old(dst,
+                      QStringLiteral("SELECT ID_ART, SUM(QTE) FROM T_STK_INIT WHERE ID_ART IS NOT NULL "
+                                     "GROUP BY ID_ART"));
+        for (old.Open(); !old.Eof(); old.Next())
+            sums[old.FieldByIndex(0).AsInteger()] -= old.FieldByIndex(1).AsDecimal();
+    }
     dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
     {
+        // Each row runs the triggers and their procedure: 32 rows a block.
         fb::RowBlocks load(
             dst,
-            QStringLiteral("INSERT INTO BENCH_STK (N, ID_ART, ID_DEPOT, QTE, P_UNIT) "
-                           "VALUES (:N, :A, :D, :Q, :P);"),
-            {{"N", "INTEGER"}, {"A", "INTEGER"}, {"D", "SMALLINT"}, {"Q", "NUMERIC(15, 4)"}, {"P", "NUMERIC(15, 2)"}},
-            kLoadBlock);
-        int n = 0;
-        for (const YearClosing::StockRow& r : rows)
-            load.add({++n, r.article, r.depot, QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
+            QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DATE_SLD, QTE, P_UNIT) "
+                           "VALUES (:A, :D, :S, :Q, :P);"),
+            {{"A", "INTEGER"}, {"D", "SMALLINT"}, {"S", "DATE"}, {"Q", "NUMERIC(15, 4)"}, {"P", "NUMERIC(15, 2)"}}, 32);
+        const QDate opening(kYear + 1, 1, 1);
+        for (const StockRead& r : rows) {
+            load.add({r.article, r.depot, opening, QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
+            sums[r.article] += r.quantity;
+        }
         load.flush();
     }
-    dst.ExecuteImmediate(
-        QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT DISTINCT "
-                       "S.ID_DEPOT, S.ID_ART, 0 FROM BENCH_STK S JOIN FDEPOT D ON D.ID_DEPOT = "
-                       "S.ID_DEPOT JOIN FART A ON A.ID_ART = S.ID_ART WHERE NOT EXISTS (SELECT 1 "
-                       "FROM QTE_IN_DEPOT Q WHERE Q.ID_DEPOT = S.ID_DEPOT AND Q.ID_ART = S.ID_ART)"));
-    fb::Query ins(dst,
-                  QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT) SELECT "
-                                 "ID_ART, ID_DEPOT, NULL, ?, QTE, P_UNIT FROM BENCH_STK ORDER BY N"));
-    ins.ParamByIndex(0).AsDate(QDate(kYear + 1, 1, 1));
-    ins.ExecSQL();
-    dst.ExecuteImmediate(QStringLiteral(
-        "MERGE INTO FART A USING (SELECT ID_ART, SUM(Q) AS Q FROM (SELECT ID_ART, QTE AS Q FROM BENCH_STK "
-        "UNION ALL SELECT ID_ART, -QTE FROM BENCH_STK_OLD) GROUP BY ID_ART) S ON A.ID_ART = S.ID_ART "
-        "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(A.QT_ST, 0) + S.Q, QTE_IN = COALESCE(A.QTE_IN, 0) + S.Q"));
+    fb::RowSetBlocks articles(dst,
+                              QStringLiteral("MERGE INTO FART A USING %ROWS% S ON A.ID_ART = S.ID_ART "
+                                             "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(A.QT_ST, 0) + S.Q, "
+                                             "QTE_IN = COALESCE(A.QTE_IN, 0) + S.Q"),
+                              {{"ID_ART", "INTEGER"}, {"Q", "NUMERIC(18, 4)"}});
+    for (const auto& [article, q] : sums)
+        if (!q.isZero()) articles.add({article, QVariant::fromValue(q)});
+    articles.flush();
     dst.Commit();
-    if (src.InTransaction()) src.Commit();
 }
 
-void bestLoans(YearClosing& closing, fb::Connection& src, fb::Connection& dst) {
-    const std::vector<YearClosing::LoanRow> rows = closing.LoanBalances();
+void bestLoans(fb::Connection& src, fb::Connection& dst) {
+    // Money that left the dossier (type 0) less money that came in, by party
+    // of the year and side; the balance's sign gives the opening's type.
+    struct Loan {
+        qint64 party;
+        int side;
+        Money balance;
+    };
+    std::vector<Loan> rows;
+    eachRow(src,
+            QStringLiteral("SELECT P.ID_TIERS, P.PRET_EMPRUNT, SUM(IIF(COALESCE(P.TYPE_PRET, 0) = 0, P.MONTANT, "
+                           "-P.MONTANT)) FROM T_PRET P JOIN T_TIERS T ON T.ID_TIERS = P.ID_TIERS "
+                           "WHERE P.PRET_EMPRUNT IN (0, 1) GROUP BY 1, 2 "
+                           "HAVING SUM(IIF(COALESCE(P.TYPE_PRET, 0) = 0, P.MONTANT, -P.MONTANT)) <> 0 "
+                           "ORDER BY 1, 2"),
+            [&](fb::Query& q) {
+                rows.push_back(
+                    {q.FieldByIndex(0).AsInteger(), int(q.FieldByIndex(1).AsInteger()), q.FieldByIndex(2).AsDecimal()});
+            });
+    if (src.InTransaction()) src.Commit();
     dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_PRET WHERE ID_PRET = 0"));
     {
         fb::RowBlocks load(
@@ -221,8 +471,10 @@ void bestLoans(YearClosing& closing, fb::Connection& src, fb::Connection& dst) {
             {{"N", "INTEGER"}, {"T", "INTEGER"}, {"S", "SMALLINT"}, {"K", "SMALLINT"}, {"M", "NUMERIC(15, 4)"}},
             kLoadBlock);
         int n = 0;
-        for (const YearClosing::LoanRow& r : rows)
-            load.add({++n, r.party, r.side, r.type, QVariant::fromValue(r.amount)});
+        for (const Loan& r : rows) {
+            const bool out = r.balance > Money();
+            load.add({++n, r.party, r.side, out ? 0 : 1, QVariant::fromValue(out ? r.balance : -r.balance)});
+        }
         load.flush();
     }
     fb::Query ins(dst,
@@ -233,11 +485,11 @@ void bestLoans(YearClosing& closing, fb::Connection& src, fb::Connection& dst) {
     ins.ParamByIndex(1).AsString(QStringLiteral("SOLDE ANNEE ") + QString::number(kYear));
     ins.ExecSQL();
     dst.Commit();
-    if (src.InTransaction()) src.Commit();
 }
 
-void bestOldPoints(YearClosing& closing, fb::Connection& src, fb::Connection& dst) {
-    const std::map<qint64, Money> points = closing.LoyaltyPointsByClient();
+void bestOldPoints(fb::Connection& src, fb::Connection& dst) {
+    const std::map<qint64, Money> points = readPoints(src);
+    if (src.InTransaction()) src.Commit();
     {
         fb::RowBlocks load(dst, QStringLiteral("INSERT INTO BENCH_PARTY (ID, NB_POINT) VALUES (:ID, :P);"),
                            {{"ID", "INTEGER"}, {"P", "NUMERIC(15, 2)"}}, kLoadBlock);
@@ -251,7 +503,57 @@ void bestOldPoints(YearClosing& closing, fb::Connection& src, fb::Connection& ds
                        "AND (P.NB_POINT <> 0 OR C.NB_POINT IS NULL) "
                        "THEN UPDATE SET NB_POINT = COALESCE(C.NB_POINT, 0) + P.NB_POINT"));
     dst.Commit();
-    if (src.InTransaction()) src.Commit();
+}
+
+// What a step leaves in the next year, as rows (the step's tables); for the
+// points, which add each time, what the step changed.
+Fingerprint nextYearRows(fb::Connection& next, const QString& key) {
+    QStringList sql;
+    if (key == QLatin1String("customers"))
+        sql << QStringLiteral("SELECT 'C', ID_CLIENT, OLDSOLDE, NB_POINT, OLD_NB_POINT FROM FCL")
+            << QStringLiteral("SELECT 'E', TYPE_TIERS, ID_TIERS, ID_EMB, QTE FROM SLD_EMB WHERE TYPE_TIERS = 'C'")
+            << QStringLiteral("SELECT 'T', ID_CAISSE, MT_SOLDE FROM SOLDE_CAISSE");
+    else if (key == QLatin1String("suppliers"))
+        sql << QStringLiteral("SELECT 'F', ID_FOUR, OLDSOLDE FROM FFR")
+            << QStringLiteral("SELECT 'E', TYPE_TIERS, ID_TIERS, ID_EMB, QTE FROM SLD_EMB WHERE TYPE_TIERS = 'F'");
+    else if (key == QLatin1String("stock"))
+        sql << QStringLiteral("SELECT 'S', ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT FROM T_STK_INIT")
+            << QStringLiteral("SELECT 'D', ID_DEPOT, ID_ART, QT_ST FROM QTE_IN_DEPOT")
+            << QStringLiteral("SELECT 'A', ID_ART, QT_ST, QTE_IN, QTE_OUT FROM FART");
+    else if (key == QLatin1String("loans"))
+        sql << QStringLiteral(
+            "SELECT ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT, NOTA FROM T_PRET "
+            "WHERE ID_PRET = 0");
+    else if (key == QLatin1String("points"))
+        sql << QStringLiteral("SELECT ID_CLIENT, NB_POINT FROM FCL");
+    Fingerprint f;
+    for (const QString& s : sql) {
+        fb::Query q(next, s);
+        for (q.Open(); !q.Eof(); q.Next()) f.addRow(q);
+    }
+    if (next.InTransaction()) next.Commit();
+    return f;
+}
+
+// The customers' points as a step leaves them, by customer (null: none).
+std::map<qint64, QVariant> pointsOf(fb::Connection& next) {
+    std::map<qint64, QVariant> out;
+    fb::Query q(next, QStringLiteral("SELECT ID_CLIENT, NB_POINT FROM FCL"));
+    for (q.Open(); !q.Eof(); q.Next()) out[q.FieldByIndex(0).AsInteger()] = q.FieldByIndex(1).AsVariant();
+    q.Close();
+    next.Commit();
+    return out;
+}
+
+// What the points step changed: each customer with his points before and what was added.
+Fingerprint pointsAdded(const std::map<qint64, QVariant>& before, const std::map<qint64, QVariant>& after) {
+    Fingerprint f;
+    for (const auto& [id, v] : after) {
+        const auto b = before.find(id);
+        const QVariant old = b == before.end() ? QVariant() : b->second;
+        f.addRow({id, old, v.isNull() ? QVariant() : QVariant(v.toDouble() - (old.isNull() ? 0.0 : old.toDouble()))});
+    }
+    return f;
 }
 
 // ---- the export's bare copy
@@ -332,35 +634,48 @@ qint64 pageWrites(fb::Connection& c) {
     return n;
 }
 
-// Times `a` and `b` in turns: with `runs` 0, once each without a warming run
-// (a step of the whole year takes minutes); counts the pages each side writes.
+// Times `a` and `b` in turns (a, b, a, b, ...), `runs` of each, after one
+// warming run of each when `warm`; counts the pages each side writes and
+// checks after each run that both sides left the same rows (`rows`). `reset`
+// (not timed) puts the next year back as the closing finds it before each run.
 struct Measured {
     PairTimes t;
     double pagesA = 0, pagesB = 0;
 };
-Measured alternate(fb::Connection& written, int runs, const std::function<void()>& a, const std::function<void()>& b) {
+Measured alternate(fb::Connection& written, int runs, bool warm, const QString& what, const std::function<void()>& a,
+                   const std::function<void()>& b, const std::function<Fingerprint()>& rows,
+                   const std::function<void()>& reset) {
     Measured m;
-    int na = 0, nb = 0;
-    const auto counted = [&written](const std::function<void()>& f, double& pages, int& n) {
-        return [&written, &f, &pages, &n] {
-            const qint64 before = pageWrites(written);
-            f();
-            pages += double(pageWrites(written) - before);
-            ++n;
-        };
-    };
-    const std::function<void()> ca = counted(a, m.pagesA, na), cb = counted(b, m.pagesB, nb);
-    if (runs == 0)
-        m.t = {timeMs(ca), timeMs(cb)};
-    else
-        m.t = timeAlternating(runs, ca, cb);
-    m.pagesA /= qMax(1, na);
-    m.pagesB /= qMax(1, nb);
+    if (warm) {
+        a();
+        b();
+        rows();
+    }
+    std::vector<double> ta, tb;
+    const int n = std::max(1, runs);
+    for (int i = 0; i < n; ++i) {
+        if (reset) reset();
+        qint64 before = pageWrites(written);
+        ta.push_back(timeMs(a));
+        m.pagesA += double(pageWrites(written) - before);
+        const Fingerprint program = rows();
+        if (reset) reset();
+        before = pageWrites(written);
+        tb.push_back(timeMs(b));
+        m.pagesB += double(pageWrites(written) - before);
+        const Fingerprint best = rows();
+        sameRows(what, program, best);
+    }
+    m.t = {median(ta), median(tb)};
+    m.pagesA /= n;
+    m.pagesB /= n;
     return m;
 }
 
 // One measure of the closing on the year of `sizes`.
-bool measure(const char* title, const YearSizes& sizes, int runs, const QStringList& chosen) {
+bool measure(const char* title, const YearSizes& sizes, int runs, const QStringList& chosen, bool wholeYear) {
+    // A step of the whole year takes tens of seconds: its runs are not warmed.
+    const bool warm = !wholeYear && runs > 0;
     QTemporaryDir dir;
     const QString closedPath = yearDossierCopy(dir.path(), sizes, DossierDatabaseFileName(WC().DossierCode, kYear));
     const QString nextPath = dir.path() + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, kYear + 1);
@@ -377,7 +692,23 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
             std::printf("  the next year could not be built: %s\n", qPrintable(dm.LastError));
             return false;
         }
-        std::printf("%s: next year built by the program in %.1f s\n", title, t.nsecsElapsed() / 1e9);
+        const double built = t.nsecsElapsed() / 1e9;
+        std::printf("%s: next year built by the program in %.1f s (load %s)\n", title, built, qPrintable(loadText()));
+        if (wholeYear) verdict("next year's creation, s", built, 20, " s");
+    }
+    if (const int pages = qEnvironmentVariableIntValue("NARDEX_BENCH_PAGE_BUFFERS"); pages > 0) {
+        // Labelled: the next year's header asks the engine for a page cache of its own.
+        Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
+        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
+        dpb->insertInt(&st, isc_dpb_set_page_buffers, pages);
+        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
+            &st, nextPath.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        att->detach(&st);
+        dpb->dispose();
+        st.dispose();
+        std::printf("  (labelled: the next year's header sets a page cache of %d pages)\n", pages);
     }
     YearClosing::OpenNextYear(next, nextPath, WC().DbUser, WC().DbPassword);
     createWorkTables(next);
@@ -425,53 +756,76 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
         bool inWhole;
         std::function<void()> feature, best;
     };
+    std::map<qint64, QVariant> lastPoints;
     const std::vector<Step> steps{
         {"customers", "customers (balances, points, packaging, till)", true, [&] { closing.CarryClients(); },
-         [&] { bestParties(closing, closed, next, true); }},
+         [&] { bestParties(closed, next, true); }},
         {"suppliers", "suppliers (balances, packaging)", true, [&] { closing.CarrySuppliers(); },
-         [&] { bestParties(closing, closed, next, false); }},
+         [&] { bestParties(closed, next, false); }},
         {"stock", "stock at the last purchase price", true, [&] { closing.CarryStock(StockValuation::LastPrice); },
-         [&] { bestStock(closing, closed, next, StockValuation::LastPrice); }},
-        {"average", "stock at the average cost", false, [&] { closing.CarryStock(StockValuation::AverageCost); },
-         [&] { bestStock(closing, closed, next, StockValuation::AverageCost); }},
-        {"loans", "loans and borrowings", true, [&] { closing.CarryLoans(); },
-         [&] { bestLoans(closing, closed, next); }},
-        {"points", "old points added", true, [&] { closing.AddOldPoints(); },
-         [&] { bestOldPoints(closing, closed, next); }},
+         [&] { bestStock(closed, next); }},
+        {"loans", "loans and borrowings", true, [&] { closing.CarryLoans(); }, [&] { bestLoans(closed, next); }},
+        {"points", "old points added", true, [&] { closing.AddOldPoints(); }, [&] { bestOldPoints(closed, next); }},
     };
     bool allMet = true;
     bool wholeRan = true;
-    double whole = 0;
-    std::printf("  each step against the same reads and set-based writes (medians of %d; load %s)\n", runs,
-                qPrintable(loadText()));
+    double whole = 0, wholeBest = 0;
+    std::printf("  each step against the bench's own reads and set-based writes, in turns (medians of %d; load %s)\n",
+                std::max(1, runs), qPrintable(loadText()));
     for (const Step& s : steps) {
         if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) {
             if (s.inWhole) wholeRan = false;
             continue;
         }
-        if (QLatin1String(s.key) == QLatin1String("points")) {
-            // How many customers have points to add: the others' rows stay as
-            // they are (those with no points at all get 0).
-            int none = 0;
-            const std::map<qint64, Money> points = closing.LoyaltyPointsByClient();
-            for (const auto& [id, p] : points) none += p.roundDecimals(0).integerPart() == 0;
-            closed.Commit();
-            std::printf("  %zu customers, %d with no points to add; next year: %lld without points\n", points.size(),
-                        none, countOf(next, QStringLiteral("SELECT COUNT(*) FROM FCL WHERE NB_POINT IS NULL")));
+        const QString key = QLatin1String(s.key);
+        std::function<Fingerprint()> rows = [&next, key] { return nextYearRows(next, key); };
+        if (key == QLatin1String("points")) {
+            // The points add at each run: what each run changed is compared.
+            rows = [&next, &lastPoints] {
+                const std::map<qint64, QVariant> after = pointsOf(next);
+                const Fingerprint f = pointsAdded(lastPoints, after);
+                lastPoints = after;
+                return f;
+            };
+            lastPoints = pointsOf(next);
+            std::printf("  next year: %lld customers without points\n",
+                        countOf(next, QStringLiteral("SELECT COUNT(*) FROM FCL WHERE NB_POINT IS NULL")));
         }
-        const Measured m = alternate(next, runs, s.feature, s.best);
+        // The stock step finds the next year without opening stock (the
+        // rows a run left are taken out again, their stock with them), as a
+        // first closing finds it.
+        std::function<void()> reset;
+        if (key == QLatin1String("stock"))
+            reset = [&next] {
+                next.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
+                next.Commit();
+            };
+        const Measured m = alternate(next, runs, warm, QStringLiteral("%1: next year's rows").arg(key), s.feature,
+                                     s.best, rows, reset);
         const PairTimes& t = m.t;
         std::printf("  %-46s step %9.1f ms   best %9.1f ms   (load %s)\n", s.what, t.a, t.b, qPrintable(loadText()));
         std::printf("  %-46s pages written: step %.0f, best %.0f\n", "", m.pagesA, m.pagesB);
-        allMet = verdict("step / best statements", t.ratio(), 1.5) && allMet;
-        if (s.inWhole) whole += t.a;
+        allMet = verdict("step / best statements", t.ratio(), 1.3) && allMet;
+        if (s.inWhole) {
+            whole += t.a;
+            wholeBest += t.b;
+        }
         std::fflush(stdout);
     }
     std::printf("  next year: %lld opening-stock rows, %lld packaging balances, %lld loan rows\n",
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE ID_PRET = 0")));
-    if (wholeRan) allMet = verdict("whole closing (its five steps), s", whole / 1000, 60, " s") && allMet;
+    if (wholeRan) {
+        // A shop closes its year while it waits: 45 s, unless the best
+        // statements for the same work take longer on this machine, which
+        // is then the floor (within the steps' own 1.3).
+        const double floor = wholeBest / 1000 * 1.3;
+        std::printf("  whole closing: program %.1f s, best statements %.1f s (load %s)\n", whole / 1000,
+                    wholeBest / 1000, qPrintable(loadText()));
+        if (floor > 45) std::printf("  the best statements' own time sets the target: %.1f s\n", floor);
+        allMet = verdict("whole closing (its five steps), s", whole / 1000, std::max(45.0, floor), " s") && allMet;
+    }
 
     // The central export of the closed year (not with single runs: it copies
     // the whole year several times).
@@ -519,14 +873,16 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = quickMode() ? 1 : argc > 1 ? qMax(0, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
-    const int wholeRuns = argc > 2 ? qMax(0, QString::fromLocal8Bit(argv[2]).toInt()) : 0;
+    const int wholeRuns = quickMode() ? 1 : argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
     const QStringList chosen =
         argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     SetLocaleFormats();
     managerSession();
     WC().DossierCode = QStringLiteral("B01");
     WC().ServerAddress.clear();
-    bool allMet = measure("a tenth of the year", tenthOfYear(), runs, chosen);
-    allMet = measure("the year", YearSizes(), wholeRuns, chosen) && allMet;
+    bool allMet = true;
+    if (!qEnvironmentVariableIsSet("NARDEX_BENCH_YEAR_ONLY"))
+        allMet = measure("a tenth of the year", tenthOfYear(), runs, chosen, false);
+    allMet = measure("the year", YearSizes(), wholeRuns, chosen, true) && allMet;
     return bench::exitCode(allMet);
 }

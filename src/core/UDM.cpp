@@ -37,6 +37,8 @@
 #include "platform/SafeFiles.h"
 #include "ui/MsgBoxDefault.h"
 #include "fb/EventListener.h"
+#include <firebird/Interface.h>
+#include <ibase.h>
 #include "fb/Query.h"
 
 #if __has_include("core/UInfos.h")
@@ -702,7 +704,13 @@ bool TDM::CreateYearDatabase(const QString& database) {
                 QStringLiteral(" avait laissé une base inachevée ; elle est mise de côté sous le nom :\r") + aside);
     }
     try {
-        buildYear(partial, database);
+        // Built with forced writes off (each of the schema's commits and each
+        // page written beyond the cache would otherwise wait for the disk):
+        // nobody uses the file before its rename, and an interrupted build is
+        // set aside whole. Once built, its pages go to the disk and forced
+        // writes are turned on, as every dossier has them, before the rename.
+        buildYear(partial, database, false);
+        makeDurable(partial);
         stopPoint("marked");
         if (!RenameOver(partial, database))
             throw fb::Error(QStringLiteral("Impossible de renommer la base de données : ") + partial);
@@ -717,9 +725,9 @@ bool TDM::CreateYearDatabase(const QString& database) {
     return true;
 }
 
-void TDM::buildYear(const QString& file, const QString& yearName) {
+void TDM::buildYear(const QString& file, const QString& yearName, bool forcedWrites) {
     WorkingContext& wc = WC();
-    CreateDatabase(file);
+    CreateDatabase(file, forcedWrites);
     if (WC().ServerAddress.trimmed().isEmpty()) MakeDatabaseFileMode(file);
     NARDEX.Open(file, wc.DbUser, wc.DbPassword);
     UpgradeSchema();
@@ -868,9 +876,10 @@ void TDM::UpgradeSchema() {
 
 // ------------------------------------------------------------------ creation
 
-void TDM::CreateDatabase(const QString& fileName) {
+void TDM::CreateDatabase(const QString& fileName, bool forcedWrites) {
     BusyInfo info(QStringLiteral("Création de la base de données ..."), 0);
     fb::Connection c;
+    if (!forcedWrites) c.SetForcedWrites(false);
     // The password goes through the client API, never into a SQL text.
     c.Create(fileName, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     stopPoint("created");
@@ -894,6 +903,35 @@ void TDM::CreateDatabase(const QString& fileName) {
     }
     c.Close();
     info.pause(2000);
+}
+
+void TDM::makeDurable(const QString& fileName) {
+    // The engine has handed every page to the system when the build's last
+    // attachment closed: one attachment asking for forced writes turns them
+    // on in the header, then the file goes to the disk whole.
+    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
+    Firebird::IXpbBuilder* dpb = nullptr;
+    Firebird::IProvider* provider = fb::Connection::master()->getDispatcher();
+    bool on = false;
+    try {
+        dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        const QByteArray user = WC().DbUser.toUtf8(), password = WC().DbPassword.toUtf8();
+        if (!user.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, user.constData());
+        if (!password.isEmpty()) dpb->insertString(&st, isc_dpb_password, password.constData());
+        dpb->insertInt(&st, isc_dpb_force_write, 1);
+        Firebird::IAttachment* att = provider->attachDatabase(&st, fileName.toLocal8Bit().constData(),
+                                                              dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        att->detach(&st);
+        on = true;
+    } catch (const Firebird::FbException&) {}
+    if (dpb) dpb->dispose();
+    provider->release();
+    st.dispose();
+    if (!on)
+        throw fb::Error(QStringLiteral("Impossible d'activer les écritures forcées de la base de données : ") +
+                        fileName);
+    if (!SyncFile(fileName))
+        throw fb::Error(QStringLiteral("Impossible d'écrire la base de données sur le disque : ") + fileName);
 }
 
 // ------------------------------------------------------------------ seeding

@@ -67,7 +67,9 @@ public:
     // "host:path" name) is built in place. False with LastError on failure,
     // leaving no year behind. The data module's connection is closed afterwards.
     bool CreateYearDatabase(const QString& database);
-    void CreateDatabase(const QString& fileName);
+    // A new database with the dossier schema; with `forcedWrites` false, the
+    // engine does not wait for the disk at each write (a year being built).
+    void CreateDatabase(const QString& fileName, bool forcedWrites = true);
     void CopyMasterData(const QString& sourceFileName, const QString& message);
     // The same copy into another database's connection (the shared one is not
     // touched): the tables of CopyTableList read from the source file are added
@@ -202,7 +204,10 @@ private:
     void handleForcedLogOff();
     void logOffQuietly();
     void fillNewYearCopyLists();
-    void buildYear(const QString& file, const QString& yearName);
+    void buildYear(const QString& file, const QString& yearName, bool forcedWrites = true);
+    // A year built with forced writes off: forced writes on, then the file
+    // written to the disk (nothing attached to it).
+    void makeDurable(const QString& fileName);
     void checkNewYear(const QString& previousFile);
     int yearOfFile(const QString& database) const;
     // A missing local year database: put back what a restore left, or built

@@ -108,6 +108,10 @@ QMap<QString, QString> fingerprintOf(const QString& path) {
             QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS WHERE DATE_OPENED IS NULL")));
         c.Commit();
     }
+    // Built without forced writes for speed, the year has them on once
+    // complete, as every dossier.
+    f[QStringLiteral("forced writes")] =
+        QString::number(scalar(c, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")));
     f[QStringLiteral("complete")] =
         QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 1")) == 1 &&
                         scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")) == 0);
@@ -270,6 +274,7 @@ TEST_P(NewYearKill, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
         dm.CloseDatabase();
     }
     EXPECT_FALSE(QFileInfo::exists(yearN1 + QStringLiteral(".tmp")));
+    EXPECT_EQ(s_reference.value(QStringLiteral("forced writes")), QStringLiteral("1"));
     expectSame(s_reference, fingerprintOf(yearN1), point);
     expectSame(s_yearNBefore, fingerprintOf(yearN), QStringLiteral("year N after ") + point);
     std::printf(
