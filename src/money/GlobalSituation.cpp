@@ -3,19 +3,11 @@
 #include <map>
 #include <optional>
 #include "fb/Query.h"
+#include "money/AverageCost.h"
 #include "money/Figures.h"
+#include "money/TillFigures.h"
 
 namespace {
-
-using Wide = __int128;
-
-Money cutToCents(Wide raw4, Wide divisor) {
-    if (divisor == 0) return Money();
-    return Money::fromRaw(int64_t(raw4 / (divisor * 100) * 100));
-}
-
-// q x cost cut to two decimals, from the exact product.
-Money cutProduct(Money a, Money b) { return cutToCents(Wide(a.raw()) * b.raw(), Money::Scale); }
 
 // Per-id sums of a grouped statement (id, amount), with :D bound.
 std::map<qint64, Money> sums(fb::Connection& conn, const QString& sql, const QDate& d) {
@@ -55,15 +47,6 @@ std::unordered_map<qint64, Money> ArticleStocksAt(fb::Connection& conn, const QD
     return stocks;
 }
 
-Money SituationAverageCost(Money linesValue, Money linesQty, Money openingValue, Money openingQty,
-                           Money purchasePrice) {
-    Money v, n;
-    if (!linesQty.isZero()) v += linesValue, n += linesQty;
-    if (!openingQty.isZero()) v += openingValue, n += openingQty;
-    if (n.isZero()) return purchasePrice;
-    return cutToCents(Wide(v.raw()) * Money::Scale, n.raw());
-}
-
 namespace {
 
 // What is being computed, told to the caller's step.
@@ -75,26 +58,14 @@ struct SituationProgress {
     }
 };
 
-// The stock at the date, valued at the year's average purchase cost, by
-// article family (a family whose values sum to 0 goes with its articles).
+// The stock at the date, valued at the year's average purchase cost (the
+// article's purchase price when it has none), by article family (a family
+// whose values sum to 0 goes with its articles).
 void situationStock(fb::Connection& conn, const QDate& d, const SituationProgress& say, GlobalSituation& s) {
     say("Ouverture des requêtes ... Ceci peut prendre plusieurs minutes");
     const auto stocks = ArticleStocksAt(conn, d);
-    struct Sums {
-        Money value, qty;
-    };
-    auto readSums = [&](const QString& sql) {
-        std::map<qint64, Sums> m;
-        fb::Query q(conn, sql);
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            m[q.FieldByIndex(0).AsInteger()] = {q.FieldByIndex(1).AsDecimal(), q.FieldByIndex(2).AsDecimal()};
-        return m;
-    };
-    const auto bought = readSums(
-        QStringLiteral("SELECT ID_ART, SUM(QTE * P_UNIT), SUM(QTE) FROM FDET_H WHERE QTE <> 0 GROUP BY ID_ART"));
-    const auto opening = readSums(
-        QStringLiteral("SELECT ID_ART, SUM(QTE * P_UNIT), SUM(QTE) FROM T_STK_INIT WHERE QTE <> 0 GROUP BY ID_ART"));
+    // The one average purchase cost, over the year's purchases whatever their date.
+    const auto averages = costing::PurchaseAverageCosts(conn, std::nullopt);
 
     say("Evaluation des stocks en cours ... Patientez SVP");
     {
@@ -131,13 +102,9 @@ void situationStock(fb::Connection& conn, const QDate& d, const SituationProgres
             auto st = stocks.find(id);
             const Money qty = st == stocks.end() ? Money() : st->second;
             if (qty.isZero()) continue;
-            auto b = bought.find(id);
-            auto o = opening.find(id);
-            const Money cost = SituationAverageCost(
-                b == bought.end() ? Money() : b->second.value, b == bought.end() ? Money() : b->second.qty,
-                o == opening.end() ? Money() : o->second.value, o == opening.end() ? Money() : o->second.qty,
-                q.FieldByIndex(3).AsDecimal());
-            const Money value = cutProduct(qty, cost);
+            const auto average = averages.find(id);
+            const Money cost = average == averages.end() ? q.FieldByIndex(3).AsDecimal() : average->second;
+            const Money value = costing::CutProduct(qty, cost);
             group.leaves.push_back({q.FieldByIndex(2).AsString().trimmed().left(50), value, qty, true});
             group.total += value;
         }
@@ -146,10 +113,11 @@ void situationStock(fb::Connection& conn, const QDate& d, const SituationProgres
 }
 
 // Money in and out up to the date: the customers' payments, the payments to
-// suppliers and the expenses. Gives what each customer paid.
-std::map<qint64, Money> situationCash(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
-    std::map<qint64, Money> customerPaid;
-    auto payments = [&](const QString& sql, const QString& label, std::map<qint64, Money>* byParty) {
+// suppliers (cheques included) and the expenses. A financial credit note's
+// payment row counts as the till reads it: refunded, money the other way from
+// its party's payments; on credit, no money at all.
+void situationCash(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
+    auto payments = [&](const QString& sql, const QString& label) {
         SituationGroup g;
         g.label = label;
         fb::Query q(conn, sql);
@@ -159,31 +127,38 @@ std::map<qint64, Money> situationCash(fb::Connection& conn, const QDate& d, Glob
             const Money m = q.FieldByIndex(2).AsDecimal();
             g.leaves.push_back({q.FieldByIndex(1).AsString().trimmed().left(45), m, Money(), false});
             g.total += m;
-            if (byParty) (*byParty)[q.FieldByIndex(0).AsInteger()] += m;
         }
         return g;
     };
-    SituationGroup in = payments(QStringLiteral("SELECT A.ID_CLIENT, B.NOM, SUM(A.MONTANT) FROM FVCR A "
-                                                "LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR <= :D "
-                                                "GROUP BY A.ID_CLIENT, B.NOM ORDER BY B.NOM, A.ID_CLIENT"),
-                                 QStringLiteral("Versements Clients"), &customerPaid);
-    SituationGroup out = payments(QStringLiteral("SELECT A.ID_FOUR, B.NOM, SUM(A.MONTANT) FROM FVFR A "
-                                                 "LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR <= :D "
-                                                 "GROUP BY A.ID_FOUR, B.NOM ORDER BY B.NOM, A.ID_FOUR"),
-                                  QStringLiteral("Versements aux Fournis."), nullptr);
+    auto partyPayments = [&](PartySide side, const QString& label) {
+        const bool supplier = side == PartySide::Supplier;
+        const QString a = QStringLiteral("A");
+        return payments(
+            QStringLiteral("SELECT A.%1, B.NOM, SUM(%2) FROM %3 A LEFT JOIN %4 B ON A.%1 = B.%1 "
+                           "WHERE A.%5 <= :D AND %6 GROUP BY A.%1, B.NOM ORDER BY B.NOM, A.%1")
+                .arg(supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"), till::TillAmountSql(side, a),
+                     supplier ? QStringLiteral("FVFR") : QStringLiteral("FVCR"),
+                     supplier ? QStringLiteral("FFR") : QStringLiteral("FCL"),
+                     supplier ? QStringLiteral("DATE_VFR") : QStringLiteral("DATE_VCR"), till::MovesMoneySql(side, a)),
+            label);
+    };
+    SituationGroup in = partyPayments(PartySide::Customer, QStringLiteral("Versements Clients"));
+    SituationGroup out = partyPayments(PartySide::Supplier, QStringLiteral("Versements aux Fournis."));
     // Expenses dated before the day.
     SituationGroup spent = payments(QStringLiteral("SELECT ID_FAM, LIBELLE, MONTANT FROM FDEP WHERE DATE_DEP < :D "
                                                    "ORDER BY DATE_DEP, MONTANT, LIBELLE"),
-                                    QString::fromUtf8("Dépenses"), nullptr);
+                                    QString::fromUtf8("Dépenses"));
     s.cash.total = in.total - out.total - spent.total;
     s.cash.groups = {std::move(in), std::move(out), std::move(spent)};
-    return customerPaid;
 }
 
 // The customers' balances: opening balance + invoices up to the day + tickets
-// before it - payments, by customer family when the customers have families.
-void situationReceivables(fb::Connection& conn, const QDate& d, const std::map<qint64, Money>& customerPaid,
-                          GlobalSituation& s) {
+// before it - payment rows up to the day (a financial credit note's among
+// them, as every balance takes it), by customer family when the customers have
+// families.
+void situationReceivables(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
+    const auto customerPaid = sums(
+        conn, QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) FROM FVCR WHERE DATE_VCR <= :D GROUP BY ID_CLIENT"), d);
     const auto invoiced =
         sums(conn,
              QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
@@ -282,10 +257,10 @@ GlobalSituation ComputeGlobalSituation(fb::Connection& conn, const QDate& d, Sit
     situationStock(conn, d, say, s);
 
     say("Calcul des disponibilités ... Patientez SVP");
-    const std::map<qint64, Money> customerPaid = situationCash(conn, d, s);
+    situationCash(conn, d, s);
 
     say("Calcul des soldes Clients ... Patientez SVP");
-    situationReceivables(conn, d, customerPaid, s);
+    situationReceivables(conn, d, s);
 
     say("Calcul des soldes Fournisseurs ... Patientez SVP");
     situationDebts(conn, d, s);

@@ -53,8 +53,3 @@ using SituationStep = void (*)(const QString& message, void* context);
 
 GlobalSituation ComputeGlobalSituation(fb::Connection& conn, const QDate& date, SituationStep step = nullptr,
                                        void* context = nullptr);
-
-// The average purchase cost of the situation: the year's purchase lines and
-// opening rows of the article, each counted when its quantity sum is not 0,
-// cut to two decimals; the purchase price when nothing counts.
-Money SituationAverageCost(Money linesValue, Money linesQty, Money openingValue, Money openingQty, Money purchasePrice);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <unordered_map>
 #include <vector>
+#include "money/AverageCost.h"
 #include "platform/Money.h"
 
 namespace fb {
@@ -167,20 +168,12 @@ private:
 };
 
 // ---- weighted average costs ----
-
-// Sums of the admitted lines of one article: SUM(QTE x price), SUM(QTE).
-struct AverageSums {
-    Money value;
-    Money qty;
-};
+// The purchase cost's average is the money layer's (money/AverageCost.h);
+// these give it and the average sale price under one kind.
 
 enum class AverageKind {
     // The weighted average purchase cost (CUMP), the one every reader of a
-    // "CUMP" takes (the closing's final stock, the valued article list, the
-    // sales at average cost, the till profit): the purchase lines bought
-    // (QTE > 0, a price) at their net price (line and document discounts
-    // compounded, cast to two decimals), with the opening stock at the price
-    // it was carried at (rows QTE > 0 with a price); cut to two decimals.
+    // "CUMP" takes: PurchaseAverageCosts.
     Purchase,
     // The average pre-tax sale price (the valued list's sale basis): the sale
     // lines sold (QTE > 0, a price), gross; cut to two decimals.
@@ -193,41 +186,16 @@ enum class AverageKind {
 std::optional<Money> AverageCost(AverageKind kind, const std::optional<AverageSums>& lines,
                                  const std::optional<AverageSums>& opening = std::nullopt);
 
-// The net unit cost of a purchase line as the costing counts it: its price
-// less the line's discount and the document's discount (percentages), cast to
-// two decimals. `line` and `header` are the aliases of FDET_H and FENT_H (a
-// missing header counts no discount).
-QString NetPurchasePriceSql(const QString& line, const QString& header);
-
 // The grouped statement of the kind's admitted lines: rows ID_ART, TOT_VAL,
-// TOT_QTE; parameter :DATE_F when `dated` (lines dated on or before it). The
-// purchase sums (and the opening-stock sums below) come both in hundredths: a
-// 4-decimal quantity times a price in cents has 6 decimals, which Money's 4
-// would cut, so that stock carried at 350.49 averaged 350.48 the next day;
-// their quotient, the only figure read from them, is the same.
+// TOT_QTE; parameter :DATE_F when `dated` (lines dated on or before it).
 QString AverageLinesSql(AverageKind kind, bool dated);
 // The opening-stock sums the kind counts (rows ID_ART, TOT_VAL, TOT_QTE);
 // empty for the kinds that do not count it.
 QString AverageOpeningSql(AverageKind kind);
 
-// Every opening-stock row with a quantity and a price, summed per article
-// (rows ID_ART, TOT_VAL, TOT_QTE): the price the stock was carried at.
-QString CarriedOpeningSql();
-
 // The kind's average of every article that has one, its lines dated on or
-// before `dateF` (every line of the year when nullopt). For the purchase cost,
-// an article whose only opening stock is below zero and that bought nothing
-// since keeps the price that stock was carried at.
+// before `dateF` (every line of the year when nullopt).
 std::unordered_map<qint64, Money> AverageCosts(fb::Connection& conn, AverageKind kind,
                                                const std::optional<QDate>& dateF);
-
-// Per-article sums read from one of those statements.
-std::unordered_map<qint64, AverageSums> LoadAverageSums(fb::Connection& conn, const QString& sql,
-                                                        const std::optional<QDate>& dateF = std::nullopt);
-
-// The exact quotient a / b cut to two decimals (0 when b is 0).
-Money CutQuotient(Money a, Money b);
-// The exact product a x b cut to two decimals.
-Money CutProduct(Money a, Money b);
 
 } // namespace costing

@@ -414,7 +414,7 @@ std::vector<QString> TfrmRptSJFour::captions() const {
             QStringLiteral("Factures impayées"), QStringLiteral("Avoirs Financiers")};
 }
 
-Money TfrmRptSJFour::Balance() const { return Turnover() - GroupTotal(0); }
+Money TfrmRptSJFour::Balance() const { return Turnover() - GroupTotal(0) - m_notesBooked; }
 
 void TfrmRptSJFour::build(RecapSources& src) {
     // Rows of amount 0 (documents without HT) are left out and take no
@@ -429,11 +429,31 @@ void TfrmRptSJFour::build(RecapSources& src) {
             QStringLiteral("A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0"), suppliers, 60,
             Numbering{QStringLiteral("A.DFACT, A.NOFACT"), QString()});
     };
+    const QString a = QStringLiteral("A");
+    // The credit notes of the period as they enter the balance: through their
+    // payment rows, whatever their mode.
+    {
+        fb::Query q(src.connection(),
+                    QStringLiteral("SELECT SUM(A.MONTANT) FROM FVFR A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F "
+                                   "AND %1")
+                        .arg(till::CreditNoteRowSql(PartySide::Supplier, a)));
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(src.first());
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(src.last());
+        q.Open();
+        m_notesBooked = q.FieldByIndex(0).AsDecimal();
+    }
     const bool whole =
+        // Supplier payments in cash, then by cheque. A financial credit note's
+        // payment row is read as the till reads it: refunded, money coming
+        // back (negative, among the cash or the cheques); on credit, no money.
         src.read(
-            namedRows(QStringLiteral("IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, A.MONTANT"), QStringLiteral("FVFR A"),
-                      QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"), suppliers, 60,
-                      sortKeys(QStringLiteral("A.DATE_VFR"), QStringLiteral("A.TIME_VFR"), QStringLiteral("A.ID_VFR"))),
+            namedRows(
+                QStringLiteral("IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, %1").arg(till::TillAmountSql(PartySide::Supplier, a)),
+                QStringLiteral("FVFR A"),
+                QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0 AND %1")
+                    .arg(till::MovesMoneySql(PartySide::Supplier, a)),
+                suppliers, 60,
+                sortKeys(QStringLiteral("A.DATE_VFR"), QStringLiteral("A.TIME_VFR"), QStringLiteral("A.ID_VFR"))),
             0, &payments) &&
         // Purchase invoices: paid, or on credit (MP 2); then the financial credit notes.
         src.read(documents("FENT_H", QStringLiteral("IIF(A.MP = 2, 3, 2)")), payments, &invoices) &&

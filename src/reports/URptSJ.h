@@ -93,7 +93,10 @@ public:
     explicit TfrmRptSJFour(fb::Connection* conn = nullptr, QObject* owner = nullptr);
     // The purchase invoices, paid and on credit.
     Money Turnover() const { return GroupTotal(2) + GroupTotal(3); }
-    // Turnover less the payments (the credit notes count through their payment rows).
+    // Turnover less the payments in cash and the financial credit notes, each
+    // note once, through its payment row: a note refunded in cash comes back
+    // among the payments (negative) and so leaves the balance as it was; one
+    // on credit lowers it by its amount.
     Money Balance() const;
 
 protected:
@@ -101,6 +104,9 @@ protected:
     std::vector<QString> captions() const override;
     void build(RecapSources& sources) override;
     std::vector<std::pair<QString, std::function<QString()>>> recapLines() override;
+
+private:
+    Money m_notesBooked; // the payment rows of the period's financial credit notes
 };
 
 // "Journée du Lundi  01/01/2024" for one day, else "Période du " + first + "  au " + last.

@@ -6,9 +6,10 @@
 //   2 (no FFAM row)  NEG  1 invoiced, P_HA 4.00: -1 x 4.00             =  -4.00
 //   6 (no FFAM row)  PLUS +1 and MOINS -1 at P_HA 2.00: the family sums to 0 and goes
 //   stock total 106.00
-// Money: customer payments 100.00 (on the day) + 20.00 (a booked financial credit
-// note's row), one after the day not counted; supplier payment 30.00; expenses 5.00
-// (one on the day not counted): 120.00 - 30.00 - 5.00 = 85.00.
+// Money: customer payments 100.00 (on the day) - 20.00 (a financial credit note's row,
+// its note gone: a refund in cash by its own CHQ), one after the day not counted;
+// supplier payment 30.00; expenses 5.00 (one on the day not counted):
+// 80.00 - 30.00 - 5.00 = 45.00.
 // Customers: ALPHA 50.00 opening + 119.00 invoiced + 10.00 ticket (the ticket of the
 // day not counted) - 120.00 = 59.00; BETA invoiced 30.00 on the day; GAMMA 0 (hidden).
 // Suppliers: FOURNI 80.00 bought - 30.00 paid = 50.00; CREDIT opening -20.00.
@@ -119,8 +120,8 @@ TEST_F(GlobalSituationTest, TheFourSectionsAndTheBoxes) {
     EXPECT_EQ(s.stock.total, Money(106));
     // money: payments of the day count, expenses of the day do not
     EXPECT_EQ(groups(s.cash),
-              QStringList({"Versements Clients 120.00", "Versements aux Fournis. 30.00", "Dépenses 5.00"}));
-    EXPECT_EQ(s.cash.total, Money(85));
+              QStringList({"Versements Clients 80.00", "Versements aux Fournis. 30.00", "Dépenses 5.00"}));
+    EXPECT_EQ(s.cash.total, Money(45));
     // customers without families: directly under the root; GAMMA's 0 is not shown
     EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 59.00", "BETA 30.00"}));
     EXPECT_TRUE(s.receivables.groups.empty());
@@ -167,17 +168,75 @@ TEST_F(GlobalSituationTest, CustomerFamilies) {
     EXPECT_EQ(s.receivables.total, Money(89));
 }
 
-TEST_F(GlobalSituationTest, AverageCostRule) {
-    struct Case {
-        const char *lv, *lq, *ov, *oq, *pha, *cost;
-    } cases[] = {
-        {"80", "10", "50", "10", "9", "6.50"},
-        {"100", "3", "0", "0", "9", "33.33"}, // cut
-        {"5", "0", "0", "0", "9", "9.00"}, // no quantity: P_HA
-        {"20", "2", "-20", "-2", "9", "9.00"}, // quantities summing to 0: P_HA
+TEST_F(GlobalSituationTest, CreditNotesMoveTheMoneyAsTheTillReadsThemAndEnterTheBalancesOnce) {
+    // BETA's notes: 119.00 refunded in cash, 500.00 on credit, 60.00 refunded by
+    // cheque; FOURNI's: 40.00 refunded in cash, 25.00 on credit. Each with the
+    // payment row its window writes (the note's amount, CHQ 1 by cheque only).
+    const QDate day(2024, 3, 10);
+    // Mode 0 "Espèce", 1 "Chèque", 2 "Terme".
+    auto note = [&](bool customer, int id, const char* no, int mp, const char* ht) {
+        rows::Header(conn(), customer ? QStringLiteral("FENT_AF") : QStringLiteral("FENT_AF_FR"), id,
+                     QString::fromLatin1(no), day,
+                     {{customer ? "ID_CLIENT" : "ID_FOUR", customer ? 11 : 1},
+                      {"AVOIR", -1},
+                      {"MP", mp},
+                      {"MTHT", ht},
+                      {"MTTVA", "0"}});
     };
-    for (const Case& c : cases) {
-        auto m = [](const char* s) { return Money::fromString(QString::fromLatin1(s)); };
-        EXPECT_EQ(SituationAverageCost(m(c.lv), m(c.lq), m(c.ov), m(c.oq), m(c.pha)), m(c.cost)) << c.cost;
-    }
+    note(true, 2, "00002", 0, "-119.00");
+    note(true, 3, "00003", 2, "-500.00");
+    note(true, 4, "00004", 1, "-60.00");
+    note(false, 1, "00001", 0, "40.00");
+    note(false, 2, "00002", 2, "25.00");
+    auto row = [&](bool customer, int id, const char* ref, const char* amount, int chq) {
+        rows::Insert(conn(), customer ? QStringLiteral("FVCR") : QStringLiteral("FVFR"),
+                     {{customer ? "ID_VCR" : "ID_VFR", id},
+                      {customer ? "ID_CLIENT" : "ID_FOUR", customer ? 11 : 1},
+                      {customer ? "DATE_VCR" : "DATE_VFR", day},
+                      {"MONTANT", amount},
+                      {"CHQ", chq},
+                      {"ID", ref}});
+    };
+    row(true, 10, "AF00002", "119.00", 0);
+    row(true, 11, "AF00003", "500.00", 0);
+    row(true, 12, "AF00004", "60.00", 1);
+    row(false, 10, "AF_F00001", "40.00", 0);
+    row(false, 11, "AF_F00002", "25.00", 0);
+
+    const GlobalSituation s = ComputeGlobalSituation(conn(), D);
+    // Money: BETA gave back 119.00 and 60.00 (its note on credit moved nothing);
+    // FOURNI gave back 40.00 against the 30.00 paid to it.
+    EXPECT_EQ(leaves(s.cash.groups[0].leaves), QStringList({"ALPHA 80.00", "BETA -179.00"}));
+    EXPECT_EQ(leaves(s.cash.groups[1].leaves), QStringList({"FOURNI -10.00"}));
+    EXPECT_EQ(s.cash.total, Money(-94)); // -99.00 + 10.00 - 5.00
+    // Balances: every note lowers its party's balance once, through its row.
+    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 59.00", "BETA -649.00"}));
+    Figures f(conn(), 2024);
+    EXPECT_EQ(
+        s.debts.total,
+        f.PartyBalanceAt(PartySide::Supplier, 1, D, QTime()) + f.PartyBalanceAt(PartySide::Supplier, 2, D, QTime()));
+    EXPECT_EQ(leaves(s.debts.leaves), QStringList({"FOURNI -15.00", "CREDIT -20.00"}));
+}
+
+TEST_F(GlobalSituationTest, TheStockIsValuedAtTheOneAveragePurchaseCostNetOfDiscounts) {
+    // REMISE: opened 10 at 70.00, bought 10 at 100.00 less 10 % on the line
+    // and 5 % on the invoice (85.50): (700.00 + 855.00) / 20 = 77.75, 20 in
+    // stock worth 1 555.00 (the gross prices would give 85.00 and 1 700.00).
+    // RETOUR: bought 10 at 10.00 on that invoice (9.50 after its 5 %), 4 sent
+    // back on a credit-note line at 40.00: the average counts what was bought,
+    // 9.50 (the signed gross sums would give -10.00); 6 in stock worth 57.00.
+    article(6, "REMISE", 1, "99.00");
+    article(7, "RETOUR", 1, "99.00");
+    rows::Insert(conn(), QStringLiteral("T_STK_INIT"), {{"ID_ART", 6}, {"QTE", "10"}, {"P_UNIT", "70.00"}});
+    rows::Header(conn(), QStringLiteral("FENT_H"), 2, QStringLiteral("000002"), QDate(2024, 2, 12),
+                 {{"ID_FOUR", 1}, {"AVOIR", 1}, {"REMISE", "5"}, {"MTHT", "0"}, {"MTTVA", "0"}, {"MTREMISE", "0"}});
+    rows::Line(conn(), QStringLiteral("FDET_H"), 2, 1, 6, "10", "100.00", {{"REMISE", "10"}});
+    rows::Line(conn(), QStringLiteral("FDET_H"), 2, 2, 7, "10", "10.00");
+    rows::Header(conn(), QStringLiteral("FENT_H"), 3, QStringLiteral("000003"), QDate(2024, 2, 20),
+                 {{"ID_FOUR", 1}, {"AVOIR", -1}, {"MTHT", "0"}, {"MTTVA", "0"}, {"MTREMISE", "0"}});
+    rows::Line(conn(), QStringLiteral("FDET_H"), 3, 1, 7, "-4", "40.00");
+    const GlobalSituation s = ComputeGlobalSituation(conn(), D);
+    ASSERT_FALSE(s.stock.groups.empty());
+    EXPECT_EQ(leaves(s.stock.groups[0].leaves),
+              QStringList({"VIS 16.00 104.00", "ECROU 2.00 6.00", "REMISE 20.00 1555.00", "RETOUR 6.00 57.00"}));
 }

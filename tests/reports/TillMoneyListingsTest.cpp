@@ -732,6 +732,63 @@ TEST_F(TillMoneyListings, SupplierRecapCountsItsCreditNotesThroughTheirPaymentsO
     EXPECT_EQ(texts(pages, "vSum3"), L({"327.00"})); // 457 - 130: the note waits for its payment row
 }
 
+TEST_F(TillMoneyListings, SupplierRecapReadsACreditNoteRowAsMoneyComingBackAndCountsEachNoteOnce) {
+    // FOUR UN's note 00001 (50.00, in cash) gets the row its window writes;
+    // FOUR DEUX's 00002 (30.00) is on credit, FOUR UN's 00003 (20.00) refunded
+    // by cheque: each with its row of the note's amount, CHQ 1 by cheque only.
+    doc("FENT_AF_FR", 2, "00002", "2024-01-03", "ID_FOUR", 701, "30", "0", "0", 2);
+    doc("FENT_AF_FR", 3, "00003", "2024-01-02", "ID_FOUR", 700, "20", "0", "0", 1);
+    auto noteRow = [&](int id, int party, const QDate& d, const char* ref, const char* amount, int chq) {
+        rows::Insert(conn(), QStringLiteral("FVFR"),
+                     {{QStringLiteral("ID_VFR"), id},
+                      {QStringLiteral("ID_FOUR"), party},
+                      {QStringLiteral("DATE_VFR"), d},
+                      {QStringLiteral("TIME_VFR"), QTime(14, 0)},
+                      {QStringLiteral("MONTANT"), QLatin1String(amount)},
+                      {QStringLiteral("CHQ"), chq},
+                      {QStringLiteral("ID"), QLatin1String(ref)},
+                      {QStringLiteral("LIBELLE"), QStringLiteral("Avoir")}});
+    };
+    noteRow(10, 700, d3, "AF_F00001", "50", 0);
+    noteRow(11, 701, d3, "AF_F00002", "30", 0);
+    noteRow(12, 700, d2, "AF_F00003", "20", 1);
+    TfrmRptSJFour rpt;
+    rpt.DateD = d2;
+    rpt.DateF = d3;
+    const auto pages = run(rpt);
+    EXPECT_EQ(texts(pages, "dbNOM"),
+              L({"Versements",
+                 "FOUR UN",
+                 "FOUR DEUX",
+                 "FOUR UN",
+                 "Total Versements",
+                 "Chèques",
+                 "FOUR UN",
+                 "FOUR UN",
+                 "Total Chèques",
+                 "Factures payées",
+                 "FOUR UN",
+                 "Total Factures payées",
+                 "Factures impayées",
+                 "FOUR DEUX",
+                 "Total Factures impayées",
+                 "Avoirs Financiers",
+                 "FOUR UN",
+                 "FOUR UN",
+                 "FOUR DEUX",
+                 "Total Avoirs Financiers"}));
+    // In cash: 150.00 paid, 20.00 and the note's 50.00 given back; the note on
+    // credit moved no money. By cheque: 250.00 paid, the note's 20.00 back.
+    EXPECT_EQ(rpt.GroupTotal(0), Money(80));
+    EXPECT_EQ(rpt.GroupTotal(1), Money(230));
+    EXPECT_EQ(texts(pages, "vSum0"), L({"457.00"}));
+    EXPECT_EQ(texts(pages, "vSum1"), L({"80.00"}));
+    EXPECT_EQ(texts(pages, "vSum2"), L({"100.00"}));
+    // 457 - 80 - 100: the note refunded in cash leaves the balance where it
+    // was, the two others lower it by their amounts.
+    EXPECT_EQ(texts(pages, "vSum3"), L({"277.00"}));
+}
+
 TEST_F(TillMoneyListings, RecapLinesOfADayFollowTheirTimeToItsLastDigitThenTheirNumber) {
     // A payment without a time first; equal times by their number; times
     // apart by a ten-thousandth of a second in their order, whatever their number.

@@ -17,6 +17,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "purchasing/UFact_Avoir_F_FR.h"
 #include "purchasing/UHA.h"
 #include "sales/CounterSale.h"
 #include "sales/UFact.h"
@@ -76,7 +77,8 @@ struct Line {
 
 class Builder {
 public:
-    Builder(TDM& dm, fb::Connection& next, unsigned seed) : m_dm(dm), m_next(next), m_dice(seed) {
+    Builder(TDM& dm, fb::Connection& next, unsigned seed)
+        : m_dm(dm), m_next(next), m_dice(seed), m_money(seed * 2654435761u + 97u) {
         m_shop.seed = seed;
         m_shop.year = WC().ExerciseYear;
     }
@@ -138,6 +140,13 @@ public:
             add(1, [this](const QDate& d) {
                 trace("changeDefaultDepot", d);
                 changeDefaultDepot(d);
+            });
+        // The suppliers' financial credit notes draw from a dice of their own,
+        // so that the rest of a seed's shop stays what it was.
+        for (int i = m_money.between(0, 2); i > 0; --i)
+            events.emplace_back(m_money.day(m_shop.year), [this](const QDate& d) {
+                trace("supplierCreditNote", d);
+                supplierCreditNote(d);
             });
         std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [day, run] : events) {
@@ -275,21 +284,20 @@ private:
         log(QStringLiteral("%1 default depot -> %2").arg(FormatDate(d)).arg(depot));
     }
 
-    int randomDepot() { return int(m_dice.pick(m_shop.depots)); }
-
-    std::vector<Line> randomLines(bool purchase, int sign) {
+    std::vector<Line> randomLines(bool purchase, int sign) { return randomLines(purchase, sign, m_dice); }
+    std::vector<Line> randomLines(bool purchase, int sign, Dice& dice) {
         std::vector<Line> lines;
-        const int n = m_dice.between(1, 3);
+        const int n = dice.between(1, 3);
         for (int i = 0; i < n; ++i) {
-            const ShopArticle& a = m_dice.pick(m_shop.articles);
+            const ShopArticle& a = dice.pick(m_shop.articles);
             Line l;
             l.art = a.id;
-            l.qte = m_dice.quantity(purchase ? 30 : 12);
+            l.qte = dice.quantity(purchase ? 30 : 12);
             l.price = purchase ? a.purchasePrice : a.salePrice;
-            if (m_dice.chance(30)) l.price = m_dice.price(10, 900);
-            l.remise = m_dice.percent();
+            if (dice.chance(30)) l.price = dice.price(10, 900);
+            l.remise = dice.percent();
             l.tva = a.tva;
-            l.depot = randomDepot();
+            l.depot = int(dice.pick(m_shop.depots));
             lines.push_back(l);
         }
         (void)sign;
@@ -353,6 +361,7 @@ private:
         doc.date = d;
         doc.party = party;
         doc.avoir = sign;
+        doc.mode = mode;
         m_shop.docs.push_back(doc);
         QStringList ls;
         for (const Line& l : lines)
@@ -391,9 +400,21 @@ private:
         w.IdFact = -1;
         w.show();
         std::vector<Line> lines = randomLines(false, -1);
-        // On credit ("Terme") or refunded in cash.
-        editorDocument(w, d, m_dice.pick(m_shop.clients), m_dice.chance(50) ? 2 : 0, Money(), lines, -1,
-                       QStringLiteral("FENT_AF"));
+        // On credit ("Terme") or refunded, in cash ("Espèce") or by cheque.
+        const int mode = m_dice.chance(50) ? 2 : m_money.chance(40) ? 1 : 0;
+        const qint64 party = m_dice.pick(m_shop.clients);
+        editorDocument(w, d, party, mode, Money(), lines, -1, QStringLiteral("FENT_AF"));
+    }
+
+    // A supplier's financial credit note, entered with positive amounts: on
+    // credit, or refunded in cash or by cheque.
+    void supplierCreditNote(const QDate& d) {
+        TfrmFact_Avoir_F_FR w;
+        w.IdFact = -1;
+        w.show();
+        const std::vector<Line> lines = randomLines(true, 1, m_money);
+        const qint64 party = m_money.pick(m_shop.suppliers);
+        editorDocument(w, d, party, m_money.between(0, 2), Money(), lines, 1, QStringLiteral("FENT_AF_FR"));
     }
 
     // The counter's window: a new sale, then the articles scanned.
@@ -669,6 +690,7 @@ private:
     TDM& m_dm;
     fb::Connection& m_next;
     Dice m_dice;
+    Dice m_money; // draws of the suppliers' credit notes and of the refunds by cheque
     Shop m_shop;
     qint64 m_tickets = 0;
 };
@@ -702,6 +724,9 @@ QString DumpShop(fb::Connection& c, const Shop& shop) {
            QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, TVA, ID_DEPOT FROM FDET_H ORDER BY 1, 2"));
     rowsOf(QStringLiteral("FENT_AF: ID_FACT|NOFACT|DFACT|ID_CLIENT|MP|MTHT|MTTVA|MTREMISE|MTTMB"),
            QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, MTHT, MTTVA, MTREMISE, MTTMB FROM FENT_AF "
+                          "ORDER BY ID_FACT"));
+    rowsOf(QStringLiteral("FENT_AF_FR: ID_FACT|NOFACT|DFACT|ID_FOUR|MP|MTHT|MTTVA|MTREMISE|MTTMB"),
+           QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, ID_FOUR, MP, MTHT, MTTVA, MTREMISE, MTTMB FROM FENT_AF_FR "
                           "ORDER BY ID_FACT"));
     rowsOf(QStringLiteral("FDET_CS: ID_FACT|NUM|ID_ART|QTE|P_UNIT|TVA"),
            QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA FROM FDET_CS ORDER BY 1, 2"));

@@ -31,13 +31,14 @@ struct ShopArticle {
 
 // A document the shop holds, as the readers name it.
 struct ShopDoc {
-    QString table; // FENT, FENT_H, FENT_AF, FENT_CS
+    QString table; // FENT, FENT_H, FENT_AF, FENT_AF_FR, FENT_CS
     qint64 id = 0;
     QString number; // NOFACT (a ticket: "C" + its id on six digits, as the journal shows it)
     QDate date;
     qint64 party = 0; // 0: anonymous ticket
     int avoir = 1;
     bool counter = false; // a counter sale (tax-inclusive lines)
+    int mode = -1; // the payment mode chosen in an editor (0 "Espèce", 1 "Chèque", 2 "Terme"); -1 elsewhere
 };
 
 struct Shop {

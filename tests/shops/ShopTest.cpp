@@ -13,6 +13,7 @@
 #include <iostream>
 #include "ShopChecks.h"
 #include "ShopGenerator.h"
+#include "ShopTill.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "documents/DocValues.h"
@@ -137,6 +138,8 @@ void RunShop(unsigned seed) {
     CheckParties(v, dm.NARDEX, nextYear.conn(), shop);
     Stage("CheckTill");
     CheckTill(v, dm.NARDEX, nextYear.conn(), shop);
+    Stage("CheckTillByRule");
+    CheckTillByRule(v, dm.NARDEX, nextYear.conn(), shop);
     if (dm.NARDEX.InTransaction()) dm.NARDEX.Commit();
     v.report(DumpShop(dm.NARDEX, shop));
 }

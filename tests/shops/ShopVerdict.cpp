@@ -42,6 +42,9 @@ const QStringList& Verdict::AllInvariants() {
         // till
         QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
         QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
+        // the shop's cash, its financial credit notes by the till's rule = the
+        // till situation's closing, the till's balance and the next opening till
+        QStringLiteral("till.credit_notes_by_rule"),
     };
     return all;
 }
