@@ -353,13 +353,16 @@ int main(int argc, char** argv) {
     const bool pickerOnly = argc > 2 && QByteArray(argv[2]) == "picker";
     try {
         if (pickerOnly) return bench::exitCode(measurePicker(dir.path(), runs));
-        for (int n : {1000, 100000}) {
+        // In the quick run the large list is just large enough to be scanned aside.
+        for (int n : {1000, quickMode() ? 2 * TfrmListArticle::kScanInPlaceMax : 100000}) {
             const QString path = dir.path() + QStringLiteral("/ART_%1.FDB").arg(n);
             {
+                // filled with forced writes off, then set on as the program's dossiers
                 fb::Connection c;
-                c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-                CreateDossierSchema(c);
+                createBenchDossier(c, path, false);
                 fill(c, n);
+                finishFill(c, path);
+                check(QStringLiteral("forced writes"), forcedWritesOn(c));
                 c.Close();
             }
             const Figures f = measure(path, runs);

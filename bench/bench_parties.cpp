@@ -72,8 +72,8 @@ void fillTable(fb::Connection& c, const QString& table, int count, const QMap<QS
 
 void makeDossier(const QString& path, int customers, int articles, int tickets, int linesPerTicket) {
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
+    // the schema written with forced writes off, then on as the program's dossiers
+    bench::createBenchDossier(c, path);
     c.Commit();
     fillTable(
         c, QStringLiteral("T_PARAMS"), 1,

@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("BENCH.FDB"));
     {
         fb::Connection c;
-        c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-        CreateDossierSchema(c);
+        // the schema written with forced writes off, then on as the program's dossiers
+        bench::createBenchDossier(c, path);
         SeedDossierRows(c);
         fillInvoice(c, lines);
         fillLongInvoice(c, 2, invoiceLinesFor(5));
