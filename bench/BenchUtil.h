@@ -179,7 +179,8 @@ private:
     static QByteArray canonical(const QVariant& v) {
         if (v.isNull()) return QByteArrayLiteral("<null>");
         // an amount read by fb::Query or held by a grid's model
-        if (v.metaType() == QMetaType::fromType<Money>()) return QByteArray::number(qRound64(v.value<Money>().toDouble() * 10000));
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return QByteArray::number(qRound64(v.value<Money>().toDouble() * 10000));
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (ok && v.typeId() != QMetaType::QString) return QByteArray::number(qRound64(d * 10000));

@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
                 DM()->ExportToDossier(QStringLiteral("D02"), QStringLiteral("FART"), QStringLiteral("GEN_ID_ART"),
                                       QStringLiteral("ID_ART"));
             });
-            std::printf("copy of %5d marked articles %-18s %8.1f ms, %.3f ms per row\n", n, qPrintable(what), ms, ms / n);
+            std::printf("copy of %5d marked articles %-18s %8.1f ms, %.3f ms per row\n", n, qPrintable(what), ms,
+                        ms / n);
         }
         SetDM(nullptr);
         dm.reset();

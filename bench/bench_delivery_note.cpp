@@ -144,8 +144,7 @@ int main(int argc, char** argv) {
         }
         auto line = [&](const char* what, double small, double large) {
             std::printf("%-28s only the document %.2f ms, %d further sales lines %.2f ms (ratio %.2f)\n", what, small,
-                        sized(20000, 200) * 10,
-                        large, small > 0 ? large / small : 0.0);
+                        sized(20000, 200) * 10, large, small > 0 ? large / small : 0.0);
             bench::verdict(what, small > 0 ? large / small : 0.0, 1.2);
         };
         line("delivery note, 30 lines:", t[0].note, t[1].note);

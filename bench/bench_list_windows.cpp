@@ -141,22 +141,23 @@ WindowFigures measure(const char* what, int runs, const std::function<std::uniqu
 // The statements a careful engineer would write for the windows' rows (the
 // same columns in the same order, each list's order).
 BareRead articleListBare() {
-    return {QStringLiteral(
-        "SELECT ID_ART, DESIG, QT_ST, P_VENTE, CODE_B, REF, UM, P_HA, EMBALLAGE, COND, STK_AL, RAYON, TVA, PV1, PV2, "
-        "PV3, PV4, IIF(COALESCE(ROUND(COND, 0), 0) = 0, 0, TRUNC(ROUND(QT_ST, 0) / ROUND(COND, 0))), VISIBLE, TO_EXPORT, FAVORIS "
-        "FROM FART ORDER BY DESIG"),
+    return {QStringLiteral("SELECT ID_ART, DESIG, QT_ST, P_VENTE, CODE_B, REF, UM, P_HA, EMBALLAGE, COND, STK_AL, "
+                           "RAYON, TVA, PV1, PV2, "
+                           "PV3, PV4, IIF(COALESCE(ROUND(COND, 0), 0) = 0, 0, TRUNC(ROUND(QT_ST, 0) / ROUND(COND, "
+                           "0))), VISIBLE, TO_EXPORT, FAVORIS "
+                           "FROM FART ORDER BY DESIG"),
             {}};
 }
 
 BareRead invoicesBare() {
-    return {QStringLiteral(
-                "SELECT F.ID_FACT, F.NOFACT, F.DFACT, F.HFACT, F.ID_CLIENT, F.MP, F.MTHT, F.MTTVA, F.MT_TH, "
-                "F.MTREMISE, F.MTTMB, F.AVOIR, F.PRINT_B_CHRG, COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + "
-                "COALESCE(F.MT_TH, 0) + COALESCE(F.MTTMB, 0) - COALESCE(F.MTREMISE, 0), C.NOM, "
-                "DECODE(F.MP, 0, 'Espèce', 1, 'Chèque', 2, 'Terme', 3, 'Virement', 4, 'Versement', '\?\?\?') "
-                "FROM FENT F LEFT JOIN FCL C ON C.ID_CLIENT = F.ID_CLIENT WHERE F.DFACT BETWEEN :D AND :F "
-                "ORDER BY F.ID_FACT DESC"),
-            {{QStringLiteral("D"), QDate(2026, 1, 1)}, {QStringLiteral("F"), QDate(2026, 12, 31)}}};
+    return {
+        QStringLiteral("SELECT F.ID_FACT, F.NOFACT, F.DFACT, F.HFACT, F.ID_CLIENT, F.MP, F.MTHT, F.MTTVA, F.MT_TH, "
+                       "F.MTREMISE, F.MTTMB, F.AVOIR, F.PRINT_B_CHRG, COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + "
+                       "COALESCE(F.MT_TH, 0) + COALESCE(F.MTTMB, 0) - COALESCE(F.MTREMISE, 0), C.NOM, "
+                       "DECODE(F.MP, 0, 'Espèce', 1, 'Chèque', 2, 'Terme', 3, 'Virement', 4, 'Versement', '\?\?\?') "
+                       "FROM FENT F LEFT JOIN FCL C ON C.ID_CLIENT = F.ID_CLIENT WHERE F.DFACT BETWEEN :D AND :F "
+                       "ORDER BY F.ID_FACT DESC"),
+        {{QStringLiteral("D"), QDate(2026, 1, 1)}, {QStringLiteral("F"), QDate(2026, 12, 31)}}};
 }
 
 BareRead pickerBare() {
@@ -304,48 +305,68 @@ int main(int argc, char** argv) {
         SetDM(nullptr);
         return bench::exitCode(met);
     }
-    check("article list: peak (MB)", measure("article list", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmListArticle>();
-              w->show();
-              g = w->List->grid();
-              return std::unique_ptr<QWidget>(std::move(w));
-          }, articleListBare()));
-    check("sales invoices of the year: peak (MB)", measure("sales invoices of the year", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmListFact>();
-              w->show();
-              QCoreApplication::processEvents();
-              while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-              w->DateD = QDate(2026, 1, 1);
-              w->DateF = QDate(2026, 12, 31);
-              w->ApplyFilter();
-              while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-              g = w->List->grid();
-              return std::unique_ptr<QWidget>(std::move(w));
-          }, invoicesBare()));
-    check("document article picker: peak (MB)", measure("document article picker", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmAddArt>();
-              w->DocKind = QStringLiteral("V");
-              w->DetailTable = QStringLiteral("FDET");
-              w->Prepare();
-              w->show();
-              g = w->List->grid();
-              return std::unique_ptr<QWidget>(std::move(w));
-          }, pickerBare()));
-    check("quick article entry: peak (MB)", measure("quick article entry", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmAddArt_Quick>();
-              w->show();
-              g = w->grid;
-              return std::unique_ptr<QWidget>(std::move(w));
-          }, quickEntryBare()));
-    check("purchase list of the year: peak (MB)", measure("purchase list of the year", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmListHa>();
-              w->show();
-              w->ListFilter.DateD = QDate(2026, 1, 1);
-              w->ListFilter.DateF = QDate(2026, 12, 31);
-              w->ApplyFilter();
-              g = w->List->grid();
-              return std::unique_ptr<QWidget>(std::move(w));
-          }, purchasesBare()));
+    check("article list: peak (MB)",
+          measure(
+              "article list", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmListArticle>();
+                  w->show();
+                  g = w->List->grid();
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              articleListBare()));
+    check("sales invoices of the year: peak (MB)",
+          measure(
+              "sales invoices of the year", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmListFact>();
+                  w->show();
+                  QCoreApplication::processEvents();
+                  while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                  w->DateD = QDate(2026, 1, 1);
+                  w->DateF = QDate(2026, 12, 31);
+                  w->ApplyFilter();
+                  while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                  g = w->List->grid();
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              invoicesBare()));
+    check("document article picker: peak (MB)",
+          measure(
+              "document article picker", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmAddArt>();
+                  w->DocKind = QStringLiteral("V");
+                  w->DetailTable = QStringLiteral("FDET");
+                  w->Prepare();
+                  w->show();
+                  g = w->List->grid();
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              pickerBare()));
+    check("quick article entry: peak (MB)",
+          measure(
+              "quick article entry", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmAddArt_Quick>();
+                  w->show();
+                  g = w->grid;
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              quickEntryBare()));
+    check("purchase list of the year: peak (MB)",
+          measure(
+              "purchase list of the year", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmListHa>();
+                  w->show();
+                  w->ListFilter.DateD = QDate(2026, 1, 1);
+                  w->ListFilter.DateF = QDate(2026, 12, 31);
+                  w->ApplyFilter();
+                  g = w->List->grid();
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              purchasesBare()));
     check("counter customer's statement: peak (MB)", measureStatement("counter customer's statement", runs));
     SetDM(nullptr);
     return bench::exitCode(met);

@@ -559,7 +559,8 @@ int main(int argc, char** argv) {
     const std::vector<Case> cases = casesOver(from, to, QStringLiteral(", February to December"));
     bool allMet = true;
     for (const Case& k : cases)
-        if (wanted(k.section)) allMet = timeListing(c, runs, k.what.constData(), k.make, k.bare, period, dir.path()) && allMet;
+        if (wanted(k.section))
+            allMet = timeListing(c, runs, k.what.constData(), k.make, k.bare, period, dir.path()) && allMet;
     if (section.isEmpty() || section == QLatin1String("year")) {
         // The same listings on the year's dossier (200,000 invoices, 100,000
         // articles, forced writes on), over March, and its global situation
@@ -582,7 +583,8 @@ int main(int argc, char** argv) {
         const QDate d(y, 3, 1), f(y, 3, 31);
         const std::vector<fb::Binding> march{{"DATE_D", d}, {"DATE_F", f}};
         for (const Case& k : casesOver(d, f, QStringLiteral(", March of the year's dossier")))
-            allMet = timeListing(year.NARDEX, runs, k.what.constData(), k.make, k.bare, march, yearDir.path()) && allMet;
+            allMet =
+                timeListing(year.NARDEX, runs, k.what.constData(), k.make, k.bare, march, yearDir.path()) && allMet;
         const QDate end(y, 12, 31);
         GlobalSituation ys;
         int bare = 0;
@@ -592,7 +594,9 @@ int main(int argc, char** argv) {
                 ys = ComputeGlobalSituation(year.NARDEX, end);
                 year.NARDEX.Commit();
             },
-            [&] { bare = readAll(year.NARDEX, situationSql(), {{"D", end}}); });
+            [&] {
+                bare = readAll(year.NARDEX, situationSql(), {{"D", end}});
+            });
         std::printf("global situation at the year's dossier's end: %zu customers, %zu suppliers (%d rows read bare)\n",
                     ys.receivables.leaves.size(), ys.debts.leaves.size(), bare);
         measuredRows(QStringLiteral("the year's global situation: customers"), qint64(ys.receivables.leaves.size()));
@@ -608,8 +612,8 @@ int main(int argc, char** argv) {
         }
     }
     if (section == QLatin1String("detailed-alone"))
-        allMet =
-            timeListing(c, runs, cases.front().what.constData(), cases.front().make, cases.front().bare, period, dir.path(), false);
+        allMet = timeListing(c, runs, cases.front().what.constData(), cases.front().make, cases.front().bare, period,
+                             dir.path(), false);
     if (wanted("parts")) {
         // Where the detailed listing's time goes: the costing of the lines,
         // and the engine's own floor for writing as many rows into the work

@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
         }
         const double b = median(bare), c = median(confirm);
         std::printf("500-line pro-forma, %d invoices: confirmation %.2f ms, bare SQL %.2f ms (ratio %.2f)\n",
-                    sized(200000, 2000), c, b,
-                    b > 0 ? c / b : 0.0);
+                    sized(200000, 2000), c, b, b > 0 ? c / b : 0.0);
         bench::verdict("pro-forma confirmation / bare SQL", b > 0 ? c / b : 0.0, 1.5);
         SetDM(nullptr);
     } catch (const fb::Error& e) {
