@@ -250,16 +250,16 @@ TEST_F(Expenses, ASortOnAColumnOrdersThePeriodsRowsAsTheEngineWouldAndKeepsTheRo
     const QVariant kept = list.List->currentKey();
     const auto engine = [&](const QString& order, const QDate& to) {
         QStringList ids;
-        fb::Query q(conn(), QStringLiteral("SELECT ID_DEP FROM FDEP WHERE DATE_DEP >= :D AND DATE_DEP <= :F ORDER BY ") +
-                                order);
+        fb::Query q(
+            conn(),
+            QStringLiteral("SELECT ID_DEP FROM FDEP WHERE DATE_DEP >= :D AND DATE_DEP <= :F ORDER BY ") + order);
         q.Bind({{"D", day(1, 1)}, {"F", to}});
         for (q.Open(); !q.Eof(); q.Next()) ids << q.FieldByIndex(0).AsString();
         return ids;
     };
     const auto shown = [&] {
         QStringList ids;
-        for (int r = 0; r < list.List->rowCount(); ++r)
-            ids << list.List->value(r, QStringLiteral("ID_DEP")).toString();
+        for (int r = 0; r < list.List->rowCount(); ++r) ids << list.List->value(r, QStringLiteral("ID_DEP")).toString();
         return ids;
     };
     const struct {
