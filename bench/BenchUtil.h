@@ -178,6 +178,9 @@ private:
     // Numbers compared as numbers (an integer 5 and a decimal 5.00 agree), the rest as text.
     static QByteArray canonical(const QVariant& v) {
         if (v.isNull()) return QByteArrayLiteral("<null>");
+        // an amount read by fb::Query or held by a grid's model
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return QByteArray::number(qRound64(v.value<Money>().toDouble() * 10000));
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (ok && v.typeId() != QMetaType::QString) return QByteArray::number(qRound64(d * 10000));
@@ -311,8 +314,13 @@ inline int readEveryField(fb::Connection& c, const QString& sql, qint64 id) {
 // A new dossier database at `path` with the program's schema, open on `c`;
 // forced writes on as the program's dossiers, or off (`forcedWrites` false)
 // for a generator that fills it then sets them on (finishFill).
+// The schema is written with forced writes off (its hundreds of statements
+// each commit; the file's end state is the same), then they are set as asked.
 inline void createBenchDossier(fb::Connection& c, const QString& path, bool forcedWrites = true) {
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+    c.Close();
+    setForcedWrites(path, false);
+    c.Open(path, WC().DbUser, WC().DbPassword);
     CreateDossierSchema(c);
     c.Close();
     setForcedWrites(path, forcedWrites);

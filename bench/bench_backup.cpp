@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
         t.start();
         {
             fb::Connection c;
-            c.Create(wc.DatabaseName, wc.DbUser, wc.DbPassword, 4096, QStringLiteral("WIN1252"));
-            CreateDossierSchema(c);
+            // the schema written with forced writes off, then on as the program's dossiers
+            bench::createBenchDossier(c, wc.DatabaseName);
             SeedDossierRows(c);
             UpgradeSchema(c);
             if (c.InTransaction()) c.Commit();

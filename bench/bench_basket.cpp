@@ -35,8 +35,8 @@ namespace {
 void create(const QString& path) {
     QDir().mkpath(QFileInfo(path).path());
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
+    // the schema written with forced writes off, then on as the program's dossiers
+    bench::createBenchDossier(c, path);
     c.Close();
 }
 
@@ -82,9 +82,11 @@ int main(int argc, char** argv) {
         dm->NARDEX.Open(source, wc.DbUser, wc.DbPassword);
         SetDM(dm.get());
         int nextId = 1;
-        const std::pair<int, const char*> rounds[] = {
-            {1000, "into an empty target"}, {10000, "into 1,000 rows"}, {1000, "into 11,000 rows"}};
-        for (const auto& [n, what] : rounds) {
+        // into an empty target, into 1,000 rows, into 11,000 rows (a hundredth in the quick run)
+        int inTarget = 0;
+        for (const int n : {sized(1000, 10), sized(10000, 100), sized(1000, 10)}) {
+            const QString what = QStringLiteral("into %1 rows").arg(inTarget);
+            inTarget += n;
             dm->NARDEX.ExecuteImmediate(QStringLiteral("DELETE FROM FART"));
             dm->NARDEX.Commit();
             fill(dm->NARDEX, nextId, n, 1);
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
                 DM()->ExportToDossier(QStringLiteral("D02"), QStringLiteral("FART"), QStringLiteral("GEN_ID_ART"),
                                       QStringLiteral("ID_ART"));
             });
-            std::printf("copy of %5d marked articles %-18s %8.1f ms, %.3f ms per row\n", n, what, ms, ms / n);
+            std::printf("copy of %5d marked articles %-18s %8.1f ms, %.3f ms per row\n", n, qPrintable(what), ms,
+                        ms / n);
         }
         SetDM(nullptr);
         dm.reset();
@@ -104,7 +107,8 @@ int main(int argc, char** argv) {
         dm = std::make_unique<TDM>(nullptr, false);
         dm->NARDEX.Open(big, wc.DbUser, wc.DbPassword);
         SetDM(dm.get());
-        fill(dm->NARDEX, 1, 100000, 0);
+        const int articles = sized(100000, 1000);
+        fill(dm->NARDEX, 1, articles, 0);
         TfrmListArticle l;
         l.Prepare();
         l.DateFrom = QStringLiteral("01/01/2026");
@@ -133,8 +137,10 @@ int main(int argc, char** argv) {
             }));
         }
         const double c = median(command), b = median(bare);
-        std::printf("\"Ajouter tout\" over 100,000 articles: %.1f ms, bare UPDATE %.1f ms, %d marked\n", c, b, marked);
-        bench::measuredRows(QStringLiteral("articles marked by \"Ajouter tout\""), marked);
+        std::printf("\"Ajouter tout\" over %d articles: %.1f ms, bare UPDATE %.1f ms, %d marked\n", articles, c, b,
+                    marked);
+        // every article was made within the filter's dates
+        bench::sameCount(QStringLiteral("articles marked by \"Ajouter tout\""), marked, articles);
         bench::verdict("\"Ajouter tout\" / bare UPDATE", b > 0 ? c / b : 0.0, 1.3);
         SetDM(nullptr);
     } catch (const fb::Error& e) {

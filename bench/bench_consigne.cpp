@@ -55,8 +55,8 @@ void addInvoices(fb::Connection& c, qint64 client, qint64& nextId, int invoices,
 
 void buildDossier(const QString& path, int otherCustomers, int otherLines) {
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
+    // the schema written with forced writes off, then on as the program's dossiers
+    bench::createBenchDossier(c, path);
     SeedDossierRows(c);
     c.ExecuteImmediate(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (500, 'CLIENT BENCH', 0)"));
     c.ExecuteImmediate(QStringLiteral("INSERT INTO FEMB (ID_EMB, NO_ORD, LIBELLE) VALUES (1, 1, 'Casier')"));

@@ -50,8 +50,9 @@ constexpr qint64 kClient = 1;
 // quantity bracket) and
 // one counter sale of 200 lines with its payment row.
 void createDossier(const QString& path, int articles) {
+    // filled with forced writes off, then set on as the program's dossiers
     fb::Connection c;
-    createBenchDossier(c, path);
+    createBenchDossier(c, path, false);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                        "INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, P_VENTE, P_HA, TVA, QT_ST, VISIBLE) VALUES (:I, "
@@ -76,6 +77,8 @@ void createDossier(const QString& path, int articles) {
                            .arg(kSale));
     c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO 10"));
     c.Commit();
+    finishFill(c, path);
+    check(QStringLiteral("forced writes"), forcedWritesOn(c));
     c.Close();
 }
 
@@ -329,13 +332,16 @@ int main(int argc, char** argv) {
     });
     std::printf("One scan in a sale of %d lines (median of %d)\n", kLines, runs);
     ScanFigures big, small;
-    for (int articles : {100000, 1000}) {
-        const QString path = dir.filePath(QStringLiteral("counter_%1.fdb").arg(articles));
+    // 100,000 articles (a hundredth in the quick run) against 1,000
+    const int many = sized(100000, 1000);
+    for (const bool large : {true, false}) {
+        const int articles = large ? many : 1000;
+        const QString path = dir.filePath(QStringLiteral("counter_%1.fdb").arg(large ? "large" : "small"));
         QElapsedTimer t;
         t.start();
         createDossier(path, articles);
         std::printf("  dossier of %d articles: %.0f ms\n", articles, ms(t));
-        (articles == 100000 ? big : small) = measure(path, runs);
+        (large ? big : small) = measure(path, runs);
     }
     // The same scan in a copy of the year's dossier: a sale of 200 lines added
     // after its 200,000 invoices, the code of article 100.
@@ -375,7 +381,7 @@ int main(int argc, char** argv) {
     show("year's dossier", year);
     verdict("year's dossier: scan against its bare statements", year.scan / year.bare, 1.5);
     verdict("year's dossier: scan time", year.scan, 10, " ms");
-    show("100,000 articles", big);
+    show(qPrintable(QStringLiteral("%1 articles").arg(many)), big);
     show("1,000 articles", small);
     std::printf("  catalogue growth: %.2f (target 1.5)\n", big.scan / small.scan);
     if (!messages.isEmpty()) std::printf("  messages: %s\n", qPrintable(messages.join(QLatin1Char('|'))));

@@ -117,9 +117,12 @@ int main(int argc, char** argv) {
         std::printf("Dossier: %d articles, %d customers, %d sales lines\n", kArticles, kCustomers,
                     kInvoices * kLinesPerInvoice);
         {
+            // filled with forced writes off, then set on as the program's dossiers
             fb::Connection c;
-            createBenchDossier(c, path);
+            createBenchDossier(c, path, false);
             fill(c);
+            finishFill(c, path);
+            check(QStringLiteral("forced writes"), forcedWritesOn(c));
             c.Close();
         }
 

@@ -27,25 +27,33 @@ using namespace bench;
 namespace {
 
 
-// The articles and customers of the big dossier and its 20,000 invoices of ten lines.
+// The articles and customers of the big dossier and its 20,000 invoices of ten
+// lines (a hundredth of each in the quick run).
 void fillVolume(fb::Connection& c) {
+    const int articles = sized(100000, 100), customers = sized(5000, 50), invoices = sized(20000, 200);
     c.ExecuteImmediate(
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 10; BEGIN WHILE (I <= 100000) DO BEGIN "
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 10; BEGIN WHILE (I <= %1) DO BEGIN "
                        "INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, P_VENTE, P_HA, TVA, COND, VISIBLE) VALUES (:I, "
                        "'613' || LPAD(:I, "
                        "9, '0'), 'ARTICLE ' || LPAD(MOD(:I * 7919, 100003), 6, '0'), 'R' || :I, 100, 80, 19, 6, 1); I "
-                       "= I + 1; END END"));
-    c.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= 5000) DO BEGIN "
-        "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, ID_CAT) VALUES (:I, 'CLIENT ' || :I, 0, 0); I = I + 1; END END"));
-    c.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 2; DECLARE N INTEGER; DECLARE D DATE; BEGIN "
-        "WHILE (I <= 20001) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
-        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH) "
-        "VALUES (:I, LPAD(:I, 6, '0'), :D, '10:00:00', MOD(:I, 5000) + 1, 0, 1, 1000, 190, 0, 10, 0); N = 1; "
-        "WHILE (N <= 10) DO BEGIN INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
-        "ID_DEPOT) VALUES (:I, :N, MOD(:I * 37 + :N * 7919, 99990) + 10, 'L', 1 + MOD(:N, 5), 100, 19, 0, 1, '1', "
-        "1 + MOD(:N, 2)); N = N + 1; END I = I + 1; END END"));
+                       "= I + 1; END END")
+            .arg(articles));
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= %1) DO BEGIN "
+                                      "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, ID_CAT) VALUES (:I, 'CLIENT ' || "
+                                      ":I, 0, 0); I = I + 1; END END")
+                           .arg(customers));
+    c.ExecuteImmediate(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 2; DECLARE N INTEGER; DECLARE D DATE; BEGIN "
+            "WHILE (I <= %1) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
+            "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, "
+            "MT_TH) VALUES (:I, LPAD(:I, 6, '0'), :D, '10:00:00', MOD(:I, %2) + 1, 0, 1, 1000, 190, 0, 10, 0); N = 1; "
+            "WHILE (N <= 10) DO BEGIN INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, "
+            "CTL, ID_DEPOT) VALUES (:I, :N, MOD(:I * 37 + :N * 7919, %3) + 10, 'L', 1 + MOD(:N, 5), 100, 19, 0, 1, "
+            "'1', 1 + MOD(:N, 2)); N = N + 1; END I = I + 1; END END")
+            .arg(invoices + 1)
+            .arg(customers)
+            .arg(articles - 9));
     c.Commit();
 }
 
@@ -123,18 +131,20 @@ int main(int argc, char** argv) {
         for (int big = 0; big < 2; ++big) {
             const QString path = dir.path() + (big ? QStringLiteral("/BIG.FDB") : QStringLiteral("/SMALL.FDB"));
             {
+                // filled with forced writes off, then set on as the program's dossiers
                 fb::Connection c;
-                c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-                CreateDossierSchema(c);
+                createBenchDossier(c, path, false);
                 fillDocument(c);
                 if (big) fillVolume(c);
+                finishFill(c, path);
+                check(QStringLiteral("forced writes"), forcedWritesOn(c));
                 c.Close();
             }
             t[big] = measure(path, runs);
         }
         auto line = [&](const char* what, double small, double large) {
-            std::printf("%-28s only the document %.2f ms, 200,000 sales lines %.2f ms (ratio %.2f)\n", what, small,
-                        large, small > 0 ? large / small : 0.0);
+            std::printf("%-28s only the document %.2f ms, %d further sales lines %.2f ms (ratio %.2f)\n", what, small,
+                        sized(20000, 200) * 10, large, small > 0 ? large / small : 0.0);
             bench::verdict(what, small > 0 ? large / small : 0.0, 1.2);
         };
         line("delivery note, 30 lines:", t[0].note, t[1].note);

@@ -40,10 +40,11 @@
 
 namespace {
 
-constexpr int kNotes = 200000;
+// 200,000 notes (a hundredth in the quick run)
+const int kNotes = bench::sized(200000, 2000);
 constexpr int kBigLines = 500;
-constexpr qint64 kBigId = 100000; // the 500-line note, in the middle of the table
-constexpr qint64 kBareId = 100001; // its twin, for the bare statements
+const qint64 kBigId = kNotes / 2; // the 500-line note, in the middle of the table
+const qint64 kBareId = kBigId + 1; // its twin, for the bare statements
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -65,11 +66,9 @@ double timeIt(int runs, const std::function<void()>& f) {
 }
 
 void createDossier(const QString& path, bool filled) {
+    // filled with forced writes off, then set on as the program's dossiers
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
-    c.Close();
-    c.Open(path, WC().DbUser, WC().DbPassword);
+    bench::createBenchDossier(c, path, false);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                        "INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, "
@@ -104,6 +103,8 @@ void createDossier(const QString& path, bool filled) {
         std::printf("  %d notes, %d lines on notes %lld and %lld: %.0f ms\n", kNotes, kBigLines, kBigId, kBareId,
                     ms(t));
     }
+    bench::finishFill(c, path);
+    bench::check(QStringLiteral("forced writes"), bench::forcedWritesOn(c));
     c.Close();
 }
 

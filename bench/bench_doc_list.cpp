@@ -237,9 +237,11 @@ int main(int argc, char** argv) {
             const QString path = dir.path() + QStringLiteral("/BL%1.FDB").arg(n);
             {
                 fb::Connection c;
-                c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-                CreateDossierSchema(c);
+                // filled with forced writes off, then set on as the program's dossiers
+                bench::createBenchDossier(c, path, false);
                 fill(c, n, WC().ExerciseYear);
+                bench::finishFill(c, path);
+                bench::check(QStringLiteral("forced writes"), bench::forcedWritesOn(c));
                 dayOffsets.push_back(lastDayOffset(c, QStringLiteral("FENT_L")));
                 c.Close();
             }

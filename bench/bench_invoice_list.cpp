@@ -46,11 +46,9 @@ namespace {
 constexpr qint64 kBigId = 1000; // the 500-line invoice
 
 void createDossier(const QString& path, int invoices) {
+    // filled with forced writes off, then set on as the program's dossiers
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
-    c.Close();
-    c.Open(path, WC().DbUser, WC().DbPassword);
+    createBenchDossier(c, path, false);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I "
                        "<= 1000) DO BEGIN "
@@ -85,6 +83,8 @@ void createDossier(const QString& path, int invoices) {
                            .arg(kBigId));
     c.Commit();
     std::printf("  %d invoices: %.0f ms\n", invoices, ms(t));
+    finishFill(c, path);
+    check(QStringLiteral("forced writes"), forcedWritesOn(c));
     c.Close();
 }
 
@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
             return bench::exitCode(yearPart(dir.path(), runs));
         const QString big = dir.path() + QStringLiteral("/BIG_NARDEX_2026.FDB");
         const QString small = dir.path() + QStringLiteral("/SMALL_NARDEX_2026.FDB");
-        createDossier(big, 200000);
+        createDossier(big, sized(200000, 2000));
         createDossier(small, 2000);
         const Figures b = measure(big, runs);
         const Figures s = measure(small, runs);

@@ -5,8 +5,10 @@
 // the counter customer (customer 1, 100,000 tickets). For each: the rows, the
 // process's resident memory before the window and its peak while the window
 // reads to the end (target: under 250 MB), the time of the reading beside the
-// same statement read bare on the same connection, no row kept (in turns,
-// medians). The statement, whose display reads all its rows, is timed from
+// statement a careful engineer would write for the same rows (written here,
+// the same columns in the list's order), read bare on the same connection, no
+// row kept (in turns, medians); at the first run the grid's rows are checked
+// against that statement's (their count and fingerprint). The statement, whose display reads all its rows, is timed from
 // its "OK" to its last row, beside its sources read bare in its order.
 //
 //   bench_list_windows [runs] [statement]   (default 3 runs; "statement": that window alone)
@@ -56,18 +58,44 @@ void toLastRow(TDBGrid* grid) {
     QCoreApplication::processEvents();
 }
 
-// The model's own statement read again to its end, every field fetched, no row kept.
-void bareRead(UQueryModel* m) {
-    fb::Query* q = m->query();
-    if (q->Active()) q->Close();
-    for (q->Open(); !q->Eof(); q->Next())
-        for (int f = 0; f < q->FieldCount(); ++f) q->FieldByIndex(f).AsVariant();
-    q->Close();
+// The same rows as a window's, read bare by a statement written here: its
+// text and its parameters.
+struct BareRead {
+    QString sql;
+    std::vector<fb::Binding> binds;
+};
+
+// The bare statement read to its end, every field fetched, no row kept; with
+// `rows`, every row kept in its fingerprint.
+void bareRead(const BareRead& bare, Fingerprint* rows = nullptr) {
+    fb::Query q(DM()->NARDEX, bare.sql);
+    for (const fb::Binding& b : bare.binds) q.ParamByName(b.name).AsVariant(b.value.value());
+    for (q.Open(); !q.Eof(); q.Next()) {
+        if (rows) {
+            rows->addRow(q);
+            continue;
+        }
+        for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+    }
+    q.Close();
+}
+
+// The rows a grid's model holds, every column, into a fingerprint.
+Fingerprint modelRows(const UQueryModel* m) {
+    Fingerprint f;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < m->columnCount(); ++c) row << m->cell(r, c);
+        f.addRow(row);
+    }
+    return f;
 }
 
 // `open` builds the window, shows it and returns its grid; the grid is read
-// to its end.
-WindowFigures measure(const char* what, int runs, const std::function<std::unique_ptr<QWidget>(TDBGrid*&)>& open) {
+// to its end, in turns with `bare` read to its end. At the first (warming)
+// run the grid's rows are checked against the bare statement's.
+WindowFigures measure(const char* what, int runs, const std::function<std::unique_ptr<QWidget>(TDBGrid*&)>& open,
+                      const BareRead& bare) {
     WindowFigures f;
     std::vector<double> reads, bares;
     for (int r = 0; r <= runs; ++r) {
@@ -88,20 +116,19 @@ WindowFigures measure(const char* what, int runs, const std::function<std::uniqu
             reads.push_back(t);
             f.beforeMb = qMax(f.beforeMb, before / 1024.0);
             f.peakMb = qMax(f.peakMb, peak / 1024.0);
+        } else {
+            Fingerprint bareRows;
+            bareRead(bare, &bareRows);
+            sameRows(QString::fromUtf8(what) + QStringLiteral(": the grid's rows against the bare statement's"),
+                     modelRows(m), bareRows);
         }
         w->close();
         w.reset();
         QCoreApplication::processEvents();
         malloc_trim(0);
-        // the same statement bare, in turn with the window
-        {
-            TDBGrid* g2 = nullptr;
-            std::unique_ptr<QWidget> w2 = open(g2);
-            QCoreApplication::processEvents();
-            const double b = timeMs([&] { bareRead(g2->queryModel()); });
-            if (r > 0) bares.push_back(b);
-            w2->close();
-        }
+        // the bare statement, in turn with the window
+        const double b = timeMs([&] { bareRead(bare); });
+        if (r > 0) bares.push_back(b);
         DM()->NARDEX.Commit();
     }
     f.readMs = median(reads);
@@ -109,6 +136,53 @@ WindowFigures measure(const char* what, int runs, const std::function<std::uniqu
     std::printf("  %-34s %7d rows  before %6.0f MB  peak %6.0f MB  to the end %8.1f ms  bare %8.1f ms\n", what, f.rows,
                 f.beforeMb, f.peakMb, f.readMs, f.bareMs);
     return f;
+}
+
+// The statements a careful engineer would write for the windows' rows (the
+// same columns in the same order, each list's order).
+BareRead articleListBare() {
+    return {QStringLiteral("SELECT ID_ART, DESIG, QT_ST, P_VENTE, CODE_B, REF, UM, P_HA, EMBALLAGE, COND, STK_AL, "
+                           "RAYON, TVA, PV1, PV2, "
+                           "PV3, PV4, IIF(COALESCE(ROUND(COND, 0), 0) = 0, 0, TRUNC(ROUND(QT_ST, 0) / ROUND(COND, "
+                           "0))), VISIBLE, TO_EXPORT, FAVORIS "
+                           "FROM FART ORDER BY DESIG"),
+            {}};
+}
+
+BareRead invoicesBare() {
+    return {
+        QStringLiteral("SELECT F.ID_FACT, F.NOFACT, F.DFACT, F.HFACT, F.ID_CLIENT, F.MP, F.MTHT, F.MTTVA, F.MT_TH, "
+                       "F.MTREMISE, F.MTTMB, F.AVOIR, F.PRINT_B_CHRG, COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + "
+                       "COALESCE(F.MT_TH, 0) + COALESCE(F.MTTMB, 0) - COALESCE(F.MTREMISE, 0), C.NOM, "
+                       "DECODE(F.MP, 0, 'Espèce', 1, 'Chèque', 2, 'Terme', 3, 'Virement', 4, 'Versement', '\?\?\?') "
+                       "FROM FENT F LEFT JOIN FCL C ON C.ID_CLIENT = F.ID_CLIENT WHERE F.DFACT BETWEEN :D AND :F "
+                       "ORDER BY F.ID_FACT DESC"),
+        {{QStringLiteral("D"), QDate(2026, 1, 1)}, {QStringLiteral("F"), QDate(2026, 12, 31)}}};
+}
+
+BareRead pickerBare() {
+    return {QStringLiteral(
+                "SELECT ID_ART, DESIG, QT_ST, P_VENTE, IIF(COND > 0, TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM "
+                "CAST(CAST(QT_ST AS NUMERIC(18, 4)) / COND AS VARCHAR(40)))) || ' ' || COALESCE(TRIM(EMBALLAGE), ''), "
+                "''), CODE_B, UM, COND, EMBALLAGE, P_HA, RAYON, REF, STK_AL, TVA, IS_PERISSABLE, PV1, PV2, PV3, PV4, "
+                "TX_HUILE FROM FART WHERE VISIBLE = 1 ORDER BY DESIG"),
+            {}};
+}
+
+BareRead quickEntryBare() {
+    return {QStringLiteral("SELECT ID_ART, DESIG, P_VENTE, PV1, PV2, PV3, PV4, COND, EMBALLAGE, QT_ST, TVA, TX_HUILE "
+                           "FROM FART ORDER BY DESIG"),
+            {}};
+}
+
+BareRead purchasesBare() {
+    return {QStringLiteral(
+                "SELECT F.ID_FACT, F.NOFACT, F.DFACT, F.HFACT, F.ID_FOUR, F.MP, F.MTHT, F.MTTVA, F.MT_TH, F.MTREMISE, "
+                "F.MTTMB, F.AVOIR, COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + COALESCE(F.MT_TH, 0) + "
+                "COALESCE(F.MTTMB, 0) - COALESCE(F.MTREMISE, 0), DECODE(F.MP, 0, 'Espèce', 1, 'Chèque', 2, 'Terme', 3, "
+                "'Virement', 4, 'Versement', '\?\?\?'), P.NOM FROM FENT_H F LEFT JOIN FFR P ON P.ID_FOUR = F.ID_FOUR "
+                "WHERE F.DFACT BETWEEN :D AND :F ORDER BY F.NOFACT DESC"),
+            {{QStringLiteral("D"), QDate(2026, 1, 1)}, {QStringLiteral("F"), QDate(2026, 12, 31)}}};
 }
 
 // The counter customer's statement: from "OK" in the shown window to its
@@ -121,6 +195,7 @@ WindowFigures measureStatement(const char* what, int runs) {
     WindowFigures f;
     std::vector<double> reads, bares;
     const QDate from(2026, 1, 1), to(2026, 12, 31);
+    int bareRows = 0;
     const auto bare = [&] {
         fb::Query u(DM()->NARDEX,
                     QStringLiteral(
@@ -134,7 +209,8 @@ WindowFigures measureStatement(const char* what, int runs) {
                         .arg(DocTotalSqlOf(QStringLiteral("FENT")), TicketTotalSql()));
         u.Bind({{"ID", 1}, {"ID_TEXT", QStringLiteral("1")}, {"D", from}, {"F", to}});
         Money balance;
-        for (u.Open(); !u.Eof(); u.Next()) {
+        bareRows = 0;
+        for (u.Open(); !u.Eof(); u.Next(), ++bareRows) {
             for (int c = 0; c < u.FieldCount() - 1; ++c) u.FieldByIndex(c).AsVariant();
             balance += u.FieldByIndex(u.FieldCount() - 1).AsDecimal();
         }
@@ -175,6 +251,7 @@ WindowFigures measureStatement(const char* what, int runs) {
             f.peakMb = qMax(f.peakMb, peak / 1024.0);
         }
     }
+    sameCount(QStringLiteral("the statement's rows against its sources read bare"), f.rows, bareRows);
     // Where the display goes: the opening balance, then the engine's block
     // read by the client, every field, no row kept.
     std::vector<double> tOpening, tBlock;
@@ -228,48 +305,68 @@ int main(int argc, char** argv) {
         SetDM(nullptr);
         return bench::exitCode(met);
     }
-    check("article list: peak (MB)", measure("article list", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmListArticle>();
-              w->show();
-              g = w->List->grid();
-              return std::unique_ptr<QWidget>(std::move(w));
-          }));
-    check("sales invoices of the year: peak (MB)", measure("sales invoices of the year", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmListFact>();
-              w->show();
-              QCoreApplication::processEvents();
-              while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-              w->DateD = QDate(2026, 1, 1);
-              w->DateF = QDate(2026, 12, 31);
-              w->ApplyFilter();
-              while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-              g = w->List->grid();
-              return std::unique_ptr<QWidget>(std::move(w));
-          }));
-    check("document article picker: peak (MB)", measure("document article picker", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmAddArt>();
-              w->DocKind = QStringLiteral("V");
-              w->DetailTable = QStringLiteral("FDET");
-              w->Prepare();
-              w->show();
-              g = w->List->grid();
-              return std::unique_ptr<QWidget>(std::move(w));
-          }));
-    check("quick article entry: peak (MB)", measure("quick article entry", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmAddArt_Quick>();
-              w->show();
-              g = w->grid;
-              return std::unique_ptr<QWidget>(std::move(w));
-          }));
-    check("purchase list of the year: peak (MB)", measure("purchase list of the year", runs, [](TDBGrid*& g) {
-              auto w = std::make_unique<TfrmListHa>();
-              w->show();
-              w->ListFilter.DateD = QDate(2026, 1, 1);
-              w->ListFilter.DateF = QDate(2026, 12, 31);
-              w->ApplyFilter();
-              g = w->List->grid();
-              return std::unique_ptr<QWidget>(std::move(w));
-          }));
+    check("article list: peak (MB)",
+          measure(
+              "article list", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmListArticle>();
+                  w->show();
+                  g = w->List->grid();
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              articleListBare()));
+    check("sales invoices of the year: peak (MB)",
+          measure(
+              "sales invoices of the year", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmListFact>();
+                  w->show();
+                  QCoreApplication::processEvents();
+                  while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                  w->DateD = QDate(2026, 1, 1);
+                  w->DateF = QDate(2026, 12, 31);
+                  w->ApplyFilter();
+                  while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                  g = w->List->grid();
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              invoicesBare()));
+    check("document article picker: peak (MB)",
+          measure(
+              "document article picker", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmAddArt>();
+                  w->DocKind = QStringLiteral("V");
+                  w->DetailTable = QStringLiteral("FDET");
+                  w->Prepare();
+                  w->show();
+                  g = w->List->grid();
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              pickerBare()));
+    check("quick article entry: peak (MB)",
+          measure(
+              "quick article entry", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmAddArt_Quick>();
+                  w->show();
+                  g = w->grid;
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              quickEntryBare()));
+    check("purchase list of the year: peak (MB)",
+          measure(
+              "purchase list of the year", runs,
+              [](TDBGrid*& g) {
+                  auto w = std::make_unique<TfrmListHa>();
+                  w->show();
+                  w->ListFilter.DateD = QDate(2026, 1, 1);
+                  w->ListFilter.DateF = QDate(2026, 12, 31);
+                  w->ApplyFilter();
+                  g = w->List->grid();
+                  return std::unique_ptr<QWidget>(std::move(w));
+              },
+              purchasesBare()));
     check("counter customer's statement: peak (MB)", measureStatement("counter customer's statement", runs));
     SetDM(nullptr);
     return bench::exitCode(met);

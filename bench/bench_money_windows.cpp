@@ -706,6 +706,9 @@ int main(int argc, char** argv) {
         probe.edDateD->setDate(m0);
         probe.edDateF->setDate(m1);
         probe.LoadList();
+        // Each sort the first click after the month was read (its first
+        // screen shown, the rest not yet read): the month read again, not
+        // timed, after each measure.
         report("FDEP list: sort a month on amount",
                timeAlternating(
                    runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
@@ -713,6 +716,10 @@ int main(int argc, char** argv) {
                        readRows(QStringLiteral("SELECT ID_DEP, ID_FAM, DATE_DEP, LIBELLE, MONTANT FROM FDEP WHERE "
                                                "DATE_DEP >= :D AND DATE_DEP <= :F ORDER BY MONTANT"),
                                 {{"D", m0}, {"F", m1}}, batch);
+                   },
+                   [&] {
+                       probe.LoadList();
+                       waitTotal();
                    }));
         c.Commit();
         const QString one =
@@ -1030,7 +1037,7 @@ int main(int argc, char** argv) {
                                     : mode == AtOnce ? "sorted at once"
                                                      : "sorted settled",
                                 qint64(up.size()), same ? "same" : "DIFFERENT");
-                    sameOrder = sameOrder && same && up.size() > 100000;
+                    sameOrder = sameOrder && same && up.size() > qsizetype(sized(100000, 1000));
                 }
                 c.Commit();
             }
@@ -1039,10 +1046,10 @@ int main(int argc, char** argv) {
             "  (customer 1's year sorted on the balance after the display: whole %.1f ms, as scrolled at once "
             "%.1f ms)\n",
             sortMs[Whole][1], sortMs[AtOnce][1]);
-        std::printf("  customer statement: year sorted, settled  %8.1f ms (target 100.00 ms)%s\n", sortMs[Settled][1],
-                    sortMs[Settled][1] <= 100 && sortMs[Whole][1] <= 100 ? "" : "  MISSED");
-        if (!sameOrder) std::printf("  sorted rows DIFFERENT from the engine's order\n");
-        allMet = allMet && sameOrder && sortMs[Settled][1] <= 100 && sortMs[Whole][1] <= 100;
+        // Each figure against its target on a line of its own, and counted.
+        allMet = verdict("customer statement: year sorted, settled", sortMs[Settled][1], 100, " ms") && allMet;
+        allMet = verdict("customer statement: year sorted, whole", sortMs[Whole][1], 100, " ms") && allMet;
+        check(QStringLiteral("customer 1's year sorted: the engine's order"), sameOrder);
         c.Commit();
     }
     std::printf("Load after: %s\n", qPrintable(loadavg()));

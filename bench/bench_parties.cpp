@@ -5,7 +5,8 @@
 // The recomputation of every customer's points (5,000 customers, 200,000
 //    till-ticket lines over 100,000 articles) through the window's routine,
 //    beside the bare SQL aggregates it needs (ticket turnover, bonuses, the
-//    customers): the routine should stay within 1.5 times the aggregates.
+//    customers) and one statement writing every customer's row: the routine
+//    should stay within 1.5 times them.
 // The global client-price grid: the first screen after a move to another
 //    customer, on 1,000 and on 100,000 articles (the same time is expected).
 #include <QApplication>
@@ -72,8 +73,8 @@ void fillTable(fb::Connection& c, const QString& table, int count, const QMap<QS
 
 void makeDossier(const QString& path, int customers, int articles, int tickets, int linesPerTicket) {
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
+    // filled with forced writes off, then set on as the program's dossiers
+    bench::createBenchDossier(c, path, false);
     c.Commit();
     fillTable(
         c, QStringLiteral("T_PARAMS"), 1,
@@ -108,6 +109,8 @@ void makeDossier(const QString& path, int customers, int articles, int tickets, 
               {{QStringLiteral("ID_CLIENT"), QStringLiteral("MOD(I, 2) + 1")},
                {QStringLiteral("ID_ART"), QStringLiteral("I")},
                {QStringLiteral("P_VENTE"), QStringLiteral("90")}});
+    bench::finishFill(c, path);
+    bench::check(QStringLiteral("forced writes"), bench::forcedWritesOn(c));
     c.Close();
 }
 
@@ -165,15 +168,25 @@ int main(int argc, char** argv) {
             }
             c.Commit();
         });
+        // The routine also writes every customer's points: the engine's floor
+        // for that, one statement writing as many rows (the points' figures
+        // aside), forced writes on as the routine's.
+        const double tWrite = timeIt(runs, [&] {
+            c.ExecuteImmediate(QStringLiteral("UPDATE FCL SET NB_POINT = OLD_NB_POINT"));
+            c.Commit();
+        });
         // The routine wrote the customers' points: from none, some.
         c.ExecuteImmediate(QStringLiteral("UPDATE FCL SET NB_POINT = 0"));
         c.Commit();
         RecalcAllLoyaltyPoints(nullptr);
         measuredRows(QStringLiteral("customers given loyalty points"),
                      countOf(c, QStringLiteral("SELECT COUNT(*) FROM FCL WHERE NB_POINT <> 0")));
-        std::printf("Loyalty points of %d customers: %.0f ms; the bare aggregates: %.0f ms\n", customers, tRoutine,
-                    tBare);
-        verdict("loyalty points / bare aggregates", tBare > 0 ? tRoutine / tBare : 0, 1.5);
+        std::printf(
+            "Loyalty points of %d customers: %.0f ms; the bare aggregates: %.0f ms, the customers' rows "
+            "written in one statement: %.0f ms\n",
+            customers, tRoutine, tBare, tWrite);
+        verdict("loyalty points / (bare aggregates + one write of every customer)",
+                tBare + tWrite > 0 ? tRoutine / (tBare + tWrite) : 0, 1.5);
         const double gBig = gridMove(runs * 3);
         dm.NARDEX.Close();
         dm.NARDEX.Open(small, WC().DbUser, WC().DbPassword);

@@ -5,8 +5,10 @@
 // till tickets of 300,000 lines, payments and expenses.
 //
 //   bench_profit [runs] [section]     (default 3; section: detailed, article,
-//                                      till, parts, situation or lineprice,
-//                                      else all but lineprice; digest: no
+//                                      till, parts, situation, year (the
+//                                      three listings over March of the year's
+//                                      dossier and its situation) or
+//                                      lineprice, else all but lineprice; digest: no
 //                                      timing, a digest of every profit
 //                                      listing's page items, on the year built
 //                                      here and on the year's dossier's March;
@@ -258,6 +260,7 @@ bool timeListing(fb::Connection& c, int runs, const char* what,
         },
         [&] { bareRows = readAll(c, bare, binds); });
     std::printf("%s: %d rows printed on %d pages (%d rows read bare)\n", what, rows, pages, bareRows);
+    measuredRows(QString::fromUtf8(what) + QStringLiteral(": rows printed"), rows);
     std::printf("  load %s\n", qPrintable(machineLoad()));
     std::printf("  whole listing (costing, rows, pages)              %9.1f ms\n", t.a);
     std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
@@ -517,44 +520,100 @@ int main(int argc, char** argv) {
         SetDM(nullptr);
         return 0;
     }
+    // The three listings over from..to on the dossier open on `conn`.
     struct Case {
         const char* section;
-        const char* what;
+        QByteArray what;
         std::function<std::unique_ptr<TRptListing>()> make;
         QStringList bare;
     };
-    const std::vector<Case> cases{
-        {"detailed", "detailed profit of the invoices, February to December",
-         [&] {
-             auto r = std::make_unique<TfrmRptBenDet>();
-             r->DateD = from;
-             r->DateF = to;
-             return std::unique_ptr<TRptListing>(std::move(r));
-         },
-         invoiceProfitSql()},
-        {"article", "profit by article of the invoices, February to December",
-         [&] {
-             auto r = std::make_unique<TfrmRptBenArt>();
-             r->DateD = from;
-             r->DateF = to;
-             return std::unique_ptr<TRptListing>(std::move(r));
-         },
-         invoiceProfitSql()},
-        {"till", "till FIFO profit, February to December",
-         [&] {
-             auto r = std::make_unique<TfrmRptBenCaisse_Fifo>();
-             r->DateD = from;
-             r->DateF = to;
-             return std::unique_ptr<TRptListing>(std::move(r));
-         },
-         tillProfitSql()},
+    const auto casesOver = [](const QDate& d, const QDate& f, const QString& over) {
+        const auto named = [&](const char* what) { return (QLatin1String(what) + over).toUtf8(); };
+        return std::vector<Case>{
+            {"detailed", named("detailed profit of the invoices"),
+             [=] {
+                 auto r = std::make_unique<TfrmRptBenDet>();
+                 r->DateD = d;
+                 r->DateF = f;
+                 return std::unique_ptr<TRptListing>(std::move(r));
+             },
+             invoiceProfitSql()},
+            {"article", named("profit by article of the invoices"),
+             [=] {
+                 auto r = std::make_unique<TfrmRptBenArt>();
+                 r->DateD = d;
+                 r->DateF = f;
+                 return std::unique_ptr<TRptListing>(std::move(r));
+             },
+             invoiceProfitSql()},
+            {"till", named("till FIFO profit"),
+             [=] {
+                 auto r = std::make_unique<TfrmRptBenCaisse_Fifo>();
+                 r->DateD = d;
+                 r->DateF = f;
+                 return std::unique_ptr<TRptListing>(std::move(r));
+             },
+             tillProfitSql()},
+        };
     };
+    const std::vector<Case> cases = casesOver(from, to, QStringLiteral(", February to December"));
     bool allMet = true;
     for (const Case& k : cases)
-        if (wanted(k.section)) allMet = timeListing(c, runs, k.what, k.make, k.bare, period, dir.path()) && allMet;
+        if (wanted(k.section))
+            allMet = timeListing(c, runs, k.what.constData(), k.make, k.bare, period, dir.path()) && allMet;
+    if (section.isEmpty() || section == QLatin1String("year")) {
+        // The same listings on the year's dossier (200,000 invoices, 100,000
+        // articles, forced writes on), over March, and its global situation
+        // at the year's end.
+        QTemporaryDir yearDir;
+        const QString yearPath = yearDossierCopy(yearDir.path());
+        TDM year(nullptr, false);
+        year.NARDEX.Open(yearPath, WC().DbUser, WC().DbPassword);
+        SetDM(&year);
+        check(QStringLiteral("the year's dossier: forced writes on"), forcedWritesOn(year.NARDEX));
+        int y = 0;
+        {
+            fb::Query q(year.NARDEX, QStringLiteral("SELECT MIN(DFACT) FROM FENT"));
+            q.Open();
+            y = q.FieldByIndex(0).AsDate().year();
+        }
+        year.NARDEX.Commit();
+        const int keptYear = WC().ExerciseYear;
+        WC().ExerciseYear = y;
+        const QDate d(y, 3, 1), f(y, 3, 31);
+        const std::vector<fb::Binding> march{{"DATE_D", d}, {"DATE_F", f}};
+        for (const Case& k : casesOver(d, f, QStringLiteral(", March of the year's dossier")))
+            allMet =
+                timeListing(year.NARDEX, runs, k.what.constData(), k.make, k.bare, march, yearDir.path()) && allMet;
+        const QDate end(y, 12, 31);
+        GlobalSituation ys;
+        int bare = 0;
+        const PairTimes g = timeAlternating(
+            runs,
+            [&] {
+                ys = ComputeGlobalSituation(year.NARDEX, end);
+                year.NARDEX.Commit();
+            },
+            [&] {
+                bare = readAll(year.NARDEX, situationSql(), {{"D", end}});
+            });
+        std::printf("global situation at the year's dossier's end: %zu customers, %zu suppliers (%d rows read bare)\n",
+                    ys.receivables.leaves.size(), ys.debts.leaves.size(), bare);
+        measuredRows(QStringLiteral("the year's global situation: customers"), qint64(ys.receivables.leaves.size()));
+        std::printf("  load %s\n", qPrintable(machineLoad()));
+        std::printf("  situation computed                                %9.1f ms\n", g.a);
+        std::printf("  its grouped queries                               %9.1f ms\n", g.b);
+        allMet = verdict("year's situation / grouped queries", g.ratio(), 1.3) && allMet;
+        WC().ExerciseYear = keptYear;
+        SetDM(&dm);
+        if (section == QLatin1String("year")) {
+            SetDM(nullptr);
+            return bench::exitCode(allMet);
+        }
+    }
     if (section == QLatin1String("detailed-alone"))
-        allMet =
-            timeListing(c, runs, cases.front().what, cases.front().make, cases.front().bare, period, dir.path(), false);
+        allMet = timeListing(c, runs, cases.front().what.constData(), cases.front().make, cases.front().bare, period,
+                             dir.path(), false);
     if (wanted("parts")) {
         // Where the detailed listing's time goes: the costing of the lines,
         // and the engine's own floor for writing as many rows into the work

@@ -27,7 +27,9 @@ using namespace bench;
 namespace {
 
 
+// 200,000 invoices of one line (a hundredth in the quick run) and a pro-forma of 500 lines.
 void fill(fb::Connection& c, int year) {
+    const int invoices = sized(200000, 2000);
     c.ExecuteImmediate(
         QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, ID_CAT) VALUES (1, 'CLIENT UN', 0, 0)"));
     c.ExecuteImmediate(QStringLiteral(
@@ -35,14 +37,15 @@ void fill(fb::Connection& c, int year) {
         "INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, 'ARTICLE ' || :I, 100, 19, 1000000); "
         "I = I + 1; END END"));
     c.ExecuteImmediate(
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN WHILE (I <= 200000) DO BEGIN "
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN WHILE (I <= %2) DO BEGIN "
                        "D = DATEADD(MOD(:I, 360) DAY TO DATE '%1-01-01'); "
                        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, "
                        "MTTMB, MT_TH) VALUES (:I, LPAD(:I, 6, '0'), :D, '10:00:00', 1, 2, 1, 100, 19, 0, 0, 0); "
                        "INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES "
                        "(:I, 1, MOD(:I, 1000) + 1, '', 1, 100, 19, 0, 1, '1'); I = I + 1; END END")
-            .arg(year));
-    c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO 200000"));
+            .arg(year)
+            .arg(invoices));
+    c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(invoices));
     c.ExecuteImmediate(QStringLiteral(
         "INSERT INTO FENT_P (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, REMISE, MTHT, MTTVA) VALUES (1, '00001', "
         "CURRENT_DATE, 1, 0, 5, 0, 0)"));
@@ -128,10 +131,12 @@ int main(int argc, char** argv) {
     try {
         const QString path = dir.path() + QStringLiteral("/BIG.FDB");
         {
+            // filled with forced writes off, then set on as the program's dossiers
             fb::Connection c;
-            c.Create(path, wc.DbUser, wc.DbPassword, 4096, QStringLiteral("WIN1252"));
-            CreateDossierSchema(c);
+            createBenchDossier(c, path, false);
             fill(c, today.year());
+            finishFill(c, path);
+            check(QStringLiteral("forced writes"), forcedWritesOn(c));
             c.Close();
         }
         auto dm = std::make_unique<TDM>(nullptr, false);
@@ -145,8 +150,8 @@ int main(int argc, char** argv) {
             }));
         }
         const double b = median(bare), c = median(confirm);
-        std::printf("500-line pro-forma, 200,000 invoices: confirmation %.2f ms, bare SQL %.2f ms (ratio %.2f)\n", c, b,
-                    b > 0 ? c / b : 0.0);
+        std::printf("500-line pro-forma, %d invoices: confirmation %.2f ms, bare SQL %.2f ms (ratio %.2f)\n",
+                    sized(200000, 2000), c, b, b > 0 ? c / b : 0.0);
         bench::verdict("pro-forma confirmation / bare SQL", b > 0 ? c / b : 0.0, 1.5);
         SetDM(nullptr);
     } catch (const fb::Error& e) {

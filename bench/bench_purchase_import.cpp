@@ -43,8 +43,8 @@ constexpr qint64 kPurchase = 1;
 
 void createDossier(const QString& path) {
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
+    // the schema written with forced writes off, then on as the program's dossiers
+    bench::createBenchDossier(c, path);
     c.Close();
     c.Open(path, WC().DbUser, WC().DbPassword);
     c.ExecuteImmediate(QStringLiteral(

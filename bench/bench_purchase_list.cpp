@@ -152,9 +152,11 @@ int main(int argc, char** argv) {
             const QString path = dir.path() + QStringLiteral("/HA%1.FDB").arg(n);
             {
                 fb::Connection c;
-                c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-                CreateDossierSchema(c);
+                // filled with forced writes off, then set on as the program's dossiers
+                bench::createBenchDossier(c, path, false);
                 fill(c, n, WC().ExerciseYear);
+                bench::finishFill(c, path);
+                bench::check(QStringLiteral("forced writes"), bench::forcedWritesOn(c));
                 c.Close();
             }
             const Figures f = measure(path, runs);

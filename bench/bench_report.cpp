@@ -151,7 +151,7 @@ void pageOneBySize(const char* what, double (*toFirstPage)(qint64, int*), qint64
     int p5 = 0, p500 = 0;
     toFirstPage(small, &p5);
     toFirstPage(big, &p500);
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0, runs = bench::quickMode() ? 1 : 7; run < runs; ++run) {
         v5.push_back(toFirstPage(small, &p5));
         v500.push_back(toFirstPage(big, &p500));
     }
@@ -182,14 +182,16 @@ int rowsPerPage() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int lines = argc > 1 ? std::max(1, atoi(argv[1])) : 4500;
+    // the quick run: a tenth of the lines, each measure once
+    const int lines = argc > 1 ? std::max(1, atoi(argv[1])) : bench::quickMode() ? 450 : 4500;
+    const int reps = bench::quickMode() ? 1 : 3;
     const bool voucherOnly = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("voucher");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("BENCH.FDB"));
     {
         fb::Connection c;
-        c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-        CreateDossierSchema(c);
+        // the schema written with forced writes off, then on as the program's dossiers
+        bench::createBenchDossier(c, path);
         SeedDossierRows(c);
         fillInvoice(c, lines);
         fillLongInvoice(c, 2, invoiceLinesFor(5));
@@ -210,7 +212,7 @@ int main(int argc, char** argv) {
     double layoutMs = 1e12, queriesMs = 1e12, paintMs = 1e12;
     int pageCount = 0;
     size_t items = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < reps; ++run) {
         TfrmRptFact frm;
         frm.IdFact = 1;
         QElapsedTimer t;
@@ -239,7 +241,7 @@ int main(int argc, char** argv) {
     const int perPage = rowsPerPage();
     int p5 = 0, p500 = 0;
     double t5 = 1e12, t500 = 1e12;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < reps; ++run) {
         t5 = std::min(t5, timeToFirstPage(5 * perPage, &p5));
         t500 = std::min(t500, timeToFirstPage(500 * perPage, &p500));
     }

@@ -1,7 +1,7 @@
 // The statement of one customer over the year, the follow-up's figures after a
 // move to another party, and the loan recap, each beside the bare SQL reading
-// the same rows on the same connection (target: within 1.5 times for the
-// statement, 1.3 for the others), with the machine's load.
+// the same rows on the same connection (target: within 1.3 times each), with
+// the machine's load.
 //
 // On a copy of the year's dossier: 10,000 invoices and 10,000 payments are
 // given to a customer without till tickets (a statement of 20,000 rows); 2,000 loan parties with
@@ -375,9 +375,9 @@ int main(int argc, char** argv) {
         std::printf("  (statement %.1f ms, its sources read unsorted %.1f ms: %.2fx)\n", unsorted.a, unsorted.b,
                     unsorted.ratio());
         std::printf("  statement %.1f ms, bare SQL in its order %.1f ms\n", t.a, t.b);
-        ok = verdict("statement / bare SQL in its order", t.ratio(), 1.5) && ok;
+        ok = verdict("statement / bare SQL in its order", t.ratio(), 1.3) && ok;
         std::printf("  window's display %.1f ms, bare SQL in its order %.1f ms\n", win.a, win.b);
-        ok = verdict("window's display / bare SQL in its order", win.ratio(), 1.5) && ok;
+        ok = verdict("window's display / bare SQL in its order", win.ratio(), 1.3) && ok;
         loadLine();
     }
     // The follow-up: the figures of 50, then 500 parties one after the other (a move each).

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "BenchUtil.h"
+#include "StockSql.h"
 #include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -46,20 +47,6 @@ int readAll(fb::Connection& c, const QStringList& sqls, const std::map<QString, 
     }
     c.Commit();
     return rows;
-}
-
-// The period's in and out per article by the statement's rule, bare.
-QString periodSums() {
-    return QStringLiteral(
-        "SELECT ID_ART, SUM(QIN), SUM(QOUT) FROM ("
-        "SELECT L.ID_ART, CAST(L.QTE * L.AVOIR AS NUMERIC(18,4)) AS QIN, CAST(0 AS NUMERIC(18,4)) AS QOUT "
-        "FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT BETWEEN :DD AND :DF "
-        "UNION ALL SELECT L.ID_ART, 0, L.QTE * L.AVOIR FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
-        "WHERE E.DFACT BETWEEN :DD AND :DF "
-        "UNION ALL SELECT L.ID_ART, 0, L.QTE FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
-        "WHERE E.DFACT BETWEEN :DD AND :DF "
-        "UNION ALL SELECT ID_ART, IIF(QTE > 0, QTE, 0), IIF(QTE < 0, -QTE, 0) FROM MVT_STK "
-        "WHERE DATE_MVT BETWEEN :DD AND :DF) T GROUP BY ID_ART");
 }
 
 } // namespace
@@ -112,17 +99,30 @@ int main(int argc, char** argv) {
                                             {QStringLiteral("DD"), midYear},
                                             {QStringLiteral("DF"), yearEnd},
                                             {QStringLiteral("ID_FAM"), 1}};
-        const QStringList bare{ArticleStocksSql(false), periodSums(), StatementArticlesSql(1)};
+        const QStringList bare{bareStockAtSql(), bareStockSumsSql(), bareArticlesSql(true)};
         int lines = 0;
+        Fingerprint statementRows;
         const PairTimes t = timeAlternating(
             runs,
             [&] {
                 const StockStatement st(c, StockStatementRequest{midYear, yearEnd, -1, 1, 2026});
                 lines = st.size();
-                for (int i = 0; i < st.size(); ++i) (void)StatementTexts(st.line(i));
+                const bool keep = statementRows.rows() == 0;
+                for (int i = 0; i < st.size(); ++i) {
+                    const StockStatementLine l = st.line(i);
+                    (void)StatementTexts(l);
+                    if (keep) statementRows.addRow(stockLineRow(l.idArt, l.initial, l.in, l.out, l.final));
+                }
                 c.Commit();
             },
             [&] { readAll(c, bare, p); });
+        // the statement's figures against the same figures from the bare statements
+        Fingerprint bareRows;
+        for (const BareStockLine& l : bareStockLines(c, midYear, yearEnd, 2026, 1))
+            bareRows.addRow(stockLineRow(l.idArt, l.initial, l.in, l.out, l.final));
+        c.Commit();
+        sameRows(QStringLiteral("stock statement from 01/07: its lines against the bare figures"), statementRows,
+                 bareRows);
         std::printf("stock statement from 01/07: %d articles\n", lines);
         std::printf("  statement (sums, articles, texts)   %9.1f ms\n", t.a);
         std::printf("  bare grouped aggregates             %9.1f ms\n", t.b);
@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
                                             {QStringLiteral("DD"), yearStart},
                                             {QStringLiteral("DF"), yearEnd},
                                             {QStringLiteral("ID_FAM"), 1}};
-        const QStringList bare{ArticleStocksSql(false), periodSums(),
+        // opening at 31/12 of the year before: the opening stock alone
+        const QStringList bare{bareOpeningSql(), bareStockSumsSql(true),
                                QStringLiteral("SELECT ID_ART, DESIG, COND FROM FART WHERE ID_FAM = :ID_FAM")};
         int pages = 0;
         const PairTimes t = timeAlternating(

@@ -2,8 +2,9 @@
 // (bench/YearDossier.h: 100,000 articles): the resident memory's peak of the
 // process once the window shows every article's row and the view went to its
 // last row (target: under 250 MB), and the time of the statement beside the
-// bare statement's figures read alone (StockStatement, the rows computed);
-// then, once, the window's print (Imprimer) written to PDF: its time and the
+// same rows put together bare (bench/StockSql.h: the opening and the year's
+// sums as grouped statements, the articles in designation order, each row's
+// texts), checked to be the rows the window shows; then, once, the window's print (Imprimer) written to PDF: its time and the
 // resident memory's peak (target: under 250 MB).
 //
 //   bench_stock_window [runs]     (default 3)
@@ -16,6 +17,7 @@
 #include <cstdio>
 
 #include "BenchUtil.h"
+#include "StockSql.h"
 #include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -63,16 +65,35 @@ int main(int argc, char** argv) {
     double rowsMs = 0, windowMs = 0;
     int rows = 0, shown = 0;
     qint64 before = 0, peak = 0;
+    Fingerprint bareRows, windowRows;
     const PairTimes t = timeAlternating(
         runs,
         [&] {
-            // the statement's figures and every row's texts, nothing shown
-            const StockStatement st(c, r);
+            // the statement's rows and their texts, bare, nothing shown; the
+            // rows' fingerprint taken at the first (warming) run only
+            const bool keep = bareRows.rows() == 0;
+            Fingerprint f;
             int kept = 0;
-            for (int i = 0; i < st.size(); ++i)
-                if (StatementRowKept(StatementTexts(st.line(i)), -1)) ++kept;
+            for (const BareStockLine& b : bareStockLines(c, r.from, r.to, r.exerciseYear)) {
+                StockStatementLine l;
+                l.idArt = b.idArt;
+                l.desig = b.desig;
+                l.cond = b.cond;
+                l.pack = b.pack;
+                l.initial = b.initial;
+                l.in = b.in;
+                l.out = b.out;
+                l.final = b.final;
+                const QStringList texts = StatementTexts(l);
+                if (!StatementRowKept(texts, -1)) continue;
+                ++kept;
+                if (keep)
+                    f.addRow(QVariantList{QString::number(kept), QString::number(b.idArt), b.desig} +
+                             QVariantList(texts.cbegin(), texts.cend()));
+            }
             c.Commit();
             rows = kept;
+            if (keep) bareRows = f;
         },
         [&] {
             app.processEvents();
@@ -87,6 +108,12 @@ int main(int argc, char** argv) {
             w.grdInvent->scrollToBottom();
             app.processEvents();
             peak = qMax(peak, statusKb("VmHWM:"));
+            if (windowRows.rows() == 0)
+                for (int i = 0; i < shown; ++i) {
+                    QVariantList row;
+                    for (int col = 0; col < StockStatementGrid::kColumns; ++col) row << w.gridRows->text(i, col);
+                    windowRows.addRow(row);
+                }
             w.close();
             c.Commit();
         });
@@ -119,10 +146,10 @@ int main(int argc, char** argv) {
     windowMs = t.b;
     std::printf("  %d rows, %d shown by the window; resident before the window %.0f MB\n", rows, shown,
                 before / 1024.0);
-    sameCount(QStringLiteral("the window's rows against its figures alone"), shown, rows);
-    std::printf("  statement's figures and texts alone %9.1f ms\n", rowsMs);
+    sameRows(QStringLiteral("the window's rows against the same rows put together bare"), windowRows, bareRows);
+    std::printf("  the same rows put together bare     %9.1f ms\n", rowsMs);
     std::printf("  the window's statement shown        %9.1f ms\n", windowMs);
-    bool met = verdict("the window's time / its figures alone", windowMs / rowsMs, 1.5);
+    bool met = verdict("the window's time / the same rows bare", windowMs / rowsMs, 1.5);
     met = verdict("resident memory's peak with the window (MB)", peak / 1024.0, 250, " MB") && met;
     std::printf("  the window's print to PDF           %9.1f ms (once)\n", printMs);
     met = verdict("resident memory's peak with its print to PDF (MB)", printPeak / 1024.0, 250, " MB") && met;

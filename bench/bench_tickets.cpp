@@ -78,8 +78,8 @@ void run(const QString& folder, int n, int runs) {
     const QString path = folder + QStringLiteral("/T%1.FDB").arg(n);
     {
         fb::Connection c;
-        c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-        CreateDossierSchema(c);
+        // the schema written with forced writes off, then on as the program's dossiers
+        bench::createBenchDossier(c, path);
         fill(c, n, year);
         WC().WorkstationDayOffset = lastDayOffset(c, QStringLiteral("FENT_CS"));
         c.Close();

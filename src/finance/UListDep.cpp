@@ -89,7 +89,12 @@ void TfrmListDep::Prepare() {
                    {QStringLiteral("LIBELLE"), QStringLiteral("Nature de la dépense")},
                    {QStringLiteral("MONTANT"), QStringLiteral("Montant")}};
     cfg.alternateRowColor.reset();
+    // A sort on a column orders the period's rows in memory, all read: the
+    // engine, with no index on the amount or the label, would sort the period
+    // once for the rows and again to find the current row among the first.
+    cfg.sortHeldRows = true;
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
+    List->holdAllRows = [this] { return List->model()->fetchAll(); };
     m_canWrite = DM()->CanWrite(QStringLiteral("mnListDep"), WC().CurrentUserId);
     List->canWrite = [this] { return m_canWrite; };
     lay->addWidget(List, 1);

@@ -320,18 +320,31 @@ Money Figures::PartyBalanceAt(PartySide side, qint64 id, const QDate& date, cons
     // on 1 January) is not read whole through its own index.
     const QDate at = dateOrYearEnd(date);
     const bool beforeYear = m_year > 0 && at < QDate(m_year, 1, 1);
-    fb::Query& q = query(PartyBalanceSql(side, allDay, beforeYear));
+    const BalanceStatement& b = balanceStatement(side, allDay, beforeYear);
+    fb::Query& q = *b.query;
+    if (q.Active()) q.Close();
     CursorCloser closer{q};
     bindParty(q, id);
     q.ParamByName(QStringLiteral("D")).AsDate(at);
     if (!allDay) q.ParamByName(QStringLiteral("T")).AsTime(time);
     q.Open();
-    Money balance = dec(q, "OPENING");
-    for (const BalanceTerm& term : balanceTerms(TablesOf(side))) {
-        const Money part = q.FieldByName(term.field).AsDecimal();
-        balance += term.subtract ? -part : part;
+    Money balance = q.FieldByIndex(0).AsDecimal();
+    for (size_t i = 0; i < b.subtract.size(); ++i) {
+        const Money part = q.FieldByIndex(int(i) + 1).AsDecimal();
+        balance += b.subtract[i] ? -part : part;
     }
     return balance;
+}
+
+Figures::BalanceStatement& Figures::balanceStatement(PartySide side, bool allDay, bool throughDate) {
+    BalanceStatement& b =
+        m_balance[size_t((side == PartySide::Supplier ? 4 : 0) + (allDay ? 2 : 0) + (throughDate ? 1 : 0))];
+    if (!b.query) {
+        // PartyBalanceSql's fields: the opening, then the terms in their order.
+        b.query = &query(PartyBalanceSql(side, allDay, throughDate));
+        for (const BalanceTerm& term : balanceTerms(TablesOf(side))) b.subtract.push_back(term.subtract);
+    }
+    return b;
 }
 
 Money Figures::PartyTurnoverTo(PartySide side, qint64 id, const QDate& date) {

@@ -14,8 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <array>
 #include <map>
 #include <memory>
+#include <vector>
 #include "platform/Money.h"
 
 namespace fb {
@@ -118,9 +120,19 @@ public:
 private:
     fb::Query& query(const QString& sql);
     QDate dateOrYearEnd(const QDate& d) const;
+    // The balance statement of one kind (side, whole day or not, through the
+    // date or not), prepared once, and whether each of its terms after the
+    // opening (fields 1, 2, ...) is subtracted: a balance asked again and
+    // again (a statement's opening, a picker's figure) builds no text.
+    struct BalanceStatement {
+        fb::Query* query = nullptr;
+        std::vector<bool> subtract;
+    };
+    BalanceStatement& balanceStatement(PartySide side, bool allDay, bool throughDate);
     fb::Connection& m_conn;
     int m_year;
     std::map<QString, std::unique_ptr<fb::Query>> m_queries;
+    std::array<BalanceStatement, 8> m_balance;
 };
 
 // A customer's loyalty points from his loyal turnover `ca` (the till tickets'

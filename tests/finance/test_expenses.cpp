@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,6 +227,59 @@ TEST_F(Expenses, TheListTotalFollowsAddChangeAndDelete) {
     EXPECT_FALSE(list.mnDelete->isEnabled());
     EXPECT_FALSE(list.mnPrint->isEnabled());
     EXPECT_EQ(count(), 1); // the expense of the year before stays
+}
+
+// A click on a column's title orders the period's rows as the engine orders
+// them (equal values by number), again reversed, the current row kept; a list
+// longer than its first screen is read whole for it, and a new period reads
+// in the order chosen.
+TEST_F(Expenses, ASortOnAColumnOrdersThePeriodsRowsAsTheEngineWouldAndKeepsTheRow) {
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 11; BEGIN WHILE (I < 311) DO BEGIN "
+                        "INSERT INTO FDEP (ID_DEP, ID_FAM, DATE_DEP, MONTANT, LIBELLE) VALUES (:I, %1, "
+                        "DATEADD(MOD(:I, 300) DAY TO DATE '%2-01-01'), MOD(:I * 37, 50) - 5, 'DEPENSE ' || "
+                        "MOD(:I * 13, 97)); I = I + 1; END END")
+             .arg(famFuel)
+             .arg(year()));
+    TfrmListDep list;
+    list.Prepare();
+    list.edDateF->setDate(day(12, 31));
+    list.LoadList();
+    WaitForBackgroundWork();
+    ASSERT_LT(list.List->rowCount(), 303); // the first screen only
+    list.List->setCurrentRow(40);
+    const QVariant kept = list.List->currentKey();
+    const auto engine = [&](const QString& order, const QDate& to) {
+        QStringList ids;
+        fb::Query q(
+            conn(),
+            QStringLiteral("SELECT ID_DEP FROM FDEP WHERE DATE_DEP >= :D AND DATE_DEP <= :F ORDER BY ") + order);
+        q.Bind({{"D", day(1, 1)}, {"F", to}});
+        for (q.Open(); !q.Eof(); q.Next()) ids << q.FieldByIndex(0).AsString();
+        return ids;
+    };
+    const auto shown = [&] {
+        QStringList ids;
+        for (int r = 0; r < list.List->rowCount(); ++r) ids << list.List->value(r, QStringLiteral("ID_DEP")).toString();
+        return ids;
+    };
+    const struct {
+        const char* field;
+        const char* order;
+    } sorts[] = {{"MONTANT", "MONTANT, ID_DEP"},   {"MONTANT", "MONTANT DESC, ID_DEP"},
+                 {"LIBELLE", "LIBELLE, ID_DEP"},   {"LIBELLE", "LIBELLE DESC, ID_DEP"},
+                 {"DATE_DEP", "DATE_DEP, ID_DEP"}, {"DATE_DEP", "DATE_DEP DESC, ID_DEP"}};
+    for (const auto& s : sorts) {
+        const int column = list.List->model()->fieldIndex(QLatin1String(s.field));
+        Q_EMIT list.List->grid()->horizontalHeader()->sectionClicked(column);
+        EXPECT_EQ(shown(), engine(QLatin1String(s.order), day(12, 31))) << s.order;
+        EXPECT_EQ(list.List->currentKey(), kept) << s.order;
+    }
+    // A new period keeps the order chosen last, read by the engine.
+    list.edDateF->setDate(day(6, 30));
+    list.LoadList();
+    WaitForBackgroundWork();
+    list.List->model()->fetchAll();
+    EXPECT_EQ(shown(), engine(QStringLiteral("DATE_DEP DESC, ID_DEP"), day(6, 30)));
 }
 
 // The record opens on the expense asked for, else the first by number; a
