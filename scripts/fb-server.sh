@@ -16,11 +16,18 @@
 # DIR holds everything the server uses: its firebird.conf, its own security
 # database (its own SYSDBA password), its lock and temporary folders, its log and
 # its process id. Nothing of the system's Firebird installation is changed and no
-# system service is started.
+# system service is started. When a run's server (restart) stops, its log is
+# kept beside DIR (DIR.log), with the reason of the stop.
 #
-# With NARDEX_FB_OWNER_PID set, a watcher stops the server when that process
-# ends (a test program that dies does not leave its server behind); "parent"
-# names the process that ran this script (CTest, for the run's shared server).
+# With NARDEX_FB_OWNER_PID set, the server has owners: the processes it serves
+# ("parent" names the process that ran this script: CTest, for the run's
+# shared server). Each owner is recorded in DIR/owners. Several CTest runs of
+# one build folder share its server: "restart" by another owner while a
+# recorded owner still runs joins the running server instead of replacing it,
+# "stop" by an owner leaves it to the owners still running, and a watcher
+# stops it once no owner is left (a test program or a CTest that dies does not
+# leave its server behind). Without NARDEX_FB_OWNER_PID, stop stops outright.
+# The owners' changes hold a lock beside DIR (DIR.owners-lock).
 #
 # The SYSDBA password is NARDEX_FB_PASSWORD when set, else a random one; it is
 # written to DIR/SYSDBA.password (mode 0600) for the test support, and reaches
@@ -87,6 +94,48 @@ free_port() {  # a port nothing listens on, picked at random above the usual one
     return 1
 }
 
+owner_pid() {  # the process NARDEX_FB_OWNER_PID names, empty when none
+    local owner=${NARDEX_FB_OWNER_PID:-}
+    [ "$owner" = parent ] && owner=$PPID
+    [[ "$owner" =~ ^[0-9]+$ ]] && echo "$owner"
+    return 0
+}
+
+started_at() {  # started_at PID: the process's start time (tells a reused pid apart)
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    echo "$stat" | cut -d' ' -f20
+}
+
+add_owner() {  # add_owner DIR PID
+    local at
+    at=$(started_at "$2") || return 0
+    mkdir -p "$1/owners"
+    echo "$at" >"$1/owners/.$2" && mv -f "$1/owners/.$2" "$1/owners/$2"
+}
+
+live_owners() {  # live_owners DIR: how many recorded owners still run (the others are forgotten)
+    local f pid n=0
+    for f in "$1"/owners/*; do
+        [ -f "$f" ] || continue
+        pid=${f##*/}
+        if [ "$(started_at "$pid" 2>/dev/null)" = "$(cat "$f" 2>/dev/null)" ]; then
+            n=$((n + 1))
+        else
+            rm -f "$f"
+        fi
+    done
+    echo "$n"
+}
+
+owners_lock() {  # takes the lock of DIR's owners on descriptor 8 (released with the script)
+    local lockfile="${1%/}.owners-lock"
+    : >>"$lockfile" 2>/dev/null || true
+    exec 8<"$lockfile" || die "verrou des propriétaires impossible : $lockfile"
+    flock 8
+}
+
 start() {
     local dir=$1 port=${2:-3051}
     [[ "$port" =~ ^([0-9]+|auto)$ ]] || die "port incorrect : $port"
@@ -148,7 +197,7 @@ EOF
     # The server runs detached from this shell, with DIR as its root folder.
     FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp" \
         setsid "$FB_SERVER" -p "$port" -e "$dir" -el "$dir/lock" \
-        </dev/null >>"$dir/server.log" 2>&1 9>&- &
+        </dev/null >>"$dir/server.log" 2>&1 8>&- 9>&- &
     echo $! >"$dir/firebird.pid"
 
     # A loaded machine may take a while to start it: up to a minute.
@@ -156,6 +205,9 @@ EOF
     while [ "$SECONDS" -le "$limit" ]; do
         if port_open "$port"; then
             exec 9>&-
+            local owner
+            owner=$(owner_pid)
+            if [ -n "$owner" ]; then add_owner "$dir" "$owner"; fi
             watch_owner "$dir"
             echo "127.0.0.1/$port"
             return 0
@@ -169,20 +221,23 @@ EOF
     die "le serveur n'écoute pas sur le port $port après 60 s"
 }
 
-watch_owner() {  # with NARDEX_FB_OWNER_PID: stop the server once that process has gone
-    local dir=$1 owner=${NARDEX_FB_OWNER_PID:-}
-    [ "$owner" = parent ] && owner=$PPID
-    [[ "$owner" =~ ^[0-9]+$ ]] || return 0
+watch_owner() {  # with an owner: stop the server once no recorded owner runs any more
+    local dir=$1
+    [ -n "$(owner_pid)" ] || return 0
     # Only the server it was started for: once that one has gone (stopped, or
     # DIR given to a new one by the next run), the watcher ends.
-    setsid bash -c 'same() { [ "$(cat "$2/firebird.pid" 2>/dev/null)" = "$4" ]; }
-        while kill -0 "$1" 2>/dev/null && same "$@"; do sleep 2; done
-        if same "$@"; then "$3" stop "$2"; fi' \
-        fb-server-watch "$owner" "$dir" "$(realpath "$0")" "$(cat "$dir/firebird.pid")" </dev/null >/dev/null 2>&1 &
+    setsid bash -c 'same() { [ "$(cat "$1/firebird.pid" 2>/dev/null)" = "$3" ]; }
+        while same "$@"; do
+            sleep 2
+            [ "$(NARDEX_FB_OWNER_PID= bash "$2" owners "$1")" = 0 ] || continue
+            NARDEX_FB_OWNER_PID= bash "$2" stop-unowned "$1" "$3"
+            break
+        done' \
+        fb-server-watch "$dir" "$(realpath "$0")" "$(cat "$dir/firebird.pid")" </dev/null >/dev/null 2>&1 8>&- 9>&- &
 }
 
-stop() {
-    local dir=$1 pid i
+stop() {  # stop DIR [REASON]: the server of DIR, and DIR; its log kept as DIR.log
+    local dir=${1%/} reason=${2:-arrêt demandé} pid i
     [ -d "$dir" ] || return 0
     if pid=$(server_pid "$dir"); then
         kill -TERM "$pid" 2>/dev/null || true
@@ -194,13 +249,69 @@ stop() {
     fi
     # Only a folder this script made is removed.
     if [ -f "$dir/firebird.conf" ] && grep -q '^# Private test server' "$dir/firebird.conf"; then
+        if [ -f "$dir/keep-log" ]; then
+            { cat "$dir/server.log" 2>/dev/null
+              echo "fb-server.sh: $(date '+%F %T') serveur arrêté : $reason"; } >"$dir.log" 2>/dev/null || true
+        else
+            rm -f "$dir.owners-lock"  # a program's own server: nobody shares it
+        fi
         rm -rf "$dir"
     fi
 }
 
+# stop_owned DIR: the end of an owner's use (a CTest run's fbserver.stop); the
+# server stops with its last owner, or at once without NARDEX_FB_OWNER_PID.
+stop_owned() {
+    local dir=${1%/} owner
+    owner=$(owner_pid)
+    if [ -z "$owner" ]; then
+        stop "$dir"
+        return
+    fi
+    [ -d "$dir" ] || return 0
+    owners_lock "$dir"
+    rm -f "$dir/owners/$owner"
+    if [ "$(live_owners "$dir")" -gt 0 ]; then
+        echo "fb-server.sh: $(date '+%F %T') fin du propriétaire $owner, le serveur reste aux autres" \
+            >>"$dir/server.log"
+        return 0
+    fi
+    stop "$dir" "fin du dernier propriétaire ($owner)"
+}
+
+# restart_owned DIR PORT: a run's server. Joins the server of DIR when it runs,
+# answers and serves a run still going; otherwise what is left in DIR goes and
+# a new server starts.
+restart_owned() {
+    local dir=${1%/} port=$2 owner running
+    owner=$(owner_pid)
+    if [ -n "$owner" ]; then
+        owners_lock "$dir"
+        if server_pid "$dir" >/dev/null && [ -f "$dir/port" ] && port_open "$(cat "$dir/port")" &&
+           [ "$(live_owners "$dir")" -gt 0 ]; then
+            add_owner "$dir" "$owner"
+            echo "fb-server.sh: $(date '+%F %T') le propriétaire $owner rejoint le serveur" >>"$dir/server.log"
+            echo "127.0.0.1/$(cat "$dir/port")"
+            return 0
+        fi
+    fi
+    running=$(server_pid "$dir" 2>/dev/null || true)
+    stop "$dir" "remplacé par un nouveau serveur${running:+ (processus $running)}"
+    mkdir -p "$dir"
+    : >"$dir/keep-log"
+    start "$dir" "$port"
+}
+
 case "${1:-}" in
     start) [ $# -ge 2 ] || die "usage : $0 start DIR [PORT|auto]"; start "$2" "${3:-3051}" ;;
-    stop)  [ $# -ge 2 ] || die "usage : $0 stop DIR"; stop "$2" ;;
-    restart) [ $# -ge 2 ] || die "usage : $0 restart DIR [PORT|auto]"; stop "$2"; start "$2" "${3:-3051}" ;;
+    stop)  [ $# -ge 2 ] || die "usage : $0 stop DIR"; stop_owned "$2" ;;
+    restart) [ $# -ge 2 ] || die "usage : $0 restart DIR [PORT|auto]"; restart_owned "$2" "${3:-3051}" ;;
+    # for the watcher: the owners still running; the stop once none is left
+    owners) owners_lock "${2%/}"; live_owners "${2%/}" ;;
+    stop-unowned)
+        owners_lock "${2%/}"
+        if [ "$(cat "${2%/}/firebird.pid" 2>/dev/null)" = "${3:-}" ] && [ "$(live_owners "${2%/}")" = 0 ]; then
+            stop "$2" "plus aucun propriétaire en cours"
+        fi ;;
     *) echo "usage : $0 start|restart DIR [PORT|auto] | stop DIR" >&2; exit 2 ;;
 esac

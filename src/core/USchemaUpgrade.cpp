@@ -244,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 20;
+constexpr int kSchemaVersion = 21;
 
 } // namespace
 
@@ -899,7 +899,8 @@ public:
         if (!generatorExists(QStringLiteral("GEN_ID_FENT_SF"))) s << QStringLiteral("CREATE SEQUENCE GEN_ID_FENT_SF");
         for (const char* t : {"QTE_IN_DEPOT", "FDET_TR", "FENT_TR"})
             if (!tableExists(QLatin1String(t))) s << creationStatement(QStringLiteral("TABLE"), QLatin1String(t));
-        s << createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_STOCK"));
+        s << createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_STOCK"))
+          << createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_TRANSFER_LINE"));
         for (const char* t : {"FDET_AI0", "FDET_AU0", "FDET_BD0", "FDET_H_AI0", "FDET_H_AU0", "FDET_H_BD0",
                               "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0", "STK_INIT_AI0", "STK_INIT_AU0",
                               "STK_INIT_BD0", "FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0"})
@@ -960,7 +961,8 @@ public:
     void oneStockTriggerSet(bool rebuildDepots) {
         if (!tableExists(QStringLiteral("QTE_IN_DEPOT"))) return; // the depot script runs first
         QStringList s{createOrAlter(QStringLiteral("VIEW"), QStringLiteral("V_COUNTER_DEPOT")),
-                      createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_STOCK"))};
+                      createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_STOCK")),
+                      createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_TRANSFER_LINE"))};
         for (const char* t : kStockTriggers) s << createOrAlterTrigger(QLatin1String(t));
         QString current;
         try {

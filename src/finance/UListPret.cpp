@@ -57,14 +57,13 @@ void TfrmListPret::Prepare() {
     // The kind of each movement in words, as the movement window names it: a
     // loan and its repayment are told apart by more than their colour.
     const int side = Emprunt ? 1 : 0;
-    const auto sqlText = [](QString t) {
-        return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    };
     cfg.select = QStringLiteral(
-                     "SELECT A.ID_PRET, A.ID_TIERS, A.DATE_P, A.TYPE_PRET, A.MONTANT, A.NOTA, B.NOM, "
-                     "CASE WHEN A.TYPE_PRET = 1 THEN %1 ELSE %2 END AS MOUVEMENT "
-                     "FROM T_PRET A LEFT JOIN T_TIERS B ON A.ID_TIERS=B.ID_TIERS")
-                     .arg(sqlText(LoanTypeName(side, 1)), sqlText(LoanTypeName(side, 0)));
+        "SELECT A.ID_PRET, A.ID_TIERS, A.DATE_P, A.TYPE_PRET, A.MONTANT, A.NOTA, B.NOM, "
+        "CASE WHEN A.TYPE_PRET = 1 THEN CAST(:KIND_1 AS VARCHAR(40) CHARACTER SET UTF8) "
+        "ELSE CAST(:KIND_0 AS VARCHAR(40) CHARACTER SET UTF8) END AS MOUVEMENT "
+        "FROM T_PRET A LEFT JOIN T_TIERS B ON A.ID_TIERS=B.ID_TIERS");
+    cfg.selectBinds = {{QStringLiteral("KIND_1"), LoanTypeName(side, 1)},
+                       {QStringLiteral("KIND_0"), LoanTypeName(side, 0)}};
     cfg.where = Emprunt ? QStringLiteral("A.PRET_EMPRUNT=1") : QStringLiteral("A.PRET_EMPRUNT=0");
     cfg.orderBy = QStringLiteral("A.DATE_P DESC, B.NOM");
     // The side's movements newest first through the side's descending date

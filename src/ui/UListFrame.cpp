@@ -467,6 +467,7 @@ void TListFrame::standOn(int row) {
 }
 
 void TListFrame::bindTerms(fb::Query& q) const {
+    for (const auto& [name, value] : m_config.selectBinds) q.ParamByName(name).AsVariant(value);
     if (m_search && !m_searchText.isEmpty())
         q.ParamByName(QStringLiteral("SEARCH_TEXT"))
             .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +

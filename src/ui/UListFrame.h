@@ -70,6 +70,9 @@ public:
     };
     struct Config {
         QString select; // "SELECT ... FROM ..." without WHERE nor ORDER BY
+        // Values of the select's own parameters (a caption shown for a code),
+        // bound at every reading with the filter's: parameter name, value.
+        std::vector<std::pair<QString, QVariant>> selectBinds;
         QString where; // a fixed condition, ANDed with the search; may be empty
         QString orderBy; // the order before any column is clicked
         QString keyField; // the field that finds a row again after a refresh

@@ -922,10 +922,10 @@ TEST_F(SchemaTest, ProceduresAndGrants) {
         conn(),
         QStringLiteral(
             "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-    EXPECT_EQ(
-        procs,
-        (QStringList{QStringLiteral("GET_CA_CLIENT"), QStringLiteral("GET_CA_FOUR"), QStringLiteral("GET_QTE_STK"),
-                     QStringLiteral("GET_SLD_CLT"), QStringLiteral("GET_SLD_FFR"), QStringLiteral("MOVE_STOCK")}));
+    EXPECT_EQ(procs,
+              (QStringList{QStringLiteral("GET_CA_CLIENT"), QStringLiteral("GET_CA_FOUR"),
+                           QStringLiteral("GET_QTE_STK"), QStringLiteral("GET_SLD_CLT"), QStringLiteral("GET_SLD_FFR"),
+                           QStringLiteral("MOVE_STOCK"), QStringLiteral("MOVE_TRANSFER_LINE")}));
     const QStringList execGrants = stringColumn(
         conn(),
         QStringLiteral("SELECT DISTINCT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES "

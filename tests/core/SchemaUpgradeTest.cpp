@@ -434,6 +434,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TRIGGER STK_INIT_AI0",
                             "DROP TRIGGER STK_INIT_AU0",
                             "DROP TRIGGER STK_INIT_BD0",
+                            "DROP PROCEDURE MOVE_TRANSFER_LINE",
                             "DROP PROCEDURE MOVE_STOCK",
                             "DROP TABLE FDET_TR",
                             "DROP TABLE FENT_TR",
@@ -1127,6 +1128,79 @@ TEST_F(SchemaUpgradeTest, WorkTablesOfTheVersionBeforeGainTheirColumns) {
     // Four decimals now hold.
     exec(c, QStringLiteral("UPDATE W_VENTE_ART SET QTE = 1.235"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QTE FROM W_VENTE_ART")), QStringLiteral("1.235"));
+    c.Commit();
+    EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
+}
+
+// A dossier of the version before: each transfer trigger read its header's
+// depots itself. The upgrade gives them the one procedure that moves a
+// transfer line; inserted, changed (quantity, article, header) and deleted,
+// a line moves its quantity out of its header's source depot into its
+// destination, and a line without its header moves nothing.
+TEST_F(SchemaUpgradeTest, TransferLinesOfTheVersionBeforeMoveThroughOneProcedure) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    for (const char* sql : {
+             "DELETE FROM FDEPOT",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPOT')",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (3, 'ANNEXE')",
+             "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, IIF(LIBELLE = 'ENTREPOT', 2, 3))",
+             "INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Article')",
+             "INSERT INTO FART (ID_ART, DESIG) VALUES (2, 'Autre')",
+             "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 1, 50)",
+             "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 2, 40)",
+             "INSERT INTO FENT_TR (ID_FACT, NOFACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (1, '0001', 1, 2)",
+             "INSERT INTO FENT_TR (ID_FACT, NOFACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (2, '0002', 1, 3)",
+             // the version before's shape, its lookups left out: triggers that
+             // move nothing, and no procedure of the transfers
+             "CREATE OR ALTER TRIGGER FDET_TR_AI0 FOR FDET_TR ACTIVE AFTER INSERT POSITION 0 AS BEGIN END",
+             "CREATE OR ALTER TRIGGER FDET_TR_AU0 FOR FDET_TR ACTIVE AFTER UPDATE POSITION 0 AS BEGIN END",
+             "CREATE OR ALTER TRIGGER FDET_TR_BD0 FOR FDET_TR ACTIVE BEFORE DELETE POSITION 0 AS BEGIN END",
+             "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 19",
+         })
+        ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
+    if (scalar(c,
+               QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = "
+                              "'MOVE_TRANSFER_LINE'")) > 0)
+        exec(c, QStringLiteral("DROP PROCEDURE MOVE_TRANSFER_LINE"));
+    c.Commit();
+
+    QStringList failures;
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures));
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+    for (const char* trigger : {"FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0"}) {
+        const QString source =
+            text(c,
+                 QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '%1'")
+                     .arg(QLatin1String(trigger)));
+        EXPECT_TRUE(source.contains(QLatin1String("MOVE_TRANSFER_LINE"))) << trigger;
+        EXPECT_FALSE(source.contains(QLatin1String("FENT_TR"))) << trigger;
+    }
+
+    auto depots = [&] {
+        return text(c,
+                    QStringLiteral("SELECT LIST(R, ' ') FROM (SELECT ID_DEPOT || ':' || ID_ART || '=' || "
+                                   "CAST(QT_ST AS NUMERIC(18,3)) AS R FROM QTE_IN_DEPOT "
+                                   "WHERE QT_ST <> 0 ORDER BY ID_DEPOT, ID_ART)"));
+    };
+    struct Step {
+        const char* sql;
+        const char* depots;
+    };
+    const Step steps[] = {
+        {"INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 12.5)", "1:1=37.500 1:2=40.000 2:1=12.500"},
+        {"UPDATE FDET_TR SET QTE = 10.125 WHERE NUM = 1", "1:1=39.875 1:2=40.000 2:1=10.125"},
+        {"UPDATE FDET_TR SET ID_ART = 2 WHERE NUM = 1", "1:1=50.000 1:2=29.875 2:2=10.125"},
+        {"UPDATE FDET_TR SET ID_FACT = 2, QTE = 4 WHERE NUM = 1", "1:1=50.000 1:2=36.000 3:2=4.000"},
+        {"DELETE FROM FDET_TR WHERE NUM = 1", "1:1=50.000 1:2=40.000"},
+        {"INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (9, 2, 1, 7)", "1:1=50.000 1:2=40.000"},
+    };
+    for (const Step& s : steps) {
+        ASSERT_NO_THROW(exec(c, QString::fromLatin1(s.sql))) << s.sql;
+        EXPECT_EQ(depots(), QString::fromLatin1(s.depots)) << s.sql;
+    }
     c.Commit();
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
 }

@@ -16,6 +16,7 @@
 #include "fb/Query.h"
 #include "documents/DocValues.h"
 #include "support/DossierDb.h"
+#include "support/EditorSession.h"
 #include "support/Rows.h"
 #include "support/TestEnv.h"
 
@@ -52,27 +53,8 @@ protected:
     void SetUp() override {
         DossierDbTest::SetUp();
         m_saved = WC();
+        UseEditorSession(testHome(), QDate::currentDate().year(), false);
         WorkingContext& wc = WC();
-        wc.AppDir = testHome();
-        wc.DossierSettingsDir = testHome() + QStringLiteral("D01/");
-        QDir().mkpath(wc.DossierSettingsDir);
-        QFile::remove(wc.DossierSettingsDir + QStringLiteral("NARDEX.INI"));
-        wc.IsSupervisor = false;
-        wc.IsAdministrator = true;
-        wc.CurrentUserId = 1;
-        wc.CurrentUserName = QStringLiteral("MANAGER");
-        wc.SessionDayOffset = 0;
-        wc.WorkstationDayOffset = 0;
-        wc.ExerciseYear = QDate::currentDate().year();
-        wc.UsePack = false;
-        wc.MultiDepot = false;
-        wc.StockShortageAction = 1;
-        wc.CreditLimitAction = 1;
-        wc.EditDesignation = false;
-        wc.EditPurchasePrice = true;
-        wc.AmountDecimals = 2;
-        wc.DefaultDepotId = -1;
-        wc.ShowRunningTotalOn = false;
         dm = std::make_unique<TDM>(nullptr, false);
         dm->NARDEX.Open(db->path(), wc.DbUser, wc.DbPassword);
         SetDM(dm.get());

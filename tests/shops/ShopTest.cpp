@@ -22,6 +22,7 @@
 #include "platform/Format.h"
 #include "reports/Register.h"
 #include "support/DossierDb.h"
+#include "support/EditorSession.h"
 #include "support/SavedWorkingContext.h"
 #include "support/TestEnv.h"
 
@@ -45,31 +46,12 @@ std::vector<unsigned> SeedsOfSlot(int slot) {
 
 // The session of a manager on the closed year, as the document editors see it.
 void UseShopSession(const QString& home) {
+    static_cast<DossierSettings&>(WC()) = DossierSettings{};
+    UseEditorSession(home, 2024, true);
     WorkingContext& wc = WC();
-    wc.AppDir = home;
-    wc.DossierSettingsDir = home + QStringLiteral("D01/");
-    QDir().mkpath(wc.DossierSettingsDir);
-    QFile::remove(wc.DossierSettingsDir + QStringLiteral("NARDEX.INI"));
-    static_cast<DossierSettings&>(wc) = DossierSettings{};
-    wc.IsSupervisor = false;
-    wc.IsAdministrator = true;
-    wc.CurrentUserId = 1;
-    wc.CurrentUserName = QStringLiteral("MANAGER");
-    wc.SessionDayOffset = 0;
-    wc.WorkstationDayOffset = 0;
-    wc.ExerciseYear = 2024;
     wc.CompanyStatut = QStringLiteral("SARL NARDEX TEST");
-    wc.UsePack = false;
-    wc.MultiDepot = true;
-    wc.StockShortageAction = 1;
-    wc.CreditLimitAction = 1;
-    wc.EditDesignation = false;
-    wc.EditPurchasePrice = true;
-    wc.AmountDecimals = 2;
-    wc.DefaultDepotId = -1;
     wc.DefaultClientId = -1;
     wc.DefaultPaymentMode = 0;
-    wc.ShowRunningTotalOn = false;
     wc.DocNumberFormat = 0;
     wc.DocsByUser = false;
     wc.StampFormula.clear();
