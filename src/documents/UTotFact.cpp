@@ -3,7 +3,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,7 +16,7 @@
 #include <QHideEvent>
 #include <QPointer>
 #include <algorithm>
-#include <optional>
+#include <vector>
 #include "core/WorkingContext.h"
 #include "core/UStartup.h"
 #include "core/WindowPlace.h"
@@ -40,30 +45,52 @@ void placeRunningTotal(QWidget* w) {
         w->resize(w->sizeHint());
         return;
     }
-    if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
+    // Its own small size: a geometry taken before its first showing (the
+    // default size of a window never shown) is no size of its own.
+    w->resize(w->sizeHint());
     const QRect area = MainFreeArea();
     if (!area.isValid()) return;
     QRect r(QPoint(0, 0), w->size().boundedTo(area.size()));
     r.moveTopRight(area.topRight());
     w->setGeometry(r);
 }
-// A place for `r` beside `avoid` (right, left, below, above, in that order),
-// inside `screen` and as near its own place as can be; none when no side has
-// the room.
-std::optional<QRect> besideOf(const QRect& r, const QRect& avoid, const QRect& screen) {
-    auto clampTo = [&screen](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
+// The places `r` may take, nearest its own place first: where it stands,
+// beside each window to keep clear of (right, left, below, above), and the
+// screen's corners; each inside `screen`.
+std::vector<QRect> placesFor(const QRect& r, const std::vector<QRect>& windows, const QRect& screen) {
+    auto clampTo = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
     const int xMax = screen.right() - r.width() + 1, yMax = screen.bottom() - r.height() + 1;
-    const QPoint tries[] = {
-        {avoid.right() + 1, clampTo(r.top(), screen.top(), yMax)},
-        {avoid.left() - r.width(), clampTo(r.top(), screen.top(), yMax)},
-        {clampTo(r.left(), screen.left(), xMax), avoid.bottom() + 1},
-        {clampTo(r.left(), screen.left(), xMax), avoid.top() - r.height()},
-    };
-    for (const QPoint& p : tries) {
-        const QRect c(p, r.size());
-        if (screen.contains(c) && !c.intersects(avoid)) return c;
+    std::vector<QPoint> tries{r.topLeft()};
+    for (const QRect& avoid : windows) {
+        tries.push_back({avoid.right() + 1, clampTo(r.top(), screen.top(), yMax)});
+        tries.push_back({avoid.left() - r.width(), clampTo(r.top(), screen.top(), yMax)});
+        tries.push_back({clampTo(r.left(), screen.left(), xMax), avoid.bottom() + 1});
+        tries.push_back({clampTo(r.left(), screen.left(), xMax), avoid.top() - r.height()});
     }
-    return std::nullopt;
+    for (const QPoint& p :
+         {screen.topRight() - QPoint(r.width() - 1, 0), screen.bottomRight() - QPoint(r.width() - 1, r.height() - 1),
+          screen.bottomLeft() - QPoint(0, r.height() - 1), screen.topLeft()})
+        tries.push_back(p);
+    std::vector<QRect> out;
+    for (const QPoint& p : tries)
+        if (const QRect c(p, r.size()); screen.contains(c)) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [&r](const QRect& a, const QRect& b) {
+        return (a.topLeft() - r.topLeft()).manhattanLength() < (b.topLeft() - r.topLeft()).manhattanLength();
+    });
+    return out;
+}
+
+bool meetsAny(const QRect& c, const std::vector<QRect>& rects) {
+    return std::any_of(rects.begin(), rects.end(), [&c](const QRect& a) { return c.intersects(a); });
+}
+
+// The fields a user types in on `w`, in screen coordinates.
+void typingFieldsOf(QWidget* w, std::vector<QRect>& out) {
+    for (QWidget* f : w->findChildren<QWidget*>()) {
+        const bool typed = qobject_cast<QLineEdit*>(f) || qobject_cast<QAbstractSpinBox*>(f) ||
+            qobject_cast<QComboBox*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f);
+        if (typed && f->isVisible()) out.push_back(QRect(f->mapToGlobal(QPoint(0, 0)), f->size()));
+    }
 }
 
 } // namespace
@@ -105,15 +132,31 @@ TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, kWindowFlags) {
 
 void TfrmTotFact::keepClearOf(QWidget* working) {
     if (!working || working == this || !isVisible()) return;
-    const QRect avoid = working->frameGeometry();
-    if (!frameGeometry().intersects(avoid)) return;
     QScreen* scr = working->screen() ? working->screen() : QGuiApplication::primaryScreen();
     if (!scr) return;
     const QRect screen = scr->availableGeometry();
+    // Every window the user works in now (the picker under the quantity
+    // dialog included), and the fields typed in on them.
+    std::vector<QRect> windows, fields;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const bool busy = top == working || (top->isModal() && top->isVisible());
+        if (top == this || !busy || !top->isVisible()) continue;
+        windows.push_back(top->frameGeometry());
+        typingFieldsOf(top, fields);
+    }
+    const QRect now = frameGeometry();
+    if (!meetsAny(now, windows)) return;
     // The frame's margins around the inside.
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    if (auto at = besideOf(frameGeometry(), avoid, screen)) setGeometry(at->marginsRemoved(frame));
+    const QMargins frame(geometry().left() - now.left(), geometry().top() - now.top(), now.right() - geometry().right(),
+                         now.bottom() - geometry().bottom());
+    const std::vector<QRect> places = placesFor(now, windows, screen);
+    // Clear of every window if it can be, else of every field typed in.
+    for (const std::vector<QRect>* avoid : {&windows, &fields})
+        for (const QRect& c : places)
+            if (!meetsAny(c, *avoid)) {
+                setGeometry(c.marginsRemoved(frame));
+                return;
+            }
 }
 
 TfrmTotFact::~TfrmTotFact() {
@@ -158,9 +201,11 @@ void TfrmTotFact::reparent(QWidget* owner) {
     // The inside's place: the frame is not known again until the window is shown.
     const QRect where = geometry();
     const bool wasVisible = isVisible();
+    // A window never shown has no place of its own yet: it gets one when shown.
+    const bool placed = testAttribute(Qt::WA_WState_ExplicitShowHide) || wasVisible;
     if (wasVisible) SaveFormPosition(this);
     setParent(owner, kWindowFlags);
-    setGeometry(where);
+    if (placed) setGeometry(where);
     if (wasVisible) show();
 }
 

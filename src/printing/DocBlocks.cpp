@@ -365,6 +365,8 @@ void FillQuantityLine(Band& b, const QueryRows& det, int rowHeight, int& counter
         desig.rect.moveTop(4);
         b.height = 30;
     }
+    // A designation wider than its column takes the lines it needs.
+    paper::WrapInBand(b, desig, 16);
 }
 
 DocColumnSet ReferenceInvoiceColumns(bool barcode) {

@@ -7,6 +7,7 @@
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
 #include "platform/Format.h"
+#include "printing/GrowingText.h"
 #include "printing/Letterhead.h"
 #include "printing/PaperStyle.h"
 #include "ui/UMsgBox.h"
@@ -955,6 +956,8 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
             }
         }
     }
+    // A designation wider than its column takes the lines it needs.
+    if (desig && desig->visible) paper::WrapInBand(b, *desig, 16);
     // frame fill
     if (!st.fixedFrameDepth) m_frameHeight -= b.height;
     sizeRules(m_frameHeight);

@@ -22,6 +22,15 @@ inline double GrowToText(report::Element& e, double height, bool wraps = false) 
     return std::max(0.0, need - height);
 }
 
+// A line's designation printed whole: wrapped in its column when it is wider
+// (at least `height` high, its designed box), the band growing by the lines it
+// takes. Returns how much the band grew.
+inline double WrapInBand(report::Band& b, report::Element& e, double height) {
+    const double grow = GrowToText(e, height);
+    b.height += grow;
+    return grow;
+}
+
 // Elements of a band standing one under the other (those on one row listed
 // together): each placed at its designed top plus what the texts above it
 // grew. A growing text may have free room under its box (`room`): it fills

@@ -1,4 +1,5 @@
 #include "printing/URptBR.h"
+#include "printing/GrowingText.h"
 #include "printing/PaperStyle.h"
 #include "core/UDossier.h"
 #include "core/UDM.h"
@@ -10,6 +11,7 @@ using namespace paper;
 
 namespace {
 constexpr double Width = 737;
+constexpr double RowRules[] = {1.0, 35.0, 460.0, 561.0, 731.0};
 } // namespace
 
 TfrmRptBR::TfrmRptBR(QObject* owner) : TRptLayout(owner) {
@@ -48,7 +50,7 @@ TfrmRptBR::TfrmRptBR(QObject* owner) : TRptLayout(owner) {
     d.addText(QStringLiteral("dbNo"), {4, 3, 25, 16}, QString(), arial(10), Qt::AlignHCenter | Qt::AlignTop);
     d.addText(QStringLiteral("dbDesig"), {41, 3, 414, 16}, QString(), arial(10));
     d.addText(QStringLiteral("dbQte"), {471, 3, 80, 16}, QString(), arial(10), Qt::AlignRight | Qt::AlignTop);
-    for (double x : {1.0, 35.0, 460.0, 561.0, 731.0}) d.addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 23});
+    for (double x : RowRules) d.addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 23});
     d.addLine(QStringLiteral("dRowRule"), {1, 22, 730, 1});
     d.beforePrint = [this](Band& b, bool&) { bdDetailBeforePrint(b); };
 
@@ -95,4 +97,10 @@ void TfrmRptBR::bdDetailBeforePrint(Band& b) {
         ? QStringLiteral("????")
         : DM()->ArticleName(qEnt->integer(QStringLiteral("ID_ART")));
     b[QStringLiteral("dbQte")].text = qEnt->money(QStringLiteral("QTE")).toString();
+    // A designation wider than its column takes the lines it needs; the row's
+    // rules follow it.
+    b.height = 23;
+    const double grow = WrapInBand(b, b[QStringLiteral("dbDesig")], 16);
+    for (double x : RowRules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(23 + grow);
+    b[QStringLiteral("dRowRule")].rect.moveTop(22 + grow);
 }

@@ -1,4 +1,5 @@
 #include "printing/URptFact.h"
+#include "printing/GrowingText.h"
 #include "printing/PaperStyle.h"
 #include <stdexcept>
 #include "core/UDM.h"
@@ -429,6 +430,8 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             total.text = MoneyText(Money());
         }
     }
+    // A designation wider than its column takes the lines it needs.
+    paper::WrapInBand(b, desig, 16);
     // Frame fill
     m_frameHeight -= b.height;
     sizeRules(m_frameHeight);

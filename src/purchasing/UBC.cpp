@@ -199,8 +199,8 @@ void TFrmBC::afterEditState() {
     btnConfirm->setEnabled(btnEdit->isEnabled());
     btnPrint->setEnabled(btnEdit->isEnabled());
     for (QAction* a : {mnPrintBC1, mnPrintBC2, mnPrintBCRef}) a->setEnabled(btnEdit->isEnabled());
-    mnInsBlankLine->setEnabled(btnAddLine->isEnabled());
-    mnInsS_Tot->setEnabled(btnAddLine->isEnabled());
+    mnInsBlankLine->setEnabled(btnAddLine->isEnabled() && EditState == QLatin1String("B"));
+    mnInsS_Tot->setEnabled(btnAddLine->isEnabled() && EditState == QLatin1String("B"));
 }
 
 bool TFrmBC::kindKey(int key, Qt::KeyboardModifiers mods) {

@@ -120,7 +120,7 @@ void TfrmDProf::afterShow() {
 void TfrmDProf::afterEditState() {
     btnPrint->setEnabled(btnEdit->isEnabled());
     mnPrintDProf->setEnabled(btnEdit->isEnabled());
-    mnInsBlankLine->setEnabled(btnAddLine->isEnabled());
+    mnInsBlankLine->setEnabled(btnAddLine->isEnabled() && EditState == QLatin1String("B"));
 }
 
 bool TfrmDProf::kindKey(int key, Qt::KeyboardModifiers mods) {

@@ -866,7 +866,7 @@ void TFrmHA::prepareLineDialog(TfrmQte& dlg) {
 }
 
 void TFrmHA::btnAddLine_CBClick() {
-    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (!headerSavedForLines()) return;
     if (lineWriteDenied()) return;
     TfrmQte_Code_B dlg(this);
     dlg.Mode = QStringLiteral("I");

@@ -322,8 +322,11 @@ void TRptListing::buildHeading(const ListingShape& shape) {
         y += 20;
     }
     if (!shape.subtitle.isEmpty()) {
-        head->addText(QStringLiteral("lSubTitle"), {0, y, width, 16}, shape.subtitle, boldFont());
-        y += 20;
+        // a subtitle naming an article takes the lines its designation needs
+        const double h = std::max(16.0, report::ReportTextHeight(boldFont(), shape.subtitle, width));
+        Element* sub = head->addText(QStringLiteral("lSubTitle"), {0, y, width, h}, shape.subtitle, boldFont());
+        sub->wrap = h > 16;
+        y += h + 4;
     }
     addColumnTitles(head, shape, y);
     if (shape.headerFromSecondPage) {
@@ -451,11 +454,14 @@ void TRptListing::addTotals(Band* b, const ListingShape& shape, const QString& p
     }
     const QString name = prefix == QLatin1String("tot") ? QStringLiteral("lTotal") : QStringLiteral("lGroupTotal");
     const QRectF rect(0, 3, std::max(0.0, firstX - 6), 16);
-    if (caption)
-        b->addField(
+    if (caption) {
+        // a caption naming a row (an article's designation) wraps when long
+        Element* e = b->addField(
             name, rect, [caption] { return QVariant(caption()); }, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
-    else
+        wrapCell(e, ListingColumn{.wrap = true});
+    } else {
         b->addText(name, rect, label, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+    }
     b->addLine(QStringLiteral("shpTotalRule"), {firstX, 0, width - firstX, 1});
 }
 

@@ -52,7 +52,11 @@ ListingShape TfrmRptAchatFam_Cum::Shape() {
     const double w = s.page.printableWidth();
     s.columns = {
         {.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 20, .width = 70},
-        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 90, .width = w - 90 - 130},
+        {.field = QStringLiteral("DESIG"),
+         .title = QStringLiteral("Désignation"),
+         .x = 90,
+         .width = w - 90 - 130,
+         .wrap = true},
         {.field = QStringLiteral("QTE"),
          .title = QStringLiteral("Quantité"),
          .x = w - 130,

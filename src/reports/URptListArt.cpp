@@ -66,7 +66,11 @@ ListingShape TfrmRptListArt::Shape() {
     const double w = s.page.printableWidth();
     s.columns = {
         {.field = QStringLiteral("CODE_B"), .title = QStringLiteral("Code"), .x = 0, .width = 110},
-        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 110, .width = w - 110 - 190},
+        {.field = QStringLiteral("DESIG"),
+         .title = QStringLiteral("Désignation"),
+         .x = 110,
+         .width = w - 110 - 190,
+         .wrap = true},
         {.field = QStringLiteral("PRIX"),
          .title = QStringLiteral("Prix T.T.C "),
          .x = w - 190,
@@ -127,7 +131,11 @@ ListingShape TfrmRptListArtRupture::Shape() {
     const double w = s.page.printableWidth();
     s.columns = {
         {.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 0, .width = 70},
-        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 70, .width = w - 70 - 110},
+        {.field = QStringLiteral("DESIG"),
+         .title = QStringLiteral("Désignation"),
+         .x = 70,
+         .width = w - 70 - 110,
+         .wrap = true},
         {.field = QStringLiteral("QT_ST"),
          .title = QStringLiteral("Quantité "),
          .x = w - 110,

@@ -367,6 +367,9 @@ protected:
     // The common guard of the line commands: DenyWrite without the write right;
     // true (a message shown) when this document's lines may not change.
     virtual bool lineWriteDenied();
+    // A header being typed is saved (as "Valider" saves it) before its first
+    // lines; false, the user told, when there is no saved document to add to.
+    bool headerSavedForLines();
     // The shown document is the user's latest of this kind: he has one and
     // none of his is newer. Read through the key, so that a large table is
     // not scanned.

@@ -51,7 +51,8 @@ void DocumentEditor::enableLineCommands() {
     // Lines change on a saved document shown in browse state only.
     const bool on = hasDocument() && IdFact > 0 && EditState == QLatin1String("B");
     const int rows = on ? Grid->queryModel()->rowCount() : 0;
-    btnAddLine->setEnabled(on);
+    // A header being typed takes its first article as well: "+" saves it first.
+    btnAddLine->setEnabled(on || (MayWrite && EditState != QLatin1String("B")));
     btnDelLine->setEnabled(on && rows > 0);
     btnModifLine->setEnabled(on && rows > 0);
     // At either end a move does nothing.
@@ -201,7 +202,7 @@ void DocumentEditor::showLineDialog(QDialog* dlg) {
 }
 
 void DocumentEditor::AddLinesByBarcode() {
-    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (!headerSavedForLines()) return;
     if (lineWriteDenied()) return;
     UQueryModel* lines = Grid->queryModel();
     const bool open = lines->isOpen();
@@ -229,8 +230,19 @@ void DocumentEditor::AddLinesByBarcode() {
     showLineDialog(&dlg);
 }
 
+// Lines go on a saved document. A header being typed is saved first, with the
+// checks and the question of "Valider"; nothing is added when it is not saved.
+bool DocumentEditor::headerSavedForLines() {
+    if (EditState != QLatin1String("B") && !btnSaveClick()) return false;
+    if (IdFact > 0 && EditState == QLatin1String("B")) return true;
+    InfoBox(
+        QStringLiteral("Aucune pièce n'est ouverte : créez-la d'abord (Nouvelle - F7), puis ajoutez-y des "
+                       "articles."));
+    return false;
+}
+
 void DocumentEditor::btnAddLineClick() {
-    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (!headerSavedForLines()) return;
     if (lineWriteDenied()) return;
     // The sales invoice's quick entry, when the dossier asks for it.
     if (WC().QuickArticleEntry && m_cfg.kind == doc::KindSale) {

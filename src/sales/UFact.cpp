@@ -179,9 +179,9 @@ void TFrmFact::buildLineBar() {
 
 void TFrmFact::lineCommandsEnabled(bool on, int rows) {
     if (!btnAddLine_CB) return; // still being built
-    btnAddLine_CB->setEnabled(on);
-    mnAddLine->setEnabled(on);
-    mnAddLine_CB->setEnabled(on);
+    // The article entries follow "+" (which also takes a header being typed).
+    for (QAction* a : {mnAddLine, mnAddLine_CB}) a->setEnabled(btnAddLine->isEnabled());
+    btnAddLine_CB->setEnabled(btnAddLine->isEnabled());
     mnModifLine->setEnabled(on && rows > 0);
     mnDelLine->setEnabled(on && rows > 0);
     mnSerie->setEnabled(on && rows > 0);

@@ -162,9 +162,12 @@ QWidget* TfrmFact_V_Comptoir::buildLinesPanel() {
     // question in red.
     grdFact_V_Cpt->setItemDelegate(new TillLineDelegate(qDet, &DeletedNum, true, this));
     grdFact_V_Cpt->verticalHeader()->hide();
-    // A designation stays on its line (cut at the column's end), never on two.
-    grdFact_V_Cpt->setWordWrap(false);
-    grdFact_V_Cpt->setTextElideMode(Qt::ElideRight);
+    // A designation longer than its column reads whole on the lines it needs:
+    // its row grows to them, the others keep their height.
+    grdFact_V_Cpt->setWordWrap(true);
+    QHeaderView* rowsHeader = grdFact_V_Cpt->verticalHeader();
+    rowsHeader->setMinimumSectionSize(rowsHeader->defaultSectionSize());
+    rowsHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
     try {
         qDet->describe();
         const QStringList shown{QStringLiteral("NUM"), QStringLiteral("DESIG"), QStringLiteral("QTE"),

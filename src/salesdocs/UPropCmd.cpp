@@ -143,7 +143,7 @@ TfrmPropCmd::TfrmPropCmd(QWidget* parent) : DocumentEditor(OrderProposalConfig()
 
 void TfrmPropCmd::btnAddLine_CBClick() {
     if (!MayWrite) DenyWrite();
-    if (!hasDocument() || IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (!headerSavedForLines() || !hasDocument()) return;
     UQueryModel* lines = Grid->queryModel();
     TfrmQte_Code_B dlg(this);
     dlg.Mode = QStringLiteral("I");

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QVariant>
 #include <QWidget>
@@ -68,8 +70,7 @@ const char* const kMnemonicFirst = "nardexMnemonicFirst";
 // earlier caption holds them; the others then get the first free letter,
 // those given first (GiveMnemonicFirst) before the rest.
 template <class Item>
-void assignLetters(const QList<Item*>& items) {
-    QStringList used;
+void assignLetters(const QList<Item*>& items, QStringList used = {}) {
     QList<Item*> rest;
     for (Item* i : items) {
         const QString own = MnemonicLetter(i->text());
@@ -106,7 +107,18 @@ void AssignMnemonics(QWidget* window) {
     for (QPushButton* b : window->findChildren<QPushButton*>())
         if (b->window() == window && !b->text().isEmpty()) (b->isVisibleTo(window) ? buttons : hidden) << b;
     buttons << hidden;
-    assignLetters(buttons);
+    // The letters the window's other controls answer (boxes to tick, choices,
+    // a field's caption) stay theirs: a button takes another.
+    QStringList held;
+    auto hold = [&](QWidget* w, const QString& caption) {
+        if (w->window() != window || !w->isVisibleTo(window)) return;
+        if (const QString own = MnemonicLetter(caption); !own.isEmpty()) held << own;
+    };
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QPushButton*>(b)) hold(b, b->text());
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->buddy()) hold(l, l->text());
+    assignLetters(buttons, held);
     for (QMenu* m : window->findChildren<QMenu*>()) {
         assignMenu(m);
         // Items a window adds or renames later (a kind's own entries, a

@@ -11,6 +11,7 @@
 #include "core/WorkingContext.h"
 #include "printing/RptLayout.h"
 #include "printing/TextFit.h"
+#include "report/Outputs.h"
 #include "reports/Listing.h"
 #include "fb/Query.h"
 #include "support/Rows.h"
@@ -32,6 +33,10 @@ const QString kMf = QStringLiteral("000916012345678 0123");
 const QString kAi = QStringLiteral("16012345678901234567");
 const QString kNis = QStringLiteral("09871601234567890123");
 const QString kDesig = QStringLiteral("Huile de tournesol raffinee Elio bouteille PET 5 litres carton de 4");
+// A designation as long as its column holds, as a wholesaler's catalogue writes them.
+const QString kLongDesig = QStringLiteral(
+    "HUILE DE TABLE RAFFINEE BIDON 5 LITRES CARTON DE 4 - QUALITE SUPERIEURE POUR FRITURE ET ASSAISONNEMENT - "
+    "CONDITIONNEE EN ALGERIE - A CONSERVER A L'ABRI DE LA LUMIERE ET DE LA CHALEUR - LOT 2026/12 DLC");
 const QString kBank = QStringLiteral("Banque Exterieure d'Algerie agence Didouche Mourad Alger Cent");
 const QString kDrawer = QStringLiteral("ETABLISSEMENTS COMMERCIAUX BENALI ET FRERES IMPORT EXPORT SA");
 const QString kPiece = QStringLiteral("CHQ 0012345678901234");
@@ -108,7 +113,7 @@ protected:
         rows::Supplier(c, 600, kClientName.left(int(length(QStringLiteral("FFR"), QStringLiteral("NOM")))),
                        only(QStringLiteral("FFR"), party));
         for (qint64 art : {9001, 9002})
-            rows::Article(c, art, kDesig,
+            rows::Article(c, art, kLongDesig,
                           {{"CODE_B", "6130000000015"},
                            {"REF", "REF-HUILE-TOURNESOL-5L-0001"},
                            {"ID_FAM", 1},
@@ -161,7 +166,7 @@ protected:
                                    {"REMISE", "99.99"},
                                    {"CTL", "1"},
                                    {"AVOIR", 1},
-                                   {"DESIG", kDesig},
+                                   {"DESIG", kLongDesig},
                                    {"ID_DEPOT", 1}}));
         }
         rows::Insert(c, QStringLiteral("FVCR"),
@@ -247,6 +252,9 @@ TEST_F(PaperTextFit, EveryLayoutAndListingPrintsItsTextsInsideTheirBoxes) {
             }
             const report::ReportPages pages = l->Pages();
             printed << name;
+            // to look at the pages: NARDEX_TEST_PAPERS=<folder> writes each as a PDF
+            if (const QString dir = qEnvironmentVariable("NARDEX_TEST_PAPERS"); !dir.isEmpty())
+                report::WritePdf(pages, dir + QLatin1Char('/') + name + QStringLiteral(".pdf"));
             for (const QString& m : TextMisfits(pages) + TextOverlaps(pages) + TextShrinks(pages))
                 misfits << name + QLatin1Char(' ') + m;
         } catch (const std::exception& e) {

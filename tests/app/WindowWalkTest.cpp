@@ -9,6 +9,7 @@
 // grid shows its column titles, and its names and designations on the
 // longest values the dossier's columns hold, whole wherever it has the room.
 #include <QAbstractSpinBox>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +35,9 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QMap>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include "core/UChangePassWord.h"
 #include "support/MainWindowFixture.h"
@@ -438,6 +442,75 @@ QString longText(const QString& start, int length) {
     return t.left(length).trimmed();
 }
 
+
+// ---------------------------------------------------------------- letters at work
+
+// Which control an Alt+letter reaches, without running it: the shortcut
+// event is caught on its way to the control.
+// (`passOn`: the control runs as well).
+class ShortcutCatcher : public QObject {
+public:
+    explicit ShortcutCatcher(bool passOn = false) : m_passOn(passOn) { qApp->installEventFilter(this); }
+    ~ShortcutCatcher() override { qApp->removeEventFilter(this); }
+    QList<QObject*> reached;
+    QString names() const {
+        QStringList n;
+        for (QObject* o : reached)
+            n << o->objectName() + QLatin1Char(':') + QString::fromLatin1(o->metaObject()->className());
+        return n.join(QLatin1Char(' '));
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Shortcut) return false;
+        reached << o;
+        return !m_passOn;
+    }
+
+private:
+    bool m_passOn;
+};
+
+// The key of a caption's Alt+letter, 0 without one.
+int letterKey(const QString& text) {
+    const QKeySequence k = QKeySequence::mnemonic(text);
+    return k.isEmpty() ? 0 : k[0].key();
+}
+
+// Each button of a window shown: its Alt+letter reaches that button and no
+// other control (a letter typed into a field, or taken by another control,
+// would not do what the caption says).
+void checkLettersReach(QWidget* win, QStringList& faults) {
+    win->show();
+    win->activateWindow();
+    QApplication::processEvents();
+    for (QAbstractButton* b : win->findChildren<QAbstractButton*>()) {
+        if (b->window() != win || !b->isVisible() || !b->isEnabled()) continue;
+        const int key = letterKey(b->text());
+        if (!key) continue;
+        ShortcutCatcher catcher;
+        QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == win
+            ? QApplication::focusWidget()
+            : win;
+        QTest::keyClick(target, Qt::Key(key), Qt::AltModifier);
+        QApplication::processEvents();
+        if (catcher.reached != QList<QObject*>{b})
+            faults << nameOf(win) +
+                    QStringLiteral(": Alt+%1 of \"%2\" reaches [%3]").arg(QChar(key), b->text(), catcher.names());
+    }
+    win->hide();
+}
+
+// What a command opened: its first window of the program ("objectName
+// (class) 'title'"), else its first message, else nothing.
+struct Opened {
+    QStringList windows;
+    QString first(const MsgBoxScript& box) const {
+        if (!windows.isEmpty()) return windows.front();
+        return box.calls.empty() ? QString() : QStringLiteral("message \"") + box.calls.front().text + QLatin1Char('"');
+    }
+};
+
 void fillLongestValues(fb::Connection& c) {
     const QDate day(QDate::currentDate().year(), 1, 15);
     for (int i = 1; i <= 3; ++i) {
@@ -490,25 +563,121 @@ TEST_F(WindowWalk, EveryMenuItemAndEveryWindowHasItsOwnLettersAndFitsTheScreen) 
     // ends the walk, so those two are not chosen.
     const QSet<QString> skipped = {QStringLiteral("mnClose"), QStringLiteral("mnConnexion")};
     QStringList seen;
+    QMap<QAction*, QString> opens; // what each item opens when chosen
     for (QAction* item : frm->MenuItems()) {
         if (item->menu() || !item->isEnabled() || skipped.contains(item->objectName())) continue;
         SCOPED_TRACE(item->objectName().toStdString());
         MsgBoxScript box({}, mrNo);
+        Opened opened;
+        int depth = 0;
         SetModalResponder([&](QDialog* d) {
             QApplication::processEvents();
             // Qt's own dialogs (files, printers) are not the program's.
             if (!QString::fromLatin1(d->metaObject()->className()).startsWith(QLatin1Char('Q'))) {
+                opened.windows << nameOf(d) + QStringLiteral(" '") + d->windowTitle() + QLatin1Char('\'');
+                if (depth > 0) return int(QDialog::Rejected); // opened by a letter of a window walked
+                ++depth;
                 seen << nameOf(d);
                 checkButtons(d, faults);
                 checkSize(d, faults);
                 checkLayout(d, faults);
+                checkLettersReach(d, faults);
+                --depth;
             }
             return int(QDialog::Rejected);
         });
         item->trigger();
         QApplication::processEvents();
         SetModalResponder(nullptr);
+        opens[item] = opened.first(box);
     }
+
+    // The same items reached by the keyboard: the menu's Alt+letter, then the
+    // letters down to the item; and each item's shortcut. Each opens what the
+    // item opens.
+    frm->activateWindow();
+    QApplication::processEvents();
+    QString keysReached; // the controls the last keys reached
+    QStringList menusSeen; // the menus they opened
+    auto openedByKeys = [&](const std::function<void()>& keys) {
+        MsgBoxScript box({}, mrNo);
+        ShortcutCatcher catcher(true);
+        Opened opened;
+        SetModalResponder([&](QDialog* d) {
+            if (!QString::fromLatin1(d->metaObject()->className()).startsWith(QLatin1Char('Q')))
+                opened.windows << nameOf(d) + QStringLiteral(" '") + d->windowTitle() + QLatin1Char('\'');
+            return int(QDialog::Rejected);
+        });
+        keys();
+        QApplication::processEvents();
+        SetModalResponder(nullptr);
+        keysReached = catcher.names();
+        // a menu left open (a letter that chose nothing) is closed
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        frm->activateWindow();
+        QApplication::processEvents();
+        return opened.first(box);
+    };
+    int byLetters = 0, byShortcut = 0;
+    std::function<void(QMenu*, QList<int>, const QString&)> walkLetters = [&](QMenu* menu, QList<int> path,
+                                                                              const QString& where) {
+        for (QAction* a : menu->actions()) {
+            const int key = letterKey(a->text());
+            // a menu or item the session hides (the till's in a shop without it) has no letter to reach
+            if (a->isSeparator() || !a->isEnabled() || !a->isVisible() || !key || skipped.contains(a->objectName()))
+                continue;
+            QList<int> keys = path;
+            keys << key;
+            const QString what = where + QStringLiteral(" > ") + a->text();
+            if (a->menu()) {
+                walkLetters(a->menu(), keys, what);
+                continue;
+            }
+            if (!opens.contains(a)) continue;
+            const QString got = openedByKeys([&] {
+                menusSeen.clear();
+                QTest::keyClick(frm.get(), Qt::Key(keys.front()), Qt::AltModifier);
+                for (int i = 1; i < keys.size(); ++i) {
+                    QApplication::processEvents();
+                    QWidget* popup = QApplication::activePopupWidget();
+                    if (!popup) return;
+                    if (auto* m = qobject_cast<QMenu*>(popup)) menusSeen << m->title();
+                    QTest::keyClick(popup, Qt::Key(keys[i]));
+                }
+            });
+            ++byLetters;
+            if (got != opens[a])
+                faults << what + QStringLiteral(" by its letters opens [") + got + QStringLiteral("], chosen [") +
+                        opens[a] + QStringLiteral("]; the keys reached [") + keysReached +
+                        QStringLiteral("], opened [") + menusSeen.join(QLatin1Char('|')) + QLatin1Char(']');
+        }
+    };
+    for (QAction* top : frm->menuBar()->actions())
+        if (top->menu() && top->isVisible() && letterKey(top->text()))
+            walkLetters(top->menu(), {letterKey(top->text())}, top->text());
+    for (QAction* item : frm->MenuItems()) {
+        if (item->shortcut().isEmpty() || !opens.contains(item)) continue;
+        const QString got = openedByKeys([&] { QTest::keySequence(frm.get(), item->shortcut()); });
+        ++byShortcut;
+        if (got != opens[item])
+            faults << item->text() + QLatin1Char(' ') + item->shortcut().toString() + QStringLiteral(" opens [") + got +
+                    QStringLiteral("], chosen [") + opens[item] + QStringLiteral("]; the keys reached [") +
+                    keysReached + QLatin1Char(']');
+    }
+    // the main window's own buttons
+    for (QAbstractButton* b : frm->findChildren<QAbstractButton*>()) {
+        const int key = letterKey(b->text());
+        if (!key || !b->isVisible() || !b->isEnabled() || b->window() != frm.get()) continue;
+        ShortcutCatcher catcher;
+        QTest::keyClick(frm.get(), Qt::Key(key), Qt::AltModifier);
+        QApplication::processEvents();
+        if (catcher.reached != QList<QObject*>{b})
+            faults << QStringLiteral("main window: Alt+%1 of \"%2\" reaches [%3]")
+                          .arg(QChar(key), b->text(), catcher.names());
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+    EXPECT_GT(byLetters, 60);
+    EXPECT_GT(byShortcut, 10);
     checkLayout(frm.get(), faults);
     // The password dialog as the first run shows it, for MANAGER's password.
     {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QAbstractItemModel>
 #include "LoginTestUtil.h"
 #include "core/UChangePassWord.h"
@@ -352,6 +353,26 @@ TEST_F(Users, PasswordChange) {
         EXPECT_EQ(change(QStringLiteral("/DORAVI/"), QStringLiteral("CHEF"), QStringLiteral("CHEF")), mrOk);
         EXPECT_TRUE(CheckPassword(QStringLiteral("CHEF"), hashOf(1)));
         EXPECT_TRUE(CheckPassword(QStringLiteral("NOUVEAU"), hashOf(2)));
+    }
+}
+
+TEST_F(Users, ThePasswordDialogsCaptionsReadWholeInBothForms) {
+    for (bool firstRun : {false, true}) {
+        TfrmChangePassWord dlg;
+        dlg.SetFirstRun(firstRun);
+        dlg.show();
+        QApplication::processEvents();
+        QStringList shown;
+        for (QLabel* l : dlg.findChildren<QLabel*>()) {
+            if (!l->isVisible()) continue;
+            shown << l->text();
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+        }
+        // the confirmation names what is typed again, as its neighbour does
+        EXPECT_TRUE(shown.contains(QStringLiteral("Nouveau mot de passe")))
+            << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Retapez le nouveau mot de passe")))
+            << shown.join(QLatin1Char('|')).toStdString();
     }
 }
 

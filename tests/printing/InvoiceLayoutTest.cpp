@@ -19,6 +19,7 @@
 #include "support/TestEnv.h"
 #include "InvoiceTestUtil.h"
 #include "support/PdfFiles.h"
+#include "TextFit.h"
 
 using namespace report;
 
@@ -196,6 +197,47 @@ TEST_F(InvoiceDbTest, CarryForwardOnSeveralPagesAndLastPageWithoutFooter) {
     const double summaryTop = Named(pages.pages[2], "ruleSummary")->rect.top();
     for (const Item* r : pages.pages[2].allNamed(QStringLiteral("dRule0")))
         EXPECT_LE(r->rect.bottom(), summaryTop + 0.01);
+}
+
+// Designations as long as their column holds: each wraps in its column, its
+// row grows, the pages still break above the footer and carry the running sum
+// of what they print, and the summary is that of the whole invoice.
+TEST_F(InvoiceDbTest, LongDesignationsWrapAndThePagesStillBreakAndCarry) {
+    const QString longest = QStringLiteral(
+        "HUILE DE TABLE RAFFINEE BIDON 5 LITRES CARTON DE 4 - QUALITE SUPERIEURE POUR FRITURE ET ASSAISONNEMENT - "
+        "CONDITIONNEE EN ALGERIE - A CONSERVER A L'ABRI DE LA LUMIERE ET DE LA CHALEUR - LOT 2026/12 DLC");
+    std::vector<InvoiceLine> lines = ArticleLines(30);
+    for (InvoiceLine& l : lines) l.desig = longest;
+    InvoiceHeader h;
+    h.mtht = "3000";
+    addInvoice(1, h, lines);
+    TfrmRptFact frm;
+    const ReportPages pages = printInvoice(frm, 1);
+    ASSERT_GE(pages.count(), 2); // 30 rows of four lines do not hold on one page
+    EXPECT_TRUE(TextMisfits(pages).isEmpty()) << TextMisfits(pages).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(TextOverlaps(pages).isEmpty()) << TextOverlaps(pages).join(QLatin1Char('\n')).toStdString();
+    int printed = 0;
+    for (int n = 0; n < pages.count(); ++n) {
+        const Page& p = pages.pages[n];
+        const auto desigs = p.allNamed(QStringLiteral("dbDesig"));
+        printed += int(desigs.size());
+        for (const Item* d : desigs) {
+            EXPECT_EQ(d->text, longest); // whole, at its designed size
+            EXPECT_TRUE(d->wrap);
+            EXPECT_EQ(d->font.pointSizeF(), 8);
+        }
+        // every row above the page's foot (its footer, or the summary on the last page)
+        const Item* foot = n + 1 < pages.count() ? Named(p, "ruleTop") : Named(p, "ruleSummary");
+        ASSERT_TRUE(foot) << n;
+        for (const Item* d : desigs) EXPECT_LE(d->rect.bottom(), foot->rect.top() + 0.01) << n;
+        if (n + 1 < pages.count()) { // the page carries 100 per row it printed
+            EXPECT_EQ(TextOf(p, "exReporter"), FormatAmount(1, Money(100 * printed), 2)) << n;
+        }
+    }
+    EXPECT_EQ(printed, 30);
+    EXPECT_EQ(pages.pages.back().allNamed(QStringLiteral("dbNo")).back()->text, QStringLiteral("30"));
+    EXPECT_TRUE(Named(pages.pages.back(), "vAPayer"));
+    EXPECT_EQ(frm.Pages().allTexts(), pages.allTexts()); // the same pages again
 }
 
 TEST_F(InvoiceDbTest, VatBreakdownSortedWithTheDocumentDiscount) {

@@ -11,6 +11,7 @@
 #include "documents/UFindFact.h"
 #include "platform/Format.h"
 #include "purchasing/RegisterPurchases.h"
+#include "sales/UAddArt.h"
 #include "sales/UQte.h"
 #include "ui/UDBGrid.h"
 #include "documents/DocOpeners.h"
@@ -84,6 +85,41 @@ TEST_F(HaEditor, NewPurchaseTakesTheNextNumberTermModeTheDefaultSupplierAndTheWi
         EXPECT_TRUE(w->btnAddLine->isEnabled()); // ready for its lines
     }
     EXPECT_EQ(count(QStringLiteral("FVFR")), 0); // no payment row before the lines
+}
+
+TEST_F(HaEditor, PlusOnANewPurchaseSavesItsHeaderAsValiderDoesThenOpensThePicker) {
+    auto w = open(-1, 1);
+    EXPECT_FALSE(w->hasDocument());
+    EXPECT_FALSE(w->btnAddLine->isEnabled()); // nothing to add to yet
+    w->btnNewClick();
+    ASSERT_EQ(w->EditState, QStringLiteral("I"));
+    EXPECT_TRUE(w->btnAddLine->isEnabled()); // the first article while the header is typed
+    EXPECT_TRUE(w->btnAddLine_CB->isEnabled());
+    // Refused by the save's question: nothing written, no picker.
+    {
+        MsgBoxScript box({mrNo});
+        ModalScript modal;
+        w->btnAddLine->click();
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrer l'achat ?")});
+        EXPECT_TRUE(modal.shown.isEmpty());
+        EXPECT_EQ(count(QStringLiteral("FENT_H")), 0);
+        EXPECT_EQ(w->EditState, QStringLiteral("I"));
+    }
+    // Accepted: the header is saved, then the picker opens on it.
+    MsgBoxScript box({mrYes});
+    qint64 pickedFor = 0;
+    ModalScript modal({[&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("frmAddArt"));
+        if (auto* p = qobject_cast<TfrmAddArt*>(d)) pickedFor = p->IdFact;
+        return int(QDialog::Rejected);
+    }});
+    w->btnAddLine->click();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrer l'achat ?")});
+    ASSERT_EQ(modal.shown.size(), 1u);
+    EXPECT_EQ(count(QStringLiteral("FENT_H")), 1);
+    EXPECT_EQ(w->EditState, QStringLiteral("B"));
+    EXPECT_GT(w->IdFact, 0);
+    EXPECT_EQ(pickedFor, w->IdFact);
 }
 
 TEST_F(HaEditor, WithoutDefaultSupplierNewOpensTheSupplierPicker) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <QTimer>
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -587,6 +589,64 @@ TEST_F(AddArt, TheRunningTotalAddsTheDocumentsLinesAfterEachLine) {
     setup(w, QStringLiteral("W"), QStringLiteral("FDET_PC"));
     w.Prepare();
     EXPECT_EQ(RunningTotalWindow(), nullptr);
+}
+
+// The fields typed in on the windows shown, other than the running total,
+// that the total covers: "window/field".
+static QStringList FieldsUnderTheTotal() {
+    QStringList out;
+    TfrmTotFact* total = RunningTotalWindow();
+    if (!total || !total->isVisible()) return out;
+    const QRect covered = total->frameGeometry();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == total || !top->isVisible()) continue;
+        for (QWidget* f : top->findChildren<QWidget*>()) {
+            const bool typed =
+                qobject_cast<QLineEdit*>(f) || qobject_cast<QAbstractSpinBox*>(f) || qobject_cast<QComboBox*>(f);
+            if (typed && f->isVisible() && QRect(f->mapToGlobal(QPoint(0, 0)), f->size()).intersects(covered))
+                out << top->objectName() + QLatin1Char('/') + f->objectName();
+        }
+    }
+    return out;
+}
+
+TEST_F(AddArt, TheFirstRunningTotalCoversNoFieldOfThePickerNorOfTheQuantityDialog) {
+    // A purchase's first line, the total never placed before in this dossier:
+    // the picker opens over the document's window, itself modal.
+    QDialog editor;
+    editor.setObjectName(QStringLiteral("frmHA"));
+    editor.setWindowModality(Qt::ApplicationModal);
+    editor.resize(760, 560);
+    editor.show();
+    QApplication::processEvents();
+    TfrmAddArt p(&editor);
+    setup(p, QStringLiteral("H"), QStringLiteral("FDET_H"));
+    p.DocTotal = Money(10);
+    p.setWindowModality(Qt::ApplicationModal);
+    p.show();
+    QApplication::processEvents();
+    TfrmTotFact* total = RunningTotalWindow();
+    ASSERT_NE(total, nullptr);
+    ASSERT_TRUE(total->isVisible());
+    EXPECT_LE(total->width(), 400); // its own small size, not a whole window's
+    EXPECT_LE(total->height(), 150);
+    EXPECT_EQ(FieldsUnderTheTotal(), QStringList());
+    standOn(p, 1);
+    QStringList underWhileTyping;
+    bool shown = false;
+    ModalScript modal({[&](QDialog* d) {
+        d->setWindowModality(Qt::ApplicationModal);
+        d->show();
+        d->activateWindow();
+        QApplication::processEvents();
+        shown = d->isVisible() && qobject_cast<TfrmQte*>(d);
+        underWhileTyping = FieldsUnderTheTotal();
+        d->hide();
+        return int(QDialog::Rejected);
+    }});
+    p.ChooseCurrent();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(underWhileTyping, QStringList());
 }
 
 TEST_F(AddArt, TheSearchSettingsAreReadAtOpeningAndWrittenAtClosing) {

@@ -10,6 +10,7 @@
 #include "sales/RegisterCounter.h"
 #include "sales/UQte.h"
 #include "support/XlsxSheet.h"
+#include <QApplication>
 #include "test_counter_fixture.h"
 #include "ui/MsgBoxDefault.h"
 
@@ -191,6 +192,49 @@ TEST_F(CounterSale, GridShowsTheLineAmountTheTotalsAndPapersCount) {
         EXPECT_EQ(ReadSheet(sheet).at(QStringLiteral("E16")),
                   QLatin1String(c.amount)); // N°, Désignation, Qté, PU, Total
     }
+}
+
+// At the counter's size on a 1366 x 768 screen, each designation reads whole
+// in the grid, the longest its column holds included (on as many lines as it
+// needs).
+TEST_F(CounterSale, TheGridShowsEachDesignationWhole) {
+    const QString longest = QStringLiteral(
+        "HUILE DE TABLE RAFFINEE BIDON 5 LITRES CARTON DE 4 - QUALITE SUPERIEURE POUR FRITURE ET ASSAISONNEMENT - "
+        "CONDITIONNEE EN ALGERIE - A CONSERVER A L'ABRI DE LA LUMIERE ET DE LA CHALEUR - LOT 2026/12 DLC");
+    ASSERT_EQ(longest.size(), 200);
+    addArticle(4, longest, 5, 3, 100, {{QStringLiteral("CODE_B"), QStringLiteral("444")}});
+    addArticle(5, QStringLiteral("LESSIVE EN POUDRE MACHINE AUTOMATIQUE PARFUM LAVANDE SAC 4 KG"), 9, 6, 100,
+               {{QStringLiteral("CODE_B"), QStringLiteral("555")}});
+    open();
+    w->resize(1366, 768);
+    MsgBoxScript box;
+    scan(QStringLiteral("444"));
+    scan(QStringLiteral("555"));
+    scan(QStringLiteral("111"));
+    QApplication::processEvents();
+    QTableView* grid = w->grdFact_V_Cpt;
+    const int col = w->qDet->fieldIndex(QStringLiteral("DESIG"));
+    ASSERT_EQ(w->qDet->rowCount(), 3);
+    QStringList cut;
+    for (int r = 0; r < w->qDet->rowCount(); ++r) {
+        const QModelIndex i = w->qDet->index(r, col);
+        const QString text = i.data().toString().trimmed();
+        const QRect cell = grid->visualRect(i).adjusted(3, 0, -3, 0); // the cell's own margins
+        const QFontMetrics fm = grid->fontMetrics();
+        const QRect need = grid->wordWrap()
+            ? fm.boundingRect(QRect(0, 0, cell.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft, text)
+            : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
+        if (need.width() > cell.width() || need.height() > cell.height())
+            cut << QStringLiteral("%1: needs %2 x %3, has %4 x %5")
+                       .arg(text.left(30))
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(cell.width())
+                       .arg(cell.height());
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    if (const QByteArray shot = qgetenv("NARDEX_TEST_GRAB"); !shot.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(shot));
 }
 
 // A rescan takes the bracket of the new quantity; nested brackets and shared

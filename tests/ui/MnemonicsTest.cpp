@@ -2,6 +2,8 @@
 // the hidden ones, a list's way in takes its letter before the other buttons,
 // and an Alt+letter the window has no command for is never typed into a field.
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -37,6 +39,26 @@ TEST(Mnemonics, ShownButtonsAndTheListsWayInTakeTheirLettersFirst) {
     EXPECT_FALSE(MnemonicLetter(codes->text()).isEmpty());
     EXPECT_NE(MnemonicLetter(codes->text()), QStringLiteral("A"));
     EXPECT_NE(MnemonicLetter(hiddenShow->text()), QStringLiteral("O"));
+}
+
+// A box to tick and a field's caption keep their letters: a button whose
+// caption holds one of them takes another.
+TEST(Mnemonics, TheLettersOfBoxesAndFieldCaptionsStayTheirs) {
+    QDialog d;
+    auto* row = new QHBoxLayout(&d);
+    auto* four = new QCheckBox(QStringLiteral("&Fournisseurs"), &d);
+    row->addWidget(four);
+    auto* field = new QLineEdit(&d);
+    auto* caption = new QLabel(QStringLiteral("&Transférer vers"), &d);
+    caption->setBuddy(field);
+    row->addWidget(caption);
+    row->addWidget(field);
+    QPushButton* transfer = button(&d, row, QStringLiteral("Transférer"));
+    QPushButton* close = button(&d, row, QStringLiteral("&Fermer"));
+    AssignMnemonics(&d);
+    EXPECT_NE(MnemonicLetter(close->text()), QStringLiteral("F")) << close->text().toStdString();
+    EXPECT_FALSE(MnemonicLetter(close->text()).isEmpty());
+    EXPECT_NE(MnemonicLetter(transfer->text()), QStringLiteral("T")) << transfer->text().toStdString();
 }
 
 // Alt+N on a greyed "Nouveau" is no "N" in the field the user was typing in;
