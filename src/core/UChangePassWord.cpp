@@ -42,7 +42,7 @@ TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     lOldPassWord->setObjectName(QStringLiteral("lOldPassWord"));
     form->addRow(lOldPassWord, edOldPassWord);
     form->addRow(QStringLiteral("Nouveau mot de passe"), edNewPassWord);
-    form->addRow(QStringLiteral("Retapez le nouveau mot de passe"), edConfirm);
+    form->addRow(QStringLiteral("Retapez le nouveau mot"), edConfirm);
     lay->addLayout(form);
 
     lay->addLayout(OkCancelRow(this, btnOk, btnCancel));

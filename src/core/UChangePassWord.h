@@ -18,7 +18,7 @@ public:
     QLabel* lOldPassWord = nullptr;
     QLineEdit* edOldPassWord = nullptr; // "Ancien mot de passe"
     QLineEdit* edNewPassWord = nullptr; // "Nouveau mot de passe", masked
-    QLineEdit* edConfirm = nullptr; // "Retapez le nouveau mot de passe", masked
+    QLineEdit* edConfirm = nullptr; // "Retapez le nouveau mot", masked
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
