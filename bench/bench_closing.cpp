@@ -545,13 +545,16 @@ std::map<qint64, QVariant> pointsOf(fb::Connection& next) {
     return out;
 }
 
-// What the points step changed: each customer with his points before and what was added.
+// What the points step changed: each customer, whether he had points before,
+// and what was added (the points before differ from one run to the next, as
+// every run adds).
 Fingerprint pointsAdded(const std::map<qint64, QVariant>& before, const std::map<qint64, QVariant>& after) {
     Fingerprint f;
     for (const auto& [id, v] : after) {
         const auto b = before.find(id);
-        const QVariant old = b == before.end() ? QVariant() : b->second;
-        f.addRow({id, old, v.isNull() ? QVariant() : QVariant(v.toDouble() - (old.isNull() ? 0.0 : old.toDouble()))});
+        const bool hadNone = b == before.end() || b->second.isNull();
+        const Money old = hadNone ? Money() : b->second.value<Money>();
+        f.addRow({id, hadNone, v.isNull() ? QVariant() : QVariant::fromValue(v.value<Money>() - old)});
     }
     return f;
 }
