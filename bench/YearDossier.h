@@ -74,7 +74,7 @@ inline YearSizes hundredth(YearSizes n) {
 }
 
 // Change when the generated rows change: the cached file is then made again.
-constexpr int kYearGeneratorVersion = 6;
+constexpr int kYearGeneratorVersion = 7;
 
 inline QString benchCacheDir() {
     QString dir = qEnvironmentVariable("NARDEX_BENCH_CACHE_DIR");
@@ -269,13 +269,13 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
              {n.tickets,
               // Paid in cash, the sum of its lines (one unit at 50.00 each,
               // tax included), as the till writes a ticket; one in ten
-              // charged to a customer, the others anonymous.
+              // charged to the shop's account customer (1), whose statement
+              // is then a long one, the others anonymous.
               QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MTREMISE, "
-                             "MT_REM) VALUES (:I, IIF(MOD(:I, 10) = 0, MOD(:I / 10, %3) + 1, ''), %1, "
+                             "MT_REM) VALUES (:I, IIF(MOD(:I, 10) = 0, '1', ''), %1, "
                              "TIME '11:00', 0, %2, 0, 0);")
                   .arg(day(n.tickets))
-                  .arg(per(n.ticketLines, n.tickets) * 50)
-                  .arg(n.customers),
+                  .arg(per(n.ticketLines, n.tickets) * 50),
               per(n.ticketLines, n.tickets),
               QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_HA, P_UNIT, TVA, ID_DEPOT) VALUES "
                              "(:I, :N, MOD(:I * 17 + :N, %1) + 1, 1, 5, 50, 19, MOD(:I + :N, %2) + 1);")

@@ -1037,7 +1037,8 @@ int main(int argc, char** argv) {
                                     : mode == AtOnce ? "sorted at once"
                                                      : "sorted settled",
                                 qint64(up.size()), same ? "same" : "DIFFERENT");
-                    sameOrder = sameOrder && same && up.size() > qsizetype(sized(100000, 1000));
+                    // Customer 1 holds the year's charged tickets (one in ten).
+                    sameOrder = sameOrder && same && up.size() > qsizetype(sized(10000, 100));
                 }
                 c.Commit();
             }
