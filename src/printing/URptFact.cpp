@@ -1,10 +1,12 @@
 #include "printing/URptFact.h"
 #include "printing/GrowingText.h"
 #include "printing/PaperStyle.h"
+#include <algorithm>
 #include <stdexcept>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
+#include "documents/RoadCopy.h"
 #include "platform/Format.h"
 #include "ui/UMsgBox.h"
 
@@ -126,7 +128,7 @@ void TfrmRptFact::buildDetail() {
     m_report.carryExpression = [this] {
         // the printed amount of every article line
         if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return Money();
-        return PrintedLineShare(*qDet, DetailTable, m_prices).vatBase;
+        return lineAmount();
     };
 }
 
@@ -217,6 +219,12 @@ void TfrmRptFact::checkTables() const {
             QStringLiteral("Tables de document inconnues : %1 / %2").arg(HeaderTable, DetailTable).toStdString());
 }
 
+Money TfrmRptFact::lineAmount() const {
+    const int row = qDet->recNo();
+    if (m_road && row >= 0 && row < int(m_roadAmounts.size())) return m_roadAmounts[size_t(row)];
+    return PrintedLineShare(*qDet, DetailTable, m_prices).vatBase;
+}
+
 bool TfrmRptFact::DocumentExists() {
     checkTables();
     return DocumentHeaderExists(HeaderTable, IdFact);
@@ -242,6 +250,11 @@ void TfrmRptFact::rptFactBeforePrint() {
     m_vat.clear();
     m_headerLeftText.clear();
     m_prices = HeaderTable == QLatin1String("FENT") ? LinePricesOf(DM()->NARDEX, IdFact) : LinePrices::PreTax;
+    // The road invoice's lines print what its window counts: read in the
+    // order the lines print.
+    m_road = HeaderTable == QLatin1String("FENT_XT");
+    m_roadLines = m_road ? RoadCopyLines(DM()->NARDEX, IdFact) : std::vector<ReRatedLine>();
+    m_roadAmounts = ReRatedLineAmounts(m_roadLines, LineTableTotals(DetailTable));
     const bool ttc = m_prices == LinePrices::TaxInclusive;
     (*bdTitle)[QStringLiteral("cPU")].text = ttc ? QStringLiteral("Px Unit. T.T.C") : QStringLiteral("Px Unit. H.T");
     (*bdTitle)[QStringLiteral("cTotal")].text = ttc ? QStringLiteral("Total T.T.C ") : QStringLiteral("Total H.T ");
@@ -396,8 +409,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             const Money p = qDet->money(QStringLiteral("P_UNIT"));
             const Money r = qDet->money(QStringLiteral("REMISE"));
             // the line's part of the invoice's HT, and its VAT base
-            const LineShare share = PrintedLineShare(*qDet, DetailTable, m_prices);
-            lineAmount = share.vatBase;
+            lineAmount = this->lineAmount();
             m_subTotal += lineAmount;
             rem.text = MoneyText(r);
             m_oilTax += qDet->money(QStringLiteral("TX_HUILE")) * q;
@@ -407,7 +419,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
                 if (size.isZero()) size = Money(1);
                 if (q >= size) colis.text = (q / size).toString() + QLatin1Char('x') + size.toString();
             }
-            if (!(q * p).isZero()) m_vat.add(qDet->money(QStringLiteral("TVA")), share.vatBase, share.vatBase);
+            if (!(q * p).isZero()) m_vat.add(qDet->money(QStringLiteral("TVA")), lineAmount, lineAmount);
             ++m_lineCounter;
             no.text = QString::number(m_lineCounter);
             if (wc.PrintIntegerQty)
@@ -502,25 +514,49 @@ void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
     row("lTimbre", "vTimbre", T - 25);
     s[QStringLiteral("shpTotal")].rect.moveTop(T - 5);
     row("lAPayer", "vAPayer", T);
-    if (m_vat.tooManyRates())
-        ErrorBox(QStringLiteral(
-            "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLa récap. de la TVA ne devrait pas être correcte."));
-    VatTable vat = m_vat;
-    vat.finish(qEnt->money(QStringLiteral("REMISE")), m_prices);
-    for (int r = 0; r < 5; ++r) {
-        const auto& slot = vat.slots()[r];
-        const Money values[3] = {slot.base, slot.rate, slot.vat};
-        for (int i = 0; i < 3; ++i) {
-            s[QStringLiteral("shpVat%1_%2").arg(r + 1).arg(i)].visible = slot.used();
-            Element& v = s[QStringLiteral("vVat%1_%2").arg(r + 1).arg(i)];
-            v.visible = slot.used();
-            v.text = slot.used() ? MoneyText(values[i]) : QString();
-        }
-    }
+    printVatRows(s);
     // Weight
     const bool weight = !m_weight.isZero();
     for (const char* n : {"shpPoids", "lPoids", "vPoids"}) s[QString::fromLatin1(n)].visible = weight;
     s[QStringLiteral("vPoids")].text = MoneyText(m_weight) + QStringLiteral("KG");
+}
+
+// The VAT breakdown: the slots sorted by rate, each base less the header's
+// discount and its VAT taken again on it. The road invoice's are its window's:
+// the rates of the copy, each on the net pre-tax amount it carries.
+void TfrmRptFact::printVatRows(Band& s) {
+    std::vector<VatSlot> rows;
+    bool tooMany = m_vat.tooManyRates();
+    if (m_road) {
+        TotalsInput in;
+        in.discount = qEnt->money(QStringLiteral("REMISE"));
+        in.discountAsAmount = WC().GlobalDiscountAsAmount;
+        in.paymentMode = int(qEnt->integer(QStringLiteral("MP")));
+        in.stamp = WC().Stamp();
+        const DocTotalsValue t = ReRatedTotals(m_roadLines, in);
+        rows.assign(t.slots.begin(), t.slots.begin() + t.slotCount);
+        std::stable_sort(rows.begin(), rows.end(), [](const VatSlot& a, const VatSlot& b) { return a.rate < b.rate; });
+        tooMany = t.vatOverflow;
+    } else {
+        VatTable vat = m_vat;
+        vat.finish(qEnt->money(QStringLiteral("REMISE")), m_prices);
+        for (const auto& slot : vat.slots())
+            if (slot.used()) rows.push_back(VatSlot{slot.rate, slot.base, slot.vat});
+    }
+    if (tooMany)
+        ErrorBox(QStringLiteral(
+            "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLa récap. de la TVA ne devrait pas être correcte."));
+    for (int r = 0; r < 5; ++r) {
+        const bool used = r < int(rows.size());
+        const Money values[3] = {used ? rows[size_t(r)].base : Money(), used ? rows[size_t(r)].rate : Money(),
+                                 used ? rows[size_t(r)].vat : Money()};
+        for (int i = 0; i < 3; ++i) {
+            s[QStringLiteral("shpVat%1_%2").arg(r + 1).arg(i)].visible = used;
+            Element& v = s[QStringLiteral("vVat%1_%2").arg(r + 1).arg(i)];
+            v.visible = used;
+            v.text = used ? MoneyText(values[i]) : QString();
+        }
+    }
 }
 
 void TfrmRptFact::clipFrameAtSummary(ReportPages& pages) {

@@ -4,6 +4,8 @@
 // amount in words.
 #include <QImage>
 #include <memory>
+#include <vector>
+#include "documents/DocTotals.h"
 #include "printing/DocBlocks.h"
 #include "printing/QueryRows.h"
 #include "printing/RptLayout.h"
@@ -46,6 +48,9 @@ private:
     void clipFrameAtSummary(report::ReportPages& pages);
     void sizeRules(double height);
     void checkTables() const;
+    // What the current article line prints as its amount.
+    Money lineAmount() const;
+    void printVatRows(report::Band& s);
 
     std::unique_ptr<QueryRows> qEnt;
     std::unique_ptr<QueryRows> qDet;
@@ -59,6 +64,11 @@ private:
     // The prices the lines hold (a counter sale's are tax-inclusive: the lines
     // print their tax-inclusive amounts, the VAT table the rule's split).
     LinePrices m_prices = LinePrices::PreTax;
+    // The road invoice's copy (FENT_XT): its lines as its window counts them,
+    // and the amount each prints, so that they add up to the copy's totals.
+    bool m_road = false;
+    std::vector<ReRatedLine> m_roadLines;
+    std::vector<Money> m_roadAmounts;
     Money m_oilTax;
     Money m_subTotal; // the printed line amounts since the last sub-total line
     Money m_weight;

@@ -27,6 +27,7 @@
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
+#include "documents/RoadCopy.h"
 #include "documents/SalesLine.h"
 #include "sales/UAddArt.h"
 #include "sales/UInsertLib.h"
@@ -62,9 +63,6 @@ void paintEnabled(QWidget* w, bool on) {
 QString extraMoney(Money m) { return FormatCurrency(m); }
 
 Money extraMoneyOf(const QVariant& v) { return v.canConvert<Money>() ? v.value<Money>() : Money(0); }
-
-// The pre-tax unit price the copy shows for a tax-inclusive one sold at `rate`.
-Money preTaxUnitPrice(Money sold, Money rate) { return AmountsOfBase(LinePrices::TaxInclusive, sold, rate).ht; }
 
 } // namespace
 
@@ -380,7 +378,7 @@ void TfrmFact_Extra::copyInvoice() {
         for (lines.Open(); !lines.Eof(); lines.Next()) {
             const Money sold = lines.FieldByIndex(1).AsDecimal();
             price.ParamByName(QStringLiteral("P_UNIT"))
-                .AsDecimal(preTaxUnitPrice(sold, lines.FieldByIndex(2).AsDecimal()));
+                .AsDecimal(RoadPreTaxUnitPrice(sold, lines.FieldByIndex(2).AsDecimal()));
             price.ParamByName(QStringLiteral("PU_TTC")).AsDecimal(sold);
             price.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
             price.ParamByName(QStringLiteral("NUM")).AsInteger(lines.FieldByIndex(0).AsInteger());
@@ -442,32 +440,7 @@ void TfrmFact_Extra::openLines() {
     m->open();
 }
 
-std::vector<ReRatedLine> TfrmFact_Extra::workLines() const {
-    // Every line of the copy at its rate there, counted as its invoice counts
-    // it: at the rate it held in the invoice (a line added here: its own), and
-    // a counter sale's line at its price as sold while the pre-tax price shown
-    // is still the one taken from it.
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE, TVA_FACT, PU_TTC "
-                               "FROM FDET_XT WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    std::vector<ReRatedLine> lines;
-    for (q.Open(); !q.Eof(); q.Next()) {
-        ReRatedLine l;
-        l.rate = q.FieldByIndex(3).AsDecimal();
-        const Money own = q.FieldByIndex(5).IsNull() ? l.rate : q.FieldByIndex(5).AsDecimal();
-        Money price = q.FieldByIndex(1).AsDecimal();
-        if (!q.FieldByIndex(6).IsNull()) {
-            const Money sold = q.FieldByIndex(6).AsDecimal();
-            l.taxInclusive = preTaxUnitPrice(sold, own) == price;
-            if (l.taxInclusive) price = sold;
-        }
-        l.line = TotalsLine{q.FieldByIndex(0).AsDecimal(), price, q.FieldByIndex(2).AsDecimal(), own,
-                            q.FieldByIndex(4).AsDecimal()};
-        lines.push_back(l);
-    }
-    return lines;
-}
+std::vector<ReRatedLine> TfrmFact_Extra::workLines() const { return RoadCopyLines(DM()->NARDEX, IdFact); }
 
 void TfrmFact_Extra::loadCopy() {
     fb::Query q(DM()->NARDEX,
@@ -523,8 +496,9 @@ void TfrmFact_Extra::ApplyPaymentMode() {
 
 void TfrmFact_Extra::ComputeTotals() {
     TotalsInput in;
-    // The document discount is the copy's as loaded (the header's REMISE is
-    // written 0 by "Valider", the discount amount stays the invoice's).
+    // The document discount is the copy's as loaded; "Valider" writes it back
+    // with the amounts it gives, so that the paper takes it off each rate as
+    // these totals do.
     in.discount = m_loadedDiscount;
     in.discountAsAmount = WC().GlobalDiscountAsAmount;
     in.paymentMode = cmbMP->currentIndex();
@@ -622,7 +596,7 @@ bool TfrmFact_Extra::validate(bool linesRated) {
                 {"NOFACT1", QString()},
                 {"DFACT", date},
                 {"HFACT", WholeSeconds(QTime::currentTime())},
-                {"REMISE", Money(0)},
+                {"REMISE", m_loadedDiscount},
                 {"ID_CLIENT", edCdClient->text().trimmed().toLongLong()},
                 {"ID_CHAUF", -1},
                 {"MP", mp},

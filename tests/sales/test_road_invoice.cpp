@@ -2,12 +2,15 @@
 // tables, forced to one VAT rate, re-priced and edited, validated with its
 // checks, and never touching the invoice, its stock or its payment row.
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include "core/USchemaUpgrade.h"
 #include "fb/Connection.h"
 #include "masterdata/UListClient.h"
 #include "platform/Format.h"
+#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
 #include "sales/UFact_Extra.h"
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
@@ -68,10 +71,11 @@ TEST_F(RoadInvoice, OpeningCopiesAtNineteenPercentAndWritesTheTotals) {
     auto w = open();
     ASSERT_TRUE(w->Loaded);
     EXPECT_EQ(lines(), QStringLiteral("1:100.00:19.00,2:100.00:19.00,3:100.00:19.00"));
-    // 300 gross, 10 % discount per rate, VAT 19 % of 270; "Terme": no stamp duty.
+    // 300 gross, 10 % discount per rate, VAT 19 % of 270; "Terme": no stamp
+    // duty. The discount rate stays with the amounts it gave.
     EXPECT_EQ(work(QStringLiteral("SELECT MTHT || '|' || MTREMISE || '|' || MTTVA || '|' || REMISE || '|' || "
                                   "MTTMB FROM FENT_XT")),
-              QStringLiteral("300.00|30.00|51.30|0.00|0.00"));
+              QStringLiteral("300.00|30.00|51.30|10.00|0.00"));
     EXPECT_EQ(w->lblTotAPayer->text(), FormatCurrency(Money::fromString(QStringLiteral("321.30"))));
     EXPECT_FALSE(w->btnOk->isEnabled());
     EXPECT_EQ(invoiceState(), invoiceBefore);
@@ -141,6 +145,98 @@ TEST_F(RoadInvoice, ACounterSaleOfSeveralRatesKeepsItsPreTaxAmount) {
     w->RepriceLines(1);
     EXPECT_EQ(lines(), QStringLiteral("1:110.00:19.00,2:110.00:19.00"));
     EXPECT_EQ(w->Totals.netHT(), Money(495));
+}
+
+// What the road invoice's "Imprimer" prints: the amounts of its article
+// lines, its H.T (net of the discount when one prints), its T.V.A and its VAT
+// breakdown, one "base/rate/VAT" row per rate.
+struct RoadPaper {
+    std::vector<Money> lines;
+    Money ht, tva;
+    QStringList vat;
+    Money linesTotal() const {
+        Money t;
+        for (const Money& m : lines) t += m;
+        return t;
+    }
+};
+
+RoadPaper printRoadInvoice(TfrmFact_Extra& w) {
+    std::vector<report::ReportPages> printed;
+    SetLayoutRunner([&](TRptLayout& l, QWidget*) { printed.push_back(l.Pages()); });
+    QTest::mouseClick(w.btnPrint, Qt::LeftButton);
+    SetLayoutRunner(nullptr);
+    RoadPaper paper;
+    if (printed.size() != 1) return paper;
+    auto money = [](const report::Item* i) {
+        return i ? Money::fromString(QString(i->text).remove(QLatin1Char(' '))) : Money(-1);
+    };
+    for (const report::Page& p : printed.front().pages) {
+        for (const report::Item* i : p.allNamed(QStringLiteral("dbTotal"))) paper.lines.push_back(money(i));
+        if (const report::Item* net = p.findNamed(QStringLiteral("vNet")))
+            paper.ht = money(net);
+        else if (const report::Item* ht = p.findNamed(QStringLiteral("vHT")))
+            paper.ht = money(ht);
+        if (const report::Item* tva = p.findNamed(QStringLiteral("vTVA"))) paper.tva = money(tva);
+        for (int r = 1; r <= 5; ++r) {
+            const report::Item* base = p.findNamed(QStringLiteral("vVat%1_0").arg(r));
+            if (!base) continue;
+            paper.vat << base->text + QLatin1Char('/') + p.findNamed(QStringLiteral("vVat%1_1").arg(r))->text +
+                    QLatin1Char('/') + p.findNamed(QStringLiteral("vVat%1_2").arg(r))->text;
+        }
+    }
+    return paper;
+}
+
+// The paper of a counter sale's copy agrees with the copy. The sale holds
+// 3 x 10.00 and 1 x 5.00 less 10 % at 19 % (34.50 paid: 29.00 pre-tax once
+// the VAT of the rate is taken out) and 1.5 x 7.77 at 9 % (11.65: 10.69), and
+// a header discount of 5 % that its tax-inclusive lines do not take. Each
+// line prints its part of its rate's pre-tax amount (25.22, 3.78, 10.69: the
+// per-unit pre-tax prices 8.41 and 4.21 made 25.23 + 3.78 + 10.69 = 39.70),
+// and the breakdown holds the copy's one rate on the 39.69 carried.
+TEST_F(RoadInvoice, ACounterSaleCopyPrintsLinesAndVatThatAddUpToItsTotals) {
+    MsgBoxScript boxes;
+    addInvoice(50, QStringLiteral("000050"), today(), 1, 2);
+    exec(
+        QStringLiteral("UPDATE FENT SET PRIX_TTC=1, REMISE=5, MTHT=40.19, MTTVA=6.46, MTREMISE=0.50 "
+                       "WHERE ID_FACT=50"));
+    addLine(QStringLiteral("FDET"), 50, 1, "3", "10.00", "19");
+    addLine(QStringLiteral("FDET"), 50, 2, "1", "5.00", "19", "10");
+    addLine(QStringLiteral("FDET"), 50, 3, "1.5", "7.77", "9");
+    auto w = open(50);
+    ASSERT_TRUE(w->Loaded);
+    ASSERT_EQ(w->Totals.netHT(), Money::fromString(QStringLiteral("39.69")));
+    RoadPaper paper = printRoadInvoice(*w);
+    EXPECT_EQ(paper.lines,
+              (std::vector<Money>{Money::fromString(QStringLiteral("25.22")), Money::fromString(QStringLiteral("3.78")),
+                                  Money::fromString(QStringLiteral("10.69"))}));
+    EXPECT_EQ(paper.ht, Money::fromString(QStringLiteral("39.69")));
+    EXPECT_EQ(paper.linesTotal(), paper.ht);
+    // 19 % of 39.69: 7.54
+    EXPECT_EQ(paper.tva, Money::fromString(QStringLiteral("7.54")));
+    EXPECT_EQ(paper.vat, QStringList{QStringLiteral("39.69/19.00/7.54")});
+    // Another rate for every line: the same lines, the breakdown at that rate.
+    w->edTVA->setText(QStringLiteral("9"));
+    ASSERT_TRUE(w->btnOkClick());
+    paper = printRoadInvoice(*w);
+    EXPECT_EQ(paper.linesTotal(), Money::fromString(QStringLiteral("39.69")));
+    EXPECT_EQ(paper.tva, Money::fromString(QStringLiteral("3.57")));
+    EXPECT_EQ(paper.vat, QStringList{QStringLiteral("39.69/9.00/3.57")});
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+// The breakdown of a copy with a header discount takes the discount off each
+// rate as the copy's totals do: 300.00 less 10 %, 19 % of 270.00.
+TEST_F(RoadInvoice, TheVatBreakdownTakesTheCopysHeaderDiscount) {
+    MsgBoxScript boxes;
+    auto w = open();
+    ASSERT_TRUE(w->Loaded);
+    const RoadPaper paper = printRoadInvoice(*w);
+    EXPECT_EQ(paper.lines.size(), 3u);
+    EXPECT_EQ(paper.ht, Money(270));
+    EXPECT_EQ(paper.tva, Money::fromString(QStringLiteral("51.30")));
+    EXPECT_EQ(paper.vat, QStringList{QStringLiteral("270.00/19.00/51.30")});
 }
 
 TEST_F(RoadInvoice, ValidatingAnotherRateRatesEveryLine) {

@@ -427,6 +427,29 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {
                 v.same(QStringLiteral("paper.road_pre_tax"), doc + QStringLiteral(" on the road invoice"),
                        QStringLiteral("header's net HT"), net, QStringLiteral("road invoice's net HT"),
                        road.Totals.netHT());
+                // Its paper, as "Imprimer" prints it: the lines add up to the
+                // printed net H.T (a document discount is not spread over the
+                // lines), and the VAT breakdown to the printed H.T and T.V.A.
+                TfrmRptFact paper;
+                paper.IdFact = d.id;
+                paper.HeaderTable = QStringLiteral("FENT_XT");
+                paper.DetailTable = QStringLiteral("FDET_XT");
+                const report::ReportPages pages = paper.Pages();
+                const QString what = doc + QStringLiteral(" on the road invoice's paper");
+                const QString printedNet = lastText(pages, "vNet");
+                const Money netHT = printedMoney(printedNet.isEmpty() ? lastText(pages, "vHT") : printedNet);
+                if (d.counter || headerDiscount.isZero())
+                    v.same(QStringLiteral("paper.road_lines"), what, QStringLiteral("printed H.T"), netHT,
+                           QStringLiteral("printed lines"), sumOf(pages, "dbTotal"));
+                Money bases, vat;
+                for (int r = 1; r <= 5; ++r) {
+                    bases += printedMoney(lastText(pages, QStringLiteral("vVat%1_0").arg(r).toLatin1().constData()));
+                    vat += printedMoney(lastText(pages, QStringLiteral("vVat%1_2").arg(r).toLatin1().constData()));
+                }
+                v.same(QStringLiteral("paper.road_vat"), what, QStringLiteral("printed H.T"), netHT,
+                       QStringLiteral("VAT breakdown's bases"), bases);
+                v.same(QStringLiteral("paper.road_vat"), what, QStringLiteral("printed T.V.A"),
+                       printedMoney(lastText(pages, "vTVA")), QStringLiteral("VAT breakdown's amounts"), vat);
             } else {
                 v.missing(QStringLiteral("paper.road_pre_tax"), doc, QStringLiteral("the road invoice"));
             }

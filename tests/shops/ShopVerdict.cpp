@@ -30,6 +30,8 @@ const QStringList& Verdict::AllInvariants() {
         // papers
         QStringLiteral("paper.to_pay"), // a paper's total to pay = the header's
         QStringLiteral("paper.road_pre_tax"), // the road invoice's pre-tax amount = the header's
+        QStringLiteral("paper.road_lines"), // the road invoice's printed lines add up to its printed net H.T
+        QStringLiteral("paper.road_vat"), // its VAT breakdown adds up to its printed net H.T and T.V.A
         QStringLiteral("paper.lines"), // a paper's lines add up to the header's net amount
         // parties
         QStringLiteral("party.statement_closing"), // the statement's closing = the balance service
