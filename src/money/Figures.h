@@ -147,7 +147,7 @@ Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money 
 // per customer (tickets name their customer as text), the bonuses per
 // customer, then the same steps on the engine's 64-bit integers in units of
 // 0.0001 (quotient and product to the nearest, away from zero; the points cut
-// toward zero). Parameters CA_POINT and VAL_POINT: the settings' raw values
+// toward zero). Rows whose points do not change are left alone. Parameters CA_POINT and VAL_POINT: the settings' raw values
 // (Money::raw), not zero.
 QString AllLoyaltyPointsSql();
 
