@@ -754,50 +754,16 @@ bool RecalcAllLoyaltyPoints(QWidget* parent) {
                mtInformation, mbOK);
         return false;
     }
-    // The loyal turnover of every ticket, read once and added up per customer
-    // ticket by ticket (each to four decimals). An article whose NOT_FIDEL is
-    // empty does not count.
-    std::map<QString, Money> turnover;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT E.ID_CLIENT, SUM(L.QTE * L.P_UNIT) AS TOT_CA FROM FDET_CS L "
-                                   "JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
-                                   "WHERE L.ID_ART IN (SELECT ID_ART FROM FART WHERE NOT_FIDEL=0) "
-                                   "GROUP BY E.ID_CLIENT, L.ID_FACT"));
-        for (q.Open(); !q.Eof(); q.Next())
-            turnover[q.FieldByIndex(0).AsString().trimmed()] += q.FieldByIndex(1).AsDecimal();
-    }
-    std::map<qint64, Money> bonuses;
-    {
-        fb::Query q(c, QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) FROM T_BONUS GROUP BY ID_CLIENT"));
-        for (q.Open(); !q.Eof(); q.Next()) bonuses[q.FieldByIndex(0).AsInteger()] = q.FieldByIndex(1).AsDecimal();
-    }
-    return DM()->WriteStep([&] {
-        // The new figures go to the engine in blocks of statements (ids and
-        // amounts are numbers computed here, never typed text).
-        QStringList pending;
-        auto flush = [&] {
-            if (pending.isEmpty()) return;
-            c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + pending.join(QLatin1Char(' ')) +
-                               QStringLiteral(" END"));
-            pending.clear();
-        };
-        fb::Query q(c, QStringLiteral("SELECT ID_CLIENT, OLD_NB_POINT FROM FCL ORDER BY NOM"));
-        int done = 0;
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const qint64 id = q.FieldByIndex(0).AsInteger();
-            const auto ca = turnover.find(QString::number(id));
-            const auto bonus = bonuses.find(id);
-            const Money points = LoyaltyPoints(ca == turnover.end() ? Money() : ca->second,
-                                               bonus == bonuses.end() ? Money() : bonus->second, caPoint, valPoint,
-                                               q.FieldByIndex(1).AsDecimal());
-            pending << QStringLiteral("UPDATE FCL SET NB_POINT=%1 WHERE ID_CLIENT=%2;").arg(points.toString(2)).arg(id);
-            if (pending.size() == 100) flush(); // the engine takes at most 255 table contexts in a statement
-            infos->pBar->setValue(++done);
-            if (done % 50 == 0) QApplication::processEvents();
-        }
-        flush();
+    // Every customer's points in one statement: a shop with thousands of
+    // customers waits for one write, not one per customer.
+    const bool written = DM()->WriteStep([&] {
+        fb::Query q(c, AllLoyaltyPointsSql());
+        q.ParamByName(QStringLiteral("CA_POINT")).AsInteger(caPoint.raw());
+        q.ParamByName(QStringLiteral("VAL_POINT")).AsInteger(valPoint.raw());
+        q.ExecSQL();
     });
+    infos->pBar->setValue(infos->pBar->maximum());
+    return written;
 }
 
 void TfrmClient::reject() {

@@ -425,6 +425,41 @@ Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money 
     return points + oldPoints;
 }
 
+QString AllLoyaltyPointsSql() {
+    // n / d to the nearest integer, halves away from zero (Money's rounding);
+    // the engine's integer quotient is cut toward zero.
+    const auto nearest = [](const QString& n, const QString& d) {
+        return QStringLiteral("(SIGN(%1) * SIGN(%2) * ((2 * ABS(%1) + ABS(%2)) / (2 * ABS(%2))))").arg(n, d);
+    };
+    const QString caPoint = QStringLiteral("CAST(:CA_POINT AS BIGINT)");
+    const QString valPoint = QStringLiteral("CAST(:VAL_POINT AS BIGINT)");
+    // Customers' ids as the tickets write them; every customer appears once,
+    // with or without tickets and bonuses.
+    const QString perCustomer = QStringLiteral(
+        "SELECT MAX(K.CID) AS CID, CAST(SUM(K.CA) * 10000 AS BIGINT) AS CA, "
+        "CAST(SUM(K.BONUS) * 10000 AS BIGINT) AS BONUS FROM ("
+        "SELECT CAST(ID_CLIENT AS VARCHAR(20)) AS KEY_ID, ID_CLIENT AS CID, CAST(0 AS NUMERIC(18,4)) AS CA, "
+        "CAST(0 AS NUMERIC(18,4)) AS BONUS FROM FCL "
+        "UNION ALL SELECT CAST(TRIM(E.ID_CLIENT) AS VARCHAR(20)), NULL, T.CA, 0 FROM ("
+        "SELECT L.ID_FACT, CAST(TRUNC(SUM(L.QTE * L.P_UNIT), 4) AS NUMERIC(18,4)) AS CA FROM FDET_CS L "
+        "WHERE L.ID_ART IN (SELECT ID_ART FROM FART WHERE NOT_FIDEL=0) GROUP BY L.ID_FACT) T "
+        "JOIN FENT_CS E ON E.ID_FACT = T.ID_FACT "
+        "UNION ALL SELECT CAST(ID_CLIENT AS VARCHAR(20)), NULL, 0, SUM(MONTANT) FROM T_BONUS GROUP BY ID_CLIENT"
+        ") K GROUP BY K.KEY_ID");
+    // The bonuses' turnover: BONUS / VAL_POINT, then x CA_POINT.
+    const QString spent =
+        nearest(nearest(QStringLiteral("COALESCE(S.BONUS, 0) * 10000"), valPoint) + QStringLiteral(" * ") + caPoint,
+                QStringLiteral("10000"));
+    // (CA - spent) / CA_POINT in hundredths of a point, cut toward zero.
+    const QString hundredths = QStringLiteral("((COALESCE(S.CA, 0) - %1) * 100 / %2)").arg(spent, caPoint);
+    const QString points = QStringLiteral("(IIF(%1 > 0, %1, 0) * 0.01 + COALESCE(C.OLD_NB_POINT, 0))").arg(hundredths);
+    // A customer whose points stay as they are keeps his row as it is.
+    return QStringLiteral(
+               "MERGE INTO FCL C USING (%1) S ON C.ID_CLIENT = S.CID "
+               "WHEN MATCHED AND C.NB_POINT IS DISTINCT FROM %2 THEN UPDATE SET NB_POINT = %2")
+        .arg(perCustomer, points);
+}
+
 qint64 LinePacks(Money qty, Money cond, bool usePack) {
     if (!usePack) return qty.integerPart();
     if (cond <= Money()) return 0;

@@ -142,6 +142,15 @@ private:
 // carried-over points are added. 0 when either setting is 0.
 Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money oldPoints);
 
+// One statement that writes every customer's NB_POINT by LoyaltyPoints' own
+// arithmetic: each ticket's loyal turnover cut to four decimals and added up
+// per customer (tickets name their customer as text), the bonuses per
+// customer, then the same steps on the engine's 64-bit integers in units of
+// 0.0001 (quotient and product to the nearest, away from zero; the points cut
+// toward zero). Rows whose points do not change are left alone. Parameters CA_POINT and VAL_POINT: the settings' raw values
+// (Money::raw), not zero.
+QString AllLoyaltyPointsSql();
+
 // Returnable packaging goes by whole packs. A document line of an article
 // that brings packaging gives, when quantities go by pack (T_PARAMS.USE_PACK:
 // the line holds units, COND of them to a pack), the whole packs its units
