@@ -17,6 +17,7 @@
 #include "support/Rows.h"
 #include "support/TestEnv.h"
 
+#include "support/EditorSession.h"
 #include "support/Printers.h"
 
 namespace partytest {
@@ -26,16 +27,8 @@ protected:
     void SetUp() override {
         DossierDbTest::SetUp();
         m_saved = WC();
+        UseManagerSession(testHome());
         WorkingContext& wc = WC();
-        wc.AppDir = testHome();
-        wc.DossierSettingsDir = testHome() + QStringLiteral("D01/");
-        QDir().mkpath(wc.DossierSettingsDir);
-        wc.IsSupervisor = false;
-        wc.IsAdministrator = true;
-        wc.CurrentUserId = 1;
-        wc.CurrentUserName = QStringLiteral("MANAGER");
-        wc.SessionDayOffset = 0;
-        wc.WorkstationDayOffset = 0;
         wc.OptTarvo = false;
         wc.DefaultClientId = -1;
         wc.DefaultSupplierId = -1;

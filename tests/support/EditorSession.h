@@ -10,18 +10,25 @@
 #include <QString>
 #include "core/WorkingContext.h"
 
-inline void UseEditorSession(const QString& home, int year, bool multiDepot) {
+// MANAGER's session in the program folder `home` (dossier folder D01/), an
+// administrator who is no supervisor, no day offset.
+inline void UseManagerSession(const QString& home) {
     WorkingContext& wc = WC();
     wc.AppDir = home;
     wc.DossierSettingsDir = home + QStringLiteral("D01/");
     QDir().mkpath(wc.DossierSettingsDir);
-    QFile::remove(wc.DossierSettingsDir + QStringLiteral("NARDEX.INI"));
     wc.IsSupervisor = false;
     wc.IsAdministrator = true;
     wc.CurrentUserId = 1;
     wc.CurrentUserName = QStringLiteral("MANAGER");
     wc.SessionDayOffset = 0;
     wc.WorkstationDayOffset = 0;
+}
+
+inline void UseEditorSession(const QString& home, int year, bool multiDepot) {
+    UseManagerSession(home);
+    WorkingContext& wc = WC();
+    QFile::remove(wc.DossierSettingsDir + QStringLiteral("NARDEX.INI"));
     wc.ExerciseYear = year;
     wc.UsePack = false;
     wc.MultiDepot = multiDepot;
