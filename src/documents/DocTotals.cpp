@@ -121,6 +121,28 @@ void addShare(TotalsSums& sums, const TotalsStrategy& s, const TotalsLine& l, in
     if (--rate->lines == 0) sums.rates.erase(rate);
 }
 
+// A rate takes the next slot, past the fifth an extra slot when every rate is
+// kept; otherwise it is left out and the overflow told (false).
+bool takeSlot(DocTotalsValue& t, const VatSlot& v, bool everyRate) {
+    if (t.slotCount < DocTotalsValue::MaxSlots)
+        t.slots[t.slotCount++] = v;
+    else if (everyRate)
+        t.extraSlots.push_back(v);
+    else {
+        t.vatOverflow = true;
+        return false;
+    }
+    return true;
+}
+
+// The stamp duty of a document paid in cash, on its totals.
+void takeStampDuty(DocTotalsValue& t, const TotalsStrategy& s, const TotalsInput& in) {
+    if (!s.stampDuty || in.paymentMode != 0) return;
+    const StampResult r = StampDuty(in.stamp, DocAmounts{t.amountHT, t.amountTVA, t.discount});
+    t.stampDuty = r.amount;
+    t.stampError = r.error;
+}
+
 // The totals from the lines' sums: the rates take the slots in the order of
 // their first lines (past the fifth: the extra slots, or left out and the
 // overflow told), each rate's VAT is taken once on its whole base after the
@@ -132,14 +154,7 @@ DocTotalsValue settle(const TotalsSums& sums, const TotalsStrategy& s, const Tot
     order.reserve(sums.rates.size());
     for (const TotalsSums::Rate& r : sums.rates) order.push_back(&r);
     std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->firstRow < b->firstRow; });
-    for (const TotalsSums::Rate* r : order) {
-        if (t.slotCount < DocTotalsValue::MaxSlots)
-            t.slots[t.slotCount++] = VatSlot{r->rate, r->base, Money()};
-        else if (s.everyRate)
-            t.extraSlots.push_back(VatSlot{r->rate, r->base, Money()});
-        else
-            t.vatOverflow = true;
-    }
+    for (const TotalsSums::Rate* r : order) takeSlot(t, VatSlot{r->rate, r->base, Money()}, s.everyRate);
     const LinePrices prices = s.pricesIncludeTax ? LinePrices::TaxInclusive : LinePrices::PreTax;
     t.discount = sums.discount;
     t.oilTax = sums.oilTax;
@@ -156,11 +171,7 @@ DocTotalsValue settle(const TotalsSums& sums, const TotalsStrategy& s, const Tot
     // With tax-inclusive prices each line's amount is what the customer pays
     // for it: the HT is what remains of their sum once the VAT is taken.
     t.amountHT = s.pricesIncludeTax ? sums.ht - t.amountTVA : sums.ht;
-    if (s.stampDuty && in.paymentMode == 0) {
-        const StampResult r = StampDuty(in.stamp, DocAmounts{t.amountHT, t.amountTVA, t.discount});
-        t.stampDuty = r.amount;
-        t.stampError = r.error;
-    }
+    takeStampDuty(t, s, in);
     return t;
 }
 
@@ -206,22 +217,10 @@ DocTotalsValue ReRatedTotals(const std::vector<ReRatedLine>& lines, const Totals
     }
     for (VatSlot& r : rates) {
         r.vat = VatOfBase(LinePrices::PreTax, r.base, r.rate);
-        if (t.slotCount < DocTotalsValue::MaxSlots) {
-            t.slots[t.slotCount++] = r;
-        } else if (header.strategy.everyRate) {
-            t.extraSlots.push_back(r);
-        } else {
-            t.vatOverflow = true;
-            continue;
-        }
-        t.amountTVA += r.vat;
+        if (takeSlot(t, r, header.strategy.everyRate)) t.amountTVA += r.vat;
     }
     if (amountDiscount) t.discount += header.discount;
-    if (header.strategy.stampDuty && header.paymentMode == 0) {
-        const StampResult r = StampDuty(header.stamp, DocAmounts{t.amountHT, t.amountTVA, t.discount});
-        t.stampDuty = r.amount;
-        t.stampError = r.error;
-    }
+    takeStampDuty(t, header.strategy, header);
     return t;
 }
 
