@@ -76,6 +76,47 @@ QPen penOf(const Item& i) {
     pen.setStyle(i.penStyle);
     return pen;
 }
+// A text item, laid out at the scale it was measured at (the painter scaled
+// down around it), so that it takes on paper the width it measured. A wrapped
+// text is painted line by line where it was measured to break: left to wrap
+// itself, a line that measured just within the box and came out a hair wider
+// would push the text a line further than its box holds, over whatever stands
+// under it.
+void paintText(const Item& i, QPainter& p) {
+    constexpr double s = TextMeasureScale;
+    p.save();
+    p.translate(i.rect.topLeft());
+    p.scale(1 / s, 1 / s);
+    QFont font = deviceFont(i.font, p);
+    font.setPointSizeF(font.pointSizeF() * s);
+    p.setFont(font);
+    p.setPen(i.color);
+    const QRectF box(0, 0, i.rect.width() * s, i.rect.height() * s);
+    if (!i.wrap) {
+        p.drawText(box, int(i.align), i.text);
+        p.restore();
+        return;
+    }
+    const QStringList lines = ReportWrappedLines(i.font, i.text, i.rect.width());
+    const double lineHeight = ReportLineHeight(i.font) * s;
+    const double height = lineHeight * double(lines.size());
+    double top = 0;
+    if (i.align & Qt::AlignBottom)
+        top = box.bottom() - height;
+    else if (i.align & Qt::AlignVCenter)
+        top = box.center().y() - height / 2;
+    const int across = int(i.align & Qt::AlignHorizontal_Mask);
+    // what the box cannot hold is cut at its edge, as a text drawn whole is
+    if (height > box.height() + 0.5 * s) p.setClipRect(box, Qt::IntersectClip);
+    for (int n = 0; n < lines.size(); ++n) {
+        // a line keeps the blank it broke after: not counted when it is placed
+        QStringView line(lines[n]);
+        while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+        p.drawText(QRectF(0, top + lineHeight * n, box.width(), lineHeight), across | Qt::AlignTop | Qt::TextDontClip,
+                   line.toString());
+    }
+    p.restore();
+}
 } // namespace
 
 void PaintPage(const Page& page, QPainter& p) {
@@ -85,12 +126,7 @@ void PaintPage(const Page& page, QPainter& p) {
     for (const Item& i : page.items) {
         switch (i.kind) {
         case ItemKind::Text: {
-            p.setFont(deviceFont(i.font, p));
-            p.setPen(i.color);
-            int flags = int(i.align);
-            if (i.wrap) flags |= Qt::TextWordWrap;
-            // lines cut as they were measured: a word too wide breaks inside
-            p.drawText(i.rect, flags, i.wrap ? ReportWrappedText(i.font, i.text, i.rect.width()) : i.text);
+            paintText(i, p);
             break;
         }
         case ItemKind::Line: {

@@ -46,10 +46,7 @@ QFont ReportFont(const QString& family, double points, int styles) {
 }
 
 namespace {
-// Text is measured on a device of 20 x 96 dpi and scaled back: font engines
-// round a font's pixel size to a whole pixel, which at 96 dpi itself would
-// make a 10-point text 2.5 % narrower than on paper.
-constexpr int MeasureScale = 20;
+constexpr int MeasureScale = TextMeasureScale;
 const QPaintDevice* measureDevice() {
     static QImage img = [] {
         QImage i(1, 1, QImage::Format_ARGB32);

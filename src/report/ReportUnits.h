@@ -31,6 +31,13 @@ QString MappedFamily(const QString& family);
 // A report font: the mapped family at the given size in points.
 QFont ReportFont(const QString& family = QStringLiteral("Arial"), double points = 10, int styles = Regular);
 
+// Text is measured on a device of 20 x 96 dpi and scaled back, and painted at
+// that scale too: font engines round a font's pixel size (and its advances) to
+// whole pixels, which at 96 dpi itself would make a 10-point text 2.5 %
+// narrower than on paper, and painted at the device's own size a line that
+// measured within its box may come out wider than it.
+constexpr int TextMeasureScale = 20;
+
 // Width of a single line of text in design units, measured at 96 dpi.
 double ReportTextWidth(const QFont& font, const QString& text);
 // True when a single line of text is certainly no wider than width, told

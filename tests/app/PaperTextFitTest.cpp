@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "core/WorkingContext.h"
 #include "printing/RptLayout.h"
@@ -14,6 +15,7 @@
 #include "report/Outputs.h"
 #include "reports/Listing.h"
 #include "fb/Query.h"
+#include "support/PdfFiles.h"
 #include "support/Rows.h"
 #include "support/SessionFixture.h"
 #include "support/SqlHelpers.h"
@@ -43,6 +45,33 @@ const QString kPiece = QStringLiteral("CHQ 0012345678901234");
 const QString kBig = QStringLiteral("999999999.99");
 const QString kBigVat = QStringLiteral("189999999.99");
 const QDate kDay(2026, 12, 28);
+
+// What the PDF shows of the pages: a word painted over another one, or past
+// the box of the text that printed it (the page's model measured it inside).
+QStringList PaintedMisfits(const report::ReportPages& pages, const QString& pdf) {
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    QStringList out = PdfWordOverlaps(words);
+    constexpr double pointsPerUnit = 72.0 / report::UnitsPerInch;
+    for (const PdfWord& w : words) {
+        if (w.page < 1 || w.page > pages.count()) continue;
+        const QRectF at(w.box.topLeft() / pointsPerUnit, w.box.size() / pointsPerUnit);
+        bool found = false, inside = false;
+        for (const report::Item& i : pages.pages[w.page - 1].items) {
+            if (i.kind != report::ItemKind::Text || !i.rect.adjusted(-1, -1, 1, 1).contains(at.center()) ||
+                !i.text.contains(w.text))
+                continue;
+            found = true;
+            inside = inside || (at.left() >= i.rect.left() - 1 && at.right() <= i.rect.right() + 1);
+        }
+        if (found && !inside)
+            out << QStringLiteral("page %1: '%2' painted past its box (%3 to %4)")
+                       .arg(w.page)
+                       .arg(w.text)
+                       .arg(at.left(), 0, 'f', 1)
+                       .arg(at.right(), 0, 'f', 1);
+    }
+    return out;
+}
 
 class PaperTextFit : public SessionFixture {
 protected:
@@ -233,6 +262,11 @@ protected:
 TEST_F(PaperTextFit, EveryLayoutAndListingPrintsItsTextsInsideTheirBoxes) {
     QStringList misfits, printed, skipped;
     const QStringList listings = RegisteredListings();
+    // every paper is written as PDF and read back as the printer gets it; to
+    // look at them: NARDEX_TEST_PAPERS=<folder> keeps them there
+    QTemporaryDir tmp;
+    QString dir = qEnvironmentVariable("NARDEX_TEST_PAPERS");
+    if (dir.isEmpty()) dir = tmp.path();
     for (const QString& name : RegisteredLayouts()) {
         auto l = CreateLayout(name);
         ASSERT_TRUE(l) << name.toStdString();
@@ -252,10 +286,10 @@ TEST_F(PaperTextFit, EveryLayoutAndListingPrintsItsTextsInsideTheirBoxes) {
             }
             const report::ReportPages pages = l->Pages();
             printed << name;
-            // to look at the pages: NARDEX_TEST_PAPERS=<folder> writes each as a PDF
-            if (const QString dir = qEnvironmentVariable("NARDEX_TEST_PAPERS"); !dir.isEmpty())
-                report::WritePdf(pages, dir + QLatin1Char('/') + name + QStringLiteral(".pdf"));
-            for (const QString& m : TextMisfits(pages) + TextOverlaps(pages) + TextShrinks(pages))
+            const QString pdf = dir + QLatin1Char('/') + name + QStringLiteral(".pdf");
+            if (!report::WritePdf(pages, pdf)) misfits << name + QStringLiteral(" not written as PDF");
+            for (const QString& m :
+                 TextMisfits(pages) + TextOverlaps(pages) + TextShrinks(pages) + PaintedMisfits(pages, pdf))
                 misfits << name + QLatin1Char(' ') + m;
         } catch (const std::exception& e) {
             skipped << name + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
