@@ -76,58 +76,92 @@ QPen penOf(const Item& i) {
     pen.setStyle(i.penStyle);
     return pen;
 }
-// A text item, laid out at the scale it was measured at (the painter scaled
-// down around it), so that it takes on paper the width it measured. A wrapped
-// text is painted line by line where it was measured to break: left to wrap
-// itself, a line that measured just within the box and came out a hair wider
-// would push the text a line further than its box holds, over whatever stands
-// under it.
-void paintText(const Item& i, QPainter& p) {
-    constexpr double s = TextMeasureScale;
-    p.save();
-    p.translate(i.rect.topLeft());
-    p.scale(1 / s, 1 / s);
-    QFont font = deviceFont(i.font, p);
-    font.setPointSizeF(font.pointSizeF() * s);
-    p.setFont(font);
-    p.setPen(i.color);
-    const QRectF box(0, 0, i.rect.width() * s, i.rect.height() * s);
-    if (!i.wrap) {
-        p.drawText(box, int(i.align), i.text);
-        p.restore();
-        return;
+// Texts are laid out at the scale they were measured at (the painter scaled
+// down by it while they paint), so that each takes on paper the width it
+// measured: at the device's own size of the font, rounded advances may make a
+// line that measured within its box come out wider than it. A wrapped text is
+// painted line by line where it was measured to break: left to wrap itself,
+// a line a hair wider would push the text a line further than its box holds,
+// over whatever stands under it.
+class TextPainter {
+public:
+    explicit TextPainter(QPainter& p) : m_p(p), m_shapes(p.transform()) {
+        m_texts = QTransform::fromScale(1 / kScale, 1 / kScale) * m_shapes;
     }
-    const QStringList lines = ReportWrappedLines(i.font, i.text, i.rect.width());
-    const double lineHeight = ReportLineHeight(i.font) * s;
-    const double height = lineHeight * double(lines.size());
-    double top = 0;
-    if (i.align & Qt::AlignBottom)
-        top = box.bottom() - height;
-    else if (i.align & Qt::AlignVCenter)
-        top = box.center().y() - height / 2;
-    const int across = int(i.align & Qt::AlignHorizontal_Mask);
-    // what the box cannot hold is cut at its edge, as a text drawn whole is
-    if (height > box.height() + 0.5 * s) p.setClipRect(box, Qt::IntersectClip);
-    for (int n = 0; n < lines.size(); ++n) {
-        // a line keeps the blank it broke after: not counted when it is placed
-        QStringView line(lines[n]);
-        while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
-        p.drawText(QRectF(0, top + lineHeight * n, box.width(), lineHeight), across | Qt::AlignTop | Qt::TextDontClip,
-                   line.toString());
+    // Shapes are painted in design units.
+    void shapes() {
+        if (!m_scaled) return;
+        m_p.setTransform(m_shapes);
+        m_scaled = false;
     }
-    p.restore();
-}
+    // The painter's font was set by other work.
+    void forgetFont() { m_hasFont = false; }
+    void paint(const Item& i) {
+        if (!m_scaled) {
+            m_p.setTransform(m_texts);
+            m_scaled = true;
+        }
+        // a listing's thousands of texts share a few fonts
+        if (!m_hasFont || !(i.font == m_designFont)) {
+            m_designFont = i.font;
+            QFont font = deviceFont(i.font, m_p);
+            font.setPointSizeF(font.pointSizeF() * kScale);
+            m_p.setFont(font);
+            m_hasFont = true;
+        }
+        m_p.setPen(i.color);
+        const QRectF box(i.rect.left() * kScale, i.rect.top() * kScale, i.rect.width() * kScale,
+                         i.rect.height() * kScale);
+        if (!i.wrap) {
+            m_p.drawText(box, int(i.align), i.text);
+            return;
+        }
+        const QStringList lines = ReportWrappedLines(i.font, i.text, i.rect.width());
+        const double lineHeight = ReportLineHeight(i.font) * kScale;
+        const double height = lineHeight * double(lines.size());
+        double top = box.top();
+        if (i.align & Qt::AlignBottom)
+            top = box.bottom() - height;
+        else if (i.align & Qt::AlignVCenter)
+            top = box.center().y() - height / 2;
+        const int across = int(i.align & Qt::AlignHorizontal_Mask);
+        // what the box cannot hold is cut at its edge, as a text drawn whole is
+        const bool cut = height > box.height() + 0.5 * kScale;
+        if (cut) {
+            m_p.save();
+            m_p.setClipRect(box, Qt::IntersectClip);
+        }
+        for (int n = 0; n < lines.size(); ++n) {
+            // a line keeps the blank it broke after: not counted when it is placed
+            QStringView line(lines[n]);
+            while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+            m_p.drawText(QRectF(box.left(), top + lineHeight * n, box.width(), lineHeight),
+                         across | Qt::AlignTop | Qt::TextDontClip, line.toString());
+        }
+        if (cut) m_p.restore();
+    }
+
+private:
+    static constexpr double kScale = TextMeasureScale;
+    QPainter& m_p;
+    QTransform m_shapes, m_texts;
+    bool m_scaled = false;
+    QFont m_designFont;
+    bool m_hasFont = false;
+};
 } // namespace
 
 void PaintPage(const Page& page, QPainter& p) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    TextPainter texts(p);
     for (const Item& i : page.items) {
+        if (i.kind != ItemKind::Text) texts.shapes();
         switch (i.kind) {
         case ItemKind::Text: {
-            paintText(i, p);
-            break;
+            texts.paint(i);
+            continue;
         }
         case ItemKind::Line: {
             p.setPen(penOf(i));
@@ -162,6 +196,7 @@ void PaintPage(const Page& page, QPainter& p) {
             for (const QRectF& b : i.bars()) p.drawRect(b);
             if (!i.barcodeText().isEmpty()) {
                 p.setFont(deviceFont(i.font, p));
+                texts.forgetFont();
                 p.setPen(Qt::black);
                 double h = ReportLineHeight(i.font);
                 p.drawText(QRectF(i.rect.left(), i.rect.bottom() - h, i.rect.width(), h),
