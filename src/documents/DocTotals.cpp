@@ -177,6 +177,11 @@ DocTotalsValue settle(const TotalsSums& sums, const TotalsStrategy& s, const Tot
 
 } // namespace
 
+bool DiscountIsAmount(const QString& discountKind, bool dossierSetting) {
+    const QString kind = discountKind.trimmed();
+    return kind == QLatin1String("G") || (kind != QLatin1String("T") && dossierSetting);
+}
+
 DocTotalsValue DocTotals(const TotalsInput& in) {
     TotalsSums sums;
     for (size_t i = 0; i < in.lines.size(); ++i) addShare(sums, in.strategy, in.lines[i], int(i), 1);

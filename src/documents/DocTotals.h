@@ -70,6 +70,10 @@ LineShare LineShareOf(const TotalsStrategy& strategy, Money qte, Money pUnit, Mo
 // The header's discount of a rate's base, at the header's percentage: cut to
 // the cent. Each rate's VAT is taken on its base less this.
 Money DocumentDiscountOfBase(Money base, Money percent);
+// How a sales header gives its discount (FENT.TYPE_REM): "G" an amount, "T" a
+// percentage; a header that does not tell takes the dossier's setting, as its
+// editor does. An amount is taken off the total, the VAT bases left whole.
+bool DiscountIsAmount(const QString& discountKind, bool dossierSetting);
 
 // The tax-inclusive amount of a pre-tax line amount: amount x (1 + rate/100),
 // cut to 2 decimals.

@@ -122,6 +122,11 @@ void VatTable::add(Money rate, Money base, Money lineAmount) {
     m_tooMany = true;
 }
 
+Money DiscountRateOfBases(const QueryRows& header) {
+    if (DiscountIsAmount(header.str(QStringLiteral("TYPE_REM")), WC().GlobalDiscountAsAmount)) return Money();
+    return header.money(QStringLiteral("REMISE"));
+}
+
 void VatTable::finish(Money discountRate, LinePrices prices) {
     if (prices == LinePrices::PreTax) return finish(discountRate);
     finish(Money());

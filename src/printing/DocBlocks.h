@@ -24,6 +24,11 @@ struct LineShare; // documents/DocTotals.h
 // them as the counter does: .vatBase is then the line's tax-inclusive amount.
 LineShare PrintedLineShare(const QueryRows& lines, const QString& lineTable, LinePrices prices = LinePrices::PreTax);
 
+// The header's discount as a percentage of each VAT base (REMISE), or 0 when
+// the header gives it as an amount (TYPE_REM, or the dossier's setting): an
+// amount is taken off the total, the bases left whole, as the editor counts it.
+Money DiscountRateOfBases(const QueryRows& header);
+
 // An amount with digits grouped by three with blanks, "." and the dossier's
 // number of amount decimals (at least 2), "-" before negatives.
 QString MoneyText(Money amount);

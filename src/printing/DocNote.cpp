@@ -609,6 +609,10 @@ void TDocNoteLayout::reportStart() {
         hf = QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, NB");
         if (HeaderTable == QLatin1String("FENT")) hf += QStringLiteral(", ID_CHAUF, MTREMISE, MTTMB");
     }
+    // how the discount is given: the invoices' own column
+    if (HeaderTable == QLatin1String("FENT") && hf.contains(QLatin1String("REMISE")) &&
+        !hf.contains(QLatin1String("TYPE_REM")))
+        hf += QStringLiteral(", TYPE_REM");
     qEnt->query().SetSQL(QStringLiteral("SELECT ") + hf + QStringLiteral(" FROM ") + HeaderTable +
                          QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
     qEnt->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -1174,7 +1178,7 @@ void TDocNoteLayout::fillInvoiceTotals(SummaryFields& f) {
 // document's own rates.
 void TDocNoteLayout::fillVatRecap(SummaryFields& f) {
     VatTable vat = m_vat;
-    vat.finish(qEnt->money(QStringLiteral("REMISE")), m_prices);
+    vat.finish(DiscountRateOfBases(*qEnt), m_prices);
     QStringList rates;
     for (int r = 0; r < 5; ++r) {
         const auto& slot = vat.slots()[r];

@@ -293,7 +293,9 @@ void TfrmRptFact::rptFactBeforePrint() {
     // Header and customer
     qEnt->query().SetSQL(
         QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT,        MP, BNQ, CHQ, REMISE, MTHT, "
-                       "MTTVA, MTREMISE,        DELAI_PMT, DATE_ECH, MT_VERSE, AVOIR, MTTMB, NB, ID_CHAUF FROM ") +
+                       "MTTVA, MTREMISE,        DELAI_PMT, DATE_ECH, MT_VERSE, AVOIR, MTTMB, NB, ID_CHAUF") +
+        // how the discount is given: the invoices' own column
+        (HeaderTable == QLatin1String("FENT") ? QStringLiteral(", TYPE_REM") : QString()) + QStringLiteral(" FROM ") +
         HeaderTable + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
     qEnt->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qEnt->first();
@@ -539,7 +541,7 @@ void TfrmRptFact::printVatRows(Band& s) {
         tooMany = t.vatOverflow;
     } else {
         VatTable vat = m_vat;
-        vat.finish(qEnt->money(QStringLiteral("REMISE")), m_prices);
+        vat.finish(DiscountRateOfBases(*qEnt), m_prices);
         for (const auto& slot : vat.slots())
             if (slot.used()) rows.push_back(VatSlot{slot.rate, slot.base, slot.vat});
     }

@@ -231,8 +231,6 @@ void TfrmRptEcatv::Prepare() {
     std::vector<JournalHeader> headers; // by row
     std::set<Money> rates;
     std::vector<JournalRow>& rows = m_lines->rows;
-    // A header that does not tell how its discount is given takes the
-    // dossier's setting, as its editor does.
     const bool amountByDefault = WC().GlobalDiscountAsAmount;
 
     // One row per invoice and rate of its lines (one with a null rate and a
@@ -308,7 +306,7 @@ void TfrmRptEcatv::Prepare() {
                 h.prices = q.FieldByIndex(3).AsInteger() == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax;
                 h.discount = q.FieldByIndex(7).AsDecimal();
                 const QString kind = q.FieldByIndex(8).AsString().trimmed();
-                h.discountAsAmount = kind == QLatin1String("G") || (kind != QLatin1String("T") && amountByDefault);
+                h.discountAsAmount = DiscountIsAmount(kind, amountByDefault);
             },
             [&](fb::Query& q, qint32 row) {
                 keep(row, q.FieldByIndex(4).AsDecimal(), q.FieldByIndex(5).AsInteger() > 0,

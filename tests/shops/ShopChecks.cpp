@@ -411,6 +411,15 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {
                    QStringLiteral("printed vAPayer"), printedMoney(lastText(pages, "vAPayer")));
             // The lines add up to the net amount (tax-inclusive for a counter
             // sale); a document discount is not spread over the lines.
+            // The VAT breakdown, where the layout prints one, gives the
+            // document's VAT.
+            if (!lastText(pages, "vVat1_2").isEmpty()) {
+                Money vat;
+                for (int r = 1; r <= 5; ++r)
+                    vat += printedMoney(lastText(pages, QStringLiteral("vVat%1_2").arg(r).toLatin1().constData()));
+                v.same(QStringLiteral("paper.vat"), what, QStringLiteral("header's T.V.A"), tva,
+                       QStringLiteral("VAT breakdown's amounts"), vat);
+            }
             if (d.counter || headerDiscount.isZero())
                 v.same(QStringLiteral("paper.lines"), what,
                        d.counter ? QStringLiteral("header's TTC") : QStringLiteral("header's net HT"),
@@ -446,8 +455,12 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {
                     bases += printedMoney(lastText(pages, QStringLiteral("vVat%1_0").arg(r).toLatin1().constData()));
                     vat += printedMoney(lastText(pages, QStringLiteral("vVat%1_2").arg(r).toLatin1().constData()));
                 }
-                v.same(QStringLiteral("paper.road_vat"), what, QStringLiteral("printed H.T"), netHT,
-                       QStringLiteral("VAT breakdown's bases"), bases);
+                // a discount given as an amount comes off the total, the VAT
+                // bases left whole
+                const bool amount = WC().GlobalDiscountAsAmount;
+                v.same(QStringLiteral("paper.road_vat"), what,
+                       amount ? QStringLiteral("printed H.T + the discount's amount") : QStringLiteral("printed H.T"),
+                       amount ? netHT + headerDiscount : netHT, QStringLiteral("VAT breakdown's bases"), bases);
                 v.same(QStringLiteral("paper.road_vat"), what, QStringLiteral("printed T.V.A"),
                        printedMoney(lastText(pages, "vTVA")), QStringLiteral("VAT breakdown's amounts"), vat);
             } else {

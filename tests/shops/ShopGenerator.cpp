@@ -248,14 +248,23 @@ private:
             conn().Commit();
             WC().UsePack = true;
         }
+        // The header's discount typed as an amount, or as a percentage.
+        if (m_dice.chance(30)) {
+            bothYears(
+                [](fb::Connection& c) { c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET REM_GLOB_MT = 1")); });
+            conn().Commit();
+            WC().GlobalDiscountAsAmount = true;
+        }
         // A default depot or none.
         if (depots > 1 && m_dice.chance(60)) setDefaultDepot(m_dice.pick(m_shop.depots));
-        log(QStringLiteral("seed %1: %2 articles, depots %3, default depot %4, packaging in packs %5")
+        log(QStringLiteral("seed %1: %2 articles, depots %3, default depot %4, packaging in packs %5, "
+                           "discount as an amount %6")
                 .arg(m_shop.seed)
                 .arg(count)
                 .arg(depotList())
                 .arg(WC().DefaultDepotId)
-                .arg(WC().UsePack ? 1 : 0));
+                .arg(WC().UsePack ? 1 : 0)
+                .arg(WC().GlobalDiscountAsAmount ? 1 : 0));
         for (const ShopArticle& a : m_shop.articles)
             log(QStringLiteral("  article %1 %2 TVA %3 P_HA %4 P_VENTE %5")
                     .arg(a.id)

@@ -33,6 +33,7 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral("paper.road_lines"), // the road invoice's printed lines add up to its printed net H.T
         QStringLiteral("paper.road_vat"), // its VAT breakdown adds up to its printed net H.T and T.V.A
         QStringLiteral("paper.lines"), // a paper's lines add up to the header's net amount
+        QStringLiteral("paper.vat"), // a paper's VAT breakdown adds up to the header's T.V.A
         // parties
         QStringLiteral("party.statement_closing"), // the statement's closing = the balance service
         QStringLiteral("party.next_opening"), // the balance service = next year's opening balance

@@ -31,6 +31,7 @@ inline void UseEditorSession(const QString& home, int year, bool multiDepot) {
     QFile::remove(wc.DossierSettingsDir + QStringLiteral("NARDEX.INI"));
     wc.ExerciseYear = year;
     wc.UsePack = false;
+    wc.GlobalDiscountAsAmount = false;
     wc.MultiDepot = multiDepot;
     wc.StockShortageAction = 1;
     wc.CreditLimitAction = 1;
