@@ -1,5 +1,6 @@
 // The program's free helper routines.
 #include "core/global.h"
+#include "ui/UEditHelpers.h"
 #include "platform/Format.h"
 #include "ui/FormPosition.h"
 #include "ui/UMsgBox.h"
@@ -68,9 +69,7 @@ void SetPanelEditable(QWidget* panel, bool editable) {
     for (QObject* child : panel->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w) continue;
-        const bool entry = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-            qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
-        if (!entry) continue;
+        if (!IsTypingField(w)) continue;
         // A read-only field looks read-only in an editable panel too.
         auto* line = qobject_cast<QLineEdit*>(w);
         const bool typed = w->isEnabledTo(panel) && !(line && line->isReadOnly());

@@ -1,4 +1,5 @@
 #include "documents/UTotFact.h"
+#include "ui/UEditHelpers.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -87,9 +88,7 @@ bool meetsAny(const QRect& c, const std::vector<QRect>& rects) {
 // The fields a user types in on `w`, in screen coordinates.
 void typingFieldsOf(QWidget* w, std::vector<QRect>& out) {
     for (QWidget* f : w->findChildren<QWidget*>()) {
-        const bool typed = qobject_cast<QLineEdit*>(f) || qobject_cast<QAbstractSpinBox*>(f) ||
-            qobject_cast<QComboBox*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f);
-        if (typed && f->isVisible()) out.push_back(QRect(f->mapToGlobal(QPoint(0, 0)), f->size()));
+        if (IsTypingField(f) && f->isVisible()) out.push_back(QRect(f->mapToGlobal(QPoint(0, 0)), f->size()));
     }
 }
 

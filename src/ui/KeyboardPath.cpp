@@ -1,4 +1,5 @@
 #include "ui/KeyboardPath.h"
+#include "ui/UEditHelpers.h"
 
 #include <algorithm>
 
@@ -63,25 +64,14 @@ bool kpIsLookupButton(QWidget* w) {
     return b && !kpIsField(w) && (b->text() == QLatin1String("...") || b->text() == QString(QChar(0x2026)));
 }
 
-bool kpIsReadOnly(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly();
-    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->isReadOnly();
-    if (auto* t = qobject_cast<QTextEdit*>(w)) return t->isReadOnly();
-    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->isReadOnly();
-    return false;
-}
-
-bool kpCanBeReadOnly(QWidget* w) {
-    return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
-        qobject_cast<QPlainTextEdit*>(w);
-}
+bool kpCanBeReadOnly(QWidget* w) { return IsTypingField(w) && !qobject_cast<QComboBox*>(w); }
 
 // A read-only field keeps the click but leaves the tab chain; it gets its own
 // policy back when it can be typed into again.
 void kpApplyReadOnly(QWidget* w) {
     if (!w->property(kpOriginalPolicy).isValid()) w->setProperty(kpOriginalPolicy, int(w->focusPolicy()));
     const auto original = Qt::FocusPolicy(w->property(kpOriginalPolicy).toInt());
-    if (kpIsReadOnly(w))
+    if (IsReadOnlyField(w))
         w->setFocusPolicy(Qt::FocusPolicy(original & ~Qt::TabFocus));
     else
         w->setFocusPolicy(original);

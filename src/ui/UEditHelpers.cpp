@@ -1,4 +1,7 @@
 #include "ui/UEditHelpers.h"
+#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -472,4 +475,18 @@ void DigitsBecomeDate(QLineEdit* ed) {
         const QDate d = QDate::fromString(typed, QStringLiteral("ddMMyyyy"));
         if (d.isValid()) ed->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
     });
+}
+
+bool IsTypingField(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+        qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w);
+}
+
+bool IsReadOnlyField(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->isReadOnly();
+    if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->isReadOnly();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->isReadOnly();
+    return false;
 }

@@ -12,6 +12,13 @@ class QDateTimeEdit;
 class QLineEdit;
 class QWidget;
 
+// A field the user types into or picks a value in: a line edit, a number or
+// date box, a list, a text box (a check box or a button is not one).
+bool IsTypingField(const QWidget* w);
+// A field that is shown but cannot be typed into now (read-only edit, number
+// or text box).
+bool IsReadOnlyField(const QWidget* w);
+
 // A line edit named `name`, upper case as the user types (the cursor kept);
 // `trim` also drops the spaces at both ends as they are typed.
 QLineEdit* UpperEdit(QWidget* parent, const char* name, int maxLength, bool trim = false);

@@ -1,4 +1,5 @@
 #include "ui/URecordFrame.h"
+#include "ui/UEditHelpers.h"
 
 #include <algorithm>
 
@@ -45,16 +46,7 @@ namespace {
 bool rfIsField(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return !qobject_cast<QComboBox*>(e->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(e->parentWidget());
-    return qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
-        qobject_cast<QPlainTextEdit*>(w);
-}
-
-bool rfIsReadOnly(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly();
-    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->isReadOnly();
-    if (auto* t = qobject_cast<QTextEdit*>(w)) return t->isReadOnly();
-    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->isReadOnly();
-    return false;
+    return IsTypingField(w);
 }
 
 bool rfReachable(QWidget* w, QWidget* window) {
@@ -67,7 +59,7 @@ QWidget* rfFirstField(QWidget* window, bool editable) {
     QWidget* firstReadOnly = nullptr;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
         if (!rfIsField(w) || !rfReachable(w, window)) continue;
-        if (!rfIsReadOnly(w)) return w;
+        if (!IsReadOnlyField(w)) return w;
         if (!firstReadOnly) firstReadOnly = w;
     }
     return editable ? nullptr : firstReadOnly;
@@ -77,7 +69,7 @@ QWidget* rfFirstField(QWidget* window, bool editable) {
 
 void TRecordFrame::placeFocus(bool keepField) {
     QWidget* now = m_window->focusWidget();
-    if (keepField && now && rfIsField(now) && rfReachable(now, m_window) && !rfIsReadOnly(now)) return;
+    if (keepField && now && rfIsField(now) && rfReachable(now, m_window) && !IsReadOnlyField(now)) return;
     const bool entry = m_state != RecordState::Browse;
     if (QWidget* field = rfFirstField(m_window, entry)) {
         field->setFocus(Qt::OtherFocusReason);
