@@ -3,9 +3,9 @@
 // beside the best statements a careful engineer would write for the same rows
 // (written here, independent of the program's: the list's columns, the
 // designations found in capitals through their index and sorted, or read down
-// the designations' index; both timed, the faster the reference), their first
-// screen read (target: within 1.3 times). A text typed to be found anywhere
-// in the designation: how long the window's thread is held (on 100,000
+// the designations' index between the text's case forms; both timed, the
+// faster the reference), their first screen read (target: within 1.3 times).
+// A text typed to be found anywhere in the designation: how long the window's thread is held (on 100,000
 // articles nothing but starting the scan aside; on 1,000 the whole search,
 // scanned at once in place), and the time until its rows show beside the best
 // statements for them (CONTAINING, through the engine's plan or a scan in
@@ -82,15 +82,22 @@ struct Form {
 
 // The articles whose designation begins with `typed`, whatever the case,
 // in the designations' order (`visible`: the visible ones only): found
-// through the index of the designations in capitals, then sorted; and read
-// down the designations' index, each checked (many articles: the first
-// screen comes at once). The faster is the reference.
+// through the index of the designations in capitals, then sorted (a few
+// articles); and read down the designations' index between the lowest and
+// the highest case form of the text, each checked (many articles: the first
+// screen comes at once; a plain ASCII text: in the designations' order every
+// case form of it lies between the text in capitals and the text in small
+// letters followed by the highest character). The faster is the reference.
 std::vector<Form> beginsForms(const QString& columns, const QString& typed, bool visible) {
     const QString where = QStringLiteral(" WHERE UPPER(DESIG) STARTING WITH :U") +
         (visible ? QStringLiteral(" AND VISIBLE = 1") : QString());
     const std::vector<fb::Binding> binds{{QStringLiteral("U"), typed.toUpper()}};
+    const std::vector<fb::Binding> bounded{{QStringLiteral("U"), typed.toUpper()},
+                                           {QStringLiteral("HIGH"), typed.toLower() + QChar(0xFF)}};
     return {{columns + where + QStringLiteral(" ORDER BY DESIG"), binds},
-            {columns + where + QStringLiteral(" PLAN (FART ORDER IDX_DESIG) ORDER BY DESIG"), binds}};
+            {columns + where +
+                 QStringLiteral(" AND DESIG >= :U AND DESIG <= :HIGH PLAN (FART ORDER IDX_DESIG) ORDER BY DESIG"),
+             bounded}};
 }
 
 // The articles whose designation holds `typed` anywhere (CONTAINING: whatever

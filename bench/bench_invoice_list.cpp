@@ -100,14 +100,16 @@ void createDossier(const QString& path, int invoices) {
 // documents with their customer's name, their total (every part of the
 // header, a missing part 0) and their payment mode's name, the list's columns
 // in its order.
-QString invoiceRows(const QString& first, const QString& join, const QString& where, const QString& order) {
+QString invoiceRows(const QString& first, const QString& join, const QString& where, const QString& order,
+                    const QString& plan = QString()) {
     return QStringLiteral(
                "SELECT %1 F.ID_FACT, F.NOFACT, F.DFACT, F.HFACT, F.ID_CLIENT, F.MP, F.MTHT, F.MTTVA, F.MT_TH, "
                "F.MTREMISE, F.MTTMB, F.AVOIR, F.PRINT_B_CHRG, COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + "
                "COALESCE(F.MT_TH, 0) + COALESCE(F.MTTMB, 0) - COALESCE(F.MTREMISE, 0), C.NOM, "
                "DECODE(F.MP, 0, 'Espèce', 1, 'Chèque', 2, 'Terme', 3, 'Virement', 4, 'Versement', '\?\?\?') "
-               "FROM FENT F %2 FCL C ON C.ID_CLIENT = F.ID_CLIENT%3 ORDER BY %4")
-        .arg(first, join, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order);
+               "FROM FENT F %2 FCL C ON C.ID_CLIENT = F.ID_CLIENT%3%5 ORDER BY %4")
+        .arg(first, join, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order,
+             plan.isEmpty() ? QString() : QStringLiteral(" PLAN ") + plan);
 }
 
 // One form of the best statements for a screen: its text and parameters.
@@ -138,24 +140,32 @@ std::vector<Form> periodForms(const QDate& from, const QDate& to) {
 }
 
 // The period's documents of the customers whose names begin with `typed`
-// (as typed or in capitals), down the numbers: the customers joined (their
-// names' order of the engine's choosing), and the numbers' index read with
-// each document's customer looked for among them.
+// (as typed or in capitals), down the numbers: the customers joined (the
+// engine's choice of plan); the numbers' index read with each document's
+// customer looked for among them (many documents); and the customers found
+// first (their names have no index: read whole), their documents through the
+// customer's index, sorted (a few).
 std::vector<Form> namedForms(const QDate& from, const QDate& to, const QString& typed) {
     const std::vector<fb::Binding> binds{{QStringLiteral("D"), from},
                                          {QStringLiteral("F"), to},
                                          {QStringLiteral("N"), typed},
                                          {QStringLiteral("NU"), typed.toUpper()}};
-    return {{invoiceRows(QString(), QStringLiteral("JOIN"),
-                         QStringLiteral("F.DFACT BETWEEN :D AND :F AND (C.NOM STARTING WITH :N OR C.NOM STARTING "
-                                        "WITH :NU)"),
-                         QStringLiteral("F.NOFACT DESC")),
-             binds},
-            {invoiceRows(QString(), QStringLiteral("JOIN"),
-                         QStringLiteral("F.DFACT + 0 BETWEEN :D AND :F AND F.ID_CLIENT + 0 IN (SELECT N.ID_CLIENT "
-                                        "FROM FCL N WHERE N.NOM STARTING WITH :N OR N.NOM STARTING WITH :NU)"),
-                         QStringLiteral("F.NOFACT DESC")),
-             binds}};
+    return {
+        {invoiceRows(QString(), QStringLiteral("JOIN"),
+                     QStringLiteral("F.DFACT BETWEEN :D AND :F AND (C.NOM STARTING WITH :N OR C.NOM STARTING "
+                                    "WITH :NU)"),
+                     QStringLiteral("F.NOFACT DESC")),
+         binds},
+        {invoiceRows(QString(), QStringLiteral("JOIN"),
+                     QStringLiteral("F.DFACT + 0 BETWEEN :D AND :F AND F.ID_CLIENT + 0 IN (SELECT N.ID_CLIENT "
+                                    "FROM FCL N WHERE N.NOM STARTING WITH :N OR N.NOM STARTING WITH :NU)"),
+                     QStringLiteral("F.NOFACT DESC")),
+         binds},
+        {invoiceRows(QString(), QStringLiteral("JOIN"),
+                     QStringLiteral("F.DFACT BETWEEN :D AND :F AND (C.NOM STARTING WITH :N OR C.NOM STARTING "
+                                    "WITH :NU)"),
+                     QStringLiteral("F.NOFACT DESC"), QStringLiteral("SORT (JOIN (C NATURAL, F INDEX (FENT_IDX1)))")),
+         binds}};
 }
 
 // The time of the program's step (`program`, the list's first screen shown
@@ -186,8 +196,7 @@ std::pair<double, double> screenAgainst(const char* what, TDM& dm, int runs, con
 
 struct Figures {
     double window = 0; // the window built and shown until its first screen
-    double total = 0, open = 0, openBare = 0, filter = 0, filterBare = 0, letter = 0, letterBare = 0, road = 0,
-           roadBare = 0;
+    double total = 0, open = 0, openBare = 0, filter = 0, filterBare = 0, road = 0, roadBare = 0;
     std::vector<double> letters,
         lettersBare; // each typed letter's screen and the best statements'
 };
@@ -248,8 +257,6 @@ Figures measure(const QString& path, int runs) {
             letters.push_back(t);
             bare.push_back(b);
         }
-        f.letter = median(letters);
-        f.letterBare = median(bare);
         f.letters = letters;
         f.lettersBare = bare;
     }
@@ -530,12 +537,11 @@ int main(int argc, char** argv) {
                     s.window);
         line("List at opening", b.open, b.openBare, s.open, s.openBare);
         line("List after a year's filter", b.filter, b.filterBare, s.filter, s.filterBare);
-        line("List after a typed letter", b.letter, b.letterBare, s.letter, s.letterBare);
+        const QString typed = QStringLiteral("AB C");
         for (size_t i = 0; i < b.letters.size(); ++i)
-            std::printf(
-                "  letter %zu: %.2f ms on 200,000 (best %.2f ms: x%.2f), "
-                "%.2f ms on 2,000 (best %.2f ms)\n",
-                i + 1, b.letters[i], b.lettersBare[i], b.letters[i] / b.lettersBare[i], s.letters[i], s.lettersBare[i]);
+            line(qPrintable(
+                     QStringLiteral("List after typed letter %1 (\"%2\")").arg(i + 1).arg(typed.left(int(i) + 1))),
+                 b.letters[i], b.lettersBare[i], s.letters[i], s.lettersBare[i]);
         std::printf(
             "Period total and count (every document read): %.2f ms on "
             "200,000, %.2f ms on 2,000\n",
