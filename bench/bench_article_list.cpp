@@ -83,7 +83,8 @@ struct Form {
 // The articles whose designation begins with `typed`, whatever the case,
 // in the designations' order (`visible`: the visible ones only): found
 // through the index of the designations in capitals, then sorted (a few
-// articles); and read down the designations' index between the lowest and
+// articles; the plan written out, else the engine reads the designations'
+// whole index in order, marking the few); and read down the designations' index between the lowest and
 // the highest case form of the text, each checked (many articles: the first
 // screen comes at once; a plain ASCII text: in the designations' order every
 // case form of it lies between the text in capitals and the text in small
@@ -94,7 +95,7 @@ std::vector<Form> beginsForms(const QString& columns, const QString& typed, bool
     const std::vector<fb::Binding> binds{{QStringLiteral("U"), typed.toUpper()}};
     const std::vector<fb::Binding> bounded{{QStringLiteral("U"), typed.toUpper()},
                                            {QStringLiteral("HIGH"), typed.toLower() + QChar(0xFF)}};
-    return {{columns + where + QStringLiteral(" ORDER BY DESIG"), binds},
+    return {{columns + where + QStringLiteral(" PLAN SORT (FART INDEX (IDX_FART_DESIG_UPPER)) ORDER BY DESIG"), binds},
             {columns + where +
                  QStringLiteral(" AND DESIG >= :U AND DESIG <= :HIGH PLAN (FART ORDER IDX_DESIG) ORDER BY DESIG"),
              bounded}};
