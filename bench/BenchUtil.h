@@ -261,14 +261,19 @@ inline int readRows(fb::Connection& c, const QString& sql, const std::vector<fb:
 }
 
 // The first `limit` rows (every row when 0) a grid's model holds, every
-// column, into a fingerprint: what a list window shows.
-inline Fingerprint modelFingerprint(const UQueryModel* m, int limit = 0) {
-    Fingerprint f;
+// column, added to `f`: what a list window shows.
+inline void addModelRows(Fingerprint& f, const UQueryModel* m, int limit = 0) {
     for (int r = 0; r < m->rowCount() && (limit <= 0 || r < limit); ++r) {
         QVariantList row;
         for (int c = 0; c < m->columnCount(); ++c) row << m->cell(r, c);
         f.addRow(row);
     }
+}
+
+// The same into a fingerprint of their own.
+inline Fingerprint modelFingerprint(const UQueryModel* m, int limit = 0) {
+    Fingerprint f;
+    addModelRows(f, m, limit);
     return f;
 }
 

@@ -168,11 +168,7 @@ Figures measure(const QString& path, int runs) {
         l.SetSearchText(k);
         shownBegins.addRow({k});
         for (Fingerprint& f : formBegins) f.addRow({k});
-        for (int r = 0; r < l.List->model()->rowCount() && r < batch; ++r) {
-            QVariantList row;
-            for (int c = 0; c < l.List->model()->columnCount(); ++c) row << l.List->model()->cell(r, c);
-            shownBegins.addRow(row);
-        }
+        addModelRows(shownBegins, l.List->model(), batch);
         const std::vector<Form> forms = beginsForms(kListColumns, k, false);
         for (size_t i = 0; i < forms.size(); ++i)
             readRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formBegins[i]);
@@ -232,11 +228,7 @@ Figures measure(const QString& path, int runs) {
         const std::vector<Form> forms = containsForms(k);
         shownContains.addRow({k});
         for (Fingerprint& f : formContains) f.addRow({k});
-        for (int r = 0; r < l.List->model()->rowCount() && r < batch; ++r) {
-            QVariantList row;
-            for (int c = 0; c < l.List->model()->columnCount(); ++c) row << l.List->model()->cell(r, c);
-            shownContains.addRow(row);
-        }
+        addModelRows(shownContains, l.List->model(), batch);
         for (size_t i = 0; i < forms.size(); ++i)
             readRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formContains[i]);
         std::printf("  \"%s\": %d rows shown\n", qPrintable(k), l.List->rowCount());
@@ -372,11 +364,7 @@ bool measurePicker(const QString& dir, int runs) {
                 // against a picker given that text at once.
                 shownRows.addRow({k});
                 for (Fingerprint& f : formRows) f.addRow({k});
-                for (int row = 0; row < p->List->model()->rowCount() && row < batch; ++row) {
-                    QVariantList values;
-                    for (int c = 0; c < p->List->model()->columnCount(); ++c) values << p->List->model()->cell(row, c);
-                    shownRows.addRow(values);
-                }
+                addModelRows(shownRows, p->List->model(), batch);
                 for (size_t i = 0; i < forms.size(); ++i)
                     readRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formRows[i]);
                 std::unique_ptr<TfrmAddArt> fresh(newPicker());
