@@ -243,8 +243,8 @@ inline Fingerprint fingerprintOf(fb::Connection& c, const QString& sql, const st
 
 // Up to `limit` rows of `sql` (every row when 0) with the parameters of
 // `binds`, every field fetched, into `rows` when given; the rows read.
-inline int readRows(fb::Connection& c, const QString& sql, const std::vector<fb::Binding>& binds = {}, int limit = 0,
-                    Fingerprint* rows = nullptr) {
+inline int readFirstRows(fb::Connection& c, const QString& sql, const std::vector<fb::Binding>& binds = {},
+                         int limit = 0, Fingerprint* rows = nullptr) {
     fb::Query q(c, sql);
     for (const fb::Binding& b : binds)
         if (q.HasParam(b.name)) q.ParamByName(b.name).AsVariant(b.value.value());

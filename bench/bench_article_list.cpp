@@ -171,7 +171,7 @@ Figures measure(const QString& path, int runs) {
         addModelRows(shownBegins, l.List->model(), batch);
         const std::vector<Form> forms = beginsForms(kListColumns, k, false);
         for (size_t i = 0; i < forms.size(); ++i)
-            readRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formBegins[i]);
+            readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formBegins[i]);
     }
     for (int i = 0; i < 2; ++i)
         sameRows(
@@ -186,7 +186,7 @@ Figures measure(const QString& path, int runs) {
             auto& t = keyTimes[size_t(ki)];
             t[0].push_back(timeMs([&] { l.SetSearchText(k); }));
             for (size_t i = 0; i < forms.size(); ++i)
-                t[i + 1].push_back(timeMs([&] { readRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch); }));
+                t[i + 1].push_back(timeMs([&] { readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch); }));
         }
     for (int ki = 0; ki < keys.size(); ++ki) {
         const auto& t = keyTimes[size_t(ki)];
@@ -230,7 +230,7 @@ Figures measure(const QString& path, int runs) {
         for (Fingerprint& f : formContains) f.addRow({k});
         addModelRows(shownContains, l.List->model(), batch);
         for (size_t i = 0; i < forms.size(); ++i)
-            readRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formContains[i]);
+            readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formContains[i]);
         std::printf("  \"%s\": %d rows shown\n", qPrintable(k), l.List->rowCount());
         l.SetSearchText(QString());
         const std::vector<double> h =
@@ -239,8 +239,8 @@ Figures measure(const QString& path, int runs) {
                              l.TypeSearchText(k);
                              while (l.ScanPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                          },
-                         [&] { readRows(dm->NARDEX, forms[0].sql, forms[0].binds, batch); },
-                         [&] { readRows(dm->NARDEX, forms[1].sql, forms[1].binds, batch); }},
+                         [&] { readFirstRows(dm->NARDEX, forms[0].sql, forms[0].binds, batch); },
+                         [&] { readFirstRows(dm->NARDEX, forms[1].sql, forms[1].binds, batch); }},
                         [&] { l.SetSearchText(QString()); });
         shownAgain.push_back(h[0]);
         rowsRead.push_back(fastestFrom(h));
@@ -357,7 +357,7 @@ bool measurePicker(const QString& dir, int runs) {
             const double t = timeMs([&] { p->SetSearchText(k); });
             double b[2] = {0, 0};
             for (size_t i = 0; i < forms.size(); ++i)
-                b[i] = timeMs([&] { readRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch); });
+                b[i] = timeMs([&] { readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch); });
             if (r == 0) {
                 // The first round warms the caches, and checks the rows: the
                 // picker's first screen against the best statements', and
@@ -366,7 +366,7 @@ bool measurePicker(const QString& dir, int runs) {
                 for (Fingerprint& f : formRows) f.addRow({k});
                 addModelRows(shownRows, p->List->model(), batch);
                 for (size_t i = 0; i < forms.size(); ++i)
-                    readRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formRows[i]);
+                    readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formRows[i]);
                 std::unique_ptr<TfrmAddArt> fresh(newPicker());
                 fresh->SetSearchText(k);
                 if (shownIds(*fresh) != shownIds(*p)) {

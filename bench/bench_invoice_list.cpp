@@ -182,14 +182,14 @@ std::pair<double, double> screenAgainst(const char* what, TDM& dm, int runs, con
     const Fingerprint listed = modelFingerprint(shown(), batch);
     for (size_t i = 0; i < forms.size(); ++i) {
         Fingerprint bare;
-        readRows(dm.NARDEX, forms[i].sql, forms[i].binds, batch, &bare);
+        readFirstRows(dm.NARDEX, forms[i].sql, forms[i].binds, batch, &bare);
         sameRows(QStringLiteral("%1: the list's first screen against the best statements (form %2)")
                      .arg(QLatin1String(what))
                      .arg(i + 1),
                  listed, bare);
     }
     std::vector<std::function<void()>> sides{program};
-    for (const Form& f : forms) sides.push_back([&dm, &f, batch] { readRows(dm.NARDEX, f.sql, f.binds, batch); });
+    for (const Form& f : forms) sides.push_back([&dm, &f, batch] { readFirstRows(dm.NARDEX, f.sql, f.binds, batch); });
     const std::vector<double> t = timeInTurns(runs, sides, settle);
     return {t[0], fastestFrom(t)};
 }
