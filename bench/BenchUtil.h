@@ -22,6 +22,7 @@
 #include "documents/DocValues.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
 
 namespace bench {
 
@@ -105,6 +106,37 @@ inline PairTimes timeAlternating(int runs, const std::function<void()>& a, const
         if (undo) undo();
     }
     return {median(ta), median(tb)};
+}
+
+// Several measures taken in turns (the first, the second, ..., the first
+// again) after one warming run of each: the median of each, in their order.
+// A bench sets the program's side against several forms of the best
+// statements this way and takes the fastest form as the reference.
+// `undo` (not timed) follows each run of a side.
+inline std::vector<double> timeInTurns(int runs, const std::vector<std::function<void()>>& sides,
+                                       const std::function<void()>& undo = {}) {
+    std::vector<std::vector<double>> times(sides.size());
+    for (const auto& side : sides) {
+        side();
+        if (undo) undo();
+    }
+    for (int i = 0; i < runs; ++i)
+        for (size_t s = 0; s < sides.size(); ++s) {
+            times[s].push_back(timeMs(sides[s]));
+            if (undo) undo();
+        }
+    std::vector<double> medians;
+    for (auto& t : times) medians.push_back(median(t));
+    return medians;
+}
+
+// The least of the figures from `first` on (the fastest form of the best
+// statements, beside the program's figure at 0).
+inline double fastestFrom(const std::vector<double>& v, size_t first = 1) {
+    double best = 0;
+    for (size_t i = first; i < v.size(); ++i)
+        if (best <= 0 || (v[i] > 0 && v[i] < best)) best = v[i];
+    return best;
 }
 
 // What a timing program measured, checked and missed; its exit code says it.
@@ -206,6 +238,42 @@ inline Fingerprint fingerprintOf(fb::Connection& c, const QString& sql, const st
         if (q.HasParam(b.name)) q.ParamByName(b.name).AsVariant(b.value.value());
     Fingerprint f;
     for (q.Open(); !q.Eof(); q.Next()) f.addRow(q);
+    return f;
+}
+
+// Up to `limit` rows of `sql` (every row when 0) with the parameters of
+// `binds`, every field fetched, into `rows` when given; the rows read.
+inline int readFirstRows(fb::Connection& c, const QString& sql, const std::vector<fb::Binding>& binds = {},
+                         int limit = 0, Fingerprint* rows = nullptr) {
+    fb::Query q(c, sql);
+    for (const fb::Binding& b : binds)
+        if (q.HasParam(b.name)) q.ParamByName(b.name).AsVariant(b.value.value());
+    int n = 0;
+    for (q.Open(); !q.Eof() && (limit <= 0 || n < limit); q.Next(), ++n) {
+        if (rows) {
+            rows->addRow(q);
+            continue;
+        }
+        for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
+    }
+    q.Close();
+    return n;
+}
+
+// The first `limit` rows (every row when 0) a grid's model holds, every
+// column, added to `f`: what a list window shows.
+inline void addModelRows(Fingerprint& f, const UQueryModel* m, int limit = 0) {
+    for (int r = 0; r < m->rowCount() && (limit <= 0 || r < limit); ++r) {
+        QVariantList row;
+        for (int c = 0; c < m->columnCount(); ++c) row << m->cell(r, c);
+        f.addRow(row);
+    }
+}
+
+// The same into a fingerprint of their own.
+inline Fingerprint modelFingerprint(const UQueryModel* m, int limit = 0) {
+    Fingerprint f;
+    addModelRows(f, m, limit);
     return f;
 }
 

@@ -1,16 +1,22 @@
 // The article list's first screen on 1,000 and on 100,000 articles (it must not
-// grow with the table), and a search per keystroke beside its own statement run
-// bare on the same connection (target: within 1.3 times). A text typed to be
-// found anywhere in the designation: how long the window's thread is held
-// (on 100,000 articles nothing but starting the scan aside; on 1,000 the
-// whole search, scanned at once in place), and the time until its rows show
-// beside the same rows read bare: the CONTAINING scan of the ids, then the
-// list's statement on them, its first screen read (target: within 1.3 times;
-// the scan of the ids alone is printed too). Last, the document article
-// picker on the year's dossier: a designation typed from the beginning one
-// key at a time, then shortened back, each keystroke beside the picker's own
-// statement run bare (its first screen read), alternated, with the rows each
-// keystroke shows checked against a picker given that text at once.
+// grow with the table), and a search per keystroke (a designation's beginning)
+// beside the best statements a careful engineer would write for the same rows
+// (written here, independent of the program's: the list's columns, the
+// designations found in capitals through their index and sorted, or read down
+// the designations' index between the text's case forms; both timed, the
+// faster the reference), their first screen read (target: within 1.3 times).
+// A text typed to be found anywhere in the designation: how long the window's thread is held (on 100,000
+// articles nothing but starting the scan aside; on 1,000 the whole search,
+// scanned at once in place), and the time until its rows show beside the best
+// statements for them (CONTAINING, through the engine's plan or a scan in
+// storage order sorted; the faster), their first screen read (target: within
+// 1.3 times; the bare CONTAINING scan of the ids is printed too). Last, the
+// document article picker on the year's dossier: a designation typed from the
+// beginning one key at a time, then shortened back, each keystroke beside the
+// best statements for the picker's rows (its visible articles), alternated.
+// Every first screen shown is checked against each form's (count, never zero
+// over the texts, and fingerprint), and the picker's also against a picker
+// given that text at once.
 //
 //   bench_article_list [runs] [picker]   (default 30 runs of each measure; medians;
 //                                        "picker": the picker alone)
@@ -18,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -54,10 +61,73 @@ void fill(fb::Connection& c, int n) {
     c.Commit();
 }
 
+// The article list's rows as a careful engineer would read them, written
+// here: its columns in its order, the designations' order.
+const QString kListColumns = QStringLiteral(
+    "SELECT ID_ART, DESIG, QT_ST, P_VENTE, CODE_B, REF, UM, P_HA, EMBALLAGE, COND, STK_AL, RAYON, TVA, PV1, PV2, PV3, "
+    "PV4, IIF(COALESCE(ROUND(COND, 0), 0) = 0, 0, TRUNC(ROUND(QT_ST, 0) / ROUND(COND, 0))), VISIBLE, TO_EXPORT, "
+    "FAVORIS FROM FART");
+// The document article picker's: the visible articles.
+const QString kPickerColumns = QStringLiteral(
+    "SELECT ID_ART, DESIG, QT_ST, P_VENTE, IIF(COND > 0, TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM "
+    "CAST(CAST(QT_ST AS NUMERIC(18, 4)) / COND AS VARCHAR(40)))) || ' ' || COALESCE(TRIM(EMBALLAGE), ''), ''), "
+    "CODE_B, UM, COND, EMBALLAGE, P_HA, RAYON, REF, STK_AL, TVA, IS_PERISSABLE, PV1, PV2, PV3, PV4, TX_HUILE FROM "
+    "FART");
+
+// One form of the best statements: its text and parameters.
+struct Form {
+    QString sql;
+    std::vector<fb::Binding> binds;
+};
+
+// The articles whose designation begins with `typed`, whatever the case,
+// in the designations' order (`visible`: the visible ones only): found
+// through the index of the designations in capitals, then sorted (a few
+// articles; the plan written out, else the engine reads the designations'
+// whole index in order, marking the few); and read down the designations' index between the lowest and
+// the highest case form of the text, each checked (many articles: the first
+// screen comes at once; a plain ASCII text: in the designations' order every
+// case form of it lies between the text in capitals and the text in small
+// letters followed by the highest character). The faster is the reference.
+std::vector<Form> beginsForms(const QString& columns, const QString& typed, bool visible) {
+    const QString where = QStringLiteral(" WHERE UPPER(DESIG) STARTING WITH :U") +
+        (visible ? QStringLiteral(" AND VISIBLE = 1") : QString());
+    const std::vector<fb::Binding> binds{{QStringLiteral("U"), typed.toUpper()}};
+    const std::vector<fb::Binding> bounded{{QStringLiteral("U"), typed.toUpper()},
+                                           {QStringLiteral("HIGH"), typed.toLower() + QChar(0xFF)}};
+    return {{columns + where + QStringLiteral(" PLAN SORT (FART INDEX (IDX_FART_DESIG_UPPER)) ORDER BY DESIG"), binds},
+            {columns + where +
+                 QStringLiteral(" AND DESIG >= :U AND DESIG <= :HIGH PLAN (FART ORDER IDX_DESIG) ORDER BY DESIG"),
+             bounded}};
+}
+
+// The articles whose designation holds `typed` anywhere (CONTAINING: whatever
+// the case), in the designations' order: the engine's plan, and every
+// article read in storage order, the few found sorted.
+std::vector<Form> containsForms(const QString& typed) {
+    const std::vector<fb::Binding> binds{{QStringLiteral("T"), typed}};
+    const QString where = kListColumns + QStringLiteral(" WHERE DESIG CONTAINING :T");
+    return {{where + QStringLiteral(" ORDER BY DESIG"), binds},
+            {where + QStringLiteral(" PLAN SORT (FART NATURAL) ORDER BY DESIG"), binds}};
+}
+
+// Three texts a few articles each hold somewhere in their designation: the
+// last five characters of the designations of three articles spread over the
+// catalogue (each text found, whatever the catalogue's size).
+QStringList rareTexts(fb::Connection& c) {
+    QStringList texts;
+    fb::Query q(c,
+                QStringLiteral("SELECT FIRST 3 RIGHT(TRIM(DESIG), 5) FROM FART WHERE MOD(ID_ART, 337) = 7 "
+                               "ORDER BY ID_ART"));
+    for (q.Open(); !q.Eof(); q.Next()) texts << q.FieldByIndex(0).AsString();
+    q.Close();
+    return texts;
+}
+
 struct Figures {
     double firstScreen = 0, search = 0, bare = 0, held = 0, contains = 0, containsBare = 0, formerHeld = 0;
-    // The rows shown again, beside the scan and the list's statement reading
-    // them bare (the same rows, every column, its first screen).
+    // The rows shown again, beside the best statements for them (the same
+    // rows, every column, their first screen).
     double containsShown = 0, containsRows = 0;
     // The window's scan statement run on the window's connection, beside the bare scan.
     double scanStatement = 0, scanStatementBare = 0;
@@ -66,7 +136,7 @@ struct Figures {
     double scanThread = 0, scanThreadBare = 0;
     // The same on that connection from the window's thread.
     double scanConn = 0, scanConnBare = 0;
-    // Each text searched from the beginning: its median and that of its bare statement.
+    // Each text searched from the beginning: its median and that of the best statements.
     std::vector<std::pair<QString, std::pair<double, double>>> perKey;
 };
 
@@ -91,34 +161,48 @@ Figures measure(const QString& path, int runs) {
         QStringLiteral("arti"),        QStringLiteral("article 0"),    QStringLiteral("article 01"),
         QStringLiteral("article 012"), QStringLiteral("article 0123"), QStringLiteral("article 01234")};
     const int batch = UQueryModel().firstBatch();
-    std::vector<std::vector<double>> keySearch(size_t(keys.size())), keyBare(size_t(keys.size()));
+    // Each text's first screen, the list's against each form's, over every
+    // text (a text with no article adds nothing: the sum is checked).
+    Fingerprint shownBegins, formBegins[2];
+    for (const QString& k : keys) {
+        l.SetSearchText(k);
+        shownBegins.addRow({k});
+        for (Fingerprint& f : formBegins) f.addRow({k});
+        addModelRows(shownBegins, l.List->model(), batch);
+        const std::vector<Form> forms = beginsForms(kListColumns, k, false);
+        for (size_t i = 0; i < forms.size(); ++i)
+            readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formBegins[i]);
+    }
+    for (int i = 0; i < 2; ++i)
+        sameRows(
+            QStringLiteral("begins with: the list's first screens against the best statements (form %1)").arg(i + 1),
+            shownBegins, formBegins[i]);
+    // keystroke, form 1, form 2 of each text, in turns
+    std::vector<std::array<std::vector<double>, 3>> keyTimes(size_t(keys.size()));
     for (int r = 0; r < runs; ++r)
         for (int ki = 0; ki < keys.size(); ++ki) {
             const QString& k = keys[ki];
-            search.push_back(timeMs([&] { l.SetSearchText(k); }));
-            keySearch[size_t(ki)].push_back(search.back());
-            // The same statement, bound the same way, its first screen of rows read.
-            const QString sql = l.List->currentSql();
-            const auto terms = l.List->filter();
-            bare.push_back(timeMs([&] {
-                fb::Query q(dm->NARDEX, sql);
-                for (const auto& t : terms)
-                    for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
-                q.Open();
-                for (int i = 0; i < batch && !q.Eof(); ++i, q.Next())
-                    for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
-            }));
-            keyBare[size_t(ki)].push_back(bare.back());
+            const std::vector<Form> forms = beginsForms(kListColumns, k, false);
+            auto& t = keyTimes[size_t(ki)];
+            t[0].push_back(timeMs([&] { l.SetSearchText(k); }));
+            for (size_t i = 0; i < forms.size(); ++i)
+                t[i + 1].push_back(timeMs([&] { readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch); }));
         }
-    for (int ki = 0; ki < keys.size(); ++ki)
-        out.perKey.push_back({keys[ki], {median(keySearch[size_t(ki)]), median(keyBare[size_t(ki)])}});
+    for (int ki = 0; ki < keys.size(); ++ki) {
+        const auto& t = keyTimes[size_t(ki)];
+        const double shown = median(t[0]), best = std::min(median(t[1]), median(t[2]));
+        out.perKey.push_back({keys[ki], {shown, best}});
+        search.push_back(shown);
+        bare.push_back(best);
+    }
     // Found anywhere: rare texts (a few articles each).
     l.SetMatchMode(TfrmListArticle::Has);
     std::vector<double> held, shown, scan, shownAgain, rowsRead, former, own, ownBare, apart, apartBare, otherConn,
         otherConnBare;
     fb::Connection worker;
     worker.Open(path, WC().DbUser, WC().DbPassword);
-    for (const QString& k : {QStringLiteral("12345"), QStringLiteral("99990"), QStringLiteral("04242")}) {
+    Fingerprint shownContains, formContains[2];
+    for (const QString& k : rareTexts(dm->NARDEX)) {
         const PairTimes t = timeAlternating(
             runs,
             [&] {
@@ -136,53 +220,30 @@ Figures measure(const QString& path, int runs) {
             [&] { l.SetSearchText(QString()); });
         shown.push_back(t.a);
         scan.push_back(t.b);
-        // The rows the list shows, read bare: the CONTAINING scan of the ids
-        // (kept prepared, as the window's worker keeps its own), then the
-        // list's own statement on those ids, its first screen of rows read
-        // with every column. (One statement with the CONTAINING term in the
-        // list's statement gives the same rows, but its plan reads every
-        // article with its joins: 474 ms on 100,000 articles.)
+        // The rows the list shows, beside the best statements for them: the
+        // articles whose designation holds the text, their first screen
+        // read with every column (two forms, the faster the reference).
         l.TypeSearchText(k);
         while (l.ScanPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const int listed = l.List->rowCount();
-        const auto listTerms = l.List->filter();
-        const QString rowsSql = l.List->currentSql();
+        const std::vector<Form> forms = containsForms(k);
+        shownContains.addRow({k});
+        for (Fingerprint& f : formContains) f.addRow({k});
+        addModelRows(shownContains, l.List->model(), batch);
+        for (size_t i = 0; i < forms.size(); ++i)
+            readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formContains[i]);
+        std::printf("  \"%s\": %d rows shown\n", qPrintable(k), l.List->rowCount());
         l.SetSearchText(QString());
-        int bareRows = 0;
-        auto rowsBare = [&] {
-            fb::Query& scan = dm->NARDEX.Kept(QStringLiteral("SELECT ID_ART FROM FART WHERE DESIG CONTAINING :T"));
-            scan.ParamByName(QStringLiteral("T")).AsString(k);
-            std::vector<qint64> ids;
-            for (scan.Open(); !scan.Eof(); scan.Next()) ids.push_back(scan.FieldByIndex(0).AsInteger());
-            scan.Close();
-            bareRows = 0;
-            if (ids.empty()) return; // the list reads no row either ("1=0")
-            fb::Query q(dm->NARDEX, rowsSql);
-            for (const auto& term : listTerms)
-                for (const auto& [name, value] : term.binds) {
-                    if (name.startsWith(QLatin1String("SCAN_"))) {
-                        const size_t i = size_t(name.mid(5).toInt());
-                        q.ParamByName(name).AsVariant(i < ids.size() ? QVariant(ids[i]) : value);
-                    } else {
-                        q.ParamByName(name).AsVariant(value);
-                    }
-                }
-            for (q.Open(); !q.Eof() && bareRows < batch; q.Next(), ++bareRows)
-                for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
-        };
-        const PairTimes h = timeAlternating(
-            runs,
-            [&] {
-                l.TypeSearchText(k);
-                while (l.ScanPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            },
-            rowsBare, [&] { l.SetSearchText(QString()); });
-        if (bareRows != qMin(listed, batch))
-            std::printf("  \"%s\": the list shows %d rows, its bare statements %d\n", qPrintable(k), listed, bareRows);
-        else
-            std::printf("  \"%s\": %d rows shown, the same read bare\n", qPrintable(k), listed);
-        shownAgain.push_back(h.a);
-        rowsRead.push_back(h.b);
+        const std::vector<double> h =
+            timeInTurns(runs,
+                        {[&] {
+                             l.TypeSearchText(k);
+                             while (l.ScanPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                         },
+                         [&] { readFirstRows(dm->NARDEX, forms[0].sql, forms[0].binds, batch); },
+                         [&] { readFirstRows(dm->NARDEX, forms[1].sql, forms[1].binds, batch); }},
+                        [&] { l.SetSearchText(QString()); });
+        shownAgain.push_back(h[0]);
+        rowsRead.push_back(fastestFrom(h));
         const PairTimes s = timeAlternating(
             runs,
             [&] {
@@ -230,6 +291,9 @@ Figures measure(const QString& path, int runs) {
         former.push_back(timeIt(
             runs, [&] { l.SetSearchText(k); }, [&] { l.SetSearchText(QString()); }));
     }
+    for (int i = 0; i < 2; ++i)
+        sameRows(QStringLiteral("found anywhere: the list's rows against the best statements (form %1)").arg(i + 1),
+                 shownContains, formContains[i]);
     out.formerHeld = median(former);
     out.held = median(held);
     out.contains = median(shown);
@@ -281,26 +345,28 @@ bool measurePicker(const QString& dir, int runs) {
     for (int i = 1; i <= word.size(); ++i) keys << word.left(i);
     for (int i = word.size() - 1; i >= 1; --i) keys << word.left(i);
     const int batch = UQueryModel().firstBatch();
-    std::vector<double> typedOn, typedOnBare, shortened, shortenedBare, whole, wholeBare;
+    // Per keystroke: the picker's, then each form of the best statements'.
+    std::vector<std::array<std::vector<double>, 3>> times(size_t(keys.size()));
     bool same = true;
+    Fingerprint shownRows, formRows[2];
     for (int r = 0; r < runs + 1; ++r) {
         p->SetSearchText(QString());
-        double sum = 0, sumBare = 0;
         for (int ki = 0; ki < keys.size(); ++ki) {
             const QString& k = keys[ki];
+            const std::vector<Form> forms = beginsForms(kPickerColumns, k, true);
             const double t = timeMs([&] { p->SetSearchText(k); });
-            const QString sql = p->List->currentSql();
-            const auto terms = p->List->filter();
-            const double b = timeMs([&] {
-                fb::Query q(dm->NARDEX, sql);
-                for (const auto& term : terms)
-                    for (const auto& [name, value] : term.binds) q.ParamByName(name).AsVariant(value);
-                q.Open();
-                for (int i = 0; i < batch && !q.Eof(); ++i, q.Next())
-                    for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
-            });
+            double b[2] = {0, 0};
+            for (size_t i = 0; i < forms.size(); ++i)
+                b[i] = timeMs([&] { readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch); });
             if (r == 0) {
-                // The first round warms the caches, and checks the rows.
+                // The first round warms the caches, and checks the rows: the
+                // picker's first screen against the best statements', and
+                // against a picker given that text at once.
+                shownRows.addRow({k});
+                for (Fingerprint& f : formRows) f.addRow({k});
+                addModelRows(shownRows, p->List->model(), batch);
+                for (size_t i = 0; i < forms.size(); ++i)
+                    readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch, &formRows[i]);
                 std::unique_ptr<TfrmAddArt> fresh(newPicker());
                 fresh->SetSearchText(k);
                 if (shownIds(*fresh) != shownIds(*p)) {
@@ -310,29 +376,38 @@ bool measurePicker(const QString& dir, int runs) {
                 }
                 continue;
             }
-            sum += t;
-            sumBare += b;
-            (ki < word.size() ? typedOn : shortened).push_back(t);
-            (ki < word.size() ? typedOnBare : shortenedBare).push_back(b);
-        }
-        if (r > 0) {
-            whole.push_back(sum);
-            wholeBare.push_back(sumBare);
+            times[size_t(ki)][0].push_back(t);
+            times[size_t(ki)][1].push_back(b[0]);
+            times[size_t(ki)][2].push_back(b[1]);
         }
     }
+    for (int i = 0; i < 2; ++i)
+        sameRows(QStringLiteral("picker: its first screens against the best statements (form %1)").arg(i + 1),
+                 shownRows, formRows[i]);
+    // Each keystroke's median, and the faster form's median beside it.
+    std::vector<double> typedOn, typedOnBare, shortened, shortenedBare;
+    double whole = 0, wholeBare = 0;
+    for (int ki = 0; ki < keys.size(); ++ki) {
+        const auto& t = times[size_t(ki)];
+        const double shown = median(t[0]), best = std::min(median(t[1]), median(t[2]));
+        (ki < word.size() ? typedOn : shortened).push_back(shown);
+        (ki < word.size() ? typedOnBare : shortenedBare).push_back(best);
+        whole += shown;
+        wholeBare += best;
+    }
     std::printf("100000 articles of the year, document article picker (load %s):\n", qPrintable(machineLoad()));
-    std::printf("  typed on, per keystroke %.2f ms, bare SQL %.2f ms (ratio %.2f)\n", median(typedOn),
+    std::printf("  typed on, per keystroke %.2f ms, best statements %.2f ms (ratio %.2f)\n", median(typedOn),
                 median(typedOnBare), median(typedOnBare) > 0 ? median(typedOn) / median(typedOnBare) : 0.0);
-    std::printf("  shortened, per keystroke %.2f ms, bare SQL %.2f ms (ratio %.2f)\n", median(shortened),
+    std::printf("  shortened, per keystroke %.2f ms, best statements %.2f ms (ratio %.2f)\n", median(shortened),
                 median(shortenedBare), median(shortenedBare) > 0 ? median(shortened) / median(shortenedBare) : 0.0);
-    std::printf("  the whole word typed and shortened (%d keystrokes) %.2f ms, bare SQL %.2f ms\n", int(keys.size()),
-                median(whole), median(wholeBare));
+    std::printf("  the whole word typed and shortened (%d keystrokes) %.2f ms, best statements %.2f ms\n",
+                int(keys.size()), whole, wholeBare);
     std::printf("  rows shown %s\n", same ? "the same as the text typed at once" : "DIFFER");
     std::vector<double> all = typedOn, allBare = typedOnBare;
     all.insert(all.end(), shortened.begin(), shortened.end());
     allBare.insert(allBare.end(), shortenedBare.begin(), shortenedBare.end());
-    const bool met =
-        verdict("picker, per keystroke / bare SQL", median(allBare) > 0 ? median(all) / median(allBare) : 0, 1.3);
+    const bool met = verdict("picker, per keystroke / best statements",
+                             median(allBare) > 0 ? median(all) / median(allBare) : 0, 1.3);
     p.reset();
     FreeRunningTotal();
     SetDM(nullptr);
@@ -367,20 +442,22 @@ int main(int argc, char** argv) {
             }
             const Figures f = measure(path, runs);
             std::printf(
-                "%6d articles: first screen %.2f ms; search per keystroke %.2f ms, bare SQL %.2f ms "
-                "(ratio %.2f)\n",
-                n, f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0);
+                "%6d articles (load %s): first screen %.2f ms; search per keystroke %.2f ms, best statements "
+                "%.2f ms (ratio %.2f)\n",
+                n, qPrintable(machineLoad()), f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0);
+            verdict("  begins with, per keystroke / best statements", f.bare > 0 ? f.search / f.bare : 0, 1.3);
             double slowest = 0, slowestBare = 0;
             for (const auto& [key, t] : f.perKey) {
-                std::printf("    begins with \"%s\": %.2f ms (bare %.2f ms)\n", qPrintable(key), t.first, t.second);
+                std::printf("    begins with \"%s\": %.2f ms (best statements %.2f ms)\n", qPrintable(key), t.first,
+                            t.second);
                 if (t.first > slowest) {
                     slowest = t.first;
                     slowestBare = t.second;
                 }
             }
-            // 2 ms, unless the same statement run bare on this machine, its
-            // first screen read, already takes more than 2 / 1.3 ms: the
-            // engine's floor then sets the target at 1.3 times it.
+            // 2 ms, unless the best statements for its rows, their first
+            // screen read, already take more than 2 / 1.3 ms on this machine:
+            // the engine's floor then sets the target at 1.3 times it.
             const double target = std::max(2.0, 1.3 * slowestBare);
             if (target > 2.0)
                 std::printf("    (the slowest text's statement alone takes %.2f ms here: target %.2f ms)\n",
@@ -402,9 +479,9 @@ int main(int argc, char** argv) {
                 f.scanConn, f.scanConnBare);
             std::printf("  found anywhere, rows shown / bare CONTAINING scan of the ids alone: %.2fx\n",
                         f.containsBare > 0 ? f.contains / f.containsBare : 0);
-            std::printf("  found anywhere: rows shown after %.2f ms, the scan and the same rows read bare %.2f ms\n",
+            std::printf("  found anywhere: rows shown after %.2f ms, the best statements for them %.2f ms\n",
                         f.containsShown, f.containsRows);
-            verdict("  found anywhere, rows shown / the same rows read bare",
+            verdict("  found anywhere, rows shown / best statements",
                     f.containsRows > 0 ? f.containsShown / f.containsRows : 0, 1.3);
         }
         measurePicker(dir.path(), runs);

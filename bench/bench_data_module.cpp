@@ -1,12 +1,21 @@
-// Timings of the figures (customer balance, article stock) and of the article
-// grid's first screen on a dossier of 100,000 articles, 5,000 customers and
-// 200,000 sales lines, each beside its own statement run bare on the same
-// connection: the statement texts are the production ones.
+// Timings of the figures (a customer's balance at a moment, an article's
+// stock at a date) and of the article grid's first screen on the year's
+// dossier (bench/YearDossier.h: 100,000 articles, 5,000 customers, 1,000,000
+// sales lines, 200,000 payments, 100,000 till tickets). Each figure of the
+// program's service (money/Figures) beside the best statements a careful
+// engineer would write for it, written here, independent of the program's:
+// each source summed through its index (the subqueries of one row, or one
+// UNION ALL summed; each prepared at each call and prepared once: the fastest
+// of the four the reference), in turns, medians; the figures compared, and
+// the rows behind them counted (never none). The balances of a customer of
+// the year (40 invoices, 40 payments) and of the shop's account customer (1:
+// 10,000 till tickets besides); the stock of the article with the most
+// sales lines.
 //
 //   bench_data_module [runs]      (default 200 runs of each measure; medians)
 //
-// Targets: each service within 1.3 times its bare SQL; the first screen of the
-// article grid under 100 ms whatever the number of articles.
+// Targets: each service within 1.3 times the best statements; the first
+// screen of the article grid under 100 ms whatever the number of articles.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,9 +25,11 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "BenchUtil.h"
+#include "YearDossier.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
@@ -31,12 +42,7 @@ using namespace bench;
 
 namespace {
 
-const int kArticles = bench::sized(100000, 1000);
-const int kCustomers = bench::sized(5000, 50);
-const int kInvoices = bench::sized(20000, 200); // 10 lines each: 200,000 sales lines
-constexpr int kLinesPerInvoice = 10;
 constexpr int kScreenRows = 40;
-
 
 // The engine's plan of a statement (named parameters replaced by "?").
 QString planOf(fb::Connection& c, const QString& sql) {
@@ -55,52 +61,146 @@ QString planOf(fb::Connection& c, const QString& sql) {
         plan = QString::fromUtf8(buf);
     }
     st.dispose();
-    return plan;
+    return plan.replace(QLatin1Char('\n'), QLatin1String(" / "));
 }
 
+// The moment rule written out: dated before the day, or on the day before
+// the time (a row without a time made at midnight). The date is compared on
+// each of the party's rows ("+ 0"): through its own index the engine would
+// also mark every row of the year up to the day (its plan shows it), where
+// the party has a few.
+QString beforeMoment(const QString& date, const QString& time) {
+    return QStringLiteral("(%1 + 0 < :D OR (%1 + 0 = :D AND COALESCE(%2, TIME '00:00') < :T))").arg(date, time);
+}
 
-void fill(fb::Connection& c) {
-    QElapsedTimer t;
-    t.start();
-    c.ExecuteImmediate(
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                       "WHILE (I <= 100000) DO BEGIN "
-                       "INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, ID_FAM, VISIBLE) VALUES (:I, "
-                       "'613' || LPAD(:I, 9, '0'), 'ARTICLE ' || LPAD(MOD(:I * 7919, 100003), 6, '0'), "
-                       "100 + MOD(:I, 900) + 0.25, 80 + MOD(:I, 700), 19, MOD(:I, 50), 1); "
-                       "I = I + 1; END END"));
-    c.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-        "WHILE (I <= 5000) DO BEGIN "
-        "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, ID_CAT) VALUES (:I, 'CLIENT ' || :I, MOD(:I, 100) * 10, 0); "
-        "I = I + 1; END END"));
+// A customer's balance at a moment: his opening balance, plus his documents'
+// totals (every part of the header, a missing part 0) and his till tickets'
+// (he is named on them as text), less his payments, each through his index.
+// Fields: the balance, then the rows behind it.
+QString balanceSubqueries() {
+    return QStringLiteral(
+               "SELECT COALESCE(C.OLDSOLDE, 0) + COALESCE((SELECT SUM(COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + "
+               "COALESCE(F.MT_TH, 0) + COALESCE(F.MTTMB, 0) - COALESCE(F.MTREMISE, 0)) FROM FENT F WHERE "
+               "F.ID_CLIENT = :ID AND %1), 0) + COALESCE((SELECT SUM(T.MT_CHQ + T.MT_ESP - T.MT_REM) FROM "
+               "FENT_CS T WHERE T.ID_CLIENT = :ID_TEXT AND %2), 0) - COALESCE((SELECT SUM(V.MONTANT) FROM FVCR V "
+               "WHERE V.ID_CLIENT = :ID AND %3), 0) FROM FCL C WHERE C.ID_CLIENT = :ID")
+        .arg(beforeMoment(QStringLiteral("F.DFACT"), QStringLiteral("F.HFACT")),
+             beforeMoment(QStringLiteral("T.DFACT"), QStringLiteral("T.HFACT")),
+             beforeMoment(QStringLiteral("V.DATE_VCR"), QStringLiteral("V.TIME_VCR")));
+}
+
+QString balanceUnion() {
+    return QStringLiteral(
+               "SELECT SUM(A) FROM (SELECT OLDSOLDE AS A FROM FCL WHERE ID_CLIENT = :ID UNION ALL "
+               "SELECT COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + COALESCE(F.MT_TH, 0) + COALESCE(F.MTTMB, 0) - "
+               "COALESCE(F.MTREMISE, 0) FROM FENT F WHERE F.ID_CLIENT = :ID AND %1 UNION ALL "
+               "SELECT T.MT_CHQ + T.MT_ESP - T.MT_REM FROM FENT_CS T WHERE T.ID_CLIENT = :ID_TEXT AND %2 UNION ALL "
+               "SELECT -V.MONTANT FROM FVCR V WHERE V.ID_CLIENT = :ID AND %3)")
+        .arg(beforeMoment(QStringLiteral("F.DFACT"), QStringLiteral("F.HFACT")),
+             beforeMoment(QStringLiteral("T.DFACT"), QStringLiteral("T.HFACT")),
+             beforeMoment(QStringLiteral("V.DATE_VCR"), QStringLiteral("V.TIME_VCR")));
+}
+
+// The rows behind a customer's balance at the moment.
+QString balanceRows() {
+    return QStringLiteral(
+               "SELECT (SELECT COUNT(*) FROM FENT F WHERE F.ID_CLIENT = :ID AND %1) + (SELECT COUNT(*) FROM "
+               "FENT_CS T WHERE T.ID_CLIENT = :ID_TEXT AND %2) + (SELECT COUNT(*) FROM FVCR V WHERE V.ID_CLIENT = "
+               ":ID AND %3) FROM RDB$DATABASE")
+        .arg(beforeMoment(QStringLiteral("F.DFACT"), QStringLiteral("F.HFACT")),
+             beforeMoment(QStringLiteral("T.DFACT"), QStringLiteral("T.HFACT")),
+             beforeMoment(QStringLiteral("V.DATE_VCR"), QStringLiteral("V.TIME_VCR")));
+}
+
+// An article's stock at the end of a day, by the stock triggers' rule: the
+// opening stock, plus the purchase lines (QTE x AVOIR) and the stock moves,
+// less the sales lines (QTE x AVOIR) and the till tickets' lines, each
+// through the article's index, the document's date from its header.
+QString stockSubqueries() {
+    return QStringLiteral(
+        "SELECT COALESCE((SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :A), 0) "
+        "+ COALESCE((SELECT SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+        "WHERE L.ID_ART = :A AND E.DFACT <= :D), 0) "
+        "+ COALESCE((SELECT SUM(QTE) FROM MVT_STK WHERE ID_ART = :A AND DATE_MVT <= :D), 0) "
+        "- COALESCE((SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+        "WHERE L.ID_ART = :A AND E.DFACT <= :D), 0) "
+        "- COALESCE((SELECT SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+        "WHERE L.ID_ART = :A AND E.DFACT <= :D), 0) FROM RDB$DATABASE");
+}
+
+QString stockUnion() {
+    return QStringLiteral(
+        "SELECT SUM(Q) FROM (SELECT QTE AS Q FROM T_STK_INIT WHERE ID_ART = :A UNION ALL "
+        "SELECT L.QTE * L.AVOIR FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+        "WHERE L.ID_ART = :A AND E.DFACT <= :D UNION ALL "
+        "SELECT QTE FROM MVT_STK WHERE ID_ART = :A AND DATE_MVT <= :D UNION ALL "
+        "SELECT -L.QTE * L.AVOIR FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+        "WHERE L.ID_ART = :A AND E.DFACT <= :D UNION ALL "
+        "SELECT -L.QTE FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+        "WHERE L.ID_ART = :A AND E.DFACT <= :D)");
+}
+
+QString stockRows() {
+    return QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM T_STK_INIT WHERE ID_ART = :A) "
+        "+ (SELECT COUNT(*) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE L.ID_ART = :A AND "
+        "E.DFACT <= :D) + (SELECT COUNT(*) FROM MVT_STK WHERE ID_ART = :A AND DATE_MVT <= :D) "
+        "+ (SELECT COUNT(*) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE L.ID_ART = :A AND "
+        "E.DFACT <= :D) + (SELECT COUNT(*) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+        "WHERE L.ID_ART = :A AND E.DFACT <= :D) FROM RDB$DATABASE");
+}
+
+// The first field of the one row of `q`, bound by `bind`, as an amount.
+Money firstAmount(fb::Query& q, const std::function<void(fb::Query&)>& bind) {
+    bind(q);
+    q.Open();
+    const Money v = q.FieldByIndex(0).AsDecimal();
+    q.Close();
+    return v;
+}
+
+// The program's figure (`service`) beside the forms of the best statements
+// (each prepared at each call and prepared once), in turns: the figures
+// compared, the rows behind them counted; the ratio to the fastest form
+// printed and judged against 1.3.
+void figureAgainst(const char* what, fb::Connection& c, int runs, const std::function<Money()>& service,
+                   const QStringList& forms, const QString& rowsSql, const std::function<void(fb::Query&)>& bind) {
+    const Money program = service();
+    fb::Query rows(c, rowsSql);
+    bind(rows);
+    rows.Open();
+    const qint64 behind = rows.FieldByIndex(0).AsInteger();
+    rows.Close();
+    measuredRows(QStringLiteral("%1: the rows behind the figure").arg(QLatin1String(what)), behind);
+    std::vector<std::unique_ptr<fb::Query>> kept;
+    std::vector<std::function<void()>> sides{[&] { service(); }};
+    for (const QString& sql : forms) {
+        fb::Query q(c, sql);
+        const Money best = firstAmount(q, bind);
+        check(QStringLiteral("%1: the program's figure against the best statements").arg(QLatin1String(what)),
+              program == best,
+              QStringLiteral("the program %1, the best statements %2").arg(program.toString(), best.toString()));
+        sides.push_back([&c, &bind, sql] {
+            fb::Query each(c, sql);
+            firstAmount(each, bind);
+        });
+        kept.push_back(std::make_unique<fb::Query>(c, sql));
+        fb::Query* once = kept.back().get();
+        sides.push_back([once, &bind] { firstAmount(*once, bind); });
+    }
+    const std::vector<double> t = timeInTurns(runs, sides);
+    std::printf("\n%s = %s (%lld rows behind it; load %s)\n", what, qPrintable(program.toString()), behind,
+                qPrintable(machineLoad()));
+    std::printf("  service %.3f ms", t[0]);
+    for (int i = 0; i < forms.size(); ++i)
+        std::printf("; form %d prepared at each call %.3f ms, prepared once %.3f ms", i + 1, t[size_t(2 * i + 1)],
+                    t[size_t(2 * i + 2)]);
+    std::printf("\n");
+    for (int i = 0; i < forms.size(); ++i)
+        std::printf("  plan of form %d: %s\n", i + 1, qPrintable(planOf(c, forms[i])));
+    verdict(qPrintable(QStringLiteral("%1: service / best statements").arg(QLatin1String(what))),
+            fastestFrom(t) > 0 ? t[0] / fastestFrom(t) : 0, 1.3);
     c.Commit();
-    std::printf("  articles and customers: %.0f ms\n", ms(t));
-    t.restart();
-    // Invoices spread over the year, ten lines each, and one payment per invoice.
-    c.ExecuteImmediate(
-        QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N INTEGER; DECLARE D DATE; BEGIN "
-            "WHILE (I <= %1) DO BEGIN "
-            "D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
-            "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, "
-            "MT_TH) "
-            "VALUES (:I, LPAD(:I, 6, '0'), :D, DATEADD(MOD(:I, 600) MINUTE TO TIME '08:00:00'), MOD(:I, 5000) + 1, 0, "
-            "1, "
-            "1000 + MOD(:I, 500), 190, 0, 10, 0); "
-            "N = 1; "
-            "WHILE (N <= %2) DO BEGIN "
-            "INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT) VALUES "
-            "(:I, :N, MOD(:I * 37 + :N * 7919, 100000) + 1, 'L', 1 + MOD(:N, 5), 100, 19, 0, 1, '1', 1); "
-            "N = N + 1; END "
-            "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
-            "VALUES (:I, MOD(:I, 5000) + 1, :D, '18:00:00', 500, 0, 'F' || LPAD(:I, 6, '0')); "
-            "I = I + 1; END END")
-            .arg(kInvoices)
-            .arg(kLinesPerInvoice));
-    c.Commit();
-    std::printf("  %d invoices, %d sales lines, %d payments: %.0f ms\n", kInvoices, kInvoices * kLinesPerInvoice,
-                kInvoices, ms(t));
 }
 
 } // namespace
@@ -110,98 +210,54 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 200);
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/BENCH_NARDEX_2026.FDB");
     WC().ExerciseYear = 2026;
 
     try {
-        std::printf("Dossier: %d articles, %d customers, %d sales lines\n", kArticles, kCustomers,
-                    kInvoices * kLinesPerInvoice);
-        {
-            // filled with forced writes off, then set on as the program's dossiers
-            fb::Connection c;
-            createBenchDossier(c, path, false);
-            fill(c);
-            finishFill(c, path);
-            check(QStringLiteral("forced writes"), forcedWritesOn(c));
-            c.Close();
-        }
-
+        // the year's dossier, read only: a copy of its own all the same
+        const QString path = yearDossierCopy(dir.path());
         fb::Connection c;
         c.Open(path, WC().DbUser, WC().DbPassword);
+        requireForcedWrites(c, QStringLiteral("the year's dossier"));
+        const qint64 articles = countOf(c, QStringLiteral("SELECT COUNT(*) FROM FART"));
+        std::printf("Dossier: %lld articles, %lld customers, %lld sales lines (load %s)\n", articles,
+                    countOf(c, QStringLiteral("SELECT COUNT(*) FROM FCL")),
+                    countOf(c, QStringLiteral("SELECT COUNT(*) FROM FDET")), qPrintable(machineLoad()));
         Figures figures(c, WC().ExerciseYear);
-        const qint64 client = 1234;
-        // The article with the most sales lines.
-        qint64 article = 1;
-        {
-            fb::Query q(c, QStringLiteral("SELECT FIRST 1 ID_ART FROM FDET GROUP BY ID_ART ORDER BY COUNT(*) DESC"));
-            q.Open();
-            if (!q.Eof()) article = q.FieldByIndex(0).AsInteger();
-            c.Commit();
-        }
         const QDate date(2026, 6, 30);
         const QTime time(12, 0);
 
-        // --- customer balance ---
-        const QString balanceSql = PartyBalanceSql(PartySide::Customer, false);
-        Money viaService, viaSql;
-        const double tService =
-            timeIt(runs, [&] { viaService = figures.PartyBalanceAt(PartySide::Customer, client, date, time); });
-        auto bareBalance = [&](fb::Query& q) {
-            q.ParamByName(QStringLiteral("ID")).AsInteger(client);
-            q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(client));
-            q.ParamByName(QStringLiteral("D")).AsDate(date);
-            q.ParamByName(QStringLiteral("T")).AsTime(time);
-            q.Open();
-            viaSql = q.FieldByName(QStringLiteral("OPENING")).AsDecimal() +
-                q.FieldByName(QStringLiteral("DOCS")).AsDecimal() +
-                q.FieldByName(QStringLiteral("TICKETS")).AsDecimal() -
-                q.FieldByName(QStringLiteral("PAID")).AsDecimal();
-            q.Close();
-        };
-        const double tBare = timeIt(runs, [&] {
-            fb::Query q(c, balanceSql);
-            bareBalance(q);
-        });
-        fb::Query prepared(c, balanceSql);
-        const double tPrepared = timeIt(runs, [&] { bareBalance(prepared); });
-        std::printf("\nPartyBalanceAt(customer %lld, %s 12:00) = %s (bare SQL %s)\n", client,
-                    qPrintable(date.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(viaService.toString(2)),
-                    qPrintable(viaSql.toString(2)));
-        std::printf(
-            "  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
-            "%.3f ms: ratio %.2f\n",
-            tService, tBare, tService / tBare, tPrepared, tService / tPrepared);
-        std::printf("  plan: %s\n", qPrintable(planOf(c, balanceSql).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+        // --- customer balances: a customer of the year, and the shop's account customer ---
+        const qint64 customer =
+            countOf(c, QStringLiteral("SELECT MAX(ID_CLIENT) FROM FCL WHERE ID_CLIENT <= 1234 AND ID_CLIENT > 1"));
+        for (const qint64 client : {customer, qint64(1)}) {
+            const auto bind = [client, date, time](fb::Query& q) {
+                q.ParamByName(QStringLiteral("ID")).AsInteger(client);
+                q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(client));
+                q.ParamByName(QStringLiteral("D")).AsDate(date);
+                q.ParamByName(QStringLiteral("T")).AsTime(time);
+            };
+            figureAgainst(
+                qPrintable(QStringLiteral("balance of customer %1 at %2 12:00")
+                               .arg(client)
+                               .arg(date.toString(QStringLiteral("dd/MM/yyyy")))),
+                c, runs, [&] { return figures.PartyBalanceAt(PartySide::Customer, client, date, time); },
+                {balanceSubqueries(), balanceUnion()}, balanceRows(), bind);
+        }
 
-        // --- article stock ---
-        const QString stockSql = ArticleStockSql();
-        Money stockService, stockSqlValue;
-        const double sService = timeIt(runs, [&] { stockService = figures.ArticleStockAt(article, date); });
-        auto bareStock = [&](fb::Query& q) {
-            q.ParamByName(QStringLiteral("ART")).AsInteger(article);
-            q.ParamByName(QStringLiteral("D")).AsDate(date);
-            q.Open();
-            stockSqlValue = q.FieldByName(QStringLiteral("OPENING")).AsDecimal() +
-                q.FieldByName(QStringLiteral("PURCHASES")).AsDecimal() +
-                q.FieldByName(QStringLiteral("MOVES")).AsDecimal() -
-                q.FieldByName(QStringLiteral("SALES")).AsDecimal() -
-                q.FieldByName(QStringLiteral("TICKETS")).AsDecimal();
-            q.Close();
-        };
-        const double sBare = timeIt(runs, [&] {
-            fb::Query q(c, stockSql);
-            bareStock(q);
-        });
-        fb::Query preparedStock(c, stockSql);
-        const double sPrepared = timeIt(runs, [&] { bareStock(preparedStock); });
-        std::printf("\nArticleStockAt(%lld, %s) = %s (bare SQL %s)\n", article,
-                    qPrintable(date.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(stockService.toString()),
-                    qPrintable(stockSqlValue.toString()));
-        std::printf(
-            "  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
-            "%.3f ms: ratio %.2f\n",
-            sService, sBare, sService / sBare, sPrepared, sService / sPrepared);
-        std::printf("  plan: %s\n", qPrintable(planOf(c, stockSql).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+        // --- the stock of the article with the most sales lines ---
+        const qint64 article = countOf(
+            c, QStringLiteral("SELECT FIRST 1 ID_ART FROM FDET GROUP BY ID_ART ORDER BY COUNT(*) DESC, ID_ART"));
+        c.Commit();
+        figureAgainst(
+            qPrintable(QStringLiteral("stock of article %1 at %2")
+                           .arg(article)
+                           .arg(date.toString(QStringLiteral("dd/MM/yyyy")))),
+            c, runs, [&] { return figures.ArticleStockAt(article, date); }, {stockSubqueries(), stockUnion()},
+            stockRows(),
+            [article, date](fb::Query& q) {
+                q.ParamByName(QStringLiteral("A")).AsInteger(article);
+                q.ParamByName(QStringLiteral("D")).AsDate(date);
+            });
 
         // --- the article grid's first screen ---
         const QString gridSql =
@@ -226,45 +282,14 @@ int main(int argc, char** argv) {
         const double gBare = timeIt(qMin(runs, 50), [&] { bareGrid(kScreenRows); });
         const int firstBatch = UQueryModel().firstBatch();
         const double gBareBatch = timeIt(qMin(runs, 50), [&] { bareGrid(firstBatch); });
-        // The same query without an index to follow: the engine sorts everything.
-        const QString unindexedSql = QStringLiteral(
-            "SELECT ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, QT_ST, ID_FAM FROM FART ORDER BY P_HA, ID_ART");
-        const double gSorted = timeIt(qMin(runs, 10), [&] {
-            UQueryModel model(c, unindexedSql);
-            model.open();
-            for (int r = 0; r < kScreenRows && r < model.rowCount(); ++r)
-                for (int col = 0; col < model.columnCount(); ++col)
-                    cells += model.data(model.index(r, col)).toString().size() > 0;
-            c.Commit();
-        });
-        std::printf("\nArticle grid, first screen (%d rows of %d articles, model reads its first %d):\n", kScreenRows,
-                    kArticles, UQueryModel().firstBatch());
+        measuredRows(QStringLiteral("article grid: cells shown"), cells);
+        std::printf("\nArticle grid, first screen (%d rows of %lld articles, model reads its first %d):\n", kScreenRows,
+                    articles, firstBatch);
         std::printf(
             "  model %.3f ms; bare SQL open + %d rows %.3f ms (ratio %.2f), open + %d rows %.3f ms (ratio %.2f)\n",
             gModel, kScreenRows, gBare, gModel / gBare, firstBatch, gBareBatch, gModel / gBareBatch);
         std::printf("  plan: %s\n", qPrintable(planOf(c, gridSql)));
-        std::printf("  (ordered by a column without index, %s: %.3f ms)\n", qPrintable(planOf(c, unindexedSql)),
-                    gSorted);
-        // What the missing index on the customer payments costs.
-        c.ExecuteImmediate(QStringLiteral("CREATE INDEX BENCH_FVCR_CLIENT ON FVCR (ID_CLIENT)"));
-        c.Commit();
-        // (a statement prepared before the index keeps its plan: a fresh one is timed)
-        const double tIndexed = timeIt(runs, [&] {
-            fb::Query q(c, balanceSql);
-            bareBalance(q);
-        });
-        std::printf("\nCustomer balance statement with an index on FVCR (ID_CLIENT): %.3f ms (%s)\n", tIndexed,
-                    qPrintable(planOf(c, balanceSql).section(QLatin1Char('\n'), 0, 0)));
-        const double rb = tService / qMin(tBare, tPrepared), rs = sService / qMin(sBare, sPrepared);
-        std::printf("\nTargets (against the faster bare form):\n");
-        bench::check(QStringLiteral("PartyBalanceAt against its bare SQL"),
-                     viaService.toString(2) == viaSql.toString(2));
-        bench::check(QStringLiteral("ArticleStockAt against its bare SQL"),
-                     stockService.toString() == stockSqlValue.toString());
-        bench::verdict("balance service / bare SQL", rb, 1.3);
-        bench::verdict("stock service / bare SQL", rs, 1.3);
-        bench::verdict("article grid, first screen", gModel, 100, " ms");
-        if (cells < 0) std::printf("%d\n", cells);
+        verdict("article grid, first screen", gModel, 100, " ms");
         c.Close();
     } catch (const fb::Error& e) {
         std::fprintf(stderr, "Erreur : %s\n", qPrintable(e.message()));

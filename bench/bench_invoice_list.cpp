@@ -1,8 +1,15 @@
 // Timings of the sales invoice list and the road invoice, on a dossier of
 // 200,000 invoices beside one of 2,000:
-//   - the list's first screen at opening, after a filter over the whole year,
-//     and after each typed letter of a customer's name, each beside the bare
-//     statement reading the same rows;
+//   - the list's first screen at opening (read again in its opening shape;
+//     the window's building printed apart), after the filter's step on the
+//     whole year, and after the
+//     filter's step of each typed letter of a customer's name, each beside
+//     the best statements a careful engineer would write for the same rows
+//     (written here, independent of the program's: the list's columns, the
+//     customer joined, the total summed from the header's parts; where two
+//     plans serve, both forms are timed and the faster is the reference),
+//     their first screen read, in turns, medians; the list's first screen is
+//     checked against each form's (count, never zero, and fingerprint);
 //   - opening the road invoice of a 500-line invoice beside its bare copy
 //     statements.
 //
@@ -20,8 +27,8 @@
 // the period's total): a shop's dossier after a year holds no invoice dated
 // after today. NARDEX_BENCH_CALENDAR_TODAY=1 keeps the calendar's day.
 //
-// Targets: the list's screens the same on both dossiers and within 1.3 times
-// their bare statements; the road invoice within 1.5 times its copy; on the
+// Targets: the list's screens within 1.3 times the best statements on both
+// dossiers; the road invoice within 1.5 times its copy; on the
 // year's dossier, the opening, the indexed sorts and the filter within 1.2
 // times the same at 1,000 invoices, the peak memory under 120 MB.
 #include "BenchUtil.h"
@@ -38,6 +45,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <memory>
+#include <tuple>
 
 using namespace bench;
 
@@ -88,25 +96,109 @@ void createDossier(const QString& path, int invoices) {
     c.Close();
 }
 
-// The rows the list shows now, read again bare with the same statement.
-double bareScreen(TDM& dm, TfrmListFact& w, int runs) {
-    const int rows = w.List->model()->rowCount();
-    const QString sql = w.List->currentSql();
-    return timeIt(runs, [&] {
-        fb::Query q(dm.NARDEX, sql);
-        for (const auto& t : w.List->filter())
-            for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
-        int n = 0;
-        for (q.Open(); !q.Eof() && n < rows; q.Next(), ++n)
-            for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
-    });
+// The list's rows as a careful engineer would read them, written here: the
+// documents with their customer's name, their total (every part of the
+// header, a missing part 0) and their payment mode's name, the list's columns
+// in its order.
+QString invoiceRows(const QString& first, const QString& join, const QString& where, const QString& order,
+                    const QString& plan = QString()) {
+    return QStringLiteral(
+               "SELECT %1 F.ID_FACT, F.NOFACT, F.DFACT, F.HFACT, F.ID_CLIENT, F.MP, F.MTHT, F.MTTVA, F.MT_TH, "
+               "F.MTREMISE, F.MTTMB, F.AVOIR, F.PRINT_B_CHRG, COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + "
+               "COALESCE(F.MT_TH, 0) + COALESCE(F.MTTMB, 0) - COALESCE(F.MTREMISE, 0), C.NOM, "
+               "DECODE(F.MP, 0, 'Espèce', 1, 'Chèque', 2, 'Terme', 3, 'Virement', 4, 'Versement', '\?\?\?') "
+               "FROM FENT F %2 FCL C ON C.ID_CLIENT = F.ID_CLIENT%3%5 ORDER BY %4")
+        .arg(first, join, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order,
+             plan.isEmpty() ? QString() : QStringLiteral(" PLAN ") + plan);
+}
+
+// One form of the best statements for a screen: its text and parameters.
+struct Form {
+    QString sql;
+    std::vector<fb::Binding> binds;
+};
+
+// The opening's screen: the documents with the highest numbers, as many as
+// the list holds, read down the numbers.
+std::vector<Form> openingForms(int limit) {
+    return {{invoiceRows(QStringLiteral("FIRST %1").arg(limit), QStringLiteral("LEFT JOIN"), QString(),
+                         QStringLiteral("F.NOFACT DESC")),
+             {}}};
+}
+
+// A period's screen, down the numbers: the engine's choice of plan, and the
+// numbers' index read with the date checked on each document (a period that
+// holds most of the year).
+std::vector<Form> periodForms(const QDate& from, const QDate& to) {
+    const std::vector<fb::Binding> binds{{QStringLiteral("D"), from}, {QStringLiteral("F"), to}};
+    return {{invoiceRows(QString(), QStringLiteral("LEFT JOIN"), QStringLiteral("F.DFACT BETWEEN :D AND :F"),
+                         QStringLiteral("F.NOFACT DESC")),
+             binds},
+            {invoiceRows(QString(), QStringLiteral("LEFT JOIN"), QStringLiteral("F.DFACT + 0 BETWEEN :D AND :F"),
+                         QStringLiteral("F.NOFACT DESC")),
+             binds}};
+}
+
+// The period's documents of the customers whose names begin with `typed`
+// (as typed or in capitals), down the numbers: the customers joined (the
+// engine's choice of plan); the numbers' index read with each document's
+// customer looked for among them (many documents); and the customers found
+// first (their names have no index: read whole), their documents through the
+// customer's index, sorted (a few).
+std::vector<Form> namedForms(const QDate& from, const QDate& to, const QString& typed) {
+    const std::vector<fb::Binding> binds{{QStringLiteral("D"), from},
+                                         {QStringLiteral("F"), to},
+                                         {QStringLiteral("N"), typed},
+                                         {QStringLiteral("NU"), typed.toUpper()}};
+    return {
+        {invoiceRows(QString(), QStringLiteral("JOIN"),
+                     QStringLiteral("F.DFACT BETWEEN :D AND :F AND (C.NOM STARTING WITH :N OR C.NOM STARTING "
+                                    "WITH :NU)"),
+                     QStringLiteral("F.NOFACT DESC")),
+         binds},
+        {invoiceRows(QString(), QStringLiteral("JOIN"),
+                     QStringLiteral("F.DFACT + 0 BETWEEN :D AND :F AND F.ID_CLIENT + 0 IN (SELECT N.ID_CLIENT "
+                                    "FROM FCL N WHERE N.NOM STARTING WITH :N OR N.NOM STARTING WITH :NU)"),
+                     QStringLiteral("F.NOFACT DESC")),
+         binds},
+        {invoiceRows(QString(), QStringLiteral("JOIN"),
+                     QStringLiteral("F.DFACT BETWEEN :D AND :F AND (C.NOM STARTING WITH :N OR C.NOM STARTING "
+                                    "WITH :NU)"),
+                     QStringLiteral("F.NOFACT DESC"), QStringLiteral("SORT (JOIN (C NATURAL, F INDEX (FENT_IDX1)))")),
+         binds}};
+}
+
+// The time of the program's step (`program`, the list's first screen shown
+// after it) beside each form of the best statements, their first screen read,
+// in turns (`settle`, untimed, lets the total read in the background end);
+// the list's first screen checked against each form's first. Returns the
+// program's median and the fastest form's.
+std::pair<double, double> screenAgainst(const char* what, TDM& dm, int runs, const std::function<void()>& program,
+                                        const std::function<const UQueryModel*()>& shown,
+                                        const std::vector<Form>& forms, const std::function<void()>& settle) {
+    program();
+    settle();
+    const int batch = shown()->firstBatch();
+    const Fingerprint listed = modelFingerprint(shown(), batch);
+    for (size_t i = 0; i < forms.size(); ++i) {
+        Fingerprint bare;
+        readFirstRows(dm.NARDEX, forms[i].sql, forms[i].binds, batch, &bare);
+        sameRows(QStringLiteral("%1: the list's first screen against the best statements (form %2)")
+                     .arg(QLatin1String(what))
+                     .arg(i + 1),
+                 listed, bare);
+    }
+    std::vector<std::function<void()>> sides{program};
+    for (const Form& f : forms) sides.push_back([&dm, &f, batch] { readFirstRows(dm.NARDEX, f.sql, f.binds, batch); });
+    const std::vector<double> t = timeInTurns(runs, sides, settle);
+    return {t[0], fastestFrom(t)};
 }
 
 struct Figures {
-    double total = 0, open = 0, openBare = 0, filter = 0, filterBare = 0, letter = 0, letterBare = 0, road = 0,
-           roadBare = 0;
+    double window = 0; // the window built and shown until its first screen
+    double total = 0, open = 0, openBare = 0, filter = 0, filterBare = 0, road = 0, roadBare = 0;
     std::vector<double> letters,
-        lettersBare; // each typed letter's screen and its bare statement
+        lettersBare; // each typed letter's screen and the best statements'
 };
 
 Figures measure(const QString& path, int runs) {
@@ -116,28 +208,55 @@ Figures measure(const QString& path, int runs) {
     WC().WorkstationDayOffset = lastDayOffset(dm.NARDEX, QStringLiteral("FENT"));
     SetDM(&dm);
     {
-        // The first screen: the list's reading (the total and count below it
-        // are measured apart: a sum over the period reads every document).
+        // The opening's first screen: the list read again in its opening
+        // shape (the total and count below it follow in the background: a sum
+        // over the period reads every document). The window's own building
+        // is printed apart.
+        std::unique_ptr<TfrmListFact> opened;
+        f.window = timeIt(
+            runs,
+            [&] {
+                opened = std::make_unique<TfrmListFact>();
+                opened->show();
+                QCoreApplication::processEvents();
+            },
+            [&] {
+                while (opened->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                opened.reset();
+            });
+        opened = std::make_unique<TfrmListFact>();
+        const auto settle = [&] {
+            while (opened->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        };
+        settle();
+        std::tie(f.open, f.openBare) = screenAgainst(
+            "opening", dm, runs, [&] { opened->List->refresh(); }, [&] { return opened->List->model(); },
+            openingForms(WC().ListRowLimit), settle);
+        opened.reset();
         TfrmListFact w;
-        f.open = timeIt(runs, [&] { w.List->refresh(); });
-        f.openBare = bareScreen(dm, w, runs);
-        f.total = timeIt(runs, [&] { w.CancelFilter(); });
+        const auto settled = [&] {
+            while (w.TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        };
+        settled();
+        f.total = timeIt(
+            runs, [&] { w.CancelFilter(); }, settled);
+        // The year's filter: the filter's step until its first screen shows.
         w.DateD = QDate(2026, 1, 1);
         w.DateF = QDate(2026, 12, 31);
-        w.ApplyFilter();
-        f.filter = timeIt(runs, [&] { w.List->refresh(); });
-        f.filterBare = bareScreen(dm, w, runs);
+        std::tie(f.filter, f.filterBare) = screenAgainst(
+            "the year's filter", dm, runs, [&] { w.ApplyFilter(); }, [&] { return w.List->model(); },
+            periodForms(w.DateD, w.DateF), settled);
         // Each typed letter narrows the customers: "A", "AB", "AB " ...
         const QString typed = QStringLiteral("AB C");
         std::vector<double> letters, bare;
         for (int i = 1; i <= typed.size(); ++i) {
             w.NameSearch = typed.left(i);
-            w.ApplyFilter();
-            letters.push_back(timeIt(runs, [&] { w.List->refresh(); }));
-            bare.push_back(bareScreen(dm, w, runs));
+            const auto [t, b] = screenAgainst(
+                qPrintable(QStringLiteral("typed \"%1\"").arg(w.NameSearch)), dm, runs, [&] { w.ApplyFilter(); },
+                [&] { return w.List->model(); }, namedForms(w.DateD, w.DateF, w.NameSearch), settled);
+            letters.push_back(t);
+            bare.push_back(b);
         }
-        f.letter = median(letters);
-        f.letterBare = median(bare);
         f.letters = letters;
         f.lettersBare = bare;
     }
@@ -402,20 +521,27 @@ int main(int argc, char** argv) {
         createDossier(small, 2000);
         const Figures b = measure(big, runs);
         const Figures s = measure(small, runs);
-        auto line = [](const char* what, double t200, double bare200, double t2) {
+        std::printf("Invoice list, its first screens beside the best statements (load %s):\n",
+                    qPrintable(machineLoad()));
+        auto line = [](const char* what, double t200, double bare200, double t2, double bare2) {
             std::printf(
-                "%s: %.2f ms on 200,000 (bare %.2f ms: x%.2f, target 1.3), "
-                "%.2f ms on 2,000 (x%.2f)\n",
-                what, t200, bare200, t200 / bare200, t2, t200 / t2);
+                "%s: %.2f ms on 200,000 (best statements %.2f ms: x%.2f), "
+                "%.2f ms on 2,000 (best %.2f ms: x%.2f)\n",
+                what, t200, bare200, bare200 > 0 ? t200 / bare200 : 0.0, t2, bare2, bare2 > 0 ? t2 / bare2 : 0.0);
+            verdict(qPrintable(QStringLiteral("  %1, 200,000 / best statements").arg(QLatin1String(what))),
+                    bare200 > 0 ? t200 / bare200 : 0, 1.3);
+            verdict(qPrintable(QStringLiteral("  %1, 2,000 / best statements").arg(QLatin1String(what))),
+                    bare2 > 0 ? t2 / bare2 : 0, 1.3);
         };
-        line("List at opening", b.open, b.openBare, s.open);
-        line("List after a year's filter", b.filter, b.filterBare, s.filter);
-        line("List after a typed letter", b.letter, b.letterBare, s.letter);
+        std::printf("The window opened until its first screen shows: %.2f ms on 200,000, %.2f ms on 2,000\n", b.window,
+                    s.window);
+        line("List at opening", b.open, b.openBare, s.open, s.openBare);
+        line("List after a year's filter", b.filter, b.filterBare, s.filter, s.filterBare);
+        const QString typed = QStringLiteral("AB C");
         for (size_t i = 0; i < b.letters.size(); ++i)
-            std::printf(
-                "  letter %zu: %.2f ms on 200,000 (bare %.2f ms: x%.2f), "
-                "%.2f ms on 2,000\n",
-                i + 1, b.letters[i], b.lettersBare[i], b.letters[i] / b.lettersBare[i], s.letters[i]);
+            line(qPrintable(
+                     QStringLiteral("List after typed letter %1 (\"%2\")").arg(i + 1).arg(typed.left(int(i) + 1))),
+                 b.letters[i], b.lettersBare[i], s.letters[i], s.lettersBare[i]);
         std::printf(
             "Period total and count (every document read): %.2f ms on "
             "200,000, %.2f ms on 2,000\n",

@@ -46,6 +46,11 @@ constexpr int kBasketMax = 2000;
 // Up to this many customers whose names start with the typed letters are
 // looked for by their codes.
 constexpr int kNamedClientsMax = 200;
+// Read down an index, each document is compared with every code of the named
+// customers; above this many codes one look-up of its customer's key is the
+// cheaper (193 codes: 38 ms for a first screen of the year's documents, the
+// look-up 8 ms).
+constexpr int kNamedClientsCompared = 32;
 // The order of the rows read down the numbers' descending index, and the same
 // order that the engine sorts (the numbers are unique: the second key never
 // decides).
@@ -386,6 +391,15 @@ TListFrame::FilterTerm TfrmListFact::nameTerm(const std::optional<std::vector<qi
     return {QStringLiteral("ID_CLIENT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), binds};
 }
 
+std::vector<TListFrame::FilterTerm> TfrmListFact::walkTerms(std::vector<TListFrame::FilterTerm> terms) const {
+    // The same customers either way: those whose names start with the letters.
+    if (!m_namedClients || int(m_namedClients->size()) <= kNamedClientsCompared) return terms;
+    const QString listed = nameTerm(m_namedClients).fragment;
+    for (auto& t : terms)
+        if (t.fragment == listed) t = nameTerm(std::nullopt);
+    return terms;
+}
+
 void TfrmListFact::openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key) {
     m_terms = terms;
     List->setFilter(sortTerms(terms));
@@ -450,7 +464,7 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::sortTerms(const std::vector<TL
 }
 
 void TfrmListFact::prepareSort() {
-    List->setFilterTerms(sortTerms(m_terms));
+    List->setFilterTerms(sortTerms(List->sortIndexed() ? walkTerms(m_terms) : m_terms));
     showSortNote();
 }
 
@@ -573,7 +587,14 @@ void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms)
             m_listRows = few;
         List->setDefaultOrder(m_countWithTotal ? kOrderDown : kOrderSorted);
     }
-    openWith(terms);
+    if (!m_countWithTotal || !List->sortIndexed()) {
+        openWith(terms);
+        return;
+    }
+    // Many documents, read down an index; a later sort starts again from the
+    // conditions as given.
+    openWith(walkTerms(terms));
+    m_terms = terms;
 }
 
 void TfrmListFact::ShowFilterDialog() {

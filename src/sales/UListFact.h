@@ -117,6 +117,9 @@ private:
     // empty); nothing when there are too many to list by code.
     std::optional<std::vector<qint64>> namedClients() const;
     TListFrame::FilterTerm nameTerm(const std::optional<std::vector<qint64>>& clients) const;
+    // `terms` as the list reads them down an index, each document checked in
+    // turn: many named customers looked for by name rather than by their codes.
+    std::vector<TListFrame::FilterTerm> walkTerms(std::vector<TListFrame::FilterTerm> terms) const;
     // Where the period DateD..DateF stands among the documents: the oldest
     // document's date, whether any is dated after it, whether it holds them all.
     void readPeriodSpan();

@@ -3,6 +3,7 @@
 // totals and counts by user, colours, the basket, opening a document, and the
 // event of another workstation re-reading the list on its row.
 #include <algorithm>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -304,6 +305,38 @@ TEST_F(ListFact, TypedNamesReachEveryMatchingCustomerHoweverManyAndOneAddedMeanw
     exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (400, 'NOUVEAU', 'ORAN')"));
     addInvoice(9, QStringLiteral("000009"), QDate(today().year(), 1, 7), 400);
     EXPECT_TRUE(WaitUntil([&] { return numbers(*w) == QStringList{"000009"}; })) << numbers(*w).join(' ').toStdString();
+}
+
+// Many documents of many customers named alike: the list is read down the
+// numbers' index, each document's customer looked for by name; it shows
+// their documents and theirs only, in the numbers' order, and a sort on the
+// dates afterwards keeps them.
+TEST_F(ListFact, TypedNamesOfManyCustomersWithManyDocumentsListTheirDocumentsDownTheNumbers) {
+    const int year = today().year();
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 500; BEGIN WHILE (I <= 539) DO BEGIN "
+                        "INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (:I, 'MER ' || :I, 'ORAN'); I = I + 1; END "
+                        "I = 1001; WHILE (I <= 2300) DO BEGIN "
+                        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MT_TH, "
+                        "MTREMISE, MTTMB, USERID) VALUES (:I, LPAD(:I, 6, '0'), DATEADD(MOD(:I * 7, 60) DAY TO DATE "
+                        "'%1-01-01'), IIF(MOD(:I, 5) = 0, 1, 500 + MOD(:I, 40)), 0, 1, 10, 0, 0, 0, 0, 'MANAGER'); "
+                        "I = I + 1; END END")
+             .arg(year));
+    const QStringList theirs = sqltest::column(
+        conn(), QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_CLIENT BETWEEN 500 AND 539 ORDER BY NOFACT DESC"));
+    ASSERT_EQ(theirs.size(), 1040);
+    auto w = open();
+    WaitForBackgroundWork();
+    QWidget* grid = w->List->grid();
+    grid->setFocus();
+    QTest::keyClicks(grid, QStringLiteral("mer"));
+    EXPECT_EQ(numbers(*w), theirs);
+    WaitForBackgroundWork();
+    EXPECT_EQ(w->List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("1040 Factures"));
+    EXPECT_EQ(w->lTotFact->text(), total(Money(10400)));
+    w->List->sortBy(QStringLiteral("DFACT"));
+    QStringList byDate = numbers(*w);
+    std::sort(byDate.begin(), byDate.end(), std::greater<>());
+    EXPECT_EQ(byDate, theirs);
 }
 
 TEST_F(ListFact, TitleClicksSortAscendingThenDescendingOnTheCodes) {
