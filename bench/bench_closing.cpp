@@ -26,7 +26,9 @@
 // grouped statement per figure (balances, points, packaging, till, stock by
 // article and depot with the last purchase price, loans), the rows loaded into
 // a temporary table of the next year and written by one set-based statement
-// (INSERT ... SELECT or MERGE) through the same triggers, committed. The two
+// (INSERT ... SELECT or MERGE) through the same triggers, committed; the
+// opening stock as the schema lets a writer of many rows write it (see
+// bestStock). The two
 // run in turns, medians printed; after each run the rows the step leaves in
 // the next year are compared (count and fingerprint) with the other side's.
 // Then the central export of the year (its database created, filled and
@@ -415,11 +417,12 @@ void bestStock(fb::Connection& src, fb::Connection& dst) {
     // The schema's own way for a writer of many opening rows: with
     // STK_INIT_ARTICLES set the triggers carry each row into its depot only,
     // and the articles take the sum of their rows (less the opening stock
-    // replaced), one update each, many to an engine call. (Written set-based
-    // past the triggers instead, the depots by one MERGE from the rows
-    // inserted and the articles by another, the same rows took more of the
-    // engine's time and more page writes on the year: 8.4 s of processor and
-    // 6,600 pages against 6.2 s and 4,500.)
+    // replaced), one update each, many to an engine call. Written set-based
+    // past the triggers instead (the triggers made inactive for the measure,
+    // the depots by one MERGE from the rows inserted, the articles by
+    // another), the same rows took as much on the year, forced writes on:
+    // 7.8-8.0 s of the engine's processor time and 5,700-6,100 page writes,
+    // against 7.5-9.4 s and 5,700-6,100 this way, which turns no trigger off.
     {
         fb::Query ctx(dst,
                       QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES', '1') "
@@ -454,7 +457,7 @@ void bestStock(fb::Connection& src, fb::Connection& dst) {
     fb::RowBlocks articles(dst,
                            QStringLiteral("UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q, "
                                           "QTE_IN = COALESCE(QTE_IN, 0) + :Q WHERE ID_ART = :A;"),
-                           {{"A", "INTEGER"}, {"Q", "NUMERIC(18, 4)"}}, kLoadBlock);
+                           {{"A", "INTEGER"}, {"Q", "NUMERIC(18, 4)"}});
     for (const qint64 article : order)
         if (const Money q = sums[article]; !q.isZero()) articles.add({article, QVariant::fromValue(q)});
     articles.flush();
