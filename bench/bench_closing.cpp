@@ -666,6 +666,7 @@ qint64 pageWrites(fb::Connection& c) {
 struct Measured {
     PairTimes t;
     double pagesA = 0, pagesB = 0;
+    QString each; // every run's time and pages, side by side
 };
 Measured alternate(fb::Connection& written, int runs, bool warm, const QString& what, const std::function<void()>& a,
                    const std::function<void()>& b, const std::function<Fingerprint()>& rows,
@@ -682,14 +683,21 @@ Measured alternate(fb::Connection& written, int runs, bool warm, const QString& 
         if (reset) reset();
         qint64 before = pageWrites(written);
         ta.push_back(timeMs(a));
-        m.pagesA += double(pageWrites(written) - before);
+        const qint64 pa = pageWrites(written) - before;
+        m.pagesA += double(pa);
         const Fingerprint program = rows();
         if (reset) reset();
         before = pageWrites(written);
         tb.push_back(timeMs(b));
-        m.pagesB += double(pageWrites(written) - before);
+        const qint64 pb = pageWrites(written) - before;
+        m.pagesB += double(pb);
         const Fingerprint best = rows();
         sameRows(what, program, best);
+        m.each += QStringLiteral(" %1/%2 ms (%3/%4 pages)")
+                      .arg(ta.back(), 0, 'f', 0)
+                      .arg(tb.back(), 0, 'f', 0)
+                      .arg(pa)
+                      .arg(pb);
     }
     m.t = {median(ta), median(tb)};
     m.pagesA /= n;
@@ -818,12 +826,18 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
         }
         // The stock step finds the next year without opening stock (the
         // rows a run left are taken out again, their stock with them), as a
-        // first closing finds it.
+        // first closing finds it: without the old versions of the rows taken
+        // out and of the stock put back, which the tables are read through
+        // once so that the engine collects them now, not in the next run
+        // timed (which side met them changed the figures by half).
         std::function<void()> reset;
         if (key == QLatin1String("stock"))
             reset = [&next] {
                 next.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
                 next.Commit();
+                for (const char* sql : {"SELECT COUNT(QTE) FROM T_STK_INIT", "SELECT COUNT(QT_ST) FROM QTE_IN_DEPOT",
+                                        "SELECT COUNT(QT_ST) FROM FART"})
+                    countOf(next, QLatin1String(sql));
             };
         const Measured m = alternate(next, runs, warm, QStringLiteral("%1: next year's rows").arg(key), s.feature,
                                      s.best, rows, reset);
@@ -841,6 +855,7 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
         const PairTimes& t = m.t;
         std::printf("  %-46s step %9.1f ms   best %9.1f ms   (load %s)\n", s.what, t.a, t.b, qPrintable(loadText()));
         std::printf("  %-46s pages written: step %.0f, best %.0f\n", "", m.pagesA, m.pagesB);
+        if (runs > 1) std::printf("  %-46s each run, step/best:%s\n", "", qPrintable(m.each));
         allMet = verdict("step / best statements", t.ratio(), 1.3) && allMet;
         if (s.inWhole) {
             whole += t.a;
