@@ -826,10 +826,9 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
         }
         // The stock step finds the next year without opening stock (the
         // rows a run left are taken out again, their stock with them), as a
-        // first closing finds it: without the old versions of the rows taken
-        // out and of the stock put back, which the tables are read through
-        // once so that the engine collects them now, not in the next run
-        // timed (which side met them changed the figures by half).
+        // first closing finds it. The tables are then read through once, so
+        // that the engine collects the old versions the reset left before the
+        // next run timed, not during it, whichever side runs next.
         std::function<void()> reset;
         if (key == QLatin1String("stock"))
             reset = [&next] {
