@@ -26,7 +26,9 @@
 // grouped statement per figure (balances, points, packaging, till, stock by
 // article and depot with the last purchase price, loans), the rows loaded into
 // a temporary table of the next year and written by one set-based statement
-// (INSERT ... SELECT or MERGE) through the same triggers, committed. The two
+// (INSERT ... SELECT or MERGE) through the same triggers, committed; the
+// opening stock as the schema lets a writer of many rows write it (see
+// bestStock). The two
 // run in turns, medians printed; after each run the rows the step leaves in
 // the next year are compared (count and fingerprint) with the other side's.
 // Then the central export of the year (its database created, filled and
@@ -41,6 +43,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "BenchUtil.h"
 #include "YearDossier.h"
@@ -74,7 +77,7 @@ qint64 countOf(fb::Connection& c, const QString& sql) {
 }
 
 // What the year's dossier lacks for the closing to carry everything: three
-// packagings with articles sold in packs of 12, loyalty points on the till's
+// packagings with articles sold in packs of 2, loyalty points on the till's
 // turnover, 500 loan parties with 5,000 loans and borrowings, a till balance.
 void completeClosedYear(fb::Connection& c) {
     const QStringList sql{
@@ -84,7 +87,8 @@ void completeClosedYear(fb::Connection& c) {
                        "'CAISSE ' || :I, 50); I = I + 1; END END"),
         // the insert trigger gives packagings ids of its own: the articles name 1 to 3
         QStringLiteral("UPDATE FEMB SET ID_EMB = NO_ORD"),
-        QStringLiteral("UPDATE FART SET COND = 12, ID_EMBALLAGE = NULLIF(MOD(ID_ART, 4), 0) WHERE MOD(ID_ART, 8) <> 0"),
+        // packs of 2: the year's lines sell and buy 1 to 10 of an article
+        QStringLiteral("UPDATE FART SET COND = 2, ID_EMBALLAGE = NULLIF(MOD(ID_ART, 4), 0) WHERE MOD(ID_ART, 8) <> 0"),
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
                        "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (:I, 'TIERS ' || :I); I = I + 1; END END"),
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO BEGIN "
@@ -338,84 +342,102 @@ struct StockRead {
 
 // The stock at 31/12 by article and depot in one pass over the year's rows,
 // and each article's price: its last purchase line's (by date, time, then
-// the latest line), the card's when it bought nothing or at 0. Rows in the
-// order of the articles: first what no depot holds (the article's stock less
-// its depots' rows), then each depot of the year with stock.
+// the latest line), the card's when it bought nothing or at 0. The grouped
+// rows come in the order of the articles and are walked beside the articles'
+// list, one article at a time: first what no depot holds (the article's
+// stock less its depots' rows), then each depot of the year with stock.
 std::vector<StockRead> readStock(fb::Connection& src) {
-    std::map<qint64, std::map<qint64, std::pair<Money, Money>>> stock; // article -> depot -> (article's part, depot's)
-    eachRow(
-        src,
-        QStringLiteral("SELECT ID_ART, ID_DEPOT, SUM(QA), SUM(QD) FROM ("
-                       "SELECT ID_ART, ID_DEPOT, QTE AS QA, QTE AS QD FROM T_STK_INIT "
-                       "UNION ALL SELECT L.ID_ART, L.ID_DEPOT, L.QTE * L.AVOIR, L.QTE * L.AVOIR FROM FDET_H L "
-                       "JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
-                       "UNION ALL SELECT ID_ART, ID_DEPOT, QTE, QTE FROM MVT_STK WHERE DATE_MVT <= :D "
-                       "UNION ALL SELECT L.ID_ART, L.ID_DEPOT, -L.QTE * L.AVOIR, -L.QTE * L.AVOIR FROM FDET L "
-                       "JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
-                       "UNION ALL SELECT L.ID_ART, L.ID_DEPOT, -L.QTE, -L.QTE FROM FDET_CS L "
-                       "JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
-                       "UNION ALL SELECT L.ID_ART, E.ID_DEPOT_DST, 0, L.QTE FROM FDET_TR L "
-                       "JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
-                       "UNION ALL SELECT L.ID_ART, E.ID_DEPOT_SRC, 0, -L.QTE FROM FDET_TR L "
-                       "JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D) "
-                       "GROUP BY ID_ART, ID_DEPOT"),
-        [&](fb::Query& q) {
-            auto& cell =
-                stock[q.FieldByIndex(0).AsInteger()][q.FieldByIndex(1).IsNull() ? -1 : q.FieldByIndex(1).AsInteger()];
-            cell.first += q.FieldByIndex(2).AsDecimal();
-            cell.second += q.FieldByIndex(3).AsDecimal();
-        });
     std::set<qint64> depots;
     eachRow(src, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"),
             [&](fb::Query& q) { depots.insert(q.FieldByIndex(0).AsInteger()); });
-    std::map<qint64, Money> lastPrice;
+    std::unordered_map<qint64, Money> lastPrice;
     eachRow(src,
             QStringLiteral("SELECT ID_ART, P_UNIT FROM (SELECT L.ID_ART, L.P_UNIT, ROW_NUMBER() OVER (PARTITION BY "
                            "L.ID_ART ORDER BY E.DFACT DESC, E.HFACT DESC, L.ID_FACT DESC, L.NUM DESC) AS RN "
                            "FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT) WHERE RN = 1 AND P_UNIT <> 0"),
             [&](fb::Query& q) { lastPrice[q.FieldByIndex(0).AsInteger()] = q.FieldByIndex(1).AsDecimal(); });
+    std::vector<std::pair<qint64, Money>> articles; // id, card price, by id
+    eachRow(src, QStringLiteral("SELECT ID_ART, P_HA FROM FART ORDER BY ID_ART"),
+            [&](fb::Query& q) { articles.emplace_back(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDecimal()); });
     std::vector<StockRead> out;
-    eachRow(src, QStringLiteral("SELECT ID_ART, P_HA FROM FART ORDER BY ID_ART"), [&](fb::Query& q) {
-        const qint64 article = q.FieldByIndex(0).AsInteger();
-        const auto last = lastPrice.find(article);
-        const Money price = last != lastPrice.end() ? last->second : q.FieldByIndex(1).AsDecimal();
-        const auto it = stock.find(article);
-        if (it == stock.end()) return;
-        Money rest;
-        std::vector<StockRead> inDepots;
-        for (const auto& [depot, q2] : it->second) {
-            rest += q2.first;
-            if (depots.count(depot) && !q2.second.isZero()) {
-                inDepots.push_back({article, depot, q2.second, price});
-                rest -= q2.second;
-            }
-        }
-        if (!rest.isZero()) out.push_back({article, -1, rest, price});
+    out.reserve(articles.size() * (depots.size() + 1));
+    size_t next = 0; // the first article of the list not passed yet
+    qint64 current = -1;
+    Money price, rest;
+    std::vector<StockRead> inDepots;
+    const auto finish = [&] {
+        if (current < 0) return;
+        if (!rest.isZero()) out.push_back({current, -1, rest, price});
         out.insert(out.end(), inDepots.begin(), inDepots.end());
-    });
+        inDepots.clear();
+        rest = Money();
+        current = -1;
+    };
+    eachRow(src,
+            QStringLiteral("SELECT ID_ART, ID_DEPOT, SUM(QA), SUM(QD) FROM ("
+                           "SELECT ID_ART, ID_DEPOT, QTE AS QA, QTE AS QD FROM T_STK_INIT "
+                           "UNION ALL SELECT L.ID_ART, L.ID_DEPOT, L.QTE * L.AVOIR, L.QTE * L.AVOIR FROM FDET_H L "
+                           "JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                           "UNION ALL SELECT ID_ART, ID_DEPOT, QTE, QTE FROM MVT_STK WHERE DATE_MVT <= :D "
+                           "UNION ALL SELECT L.ID_ART, L.ID_DEPOT, -L.QTE * L.AVOIR, -L.QTE * L.AVOIR FROM FDET L "
+                           "JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                           "UNION ALL SELECT L.ID_ART, L.ID_DEPOT, -L.QTE, -L.QTE FROM FDET_CS L "
+                           "JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                           "UNION ALL SELECT L.ID_ART, E.ID_DEPOT_DST, 0, L.QTE FROM FDET_TR L "
+                           "JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                           "UNION ALL SELECT L.ID_ART, E.ID_DEPOT_SRC, 0, -L.QTE FROM FDET_TR L "
+                           "JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D) "
+                           "WHERE ID_ART IS NOT NULL GROUP BY ID_ART, ID_DEPOT ORDER BY ID_ART, ID_DEPOT"),
+            [&](fb::Query& q) {
+                const qint64 article = q.FieldByIndex(0).AsInteger();
+                if (article != current) {
+                    finish();
+                    while (next < articles.size() && articles[next].first < article) ++next;
+                    if (next == articles.size() || articles[next].first != article)
+                        return; // not an article of the year
+                    current = article;
+                    const auto last = lastPrice.find(article);
+                    price = last != lastPrice.end() ? last->second : articles[next].second;
+                }
+                rest += q.FieldByIndex(2).AsDecimal();
+                const qint64 depot = q.FieldByIndex(1).IsNull() ? -1 : q.FieldByIndex(1).AsInteger();
+                const Money inDepot = q.FieldByIndex(3).AsDecimal();
+                if (depots.count(depot) && !inDepot.isZero()) {
+                    inDepots.push_back({article, depot, inDepot, price});
+                    rest -= inDepot;
+                }
+            });
+    finish();
     return out;
 }
 
 void bestStock(fb::Connection& src, fb::Connection& dst) {
     const std::vector<StockRead> rows = readStock(src);
     if (src.InTransaction()) src.Commit();
-    // Written as the next year's triggers have it: they carry each row into
-    // its depot; the articles take the sum of their rows (less the opening
-    // stock replaced) once each, joined to their rows by blocks.
+    // The schema's own way for a writer of many opening rows: with
+    // STK_INIT_ARTICLES set the triggers carry each row into its depot only,
+    // and the articles take the sum of their rows (less the opening stock
+    // replaced), one update each, many to an engine call. Written set-based
+    // past the triggers instead (the triggers made inactive for the measure,
+    // the depots by one MERGE from the rows inserted, the articles by
+    // another), the same rows took as much on the year, forced writes on:
+    // 7.8-8.0 s of the engine's processor time and 5,700-6,100 page writes,
+    // against 7.5-9.4 s and 5,700-6,100 this way, which turns no trigger off.
     {
         fb::Query ctx(dst,
                       QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES', '1') "
                                      "FROM RDB$DATABASE"));
         ctx.Open();
     }
-    std::map<qint64, Money> sums;
-    {
-        fb::Query old(dst,
-                      QStringLiteral("SELECT ID_ART, SUM(QTE) FROM T_STK_INIT WHERE ID_ART IS NOT NULL "
-                                     "GROUP BY ID_ART"));
-        for (old.Open(); !old.Eof(); old.Next())
-            sums[old.FieldByIndex(0).AsInteger()] -= old.FieldByIndex(1).AsDecimal();
-    }
+    std::unordered_map<qint64, Money> sums;
+    std::vector<qint64> order; // the articles in the order of their first row
+    const auto sumOf = [&](qint64 article) -> Money& {
+        const auto [it, added] = sums.try_emplace(article);
+        if (added) order.push_back(article);
+        return it->second;
+    };
+    eachRow(dst, QStringLiteral("SELECT ID_ART, SUM(QTE) FROM T_STK_INIT WHERE ID_ART IS NOT NULL GROUP BY ID_ART"),
+            [&](fb::Query& q) { sumOf(q.FieldByIndex(0).AsInteger()) -= q.FieldByIndex(1).AsDecimal(); });
     dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
     {
         // Each row runs the triggers and their procedure: 32 rows a block.
@@ -427,17 +449,17 @@ void bestStock(fb::Connection& src, fb::Connection& dst) {
         const QDate opening(kYear + 1, 1, 1);
         for (const StockRead& r : rows) {
             load.add({r.article, r.depot, opening, QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
-            sums[r.article] += r.quantity;
+            sumOf(r.article) += r.quantity;
         }
         load.flush();
     }
-    fb::RowSetBlocks articles(dst,
-                              QStringLiteral("MERGE INTO FART A USING %ROWS% S ON A.ID_ART = S.ID_ART "
-                                             "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(A.QT_ST, 0) + S.Q, "
-                                             "QTE_IN = COALESCE(A.QTE_IN, 0) + S.Q"),
-                              {{"ID_ART", "INTEGER"}, {"Q", "NUMERIC(18, 4)"}});
-    for (const auto& [article, q] : sums)
-        if (!q.isZero()) articles.add({article, QVariant::fromValue(q)});
+    std::sort(order.begin(), order.end());
+    fb::RowBlocks articles(dst,
+                           QStringLiteral("UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q, "
+                                          "QTE_IN = COALESCE(QTE_IN, 0) + :Q WHERE ID_ART = :A;"),
+                           {{"A", "INTEGER"}, {"Q", "NUMERIC(18, 4)"}});
+    for (const qint64 article : order)
+        if (const Money q = sums[article]; !q.isZero()) articles.add({article, QVariant::fromValue(q)});
     articles.flush();
     dst.Commit();
 }
@@ -644,6 +666,7 @@ qint64 pageWrites(fb::Connection& c) {
 struct Measured {
     PairTimes t;
     double pagesA = 0, pagesB = 0;
+    QString each; // every run's time and pages, side by side
 };
 Measured alternate(fb::Connection& written, int runs, bool warm, const QString& what, const std::function<void()>& a,
                    const std::function<void()>& b, const std::function<Fingerprint()>& rows,
@@ -660,14 +683,21 @@ Measured alternate(fb::Connection& written, int runs, bool warm, const QString& 
         if (reset) reset();
         qint64 before = pageWrites(written);
         ta.push_back(timeMs(a));
-        m.pagesA += double(pageWrites(written) - before);
+        const qint64 pa = pageWrites(written) - before;
+        m.pagesA += double(pa);
         const Fingerprint program = rows();
         if (reset) reset();
         before = pageWrites(written);
         tb.push_back(timeMs(b));
-        m.pagesB += double(pageWrites(written) - before);
+        const qint64 pb = pageWrites(written) - before;
+        m.pagesB += double(pb);
         const Fingerprint best = rows();
         sameRows(what, program, best);
+        m.each += QStringLiteral(" %1/%2 ms (%3/%4 pages)")
+                      .arg(ta.back(), 0, 'f', 0)
+                      .arg(tb.back(), 0, 'f', 0)
+                      .arg(pa)
+                      .arg(pb);
     }
     m.t = {median(ta), median(tb)};
     m.pagesA /= n;
@@ -796,18 +826,35 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
         }
         // The stock step finds the next year without opening stock (the
         // rows a run left are taken out again, their stock with them), as a
-        // first closing finds it.
+        // first closing finds it. The tables are then read through once, so
+        // that the engine collects the old versions the reset left before the
+        // next run timed, not during it, whichever side runs next.
         std::function<void()> reset;
         if (key == QLatin1String("stock"))
             reset = [&next] {
                 next.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
                 next.Commit();
+                for (const char* sql : {"SELECT COUNT(QTE) FROM T_STK_INIT", "SELECT COUNT(QT_ST) FROM QTE_IN_DEPOT",
+                                        "SELECT COUNT(QT_ST) FROM FART"})
+                    countOf(next, QLatin1String(sql));
             };
         const Measured m = alternate(next, runs, warm, QStringLiteral("%1: next year's rows").arg(key), s.feature,
                                      s.best, rows, reset);
+        // The step wrote rows of its own kind, not only the columns of the
+        // parties it updates: a step that carries nothing measures nothing.
+        const QString ownRows = key == QLatin1String("customers")
+            ? QStringLiteral("FROM SLD_EMB WHERE TYPE_TIERS = 'C'")
+            : key == QLatin1String("suppliers") ? QStringLiteral("FROM SLD_EMB WHERE TYPE_TIERS = 'F'")
+            : key == QLatin1String("stock")     ? QStringLiteral("FROM T_STK_INIT")
+            : key == QLatin1String("loans")     ? QStringLiteral("FROM T_PRET WHERE ID_PRET = 0")
+                                                : QString();
+        if (!ownRows.isEmpty())
+            measuredRows(QStringLiteral("%1: rows written (%2)").arg(key, ownRows),
+                         countOf(next, QStringLiteral("SELECT COUNT(*) ") + ownRows));
         const PairTimes& t = m.t;
         std::printf("  %-46s step %9.1f ms   best %9.1f ms   (load %s)\n", s.what, t.a, t.b, qPrintable(loadText()));
         std::printf("  %-46s pages written: step %.0f, best %.0f\n", "", m.pagesA, m.pagesB);
+        if (runs > 1) std::printf("  %-46s each run, step/best:%s\n", "", qPrintable(m.each));
         allMet = verdict("step / best statements", t.ratio(), 1.3) && allMet;
         if (s.inWhole) {
             whole += t.a;
@@ -820,14 +867,10 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE ID_PRET = 0")));
     if (wholeRan) {
-        // A shop closes its year while it waits: 45 s, unless the best
-        // statements for the same work take longer on this machine, which
-        // is then the floor (within the steps' own 1.3).
-        const double floor = wholeBest / 1000 * 1.3;
+        // A shop closes its year while it waits: 45 s.
         std::printf("  whole closing: program %.1f s, best statements %.1f s (load %s)\n", whole / 1000,
                     wholeBest / 1000, qPrintable(loadText()));
-        if (floor > 45) std::printf("  the best statements' own time sets the target: %.1f s\n", floor);
-        allMet = verdict("whole closing (its five steps), s", whole / 1000, std::max(45.0, floor), " s") && allMet;
+        allMet = verdict("whole closing (its five steps), s", whole / 1000, 45, " s") && allMet;
     }
 
     // The central export of the closed year (not with single runs: it copies
