@@ -165,14 +165,17 @@ std::map<qint64, Money> YearClosing::LoyaltyPointsByClient() {
         for (const auto& [id, old] : oldPoints) out[id] = Money();
         return out;
     }
-    // Till tickets keep their customer as text: the customer whose id reads the same.
+    // Till tickets keep their customer as text: the customer whose id reads the
+    // same. Each ticket's turnover is cut to 4 decimals, as every customer's
+    // recalculation counts it.
     std::map<QString, Money> turnover;
     {
         fb::Query q(m_src,
-                    QStringLiteral("SELECT E.ID_CLIENT, SUM(L.QTE * L.P_UNIT) FROM FDET_CS L "
-                                   "JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
-                                   "WHERE A.NOT_FIDEL = 0 GROUP BY E.ID_CLIENT"));
-        for (q.Open(); !q.Eof(); q.Next()) turnover[q.FieldByIndex(0).AsString()] += decimalOf(q, 1);
+                    QStringLiteral("SELECT E.ID_CLIENT, SUM(T.CA) FROM (SELECT L.ID_FACT, "
+                                   "TRUNC(SUM(L.QTE * L.P_UNIT), 4) AS CA FROM FDET_CS L JOIN FART A ON "
+                                   "A.ID_ART = L.ID_ART WHERE A.NOT_FIDEL = 0 GROUP BY L.ID_FACT) T "
+                                   "JOIN FENT_CS E ON E.ID_FACT = T.ID_FACT GROUP BY E.ID_CLIENT"));
+        for (q.Open(); !q.Eof(); q.Next()) turnover[q.FieldByIndex(0).AsString().trimmed()] += decimalOf(q, 1);
     }
     std::map<qint64, Money> bonus;
     {

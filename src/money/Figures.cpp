@@ -391,15 +391,17 @@ Money Figures::DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date)
 
 Money Figures::ClientLoyaltyPoints(qint64 clientId) {
     BusyCursor busy;
-    fb::Query& q = query(
-        QStringLiteral("SELECT "
-                       "(SELECT FIRST 1 CA_POINT FROM T_PARAMS) AS CA_POINT, "
-                       "(SELECT FIRST 1 VAL_POINT FROM T_PARAMS) AS VAL_POINT, "
-                       "(SELECT OLD_NB_POINT FROM FCL WHERE ID_CLIENT = :ID) AS OLD_POINTS, "
-                       "(SELECT SUM(L.QTE * L.P_UNIT) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
-                       "  JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.ID_CLIENT = :ID_TEXT AND A.NOT_FIDEL = 0) AS CA, "
-                       "(SELECT SUM(MONTANT) FROM T_BONUS WHERE ID_CLIENT = :ID) AS BONUS "
-                       "FROM RDB$DATABASE"));
+    fb::Query& q =
+        query(QStringLiteral("SELECT "
+                             "(SELECT FIRST 1 CA_POINT FROM T_PARAMS) AS CA_POINT, "
+                             "(SELECT FIRST 1 VAL_POINT FROM T_PARAMS) AS VAL_POINT, "
+                             "(SELECT OLD_NB_POINT FROM FCL WHERE ID_CLIENT = :ID) AS OLD_POINTS, "
+                             // each ticket's turnover cut to 4 decimals, as every customer's recalculation counts it
+                             "(SELECT SUM(T.CA) FROM (SELECT TRUNC(SUM(L.QTE * L.P_UNIT), 4) AS CA FROM FDET_CS L "
+                             "  JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
+                             "  WHERE E.ID_CLIENT = :ID_TEXT AND A.NOT_FIDEL = 0 GROUP BY L.ID_FACT) T) AS CA, "
+                             "(SELECT SUM(MONTANT) FROM T_BONUS WHERE ID_CLIENT = :ID) AS BONUS "
+                             "FROM RDB$DATABASE"));
     CursorCloser closer{q};
     bindParty(q, clientId);
     q.Open();

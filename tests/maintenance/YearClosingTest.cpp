@@ -206,6 +206,37 @@ TEST_F(YearClosingTest, PartiesCarryTheServicesFiguresAndASecondRunGivesTheSameY
     EXPECT_SAME_TABLES(once, nextDigests());
 }
 
+TEST_F(YearClosingTest, EachCustomersPointsAreTheOneCustomerRecalculationsFigure) {
+    // A customer on the edge of a hundredth of a point (100.00 of turnover a
+    // point): tickets of 399.99, 0.0101 x 0.99 = 0.009999 and
+    // 0.0001 x 0.01 = 0.000001, each cut to 4 decimals, 399.9999 for 3.99
+    // points, where the tickets added uncut would give 400.0000 and 4.00.
+    for (const char* sql : {
+             "INSERT INTO FCL (ID_CLIENT, NOM, OLD_NB_POINT) VALUES (7, 'EDGE', 0)",
+             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (71, '7', '2024-07-01', 0, 0)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (71, 1, 3, 1, 399.99)",
+             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (72, '7', '2024-07-02', 0, 0)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (72, 1, 3, 0.0101, 0.99)",
+             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (73, '7', '2024-07-03', 0, 0)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (73, 1, 3, 0.0001, 0.01)",
+         })
+        exec(QString::fromUtf8(sql));
+    next.ExecuteImmediate(
+        QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, NB_POINT, OLD_NB_POINT) VALUES (7, 'EDGE', 0, 0)"));
+    next.Commit();
+    Figures figures(dm->NARDEX, 2024);
+    const Money edge = figures.ClientLoyaltyPoints(7);
+    EXPECT_EQ(edge.toString(2), QStringLiteral("3.99"));
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+    for (const QString& row : nextRows(QStringLiteral("SELECT ID_CLIENT, OLD_NB_POINT FROM FCL ORDER BY 1"))) {
+        const qint64 id = row.section(QLatin1Char('|'), 0, 0).toLongLong();
+        EXPECT_EQ(Money::fromString(row.section(QLatin1Char('|'), 1, 1)).toString(2),
+                  figures.ClientLoyaltyPoints(id).toString(2))
+            << "customer " << id;
+    }
+}
+
 TEST_F(YearClosingTest, FinalStockIsValuedByTheChosenPriceAndRunsOnce) {
     struct Case {
         StockValuation valuation;
