@@ -1,13 +1,208 @@
 #include "fb/Background.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <atomic>
 #include <exception>
+#include <sys/stat.h>
+#include <vector>
+#include "fb/Query.h"
 
 namespace fb {
 
 namespace {
 std::atomic<int> g_pending{0};
+
+// What a connection was opened for: the database and its user, a digest of
+// the password (not the password itself), and for a database file of this
+// machine the file itself (a file put in its place, by a restore or a copy,
+// is another database under the same name).
+struct Target {
+    QString database, user;
+    QByteArray secret;
+    bool local = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    static Target of(const QString& database, const QString& user, const QString& password) {
+        Target t{database, user,
+                 QCryptographicHash::hash(user.toUtf8() + '\0' + password.toUtf8(), QCryptographicHash::Sha256)};
+        struct stat st {};
+        if (::stat(QFile::encodeName(database).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            t.local = true;
+            t.device = st.st_dev;
+            t.inode = st.st_ino;
+        }
+        return t;
+    }
+    bool sameDatabase(const Target& o) const {
+        return database == o.database && local == o.local && device == o.device && inode == o.inode;
+    }
+    bool sameAs(const Target& o) const { return sameDatabase(o) && user == o.user && secret == o.secret; }
+};
+
+// Settings a job may have changed, put back before the next worker has the connection.
+void resetForNextWorker(Connection& c) {
+    if (c.InTransaction()) c.Commit();
+    c.SetReadSnapshot(false);
+    c.SetReadCommittedOnly(false);
+    c.SetLockTimeout(10);
 }
+
+// The connections the ended workers left, kept open for the next ones.
+class Pool {
+public:
+    static Pool& get() {
+        static Pool p;
+        return p;
+    }
+    ~Pool() { releaseIdle(); }
+
+    int generation() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_generation;
+    }
+
+    // A kept connection opened for `t`, or none. Those of another database go.
+    std::unique_ptr<Connection> take(const Target& t, int& generation) {
+        std::vector<std::unique_ptr<Connection>> closed;
+        std::unique_ptr<Connection> found;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            generation = m_generation;
+            for (auto it = m_idle.end(); it != m_idle.begin();) {
+                --it;
+                if (!found && it->target.sameAs(t)) {
+                    found = std::move(it->conn);
+                    it = m_idle.erase(it);
+                } else if (!it->target.sameDatabase(t)) {
+                    closed.push_back(std::move(it->conn));
+                    it = m_idle.erase(it);
+                }
+            }
+        }
+        return found; // `closed` detaches outside the lock
+    }
+
+    // `c`, opened for `t` at `generation`, kept for the next worker; closed
+    // instead when the idle ones were released since it was opened.
+    void give(const Target& t, int generation, std::unique_ptr<Connection> c) {
+        if (!c || !c->IsOpen()) return;
+        try {
+            resetForNextWorker(*c);
+        } catch (...) {
+            return; // not kept
+        }
+        registerRelease();
+        std::vector<std::unique_ptr<Connection>> closed;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (generation != m_generation) {
+                closed.push_back(std::move(c));
+            } else {
+                for (auto it = m_idle.begin(); it != m_idle.end();)
+                    if (!it->target.sameDatabase(t)) {
+                        closed.push_back(std::move(it->conn));
+                        it = m_idle.erase(it);
+                    } else {
+                        ++it;
+                    }
+                m_idle.push_back({t, std::move(c)});
+                while (m_idle.size() > kKept) {
+                    closed.push_back(std::move(m_idle.front().conn));
+                    m_idle.erase(m_idle.begin());
+                }
+            }
+        }
+    }
+
+    void warm(const QString& database, const QString& user, const QString& password) {
+        std::lock_guard<std::mutex> warming(m_warmLock);
+        if (m_warming.joinable()) m_warming.join();
+        const Target t = Target::of(database, user, password);
+        int generation = 0;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            for (const Kept& k : m_idle)
+                if (k.target.sameAs(t)) return; // one is there already
+            generation = m_generation;
+        }
+        m_warming = std::thread([this, t, generation, database, user, password] {
+            auto c = std::make_unique<Connection>();
+            try {
+                c->Open(database, user, password);
+                // The engine reads its own descriptions at an attachment's
+                // first statement: done here rather than at a window's.
+                Query q(*c, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+                q.Open();
+                q.Close();
+                c->Commit();
+            } catch (...) {
+                return; // the first worker connects itself
+            }
+            give(t, generation, std::move(c));
+        });
+    }
+
+    int releaseIdle() {
+        {
+            std::lock_guard<std::mutex> warming(m_warmLock);
+            if (m_warming.joinable()) m_warming.join();
+        }
+        std::vector<Kept> closed;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            ++m_generation;
+            closed.swap(m_idle);
+        }
+        return int(closed.size());
+    }
+
+    int idle() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return int(m_idle.size());
+    }
+
+private:
+    // Two windows open together leave two.
+    static constexpr size_t kKept = 2;
+    struct Kept {
+        Target target;
+        std::unique_ptr<Connection> conn;
+    };
+    // The kept connections are closed with the application, while the
+    // engine is still there to hear of it.
+    static void registerRelease() {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            if (QCoreApplication::instance()) qAddPostRoutine([] { Pool::get().releaseIdle(); });
+        });
+    }
+
+    std::mutex m_lock; // guards m_idle and m_generation
+    std::vector<Kept> m_idle; // the newest last
+    int m_generation = 0; // raised by each release of the idle ones
+    std::mutex m_warmLock; // guards m_warming
+    std::thread m_warming;
+};
+
+} // namespace
+
+struct BackgroundWork::Held {
+    Target target;
+    int generation = 0;
+    bool spoiled = false; // a job failed on it: not kept
+    std::unique_ptr<Connection> conn;
+};
+
+void BackgroundWork::Warm(const QString& database, const QString& user, const QString& password) {
+    Pool::get().warm(database, user, password);
+}
+
+int BackgroundWork::ReleaseIdle() { return Pool::get().releaseIdle(); }
+
+int BackgroundWork::Idle() { return Pool::get().idle(); }
 
 BackgroundWork::BackgroundWork(QObject* receiver) : m_receiver(receiver) {}
 
@@ -22,10 +217,9 @@ BackgroundWork::~BackgroundWork() {
     if (m_undelivered) --g_pending;
     if (m_next) --g_pending;
     if (m_soon) --g_pending;
-    // a transaction kept across jobs ends with the worker
-    try {
-        if (m_conn.IsOpen() && m_conn.InTransaction()) m_conn.Commit();
-    } catch (...) {}
+    // The connection is kept for the next worker (a transaction kept across
+    // jobs ends with the worker), or closed.
+    if (m_conn && !m_conn->spoiled) Pool::get().give(m_conn->target, m_conn->generation, std::move(m_conn->conn));
 }
 
 int BackgroundWork::Pending() { return g_pending.load(); }
@@ -89,17 +283,18 @@ void BackgroundWork::serve() {
         QVariant result;
         QString error;
         try {
-            if (!m_conn.IsOpen()) m_conn.Open(r->database, r->user, r->password);
-            result = r->job(m_conn);
-            if (m_conn.InTransaction() && !m_keepTransaction) m_conn.Commit();
+            Connection& c = connectionFor(*r);
+            result = r->job(c);
+            if (c.InTransaction() && !m_keepTransaction) c.Commit();
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         } catch (...) {
             error = QStringLiteral("?");
         }
-        if (!error.isEmpty()) {
+        if (!error.isEmpty() && m_conn) {
+            m_conn->spoiled = true;
             try {
-                if (m_conn.IsOpen() && m_conn.InTransaction()) m_conn.Rollback();
+                if (m_conn->conn->IsOpen() && m_conn->conn->InTransaction()) m_conn->conn->Rollback();
             } catch (...) {}
         }
         QMetaObject::invokeMethod(
@@ -109,6 +304,22 @@ void BackgroundWork::serve() {
             },
             Qt::QueuedConnection);
     }
+}
+
+Connection& BackgroundWork::connectionFor(const Request& r) {
+    const Target t = Target::of(r.database, r.user, r.password);
+    if (m_conn && m_conn->conn && m_conn->conn->IsOpen() && m_conn->target.sameAs(t)) return *m_conn->conn;
+    if (m_conn && !m_conn->spoiled) Pool::get().give(m_conn->target, m_conn->generation, std::move(m_conn->conn));
+    auto held = std::make_unique<Held>();
+    held->target = t;
+    held->conn = Pool::get().take(t, held->generation);
+    if (!held->conn) {
+        held->conn = std::make_unique<Connection>();
+        held->conn->Open(r.database, r.user, r.password);
+    }
+    held->conn->SetReadCommittedOnly(m_keepTransaction);
+    m_conn = std::move(held);
+    return *m_conn->conn;
 }
 
 void BackgroundWork::finished(const Request& r, const QVariant& result, const QString& error) {
