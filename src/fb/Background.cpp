@@ -42,11 +42,14 @@ struct Target {
     bool sameAs(const Target& o) const { return sameDatabase(o) && user == o.user && secret == o.secret; }
 };
 
-// Settings a job may have changed, put back before the next worker has the connection.
-void resetForNextWorker(Connection& c) {
-    if (c.InTransaction()) c.Commit();
+// Settings a job may have changed, put back before the next worker has the
+// connection. A reading transaction kept across jobs stays open for the next
+// worker that keeps one (starting a transaction writes to the database's
+// header, each time on the disk with forced writes on); any other ends.
+void resetForNextWorker(Connection& c, bool reading) {
+    if (c.InTransaction() && !reading) c.Commit();
     c.SetReadSnapshot(false);
-    c.SetReadCommittedOnly(false);
+    c.SetReadCommittedOnly(reading);
     c.SetLockTimeout(10);
 }
 
@@ -65,9 +68,11 @@ public:
     }
 
     // A kept connection opened for `t`, or none. Those of another database go.
-    std::unique_ptr<Connection> take(const Target& t, int& generation) {
+    // Set up for a worker that keeps a reading transaction (`reading`) or not.
+    std::unique_ptr<Connection> take(const Target& t, int& generation, bool reading) {
         std::vector<std::unique_ptr<Connection>> closed;
         std::unique_ptr<Connection> found;
+        bool foundReading = false;
         {
             std::lock_guard<std::mutex> hold(m_lock);
             generation = m_generation;
@@ -75,6 +80,7 @@ public:
                 --it;
                 if (!found && it->target.sameAs(t)) {
                     found = std::move(it->conn);
+                    foundReading = it->reading;
                     it = m_idle.erase(it);
                 } else if (!it->target.sameDatabase(t)) {
                     closed.push_back(std::move(it->conn));
@@ -82,15 +88,23 @@ public:
                 }
             }
         }
+        if (found && foundReading != reading) {
+            try {
+                resetForNextWorker(*found, false);
+                found->SetReadCommittedOnly(reading);
+            } catch (...) {
+                found.reset(); // the worker connects itself
+            }
+        }
         return found; // `closed` detaches outside the lock
     }
 
     // `c`, opened for `t` at `generation`, kept for the next worker; closed
     // instead when the idle ones were released since it was opened.
-    void give(const Target& t, int generation, std::unique_ptr<Connection> c) {
+    void give(const Target& t, int generation, std::unique_ptr<Connection> c, bool reading) {
         if (!c || !c->IsOpen()) return;
         try {
-            resetForNextWorker(*c);
+            resetForNextWorker(*c, reading);
         } catch (...) {
             return; // not kept
         }
@@ -108,7 +122,7 @@ public:
                     } else {
                         ++it;
                     }
-                m_idle.push_back({t, std::move(c)});
+                m_idle.push_back({t, std::move(c), reading});
                 while (m_idle.size() > kKept) {
                     closed.push_back(std::move(m_idle.front().conn));
                     m_idle.erase(m_idle.begin());
@@ -133,15 +147,16 @@ public:
             try {
                 c->Open(database, user, password);
                 // The engine reads its own descriptions at an attachment's
-                // first statement: done here rather than at a window's.
+                // first statement: done here rather than at a window's, in
+                // the reading transaction a list's worker keeps.
+                c->SetReadCommittedOnly(true);
                 Query q(*c, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
                 q.Open();
                 q.Close();
-                c->Commit();
             } catch (...) {
                 return; // the first worker connects itself
             }
-            give(t, generation, std::move(c));
+            give(t, generation, std::move(c), true);
         });
     }
 
@@ -170,6 +185,7 @@ private:
     struct Kept {
         Target target;
         std::unique_ptr<Connection> conn;
+        bool reading = false; // its transaction, when one is open, only reads
     };
     // The kept connections are closed with the application, while the
     // engine is still there to hear of it.
@@ -219,7 +235,8 @@ BackgroundWork::~BackgroundWork() {
     if (m_soon) --g_pending;
     // The connection is kept for the next worker (a transaction kept across
     // jobs ends with the worker), or closed.
-    if (m_conn && !m_conn->spoiled) Pool::get().give(m_conn->target, m_conn->generation, std::move(m_conn->conn));
+    if (m_conn && !m_conn->spoiled)
+        Pool::get().give(m_conn->target, m_conn->generation, std::move(m_conn->conn), m_keepTransaction);
 }
 
 int BackgroundWork::Pending() { return g_pending.load(); }
@@ -309,15 +326,16 @@ void BackgroundWork::serve() {
 Connection& BackgroundWork::connectionFor(const Request& r) {
     const Target t = Target::of(r.database, r.user, r.password);
     if (m_conn && m_conn->conn && m_conn->conn->IsOpen() && m_conn->target.sameAs(t)) return *m_conn->conn;
-    if (m_conn && !m_conn->spoiled) Pool::get().give(m_conn->target, m_conn->generation, std::move(m_conn->conn));
+    if (m_conn && !m_conn->spoiled)
+        Pool::get().give(m_conn->target, m_conn->generation, std::move(m_conn->conn), m_keepTransaction);
     auto held = std::make_unique<Held>();
     held->target = t;
-    held->conn = Pool::get().take(t, held->generation);
+    held->conn = Pool::get().take(t, held->generation, m_keepTransaction);
     if (!held->conn) {
         held->conn = std::make_unique<Connection>();
         held->conn->Open(r.database, r.user, r.password);
+        held->conn->SetReadCommittedOnly(m_keepTransaction);
     }
-    held->conn->SetReadCommittedOnly(m_keepTransaction);
     m_conn = std::move(held);
     return *m_conn->conn;
 }

@@ -28,9 +28,10 @@ public:
     // worker's transaction (read committed: each job sees what is committed
     // when it runs) is kept from one job to the next instead of being started
     // and committed for each, which on a dossier with forced writes writes
-    // pages to the disk before the job's end is handed over. It ends with the
-    // worker, or on a job's error. Set before the first start. The jobs then
-    // only read (the kept transaction is a reading one).
+    // pages to the disk before the job's end is handed over. It ends on a
+    // job's error; at the worker's end it stays open on the kept connection
+    // for the next worker that keeps one. Set before the first start. The
+    // jobs then only read (the kept transaction is a reading one).
     void keepTransaction(bool on) { m_keepTransaction = on; }
     // A job still running ends first; its end is no longer handed over.
     ~BackgroundWork();

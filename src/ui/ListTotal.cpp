@@ -4,7 +4,10 @@
 #include "fb/Query.h"
 
 TListTotal::TListTotal(QLabel* label, std::function<QString(const Money&)> text)
-    : m_label(label), m_text(std::move(text)), m_work(label) {}
+    : m_label(label), m_text(std::move(text)), m_work(label) {
+    // Sums only read: one reading transaction serves them all.
+    m_work.keepTransaction(true);
+}
 
 void TListTotal::show(const QString& database, const QString& user, const QString& password, const QString& expr,
                       const QString& table, const std::vector<TListFrame::FilterTerm>& terms,
@@ -22,11 +25,14 @@ void TListTotal::show(const QString& database, const QString& user, const QStrin
     m_work.startSoon(
         database, user, password,
         [sql, binds](fb::Connection& c) {
-            fb::Query q(c, sql);
+            // Prepared once on the worker's connection, which the next list's
+            // worker takes over.
+            fb::Query& q = c.Kept(sql);
             for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
             q.Open();
             const Money sum = q.Eof() || q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
             const qint64 rows = q.Eof() ? 0 : q.FieldByIndex(1).AsInteger();
+            q.Close();
             return QVariant(QVariantList{QVariant::fromValue(sum), rows});
         },
         [this, generation, count = std::move(count)](const QVariant& result, const QString& error) {

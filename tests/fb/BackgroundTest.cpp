@@ -160,8 +160,9 @@ void oneRow(fb::Connection& c, int value) {
 }
 
 qint64 otherAttachments(fb::Connection& c) {
-    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                                  "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
+    fb::Query q(c,
+                QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                               "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
     q.Open();
     const qint64 n = q.FieldByIndex(0).AsInteger();
     q.Close();
