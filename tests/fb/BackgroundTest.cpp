@@ -155,6 +155,7 @@ Seen runOnce(const QString& path, const QString& user, const QString& password) 
 void oneRow(fb::Connection& c, int value) {
     c.ExecuteImmediate(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
     c.Commit();
+    c.ExecuteImmediate(QStringLiteral("GRANT SELECT ON T TO PUBLIC"));
     c.ExecuteImmediate(QStringLiteral("INSERT INTO T (ID) VALUES (%1)").arg(value));
     c.Commit();
 }
