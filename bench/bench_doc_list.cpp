@@ -137,6 +137,12 @@ double bareRow(qint64 id) {
 
 const QString kDown = QStringLiteral("E.NOFACT DESC");
 const QString kUp = QStringLiteral("E.NOFACT");
+// A period's notes in the numbers' order, as a careful engineer reads them
+// through the (date, number) index (the numbers follow the dates): from the
+// period's end (down) or its start (up), a screen of index entries whatever
+// the year holds.
+const QString kPeriodDown = QStringLiteral("E.DFACT DESC, E.NOFACT DESC");
+const QString kPeriodUp = QStringLiteral("E.DFACT, E.NOFACT");
 
 // The measures of each run, on one dossier.
 struct PeriodSamples {
@@ -166,13 +172,13 @@ void measurePeriods(PeriodSamples& s, bool bounded) {
     w.ListFilter.DateD = QDate(WC().ExerciseYear, 6, 1);
     w.ListFilter.DateF = QDate(WC().ExerciseYear, 6, 30);
     s.juneDown.push_back(timeMs([&] { w.ApplyFilter(); }));
-    if (bounded) s.juneDownBare.push_back(bare(w, kDown, true));
+    if (bounded) s.juneDownBare.push_back(bare(w, kPeriodDown, true));
     s.juneUp.push_back(timeMs([&] { w.SortBy(QStringLiteral("NOFACT")); }));
-    if (bounded) s.juneUpBare.push_back(bare(w, kUp, true));
+    if (bounded) s.juneUpBare.push_back(bare(w, kPeriodUp, true));
     w.ListFilter.DateD = QDate(WC().ExerciseYear, 12, 1);
     w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
     s.decemberUp.push_back(timeMs([&] { w.ApplyFilter(); }));
-    if (bounded) s.decemberUpBare.push_back(bare(w, kUp, true));
+    if (bounded) s.decemberUpBare.push_back(bare(w, kPeriodUp, true));
     w.close();
     WC().DocNumberFormat = format;
 }
