@@ -38,6 +38,7 @@
 #include "core/USchema.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "fb/Background.h"
 #include "documents/UFilterFact.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
@@ -257,6 +258,8 @@ int main(int argc, char** argv) {
             }
             dms.push_back(std::make_unique<TDM>(nullptr, false));
             dms.back()->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+            // As the session at its start: the lists' workers keep their connections.
+            fb::BackgroundWork::KeepWhileOpen(dms.back()->NARDEX);
         }
         std::vector<Samples> samples(3);
         for (int r = 0; r < runs; ++r)

@@ -32,6 +32,7 @@
 #include "core/USchema.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "fb/Background.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -139,6 +140,9 @@ Figures measure(const QString& path, int runs) {
     auto dm = std::make_unique<TDM>(nullptr, false);
     dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(dm.get());
+    // As the session at its start: the lists' workers keep their connections.
+    fb::BackgroundWork::KeepWhileOpen(dm->NARDEX);
+    fb::BackgroundWork::Warm(path, WC().DbUser, WC().DbPassword);
     std::vector<double> open, openBare, total, totalBare;
     for (int r = 0; r < runs; ++r) {
         TfrmListHa w;

@@ -412,9 +412,13 @@ bool TfrmMain::StartSession() {
     ApplyRights();
     lClient->setVisible(!wc.HideCompanyName);
     lDossier->setText(wc.DossierCode + QStringLiteral(" - ") + wc.CompanyName);
-    // The lists read their counts and totals on a connection of their own:
-    // one is opened now, off this thread, so that the first list finds it.
-    if (dm && dm->NARDEX.IsOpen()) fb::BackgroundWork::Warm(dm->NARDEX.Database(), wc.DbUser, wc.DbPassword);
+    // The lists read their counts and totals on connections of their own,
+    // kept while the session's connection is open: one is opened now, off
+    // this thread, so that the first list finds it.
+    if (dm && dm->NARDEX.IsOpen()) {
+        fb::BackgroundWork::KeepWhileOpen(dm->NARDEX);
+        fb::BackgroundWork::Warm(dm->NARDEX.Database(), wc.DbUser, wc.DbPassword);
+    }
     // What the schema upgrade of this opening could not do, said once.
     if (dm && !dm->UpgradeNotes.isEmpty()) {
         const QStringList notes = std::exchange(dm->UpgradeNotes, {});

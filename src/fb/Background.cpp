@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <sys/stat.h>
@@ -112,7 +113,7 @@ public:
         std::vector<std::unique_ptr<Connection>> closed;
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            if (generation != m_generation) {
+            if (generation != m_generation || !anchored(t)) {
                 closed.push_back(std::move(c));
             } else {
                 for (auto it = m_idle.begin(); it != m_idle.end();)
@@ -160,6 +161,55 @@ public:
         });
     }
 
+    void keepWhileOpen(Connection& session) {
+        if (!session.IsOpen()) return;
+        const Target t = Target::of(session.Database(), QString(), QString());
+        bool hook = false;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            for (const Anchor& a : m_anchors)
+                if (a.session == &session && a.target.sameDatabase(t)) return;
+            hook = std::find(m_hooked.begin(), m_hooked.end(), &session) == m_hooked.end();
+            if (hook) m_hooked.push_back(&session);
+            m_anchors.push_back({t, &session});
+        }
+        Connection* c = &session;
+        if (hook)
+            session.addHook([this, c](Connection::HookEvent e) {
+                if (e != Connection::HookEvent::TransactionEnd) dropAnchor(c, e == Connection::HookEvent::Destroyed);
+            });
+    }
+
+    // `session` detached (or went away): the kept connections of its database
+    // are closed, those in use are not kept.
+    void dropAnchor(Connection* session, bool destroyed) {
+        std::vector<Kept> closed;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (destroyed) m_hooked.erase(std::remove(m_hooked.begin(), m_hooked.end(), session), m_hooked.end());
+            std::vector<Target> dropped;
+            for (auto it = m_anchors.begin(); it != m_anchors.end();)
+                if (it->session == session) {
+                    dropped.push_back(it->target);
+                    it = m_anchors.erase(it);
+                } else {
+                    ++it;
+                }
+            if (dropped.empty()) return;
+            ++m_generation;
+            for (auto it = m_idle.begin(); it != m_idle.end();) {
+                const bool gone = std::any_of(dropped.begin(), dropped.end(),
+                                              [&](const Target& d) { return d.sameDatabase(it->target); });
+                if (gone) {
+                    closed.push_back(std::move(*it));
+                    it = m_idle.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+
     int releaseIdle() {
         {
             std::lock_guard<std::mutex> warming(m_warmLock);
@@ -196,8 +246,19 @@ private:
         });
     }
 
-    std::mutex m_lock; // guards m_idle and m_generation
+    struct Anchor {
+        Target target; // its database
+        Connection* session;
+    };
+    bool anchored(const Target& t) const {
+        return std::any_of(m_anchors.begin(), m_anchors.end(),
+                           [&](const Anchor& a) { return a.target.sameDatabase(t); });
+    }
+
+    std::mutex m_lock; // guards m_idle, m_generation, m_anchors and m_hooked
     std::vector<Kept> m_idle; // the newest last
+    std::vector<Anchor> m_anchors; // the sessions' connections, while attached
+    std::vector<Connection*> m_hooked; // the sessions' connections that tell the pool of their detach
     int m_generation = 0; // raised by each release of the idle ones
     std::mutex m_warmLock; // guards m_warming
     std::thread m_warming;
@@ -211,6 +272,8 @@ struct BackgroundWork::Held {
     bool spoiled = false; // a job failed on it: not kept
     std::unique_ptr<Connection> conn;
 };
+
+void BackgroundWork::KeepWhileOpen(Connection& session) { Pool::get().keepWhileOpen(session); }
 
 void BackgroundWork::Warm(const QString& database, const QString& user, const QString& password) {
     Pool::get().warm(database, user, password);

@@ -58,11 +58,19 @@ public:
     // is kept open for the next worker of the same database and user, which
     // then neither attaches nor reads again the tables' descriptions the
     // engine keeps per attachment (a list opened again shows its figures at
-    // once). A few are kept, those of one database at a time; a connection
-    // that met an error is not kept.
+    // once). A few are kept, those of one database at a time, and only while
+    // the session's own connection to that database stays attached; a
+    // connection that met an error is not kept.
     //
+    // The workers' connections to the database `session` is attached to are
+    // kept while `session` stays attached to it. When it detaches, those kept
+    // are closed and those in use are closed at their workers' end: the
+    // engine gives a new attachment to a file name the database it already
+    // holds open under that name, so a file put in its place afterwards (a
+    // restore, a copy) would otherwise be read as the old one.
+    static void KeepWhileOpen(Connection& session);
     // One connection opened now, off the caller's thread, for the first worker
-    // of `database` (at the start of a session).
+    // of `database` (at the start of a session, after KeepWhileOpen).
     static void Warm(const QString& database, const QString& user, const QString& password);
     // Closes every kept connection no worker uses; a connection in use when
     // this is called is closed by its worker's end instead of being kept.

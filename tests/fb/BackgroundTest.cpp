@@ -160,6 +160,15 @@ void oneRow(fb::Connection& c, int value) {
     c.Commit();
 }
 
+int sqltestValue(fb::Connection& c) {
+    fb::Query q(c, QStringLiteral("SELECT ID FROM T"));
+    q.Open();
+    const int v = int(q.FieldByIndex(0).AsInteger());
+    q.Close();
+    c.Commit();
+    return v;
+}
+
 qint64 otherAttachments(fb::Connection& c) {
     fb::Query q(c,
                 QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
@@ -175,13 +184,14 @@ qint64 otherAttachments(fb::Connection& c) {
 
 // A worker's connection is kept when it ends and serves the next worker of
 // the same database, user and password, and no other: another database,
-// another user, another password, or another file put under the same name
-// each get a connection of their own.
+// another user or another password each get a connection of their own.
 TEST(Background, AKeptConnectionServesOnlyItsOwnDatabaseAndUser) {
     fb::BackgroundWork::ReleaseIdle();
     FbTestDb a(QStringLiteral("A.FDB")), b(QStringLiteral("B.FDB"));
     oneRow(a.conn(), 1);
     oneRow(b.conn(), 2);
+    fb::BackgroundWork::KeepWhileOpen(a.conn());
+    fb::BackgroundWork::KeepWhileOpen(b.conn());
     const QString user = FbTestDb::user(), password = FbTestDb::password();
 
     const Seen first = runOnce(a.path(), user, password);
@@ -202,17 +212,34 @@ TEST(Background, AKeptConnectionServesOnlyItsOwnDatabaseAndUser) {
     // Those of one database at a time.
     runOnce(a.path(), user, password);
     EXPECT_EQ(otherAttachments(b.conn()), 0);
+    fb::BackgroundWork::ReleaseIdle();
+}
 
-    // Another file under A's name (a restore puts one there): its own rows.
-    FbTestDb c(QStringLiteral("C.FDB"));
+// Kept only while the session's own connection stays attached: once it
+// detaches, the kept ones are closed, so that a file put under the same name
+// (a restore, a copy) is read as itself and not as the database the engine
+// still held open under that name.
+TEST(Background, NothingIsKeptOnceTheSessionsConnectionIsClosed) {
+    fb::BackgroundWork::ReleaseIdle();
+    FbTestDb a(QStringLiteral("A.FDB")), c(QStringLiteral("C.FDB"));
+    oneRow(a.conn(), 1);
     oneRow(c.conn(), 3);
     c.conn().Close();
+    const QString user = FbTestDb::user(), password = FbTestDb::password();
+    fb::BackgroundWork::KeepWhileOpen(a.conn());
+    EXPECT_EQ(runOnce(a.path(), user, password).value, 1);
+    EXPECT_EQ(fb::BackgroundWork::Idle(), 1);
     a.conn().Close();
-    EXPECT_EQ(fb::BackgroundWork::Idle(), 1); // still attached to A's file
+    EXPECT_EQ(fb::BackgroundWork::Idle(), 0);
+    // Without a session, a worker's connection ends with it.
+    EXPECT_EQ(runOnce(a.path(), user, password).value, 1);
+    EXPECT_EQ(fb::BackgroundWork::Idle(), 0);
+
     ASSERT_TRUE(QFile::remove(a.path()));
     ASSERT_TRUE(QFile::rename(c.path(), a.path()));
+    a.conn().Open(a.path(), user, password);
+    EXPECT_EQ(sqltestValue(a.conn()), 3);
     EXPECT_EQ(runOnce(a.path(), user, password).value, 3);
-    fb::BackgroundWork::ReleaseIdle();
 }
 
 // Whatever counts the other attachments releases the kept ones first; one
@@ -221,6 +248,7 @@ TEST(Background, ReleasedConnectionsAreClosedAndOneInUseIsNotKept) {
     fb::BackgroundWork::ReleaseIdle();
     FbTestDb db;
     oneRow(db.conn(), 7);
+    fb::BackgroundWork::KeepWhileOpen(db.conn());
     runOnce(db.path(), db.user(), db.password());
     EXPECT_EQ(fb::BackgroundWork::Idle(), 1);
     EXPECT_EQ(otherAttachments(db.conn()), 1);

@@ -154,6 +154,7 @@ TEST_F(RestoreTest, RefusedWhileAnotherUserIsConnected) {
 TEST_F(RestoreTest, NotRefusedForTheConnectionAClosedListLeftOpen) {
     const QString file = makeBackup();
     exec(QStringLiteral("UPDATE FCL SET NOM = 'APRÈS LA SAUVEGARDE'"));
+    fb::BackgroundWork::KeepWhileOpen(dm->NARDEX); // as the session does at its start
     {
         TfrmListFact list;
         list.show();
