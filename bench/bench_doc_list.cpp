@@ -5,13 +5,20 @@
 // statement a careful engineer would write for the same screen (the notes
 // with their customers and totals, written here, not the list's), run bare on
 // the same connection, its first screen of rows read and checked against the
-// list's (target: within 1.3 times); then the year's
-// opening and filter against the same on 2,000 notes. The two dossiers are
-// measured in turns. Then June down the numbers (the default order), June
-// and December up them, each with the bound on the numbers and without it
-// (the daily numbers turn it off), in turns; each bounded one beside the
-// same bare statement, so that the growth of the engine's part shows beside
-// the list's.
+// list's; then the year's opening and filter against the same on 2,000
+// notes. Then June down the numbers (the default order), June and December
+// up them, each with the bound on the numbers and without it (the daily
+// numbers turn it off), in turns; each bounded one beside the notes of the
+// period read bare through the (date, number) index, so that the growth of
+// the engine's part shows beside the list's.
+//
+// The list is a window: shown, laid out, its grid filled, work that no
+// statement changes and that on these dossiers outweighs the statements
+// (about 2 ms against 1). That work is measured on a third dossier of one
+// screen of notes dated today (the same window, the bare statements' time on
+// those notes taken off) and printed as the window's own work; the opening
+// and the filter are then to take within 1.3 times the bare statements beyond
+// it. The three dossiers are measured in turns.
 //
 // The notes run through the calendar year of the day the program runs, and
 // "today" is the dossier's last day: a shop's dossier after a year is seen at
