@@ -63,11 +63,6 @@ public:
     }
     ~Pool() { releaseIdle(); }
 
-    int generation() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_generation;
-    }
-
     // A kept connection opened for `t`, or none. Those of another database go.
     // Set up for a worker that keeps a reading transaction (`reading`) or not.
     std::unique_ptr<Connection> take(const Target& t, int& generation, bool reading) {
