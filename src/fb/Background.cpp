@@ -104,7 +104,6 @@ public:
         } catch (...) {
             return; // not kept
         }
-        registerRelease();
         std::vector<std::unique_ptr<Connection>> closed;
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -158,6 +157,7 @@ public:
 
     void keepWhileOpen(Connection& session) {
         if (!session.IsOpen()) return;
+        registerRelease();
         const Target t = Target::of(session.Database(), QString(), QString());
         bool hook = false;
         {
