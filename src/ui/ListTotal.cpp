@@ -1,5 +1,6 @@
 #include "ui/ListTotal.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include "fb/Query.h"
 
@@ -42,5 +43,8 @@ void TListTotal::show(const QString& database, const QString& user, const QStrin
             m_label->setText(error.isEmpty() ? m_text(m_sum) : QStringLiteral("Total : ?"));
             m_label->setToolTip(error);
             if (count && error.isEmpty()) count(figures.value(1).toLongLong());
+            // The figures' labels take the width of their new texts at once
+            // (a count panel of the status bar), not at the loop's next turn.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         });
 }
