@@ -15,6 +15,7 @@
 #include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "fb/Background.h"
 #include "fb/Query.h"
 #include "finance/PaymentSide.h"
 #include "finance/UListVRS_Glob.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
     auto dm = std::make_unique<TDM>(nullptr, false);
     dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(dm.get());
+    // As the session at its start: the lists' workers keep their connections.
+    fb::BackgroundWork::KeepWhileOpen(dm->NARDEX);
+    fb::BackgroundWork::Warm(path, WC().DbUser, WC().DbPassword);
     requireForcedWrites(dm->NARDEX);
     std::printf("The payment list of the whole year, first screen with count and total (median of %d)\n", runs);
     bool ok = true;

@@ -38,6 +38,7 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "fb/Background.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/IniFile.h"
@@ -411,6 +412,13 @@ bool TfrmMain::StartSession() {
     ApplyRights();
     lClient->setVisible(!wc.HideCompanyName);
     lDossier->setText(wc.DossierCode + QStringLiteral(" - ") + wc.CompanyName);
+    // The lists read their counts and totals on connections of their own,
+    // kept while the session's connection is open: one is opened now, off
+    // this thread, so that the first list finds it.
+    if (dm && dm->NARDEX.IsOpen()) {
+        fb::BackgroundWork::KeepWhileOpen(dm->NARDEX);
+        fb::BackgroundWork::Warm(dm->NARDEX.Database(), wc.DbUser, wc.DbPassword);
+    }
     // What the schema upgrade of this opening could not do, said once.
     if (dm && !dm->UpgradeNotes.isEmpty()) {
         const QStringList notes = std::exchange(dm->UpgradeNotes, {});

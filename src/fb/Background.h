@@ -28,13 +28,11 @@ public:
     // worker's transaction (read committed: each job sees what is committed
     // when it runs) is kept from one job to the next instead of being started
     // and committed for each, which on a dossier with forced writes writes
-    // pages to the disk before the job's end is handed over. It ends with the
-    // worker, or on a job's error. Set before the first start. The jobs then
-    // only read (the kept transaction is a reading one).
-    void keepTransaction(bool on) {
-        m_keepTransaction = on;
-        m_conn.SetReadCommittedOnly(on);
-    }
+    // pages to the disk before the job's end is handed over. It ends on a
+    // job's error; at the worker's end it stays open on the kept connection
+    // for the next worker that keeps one. Set before the first start. The
+    // jobs then only read (the kept transaction is a reading one).
+    void keepTransaction(bool on) { m_keepTransaction = on; }
     // A job still running ends first; its end is no longer handed over.
     ~BackgroundWork();
     BackgroundWork(const BackgroundWork&) = delete;
@@ -56,6 +54,33 @@ public:
     // for none before reading what a window shows).
     static int Pending();
 
+    // A worker's connection outlives it: when the worker ends, its connection
+    // is kept open for the next worker of the same database and user, which
+    // then neither attaches nor reads again the tables' descriptions the
+    // engine keeps per attachment (a list opened again shows its figures at
+    // once). A few are kept, those of one database at a time, and only while
+    // the session's own connection to that database stays attached; a
+    // connection that met an error is not kept.
+    //
+    // The workers' connections to the database `session` is attached to are
+    // kept while `session` stays attached to it. When it detaches, those kept
+    // are closed and those in use are closed at their workers' end: the
+    // engine gives a new attachment to a file name the database it already
+    // holds open under that name, so a file put in its place afterwards (a
+    // restore, a copy) would otherwise be read as the old one.
+    static void KeepWhileOpen(Connection& session);
+    // One connection opened now, off the caller's thread, for the first worker
+    // of `database` (at the start of a session, after KeepWhileOpen).
+    static void Warm(const QString& database, const QString& user, const QString& password);
+    // Closes every kept connection no worker uses; a connection in use when
+    // this is called is closed by its worker's end instead of being kept.
+    // Whatever counts the other attachments to a database (a restore that
+    // wants it to itself) calls it first: the program's idle connections are
+    // no other user. Returns how many it closed.
+    static int ReleaseIdle();
+    // Kept connections no worker uses (tests).
+    static int Idle();
+
 private:
     struct Request {
         QString database, user, password;
@@ -67,10 +92,14 @@ private:
     };
     void run(Request r);
     void serve(); // the worker's thread: runs the jobs handed to it until the worker ends
+    // The worker's thread: a connection to the request's database as its user,
+    // the one held when it is, else a kept one, else a new one.
+    Connection& connectionFor(const Request& r);
     void finished(const Request& r, const QVariant& result, const QString& error);
 
+    struct Held; // the connection held and what it was opened for
     QObject* m_receiver;
-    Connection m_conn; // used by the running job alone
+    std::unique_ptr<Held> m_conn; // used by the running job alone
     // One thread for the worker's life: a job per keystroke does not pay for
     // starting a thread each time.
     std::thread m_thread;

@@ -24,6 +24,7 @@
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "fb/Background.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "core/UStartup.h"
@@ -689,7 +690,10 @@ bool TfrmSaveRestore::othersConnected(QString& who) {
             if (!names.contains(name)) names << name;
         }
     }
-    // The engine's own attachments to this database, other than this one.
+    // The engine's own attachments to this database, other than this one and
+    // the connections this program keeps open for its lists' figures, closed
+    // first.
+    fb::BackgroundWork::ReleaseIdle();
     qint64 attachments = 0;
     {
         fb::Query q(dm->NARDEX,

@@ -1,10 +1,14 @@
 #include "ui/ListTotal.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include "fb/Query.h"
 
 TListTotal::TListTotal(QLabel* label, std::function<QString(const Money&)> text)
-    : m_label(label), m_text(std::move(text)), m_work(label) {}
+    : m_label(label), m_text(std::move(text)), m_work(label) {
+    // Sums only read: one reading transaction serves them all.
+    m_work.keepTransaction(true);
+}
 
 void TListTotal::show(const QString& database, const QString& user, const QString& password, const QString& expr,
                       const QString& table, const std::vector<TListFrame::FilterTerm>& terms,
@@ -22,11 +26,14 @@ void TListTotal::show(const QString& database, const QString& user, const QStrin
     m_work.startSoon(
         database, user, password,
         [sql, binds](fb::Connection& c) {
-            fb::Query q(c, sql);
+            // Prepared once on the worker's connection, which the next list's
+            // worker takes over.
+            fb::Query& q = c.Kept(sql);
             for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
             q.Open();
             const Money sum = q.Eof() || q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
             const qint64 rows = q.Eof() ? 0 : q.FieldByIndex(1).AsInteger();
+            q.Close();
             return QVariant(QVariantList{QVariant::fromValue(sum), rows});
         },
         [this, generation, count = std::move(count)](const QVariant& result, const QString& error) {
@@ -36,5 +43,8 @@ void TListTotal::show(const QString& database, const QString& user, const QStrin
             m_label->setText(error.isEmpty() ? m_text(m_sum) : QStringLiteral("Total : ?"));
             m_label->setToolTip(error);
             if (count && error.isEmpty()) count(figures.value(1).toLongLong());
+            // The figures' labels take the width of their new texts at once
+            // (a count panel of the status bar), not at the loop's next turn.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         });
 }

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include "ui/MsgBoxDefault.h"
 #include "MaintenanceFixture.h"
+#include "fb/Background.h"
 #include "maintenance/USaveRestore.h"
+#include "sales/UListFact.h"
 #include "support/FbTestDb.h"
 
 using namespace mtest;
@@ -144,6 +146,27 @@ TEST_F(RestoreTest, RefusedWhileAnotherUserIsConnected) {
     }
     // Only the backup ran gbak.
     EXPECT_EQ(QString::fromUtf8(fileBytes(TfrmSaveRestore::LogFilePath())).count(QStringLiteral("==== ")), 1);
+}
+
+// A list reads its count and total on a connection of its own, which the
+// program keeps open once the list is closed, for the next list: the
+// program's own, no other user.
+TEST_F(RestoreTest, NotRefusedForTheConnectionAClosedListLeftOpen) {
+    const QString file = makeBackup();
+    exec(QStringLiteral("UPDATE FCL SET NOM = 'APRÈS LA SAUVEGARDE'"));
+    fb::BackgroundWork::KeepWhileOpen(dm->NARDEX); // as the session does at its start
+    {
+        TfrmListFact list;
+        list.show();
+        WaitForBackgroundWork();
+        list.close();
+    }
+    ASSERT_EQ(fb::BackgroundWork::Idle(), 1);
+    const QStringList texts = restoreThroughWindow(file);
+    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("La restauration est terminée."))) << texts[1].toStdString();
+    EXPECT_EQ(fb::BackgroundWork::Idle(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE NOM = 'APRÈS LA SAUVEGARDE'")), 0);
 }
 
 TEST_F(RestoreTest, ADamagedOrForeignFileLeavesTheLiveDatabaseAsItWas) {
