@@ -7,7 +7,9 @@
 //   bench_profit [runs] [section]     (default 3; section: detailed, article,
 //                                      till, parts, situation, year (the
 //                                      three listings over March of the year's
-//                                      dossier and its situation) or
+//                                      dossier and its situation; one of them
+//                                      alone: year-detailed, year-article,
+//                                      year-till, year-situation) or
 //                                      lineprice, else all but lineprice; digest: no
 //                                      timing, a digest of every profit
 //                                      listing's page items, on the year built
@@ -561,7 +563,14 @@ int main(int argc, char** argv) {
     for (const Case& k : cases)
         if (wanted(k.section))
             allMet = timeListing(c, runs, k.what.constData(), k.make, k.bare, period, dir.path()) && allMet;
-    if (section.isEmpty() || section == QLatin1String("year")) {
+    // "year" alone, or one of its listings ("year-detailed", "year-article",
+    // "year-till") or its situation ("year-situation").
+    const bool yearSection = section == QLatin1String("year") || section.startsWith(QLatin1String("year-"));
+    const auto yearWanted = [&](const char* name) {
+        return section.isEmpty() || section == QLatin1String("year") ||
+            section == QLatin1String("year-") + QLatin1String(name);
+    };
+    if (section.isEmpty() || yearSection) {
         // The same listings on the year's dossier (200,000 invoices, 100,000
         // articles, forced writes on), over March, and its global situation
         // at the year's end.
@@ -583,30 +592,35 @@ int main(int argc, char** argv) {
         const QDate d(y, 3, 1), f(y, 3, 31);
         const std::vector<fb::Binding> march{{"DATE_D", d}, {"DATE_F", f}};
         for (const Case& k : casesOver(d, f, QStringLiteral(", March of the year's dossier")))
-            allMet =
-                timeListing(year.NARDEX, runs, k.what.constData(), k.make, k.bare, march, yearDir.path()) && allMet;
-        const QDate end(y, 12, 31);
-        GlobalSituation ys;
-        int bare = 0;
-        const PairTimes g = timeAlternating(
-            runs,
-            [&] {
-                ys = ComputeGlobalSituation(year.NARDEX, end);
-                year.NARDEX.Commit();
-            },
-            [&] {
-                bare = readAll(year.NARDEX, situationSql(), {{"D", end}});
-            });
-        std::printf("global situation at the year's dossier's end: %zu customers, %zu suppliers (%d rows read bare)\n",
-                    ys.receivables.leaves.size(), ys.debts.leaves.size(), bare);
-        measuredRows(QStringLiteral("the year's global situation: customers"), qint64(ys.receivables.leaves.size()));
-        std::printf("  load %s\n", qPrintable(machineLoad()));
-        std::printf("  situation computed                                %9.1f ms\n", g.a);
-        std::printf("  its grouped queries                               %9.1f ms\n", g.b);
-        allMet = verdict("year's situation / grouped queries", g.ratio(), 1.3) && allMet;
+            if (yearWanted(k.section))
+                allMet =
+                    timeListing(year.NARDEX, runs, k.what.constData(), k.make, k.bare, march, yearDir.path()) && allMet;
+        if (yearWanted("situation")) {
+            const QDate end(y, 12, 31);
+            GlobalSituation ys;
+            int bare = 0;
+            const PairTimes g = timeAlternating(
+                runs,
+                [&] {
+                    ys = ComputeGlobalSituation(year.NARDEX, end);
+                    year.NARDEX.Commit();
+                },
+                [&] {
+                    bare = readAll(year.NARDEX, situationSql(), {{"D", end}});
+                });
+            std::printf(
+                "global situation at the year's dossier's end: %zu customers, %zu suppliers (%d rows read bare)\n",
+                ys.receivables.leaves.size(), ys.debts.leaves.size(), bare);
+            measuredRows(QStringLiteral("the year's global situation: customers"),
+                         qint64(ys.receivables.leaves.size()));
+            std::printf("  load %s\n", qPrintable(machineLoad()));
+            std::printf("  situation computed                                %9.1f ms\n", g.a);
+            std::printf("  its grouped queries                               %9.1f ms\n", g.b);
+            allMet = verdict("year's situation / grouped queries", g.ratio(), 1.3) && allMet;
+        }
         WC().ExerciseYear = keptYear;
         SetDM(&dm);
-        if (section == QLatin1String("year")) {
+        if (yearSection) {
             SetDM(nullptr);
             return bench::exitCode(allMet);
         }
