@@ -272,19 +272,18 @@ TfrmRptBenDet::TfrmRptBenDet(fb::Connection* conn, QObject* owner) : TRptBenBase
     bindInteger(QStringLiteral("IdArt"), &IdArt);
 }
 
-// The article lines of the criteria: a family first (the article is then
+// An article line of the criteria: a family first (the article is then
 // ignored), else an article, else every one.
+bool TfrmRptBenDet::isChosen(const CostedSaleLine& l) const {
+    if (!l.articleLine) return false;
+    if (IdFam > 0) return familyOf(l.idArt) == IdFam;
+    return IdArt <= 0 || l.idArt == IdArt;
+}
+
 std::vector<const CostedSaleLine*> TfrmRptBenDet::chosen() {
     std::vector<const CostedSaleLine*> v;
-    for (const CostedSaleLine& l : saleLines()) {
-        if (!l.articleLine) continue;
-        if (IdFam > 0) {
-            if (familyOf(l.idArt) != IdFam) continue;
-        } else if (IdArt > 0 && l.idArt != IdArt) {
-            continue;
-        }
-        v.push_back(&l);
-    }
+    for (const CostedSaleLine& l : saleLines())
+        if (isChosen(l)) v.push_back(&l);
     return v;
 }
 
@@ -350,31 +349,46 @@ ListingShape TfrmRptBenDet::Shape() {
 
 TfrmRptBenArt::TfrmRptBenArt(fb::Connection* conn, QObject* owner) : TfrmRptBenDet(conn, owner) {}
 
-std::vector<qint64> TfrmRptBenArt::articles() {
-    std::set<qint64> ids;
-    for (const CostedSaleLine* l : chosen()) ids.insert(l->idArt);
-    return {ids.begin(), ids.end()};
+TfrmRptBenArt::Articles TfrmRptBenArt::articles() {
+    // The lines come by article from their reading: sorted again (keeping
+    // each article's lines in their order) only if they do not.
+    Articles a;
+    std::vector<const CostedSaleLine*>& lines = a.lines;
+    lines.reserve(saleLines().size());
+    for (const CostedSaleLine& l : saleLines()) lines.push_back(&l);
+    const auto byArticle = [](const CostedSaleLine* x, const CostedSaleLine* y) { return x->idArt < y->idArt; };
+    if (!std::is_sorted(lines.begin(), lines.end(), byArticle)) std::stable_sort(lines.begin(), lines.end(), byArticle);
+    // Each article with a line of the criteria.
+    for (std::size_t first = 0; first < lines.size();) {
+        const qint64 id = lines[first]->idArt;
+        std::size_t last = first;
+        bool wanted = false;
+        for (; last < lines.size() && lines[last]->idArt == id; ++last) wanted = wanted || isChosen(*lines[last]);
+        if (wanted) a.ranges.push_back({id, first, last});
+        first = last;
+    }
+    return a;
 }
 
-int TfrmRptBenArt::expectedRows() { return int(articles().size()); }
+int TfrmRptBenArt::expectedRows() { return int(articles().ranges.size()); }
 
 void TfrmRptBenArt::fill(ListingProgress& f) {
     // Every line of each article in the period, in date and time order,
     // whatever its kind.
-    std::map<qint64, std::vector<const CostedSaleLine*>> byArticle;
-    for (const CostedSaleLine& l : saleLines()) byArticle[l.idArt].push_back(&l);
+    const Articles a = articles();
     int num = 0;
-    for (qint64 id : articles()) {
+    for (const Articles::Range& r : a.ranges) {
         ++num;
         Money qty, margin;
         QString sale, cost;
-        for (const CostedSaleLine* l : byArticle[id]) {
+        for (std::size_t i = r.first; i < r.last; ++i) {
+            const CostedSaleLine* l = a.lines[i];
             qty += l->qty;
             AddPrice(sale, l->grossPrice);
             addCosts(cost, *l);
             margin += l->margin;
         }
-        if (!add(f, num, 0, QDate(), designation(id), qty, PrintedPriceList(sale), PrintedPriceList(cost), margin))
+        if (!add(f, num, 0, QDate(), designation(r.id), qty, PrintedPriceList(sale), PrintedPriceList(cost), margin))
             return;
     }
 }
