@@ -3,8 +3,10 @@
 // the after-change sequence: lines read again, totals, header and payment row,
 // all in one writing step) beside the bare statements, that is reading the
 // orders' lines and writing the same rows on the same connection in one
-// transaction. Also shown: the import's statements alone, the after-change
-// sequence alone, and the whole command with its order picker window.
+// transaction; before the timings, both sides' lines are compared (every
+// column, a count and a fingerprint). Also shown: the import's statements
+// alone, the after-change sequence alone, and the whole command with its
+// order picker window.
 //   - separated into an empty purchase: 520 lines (a blank line before each order)
 //   - merged into an empty purchase: 500 new lines
 //   - merged into that purchase again: 500 quantities added to their lines
