@@ -7,7 +7,9 @@
 //   bench_profit [runs] [section]     (default 3; section: detailed, article,
 //                                      till, parts, situation, year (the
 //                                      three listings over March of the year's
-//                                      dossier and its situation) or
+//                                      dossier and its situation; one of them
+//                                      alone: year-detailed, year-article,
+//                                      year-till, year-situation) or
 //                                      lineprice, else all but lineprice; digest: no
 //                                      timing, a digest of every profit
 //                                      listing's page items, on the year built
@@ -221,7 +223,55 @@ QStringList situationSql() {
 class CostingOnly : public TfrmRptBenDet {
 public:
     int lines() { return int(saleLines().size()); }
+    // The lines costed: invoice, article, quantity and date of each.
+    Fingerprint linesRead() {
+        Fingerprint f;
+        for (const CostedSaleLine& l : saleLines()) f.addRow({l.idFact, l.idArt, QVariant::fromValue(l.qty), l.date});
+        return f;
+    }
 };
+
+// The invoice lines a profit listing costs: every line sold in the period
+// (quantity above 0, outside credit notes), read here on their own.
+const QString kSoldLinesSql = QStringLiteral(
+    "SELECT L.ID_FACT, L.ID_ART, L.QTE, F.DFACT FROM FENT F JOIN FDET L ON L.ID_FACT = F.ID_FACT WHERE F.DFACT "
+    "BETWEEN :DATE_D AND :DATE_F AND F.AVOIR = 1 AND L.AVOIR = 1 AND L.QTE > 0");
+// The rows each listing prints, counted on their own: the detailed one a row
+// per article line of an article still there, by article a row per article
+// of an article line, the till's a row per ticket with a line.
+const QString kDetailedRowsSql = QStringLiteral(
+    "SELECT COUNT(*) FROM FENT F JOIN FDET L ON L.ID_FACT = F.ID_FACT JOIN FART R ON R.ID_ART = L.ID_ART WHERE "
+    "F.DFACT BETWEEN :DATE_D AND :DATE_F AND F.AVOIR = 1 AND L.AVOIR = 1 AND L.QTE > 0 AND L.CTL = '1'");
+const QString kArticleRowsSql = QStringLiteral(
+    "SELECT COUNT(DISTINCT L.ID_ART) FROM FENT F JOIN FDET L ON L.ID_FACT = F.ID_FACT WHERE F.DFACT BETWEEN "
+    ":DATE_D AND :DATE_F AND F.AVOIR = 1 AND L.AVOIR = 1 AND L.QTE > 0 AND L.CTL = '1'");
+const QString kTillRowsSql = QStringLiteral(
+    "SELECT COUNT(DISTINCT L.ID_FACT) FROM FENT_CS T JOIN FDET_CS L ON L.ID_FACT = T.ID_FACT WHERE T.DFACT "
+    "BETWEEN :DATE_D AND :DATE_F");
+
+// The first field of the first row of `sql`, its parameters bound.
+qint64 countWith(fb::Connection& c, const QString& sql, const std::vector<fb::Binding>& binds) {
+    fb::Query q(c, sql);
+    for (const fb::Binding& b : binds)
+        if (q.HasParam(b.name)) q.ParamByName(b.name).AsVariant(b.value.value());
+    q.Open();
+    const qint64 n = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+    q.Close();
+    c.Commit();
+    return n;
+}
+
+// The invoices' profit listings cost the lines sold in the period, every one
+// and no other.
+void checkSoldLines(fb::Connection& c, const QDate& from, const QDate& to, const QString& what) {
+    CostingOnly l;
+    l.DateD = from;
+    l.DateF = to;
+    const Fingerprint program = l.linesRead();
+    const Fingerprint bare = fingerprintOf(c, kSoldLinesSql, {{"DATE_D", from}, {"DATE_F", to}});
+    c.Commit();
+    sameRows(what + QStringLiteral(": the invoice lines costed"), program, bare);
+}
 
 int readAll(fb::Connection& c, const QStringList& sqls, const std::vector<fb::Binding>& binds) {
     int rows = 0;
@@ -236,7 +286,8 @@ int readAll(fb::Connection& c, const QStringList& sqls, const std::vector<fb::Bi
 // that prints). True when both are within 1.3 times.
 bool timeListing(fb::Connection& c, int runs, const char* what,
                  const std::function<std::unique_ptr<TRptListing>()>& make, const QStringList& bare,
-                 const std::vector<fb::Binding>& binds, const QString& pdfDir, bool withPdf = true) {
+                 const std::vector<fb::Binding>& binds, const QString& pdfDir, bool withPdf = true,
+                 const QString& printedSql = QString()) {
     const auto made = [&] {
         std::unique_ptr<TRptListing> l = make();
         l->Unattended = true;
@@ -260,7 +311,10 @@ bool timeListing(fb::Connection& c, int runs, const char* what,
         },
         [&] { bareRows = readAll(c, bare, binds); });
     std::printf("%s: %d rows printed on %d pages (%d rows read bare)\n", what, rows, pages, bareRows);
-    measuredRows(QString::fromUtf8(what) + QStringLiteral(": rows printed"), rows);
+    if (printedSql.isEmpty())
+        measuredRows(QString::fromUtf8(what) + QStringLiteral(": rows printed"), rows);
+    else
+        sameCount(QString::fromUtf8(what) + QStringLiteral(": rows printed"), rows, countWith(c, printedSql, binds));
     std::printf("  load %s\n", qPrintable(machineLoad()));
     std::printf("  whole listing (costing, rows, pages)              %9.1f ms\n", t.a);
     std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
@@ -526,6 +580,8 @@ int main(int argc, char** argv) {
         QByteArray what;
         std::function<std::unique_ptr<TRptListing>()> make;
         QStringList bare;
+        QString printedSql; // the rows it prints, counted on their own
+        bool invoiceLines; // it costs the period's invoice lines
     };
     const auto casesOver = [](const QDate& d, const QDate& f, const QString& over) {
         const auto named = [&](const char* what) { return (QLatin1String(what) + over).toUtf8(); };
@@ -537,7 +593,7 @@ int main(int argc, char** argv) {
                  r->DateF = f;
                  return std::unique_ptr<TRptListing>(std::move(r));
              },
-             invoiceProfitSql()},
+             invoiceProfitSql(), kDetailedRowsSql, true},
             {"article", named("profit by article of the invoices"),
              [=] {
                  auto r = std::make_unique<TfrmRptBenArt>();
@@ -545,7 +601,7 @@ int main(int argc, char** argv) {
                  r->DateF = f;
                  return std::unique_ptr<TRptListing>(std::move(r));
              },
-             invoiceProfitSql()},
+             invoiceProfitSql(), kArticleRowsSql, true},
             {"till", named("till FIFO profit"),
              [=] {
                  auto r = std::make_unique<TfrmRptBenCaisse_Fifo>();
@@ -553,15 +609,28 @@ int main(int argc, char** argv) {
                  r->DateF = f;
                  return std::unique_ptr<TRptListing>(std::move(r));
              },
-             tillProfitSql()},
+             tillProfitSql(), kTillRowsSql, false},
         };
     };
     const std::vector<Case> cases = casesOver(from, to, QStringLiteral(", February to December"));
     bool allMet = true;
+    // Each listing's rows checked against their own count, the invoices'
+    // listings' costed lines against the lines sold, then timed.
+    const auto timeCase = [&](fb::Connection& conn, const Case& k, const QDate& d, const QDate& f,
+                              const std::vector<fb::Binding>& binds, const QString& pdfDir) {
+        if (k.invoiceLines) checkSoldLines(conn, d, f, QString::fromUtf8(k.what));
+        return timeListing(conn, runs, k.what.constData(), k.make, k.bare, binds, pdfDir, true, k.printedSql);
+    };
     for (const Case& k : cases)
-        if (wanted(k.section))
-            allMet = timeListing(c, runs, k.what.constData(), k.make, k.bare, period, dir.path()) && allMet;
-    if (section.isEmpty() || section == QLatin1String("year")) {
+        if (wanted(k.section)) allMet = timeCase(c, k, from, to, period, dir.path()) && allMet;
+    // "year" alone, or one of its listings ("year-detailed", "year-article",
+    // "year-till") or its situation ("year-situation").
+    const bool yearSection = section == QLatin1String("year") || section.startsWith(QLatin1String("year-"));
+    const auto yearWanted = [&](const char* name) {
+        return section.isEmpty() || section == QLatin1String("year") ||
+            section == QLatin1String("year-") + QLatin1String(name);
+    };
+    if (section.isEmpty() || yearSection) {
         // The same listings on the year's dossier (200,000 invoices, 100,000
         // articles, forced writes on), over March, and its global situation
         // at the year's end.
@@ -583,30 +652,33 @@ int main(int argc, char** argv) {
         const QDate d(y, 3, 1), f(y, 3, 31);
         const std::vector<fb::Binding> march{{"DATE_D", d}, {"DATE_F", f}};
         for (const Case& k : casesOver(d, f, QStringLiteral(", March of the year's dossier")))
-            allMet =
-                timeListing(year.NARDEX, runs, k.what.constData(), k.make, k.bare, march, yearDir.path()) && allMet;
-        const QDate end(y, 12, 31);
-        GlobalSituation ys;
-        int bare = 0;
-        const PairTimes g = timeAlternating(
-            runs,
-            [&] {
-                ys = ComputeGlobalSituation(year.NARDEX, end);
-                year.NARDEX.Commit();
-            },
-            [&] {
-                bare = readAll(year.NARDEX, situationSql(), {{"D", end}});
-            });
-        std::printf("global situation at the year's dossier's end: %zu customers, %zu suppliers (%d rows read bare)\n",
-                    ys.receivables.leaves.size(), ys.debts.leaves.size(), bare);
-        measuredRows(QStringLiteral("the year's global situation: customers"), qint64(ys.receivables.leaves.size()));
-        std::printf("  load %s\n", qPrintable(machineLoad()));
-        std::printf("  situation computed                                %9.1f ms\n", g.a);
-        std::printf("  its grouped queries                               %9.1f ms\n", g.b);
-        allMet = verdict("year's situation / grouped queries", g.ratio(), 1.3) && allMet;
+            if (yearWanted(k.section)) allMet = timeCase(year.NARDEX, k, d, f, march, yearDir.path()) && allMet;
+        if (yearWanted("situation")) {
+            const QDate end(y, 12, 31);
+            GlobalSituation ys;
+            int bare = 0;
+            const PairTimes g = timeAlternating(
+                runs,
+                [&] {
+                    ys = ComputeGlobalSituation(year.NARDEX, end);
+                    year.NARDEX.Commit();
+                },
+                [&] {
+                    bare = readAll(year.NARDEX, situationSql(), {{"D", end}});
+                });
+            std::printf(
+                "global situation at the year's dossier's end: %zu customers, %zu suppliers (%d rows read bare)\n",
+                ys.receivables.leaves.size(), ys.debts.leaves.size(), bare);
+            measuredRows(QStringLiteral("the year's global situation: customers"),
+                         qint64(ys.receivables.leaves.size()));
+            std::printf("  load %s\n", qPrintable(machineLoad()));
+            std::printf("  situation computed                                %9.1f ms\n", g.a);
+            std::printf("  its grouped queries                               %9.1f ms\n", g.b);
+            allMet = verdict("year's situation / grouped queries", g.ratio(), 1.3) && allMet;
+        }
         WC().ExerciseYear = keptYear;
         SetDM(&dm);
-        if (section == QLatin1String("year")) {
+        if (yearSection) {
             SetDM(nullptr);
             return bench::exitCode(allMet);
         }

@@ -3,8 +3,10 @@
 // the after-change sequence: lines read again, totals, header and payment row,
 // all in one writing step) beside the bare statements, that is reading the
 // orders' lines and writing the same rows on the same connection in one
-// transaction. Also shown: the import's statements alone, the after-change
-// sequence alone, and the whole command with its order picker window.
+// transaction; before the timings, both sides' lines are compared (every
+// column, a count and a fingerprint). Also shown: the import's statements
+// alone, the after-change sequence alone, and the whole command with its
+// order picker window.
 //   - separated into an empty purchase: 520 lines (a blank line before each order)
 //   - merged into an empty purchase: 500 new lines
 //   - merged into that purchase again: 500 quantities added to their lines
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -173,6 +176,45 @@ int main(int argc, char** argv) {
                 }
             return std::make_pair(median(ta), median(tb));
         };
+        // The purchase's lines as a run leaves them, every column, each
+        // quantity as what the run added to it (`before`: the quantities the
+        // lines held before the run, by number).
+        auto quantities = [&] {
+            std::map<qint64, Money> q;
+            fb::Query r(dm.NARDEX, QStringLiteral("SELECT NUM, QTE FROM FDET_H WHERE ID_FACT=1"));
+            for (r.Open(); !r.Eof(); r.Next()) q[r.FieldByIndex(0).AsInteger()] = r.FieldByIndex(1).AsDecimal();
+            dm.NARDEX.Commit();
+            return q;
+        };
+        auto linesWritten = [&](const std::map<qint64, Money>& before) {
+            bench::Fingerprint f;
+            fb::Query r(dm.NARDEX,
+                        QStringLiteral("SELECT NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, "
+                                       "TX_HUILE, DESIG, P_HA, DLC FROM FDET_H WHERE ID_FACT=1"));
+            for (r.Open(); !r.Eof(); r.Next()) {
+                QVariantList row;
+                for (int i = 0; i < r.FieldCount(); ++i) row << r.FieldByIndex(i).AsVariant();
+                const auto held = before.find(r.FieldByIndex(0).AsInteger());
+                row[2] = QVariant::fromValue(r.FieldByIndex(2).AsDecimal() -
+                                             (held == before.end() ? Money() : held->second));
+                f.addRow(row);
+            }
+            dm.NARDEX.Commit();
+            return f;
+        };
+        // The import and the bare statements write the same lines, each from
+        // the state the measure starts from.
+        auto sameLines = [&](const char* name, bool sep, bool fromEmpty) {
+            if (fromEmpty) reset();
+            std::map<qint64, Money> before = fromEmpty ? std::map<qint64, Money>() : quantities();
+            frm.ImportOrders(ids, sep);
+            const bench::Fingerprint program = linesWritten(before);
+            if (fromEmpty) reset();
+            before = fromEmpty ? std::map<qint64, Money>() : quantities();
+            bare(sep, fromEmpty);
+            bench::sameRows(QString::fromUtf8(name) + QStringLiteral(": the purchase's lines written"), program,
+                            linesWritten(before));
+        };
         struct Measure {
             const char* name;
             bool sep, fromEmpty;
@@ -182,6 +224,7 @@ int main(int argc, char** argv) {
                                     {"Merged into the filled purchase (quantities added)", false, false}};
         for (const Measure& m : measures) {
             separate = m.sep;
+            sameLines(m.name, m.sep, m.fromEmpty);
             // The command as the user runs it: the picker's window, the
             // questions, then the import.
             const double tCommand = timed(m.fromEmpty, [&] { check(frm.mnImportBCClick(), m.sep); });

@@ -145,44 +145,40 @@ struct OrderLinesImport {
         }
     }
 
-    void insertBlanks() {
-        fb::Query blank(
-            dm.NARDEX,
-            QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
-                           "VALUES (:ID_FACT, :NUM, -1, 0, 0, 0, 0, 1, :CTL)"));
-        for (const int num : blanks) {
-            blank.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
-            blank.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-            blank.ParamByName(QStringLiteral("CTL")).AsString(QString());
-            blank.ExecSQL();
-        }
-    }
-
-    // The new article lines in one statement, numbered as planned: separated,
-    // by order, article and order line after each order's blank line; merged,
-    // by article, price and rate, leaving out those a line held before takes
-    // (only lines below the first new number were there before).
+    // The new lines in one statement, numbered as planned. Separated: each
+    // order's blank line (its number the one planned), then its lines by
+    // article and order line. Merged: by article, price and rate, leaving out
+    // those a line held before takes (only lines below the first new number
+    // were there before).
     void insertNewLines() {
-        const QString number = in.separated
-            ? QStringLiteral(
-                  "ROW_NUMBER() OVER (ORDER BY A.ID_FACT, A.ID_ART, A.NUM) + DENSE_RANK() "
-                  "OVER (ORDER BY A.ID_FACT)")
-            : QStringLiteral("ROW_NUMBER() OVER (ORDER BY A.ID_ART, A.P_UNIT, A.TVA, A.ID_FACT, A.NUM)");
-        QString sql = QStringLiteral(
-                          "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
-                          "ID_DEPOT, TX_HUILE) SELECT CAST(:ID_FACT AS INTEGER), CAST(:FIRST AS INTEGER) - "
-                          "1 + ") +
-            number +
-            QStringLiteral(
-                          ", A.ID_ART, COALESCE(A.QTE, 0) * CAST(:SIGN AS INTEGER), COALESCE(A.P_UNIT, 0), "
-                          "COALESCE(A.TVA, 0), 0, 1, '1', CAST(:DEP AS INTEGER), 0") +
-            orderLines;
-        if (!in.separated)
-            sql += QStringLiteral(
-                " AND NOT EXISTS (SELECT 1 FROM FDET_H H WHERE H.ID_FACT=CAST(:ID_FACT AS INTEGER) "
-                "AND H.NUM < CAST(:FIRST AS INTEGER) AND H.CTL='1' AND H.ID_ART=A.ID_ART AND "
-                "COALESCE(H.P_UNIT, 0)=COALESCE(A.P_UNIT, 0) AND COALESCE(H.TVA, 0)=COALESCE(A.TVA, "
-                "0))");
+        QString sql;
+        if (in.separated) {
+            // A blank line holds no article, no quantity and no price, in no
+            // depot (the columns' own defaults).
+            sql = QStringLiteral(
+                      "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, "
+                      "TX_HUILE) SELECT CAST(:ID_FACT AS INTEGER), CAST(:FIRST AS INTEGER) - 1 + ROW_NUMBER() OVER "
+                      "(ORDER BY L.ORD, L.BLANK DESC, L.ID_ART, L.NUM), L.ID_ART, L.QTE, L.P_UNIT, L.TVA, 0, 1, L.CTL, "
+                      "L.ID_DEPOT, 0 FROM (SELECT A.ID_FACT AS ORD, 0 AS BLANK, A.ID_ART, A.NUM, COALESCE(A.QTE, 0) * "
+                      "CAST(:SIGN AS INTEGER) AS QTE, COALESCE(A.P_UNIT, 0) AS P_UNIT, COALESCE(A.TVA, 0) AS TVA, "
+                      "CAST('1' AS CHAR(1)) AS CTL, CAST(:DEP AS INTEGER) AS ID_DEPOT") +
+                orderLines +
+                QStringLiteral(" UNION ALL SELECT DISTINCT A.ID_FACT, 1, -1, 0, 0, 0, 0, CAST('' AS CHAR(1)), -1") +
+                orderLines + QStringLiteral(") L");
+        } else {
+            sql = QStringLiteral(
+                      "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, "
+                      "TX_HUILE) SELECT CAST(:ID_FACT AS INTEGER), CAST(:FIRST AS INTEGER) - 1 + ROW_NUMBER() OVER "
+                      "(ORDER BY A.ID_ART, A.P_UNIT, A.TVA, A.ID_FACT, A.NUM), A.ID_ART, COALESCE(A.QTE, 0) * "
+                      "CAST(:SIGN AS INTEGER), COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), 0, 1, '1', CAST(:DEP AS "
+                      "INTEGER), 0") +
+                orderLines +
+                QStringLiteral(
+                      " AND NOT EXISTS (SELECT 1 FROM FDET_H H WHERE H.ID_FACT=CAST(:ID_FACT AS INTEGER) "
+                      "AND H.NUM < CAST(:FIRST AS INTEGER) AND H.CTL='1' AND H.ID_ART=A.ID_ART AND "
+                      "COALESCE(H.P_UNIT, 0)=COALESCE(A.P_UNIT, 0) AND COALESCE(H.TVA, 0)=COALESCE(A.TVA, "
+                      "0))");
+        }
         fb::Query ins(dm.NARDEX, sql);
         ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
         ins.ParamByName(QStringLiteral("FIRST")).AsInteger(first);
@@ -191,10 +187,10 @@ struct OrderLinesImport {
         bindIds(ins);
         const int inserted = int(ins.ExecSQL());
         // The statement and the plan must agree on what they write.
-        if (inserted != next - first - int(blanks.size()))
+        if (inserted != next - first)
             throw fb::Error(QStringLiteral("Import des bons de commande : %1 lignes écrites au lieu de %2 !")
                                 .arg(inserted)
-                                .arg(next - first - int(blanks.size())));
+                                .arg(next - first));
     }
 };
 
@@ -211,8 +207,7 @@ int ImportOrderLines(TDM& dm, const OrderImport& in) {
     const bool newLines = run.newLines();
     if (run.depot > 0 && newLines) run.addDepotRows();
     if (!run.added.empty()) run.addMergedQuantities();
-    if (!run.blanks.empty()) run.insertBlanks();
-    if (newLines) run.insertNewLines();
+    if (newLines || !run.blanks.empty()) run.insertNewLines();
     return run.written + int(run.blanks.size());
 }
 

@@ -221,12 +221,23 @@ std::unordered_map<qint64, Money> AverageCosts(fb::Connection& conn, AverageKind
 CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& periodStart,
                       const std::function<void(ArticleRow&&)>& eachArticle) {
     CostData data;
+    // The rows of one source come mostly article after article: the last
+    // article's record serves its next row without looking it up again.
+    qint64 lastId = 0;
+    ArticleCosts* last = nullptr;
+    const auto article = [&](qint64 id) -> ArticleCosts& {
+        if (!last || id != lastId) {
+            last = &data.edit(id);
+            lastId = id;
+        }
+        return *last;
+    };
     {
         // Opening stock: the first row of the article counts.
         fb::Query q(conn, QStringLiteral("SELECT ID_ART, P_UNIT, QTE FROM T_STK_INIT"));
         q.Open();
         for (; !q.Eof(); q.Next()) {
-            ArticleCosts& a = data.edit(q.FieldByIndex(0).AsInteger());
+            ArticleCosts& a = article(q.FieldByIndex(0).AsInteger());
             if (!a.opening) a.opening = Layer{q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(1).AsDecimal()};
         }
     }
@@ -247,7 +258,7 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
         fb::Query q(conn, sql);
         q.Open();
         for (; !q.Eof(); q.Next())
-            data.edit(q.FieldByIndex(0).AsInteger())
+            article(q.FieldByIndex(0).AsInteger())
                 .purchases.push_back(
                     {q.FieldByIndex(1).AsDate(), q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(2).AsDecimal()});
     }
@@ -258,7 +269,7 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
                                    "ORDER BY ID_ART, DATE_MVT, P_UNIT"));
         q.Open();
         for (; !q.Eof(); q.Next())
-            data.edit(q.FieldByIndex(0).AsInteger())
+            article(q.FieldByIndex(0).AsInteger())
                 .positiveMoves.push_back(
                     {q.FieldByIndex(1).AsDate(), q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(2).AsDecimal()});
     }
@@ -270,7 +281,7 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
                                    "ORDER BY ID_ART, DATE_MVT, P_UNIT"));
         q.Open();
         for (; !q.Eof(); q.Next()) {
-            ArticleCosts& a = data.edit(q.FieldByIndex(0).AsInteger());
+            ArticleCosts& a = article(q.FieldByIndex(0).AsInteger());
             if (!a.earliestNegativeMove) a.earliestNegativeMove = q.FieldByIndex(3).AsDecimal();
         }
     }
@@ -287,7 +298,7 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
         fb::Query q(conn, sql);
         q.ParamByName(QStringLiteral("DATE_D")).AsDate(periodStart);
         q.Open();
-        for (; !q.Eof(); q.Next()) data.edit(q.FieldByIndex(0).AsInteger()).soldBefore = q.FieldByIndex(1).AsDecimal();
+        for (; !q.Eof(); q.Next()) article(q.FieldByIndex(0).AsInteger()).soldBefore = q.FieldByIndex(1).AsDecimal();
     }
     {
         fb::Query q(conn,
@@ -296,7 +307,7 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
         q.Open();
         for (; !q.Eof(); q.Next()) {
             const qint64 id = q.FieldByIndex(0).AsInteger();
-            data.edit(id).purchasePrice = q.FieldByIndex(1).AsDecimal();
+            article(id).purchasePrice = q.FieldByIndex(1).AsDecimal();
             if (!eachArticle) continue;
             ArticleRow a{.id = id, .family = std::nullopt, .desig = q.FieldByIndex(3).AsString().trimmed()};
             if (!q.FieldByIndex(2).IsNull()) a.family = q.FieldByIndex(2).AsInteger();

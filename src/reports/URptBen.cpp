@@ -107,27 +107,35 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
         costing::LoadCostData(Connection(), costing::CostSource::Invoices, FirstDay(), [this](costing::ArticleRow&& a) {
             m_articles[a.id] = {std::move(a.desig), a.family};
         });
-    fb::Query q(
-        Connection(),
-        QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, "
-                       "B.MTHT, B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC, N.LINES_NET FROM FDET A "
-                       "JOIN FENT B ON A.ID_FACT = B.ID_FACT "
-                       "JOIN (SELECT D.ID_FACT, SUM(%1) AS LINES_NET FROM FDET D JOIN FENT E ON E.ID_FACT = D.ID_FACT "
-                       "WHERE (E.DFACT BETWEEN :DATE_D AND :DATE_F) AND (E.AVOIR = 1) GROUP BY D.ID_FACT) N "
-                       "ON N.ID_FACT = A.ID_FACT "
-                       "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.QTE > 0) AND (A.AVOIR = 1) "
-                       "AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM")
-            .arg(sales_line_sql::Amount(QStringLiteral("D"))));
+    // Every line of the period's invoices, once: the lines sold are costed,
+    // and every line's amount after its own discount counts in its invoice's
+    // lines' amount, which shares out the header's own discount.
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, "
+                               "B.MTHT, B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC, %1 AS LINE_NET, "
+                               "IIF((A.QTE > 0) AND (A.AVOIR = 1), 1, 0) AS SOLD FROM FDET A "
+                               "JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                               "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (B.AVOIR = 1) "
+                               "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM")
+                    .arg(sales_line_sql::Amount(QStringLiteral("A"))));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
-    // The lines come article by article: each article's position is built
-    // once, for its first line.
-    std::optional<qint64> positionOf;
-    costing::OpeningPosition position;
+    // A sold line as read, costed once its invoice's lines are all summed.
+    struct ReadLine {
+        CostedSaleLine line;
+        Money discountPct, rate, mtRemise, mtHt;
+        bool taxInclusive = false;
+    };
+    std::vector<ReadLine> read;
+    std::unordered_map<qint64, Money> linesNet; // by invoice
     for (; !q.Eof(); q.Next()) {
-        CostedSaleLine l;
-        l.idFact = q.FieldByIndex(0).AsInteger();
+        const qint64 idFact = q.FieldByIndex(0).AsInteger();
+        linesNet[idFact] += q.FieldByIndex(13).AsDecimal();
+        if (q.FieldByIndex(14).AsInteger() != 1) continue;
+        ReadLine r;
+        CostedSaleLine& l = r.line;
+        l.idFact = idFact;
         l.idArt = q.FieldByIndex(1).AsInteger();
         l.grossPrice = q.FieldByIndex(2).AsDecimal();
         l.qty = q.FieldByIndex(3).AsDecimal();
@@ -135,22 +143,37 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
         l.date = q.FieldByIndex(6).AsDate();
         l.idClient = q.FieldByIndex(9).AsInteger();
         if (!q.FieldByIndex(10).IsNull()) l.idChauf = q.FieldByIndex(10).AsInteger();
-        if (q.FieldByIndex(12).AsInteger() == 1) {
+        r.discountPct = q.FieldByIndex(4).AsDecimal();
+        r.mtRemise = q.FieldByIndex(7).AsDecimal();
+        r.mtHt = q.FieldByIndex(8).AsDecimal();
+        r.rate = q.FieldByIndex(11).AsDecimal();
+        r.taxInclusive = q.FieldByIndex(12).AsInteger() == 1;
+        read.push_back(std::move(r));
+    }
+    q.Close();
+    // The lines come article by article: each article's position is built
+    // once, for its first line.
+    m_lines.reserve(read.size());
+    std::optional<qint64> positionOf;
+    costing::OpeningPosition position;
+    for (ReadLine& r : read) {
+        CostedSaleLine& l = r.line;
+        if (r.taxInclusive) {
             // Tax-inclusive prices (a counter sale): the line's pre-tax amount
             // by the sales lines' rule, per unit; such a sale has no header
             // discount to share (its MTREMISE is its lines' discounts).
             // The price printed is pre-tax as well.
-            const Money unit = l.grossPrice, rate = q.FieldByIndex(11).AsDecimal();
-            l.netPrice = costing::PreTaxUnitPrice(l.qty, unit, q.FieldByIndex(4).AsDecimal(), rate);
-            l.grossPrice = costing::PreTaxUnitPrice(l.qty, unit, Money(), rate);
+            const Money unit = l.grossPrice;
+            l.netPrice = costing::PreTaxUnitPrice(l.qty, unit, r.discountPct, r.rate);
+            l.grossPrice = costing::PreTaxUnitPrice(l.qty, unit, Money(), r.rate);
         } else {
             // The header's own discount is what its discount amount holds
             // beyond its lines' discounts: how far its net HT falls short of
             // its lines' amounts (nothing without a discount amount).
-            const Money lines = q.FieldByIndex(13).AsDecimal(), mtRemise = q.FieldByIndex(7).AsDecimal();
-            const Money shortfall = lines - (q.FieldByIndex(8).AsDecimal() - mtRemise);
-            const Money own = mtRemise.isZero() || shortfall < Money() ? Money() : shortfall;
-            l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(), own, lines);
+            const Money lines = linesNet[l.idFact];
+            const Money shortfall = lines - (r.mtHt - r.mtRemise);
+            const Money own = r.mtRemise.isZero() || shortfall < Money() ? Money() : shortfall;
+            l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, r.discountPct, own, lines);
         }
         if (positionOf != l.idArt) {
             position = costing::PrepareOpening(costs.of(l.idArt));
@@ -249,19 +272,18 @@ TfrmRptBenDet::TfrmRptBenDet(fb::Connection* conn, QObject* owner) : TRptBenBase
     bindInteger(QStringLiteral("IdArt"), &IdArt);
 }
 
-// The article lines of the criteria: a family first (the article is then
+// An article line of the criteria: a family first (the article is then
 // ignored), else an article, else every one.
+bool TfrmRptBenDet::isChosen(const CostedSaleLine& l) const {
+    if (!l.articleLine) return false;
+    if (IdFam > 0) return familyOf(l.idArt) == IdFam;
+    return IdArt <= 0 || l.idArt == IdArt;
+}
+
 std::vector<const CostedSaleLine*> TfrmRptBenDet::chosen() {
     std::vector<const CostedSaleLine*> v;
-    for (const CostedSaleLine& l : saleLines()) {
-        if (!l.articleLine) continue;
-        if (IdFam > 0) {
-            if (familyOf(l.idArt) != IdFam) continue;
-        } else if (IdArt > 0 && l.idArt != IdArt) {
-            continue;
-        }
-        v.push_back(&l);
-    }
+    for (const CostedSaleLine& l : saleLines())
+        if (isChosen(l)) v.push_back(&l);
     return v;
 }
 
@@ -327,31 +349,46 @@ ListingShape TfrmRptBenDet::Shape() {
 
 TfrmRptBenArt::TfrmRptBenArt(fb::Connection* conn, QObject* owner) : TfrmRptBenDet(conn, owner) {}
 
-std::vector<qint64> TfrmRptBenArt::articles() {
-    std::set<qint64> ids;
-    for (const CostedSaleLine* l : chosen()) ids.insert(l->idArt);
-    return {ids.begin(), ids.end()};
+TfrmRptBenArt::Articles TfrmRptBenArt::articles() {
+    // The lines come by article from their reading: sorted again (keeping
+    // each article's lines in their order) only if they do not.
+    Articles a;
+    std::vector<const CostedSaleLine*>& lines = a.lines;
+    lines.reserve(saleLines().size());
+    for (const CostedSaleLine& l : saleLines()) lines.push_back(&l);
+    const auto byArticle = [](const CostedSaleLine* x, const CostedSaleLine* y) { return x->idArt < y->idArt; };
+    if (!std::is_sorted(lines.begin(), lines.end(), byArticle)) std::stable_sort(lines.begin(), lines.end(), byArticle);
+    // Each article with a line of the criteria.
+    for (std::size_t first = 0; first < lines.size();) {
+        const qint64 id = lines[first]->idArt;
+        std::size_t last = first;
+        bool wanted = false;
+        for (; last < lines.size() && lines[last]->idArt == id; ++last) wanted = wanted || isChosen(*lines[last]);
+        if (wanted) a.ranges.push_back({id, first, last});
+        first = last;
+    }
+    return a;
 }
 
-int TfrmRptBenArt::expectedRows() { return int(articles().size()); }
+int TfrmRptBenArt::expectedRows() { return int(articles().ranges.size()); }
 
 void TfrmRptBenArt::fill(ListingProgress& f) {
     // Every line of each article in the period, in date and time order,
     // whatever its kind.
-    std::map<qint64, std::vector<const CostedSaleLine*>> byArticle;
-    for (const CostedSaleLine& l : saleLines()) byArticle[l.idArt].push_back(&l);
+    const Articles a = articles();
     int num = 0;
-    for (qint64 id : articles()) {
+    for (const Articles::Range& r : a.ranges) {
         ++num;
         Money qty, margin;
         QString sale, cost;
-        for (const CostedSaleLine* l : byArticle[id]) {
+        for (std::size_t i = r.first; i < r.last; ++i) {
+            const CostedSaleLine* l = a.lines[i];
             qty += l->qty;
             AddPrice(sale, l->grossPrice);
             addCosts(cost, *l);
             margin += l->margin;
         }
-        if (!add(f, num, 0, QDate(), designation(id), qty, PrintedPriceList(sale), PrintedPriceList(cost), margin))
+        if (!add(f, num, 0, QDate(), designation(r.id), qty, PrintedPriceList(sale), PrintedPriceList(cost), margin))
             return;
     }
 }

@@ -142,6 +142,7 @@ protected:
     void fill(ListingProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
+    bool isChosen(const CostedSaleLine& l) const;
     std::vector<const CostedSaleLine*> chosen();
 };
 
@@ -155,7 +156,17 @@ protected:
     void fill(ListingProgress& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
-    std::vector<qint64> articles();
+    // The articles of the criteria, each with every line of it in the
+    // period: lines[first, last) of its range.
+    struct Articles {
+        struct Range {
+            qint64 id;
+            std::size_t first, last;
+        };
+        std::vector<const CostedSaleLine*> lines;
+        std::vector<Range> ranges;
+    };
+    Articles articles();
 };
 
 // By invoice ("F"), customer ("C") or driver ("H").

@@ -433,3 +433,21 @@ TEST_F(ProfitListingTest, BothDiscountsComeOffOnceAsTheInvoiceCompoundsThem) {
     EXPECT_EQ(printed(*pages, "dbMARGE").at(row), QStringLiteral("165.00"));
     EXPECT_EQ(printed(*pages, "totMARGE"), QStringList({"267.00"}));
 }
+
+// The header's own discount is shared over every line's amount, a line that
+// is not costed included: 10 x 20.00 and -2 x 20.00 (a line taken back) come
+// to 160.00, of which 16.00 off on the header; the line sold bears 20.00 of
+// it (16.00 x 200 / 160), so it sold at 18.00, costed at ECROU's P_HA 5.00.
+TEST_F(ProfitListingTest, TheHeaderDiscountIsSharedOverEveryLineOfTheInvoice) {
+    sale(21, "000021", QDate(2024, 3, 16), 10, 1, 1, "160.00", "16.00");
+    saleLine(21, 1, 2, "10", "20.00");
+    saleLine(21, 2, 2, "-2", "20.00");
+    auto l = make<TfrmRptBenFact>();
+    l->Kind = QStringLiteral("F");
+    const auto pages = RunListingHeadless(*l);
+    ASSERT_TRUE(pages.has_value());
+    const QStringList texts = printed(*pages, "dbLIBELLE");
+    const qsizetype row = texts.indexOf(QStringLiteral("000021   16/03/2024   ALPHA SARL"));
+    ASSERT_GE(row, 0) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(printed(*pages, "dbMARGE").at(row), QStringLiteral("130.00"));
+}
