@@ -178,6 +178,14 @@ public:
     // `session` detached (or went away): the kept connections of its database
     // are closed, those in use are not kept.
     void dropAnchor(Connection* session, bool destroyed) {
+        // A connection still being opened at the session's start is kept or
+        // closed below, not left attached past the session: the engine would
+        // hand the file it still holds to the next session opening that path
+        // (a restored or replaced dossier).
+        {
+            std::lock_guard<std::mutex> warming(m_warmLock);
+            if (m_warming.joinable()) m_warming.join();
+        }
         std::vector<Kept> closed;
         {
             std::lock_guard<std::mutex> hold(m_lock);
