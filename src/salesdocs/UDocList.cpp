@@ -1,5 +1,6 @@
 #include "salesdocs/UDocList.h"
 
+#include <QFontMetrics>
 #include <map>
 
 #include <QAction>
@@ -601,10 +602,19 @@ void TfrmDocList::openFirst() {
         int width;
     } widths[] = {
         {"NOFACT", 49}, {"DFACT", 83}, {"NOM", 220}, {"TOT", 107}, {"LMP", m_cfg.nomMargin == 390 ? 115 : 83}};
+    // The number and the date take at least what their widest value needs (a
+    // six-digit number, a date), whatever the font: shown whole, not cut.
+    const QFontMetrics shown(g->font());
+    const auto valueWidth = [&](const char* field) {
+        const QString widest = QLatin1String(field) == QLatin1String("NOFACT") ? QStringLiteral("000000")
+            : QLatin1String(field) == QLatin1String("DFACT")                   ? QStringLiteral("00/00/0000")
+                                                                               : QString();
+        return widest.isEmpty() ? 0 : shown.horizontalAdvance(widest) + 12;
+    };
     if (List->layoutFields().isEmpty())
         for (const auto& w : widths) {
             const int c = model->fieldIndex(QLatin1String(w.field));
-            if (c >= 0) g->setColumnWidth(c, qMax(w.width, GridTitleWidth(g, c)));
+            if (c >= 0) g->setColumnWidth(c, qMax(qMax(w.width, valueWidth(w.field)), GridTitleWidth(g, c)));
         }
     for (const char* f : {"NOFACT", "DFACT"}) {
         const int c = model->fieldIndex(QLatin1String(f));

@@ -94,6 +94,23 @@ TEST_F(PurchaseLists, ThePurchaseListShowsThePeriodWithItsTotalAndCount) {
     EXPECT_EQ(ids(w).first(), QStringLiteral("3"));
 }
 
+// A purchase number of six digits and a date are shown whole in their columns.
+TEST_F(PurchaseLists, TheNumberAndTheDateAreShownWhole) {
+    purchase({1, "019180", 51, 0, 1, "100"});
+    TfrmListHa w;
+    show(w);
+    auto* g = w.List->grid();
+    auto* m = g->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    for (const char* field : {"NOFACT", "DFACT"}) {
+        const int c = w.List->model()->fieldIndex(QLatin1String(field));
+        ASSERT_GE(c, 0) << field;
+        const QString text = m->data(m->index(0, c)).toString();
+        const int need = g->fontMetrics().horizontalAdvance(text) + 8;
+        EXPECT_GE(g->columnWidth(c), need) << field << " '" << text.toStdString() << "'";
+    }
+}
+
 // More purchases than the first screen: the count of the conditions comes
 // with the running total, read in the same pass off the window's thread.
 TEST_F(PurchaseLists, BeyondTheFirstScreenTheCountComesWithTheTotal) {
