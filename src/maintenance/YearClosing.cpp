@@ -171,10 +171,9 @@ std::map<qint64, Money> YearClosing::LoyaltyPointsByClient() {
     std::map<QString, Money> turnover;
     {
         fb::Query q(m_src,
-                    QStringLiteral("SELECT E.ID_CLIENT, SUM(T.CA) FROM (SELECT L.ID_FACT, "
-                                   "TRUNC(SUM(L.QTE * L.P_UNIT), 4) AS CA FROM FDET_CS L JOIN FART A ON "
-                                   "A.ID_ART = L.ID_ART WHERE A.NOT_FIDEL = 0 GROUP BY L.ID_FACT) T "
-                                   "JOIN FENT_CS E ON E.ID_FACT = T.ID_FACT GROUP BY E.ID_CLIENT"));
+                    QStringLiteral("SELECT E.ID_CLIENT, SUM(T.CA) FROM (%1) T "
+                                   "JOIN FENT_CS E ON E.ID_FACT = T.ID_FACT GROUP BY E.ID_CLIENT")
+                        .arg(TicketPointsTurnoverSql()));
         for (q.Open(); !q.Eof(); q.Next()) turnover[q.FieldByIndex(0).AsString().trimmed()] += decimalOf(q, 1);
     }
     std::map<qint64, Money> bonus;

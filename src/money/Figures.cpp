@@ -427,6 +427,13 @@ Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money 
     return points + oldPoints;
 }
 
+QString TicketPointsTurnoverSql() {
+    return QStringLiteral(
+        "SELECT L.ID_FACT, CAST(TRUNC(SUM(L.QTE * L.P_UNIT), 4) AS NUMERIC(18,4)) AS CA "
+        "FROM FDET_CS L WHERE L.ID_ART IN (SELECT ID_ART FROM FART WHERE NOT_FIDEL=0) "
+        "GROUP BY L.ID_FACT");
+}
+
 QString AllLoyaltyPointsSql() {
     // n / d to the nearest integer, halves away from zero (Money's rounding);
     // the engine's integer quotient is cut toward zero.
@@ -437,17 +444,17 @@ QString AllLoyaltyPointsSql() {
     const QString valPoint = QStringLiteral("CAST(:VAL_POINT AS BIGINT)");
     // Customers' ids as the tickets write them; every customer appears once,
     // with or without tickets and bonuses.
-    const QString perCustomer = QStringLiteral(
-        "SELECT MAX(K.CID) AS CID, CAST(SUM(K.CA) * 10000 AS BIGINT) AS CA, "
-        "CAST(SUM(K.BONUS) * 10000 AS BIGINT) AS BONUS FROM ("
-        "SELECT CAST(ID_CLIENT AS VARCHAR(20)) AS KEY_ID, ID_CLIENT AS CID, CAST(0 AS NUMERIC(18,4)) AS CA, "
-        "CAST(0 AS NUMERIC(18,4)) AS BONUS FROM FCL "
-        "UNION ALL SELECT CAST(TRIM(E.ID_CLIENT) AS VARCHAR(20)), NULL, T.CA, 0 FROM ("
-        "SELECT L.ID_FACT, CAST(TRUNC(SUM(L.QTE * L.P_UNIT), 4) AS NUMERIC(18,4)) AS CA FROM FDET_CS L "
-        "WHERE L.ID_ART IN (SELECT ID_ART FROM FART WHERE NOT_FIDEL=0) GROUP BY L.ID_FACT) T "
-        "JOIN FENT_CS E ON E.ID_FACT = T.ID_FACT "
-        "UNION ALL SELECT CAST(ID_CLIENT AS VARCHAR(20)), NULL, 0, SUM(MONTANT) FROM T_BONUS GROUP BY ID_CLIENT"
-        ") K GROUP BY K.KEY_ID");
+    const QString perCustomer =
+        QStringLiteral(
+            "SELECT MAX(K.CID) AS CID, CAST(SUM(K.CA) * 10000 AS BIGINT) AS CA, "
+            "CAST(SUM(K.BONUS) * 10000 AS BIGINT) AS BONUS FROM ("
+            "SELECT CAST(ID_CLIENT AS VARCHAR(20)) AS KEY_ID, ID_CLIENT AS CID, CAST(0 AS NUMERIC(18,4)) AS CA, "
+            "CAST(0 AS NUMERIC(18,4)) AS BONUS FROM FCL "
+            "UNION ALL SELECT CAST(TRIM(E.ID_CLIENT) AS VARCHAR(20)), NULL, T.CA, 0 FROM (%1) T "
+            "JOIN FENT_CS E ON E.ID_FACT = T.ID_FACT "
+            "UNION ALL SELECT CAST(ID_CLIENT AS VARCHAR(20)), NULL, 0, SUM(MONTANT) FROM T_BONUS GROUP BY ID_CLIENT"
+            ") K GROUP BY K.KEY_ID")
+            .arg(TicketPointsTurnoverSql());
     // The bonuses' turnover: BONUS / VAL_POINT, then x CA_POINT.
     const QString spent =
         nearest(nearest(QStringLiteral("COALESCE(S.BONUS, 0) * 10000"), valPoint) + QStringLiteral(" * ") + caPoint,

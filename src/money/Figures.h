@@ -150,6 +150,9 @@ Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money 
 // toward zero). Rows whose points do not change are left alone. Parameters CA_POINT and VAL_POINT: the settings' raw values
 // (Money::raw), not zero.
 QString AllLoyaltyPointsSql();
+// Each till ticket's turnover that earns points (its articles not set apart
+// from the loyalty scheme), cut to 4 decimals: ID_FACT, CA.
+QString TicketPointsTurnoverSql();
 
 // Returnable packaging goes by whole packs. A document line of an article
 // that brings packaging gives, when quantities go by pack (T_PARAMS.USE_PACK:

@@ -597,24 +597,23 @@ void TfrmDocList::openFirst() {
     // Widths of the columns as the list shows them first.
     UQueryModel* model = List->model();
     TDBGrid* g = List->grid();
-    const struct {
-        const char* field;
-        int width;
-    } widths[] = {
-        {"NOFACT", 49}, {"DFACT", 83}, {"NOM", 220}, {"TOT", 107}, {"LMP", m_cfg.nomMargin == 390 ? 115 : 83}};
     // The number and the date take at least what their widest value needs (a
     // six-digit number, a date), whatever the font: shown whole, not cut.
     const QFontMetrics shown(g->font());
-    const auto valueWidth = [&](const char* field) {
-        const QString widest = QLatin1String(field) == QLatin1String("NOFACT") ? QStringLiteral("000000")
-            : QLatin1String(field) == QLatin1String("DFACT")                   ? QStringLiteral("00/00/0000")
-                                                                               : QString();
-        return widest.isEmpty() ? 0 : shown.horizontalAdvance(widest) + 12;
-    };
+    const struct {
+        const char* field;
+        int width;
+        const char* widest;
+    } widths[] = {{"NOFACT", 49, "000000"},
+                  {"DFACT", 83, "00/00/0000"},
+                  {"NOM", 220, ""},
+                  {"TOT", 107, ""},
+                  {"LMP", m_cfg.nomMargin == 390 ? 115 : 83, ""}};
     if (List->layoutFields().isEmpty())
         for (const auto& w : widths) {
             const int c = model->fieldIndex(QLatin1String(w.field));
-            if (c >= 0) g->setColumnWidth(c, qMax(qMax(w.width, valueWidth(w.field)), GridTitleWidth(g, c)));
+            const int value = *w.widest ? shown.horizontalAdvance(QLatin1String(w.widest)) + 12 : 0;
+            if (c >= 0) g->setColumnWidth(c, qMax(qMax(w.width, value), GridTitleWidth(g, c)));
         }
     for (const char* f : {"NOFACT", "DFACT"}) {
         const int c = model->fieldIndex(QLatin1String(f));
