@@ -1,7 +1,6 @@
 // On a server installation the year's file cannot be renamed from the
 // workstation: a year whose build was cut off is told by its build marker and
 // built again through the server, with a message.
-#include <cstdio>
 #include <gtest/gtest.h>
 #include "core/UDM.h"
 #include "core/USchema.h"
@@ -104,7 +103,13 @@ TEST(NewYearOnServer, AYearWhoseBuildWasCutOffIsBuiltAgainThroughTheServer) {
     savedWc.restore();
 }
 
-TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAgain) {
+// A workstation killed at one stop point of the year's build on the server;
+// each stop point is a case and a process of its own
+// (NARDEX_ONE_PER_CASE_server), so that no process builds the year five times.
+class NewYearOnServerKill : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NewYearOnServerKill, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAgain) {
+    const char* point = GetParam();
     Workstations ws(QStringLiteral("D16_NARDEX_2025.FDB"));
     ASSERT_TRUE(ws.ok()) << ws.error().toStdString();
     FbServer& server = ws.server();
@@ -131,19 +136,16 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
         n1.Close();
     }
 
-    QStringList outcomes;
-    for (const char* point : {"upgraded", "copying", "copied", "activated"}) {
-        SCOPED_TRACE(point);
-        const QString failure =
-            KillChildAtStopPoint(QStringLiteral("NewYearOnServerChild.OpensTheYearNamedByTheEnvironment"),
-                                 QLatin1String(point), ws.childEnvironment(yearN1));
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const QString failure =
+        KillChildAtStopPoint(QStringLiteral("NewYearOnServerChild.OpensTheYearNamedByTheEnvironment"),
+                             QLatin1String(point), ws.childEnvironment(yearN1));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    {
         // What the killed build left says it is not complete.
         fb::Connection c;
         c.Open(yearN1, server.user(), server.password());
         EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")), 1);
         c.Close();
-        outcomes << QLatin1String(point) + QStringLiteral(": marker 'under construction', built again next start");
     }
 
     MsgBoxScript box;
@@ -166,9 +168,11 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
         EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FART WHERE QT_ST = 5")), 2000);
         EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 1);
     }
-    std::printf("Server kill points:\n  %s\n", qPrintable(outcomes.join(QStringLiteral("\n  "))));
     savedWc.restore();
 }
+
+INSTANTIATE_TEST_SUITE_P(Points, NewYearOnServerKill, ::testing::Values("upgraded", "copying", "copied", "activated"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A server's year that holds documents, whose build mark says interrupted
 // (a mark put back by hand, a tool, an old copy), is never dropped: the
