@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include "fb/Connection.h"
@@ -201,63 +200,69 @@ TEST_F(ProgramEndTest, ASecondProgramOnTheSameDossierSaysItIsOpenElsewhere) {
 // the session, a question over that dialog), the first signal ends it within
 // a few seconds and shows no window or question after the signal, with the
 // clean end (exit code 0, never the forced end) and nothing half-written: the
-// log-off recorded for a session that ran, nothing else changed.
-TEST_F(ProgramEndTest, TheFirstSignalEndsEveryModalState) {
-    struct Case {
-        const char* name;
-        std::function<void()> prepare;
-        const char* login;
-        const char* then; // the user's steps once the session runs
-        const char* shown;
-        qint64 openSessionsAfter; // JEAN's sessions without a log-off
-        qint64 usersAfter; // rows of T_USERS
-    } cases[] = {
-        {"login dialog", [] {}, "-", "", "nardex: showing dialog frmPassWord", 0, 2},
-        {"first run: MANAGER's password", [this] { ASSERT_TRUE(QFile::remove(dbPath)); }, "-", "",
-         "nardex: showing dialog frmChangePassWord", 0, 0},
-        {"session left open by a killed program",
-         [this] {
-             ASSERT_TRUE(start(QStringLiteral("JEAN:SECRET")));
-             ::kill(pid_t(proc->processId()), SIGKILL);
-             ASSERT_TRUE(proc->waitForFinished(kEndMs));
-         },
-         "JEAN:SECRET", "", "est déjà connecté(e) !", 1, 2},
-        {"the closing question (File, Quitter)", [] {}, "JEAN:SECRET", "menu:mnClose",
-         "nardex: showing message Voulez-vous faire une sauvegarde ?", 0, 2},
-        {"a dialog of the session", [] {}, "JEAN:SECRET", "menu:mnChangePassWord",
-         "nardex: showing dialog frmChangePassWord", 0, 2},
-        {"a question over a dialog", [] {}, "JEAN:SECRET", "menu:mnChangePassWord;close",
-         "nardex: showing message Voulez-vous faire une sauvegarde ?", 0, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        prepareDossier();
-        c.prepare();
-        proc = launch(home.path(), QString::fromUtf8(c.login), QString::fromUtf8(c.then));
-        errors.clear();
-        ASSERT_TRUE(waitFor(*proc, errors, QString::fromUtf8(c.shown)));
-        // Once the dialog has settled.
-        QThread::msleep(300);
-        errors += QString::fromLocal8Bit(proc->readAllStandardError());
-        const qsizetype before = errors.size();
-        const qint64 ms = endWith(SIGTERM);
-        ASSERT_GE(ms, 0) << "still running after SIGTERM: " << errors.toStdString();
-        errors += QString::fromLocal8Bit(proc->readAllStandardError());
-        const QString after = errors.mid(before);
-        EXPECT_LT(ms, kEndMs);
-        EXPECT_EQ(proc->exitStatus(), QProcess::NormalExit);
-        EXPECT_FALSE(after.contains(QStringLiteral("nardex: showing"))) << after.toStdString();
-        // Always the clean end, never the forced one.
-        EXPECT_EQ(proc->exitCode(), 0) << errors.toStdString();
-        EXPECT_FALSE(after.contains(QStringLiteral("fin forcée"))) << after.toStdString();
-        // The dossier opens again and holds what it held: the log-off of a
-        // session that ran, the session a killed program left open, no
-        // MANAGER of a first run whose password was never chosen.
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"),
-                  c.openSessionsAfter);
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_USERS"), c.usersAfter);
-        proc.reset();
+// log-off recorded for a session that ran, nothing else changed. Each state is
+// a case and a process of its own (NARDEX_ONE_PER_CASE_app): each starts the
+// program, some twice.
+enum class Before { Nothing, DossierRemoved, SessionLeftOpen };
+struct ModalState {
+    const char* id;
+    Before before;
+    const char* login;
+    const char* then; // the user's steps once the session runs
+    const char* shown;
+    qint64 openSessionsAfter; // JEAN's sessions without a log-off
+    qint64 usersAfter; // rows of T_USERS
+};
+const ModalState kModalStates[] = {
+    {"LoginDialog", Before::Nothing, "-", "", "nardex: showing dialog frmPassWord", 0, 2},
+    {"FirstRunManagersPassword", Before::DossierRemoved, "-", "", "nardex: showing dialog frmChangePassWord", 0, 0},
+    {"SessionLeftOpenByAKilledProgram", Before::SessionLeftOpen, "JEAN:SECRET", "", "est déjà connecté(e) !", 1, 2},
+    {"ClosingQuestion", Before::Nothing, "JEAN:SECRET", "menu:mnClose",
+     "nardex: showing message Voulez-vous faire une sauvegarde ?", 0, 2},
+    {"DialogOfTheSession", Before::Nothing, "JEAN:SECRET", "menu:mnChangePassWord",
+     "nardex: showing dialog frmChangePassWord", 0, 2},
+    {"QuestionOverADialog", Before::Nothing, "JEAN:SECRET", "menu:mnChangePassWord;close",
+     "nardex: showing message Voulez-vous faire une sauvegarde ?", 0, 2},
+};
+
+class ProgramEndModal : public ProgramEndTest, public ::testing::WithParamInterface<ModalState> {};
+
+TEST_P(ProgramEndModal, TheFirstSignalEndsTheModalState) {
+    const ModalState& c = GetParam();
+    switch (c.before) {
+    case Before::Nothing: break;
+    case Before::DossierRemoved: ASSERT_TRUE(QFile::remove(dbPath)); break;
+    case Before::SessionLeftOpen:
+        ASSERT_TRUE(start(QStringLiteral("JEAN:SECRET")));
+        ::kill(pid_t(proc->processId()), SIGKILL);
+        ASSERT_TRUE(proc->waitForFinished(kEndMs));
+        break;
     }
+    proc = launch(home.path(), QString::fromUtf8(c.login), QString::fromUtf8(c.then));
+    errors.clear();
+    ASSERT_TRUE(waitFor(*proc, errors, QString::fromUtf8(c.shown)));
+    // Once the dialog has settled.
+    QThread::msleep(300);
+    errors += QString::fromLocal8Bit(proc->readAllStandardError());
+    const qsizetype before = errors.size();
+    const qint64 ms = endWith(SIGTERM);
+    ASSERT_GE(ms, 0) << "still running after SIGTERM: " << errors.toStdString();
+    errors += QString::fromLocal8Bit(proc->readAllStandardError());
+    const QString after = errors.mid(before);
+    EXPECT_LT(ms, kEndMs);
+    EXPECT_EQ(proc->exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(after.contains(QStringLiteral("nardex: showing"))) << after.toStdString();
+    // Always the clean end, never the forced one.
+    EXPECT_EQ(proc->exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("fin forcée"))) << after.toStdString();
+    // The dossier opens again and holds what it held: the log-off of a
+    // session that ran, the session a killed program left open, no MANAGER of
+    // a first run whose password was never chosen.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), c.openSessionsAfter);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_USERS"), c.usersAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(States, ProgramEndModal, ::testing::ValuesIn(kModalStates),
+                         [](const ::testing::TestParamInfo<ModalState>& info) { return std::string(info.param.id); });
 
 } // namespace
