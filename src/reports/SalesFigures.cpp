@@ -5,7 +5,18 @@
 #include "fb/Query.h"
 #include "reports/FamilyRows.h"
 
+#include <set>
+
 std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery& q) {
+    // The lines are summed by the article's ID_FAM as the article holds it;
+    // a family FFAM does not hold (or none) is put under "(sans famille)"
+    // here, on the few grouped rows: joined to FFAM in the statement, the
+    // family table would be read again for each of the period's lines.
+    std::set<qint64> families;
+    {
+        fb::Query f(c, QStringLiteral("SELECT DISTINCT ID_FAM FROM FFAM"));
+        for (f.Open(); !f.Eof(); f.Next()) families.insert(f.FieldByIndex(0).AsInteger());
+    }
     std::map<qint64, Money> sums;
     auto read = [&](const QString& sql, const QVariant& customer) {
         fb::Query r(c, sql);
@@ -13,27 +24,28 @@ std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery&
         r.ParamByName(QStringLiteral("DATE_F")).AsDate(q.to);
         if (customer.isValid()) r.ParamByName(QStringLiteral("ID_CLIENT")).AsVariant(customer);
         r.Open();
-        for (; !r.Eof(); r.Next()) sums[r.FieldByIndex(0).AsInteger()] += r.FieldByIndex(1).AsDecimal();
+        for (; !r.Eof(); r.Next()) {
+            const auto& fam = r.FieldByIndex(0);
+            const qint64 id = fam.IsNull() ? famrows::kNoFamily : fam.AsInteger();
+            sums[families.count(id) ? id : famrows::kNoFamily] += r.FieldByIndex(1).AsDecimal();
+        }
     };
     const QString invoices = QStringLiteral(
-                                 "SELECT %3, SUM(%1) FROM FENT B JOIN FDET A ON A.ID_FACT = B.ID_FACT "
-                                 "JOIN FART F ON F.ID_ART = A.ID_ART LEFT JOIN (SELECT DISTINCT ID_FAM FROM FFAM) FF "
-                                 "ON FF.ID_FAM = F.ID_FAM "
-                                 "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F%2 GROUP BY %3")
+                                 "SELECT F.ID_FAM, SUM(%1) FROM FENT B JOIN FDET A ON A.ID_FACT = B.ID_FACT "
+                                 "JOIN FART F ON F.ID_ART = A.ID_ART "
+                                 "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F%2 GROUP BY F.ID_FAM")
                                  .arg(sales_line_sql::Ttc(QStringLiteral("A"), QStringLiteral("B")),
-                                      q.customer ? QStringLiteral(" AND B.ID_CLIENT = :ID_CLIENT") : QString(),
-                                      QStringLiteral("COALESCE(FF.ID_FAM, %1)").arg(famrows::kNoFamily));
+                                      q.customer ? QStringLiteral(" AND B.ID_CLIENT = :ID_CLIENT") : QString());
     read(invoices, q.customer ? QVariant(*q.customer) : QVariant());
     if (q.withTickets) {
         // A ticket names its customer as text.
-        const QString tickets = QStringLiteral(
-                                    "SELECT %3, SUM(%1) FROM FENT_CS B JOIN FDET_CS A ON A.ID_FACT = B.ID_FACT "
-                                    "JOIN FART F ON F.ID_ART = A.ID_ART LEFT JOIN (SELECT DISTINCT ID_FAM FROM FFAM) "
-                                    "FF ON FF.ID_FAM = F.ID_FAM "
-                                    "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F%2 GROUP BY %3")
-                                    .arg(sales_line_sql::TicketTtc(QStringLiteral("A")),
-                                         q.customer ? QStringLiteral(" AND TRIM(B.ID_CLIENT) = :ID_CLIENT") : QString(),
-                                         QStringLiteral("COALESCE(FF.ID_FAM, %1)").arg(famrows::kNoFamily));
+        const QString tickets =
+            QStringLiteral(
+                "SELECT F.ID_FAM, SUM(%1) FROM FENT_CS B JOIN FDET_CS A ON A.ID_FACT = B.ID_FACT "
+                "JOIN FART F ON F.ID_ART = A.ID_ART "
+                "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F%2 GROUP BY F.ID_FAM")
+                .arg(sales_line_sql::TicketTtc(QStringLiteral("A")),
+                     q.customer ? QStringLiteral(" AND TRIM(B.ID_CLIENT) = :ID_CLIENT") : QString());
         read(tickets, q.customer ? QVariant(QString::number(*q.customer)) : QVariant());
     }
     return sums;

@@ -2,7 +2,7 @@
 //
 //  families 1 BOISSONS, 2 CONSERVES, 3 DIVERS (sells nothing)
 //  articles 10 EAU (1), 11 JUS (1), 20 THON (2), 30 SANS FAMILLE (none),
-//           40 SIX PRIX (none)
+//           40 SIX PRIX (99, a family FFAM no longer holds)
 //  invoices (March 2024 unless said)
 //    1 000001 05/03 ALPHA(100) MP 0 user ADMIN driver 5  total 468
 //        EAU 3 x 100 rem 10 tva 17 = 315.90; THON 2 x 50 tva 19 = 119.00; a text line
@@ -82,7 +82,7 @@ protected:
         rows::Article(conn(), 11, QStringLiteral("JUS"), {{QStringLiteral("ID_FAM"), 1}});
         rows::Article(conn(), 20, QStringLiteral("THON"), {{QStringLiteral("ID_FAM"), 2}});
         rows::Article(conn(), 30, QStringLiteral("SANS FAMILLE"));
-        rows::Article(conn(), 40, QStringLiteral("SIX PRIX"));
+        rows::Article(conn(), 40, QStringLiteral("SIX PRIX"), {{QStringLiteral("ID_FAM"), 99}});
         rows::Client(conn(), 100, QStringLiteral("ALPHA"));
         rows::Client(conn(), 101, QStringLiteral("BETA"));
         rows::Client(conn(), 102, QStringLiteral("GAMMA"));
