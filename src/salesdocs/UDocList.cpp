@@ -48,7 +48,10 @@
 namespace {
 
 // The header tables with an index on (DFACT, NOFACT) both ways, where a period's
-// lowest and highest numbers are found day by day.
+// lowest and highest numbers are found day by day. Their documents keep one
+// sequence of numbers whatever the invoices' numbering (the daily second
+// number is the invoices' own): the list's order and its bound are on NOFACT
+// in every dossier.
 const QStringList kNumberBoundTables = {QStringLiteral("FENT_L"), QStringLiteral("FENT_H")};
 
 std::map<QString, DocListingPrinter>& listingPrinters() {
@@ -514,8 +517,7 @@ void TfrmDocList::readPeriodSpan() {
 void TfrmDocList::readNumberBound() {
     m_numberBound.reset();
     const QString sorted = List->sortField();
-    if (!kNumberBoundTables.contains(m_cfg.headerTable) || WC().DocNumberFormat == 1 ||
-        (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")))
+    if (!kNumberBoundTables.contains(m_cfg.headerTable) || (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")))
         return;
     m_numberBound = TListFrame::PeriodNumberBound(DM()->NARDEX, m_cfg.headerTable, ListFilter.DateD, ListFilter.DateF,
                                                   sorted.isEmpty() || List->sortDescending(), m_firstDate,

@@ -482,3 +482,42 @@ TEST_F(DocList, APeriodSortedOnTheNumbersListsTheSameRowsFromItsBound) {
     w.SortBy(QStringLiteral("TOT"));
     EXPECT_EQ(bound(), QString());
 }
+
+// The invoices' daily numbering gives the invoices a second number; delivery
+// notes keep their one sequence: sorted on the numbers, a period is still read
+// from its own bound, for the same rows in the same order.
+TEST_F(DocList, TheInvoicesDailyNumberingLeavesThePeriodReadFromItsBound) {
+    struct Guard {
+        qint64 walk = TListFrame::shortNumberWalk;
+        int format = WC().DocNumberFormat;
+        ~Guard() {
+            TListFrame::shortNumberWalk = walk;
+            WC().DocNumberFormat = format;
+        }
+    } guard;
+    TListFrame::shortNumberWalk = 0; // every reading from the end of the index counts as long
+    WC().DocNumberFormat = 1;
+    const int y = today().year() - 1;
+    doc(QStringLiteral("FENT_L"), {1, "000050", QDate(y, 2, 20)}); // before, above the period's numbers
+    doc(QStringLiteral("FENT_L"), {2, "000020", QDate(y, 3, 5)});
+    doc(QStringLiteral("FENT_L"), {3, "000005", QDate(y, 3, 10)});
+    doc(QStringLiteral("FENT_L"), {4, "000030", QDate(y, 3, 31)});
+    doc(QStringLiteral("FENT_L"), {5, "000001", QDate(y, 4, 5)}); // after, below the period's numbers
+    TfrmListBL w;
+    show(w);
+    w.ListFilter.DateD = QDate(y, 3, 1);
+    w.ListFilter.DateF = QDate(y, 3, 31);
+    auto bound = [&] {
+        QStringList b;
+        for (const auto& t : w.List->filter())
+            for (const auto& [name, value] : t.binds)
+                if (name.startsWith(QLatin1String("NO_"))) b << t.fragment + QLatin1Char(' ') + value.toString();
+        return b.join(QLatin1String(", "));
+    };
+    w.ApplyFilter();
+    EXPECT_EQ(ids(w), (QStringList{"4", "2", "3"}));
+    EXPECT_EQ(bound(), QStringLiteral("NOFACT<=:NO_TO 000030"));
+    w.SortBy(QStringLiteral("NOFACT"));
+    EXPECT_EQ(ids(w), (QStringList{"3", "2", "4"}));
+    EXPECT_EQ(bound(), QStringLiteral("NOFACT>=:NO_FROM 000005"));
+}
