@@ -332,6 +332,13 @@ void TfrmDocList::buildList(QVBoxLayout* lay) {
     lc.alternateRowColor.reset();
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, lc, this);
     lay->addWidget(List, 1);
+    // Back in front, the rows are read again (another window may have written
+    // some), unless they were read since the window lost the keyboard: after
+    // the editor the list has just read them, on the row it opened.
+    connect(List->model(), &QAbstractItemModel::modelReset, this, [this] { m_readSinceLeft = true; });
+    List->onReturn = [this] {
+        if (!m_readSinceLeft) List->reload();
+    };
     List->beforeSort = [this] {
         readNumberBound();
         List->setFilterTerms(listTerms());
@@ -948,6 +955,11 @@ void TfrmDocList::fitNameColumn() {
 void TfrmDocList::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     fitNameColumn();
+}
+
+bool TfrmDocList::event(QEvent* e) {
+    if (e->type() == QEvent::WindowDeactivate) m_readSinceLeft = false;
+    return QDialog::event(e);
 }
 
 bool TfrmDocList::eventFilter(QObject* o, QEvent* e) {

@@ -521,3 +521,38 @@ TEST_F(DocList, TheInvoicesDailyNumberingLeavesThePeriodReadFromItsBound) {
     EXPECT_EQ(ids(w), (QStringList{"3", "2", "4"}));
     EXPECT_EQ(bound(), QStringLiteral("NOFACT>=:NO_FROM 000005"));
 }
+
+// Back in front after the editor, the list has already read its rows again
+// on the document it opened: it does not read them a second time. Back from
+// a window after which it read nothing, it reads them (another window may have
+// written some).
+TEST_F(DocList, BackInFrontAfterTheEditorTheListIsNotReadASecondTime) {
+    const QDate d1 = monthStart();
+    doc(QStringLiteral("FENT_C_CLT"), {11, "00001", d1});
+    doc(QStringLiteral("FENT_C_CLT"), {12, "00002", d1});
+    RegisterDocOpener(QStringLiteral("FENT_C_CLT"), [&](QWidget*, qint64) {
+        doc(QStringLiteral("FENT_C_CLT"), {13, "00003", d1});
+        return true;
+    });
+    TfrmListBC_Client w;
+    show(w);
+    w.List->setCurrentRow(1); // order 00001
+    int readings = 0;
+    QObject::connect(w.List->model(), &QAbstractItemModel::modelReset, [&] { ++readings; });
+    auto away = [&](const std::function<void()>& meanwhile) {
+        QEvent left(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
+        QApplication::sendEvent(&w, &left);
+        meanwhile();
+        QApplication::sendEvent(&w, &back);
+    };
+    away([&] { w.btnEditClick(); });
+    EXPECT_EQ(readings, 1);
+    EXPECT_EQ(ids(w), (QStringList{"13", "12", "11"}));
+    EXPECT_EQ(currentId(w), QStringLiteral("11"));
+    // Another order written while a window without reading stood in front.
+    doc(QStringLiteral("FENT_C_CLT"), {14, "00004", d1});
+    away([] {});
+    EXPECT_EQ(readings, 2);
+    EXPECT_EQ(ids(w), (QStringList{"14", "13", "12", "11"}));
+    EXPECT_EQ(currentId(w), QStringLiteral("11"));
+}
