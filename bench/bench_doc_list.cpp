@@ -249,13 +249,13 @@ PeriodFigure medians(const PeriodCase& c) {
 
 struct Samples {
     std::vector<double> open, openBare, filter, filterBare, sort, sortBare, event, eventBare, eventRow, readEnd;
-    std::vector<double> eventDown, eventDownBare;
+    std::vector<double> eventDown, eventDownBare, eventFar, eventFarBare;
     PeriodSamples periods;
 };
 
 struct Figures {
     double open, openBare, filter, filterBare, sort, sortBare, event, eventBare, eventRow, readEnd;
-    double eventDown, eventDownBare;
+    double eventDown, eventDownBare, eventFar, eventFarBare;
     PeriodFigure juneDown, juneUp, decemberUp;
     double dailyJuneDown;
 };
@@ -273,6 +273,8 @@ Figures medians(const Samples& s) {
             median(s.readEnd),
             median(s.eventDown),
             median(s.eventDownBare),
+            median(s.eventFar),
+            median(s.eventFarBare),
             medians(s.periods.juneDown),
             medians(s.periods.juneUp),
             medians(s.periods.decemberUp),
@@ -388,6 +390,33 @@ void measureOnce(Samples& s) {
           w.List->currentKey().toLongLong() == row);
     s.eventBare.push_back(fastestBare(w, kTotDown, QStringLiteral("the event, down the totals")));
     s.eventRow.push_back(bareRow(row));
+    // The same with the row past the first screen, where the user scrolled:
+    // bare, the sorted notes read down to it.
+    const int far = std::min(w.List->model()->firstBatch() + 50, w.List->rowCount() - 1);
+    w.List->model()->findRow(QStringLiteral("ID_FACT"), QVariant(), true, far + 1);
+    w.List->setCurrentRow(far);
+    const qint64 farRow = w.List->currentKey().toLongLong();
+    s.eventFar.push_back(timeMs([&] { w.EventReread(); }));
+    check(QStringLiteral("the event's re-reading sorted on the total keeps its row past the first screen"),
+          w.List->currentKey().toLongLong() == farRow && w.List->currentRow() == far,
+          QStringLiteral("row %1 at %2, was %3 at %4")
+              .arg(w.List->currentKey().toLongLong())
+              .arg(w.List->currentRow())
+              .arg(farRow)
+              .arg(far));
+    int place = -1;
+    s.eventFarBare.push_back(timeMs([&] {
+        fb::Query q(DM()->NARDEX, screenSqlNamed(kTotDown, far + 1));
+        q.ParamByName(QStringLiteral("D")).AsDate(w.ListFilter.DateD);
+        q.ParamByName(QStringLiteral("F")).AsDate(w.ListFilter.DateF);
+        int n = 0;
+        for (q.Open(); !q.Eof(); q.Next(), ++n) {
+            for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+            if (q.FieldByIndex(0).AsInteger() == farRow) place = n;
+        }
+    }));
+    check(QStringLiteral("the bare reading down to the row finds it where the list stands"), place == far,
+          QStringLiteral("bare at %1, the list at %2").arg(place).arg(far));
     w.close();
 }
 
@@ -469,6 +498,7 @@ int main(int argc, char** argv) {
             line("event, year down the totals", f.event, f.eventBare, 1.3, ownEvent);
             std::printf("  %-34s list %8.2f ms, the row alone bare %.2f ms\n", "event, year down the totals", f.event,
                         f.eventRow);
+            line("event, the row past the screen", f.eventFar, f.eventFarBare, 1.3, ownEvent);
             std::printf("  %-34s list %8.2f ms\n", "opening read to its end", f.readEnd);
             auto period = [](const char* what, const PeriodFigure& p) {
                 std::printf(
