@@ -48,7 +48,10 @@
 namespace {
 
 // The header tables with an index on (DFACT, NOFACT) both ways, where a period's
-// lowest and highest numbers are found day by day.
+// lowest and highest numbers are found day by day. Their documents keep one
+// sequence of numbers whatever the invoices' numbering (the daily second
+// number is the invoices' own): the list's order and its bound are on NOFACT
+// in every dossier.
 const QStringList kNumberBoundTables = {QStringLiteral("FENT_L"), QStringLiteral("FENT_H")};
 
 std::map<QString, DocListingPrinter>& listingPrinters() {
@@ -329,6 +332,13 @@ void TfrmDocList::buildList(QVBoxLayout* lay) {
     lc.alternateRowColor.reset();
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, lc, this);
     lay->addWidget(List, 1);
+    // Back in front, the rows are read again (another window may have written
+    // some), unless they were read since the window lost the keyboard: after
+    // the editor the list has just read them, on the row it opened.
+    connect(List->model(), &QAbstractItemModel::modelReset, this, [this] { m_readSinceLeft = true; });
+    List->onReturn = [this] {
+        if (!m_readSinceLeft) List->reload();
+    };
     List->beforeSort = [this] {
         readNumberBound();
         List->setFilterTerms(listTerms());
@@ -514,8 +524,7 @@ void TfrmDocList::readPeriodSpan() {
 void TfrmDocList::readNumberBound() {
     m_numberBound.reset();
     const QString sorted = List->sortField();
-    if (!kNumberBoundTables.contains(m_cfg.headerTable) || WC().DocNumberFormat == 1 ||
-        (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")))
+    if (!kNumberBoundTables.contains(m_cfg.headerTable) || (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")))
         return;
     m_numberBound = TListFrame::PeriodNumberBound(DM()->NARDEX, m_cfg.headerTable, ListFilter.DateD, ListFilter.DateF,
                                                   sorted.isEmpty() || List->sortDescending(), m_firstDate,
@@ -946,6 +955,11 @@ void TfrmDocList::fitNameColumn() {
 void TfrmDocList::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     fitNameColumn();
+}
+
+bool TfrmDocList::event(QEvent* e) {
+    if (e->type() == QEvent::WindowDeactivate) m_readSinceLeft = false;
+    return QDialog::event(e);
 }
 
 bool TfrmDocList::eventFilter(QObject* o, QEvent* e) {

@@ -181,6 +181,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void done(int r) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     // The list's statement again, standing on `key`, then its count and total.
@@ -231,6 +232,10 @@ private:
     qint64 m_rows = 0;
     bool m_shown = false;
     bool m_closed = false;
+    // The list read its rows since its window last lost the keyboard (the
+    // re-reading after the editor, or on the kind's event while the editor
+    // stood in front): back in front it need not read them again.
+    bool m_readSinceLeft = false;
     bool m_basketMade = false; // a basket operation of this list made the basket
     bool m_countPending = false;
     // The period holds every document of the header table (readPeriodSpan).

@@ -482,3 +482,77 @@ TEST_F(DocList, APeriodSortedOnTheNumbersListsTheSameRowsFromItsBound) {
     w.SortBy(QStringLiteral("TOT"));
     EXPECT_EQ(bound(), QString());
 }
+
+// The invoices' daily numbering gives the invoices a second number; delivery
+// notes keep their one sequence: sorted on the numbers, a period is still read
+// from its own bound, for the same rows in the same order.
+TEST_F(DocList, TheInvoicesDailyNumberingLeavesThePeriodReadFromItsBound) {
+    struct Guard {
+        qint64 walk = TListFrame::shortNumberWalk;
+        int format = WC().DocNumberFormat;
+        ~Guard() {
+            TListFrame::shortNumberWalk = walk;
+            WC().DocNumberFormat = format;
+        }
+    } guard;
+    TListFrame::shortNumberWalk = 0; // every reading from the end of the index counts as long
+    WC().DocNumberFormat = 1;
+    const int y = today().year() - 1;
+    doc(QStringLiteral("FENT_L"), {1, "000050", QDate(y, 2, 20)}); // before, above the period's numbers
+    doc(QStringLiteral("FENT_L"), {2, "000020", QDate(y, 3, 5)});
+    doc(QStringLiteral("FENT_L"), {3, "000005", QDate(y, 3, 10)});
+    doc(QStringLiteral("FENT_L"), {4, "000030", QDate(y, 3, 31)});
+    doc(QStringLiteral("FENT_L"), {5, "000001", QDate(y, 4, 5)}); // after, below the period's numbers
+    TfrmListBL w;
+    show(w);
+    w.ListFilter.DateD = QDate(y, 3, 1);
+    w.ListFilter.DateF = QDate(y, 3, 31);
+    auto bound = [&] {
+        QStringList b;
+        for (const auto& t : w.List->filter())
+            for (const auto& [name, value] : t.binds)
+                if (name.startsWith(QLatin1String("NO_"))) b << t.fragment + QLatin1Char(' ') + value.toString();
+        return b.join(QLatin1String(", "));
+    };
+    w.ApplyFilter();
+    EXPECT_EQ(ids(w), (QStringList{"4", "2", "3"}));
+    EXPECT_EQ(bound(), QStringLiteral("NOFACT<=:NO_TO 000030"));
+    w.SortBy(QStringLiteral("NOFACT"));
+    EXPECT_EQ(ids(w), (QStringList{"3", "2", "4"}));
+    EXPECT_EQ(bound(), QStringLiteral("NOFACT>=:NO_FROM 000005"));
+}
+
+// Back in front after the editor, the list has already read its rows again
+// on the document it opened: it does not read them a second time. Back from
+// a window after which it read nothing, it reads them (another window may have
+// written some).
+TEST_F(DocList, BackInFrontAfterTheEditorTheListIsNotReadASecondTime) {
+    const QDate d1 = monthStart();
+    doc(QStringLiteral("FENT_C_CLT"), {11, "00001", d1});
+    doc(QStringLiteral("FENT_C_CLT"), {12, "00002", d1});
+    RegisterDocOpener(QStringLiteral("FENT_C_CLT"), [&](QWidget*, qint64) {
+        doc(QStringLiteral("FENT_C_CLT"), {13, "00003", d1});
+        return true;
+    });
+    TfrmListBC_Client w;
+    show(w);
+    w.List->setCurrentRow(1); // order 00001
+    int readings = 0;
+    QObject::connect(w.List->model(), &QAbstractItemModel::modelReset, [&] { ++readings; });
+    auto away = [&](const std::function<void()>& meanwhile) {
+        QEvent left(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
+        QApplication::sendEvent(&w, &left);
+        meanwhile();
+        QApplication::sendEvent(&w, &back);
+    };
+    away([&] { w.btnEditClick(); });
+    EXPECT_EQ(readings, 1);
+    EXPECT_EQ(ids(w), (QStringList{"13", "12", "11"}));
+    EXPECT_EQ(currentId(w), QStringLiteral("11"));
+    // Another order written while a window without reading stood in front.
+    doc(QStringLiteral("FENT_C_CLT"), {14, "00004", d1});
+    away([] {});
+    EXPECT_EQ(readings, 2);
+    EXPECT_EQ(ids(w), (QStringList{"14", "13", "12", "11"}));
+    EXPECT_EQ(currentId(w), QStringLiteral("11"));
+}
