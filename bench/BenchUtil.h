@@ -6,12 +6,15 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <firebird/Interface.h>
 #include <functional>
 #include <ibase.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <vector>
 #include "core/UDM.h"
 #include "core/USchema.h"
@@ -379,12 +382,37 @@ inline int readEveryField(fb::Connection& c, const QString& sql, qint64 id) {
     return rows;
 }
 
+// A check that the dossier at `path` is on a disk: in memory (tmpfs, as
+// /dev/shm, or ramfs) a flush never waits for a disk, and the forced writes
+// the program's dossiers are timed with cost nothing there. The timings are
+// then a shop's only on a disk: the full run fails its checks, the quick run
+// (whose times are not judged) says so. Said once per program.
+inline void requireDiskFolder(const QString& path) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct statfs fs {};
+    if (::statfs(dir.constData(), &fs) != 0) return;
+    if (fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC) return;
+    const QString why = QStringLiteral(
+                            "%1 is in memory (tmpfs): forced writes never reach a disk there; "
+                            "give TMPDIR a folder on a disk")
+                            .arg(QString::fromLocal8Bit(dir));
+    if (quickMode()) {
+        std::printf("  note: %s\n", qPrintable(why));
+        return;
+    }
+    check(QStringLiteral("the dossier's folder on a disk"), false, why);
+}
+
 // A new dossier database at `path` with the program's schema, open on `c`;
 // forced writes on as the program's dossiers, or off (`forcedWrites` false)
 // for a generator that fills it then sets them on (finishFill).
 // The schema is written with forced writes off (its hundreds of statements
 // each commit; the file's end state is the same), then they are set as asked.
 inline void createBenchDossier(fb::Connection& c, const QString& path, bool forcedWrites = true) {
+    requireDiskFolder(path);
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     c.Close();
     setForcedWrites(path, false);

@@ -451,6 +451,7 @@ inline QString yearDossierPath(const YearSizes& asked = YearSizes()) {
 inline QString yearDossierCopy(const QString& dir, const YearSizes& sizes = YearSizes(),
                                const QString& fileName = QStringLiteral("year_copy.fdb")) {
     const QString copy = dir + QLatin1Char('/') + fileName;
+    requireDiskFolder(copy);
     QFile::remove(copy);
     QFile::copy(yearDossierPath(sizes), copy);
     QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);

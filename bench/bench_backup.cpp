@@ -1,12 +1,17 @@
 // Time of a backup of a dossier of a year's 1,000,000 sales lines through the backup
-// window's routine (the shared connection closed, gbak run and checked, the
-// file renamed, the connection opened again), beside the same gbak command run
-// by hand on the same file; and the exit backup.
+// window's routine (gbak run and checked, the file on the disk and its SHA-256
+// written beside it, the file renamed), beside the same backup made by hand:
+// the same gbak command on the same file, the file flushed to the disk, its
+// SHA-256 computed and written beside it and flushed, as a careful engineer
+// makes a backup that survives a power cut and is known whole when restored
+// (written here, not the program's); gbak alone is printed beside. And the
+// exit backup (gbak alone, no fingerprint).
 //
 //   bench_backup [runs]      (default 5 runs of each; medians)
 //
-// Target: the window's backup within 1.2 times the command by hand.
+// Target: the window's backup within 1.2 times the same backup by hand.
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +19,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <vector>
 
@@ -61,6 +68,28 @@ void fill(fb::Connection& c) {
             .arg(kCustomers)
             .arg(kArticles));
     c.Commit();
+}
+
+// The file's bytes on the disk, as a careful engineer flushes a backup.
+bool flushToDisk(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The backup's SHA-256, hex, written beside it and flushed; empty on failure.
+QByteArray fingerprint(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&in)) return {};
+    const QByteArray hex = h.result().toHex();
+    QFile out(file + QStringLiteral(".sha256"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(hex + "\n") != hex.size() + 1) return {};
+    out.close();
+    return flushToDisk(out.fileName()) ? hex : QByteArray();
 }
 
 } // namespace
@@ -124,7 +153,7 @@ int main(int argc, char** argv) {
 
         const QString byWindow = dir.path() + QStringLiteral("/window.fbk");
         const QString byHand = dir.path() + QStringLiteral("/hand.fbk");
-        std::vector<double> windowTimes, handTimes, exitTimes;
+        std::vector<double> windowTimes, handTimes, gbakTimes, exitTimes;
         TfrmSaveRestore frm;
         frm.ReportSuccess = false;
         for (int i = 0; i <= runs; ++i) { // the first round warms the file cache and is not counted
@@ -145,9 +174,16 @@ int main(int argc, char** argv) {
             p.setProcessEnvironment(env);
             p.start(gbak, {QStringLiteral("-b"), wc.DatabaseName, byHand});
             p.waitForFinished(-1);
-            const double h = ms(t);
+            const double g = ms(t);
             if (p.exitCode() != 0) {
                 std::printf("gbak by hand failed: %s\n", p.readAll().constData());
+                return 1;
+            }
+            const bool flushed = flushToDisk(byHand);
+            const QByteArray print = fingerprint(byHand);
+            const double h = ms(t);
+            if (!flushed || print.isEmpty()) {
+                std::printf("the backup by hand could not be flushed or fingerprinted\n");
                 return 1;
             }
             dm.OpenDatabase();
@@ -159,19 +195,22 @@ int main(int argc, char** argv) {
             if (i == 0) continue;
             windowTimes.push_back(w);
             handTimes.push_back(h);
+            gbakTimes.push_back(g);
             exitTimes.push_back(x);
         }
-        const double w = median(windowTimes), h = median(handTimes), x = median(exitTimes);
-        std::printf("Backup file: %lld bytes\n", QFileInfo(byWindow).size());
-        std::printf("gbak by hand:              %8.0f ms\n", h);
+        const double w = median(windowTimes), h = median(handTimes), g = median(gbakTimes), x = median(exitTimes);
+        std::printf("Backup file: %lld bytes (load %s)\n", QFileInfo(byWindow).size(), qPrintable(machineLoad()));
+        std::printf("gbak alone:                %8.0f ms\n", g);
+        std::printf("by hand (gbak, flushed, SHA-256 beside): %8.0f ms\n", h);
         std::printf("window's BackupTo:         %8.0f ms\n", w);
         // Both backups hold the dossier: files of the same size, near enough (their headers' dates).
         const qint64 sw = QFileInfo(byWindow).size(), sh = QFileInfo(byHand).size();
         measuredRows(QStringLiteral("the window's backup file (bytes)"), sw);
         check(QStringLiteral("the window's backup against the one by hand"), sh > 0 && qAbs(sw - sh) * 100 <= sh,
               QStringLiteral("%1 bytes, by hand %2").arg(sw).arg(sh));
-        verdict("window's BackupTo / gbak by hand", h > 0 ? w / h : 0, 1.2);
-        std::printf("exit backup (RunExitBackup): %6.0f ms  (%.2f x by hand)\n", x, x / h);
+        verdict("window's BackupTo / the same backup by hand", h > 0 ? w / h : 0, 1.2);
+        std::printf("window's BackupTo / gbak alone: %.2fx\n", g > 0 ? w / g : 0);
+        std::printf("exit backup (RunExitBackup): %6.0f ms  (%.2f x gbak alone)\n", x, g > 0 ? x / g : 0);
         SetDM(nullptr);
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     const QString programDb = dir.filePath(QStringLiteral("program.fdb"));
     const QString isqlDb = dir.filePath(QStringLiteral("isql.fdb"));
     const QString script = dir.filePath(QStringLiteral("dossier.sql"));
+    bench::requireDiskFolder(programDb);
 
     double bestProgram = 1e18, bestIsql = 1e18;
     try {
