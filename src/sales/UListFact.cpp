@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "core/UCalendar.h"
@@ -79,6 +80,13 @@ QString invoiceListSelect(bool daily) {
                "CASE F.MP%2 ELSE '\?\?\?' END AS LMP FROM FENT F")
         .arg(daily ? QStringLiteral("F.NOFACT1") : QStringLiteral("F.NOFACT"), modes,
              DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("F")));
+}
+
+// The period's condition, read through the date index or compared on each
+// document read.
+QString periodFragment(bool byIndex) {
+    return byIndex ? QStringLiteral("DFACT BETWEEN :DATE_D AND :DATE_F")
+                   : QStringLiteral("DFACT+0 BETWEEN :DATE_D AND :DATE_F");
 }
 
 // Capitals of the letters a to z only, as the name prefix is also looked for.
@@ -318,9 +326,8 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::periodTerms() const {
     // A period that holds every document is compared on each row read rather
     // than through the date index: the index would be read from end to end
     // for nothing, and the rows come down the numbers' index alone.
-    return {{m_periodHoldsAll ? QStringLiteral("DFACT+0 BETWEEN :DATE_D AND :DATE_F")
-                              : QStringLiteral("DFACT BETWEEN :DATE_D AND :DATE_F"),
-             {{QStringLiteral("DATE_D"), DateD}, {QStringLiteral("DATE_F"), DateF}}}};
+    return {
+        {periodFragment(!m_periodHoldsAll), {{QStringLiteral("DATE_D"), DateD}, {QStringLiteral("DATE_F"), DateF}}}};
 }
 
 void TfrmListFact::readPeriodSpan() {
@@ -355,15 +362,19 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {
 
 std::optional<std::vector<qint64>> TfrmListFact::namedClients() const {
     if (NameSearch.isEmpty()) return std::vector<qint64>{};
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT FIRST %1 ID_CLIENT FROM FCL WHERE NOM STARTING WITH :NAME_AS "
-                               "OR NOM STARTING WITH :NAME_UP ORDER BY ID_CLIENT")
-                    .arg(kNamedClientsMax + 1));
+    // The names have no index: the customers are read in their stored order,
+    // which costs less than along the key's index, and their codes put in
+    // order here (a few hundred at most).
+    fb::Query& q = DM()->NARDEX.Kept(QStringLiteral("SELECT FIRST %1 ID_CLIENT FROM FCL WHERE NOM STARTING WITH "
+                                                    ":NAME_AS OR NOM STARTING WITH :NAME_UP")
+                                         .arg(kNamedClientsMax + 1));
     q.ParamByName(QStringLiteral("NAME_AS")).AsString(NameSearch);
     q.ParamByName(QStringLiteral("NAME_UP")).AsString(asciiUpper(NameSearch));
     std::vector<qint64> ids;
     for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
+    q.Close();
     if (int(ids.size()) > kNamedClientsMax) return std::nullopt;
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
@@ -533,6 +544,56 @@ qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms,
     return c.FieldByIndex(0).AsInteger();
 }
 
+qint64 TfrmListFact::countFew(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost) const {
+    // The documents of the customers whose names start with the typed letters
+    // are counted from the customers: each named customer's documents through
+    // the customer index, until the count has its answer. The customers' codes
+    // would make a statement of as many parameters, which costs the engine
+    // more to prepare than the count itself. A chosen customer (the same
+    // column in both tables) is counted by its codes.
+    const QString listed = nameTerm(m_namedClients).fragment;
+    const auto named =
+        std::find_if(terms.begin(), terms.end(), [&](const TListFrame::FilterTerm& t) { return t.fragment == listed; });
+    if (named == terms.end() || IdClient != -1 || (m_namedClients && m_namedClients->empty()))
+        return countRows(terms, atMost);
+    if (!m_clientIndex) {
+        // The customer's index on the documents, by the name this dossier
+        // gave it (read once).
+        fb::Query k(DM()->NARDEX,
+                    QStringLiteral("SELECT FIRST 1 TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S "
+                                   "ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = 'FENT' "
+                                   "AND I.RDB$SEGMENT_COUNT = 1 AND I.RDB$EXPRESSION_BLR IS NULL "
+                                   "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND S.RDB$FIELD_NAME = 'ID_CLIENT' "
+                                   "AND COALESCE(I.RDB$INDEX_TYPE, 0) = 0 ORDER BY I.RDB$INDEX_NAME"));
+        k.Open();
+        const QString name = k.Eof() ? QString() : k.FieldByIndex(0).AsString();
+        static const QRegularExpression plain(QStringLiteral("^[A-Z0-9_$]+$"));
+        m_clientIndex = plain.match(name).hasMatch() ? name : QString();
+    }
+    if (m_clientIndex->isEmpty()) return countRows(terms, atMost);
+    // The period compared on each document: its own index would be read again
+    // for every customer.
+    const QString period = periodTerms().front().fragment;
+    QStringList cond{QStringLiteral("(C.NOM STARTING WITH :NAME_AS OR C.NOM STARTING WITH :NAME_UP)")};
+    std::vector<std::pair<QString, QVariant>> binds{{QStringLiteral("NAME_AS"), NameSearch},
+                                                    {QStringLiteral("NAME_UP"), asciiUpper(NameSearch)}};
+    for (const auto& t : terms) {
+        if (t.fragment == listed) continue;
+        cond << QStringLiteral("(") + (t.fragment == period ? periodFragment(false) : t.fragment) + QStringLiteral(")");
+        for (const auto& b : t.binds) binds.push_back(b);
+    }
+    fb::Query& c = DM()->NARDEX.Kept(
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FCL C JOIN FENT F ON F.ID_CLIENT = "
+                       "C.ID_CLIENT WHERE %2 PLAN JOIN (C NATURAL, F INDEX (%3)))")
+            .arg(atMost)
+            .arg(cond.join(QStringLiteral(" AND ")), *m_clientIndex));
+    for (const auto& [name, value] : binds) c.ParamByName(name).AsVariant(value);
+    c.Open();
+    const qint64 n = c.FieldByIndex(0).AsInteger();
+    c.Close();
+    return n;
+}
+
 std::optional<qint64> TfrmListFact::estimatedPeriodRows() {
     if (IdClient != -1 || !NameSearch.isEmpty() || !DateD.isValid() || !DateF.isValid()) return std::nullopt;
     if (!m_docsPerDay) {
@@ -552,16 +613,48 @@ std::optional<qint64> TfrmListFact::estimatedPeriodRows() {
         const double key = q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsDouble();
         const double date = q.Eof() || q.FieldByIndex(1).IsNull() ? 0 : q.FieldByIndex(1).AsDouble();
         m_docsPerDay = key > 0 && date > 0 ? std::optional<double>(date / key) : std::nullopt;
+        if (!*m_docsPerDay) m_docsPerDay = numbersPerDay();
     }
     if (!*m_docsPerDay) return std::nullopt;
     // The period from its first document on (a period of nothing but days to
     // come holds nothing), through the date index.
-    fb::Query f(DM()->NARDEX, QStringLiteral("SELECT FIRST 1 DFACT FROM FENT WHERE DFACT >= :FROM ORDER BY DFACT"));
+    fb::Query& f =
+        DM()->NARDEX.Kept(QStringLiteral("SELECT FIRST 1 DFACT FROM FENT WHERE DFACT >= :FROM ORDER BY DFACT"));
     f.ParamByName(QStringLiteral("FROM")).AsDate(m_firstDate.isValid() ? std::max(DateD, m_firstDate) : DateD);
     f.Open();
     const QDate from = f.Eof() || f.FieldByIndex(0).IsNull() ? QDate() : f.FieldByIndex(0).AsDate();
+    f.Close();
     if (!from.isValid() || from > DateF) return 0;
     return qint64(double(from.daysTo(DateF) + 1) * **m_docsPerDay);
+}
+
+std::optional<double> TfrmListFact::numbersPerDay() const {
+    // The numbers count the year's documents up: from the lowest to the
+    // highest over the days from the oldest document to the newest, four
+    // ends of indexes. None under the daily numbering, or where a number is
+    // missing or more than digits.
+    if (WC().DocNumberFormat == 1) return std::nullopt;
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT (SELECT FIRST 1 NOFACT FROM FENT ORDER BY NOFACT), "
+                               "(SELECT FIRST 1 NOFACT FROM FENT ORDER BY NOFACT DESC), "
+                               "(SELECT FIRST 1 DFACT FROM FENT ORDER BY DFACT), "
+                               "(SELECT FIRST 1 DFACT FROM FENT ORDER BY DFACT DESC) FROM RDB$DATABASE"));
+    q.Open();
+    if (q.Eof()) return std::nullopt;
+    auto number = [&](int i) -> std::optional<qint64> {
+        if (q.FieldByIndex(i).IsNull()) return std::nullopt;
+        const QString text = q.FieldByIndex(i).AsString().trimmed();
+        if (text.isEmpty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](QChar ch) {
+                return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+            }))
+            return std::nullopt;
+        return text.toLongLong();
+    };
+    const std::optional<qint64> low = number(0), high = number(1);
+    if (!low || !high || *high < *low || q.FieldByIndex(2).IsNull() || q.FieldByIndex(3).IsNull()) return std::nullopt;
+    const qint64 days = q.FieldByIndex(2).AsDate().daysTo(q.FieldByIndex(3).AsDate()) + 1;
+    if (days <= 0) return std::nullopt;
+    return double(*high - *low + 1) / double(days);
 }
 
 void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms) {
@@ -579,7 +672,7 @@ void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms)
     } else {
         const std::optional<qint64> estimate = estimatedPeriodRows();
         const qint64 few =
-            estimate && *estimate > kSortedRowsMax ? kSortedRowsMax + 1 : countRows(terms, kSortedRowsMax + 1);
+            estimate && *estimate > kSortedRowsMax ? kSortedRowsMax + 1 : countFew(terms, kSortedRowsMax + 1);
         m_countWithTotal = few > kSortedRowsMax;
         if (m_countWithTotal)
             m_listRows.reset();
