@@ -545,17 +545,55 @@ qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms,
 }
 
 qint64 TfrmListFact::countFew(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost) const {
-    // The documents of the customers whose names start with the typed letters
-    // are counted from the customers: each named customer's documents through
-    // the customer index, until the count has its answer. The customers' codes
-    // would make a statement of as many parameters, which costs the engine
-    // more to prepare than the count itself. A chosen customer (the same
-    // column in both tables) is counted by its codes.
+    // The documents of many customers whose names start with the typed
+    // letters: their codes in one statement would give it as many parameters,
+    // which costs the engine more to prepare than the count itself. A few
+    // codes, and a chosen customer, are counted the plain way.
     const QString listed = nameTerm(m_namedClients).fragment;
     const auto named =
         std::find_if(terms.begin(), terms.end(), [&](const TListFrame::FilterTerm& t) { return t.fragment == listed; });
-    if (named == terms.end() || IdClient != -1 || (m_namedClients && m_namedClients->empty()))
+    if (named == terms.end() || IdClient != -1 ||
+        (m_namedClients && int(m_namedClients->size()) <= kNamedClientsCompared))
         return countRows(terms, atMost);
+    // The other conditions, the period compared on each document: its own
+    // index would be read again for every customer.
+    const QString period = periodTerms().front().fragment;
+    QStringList cond;
+    std::vector<std::pair<QString, QVariant>> binds;
+    for (const auto& t : terms) {
+        if (t.fragment == listed) continue;
+        cond << QStringLiteral("(") + (t.fragment == period ? periodFragment(false) : t.fragment) + QStringLiteral(")");
+        for (const auto& b : t.binds) binds.push_back(b);
+    }
+    if (m_namedClients) {
+        // Their codes a block at a time, in one statement kept prepared,
+        // until the count has its answer.
+        QStringList marks;
+        for (int i = 0; i < kNamedClientsCompared; ++i) marks << QStringLiteral(":BLOCK_%1").arg(i);
+        cond << QStringLiteral("ID_CLIENT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        fb::Query& c = DM()->NARDEX.Kept(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT "
+                                                        "WHERE %2)")
+                                             .arg(atMost)
+                                             .arg(cond.join(QStringLiteral(" AND "))));
+        qint64 n = 0;
+        const std::vector<qint64>& codes = *m_namedClients;
+        for (size_t first = 0; first < codes.size() && n < atMost; first += kNamedClientsCompared) {
+            for (const auto& [name, value] : binds) c.ParamByName(name).AsVariant(value);
+            for (int i = 0; i < kNamedClientsCompared; ++i) {
+                fb::Param& p = c.ParamByName(QStringLiteral("BLOCK_%1").arg(i));
+                if (first + size_t(i) < codes.size())
+                    p.AsInteger(codes[first + size_t(i)]);
+                else
+                    p.SetNull();
+            }
+            c.Open();
+            n += c.FieldByIndex(0).AsInteger();
+            c.Close();
+        }
+        return std::min(n, atMost);
+    }
+    // More customers than are listed by code: read first, each one's
+    // documents through the customer index, until the count has its answer.
     if (!m_clientIndex) {
         // The customer's index on the documents, by the name this dossier
         // gave it (read once).
@@ -571,17 +609,9 @@ qint64 TfrmListFact::countFew(const std::vector<TListFrame::FilterTerm>& terms, 
         m_clientIndex = plain.match(name).hasMatch() ? name : QString();
     }
     if (m_clientIndex->isEmpty()) return countRows(terms, atMost);
-    // The period compared on each document: its own index would be read again
-    // for every customer.
-    const QString period = periodTerms().front().fragment;
-    QStringList cond{QStringLiteral("(C.NOM STARTING WITH :NAME_AS OR C.NOM STARTING WITH :NAME_UP)")};
-    std::vector<std::pair<QString, QVariant>> binds{{QStringLiteral("NAME_AS"), NameSearch},
-                                                    {QStringLiteral("NAME_UP"), asciiUpper(NameSearch)}};
-    for (const auto& t : terms) {
-        if (t.fragment == listed) continue;
-        cond << QStringLiteral("(") + (t.fragment == period ? periodFragment(false) : t.fragment) + QStringLiteral(")");
-        for (const auto& b : t.binds) binds.push_back(b);
-    }
+    cond.prepend(QStringLiteral("(C.NOM STARTING WITH :NAME_AS OR C.NOM STARTING WITH :NAME_UP)"));
+    binds.emplace_back(QStringLiteral("NAME_AS"), NameSearch);
+    binds.emplace_back(QStringLiteral("NAME_UP"), asciiUpper(NameSearch));
     fb::Query& c = DM()->NARDEX.Kept(
         QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FCL C JOIN FENT F ON F.ID_CLIENT = "
                        "C.ID_CLIENT WHERE %2 PLAN JOIN (C NATURAL, F INDEX (%3)))")

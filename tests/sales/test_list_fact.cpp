@@ -340,7 +340,8 @@ TEST_F(ListFact, TypedNamesOfManyCustomersWithManyDocumentsListTheirDocumentsDow
 }
 
 // Few documents of customers named alike (as many as the list sorts at
-// once): they are counted from the customers before the first screen, and
+// once): they are counted before the first screen (those of many customers
+// from the customers, those of a few by their codes), and
 // the count shown is that of the rows, whatever other condition the filter
 // adds; a chosen customer is counted too, and so are the documents of more
 // customers than are looked for by their codes.
@@ -377,6 +378,8 @@ TEST_F(ListFact, TypedNamesOfManyCustomersAreCountedAtOnceWithEveryOtherConditio
         {"February", QStringLiteral("mer 6"), -1, 255, QDate(year, 2, 1), QDate(year, 2, 28),
          QStringLiteral("C.NOM STARTING WITH 'MER 6' AND F.DFACT BETWEEN '%1-02-01' AND '%1-02-28'").arg(year)},
         {"a chosen customer", QStringLiteral("mer"), 605, 255, jan1, dec31, QStringLiteral("F.ID_CLIENT = 605")},
+        {"a few customers", QStringLiteral("mer 60"), -1, 255, jan1, dec31,
+         QStringLiteral("C.NOM STARTING WITH 'MER 60'")},
         {"more customers than codes", QStringLiteral("zed"), -1, 2, jan1, dec31,
          QStringLiteral("C.NOM STARTING WITH 'ZED' AND F.MP = 2")},
     };
