@@ -594,21 +594,8 @@ qint64 TfrmListFact::countFew(const std::vector<TListFrame::FilterTerm>& terms, 
     }
     // More customers than are listed by code: read first, each one's
     // documents through the customer index, until the count has its answer.
-    if (!m_clientIndex) {
-        // The customer's index on the documents, by the name this dossier
-        // gave it (read once).
-        fb::Query k(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S "
-                                   "ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = 'FENT' "
-                                   "AND I.RDB$SEGMENT_COUNT = 1 AND I.RDB$EXPRESSION_BLR IS NULL "
-                                   "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND S.RDB$FIELD_NAME = 'ID_CLIENT' "
-                                   "AND COALESCE(I.RDB$INDEX_TYPE, 0) = 0 ORDER BY I.RDB$INDEX_NAME"));
-        k.Open();
-        const QString name = k.Eof() ? QString() : k.FieldByIndex(0).AsString();
-        static const QRegularExpression plain(QStringLiteral("^[A-Z0-9_$]+$"));
-        m_clientIndex = plain.match(name).hasMatch() ? name : QString();
-    }
-    if (m_clientIndex->isEmpty()) return countRows(terms, atMost);
+    const QString clientIndex = fentIndexes().clientIndex;
+    if (clientIndex.isEmpty()) return countRows(terms, atMost);
     cond.prepend(QStringLiteral("(C.NOM STARTING WITH :NAME_AS OR C.NOM STARTING WITH :NAME_UP)"));
     binds.emplace_back(QStringLiteral("NAME_AS"), NameSearch);
     binds.emplace_back(QStringLiteral("NAME_UP"), asciiUpper(NameSearch));
@@ -616,12 +603,48 @@ qint64 TfrmListFact::countFew(const std::vector<TListFrame::FilterTerm>& terms, 
         QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FCL C JOIN FENT F ON F.ID_CLIENT = "
                        "C.ID_CLIENT WHERE %2 PLAN JOIN (C NATURAL, F INDEX (%3)))")
             .arg(atMost)
-            .arg(cond.join(QStringLiteral(" AND ")), *m_clientIndex));
+            .arg(cond.join(QStringLiteral(" AND ")), clientIndex));
     for (const auto& [name, value] : binds) c.ParamByName(name).AsVariant(value);
     c.Open();
     const qint64 n = c.FieldByIndex(0).AsInteger();
     c.Close();
     return n;
+}
+
+const TfrmListFact::FentIndexes& TfrmListFact::fentIndexes() const {
+    if (m_indexes) return *m_indexes;
+    // FENT's active indexes of one column on the key, the date and the
+    // customer: their names and the engine's statistics, read once.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME), TRIM(I.RDB$INDEX_NAME), I.RDB$STATISTICS, "
+                               "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0) FROM RDB$INDICES I "
+                               "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                               "WHERE I.RDB$RELATION_NAME = 'FENT' AND I.RDB$SEGMENT_COUNT = 1 "
+                               "AND I.RDB$EXPRESSION_BLR IS NULL AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 "
+                               "AND S.RDB$FIELD_NAME IN ('ID_FACT', 'DFACT', 'ID_CLIENT') ORDER BY I.RDB$INDEX_NAME"));
+    FentIndexes ix;
+    static const QRegularExpression plain(QStringLiteral("^[A-Z0-9_$]+$"));
+    // The least figure where several indexes serve.
+    double key = -1, date = -1;
+    auto least = [](double& v, double s) {
+        if (v < 0 || s < v) v = s;
+    };
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString field = q.FieldByIndex(0).AsString();
+        const QString name = q.FieldByIndex(1).AsString();
+        const bool known = !q.FieldByIndex(2).IsNull();
+        if (field == QLatin1String("ID_FACT") && q.FieldByIndex(3).AsInteger() == 1 && known)
+            least(key, q.FieldByIndex(2).AsDouble());
+        else if (field == QLatin1String("DFACT") && known)
+            least(date, q.FieldByIndex(2).AsDouble());
+        else if (field == QLatin1String("ID_CLIENT") && q.FieldByIndex(4).AsInteger() == 0 &&
+                 ix.clientIndex.isEmpty() && plain.match(name).hasMatch())
+            ix.clientIndex = name;
+    }
+    ix.keySelectivity = std::max(key, 0.0);
+    ix.dateSelectivity = std::max(date, 0.0);
+    m_indexes = ix;
+    return *m_indexes;
 }
 
 std::optional<qint64> TfrmListFact::estimatedPeriodRows() {
@@ -631,18 +654,10 @@ std::optional<qint64> TfrmListFact::estimatedPeriodRows() {
         // key (one over the documents) and of the date index (one over the
         // days). Both unknown on a dossier whose statistics were never
         // computed with documents in it.
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT MIN(IIF(S.RDB$FIELD_NAME = 'ID_FACT', I.RDB$STATISTICS, NULL)), "
-                                   "MIN(IIF(S.RDB$FIELD_NAME = 'DFACT', I.RDB$STATISTICS, NULL)) FROM RDB$INDICES I "
-                                   "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                                   "WHERE I.RDB$RELATION_NAME = 'FENT' AND I.RDB$SEGMENT_COUNT = 1 "
-                                   "AND I.RDB$EXPRESSION_BLR IS NULL AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 "
-                                   "AND ((S.RDB$FIELD_NAME = 'ID_FACT' AND I.RDB$UNIQUE_FLAG = 1) "
-                                   "OR S.RDB$FIELD_NAME = 'DFACT')"));
-        q.Open();
-        const double key = q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsDouble();
-        const double date = q.Eof() || q.FieldByIndex(1).IsNull() ? 0 : q.FieldByIndex(1).AsDouble();
-        m_docsPerDay = key > 0 && date > 0 ? std::optional<double>(date / key) : std::nullopt;
+        const FentIndexes& ix = fentIndexes();
+        m_docsPerDay = ix.keySelectivity > 0 && ix.dateSelectivity > 0
+            ? std::optional<double>(ix.dateSelectivity / ix.keySelectivity)
+            : std::nullopt;
         if (!*m_docsPerDay) m_docsPerDay = numbersPerDay();
     }
     if (!*m_docsPerDay) return std::nullopt;

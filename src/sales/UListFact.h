@@ -164,7 +164,13 @@ private:
     std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
     bool m_countWithTotal = false; // the next ShowTotal counts the list's rows with their sum
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
-    mutable std::optional<QString> m_clientIndex; // FENT's index on ID_CLIENT (empty: none), read once
+    // FENT's indexes of one column that the list's choices look at.
+    struct FentIndexes {
+        double keySelectivity = 0, dateSelectivity = 0; // the engine's statistics; 0: unknown
+        QString clientIndex; // the name of an ascending index on ID_CLIENT; empty: none
+    };
+    const FentIndexes& fentIndexes() const; // read once
+    mutable std::optional<FentIndexes> m_indexes;
     std::unique_ptr<fb::EventListener> m_listener;
     std::unique_ptr<TListTotal> m_total; // the sum under the rows, read in the background
 };
