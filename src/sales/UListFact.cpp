@@ -545,15 +545,14 @@ qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms,
 }
 
 qint64 TfrmListFact::countFew(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost) const {
-    // The documents of many customers whose names start with the typed
+    // The documents of the customers whose names start with the typed
     // letters: their codes in one statement would give it as many parameters,
-    // which costs the engine more to prepare than the count itself. A few
-    // codes, and a chosen customer, are counted the plain way.
+    // which costs the engine more to prepare than the count itself, and a new
+    // text at each letter. A chosen customer is counted the plain way.
     const QString listed = nameTerm(m_namedClients).fragment;
     const auto named =
         std::find_if(terms.begin(), terms.end(), [&](const TListFrame::FilterTerm& t) { return t.fragment == listed; });
-    if (named == terms.end() || IdClient != -1 ||
-        (m_namedClients && int(m_namedClients->size()) <= kNamedClientsCompared))
+    if (named == terms.end() || IdClient != -1 || (m_namedClients && m_namedClients->empty()))
         return countRows(terms, atMost);
     // The other conditions, the period compared on each document: its own
     // index would be read again for every customer.
@@ -566,8 +565,8 @@ qint64 TfrmListFact::countFew(const std::vector<TListFrame::FilterTerm>& terms, 
         for (const auto& b : t.binds) binds.push_back(b);
     }
     if (m_namedClients) {
-        // Their codes a block at a time, in one statement kept prepared,
-        // until the count has its answer.
+        // Their codes a block at a time (the last one filled with nothing),
+        // in one statement kept prepared, until the count has its answer.
         QStringList marks;
         for (int i = 0; i < kNamedClientsCompared; ++i) marks << QStringLiteral(":BLOCK_%1").arg(i);
         cond << QStringLiteral("ID_CLIENT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');

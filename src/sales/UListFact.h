@@ -135,7 +135,9 @@ private:
     // `atMost` when given).
     qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost = 0) const;
     // countRows for the choice of the list's order; the documents of the
-    // customers named by the typed letters are counted from the customers.
+    // customers named by the typed letters are counted by their codes a
+    // block at a time in one statement kept prepared, or from the customers
+    // when there are too many to list.
     qint64 countFew(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost) const;
     // Opens the list on `terms` in the order that suits their number of rows.
     void openCounted(const std::vector<TListFrame::FilterTerm>& terms);
