@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "core/UCalendar.h"
@@ -79,6 +80,13 @@ QString invoiceListSelect(bool daily) {
                "CASE F.MP%2 ELSE '\?\?\?' END AS LMP FROM FENT F")
         .arg(daily ? QStringLiteral("F.NOFACT1") : QStringLiteral("F.NOFACT"), modes,
              DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("F")));
+}
+
+// The period's condition, read through the date index or compared on each
+// document read.
+QString periodFragment(bool byIndex) {
+    return byIndex ? QStringLiteral("DFACT BETWEEN :DATE_D AND :DATE_F")
+                   : QStringLiteral("DFACT+0 BETWEEN :DATE_D AND :DATE_F");
 }
 
 // Capitals of the letters a to z only, as the name prefix is also looked for.
@@ -318,9 +326,8 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::periodTerms() const {
     // A period that holds every document is compared on each row read rather
     // than through the date index: the index would be read from end to end
     // for nothing, and the rows come down the numbers' index alone.
-    return {{m_periodHoldsAll ? QStringLiteral("DFACT+0 BETWEEN :DATE_D AND :DATE_F")
-                              : QStringLiteral("DFACT BETWEEN :DATE_D AND :DATE_F"),
-             {{QStringLiteral("DATE_D"), DateD}, {QStringLiteral("DATE_F"), DateF}}}};
+    return {
+        {periodFragment(!m_periodHoldsAll), {{QStringLiteral("DATE_D"), DateD}, {QStringLiteral("DATE_F"), DateF}}}};
 }
 
 void TfrmListFact::readPeriodSpan() {
@@ -355,15 +362,19 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {
 
 std::optional<std::vector<qint64>> TfrmListFact::namedClients() const {
     if (NameSearch.isEmpty()) return std::vector<qint64>{};
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT FIRST %1 ID_CLIENT FROM FCL WHERE NOM STARTING WITH :NAME_AS "
-                               "OR NOM STARTING WITH :NAME_UP ORDER BY ID_CLIENT")
-                    .arg(kNamedClientsMax + 1));
+    // The names have no index: the customers are read in their stored order,
+    // which costs less than along the key's index, and their codes put in
+    // order here (a few hundred at most).
+    fb::Query& q = DM()->NARDEX.Kept(QStringLiteral("SELECT FIRST %1 ID_CLIENT FROM FCL WHERE NOM STARTING WITH "
+                                                    ":NAME_AS OR NOM STARTING WITH :NAME_UP")
+                                         .arg(kNamedClientsMax + 1));
     q.ParamByName(QStringLiteral("NAME_AS")).AsString(NameSearch);
     q.ParamByName(QStringLiteral("NAME_UP")).AsString(asciiUpper(NameSearch));
     std::vector<qint64> ids;
     for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
+    q.Close();
     if (int(ids.size()) > kNamedClientsMax) return std::nullopt;
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
@@ -533,6 +544,108 @@ qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms,
     return c.FieldByIndex(0).AsInteger();
 }
 
+qint64 TfrmListFact::countFew(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost) const {
+    // The documents of the customers whose names start with the typed
+    // letters: their codes in one statement would give it as many parameters,
+    // which costs the engine more to prepare than the count itself, and a new
+    // text at each letter. A chosen customer is counted the plain way.
+    const QString listed = nameTerm(m_namedClients).fragment;
+    const auto named =
+        std::find_if(terms.begin(), terms.end(), [&](const TListFrame::FilterTerm& t) { return t.fragment == listed; });
+    if (named == terms.end() || IdClient != -1 || (m_namedClients && m_namedClients->empty()))
+        return countRows(terms, atMost);
+    // The other conditions, the period compared on each document: its own
+    // index would be read again for every customer.
+    const QString period = periodTerms().front().fragment;
+    QStringList cond;
+    std::vector<std::pair<QString, QVariant>> binds;
+    for (const auto& t : terms) {
+        if (t.fragment == listed) continue;
+        cond << QStringLiteral("(") + (t.fragment == period ? periodFragment(false) : t.fragment) + QStringLiteral(")");
+        for (const auto& b : t.binds) binds.push_back(b);
+    }
+    if (m_namedClients) {
+        // Their codes a block at a time (the last one filled with nothing),
+        // in one statement kept prepared, until the count has its answer.
+        QStringList marks;
+        for (int i = 0; i < kNamedClientsCompared; ++i) marks << QStringLiteral(":BLOCK_%1").arg(i);
+        cond << QStringLiteral("ID_CLIENT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        fb::Query& c = DM()->NARDEX.Kept(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT "
+                                                        "WHERE %2)")
+                                             .arg(atMost)
+                                             .arg(cond.join(QStringLiteral(" AND "))));
+        qint64 n = 0;
+        const std::vector<qint64>& codes = *m_namedClients;
+        for (size_t first = 0; first < codes.size() && n < atMost; first += kNamedClientsCompared) {
+            for (const auto& [name, value] : binds) c.ParamByName(name).AsVariant(value);
+            for (int i = 0; i < kNamedClientsCompared; ++i) {
+                fb::Param& p = c.ParamByName(QStringLiteral("BLOCK_%1").arg(i));
+                if (first + size_t(i) < codes.size())
+                    p.AsInteger(codes[first + size_t(i)]);
+                else
+                    p.SetNull();
+            }
+            c.Open();
+            n += c.FieldByIndex(0).AsInteger();
+            c.Close();
+        }
+        return std::min(n, atMost);
+    }
+    // More customers than are listed by code: read first, each one's
+    // documents through the customer index, until the count has its answer.
+    const QString clientIndex = fentIndexes().clientIndex;
+    if (clientIndex.isEmpty()) return countRows(terms, atMost);
+    cond.prepend(QStringLiteral("(C.NOM STARTING WITH :NAME_AS OR C.NOM STARTING WITH :NAME_UP)"));
+    binds.emplace_back(QStringLiteral("NAME_AS"), NameSearch);
+    binds.emplace_back(QStringLiteral("NAME_UP"), asciiUpper(NameSearch));
+    fb::Query& c = DM()->NARDEX.Kept(
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FCL C JOIN FENT F ON F.ID_CLIENT = "
+                       "C.ID_CLIENT WHERE %2 PLAN JOIN (C NATURAL, F INDEX (%3)))")
+            .arg(atMost)
+            .arg(cond.join(QStringLiteral(" AND ")), clientIndex));
+    for (const auto& [name, value] : binds) c.ParamByName(name).AsVariant(value);
+    c.Open();
+    const qint64 n = c.FieldByIndex(0).AsInteger();
+    c.Close();
+    return n;
+}
+
+const TfrmListFact::FentIndexes& TfrmListFact::fentIndexes() const {
+    if (m_indexes) return *m_indexes;
+    // FENT's active indexes of one column on the key, the date and the
+    // customer: their names and the engine's statistics, read once.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME), TRIM(I.RDB$INDEX_NAME), I.RDB$STATISTICS, "
+                               "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0) FROM RDB$INDICES I "
+                               "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                               "WHERE I.RDB$RELATION_NAME = 'FENT' AND I.RDB$SEGMENT_COUNT = 1 "
+                               "AND I.RDB$EXPRESSION_BLR IS NULL AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 "
+                               "AND S.RDB$FIELD_NAME IN ('ID_FACT', 'DFACT', 'ID_CLIENT') ORDER BY I.RDB$INDEX_NAME"));
+    FentIndexes ix;
+    static const QRegularExpression plain(QStringLiteral("^[A-Z0-9_$]+$"));
+    // The least figure where several indexes serve.
+    double key = -1, date = -1;
+    auto least = [](double& v, double s) {
+        if (v < 0 || s < v) v = s;
+    };
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString field = q.FieldByIndex(0).AsString();
+        const QString name = q.FieldByIndex(1).AsString();
+        const bool known = !q.FieldByIndex(2).IsNull();
+        if (field == QLatin1String("ID_FACT") && q.FieldByIndex(3).AsInteger() == 1 && known)
+            least(key, q.FieldByIndex(2).AsDouble());
+        else if (field == QLatin1String("DFACT") && known)
+            least(date, q.FieldByIndex(2).AsDouble());
+        else if (field == QLatin1String("ID_CLIENT") && q.FieldByIndex(4).AsInteger() == 0 &&
+                 ix.clientIndex.isEmpty() && plain.match(name).hasMatch())
+            ix.clientIndex = name;
+    }
+    ix.keySelectivity = std::max(key, 0.0);
+    ix.dateSelectivity = std::max(date, 0.0);
+    m_indexes = ix;
+    return *m_indexes;
+}
+
 std::optional<qint64> TfrmListFact::estimatedPeriodRows() {
     if (IdClient != -1 || !NameSearch.isEmpty() || !DateD.isValid() || !DateF.isValid()) return std::nullopt;
     if (!m_docsPerDay) {
@@ -540,28 +653,52 @@ std::optional<qint64> TfrmListFact::estimatedPeriodRows() {
         // key (one over the documents) and of the date index (one over the
         // days). Both unknown on a dossier whose statistics were never
         // computed with documents in it.
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT MIN(IIF(S.RDB$FIELD_NAME = 'ID_FACT', I.RDB$STATISTICS, NULL)), "
-                                   "MIN(IIF(S.RDB$FIELD_NAME = 'DFACT', I.RDB$STATISTICS, NULL)) FROM RDB$INDICES I "
-                                   "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                                   "WHERE I.RDB$RELATION_NAME = 'FENT' AND I.RDB$SEGMENT_COUNT = 1 "
-                                   "AND I.RDB$EXPRESSION_BLR IS NULL AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 "
-                                   "AND ((S.RDB$FIELD_NAME = 'ID_FACT' AND I.RDB$UNIQUE_FLAG = 1) "
-                                   "OR S.RDB$FIELD_NAME = 'DFACT')"));
-        q.Open();
-        const double key = q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsDouble();
-        const double date = q.Eof() || q.FieldByIndex(1).IsNull() ? 0 : q.FieldByIndex(1).AsDouble();
-        m_docsPerDay = key > 0 && date > 0 ? std::optional<double>(date / key) : std::nullopt;
+        const FentIndexes& ix = fentIndexes();
+        m_docsPerDay = ix.keySelectivity > 0 && ix.dateSelectivity > 0
+            ? std::optional<double>(ix.dateSelectivity / ix.keySelectivity)
+            : std::nullopt;
+        if (!*m_docsPerDay) m_docsPerDay = numbersPerDay();
     }
     if (!*m_docsPerDay) return std::nullopt;
     // The period from its first document on (a period of nothing but days to
     // come holds nothing), through the date index.
-    fb::Query f(DM()->NARDEX, QStringLiteral("SELECT FIRST 1 DFACT FROM FENT WHERE DFACT >= :FROM ORDER BY DFACT"));
+    fb::Query& f =
+        DM()->NARDEX.Kept(QStringLiteral("SELECT FIRST 1 DFACT FROM FENT WHERE DFACT >= :FROM ORDER BY DFACT"));
     f.ParamByName(QStringLiteral("FROM")).AsDate(m_firstDate.isValid() ? std::max(DateD, m_firstDate) : DateD);
     f.Open();
     const QDate from = f.Eof() || f.FieldByIndex(0).IsNull() ? QDate() : f.FieldByIndex(0).AsDate();
+    f.Close();
     if (!from.isValid() || from > DateF) return 0;
     return qint64(double(from.daysTo(DateF) + 1) * **m_docsPerDay);
+}
+
+std::optional<double> TfrmListFact::numbersPerDay() const {
+    // The numbers count the year's documents up: from the lowest to the
+    // highest over the days from the oldest document to the newest, four
+    // ends of indexes. None under the daily numbering, or where a number is
+    // missing or more than digits.
+    if (WC().DocNumberFormat == 1) return std::nullopt;
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT (SELECT FIRST 1 NOFACT FROM FENT ORDER BY NOFACT), "
+                               "(SELECT FIRST 1 NOFACT FROM FENT ORDER BY NOFACT DESC), "
+                               "(SELECT FIRST 1 DFACT FROM FENT ORDER BY DFACT), "
+                               "(SELECT FIRST 1 DFACT FROM FENT ORDER BY DFACT DESC) FROM RDB$DATABASE"));
+    q.Open();
+    if (q.Eof()) return std::nullopt;
+    auto number = [&](int i) -> std::optional<qint64> {
+        if (q.FieldByIndex(i).IsNull()) return std::nullopt;
+        const QString text = q.FieldByIndex(i).AsString().trimmed();
+        if (text.isEmpty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](QChar ch) {
+                return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+            }))
+            return std::nullopt;
+        return text.toLongLong();
+    };
+    const std::optional<qint64> low = number(0), high = number(1);
+    if (!low || !high || *high < *low || q.FieldByIndex(2).IsNull() || q.FieldByIndex(3).IsNull()) return std::nullopt;
+    const qint64 days = q.FieldByIndex(2).AsDate().daysTo(q.FieldByIndex(3).AsDate()) + 1;
+    if (days <= 0) return std::nullopt;
+    return double(*high - *low + 1) / double(days);
 }
 
 void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms) {
@@ -579,7 +716,7 @@ void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms)
     } else {
         const std::optional<qint64> estimate = estimatedPeriodRows();
         const qint64 few =
-            estimate && *estimate > kSortedRowsMax ? kSortedRowsMax + 1 : countRows(terms, kSortedRowsMax + 1);
+            estimate && *estimate > kSortedRowsMax ? kSortedRowsMax + 1 : countFew(terms, kSortedRowsMax + 1);
         m_countWithTotal = few > kSortedRowsMax;
         if (m_countWithTotal)
             m_listRows.reset();

@@ -124,13 +124,21 @@ private:
     // document's date, whether any is dated after it, whether it holds them all.
     void readPeriodSpan();
     // The documents the filter's period holds by the engine's statistics of
-    // the date index (documents per day); none when the statistics are
-    // unknown, or when a customer condition narrows the period (then its own
-    // index decides, and the rows are counted).
+    // the date index (documents per day), else by its numbers; none when
+    // neither tells, or when a customer condition narrows the period (then
+    // its own index decides, and the rows are counted).
     std::optional<qint64> estimatedPeriodRows();
+    // Without the engine's statistics: the documents a day holds by the
+    // numbers' and the dates' ends.
+    std::optional<double> numbersPerDay() const;
     // The number of documents `terms` list, within the row limit (or at most
     // `atMost` when given).
     qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost = 0) const;
+    // countRows for the choice of the list's order; the documents of the
+    // customers named by the typed letters are counted by their codes a
+    // block at a time in one statement kept prepared, or from the customers
+    // when there are too many to list.
+    qint64 countFew(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost) const;
     // Opens the list on `terms` in the order that suits their number of rows.
     void openCounted(const std::vector<TListFrame::FilterTerm>& terms);
     void openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key = QVariant());
@@ -150,7 +158,7 @@ private:
     bool m_periodHoldsAll = false;
     QDate m_firstDate; // of the oldest document, as readPeriodSpan found it
     bool m_nothingAfter = false; // no document dated after the period, as readPeriodSpan found it
-    std::optional<std::optional<double>> m_docsPerDay; // read once: none without statistics
+    std::optional<std::optional<double>> m_docsPerDay; // read once: none without statistics nor numbers
     bool m_printFromButton = false;
     std::vector<TListFrame::FilterTerm> m_terms; // the conditions before a sort narrowed them
     QDate m_sortFrom, m_sortTo; // the period shown, when a sort without index narrowed the conditions
@@ -158,6 +166,13 @@ private:
     std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
     bool m_countWithTotal = false; // the next ShowTotal counts the list's rows with their sum
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
+    // FENT's indexes of one column that the list's choices look at.
+    struct FentIndexes {
+        double keySelectivity = 0, dateSelectivity = 0; // the engine's statistics; 0: unknown
+        QString clientIndex; // the name of an ascending index on ID_CLIENT; empty: none
+    };
+    const FentIndexes& fentIndexes() const; // read once
+    mutable std::optional<FentIndexes> m_indexes;
     std::unique_ptr<fb::EventListener> m_listener;
     std::unique_ptr<TListTotal> m_total; // the sum under the rows, read in the background
 };

@@ -339,6 +339,134 @@ TEST_F(ListFact, TypedNamesOfManyCustomersWithManyDocumentsListTheirDocumentsDow
     EXPECT_EQ(byDate, theirs);
 }
 
+// Few documents of customers named alike (as many as the list sorts at
+// once): they are counted before the first screen (those of many customers
+// from the customers, those of a few by their codes), and
+// the count shown is that of the rows, whatever other condition the filter
+// adds; a chosen customer is counted too, and so are the documents of more
+// customers than are looked for by their codes.
+TEST_F(ListFact, TypedNamesOfManyCustomersAreCountedAtOnceWithEveryOtherCondition) {
+    const int year = today().year();
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 600; BEGIN WHILE (I <= 679) DO BEGIN "
+                        "INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (:I, 'MER ' || :I, 'ORAN'); I = I + 1; END "
+                        "I = 700; WHILE (I <= 950) DO BEGIN "
+                        "INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (:I, 'ZED ' || :I, 'ORAN'); I = I + 1; END "
+                        "I = 1001; WHILE (I <= 1900) DO BEGIN "
+                        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MT_TH, "
+                        "MTREMISE, MTTMB, USERID) VALUES (:I, LPAD(:I, 6, '0'), DATEADD(MOD(:I * 7, 90) DAY TO DATE "
+                        "'%1-01-01'), IIF(MOD(:I, 3) = 0, 600 + MOD(:I, 80), IIF(MOD(:I, 3) = 1, 700 + MOD(:I, 251), "
+                        "1)), MOD(:I, 4), IIF(MOD(:I, 11) = 0, -1, 1), 10, 0, 0, 0, 0, 'MANAGER'); "
+                        "I = I + 1; END END")
+             .arg(year));
+    auto w = open();
+    WaitForBackgroundWork();
+    QLabel* count = w->List->statusPanel(QStringLiteral("pnlCount"));
+    struct Case {
+        const char* name;
+        QString typed;
+        int client, pay;
+        QDate from, to;
+        QString where; // the same documents, counted here
+    };
+    const QDate jan1(year, 1, 1), dec31(year, 12, 31);
+    const Case cases[] = {
+        {"the year", QStringLiteral("mer"), -1, 255, jan1, dec31, QStringLiteral("C.NOM STARTING WITH 'MER'")},
+        {"a payment mode", QStringLiteral("mer"), -1, 1, jan1, dec31,
+         QStringLiteral("C.NOM STARTING WITH 'MER' AND F.MP = 1")},
+        {"credit notes", QStringLiteral("MER"), -1, 4, jan1, dec31,
+         QStringLiteral("C.NOM STARTING WITH 'MER' AND F.AVOIR = -1")},
+        {"February", QStringLiteral("mer 6"), -1, 255, QDate(year, 2, 1), QDate(year, 2, 28),
+         QStringLiteral("C.NOM STARTING WITH 'MER 6' AND F.DFACT BETWEEN '%1-02-01' AND '%1-02-28'").arg(year)},
+        {"a chosen customer", QStringLiteral("mer"), 605, 255, jan1, dec31, QStringLiteral("F.ID_CLIENT = 605")},
+        {"a few customers", QStringLiteral("mer 60"), -1, 255, jan1, dec31,
+         QStringLiteral("C.NOM STARTING WITH 'MER 60'")},
+        {"more customers than codes", QStringLiteral("zed"), -1, 2, jan1, dec31,
+         QStringLiteral("C.NOM STARTING WITH 'ZED' AND F.MP = 2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList expected = sqltest::column(
+            conn(),
+            QStringLiteral("SELECT F.NOFACT FROM FENT F JOIN FCL C ON C.ID_CLIENT = F.ID_CLIENT WHERE %1 "
+                           "AND F.DFACT BETWEEN '%2' AND '%3' ORDER BY F.NOFACT DESC")
+                .arg(c.where, c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate)));
+        ASSERT_GT(expected.size(), 3);
+        ASSERT_LE(expected.size(), 1000);
+        w->IdClient = c.client;
+        w->PayFilter = c.pay;
+        w->DateD = c.from, w->DateF = c.to;
+        w->NameSearch = c.typed;
+        w->ApplyFilter();
+        EXPECT_EQ(count->text(), QStringLiteral("%1 Factures").arg(expected.size()));
+        EXPECT_EQ(numbers(*w), expected);
+        WaitForBackgroundWork();
+        EXPECT_EQ(count->text(), QStringLiteral("%1 Factures").arg(expected.size()));
+        EXPECT_EQ(w->lTotFact->text(),
+                  total(Money::fromString(
+                      sqltest::text(conn(),
+                                    QStringLiteral("SELECT SUM(%1) FROM FENT F JOIN FCL C ON C.ID_CLIENT = F.ID_CLIENT "
+                                                   "WHERE %2 AND F.DFACT BETWEEN '%3' AND '%4'")
+                                        .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("F")), c.where,
+                                             c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate))))));
+    }
+}
+
+// Without the engine's statistics, the numbers tell how many documents a day
+// holds: a long period of a busy year shows its first screen down the
+// numbers before it is counted, and gets its count with the sum; a short
+// one is counted at once, and so is any period once a number is more than
+// digits.
+TEST_F(ListFact, WithoutStatisticsTheNumbersTellALongPeriodFromAShortOne) {
+    const int year = today().year();
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= 1300) DO BEGIN "
+                        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MT_TH, "
+                        "MTREMISE, MTTMB, USERID) VALUES (:I, LPAD(:I, 6, '0'), DATEADD(MOD(:I, 28) DAY TO DATE "
+                        "'%1-04-01'), 1, 0, 1, 10, 0, 0, 0, 0, 'MANAGER'); I = I + 1; END END")
+             .arg(year));
+    ASSERT_EQ(sqltest::scalar(conn(),
+                              QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE "
+                                             "RDB$RELATION_NAME = 'FENT' AND RDB$STATISTICS > 0")),
+              0);
+    QLabel* count = nullptr;
+    std::unique_ptr<TfrmListFact> w;
+    auto filter = [&](const QDate& from, const QDate& to) {
+        w->DateD = from, w->DateF = to;
+        w->ApplyFilter();
+        return count->text();
+    };
+    w = open();
+    count = w->List->statusPanel(QStringLiteral("pnlCount"));
+    WaitForBackgroundWork();
+    // 1,300 numbers over the 109 days from 10 January to 28 April: about
+    // twelve a day.
+    EXPECT_EQ(filter(QDate(year, 1, 1), QDate(year, 12, 31)), QString());
+    EXPECT_TRUE(w->List->currentSql().endsWith(QStringLiteral("ORDER BY F.NOFACT DESC")));
+    EXPECT_EQ(numbers(*w).size(), 1206);
+    WaitForBackgroundWork();
+    EXPECT_EQ(count->text(), QStringLiteral("1206 Factures"));
+    EXPECT_EQ(filter(QDate(year, 2, 1), QDate(year, 3, 31)), QStringLiteral("4 Factures"));
+    WaitForBackgroundWork();
+    // Ninety-one days from the first document: long by the numbers, though
+    // it holds fewer documents than the list sorts at once.
+    const QDate from(year, 1, 1), to(year, 4, 10);
+    const int held = int(sqltest::scalar(conn(),
+                                         QStringLiteral("SELECT COUNT(*) FROM FENT WHERE DFACT BETWEEN '%1' "
+                                                        "AND '%2'")
+                                             .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))));
+    ASSERT_LT(held, 1000);
+    EXPECT_EQ(filter(from, to), QString());
+    WaitForBackgroundWork();
+    EXPECT_EQ(count->text(), QStringLiteral("%1 Factures").arg(held));
+    // A number of letters: the numbers tell nothing, the period is counted.
+    exec(QStringLiteral("UPDATE FENT SET NOFACT = 'A00001' WHERE ID_FACT = 1"));
+    w = open();
+    count = w->List->statusPanel(QStringLiteral("pnlCount"));
+    WaitForBackgroundWork();
+    EXPECT_EQ(filter(from, to), QStringLiteral("%1 Factures").arg(held));
+    EXPECT_EQ(numbers(*w).size(), held);
+    WaitForBackgroundWork();
+}
+
 TEST_F(ListFact, TitleClicksSortAscendingThenDescendingOnTheCodes) {
     auto w = open();
     ASSERT_TRUE(w->List->sortBy(QStringLiteral("NOM")));
