@@ -1,8 +1,10 @@
 // Time of a backup of a dossier of a year's 1,000,000 sales lines through the backup
-// window's routine (gbak run and checked, the file on the disk and its SHA-256
-// written beside it, the file renamed), beside the same backup made by hand:
-// the same gbak command on the same file, the file flushed to the disk, its
-// SHA-256 computed and written beside it and flushed, as a careful engineer
+// window's routine (the shared connection closed, gbak run and checked, the
+// file on the disk and its SHA-256 written beside it, the file renamed, the
+// connection opened again), beside the same backup made by hand: the
+// connection let go, the same gbak command on the same file, the file flushed
+// to the disk, its SHA-256 computed and written beside it and flushed, the
+// database attached again, as a careful engineer
 // makes a backup that survives a power cut and is known whole when restored
 // (written here, not the program's); gbak alone is printed beside. And the
 // exit backup (gbak alone, no fingerprint).
@@ -162,11 +164,14 @@ int main(int argc, char** argv) {
             const double w = ms(t);
             if (!ok) return 1;
 
-            // By hand: the same command on the same file (the database closed, as
-            // the embedded engine keeps it for one process at a time).
-            dm.CloseDatabase();
+            // By hand: the session's connection let go (the embedded engine
+            // keeps the file for one process at a time), the same gbak command
+            // on the same file, the file flushed and fingerprinted, and the
+            // database attached again, as the window must do it.
             QFile::remove(byHand);
             t.restart();
+            dm.CloseDatabase();
+            const double closed = ms(t);
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("ISC_USER"), wc.DbUser);
@@ -174,13 +179,18 @@ int main(int argc, char** argv) {
             p.setProcessEnvironment(env);
             p.start(gbak, {QStringLiteral("-b"), wc.DatabaseName, byHand});
             p.waitForFinished(-1);
-            const double g = ms(t);
+            const double g = ms(t) - closed;
             if (p.exitCode() != 0) {
                 std::printf("gbak by hand failed: %s\n", p.readAll().constData());
                 return 1;
             }
             const bool flushed = flushToDisk(byHand);
             const QByteArray print = fingerprint(byHand);
+            {
+                fb::Connection again;
+                again.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
+                again.Close();
+            }
             const double h = ms(t);
             if (!flushed || print.isEmpty()) {
                 std::printf("the backup by hand could not be flushed or fingerprinted\n");
