@@ -586,6 +586,14 @@ void TfrmListArticle::ApplySearch() {
     m_searchWalks = m_walk.walks(DM()->NARDEX, SearchText, SearchField, Match == Has, Match == End);
     List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End, m_searchWalks));
     List->setFilter(searchTerms());
+    if (m_searchWalks) {
+        // The walk's first screen: a longer text typed next may read it again without a count.
+        QStringList screen;
+        const int n = List->rowCount();
+        screen.reserve(n);
+        for (int r = 0; r < n; ++r) screen << List->value(r, QStringLiteral("DESIG")).toString();
+        m_walk.firstScreen(SearchText, screen, List->model()->canFetchMore(QModelIndex()));
+    }
     applyStarFilter();
 }
 
