@@ -587,12 +587,14 @@ void TfrmListArticle::ApplySearch() {
     List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End, m_searchWalks));
     List->setFilter(searchTerms());
     if (m_searchWalks) {
-        // The walk's first screen: a longer text typed next may read it again without a count.
+        // The walk's first screen: a longer text typed next may read it again
+        // without a count. Each designation read alone from its row.
+        const UQueryModel* m = List->model();
+        const int desig = m->fieldIndex(QStringLiteral("DESIG"));
         QStringList screen;
-        const int n = List->rowCount();
-        screen.reserve(n);
-        for (int r = 0; r < n; ++r) screen << List->value(r, QStringLiteral("DESIG")).toString();
-        m_walk.firstScreen(SearchText, screen, List->model()->canFetchMore(QModelIndex()));
+        screen.reserve(m->rowCount());
+        for (int r = 0; r < m->rowCount(); ++r) screen << m->peek(r, desig).toString();
+        m_walk.firstScreen(SearchText, screen, m->canFetchMore(QModelIndex()));
     }
     applyStarFilter();
 }
