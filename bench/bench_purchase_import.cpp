@@ -178,9 +178,18 @@ int main(int argc, char** argv) {
         // alike.
         auto inTurns = [&](bool fromEmpty, const std::function<void()>& import, const std::function<void()>& own,
                            const std::function<void()>& b) {
+            // Each side starts from a purchase read again (untimed): the
+            // versions the other side left are cleared away by that reading,
+            // not charged to the side that follows.
+            auto before = [&] {
+                if (fromEmpty)
+                    reset();
+                else
+                    frm.OpenDocument(kPurchase);
+            };
             std::vector<double> ti, to, tb;
             for (int r = 0; r <= runs; ++r) {
-                if (fromEmpty) reset();
+                before();
                 QElapsedTimer t;
                 t.start();
                 import();
@@ -194,7 +203,7 @@ int main(int argc, char** argv) {
                 t.restart();
                 own();
                 const double o = ms(t);
-                if (fromEmpty) reset();
+                before();
                 t.restart();
                 b();
                 const double c = ms(t);
