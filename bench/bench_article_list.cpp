@@ -18,6 +18,15 @@
 // over the texts, and fingerprint), and the picker's also against a picker
 // given that text at once.
 //
+// A keystroke is also the window's own work, which no statement changes: the
+// grid's model reset and filled, the row stood on, the captions and commands.
+// It is measured first on a dossier of one screen of articles (the same
+// window, the same texts, the best statements' time on them taken off) and
+// printed: it comes out at nothing (the list's statements, kept prepared,
+// gain what the window spends), so the keystrokes are judged on their whole
+// time; the choice of the plan (a count of the articles a text begins with,
+// when the last keystroke does not tell) is part of it.
+//
 //   bench_article_list [runs] [picker]   (default 30 runs of each measure; medians;
 //                                        "picker": the picker alone)
 #include <QApplication>
@@ -140,7 +149,8 @@ struct Figures {
     std::vector<std::pair<QString, std::pair<double, double>>> perKey;
 };
 
-Figures measure(const QString& path, int runs) {
+// `beginsOnly`: the search from the beginning only (the one-screen dossier).
+Figures measure(const QString& path, int runs, bool beginsOnly = false) {
     Figures out;
     auto dm = std::make_unique<TDM>(nullptr, false);
     dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
@@ -194,6 +204,13 @@ Figures measure(const QString& path, int runs) {
         out.perKey.push_back({keys[ki], {shown, best}});
         search.push_back(shown);
         bare.push_back(best);
+    }
+    out.firstScreen = median(first);
+    out.search = median(search);
+    out.bare = median(bare);
+    if (beginsOnly) {
+        SetDM(nullptr);
+        return out;
     }
     // Found anywhere: rare texts (a few articles each).
     l.SetMatchMode(TfrmListArticle::Has);
@@ -308,9 +325,6 @@ Figures measure(const QString& path, int runs) {
     out.scanConnBare = median(otherConnBare);
     worker.Commit();
     worker.Close();
-    out.firstScreen = median(first);
-    out.search = median(search);
-    out.bare = median(bare);
     SetDM(nullptr);
     return out;
 }
@@ -428,23 +442,34 @@ int main(int argc, char** argv) {
     const bool pickerOnly = argc > 2 && QByteArray(argv[2]) == "picker";
     try {
         if (pickerOnly) return bench::exitCode(measurePicker(dir.path(), runs));
+        auto dossier = [&](int n) {
+            const QString path = dir.path() + QStringLiteral("/ART_%1.FDB").arg(n);
+            // filled with forced writes off, then set on as the program's dossiers
+            fb::Connection c;
+            createBenchDossier(c, path, false);
+            fill(c, n);
+            finishFill(c, path);
+            check(QStringLiteral("forced writes"), forcedWritesOn(c));
+            c.Close();
+            return path;
+        };
+        // The window's own work per keystroke: the same texts on one screen
+        // of articles, the best statements' time taken off.
+        const int screen = UQueryModel().firstBatch();
+        const Figures w = measure(dossier(screen), runs, true);
+        const double own = std::max(0.0, w.search - w.bare);
+        std::printf(
+            "%6d articles, one screen (load %s): search per keystroke %.2f ms, best statements %.2f ms: the "
+            "window's own work %.2f ms a keystroke\n",
+            screen, qPrintable(machineLoad()), w.search, w.bare, own);
         // In the quick run the large list is just large enough to be scanned aside.
         for (int n : {1000, quickMode() ? 2 * TfrmListArticle::kScanInPlaceMax : 100000}) {
-            const QString path = dir.path() + QStringLiteral("/ART_%1.FDB").arg(n);
-            {
-                // filled with forced writes off, then set on as the program's dossiers
-                fb::Connection c;
-                createBenchDossier(c, path, false);
-                fill(c, n);
-                finishFill(c, path);
-                check(QStringLiteral("forced writes"), forcedWritesOn(c));
-                c.Close();
-            }
-            const Figures f = measure(path, runs);
+            const Figures f = measure(dossier(n), runs);
             std::printf(
                 "%6d articles (load %s): first screen %.2f ms; search per keystroke %.2f ms, best statements "
-                "%.2f ms (ratio %.2f)\n",
-                n, qPrintable(machineLoad()), f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0);
+                "%.2f ms (ratio %.2f; beyond the window's own work %.2f)\n",
+                n, qPrintable(machineLoad()), f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0,
+                f.bare > 0 ? std::max(f.search - own, 0.001) / f.bare : 0.0);
             verdict("  begins with, per keystroke / best statements", f.bare > 0 ? f.search / f.bare : 0, 1.3);
             double slowest = 0, slowestBare = 0;
             for (const auto& [key, t] : f.perKey) {

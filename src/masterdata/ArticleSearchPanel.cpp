@@ -136,6 +136,25 @@ bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QStri
     return many;
 }
 
+namespace {
+
+// Whether every designation of `screen` begins with `upper` (a plain ASCII
+// text in capitals) as the engine's capitals compare them: small ASCII
+// letters raised, any other character only equal to itself.
+bool screenBeginsWith(const QStringList& screen, const QString& upper) {
+    for (const QString& d : screen) {
+        if (d.size() < upper.size()) return false;
+        for (int i = 0; i < upper.size(); ++i) {
+            ushort c = d[i].unicode();
+            if (c >= 'a' && c <= 'z') c = ushort(c - 'a' + 'A');
+            if (c != upper[i].unicode()) return false;
+        }
+    }
+    return !screen.isEmpty();
+}
+
+} // namespace
+
 bool ArticleSearchWalk::walks(fb::Connection& c, const QString& text, const QString& field, bool has, bool end) {
     if (field != QLatin1String("DESIG") || !ArticleSearchReadsIndex(text, field, has, end)) {
         m_seen.reset();
@@ -145,10 +164,21 @@ bool ArticleSearchWalk::walks(fb::Connection& c, const QString& text, const QStr
     if (m_seen && m_seen->field == field && m_seen->text != upper) {
         if (!m_seen->many && upper.startsWith(m_seen->text)) return false;
         if (m_seen->many && m_seen->text.startsWith(upper)) return true;
+        // The same first screen: every one of its articles begins with the longer text.
+        if (m_seen->many && m_seen->screenFull && upper.startsWith(m_seen->screenText) &&
+            screenBeginsWith(m_seen->screen, upper))
+            return true;
     }
     const bool many = ArticleSearchWalksIndex(c, text, field, has, end);
-    m_seen = Seen{field, upper, many};
+    m_seen = Seen{field, upper, many, {}, {}, false};
     return many;
+}
+
+void ArticleSearchWalk::firstScreen(const QString& text, const QStringList& designations, bool more) {
+    if (!m_seen || !m_seen->many) return;
+    m_seen->screenText = text.toUpper();
+    m_seen->screen = designations;
+    m_seen->screenFull = more && !designations.isEmpty();
 }
 
 QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end, bool walk) {

@@ -3,6 +3,7 @@
 // article picker): the field box, the typed text, the three match modes and
 // the extra-barcode button, hidden until the user starts a search.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include "ui/UListFrame.h"
@@ -94,19 +95,30 @@ bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QStri
 // to the next: the count is taken only when the last one does not tell. While
 // a text is typed on, the articles it begins with are among those of the
 // shorter text; so a longer text than one found by few is found by few too,
-// and a shorter one than one found by many by many. Emptying the text or
-// another kind of search forgets it (any text that reads no index range), and
-// so does `reset` (the articles read again). Either way the rows are the
-// same: the count only chooses how the engine reads them.
+// and a shorter one than one found by many by many. A longer text than one
+// walked is walked too, without a count, when every designation of the
+// walk's first screen (a full screen, more to come) begins with it: the walk
+// for it then meets those same articles first, reading no entry the shorter
+// text's walk did not read. Emptying the text or another kind of search
+// forgets it (any text that reads no index range), and so does `reset` (the
+// articles read again). Either way the rows are the same: the count only
+// chooses how the engine reads them.
 class ArticleSearchWalk {
 public:
     bool walks(fb::Connection& c, const QString& text, const QString& field, bool has, bool end);
+    // The first screen the walk for `text` showed: its designations, and
+    // whether more rows followed. Told by the window after each reading that
+    // walked.
+    void firstScreen(const QString& text, const QStringList& designations, bool more);
     void reset() { m_seen.reset(); }
 
 private:
     struct Seen {
         QString field, text; // the text in capitals
         bool many = false;
+        QString screenText; // the text (in capitals) whose walk showed `screen`
+        QStringList screen; // that walk's first screen, designations as read
+        bool screenFull = false; // more rows followed it
     };
     std::optional<Seen> m_seen;
 };

@@ -586,6 +586,16 @@ void TfrmListArticle::ApplySearch() {
     m_searchWalks = m_walk.walks(DM()->NARDEX, SearchText, SearchField, Match == Has, Match == End);
     List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End, m_searchWalks));
     List->setFilter(searchTerms());
+    if (m_searchWalks) {
+        // The walk's first screen: a longer text typed next may read it again
+        // without a count. Each designation read alone from its row.
+        const UQueryModel* m = List->model();
+        const int desig = m->fieldIndex(QStringLiteral("DESIG"));
+        QStringList screen;
+        screen.reserve(m->rowCount());
+        for (int r = 0; r < m->rowCount(); ++r) screen << m->peek(r, desig).toString();
+        m_walk.firstScreen(SearchText, screen, m->canFetchMore(QModelIndex()));
+    }
     applyStarFilter();
 }
 

@@ -145,47 +145,57 @@ struct OrderLinesImport {
         }
     }
 
-    // The new lines in one statement, numbered as planned. Separated: each
-    // order's blank line (its number the one planned), then its lines by
-    // article and order line. Merged: by article, price and rate, leaving out
-    // those a line held before takes (only lines below the first new number
-    // were there before).
+    // The new lines in one statement, numbered as planned, read in their
+    // order and numbered as they come (numbering them by a window over the
+    // rows, the engine sorted them once more and took longer than writing
+    // them). Separated: each order's blank line (its number the one planned),
+    // then its lines by article and order line. Merged: by article, price and
+    // rate, leaving out those a line held before takes (only lines below the
+    // first new number were there before).
     void insertNewLines() {
-        QString sql;
+        QStringList ids;
+        for (int i = 0; i < in.orderIds.size(); ++i) ids << QStringLiteral("ID%1 INTEGER = :ID%1").arg(i);
+        const QString insert = QStringLiteral(
+            "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE) ");
+        QString sql = QStringLiteral(
+                          "EXECUTE BLOCK (ID_FACT INTEGER = :ID_FACT, FIRST_NUM INTEGER = :FIRST, SGN "
+                          "INTEGER = :SIGN, DEP INTEGER = :DEP, ") +
+            ids.join(QStringLiteral(", ")) +
+            QStringLiteral(
+                          ") RETURNS (WRITTEN INTEGER) AS DECLARE N INTEGER; DECLARE ORD INTEGER; DECLARE "
+                          "LAST_ORD INTEGER; DECLARE ART INTEGER; DECLARE Q TYPE OF COLUMN FDET_H.QTE; DECLARE PU "
+                          "TYPE OF COLUMN FDET_H.P_UNIT; DECLARE T TYPE OF COLUMN FDET_H.TVA; BEGIN N = FIRST_NUM; "
+                          "FOR SELECT A.ID_FACT, A.ID_ART, COALESCE(A.QTE, 0) * :SGN, COALESCE(A.P_UNIT, 0), "
+                          "COALESCE(A.TVA, 0)") +
+            orderLines;
         if (in.separated) {
             // A blank line holds no article, no quantity and no price, in no
             // depot (the columns' own defaults).
-            sql = QStringLiteral(
-                      "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, "
-                      "TX_HUILE) SELECT CAST(:ID_FACT AS INTEGER), CAST(:FIRST AS INTEGER) - 1 + ROW_NUMBER() OVER "
-                      "(ORDER BY L.ORD, L.BLANK DESC, L.ID_ART, L.NUM), L.ID_ART, L.QTE, L.P_UNIT, L.TVA, 0, 1, L.CTL, "
-                      "L.ID_DEPOT, 0 FROM (SELECT A.ID_FACT AS ORD, 0 AS BLANK, A.ID_ART, A.NUM, COALESCE(A.QTE, 0) * "
-                      "CAST(:SIGN AS INTEGER) AS QTE, COALESCE(A.P_UNIT, 0) AS P_UNIT, COALESCE(A.TVA, 0) AS TVA, "
-                      "CAST('1' AS CHAR(1)) AS CTL, CAST(:DEP AS INTEGER) AS ID_DEPOT") +
-                orderLines +
-                QStringLiteral(" UNION ALL SELECT DISTINCT A.ID_FACT, 1, -1, 0, 0, 0, 0, CAST('' AS CHAR(1)), -1") +
-                orderLines + QStringLiteral(") L");
+            sql += QStringLiteral(
+                       " ORDER BY A.ID_FACT, A.ID_ART, A.NUM INTO :ORD, :ART, :Q, :PU, :T DO BEGIN "
+                       "IF (ORD IS DISTINCT FROM LAST_ORD) THEN BEGIN ") +
+                insert +
+                QStringLiteral("VALUES (:ID_FACT, :N, -1, 0, 0, 0, 0, 1, '', -1, 0); N = N + 1; LAST_ORD = ORD; END ");
         } else {
-            sql = QStringLiteral(
-                      "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, "
-                      "TX_HUILE) SELECT CAST(:ID_FACT AS INTEGER), CAST(:FIRST AS INTEGER) - 1 + ROW_NUMBER() OVER "
-                      "(ORDER BY A.ID_ART, A.P_UNIT, A.TVA, A.ID_FACT, A.NUM), A.ID_ART, COALESCE(A.QTE, 0) * "
-                      "CAST(:SIGN AS INTEGER), COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), 0, 1, '1', CAST(:DEP AS "
-                      "INTEGER), 0") +
-                orderLines +
-                QStringLiteral(
-                      " AND NOT EXISTS (SELECT 1 FROM FDET_H H WHERE H.ID_FACT=CAST(:ID_FACT AS INTEGER) "
-                      "AND H.NUM < CAST(:FIRST AS INTEGER) AND H.CTL='1' AND H.ID_ART=A.ID_ART AND "
-                      "COALESCE(H.P_UNIT, 0)=COALESCE(A.P_UNIT, 0) AND COALESCE(H.TVA, 0)=COALESCE(A.TVA, "
-                      "0))");
+            sql += QStringLiteral(
+                " AND NOT EXISTS (SELECT 1 FROM FDET_H H WHERE H.ID_FACT=:ID_FACT AND H.NUM < :FIRST_NUM AND "
+                "H.CTL='1' AND H.ID_ART=A.ID_ART AND COALESCE(H.P_UNIT, 0)=COALESCE(A.P_UNIT, 0) AND "
+                "COALESCE(H.TVA, 0)=COALESCE(A.TVA, 0)) ORDER BY A.ID_ART, A.P_UNIT, A.TVA, A.ID_FACT, A.NUM INTO "
+                ":ORD, :ART, :Q, :PU, :T DO BEGIN ");
         }
+        sql += insert +
+            QStringLiteral(
+                   "VALUES (:ID_FACT, :N, :ART, :Q, :PU, :T, 0, 1, '1', :DEP, 0); N = N + 1; "
+                   "END WRITTEN = N - FIRST_NUM; SUSPEND; END");
         fb::Query ins(dm.NARDEX, sql);
         ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
         ins.ParamByName(QStringLiteral("FIRST")).AsInteger(first);
         ins.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
         ins.ParamByName(QStringLiteral("DEP")).AsInteger(depot);
         bindIds(ins);
-        const int inserted = int(ins.ExecSQL());
+        ins.Open();
+        const int inserted = ins.Eof() ? 0 : int(ins.FieldByIndex(0).AsInteger());
+        ins.Close();
         // The statement and the plan must agree on what they write.
         if (inserted != next - first)
             throw fb::Error(QStringLiteral("Import des bons de commande : %1 lignes écrites au lieu de %2 !")

@@ -12,7 +12,9 @@
 #include "ui/TextColumn.h"
 #include "MasterdataTestUtil.h"
 #include "documents/DocOpeners.h"
+#include "fb/Error.h"
 #include "masterdata/UGetNoSerie.h"
+#include "masterdata/ArticleSearchPanel.h"
 #include "masterdata/UListArticle.h"
 #include "masterdata/UListMvtStk.h"
 #include "masterdata/UMvtStk.h"
@@ -350,8 +352,22 @@ TEST_F(ArticleList, ADesignationSearchFromTheBeginningThatFindsManyShowsTheSorte
     const struct {
         const char* text;
         bool walks; // more than a few hundred begin with it
-    } cases[] = {{"caf", true}, {"c", true},      {"CAFE", false}, {"cafe 1", false}, {"cafe", false},
-                 {"ca", true},  {"cab 4", false}, {"c", true},     {"d caf", false}};
+    } cases[] = {{"caf", true},
+                 {"c", true},
+                 {"CAFE", false},
+                 {"cafe 1", false},
+                 {"cafe", false},
+                 {"ca", true},
+                 {"cab 4", false},
+                 {"c", true},
+                 {"d caf", false},
+                 // Typed on from "c", whose walk's first screen is the hundred
+                 // "CAB …": every one begins with "ca" and with "cab", so both
+                 // walk that screen again, though "cab" finds only a hundred.
+                 {"c", true},
+                 {"ca", true},
+                 {"cab", true},
+                 {"cab 1", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QLatin1String(c.text);
@@ -362,6 +378,46 @@ TEST_F(ArticleList, ADesignationSearchFromTheBeginningThatFindsManyShowsTheSorte
         EXPECT_EQ(ids(l), expect);
         EXPECT_FALSE(expect.isEmpty());
     }
+}
+
+TEST_F(ArticleList, ALongerTextIsWalkedWithoutACountOnlyWhenTheWalksFirstScreenBeginsWithIt) {
+    conn().ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
+        "INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, P_VENTE, P_HA, QT_ST, COND, VISIBLE) VALUES (100 + :I, "
+        "'T' || :I, 'ARTICLE ' || :I, 'W' || :I, 10, 5, 1, 1, 1); I = I + 1; END END"));
+    conn().Commit();
+    const QString desig = QStringLiteral("DESIG");
+    // A connection that was never opened: a decision that needs a count fails on it.
+    fb::Connection none;
+    QStringList screen;
+    for (int i = 0; i < 100; ++i) screen << QStringLiteral("Article %1").arg(i);
+    const struct {
+        const char* text; // typed on from "a"
+        QStringList screen; // the first screen of the walk for "a"
+        bool more; // more rows followed that screen
+        bool counted; // the longer text needs a count
+    } cases[] = {
+        {"art", screen, true, false},
+        {"ARTICLE 1", screen, true, true}, // "Article 0" does not begin with it
+        {"art", screen, false, true}, // the screen held every article: no walk to follow
+        {"art", {}, true, true},
+        {"art", QStringList(screen) << QStringLiteral("ÄRTICLE"), true, true}, // capitals of the engine's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ArticleSearchWalk walk;
+        ASSERT_TRUE(walk.walks(conn(), QStringLiteral("a"), desig, false, false));
+        walk.firstScreen(QStringLiteral("a"), c.screen, c.more);
+        if (c.counted)
+            EXPECT_THROW(walk.walks(none, QLatin1String(c.text), desig, false, false), fb::Error);
+        else
+            EXPECT_TRUE(walk.walks(none, QLatin1String(c.text), desig, false, false));
+    }
+    // A text found by few tells nothing of the screen of a walk: counted.
+    ArticleSearchWalk walk;
+    ASSERT_FALSE(walk.walks(conn(), QStringLiteral("article 12"), desig, false, false));
+    walk.firstScreen(QStringLiteral("article 12"), screen, true);
+    EXPECT_THROW(walk.walks(none, QStringLiteral("art"), desig, false, false), fb::Error);
 }
 
 TEST_F(ArticleList, TheStarSearchMatchesWordByWordAndKeepsTheListsCondition) {
