@@ -357,10 +357,17 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
         };
         // The scan to the line shown: what the window leaves to paint is
         // painted within its time, not within the next measure's.
+        // The scan's own steps and the painting that follows, summed apart.
+        double stepsMs = 0, paintMs = 0;
         auto scan = [&] {
+            QElapsedTimer t;
+            t.start();
             w.edCode_B->setText(code);
             w.LookupCode();
+            stepsMs += ms(t);
+            t.start();
             QApplication::processEvents();
+            paintMs += ms(t);
             ++windowScans;
         };
         // Between two scans the designation panel goes as its timer takes it
@@ -370,7 +377,12 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             QApplication::processEvents();
         };
         const PairTimes whole = timeAlternating(runs, scan, wholeBare, panelGone);
+        const int scansBefore = windowScans;
+        stepsMs = paintMs = 0;
         const PairTimes least = timeAlternating(runs, scan, leastBare, panelGone);
+        const int scansTimed = std::max(1, windowScans - scansBefore);
+        std::printf("  the scan's own steps %.2f ms, the window painted after them %.2f ms (means)\n",
+                    stepsMs / scansTimed, paintMs / scansTimed);
         f.scan = least.a;
         f.bare = least.b;
         f.scanWhole = whole.a;
