@@ -8,6 +8,12 @@
 //
 //   bench_counter_scan [runs]      (default 100 scans of each measure; medians)
 //
+// The bare statements are written here, independent of the program's, one
+// transaction a scan as the window's. After the timings, on each dossier: the
+// window's grid holds the sale's stored lines, the scanned line grew by one a
+// scan, and the sale and the bare side's twin, scanned as often, hold the
+// same lines, header and payment row.
+//
 // Targets: the scan within 1.5 times its bare statements; the scan on 100,000
 // articles within 1.5 times the scan on 1,000.
 #include <QApplication>
@@ -42,6 +48,7 @@ using namespace bench;
 namespace {
 
 constexpr int kLines = 200;
+constexpr int kStageScans = 20; // the scans timed stage by stage
 constexpr qint64 kSale = 1;
 constexpr qint64 kClient = 1;
 
@@ -131,7 +138,7 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             std::map<QString, double> at;
             QElapsedTimer t;
             doc::SetLineWriteHook([&](const QString& stage) { at[stage] += t.nsecsElapsed() / 1e6; });
-            const int n = 20;
+            const int n = kStageScans;
             double total = 0;
             for (int i = 0; i < n; ++i) {
                 t.start();
@@ -171,80 +178,166 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                         }));
         }
 
-        // The same statements, bare, on the same connection. The former
-        // baseline reads the sale's lines twice (the totals, the grid); the
-        // least one reads back the line written and totals the lines it holds
-        // (as the window holds its grid). The least one also takes the lock of
-        // the sale's header row, which the window must take and which is its
-        // only statement added on the bare side.
+        // The same reads and writes, bare, written here, on the same
+        // connection, each scan in one transaction (one commit, one flush
+        // with forced writes on) as the window's. The former baseline reads
+        // the sale's lines twice (the totals, the grid); the least one reads
+        // back the line written and totals the lines it holds (as the window
+        // holds its grid). Both take the lock of the sale's header row, which
+        // the window takes so that a second workstation writing the same sale
+        // waits.
         fb::Connection& c = dm.NARDEX;
         const QString linesSql = QStringLiteral(
             "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, "
             "B.P_HA, UM, QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, (QTE * P_UNIT) AS TOTAL FROM FDET A "
             "LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT%1 ORDER BY A.NUM, A.ID_ART");
         UQueryModel lines(c, linesSql.arg(QString()));
-        // The first line of the article: its number, its new quantity and
-        // price, written.
-        auto bareLineWrite = [&](const ScannedArticle& art) {
+        // The depot a counter sale moves: the dossier's one depot, else the
+        // default one when it exists; its stock row is made sure of.
+        int depot = -1;
+        {
+            fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
+            QList<int> ids;
+            for (q.Open(); !q.Eof(); q.Next()) ids << int(q.FieldByIndex(0).AsInteger());
+            depot = ids.size() == 1 ? ids.first() : ids.contains(WC().DefaultDepotId) ? WC().DefaultDepotId : -1;
+        }
+        struct Article {
+            qint64 id = -1;
+            Money pVente, tva, price;
+        };
+        // The article of the code and its price for the counter's customer.
+        auto bareLookup = [&] {
+            Article a;
+            fb::Query q(c, QStringLiteral("SELECT FIRST 1 ID_ART, P_VENTE, TVA FROM FART WHERE CODE_B=:CODE"));
+            q.ParamByName(QStringLiteral("CODE")).AsString(code);
+            q.Open();
+            if (q.Eof()) return a;
+            a.id = q.FieldByIndex(0).AsInteger();
+            a.pVente = q.FieldByIndex(1).AsDecimal();
+            a.tva = q.FieldByIndex(2).AsDecimal();
+            q.Close();
+            fb::Query p(c,
+                        QStringLiteral("SELECT FIRST 1 P_VENTE FROM PV_CLT WHERE ID_CLIENT=:C AND ID_ART=:A AND "
+                                       "P_VENTE<>0"));
+            p.Bind({{"C", kClient}, {"A", a.id}});
+            p.Open();
+            a.price = p.Eof() ? a.pVente : p.FieldByIndex(0).AsDecimal();
+            return a;
+        };
+        // The sale's header row taken, the depot's stock row made sure of,
+        // the first line of the article grown by one and repriced by the
+        // bracket of its new quantity: its number.
+        auto bareLineWrite = [&](const Article& art) {
+            fb::Query lock(c, QStringLiteral("SELECT ID_FACT FROM FENT WHERE ID_FACT=:ID_FACT WITH LOCK"));
+            lock.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
+            lock.Open();
+            lock.Close();
+            if (depot > 0) {
+                fb::Query d(c,
+                            QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT :D, :A, 0 FROM "
+                                           "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM QTE_IN_DEPOT WHERE "
+                                           "ID_ART=:A AND ID_DEPOT=:D)"));
+                d.Bind({{"D", depot}, {"A", art.id}});
+                d.ExecSQL();
+            }
             fb::Query q(c,
                         QStringLiteral("SELECT FIRST 1 NUM, QTE, P_UNIT, TVA FROM FDET WHERE "
                                        "ID_FACT=:ID_FACT AND ID_ART=:ID_ART ORDER BY NUM"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.id);
             q.Open();
             const int num = int(q.FieldByIndex(0).AsInteger());
             const Money qte = q.FieldByIndex(1).AsDecimal() + Money(1);
+            Money price = q.FieldByIndex(2).AsDecimal();
+            const Money tva = q.FieldByIndex(3).AsDecimal();
             q.Close();
-            BracketPrice(c, art.idArt, qte);
+            fb::Query b(c,
+                        QStringLiteral("SELECT FIRST 1 PRIX FROM T_OTHER_PRICE WHERE ID_ART=:A AND QTE_MIN<=:Q AND "
+                                       "QTE_MAX>=:Q ORDER BY QTE_MIN DESC, ID_PRICE"));
+            b.Bind({{"A", art.id}, {"Q", qte}});
+            b.Open();
+            if (!b.Eof() && !b.FieldByIndex(0).AsDecimal().isZero())
+                price = TaxInclusivePrice(b.FieldByIndex(0).AsDecimal(), tva);
+            b.Close();
             fb::Query u(c,
                         QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND "
                                        "NUM=:NUM"));
-            u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
-            u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(9));
-            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
-            u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            u.Bind({{"QTE", qte}, {"P_UNIT", price}, {"ID_FACT", twin}, {"NUM", num}});
             u.ExecSQL();
             return num;
         };
-        const CounterClient cl{kClient, -1};
+        // The header's totals and the sale's payment row written again.
+        auto bareFollowUp = [&](std::vector<TotalsLine> held) {
+            TotalsInput in;
+            in.strategy = CounterTotalsStrategy();
+            in.paymentMode = 0;
+            in.stamp = WC().Stamp();
+            in.lines = std::move(held);
+            const DocTotalsValue t = DocTotals(in);
+            fb::Query h(c,
+                        QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTREMISE=:MTREMISE, "
+                                       "MTTMB=:MTTMB, MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
+            h.Bind({{"MTHT", t.amountHT},
+                    {"MTTVA", t.amountTVA},
+                    {"MTREMISE", t.discount},
+                    {"MTTMB", t.stampDuty},
+                    {"MT_TH", t.oilTax},
+                    {"ID_FACT", twin}});
+            h.ExecSQL();
+            fb::Query del(c, QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
+            del.ParamByName(QStringLiteral("ID")).AsString(QStringLiteral("F") + twinNumber);
+            del.ExecSQL();
+            const QDate today = QDate::currentDate();
+            fb::Query ins(c,
+                          QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, "
+                                         "MONTANT, CHQ, USERID, DATEM) VALUES (GEN_ID(GEN_ID_VCR, 1), :CLIENT, :ID, "
+                                         ":D, :T, :TEXT, :AMOUNT, 0, :USERID, :D)"));
+            ins.Bind({{"CLIENT", kClient},
+                      {"ID", QStringLiteral("F") + twinNumber},
+                      {"D", today},
+                      {"T", QTime::currentTime()},
+                      {"TEXT",
+                       QStringLiteral("Vente Comptoir N° %1 du %2")
+                           .arg(twinNumber, today.toString(QStringLiteral("dd/MM/yyyy")))},
+                      {"AMOUNT", t.totalToPay()},
+                      {"USERID", WC().CurrentUserName}});
+            ins.ExecSQL();
+        };
+        auto readLines = [&](fb::Query& q) {
+            std::vector<TotalsLine> read;
+            q.ParamByName(QStringLiteral("ID")).AsInteger(twin);
+            for (q.Open(); !q.Eof(); q.Next())
+                read.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
+                                          q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
+                                          q.FieldByIndex(4).AsDecimal()});
+            q.Close();
+            return read;
+        };
+        const QString totalsLinesSql =
+            QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE FROM FDET WHERE ID_FACT=:ID ORDER BY NUM");
+        int windowScans = kStageScans, bareScans = 0;
         auto wholeBare = [&] {
-            ScannedArticle art;
-            FindScannedArticle(c, code, &art);
-            CounterBasePrice(c, cl, art);
+            const Article art = bareLookup();
             dm.WriteStep([&] {
                 bareLineWrite(art);
-                CounterSaleRef r{twin, twinNumber, QString(), QDate::currentDate(), kClient};
-                WriteCounterFollowUp(dm, r);
+                fb::Query q(c, totalsLinesSql);
+                bareFollowUp(readLines(q));
             });
             lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
             lines.open();
             lines.fetchAll();
+            ++bareScans;
         };
         // The lines as the window holds them, read once.
         std::vector<TotalsLine> held;
         {
-            fb::Query q(c,
-                        QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE FROM FDET WHERE ID_FACT=:ID "
-                                       "ORDER BY NUM"));
-            q.ParamByName(QStringLiteral("ID")).AsInteger(twin);
-            for (q.Open(); !q.Eof(); q.Next())
-                held.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
-                                          q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
-                                          q.FieldByIndex(4).AsDecimal()});
+            fb::Query q(c, totalsLinesSql);
+            held = readLines(q);
         }
         const QString oneLineSql = linesSql.arg(QStringLiteral(" AND A.NUM=:NUM"));
         auto leastBare = [&] {
-            ScannedArticle art;
-            FindScannedArticle(c, code, &art);
-            CounterBasePrice(c, cl, art);
+            const Article art = bareLookup();
             dm.WriteStep([&] {
-                // The one statement added to the bare side: the lock of the
-                // sale's header row that the window's line writer takes so
-                // that a second workstation writing the same sale waits.
-                fb::Query lock(c, QStringLiteral("SELECT ID_FACT FROM FENT WHERE ID_FACT=:ID_FACT WITH LOCK"));
-                lock.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
-                lock.Open();
-                lock.Close();
                 const int num = bareLineWrite(art);
                 // The line read back with the grid's columns, its figures
                 // into the lines held, the totals from them.
@@ -258,40 +351,24 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                 l.qte = r.FieldByName(QStringLiteral("QTE")).AsDecimal();
                 l.pUnit = r.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
                 r.Close();
-                TotalsInput in;
-                in.strategy = CounterTotalsStrategy();
-                in.paymentMode = 0;
-                in.stamp = WC().Stamp();
-                in.lines = held;
-                const DocTotalsValue t = DocTotals(in);
-                fb::Query h(c,
-                            QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTREMISE=:MTREMISE, "
-                                           "MTTMB=:MTTMB, MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
-                h.Bind({{"MTHT", t.amountHT},
-                        {"MTTVA", t.amountTVA},
-                        {"MTREMISE", t.discount},
-                        {"MTTMB", t.stampDuty},
-                        {"MT_TH", t.oilTax},
-                        {"ID_FACT", twin}});
-                h.ExecSQL();
-                PaymentRowWrite pw;
-                pw.loadedNumber = pw.number = twinNumber;
-                pw.partyId = kClient;
-                pw.docDate = QDate::currentDate();
-                pw.time = QTime::currentTime();
-                pw.userName = WC().CurrentUserName;
-                pw.today = QDate::currentDate();
-                pw.row.amount = t.totalToPay();
-                pw.row.text = CounterPaymentText(twinNumber, pw.today);
-                ReplacePaymentRow(dm, pw);
+                bareFollowUp(held);
             });
+            ++bareScans;
         };
         // The scan to the line shown: what the window leaves to paint is
         // painted within its time, not within the next measure's.
+        // The scan's own steps and the painting that follows, summed apart.
+        double stepsMs = 0, paintMs = 0;
         auto scan = [&] {
+            QElapsedTimer t;
+            t.start();
             w.edCode_B->setText(code);
             w.LookupCode();
+            stepsMs += ms(t);
+            t.start();
             QApplication::processEvents();
+            paintMs += ms(t);
+            ++windowScans;
         };
         // Between two scans the designation panel goes as its timer takes it
         // away, 50 ms after a scan: each scan shows it anew.
@@ -300,11 +377,61 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             QApplication::processEvents();
         };
         const PairTimes whole = timeAlternating(runs, scan, wholeBare, panelGone);
+        const int scansBefore = windowScans;
+        stepsMs = paintMs = 0;
         const PairTimes least = timeAlternating(runs, scan, leastBare, panelGone);
+        const int scansTimed = std::max(1, windowScans - scansBefore);
+        std::printf("  the scan's own steps %.2f ms, the window painted after them %.2f ms (means)\n",
+                    stepsMs / scansTimed, paintMs / scansTimed);
         f.scan = least.a;
         f.bare = least.b;
         f.scanWhole = whole.a;
         f.bareWhole = whole.b;
+
+        // What both sides wrote: the window's grid shows the sale's stored
+        // lines after its last scan (the bare side's scans move the stock the
+        // grid shows), the twin scanned as often as the sale, both hold the
+        // same lines, header and payment row.
+        const QString where = QStringLiteral(" (%1)").arg(code);
+        const QString storedLines = QStringLiteral(
+            "SELECT A.NUM, A.ID_ART, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.TX_HUILE, B.DESIG, B.QT_ST FROM FDET A "
+            "LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID");
+        scan();
+        {
+            Fingerprint grid;
+            const QStringList shown{QStringLiteral("NUM"),      QStringLiteral("ID_ART"), QStringLiteral("QTE"),
+                                    QStringLiteral("P_UNIT"),   QStringLiteral("TVA"),    QStringLiteral("REMISE"),
+                                    QStringLiteral("TX_HUILE"), QStringLiteral("DESIG"),  QStringLiteral("QT_ST")};
+            for (int r = 0; r < w.qDet->rowCount(); ++r) {
+                QVariantList row;
+                for (const QString& col : shown) row << w.qDet->cell(r, w.qDet->fieldIndex(col));
+                grid.addRow(row);
+            }
+            sameRows(QStringLiteral("the window's grid against the sale's stored lines") + where, grid,
+                     fingerprintOf(c, storedLines, {{"ID", sale}}));
+        }
+        while (bareScans < windowScans) leastBare();
+        {
+            fb::Query q(c,
+                        QStringLiteral("SELECT FIRST 1 A.QTE FROM FDET A JOIN FART B ON B.ID_ART=A.ID_ART WHERE "
+                                       "A.ID_FACT=:ID AND B.CODE_B=:CODE ORDER BY A.NUM"));
+            q.Bind({{"ID", sale}, {"CODE", code}});
+            q.Open();
+            const Money qte = q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+            check(QStringLiteral("the scanned line's quantity") + where, qte == Money(1 + windowScans),
+                  QStringLiteral("%1 for %2 scans").arg(qte.toString()).arg(windowScans));
+        }
+        sameRows(QStringLiteral("the sale's lines against its twin's") + where,
+                 fingerprintOf(c, storedLines, {{"ID", sale}}), fingerprintOf(c, storedLines, {{"ID", twin}}));
+        const QString header =
+            QStringLiteral("SELECT ID_CLIENT, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH FROM FENT WHERE ID_FACT=:ID");
+        sameRows(QStringLiteral("the sale's header against its twin's") + where,
+                 fingerprintOf(c, header, {{"ID", sale}}), fingerprintOf(c, header, {{"ID", twin}}));
+        const QString payment =
+            QStringLiteral("SELECT ID_CLIENT, DATE_VCR, MONTANT, CHQ, USERID FROM FVCR WHERE ID=:ID");
+        sameRows(QStringLiteral("the sale's payment row against its twin's") + where,
+                 fingerprintOf(c, payment, {{"ID", QStringLiteral("F") + saleNumber}}),
+                 fingerprintOf(c, payment, {{"ID", QStringLiteral("F") + twinNumber}}));
         w.CloseWindow(); // "Quitter ?" answered Yes
     }
     SetDM(nullptr);

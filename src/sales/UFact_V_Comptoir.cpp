@@ -163,11 +163,21 @@ QWidget* TfrmFact_V_Comptoir::buildLinesPanel() {
     grdFact_V_Cpt->setItemDelegate(new TillLineDelegate(qDet, &DeletedNum, true, this));
     grdFact_V_Cpt->verticalHeader()->hide();
     // A designation longer than its column reads whole on the lines it needs:
-    // its row grows to them, the others keep their height.
+    // its row grows to them, the others keep their height. The rows are
+    // measured as they come or change, and all of them when a column's width
+    // changes: a header sizing rows to their contents would measure every row
+    // of the sale again for each line a scan writes.
     grdFact_V_Cpt->setWordWrap(true);
     QHeaderView* rowsHeader = grdFact_V_Cpt->verticalHeader();
     rowsHeader->setMinimumSectionSize(rowsHeader->defaultSectionSize());
-    rowsHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    connect(qDet, &QAbstractItemModel::modelReset, this, [this] { fitLineRows(0, qDet->rowCount() - 1); });
+    connect(qDet, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { fitLineRows(first, last); });
+    connect(qDet, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { fitLineRows(from.row(), to.row()); });
+    connect(grdFact_V_Cpt->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { fitLineRows(0, qDet->rowCount() - 1); });
     try {
         qDet->describe();
         const QStringList shown{QStringLiteral("NUM"), QStringLiteral("DESIG"), QStringLiteral("QTE"),
@@ -545,6 +555,17 @@ void TfrmFact_V_Comptoir::refreshLines(int num) {
 void TfrmFact_V_Comptoir::showLine(int num) {
     const int r = rowOfNum(num);
     SetCurrentRow(r >= 0 ? r : qMin(qMax(0, num - 1), LineCount - 1));
+}
+
+void TfrmFact_V_Comptoir::fitLineRows(int first, int last) {
+    // Each row as tall as its tallest shown cell, within the header's bounds.
+    QHeaderView* h = grdFact_V_Cpt->verticalHeader();
+    last = qMin(last, qDet->rowCount() - 1);
+    for (int r = qMax(first, 0); r <= last; ++r) {
+        grdFact_V_Cpt->resizeRowToContents(r);
+        const int height = grdFact_V_Cpt->rowHeight(r);
+        if (height < h->minimumSectionSize()) grdFact_V_Cpt->setRowHeight(r, h->minimumSectionSize());
+    }
 }
 
 void TfrmFact_V_Comptoir::noteChangedLines(int first, int last) { NoteChangedLineRange(m_changedLines, first, last); }

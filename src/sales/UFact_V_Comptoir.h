@@ -174,6 +174,8 @@ private:
     // the other lines of their articles (the stock they show). False when
     // nothing was noted or the grid cannot be patched: it is then read whole.
     bool patchChangedLines();
+    // Sizes the grid's rows `first` to `last` to their contents.
+    void fitLineRows(int first, int last);
     // Whether the grid's rows are the stored lines numbered `nums`, in that
     // order, with their quantities and prices.
     bool gridHoldsLines(const std::vector<int>& nums, const std::vector<TotalsLine>& lines) const;

@@ -4,6 +4,7 @@
 // header's save checks and numbers; the deletion of a sale.
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include "documents/UFindFact.h"
 #include "ui/UQueryModel.h"
@@ -196,7 +197,8 @@ TEST_F(CounterSale, GridShowsTheLineAmountTheTotalsAndPapersCount) {
 
 // At the counter's size on a 1366 x 768 screen, each designation reads whole
 // in the grid, the longest its column holds included (on as many lines as it
-// needs).
+// needs); so after a rescan, on a narrower window, and back at that size the
+// rows take again the heights they had there.
 TEST_F(CounterSale, TheGridShowsEachDesignationWhole) {
     const QString longest = QStringLiteral(
         "HUILE DE TABLE RAFFINEE BIDON 5 LITRES CARTON DE 4 - QUALITE SUPERIEURE POUR FRITURE ET ASSAISONNEMENT - "
@@ -215,23 +217,47 @@ TEST_F(CounterSale, TheGridShowsEachDesignationWhole) {
     QTableView* grid = w->grdFact_V_Cpt;
     const int col = w->qDet->fieldIndex(QStringLiteral("DESIG"));
     ASSERT_EQ(w->qDet->rowCount(), 3);
-    QStringList cut;
-    for (int r = 0; r < w->qDet->rowCount(); ++r) {
-        const QModelIndex i = w->qDet->index(r, col);
-        const QString text = i.data().toString().trimmed();
-        const QRect cell = grid->visualRect(i).adjusted(3, 0, -3, 0); // the cell's own margins
-        const QFontMetrics fm = grid->fontMetrics();
-        const QRect need = grid->wordWrap()
-            ? fm.boundingRect(QRect(0, 0, cell.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft, text)
-            : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
-        if (need.width() > cell.width() || need.height() > cell.height())
-            cut << QStringLiteral("%1: needs %2 x %3, has %4 x %5")
-                       .arg(text.left(30))
-                       .arg(need.width())
-                       .arg(need.height())
-                       .arg(cell.width())
-                       .arg(cell.height());
-    }
+    auto heights = [&] {
+        QList<int> h;
+        for (int r = 0; r < w->qDet->rowCount(); ++r) h << grid->rowHeight(r);
+        return h;
+    };
+    auto cutDesignations = [&](const char* when) {
+        QStringList cut;
+        for (int r = 0; r < w->qDet->rowCount(); ++r) {
+            const QModelIndex i = w->qDet->index(r, col);
+            const QString text = i.data().toString().trimmed();
+            const QRect cell = grid->visualRect(i).adjusted(3, 0, -3, 0); // the cell's own margins
+            const QFontMetrics fm = grid->fontMetrics();
+            const QRect need = grid->wordWrap()
+                ? fm.boundingRect(QRect(0, 0, cell.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft, text)
+                : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
+            if (need.width() > cell.width() || need.height() > cell.height())
+                cut << QStringLiteral("%1, %2: needs %3 x %4, has %5 x %6")
+                           .arg(QLatin1String(when), text.left(30))
+                           .arg(need.width())
+                           .arg(need.height())
+                           .arg(cell.width())
+                           .arg(cell.height());
+        }
+        return cut;
+    };
+    QStringList cut = cutDesignations("scanned");
+    const QList<int> atFullSize = heights();
+    // the short designation keeps the grid's own row height
+    EXPECT_EQ(atFullSize.at(2), grid->verticalHeader()->minimumSectionSize());
+    w->resize(1024, 768);
+    QApplication::processEvents();
+    cut << cutDesignations("narrower");
+    scan(QStringLiteral("444")); // its line grows, the rows stay where they were
+    QApplication::processEvents();
+    ASSERT_EQ(w->qDet->rowCount(), 3);
+    cut << cutDesignations("rescanned");
+    EXPECT_GT(heights().at(0), atFullSize.at(0));
+    w->resize(1366, 768);
+    QApplication::processEvents();
+    cut << cutDesignations("back");
+    EXPECT_EQ(heights(), atFullSize);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
     if (const QByteArray shot = qgetenv("NARDEX_TEST_GRAB"); !shot.isEmpty())
         w->grab().save(QString::fromLocal8Bit(shot));
