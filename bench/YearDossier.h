@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -74,7 +75,7 @@ inline YearSizes hundredth(YearSizes n) {
 }
 
 // Change when the generated rows change: the cached file is then made again.
-constexpr int kYearGeneratorVersion = 7;
+constexpr int kYearGeneratorVersion = 8;
 
 inline QString benchCacheDir() {
     QString dir = qEnvironmentVariable("NARDEX_BENCH_CACHE_DIR");
@@ -375,6 +376,17 @@ inline void generate(const QString& path, const YearSizes& n) {
     SeedDossierRows(c);
     UpgradeSchema(c);
     if (c.InTransaction()) c.Commit();
+    // The report catalogue, as the program writes it into a new dossier: a
+    // dossier without it shows an empty report tree to whoever tries it.
+    {
+        fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT"));
+        q.Open();
+        if (q.FieldByIndex(0).AsInteger() == 0)
+            throw std::runtime_error(
+                "the year's dossier holds no report catalogue (RAPPORT): the program that "
+                "builds it registers no report");
+    }
+    c.Commit();
     setLoadTriggers(c, false);
     for (const Step& s : yearSteps(n)) {
         timed(s.what, [&] {
