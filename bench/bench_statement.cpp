@@ -166,7 +166,80 @@ int main(int argc, char** argv) {
                 u.Next();
             }
         };
-        const PairTimes t = timeAlternating(
+        // The statement built into its work table (for the print and the
+        // sorts), against the same rows written there bare: the table emptied,
+        // the sources in the statement's order numbered and balanced by the
+        // engine in one INSERT ... SELECT, committed, as a careful engineer
+        // fills a work table on a dossier whose writes reach the disk.
+        const QString workTable = StatementTable().name;
+        const auto sortedBareWritten = [&] {
+            exec(QStringLiteral("DELETE FROM ") + workTable);
+            fb::Query w(
+                c,
+                QStringLiteral(
+                    "INSERT INTO %2 (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD) "
+                    "SELECT I, ROW_NUMBER() OVER (ORDER BY D, T, K, I), D, T, K, L, IIF(K = 'F', M, 0), "
+                    "IIF(K = 'V', M, 0), SUM(IIF(K = 'F', M, -M)) OVER (ORDER BY D, T, K, I) FROM (SELECT DFACT "
+                    "AS D, HFACT AS T, 'F' AS K, ID_FACT AS I, CAST(IIF(AVOIR = -1, 'AVOIR N° ', 'FACTURE N° ') "
+                    "|| TRIM(NOFACT) AS VARCHAR(60)) AS L, %1 AS M FROM FENT WHERE ID_CLIENT=:ID AND DFACT>=:D "
+                    "AND DFACT<=:F UNION ALL SELECT DATE_VCR, COALESCE(TIME_VCR, TIME '00:00') + 127.059, 'V', "
+                    "ID_VCR, LIBELLE, MONTANT FROM FVCR WHERE ID_CLIENT=:ID AND DATE_VCR>=:D AND DATE_VCR<=:F)")
+                    .arg(DocTotalSqlOf(QStringLiteral("FENT")), workTable));
+            w.Bind({{"ID", party}, {"D", from}, {"F", to}});
+            w.ExecSQL();
+            c.Commit();
+        };
+        // The same rows written by a block of the bench's own: the sources
+        // read once in the statement's order, each row numbered and balanced
+        // as it comes (the engine sorts once; the window functions above sort
+        // for each of them).
+        const auto blockBareWritten = [&] {
+            exec(QStringLiteral("DELETE FROM ") + workTable);
+            fb::Query w(
+                c,
+                QStringLiteral(
+                    "EXECUTE BLOCK (ID INTEGER = :ID, DD DATE = :D, DF DATE = :F) AS DECLARE N INTEGER = 0; "
+                    "DECLARE B NUMERIC(18, 2) = 0; DECLARE XD DATE; DECLARE XT TIME; DECLARE XK CHAR(1); "
+                    "DECLARE XI INTEGER; DECLARE XL VARCHAR(60); DECLARE XM NUMERIC(18, 2); BEGIN FOR SELECT D, T, K, "
+                    "I, L, M FROM (SELECT DFACT AS D, HFACT AS T, 'F' AS K, ID_FACT AS I, CAST(IIF(AVOIR = -1, "
+                    "'AVOIR N° ', 'FACTURE N° ') || TRIM(NOFACT) AS VARCHAR(60)) AS L, %1 AS M FROM FENT WHERE "
+                    "ID_CLIENT = :ID AND DFACT >= :DD AND DFACT <= :DF UNION ALL SELECT DATE_VCR, COALESCE(TIME_VCR, "
+                    "TIME '00:00') + 127.059, 'V', ID_VCR, LIBELLE, MONTANT FROM FVCR WHERE ID_CLIENT = :ID AND "
+                    "DATE_VCR >= :DD AND DATE_VCR <= :DF) ORDER BY D, T, K, I INTO :XD, :XT, :XK, :XI, :XL, :XM DO "
+                    "BEGIN N = N + 1; B = B + IIF(XK = 'F', XM, -XM); INSERT INTO %2 (ID_FACT, NUM, DATE_SIT, "
+                    "TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD) VALUES (:XI, :N, :XD, :XT, :XK, :XL, "
+                    "IIF(:XK = 'F', :XM, 0), IIF(:XK = 'V', :XM, 0), :B); END END")
+                    .arg(DocTotalSqlOf(QStringLiteral("FENT")), workTable));
+            w.Bind({{"ID", party}, {"D", from}, {"F", to}});
+            w.ExecSQL();
+            c.Commit();
+        };
+        // Both sides write the statement's rows (the program's opening and
+        // totals rows beside them).
+        const auto rowsWritten = [&] {
+            fb::Query n(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_FACT IS NOT NULL").arg(workTable));
+            n.Open();
+            const qint64 rows = n.FieldByIndex(0).AsInteger();
+            c.Commit();
+            return rows;
+        };
+        FillStatementTable(c, CustomerStatementRules(false), party, from, to, 2026);
+        const qint64 programRows = rowsWritten();
+        sortedBareWritten();
+        sameCount(QStringLiteral("statement rows written into the work table (one statement)"), programRows,
+                  rowsWritten());
+        blockBareWritten();
+        sameCount(QStringLiteral("statement rows written into the work table (a block)"), programRows, rowsWritten());
+        // the faster of the two written forms is the reference
+        const PairTimes byStatement = timeAlternating(
+            runs, [&] { FillStatementTable(c, CustomerStatementRules(false), party, from, to, 2026); },
+            sortedBareWritten);
+        const PairTimes byBlock = timeAlternating(
+            runs, [&] { FillStatementTable(c, CustomerStatementRules(false), party, from, to, 2026); },
+            blockBareWritten);
+        const PairTimes& t = byBlock.b <= byStatement.b ? byBlock : byStatement;
+        std::printf("  (written bare: in one statement %.1f ms, by a block %.1f ms)\n", byStatement.b, byBlock.b);
+        const PairTimes readOnly = timeAlternating(
             runs, [&] { FillStatementTable(c, CustomerStatementRules(false), party, from, to, 2026); }, sortedBare);
         const PairTimes unsorted = timeAlternating(
             runs, [&] { FillStatementTable(c, CustomerStatementRules(false), party, from, to, 2026); }, bare);
@@ -374,8 +447,10 @@ int main(int argc, char** argv) {
         }
         std::printf("  (statement %.1f ms, its sources read unsorted %.1f ms: %.2fx)\n", unsorted.a, unsorted.b,
                     unsorted.ratio());
-        std::printf("  statement %.1f ms, bare SQL in its order %.1f ms\n", t.a, t.b);
-        ok = verdict("statement / bare SQL in its order", t.ratio(), 1.3) && ok;
+        std::printf("  (statement %.1f ms, its rows read bare in its order %.1f ms, unwritten: %.2fx)\n", readOnly.a,
+                    readOnly.b, readOnly.ratio());
+        std::printf("  statement %.1f ms, written bare in its order %.1f ms\n", t.a, t.b);
+        ok = verdict("statement / written bare in its order", t.ratio(), 1.3) && ok;
         std::printf("  window's display %.1f ms, bare SQL in its order %.1f ms\n", win.a, win.b);
         ok = verdict("window's display / bare SQL in its order", win.ratio(), 1.3) && ok;
         loadLine();
