@@ -428,9 +428,11 @@ Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money 
 }
 
 QString TicketPointsTurnoverSql() {
+    // The articles that earn points joined (their key is FART's): a subquery
+    // over FART would be run again for each of the year's ticket lines.
     return QStringLiteral(
         "SELECT L.ID_FACT, CAST(TRUNC(SUM(L.QTE * L.P_UNIT), 4) AS NUMERIC(18,4)) AS CA "
-        "FROM FDET_CS L WHERE L.ID_ART IN (SELECT ID_ART FROM FART WHERE NOT_FIDEL=0) "
+        "FROM FDET_CS L JOIN FART A ON A.ID_ART = L.ID_ART WHERE A.NOT_FIDEL = 0 "
         "GROUP BY L.ID_FACT");
 }
 
