@@ -148,15 +148,18 @@ int main(int argc, char** argv) {
         // sorted on the moment, the kind and the id (a payment two minutes
         // after its time, as the statement shows it), with the labels and the
         // amounts it shows; numbers and balances then cost a sum per row.
+        // The statement's sources with the labels and amounts it shows, its
+        // order's keys first (D, T, K, I).
+        const QString sources =
+            QStringLiteral(
+                "SELECT DFACT AS D, HFACT AS T, 'F' AS K, ID_FACT AS I, CAST(IIF(AVOIR = -1, 'AVOIR N° ', "
+                "'FACTURE N° ') || TRIM(NOFACT) AS VARCHAR(60)) AS L, %1 AS M FROM FENT WHERE "
+                "ID_CLIENT = :ID AND DFACT >= :D AND DFACT <= :F UNION ALL SELECT DATE_VCR, "
+                "COALESCE(TIME_VCR, TIME '00:00') + 127.059, 'V', ID_VCR, LIBELLE, MONTANT FROM FVCR "
+                "WHERE ID_CLIENT = :ID AND DATE_VCR >= :D AND DATE_VCR <= :F")
+                .arg(DocTotalSqlOf(QStringLiteral("FENT")));
         const auto sortedBare = [&] {
-            fb::Query u(c,
-                        QStringLiteral("SELECT D, T, K, I, L, M FROM (SELECT DFACT AS D, HFACT AS T, 'F' AS K, ID_FACT "
-                                       "AS I, CAST(IIF(AVOIR = -1, 'AVOIR N° ', 'FACTURE N° ') || TRIM(NOFACT) AS "
-                                       "VARCHAR(60)) AS L, %1 AS M FROM FENT WHERE ID_CLIENT=:ID AND DFACT>=:D AND "
-                                       "DFACT<=:F UNION ALL SELECT DATE_VCR, COALESCE(TIME_VCR, TIME '00:00') + "
-                                       "127.059, 'V', ID_VCR, LIBELLE, MONTANT FROM FVCR WHERE ID_CLIENT=:ID AND "
-                                       "DATE_VCR>=:D AND DATE_VCR<=:F) ORDER BY D, T, K, I")
-                            .arg(DocTotalSqlOf(QStringLiteral("FENT"))));
+            fb::Query u(c, QStringLiteral("SELECT D, T, K, I, L, M FROM (%1) ORDER BY D, T, K, I").arg(sources));
             u.Bind({{"ID", party}, {"D", from}, {"F", to}});
             Money balance;
             u.Open();
@@ -167,53 +170,44 @@ int main(int argc, char** argv) {
             }
         };
         // The statement built into its work table (for the print and the
-        // sorts), against the same rows written there bare: the table emptied,
-        // the sources in the statement's order numbered and balanced by the
-        // engine in one INSERT ... SELECT, committed, as a careful engineer
-        // fills a work table on a dossier whose writes reach the disk.
+        // sorts), against the same rows written there bare: the table
+        // emptied, the rows written, committed, as a careful engineer fills a
+        // work table on a dossier whose writes reach the disk.
         const QString workTable = StatementTable().name;
-        const auto sortedBareWritten = [&] {
+        const QString columns =
+            QStringLiteral("%1 (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD)")
+                .arg(workTable);
+        const auto writeBare = [&](const QString& sql) {
             exec(QStringLiteral("DELETE FROM ") + workTable);
-            fb::Query w(
-                c,
-                QStringLiteral(
-                    "INSERT INTO %2 (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD) "
-                    "SELECT I, ROW_NUMBER() OVER (ORDER BY D, T, K, I), D, T, K, L, IIF(K = 'F', M, 0), "
-                    "IIF(K = 'V', M, 0), SUM(IIF(K = 'F', M, -M)) OVER (ORDER BY D, T, K, I) FROM (SELECT DFACT "
-                    "AS D, HFACT AS T, 'F' AS K, ID_FACT AS I, CAST(IIF(AVOIR = -1, 'AVOIR N° ', 'FACTURE N° ') "
-                    "|| TRIM(NOFACT) AS VARCHAR(60)) AS L, %1 AS M FROM FENT WHERE ID_CLIENT=:ID AND DFACT>=:D "
-                    "AND DFACT<=:F UNION ALL SELECT DATE_VCR, COALESCE(TIME_VCR, TIME '00:00') + 127.059, 'V', "
-                    "ID_VCR, LIBELLE, MONTANT FROM FVCR WHERE ID_CLIENT=:ID AND DATE_VCR>=:D AND DATE_VCR<=:F)")
-                    .arg(DocTotalSqlOf(QStringLiteral("FENT")), workTable));
+            fb::Query w(c, sql);
             w.Bind({{"ID", party}, {"D", from}, {"F", to}});
             w.ExecSQL();
             c.Commit();
         };
-        // The same rows written by a block of the bench's own: the sources
-        // read once in the statement's order, each row numbered and balanced
-        // as it comes (the engine sorts once; the window functions above sort
-        // for each of them).
-        const auto blockBareWritten = [&] {
-            exec(QStringLiteral("DELETE FROM ") + workTable);
-            fb::Query w(
-                c,
-                QStringLiteral(
-                    "EXECUTE BLOCK (ID INTEGER = :ID, DD DATE = :D, DF DATE = :F) AS DECLARE N INTEGER = 0; "
-                    "DECLARE B NUMERIC(18, 2) = 0; DECLARE XD DATE; DECLARE XT TIME; DECLARE XK CHAR(1); "
-                    "DECLARE XI INTEGER; DECLARE XL VARCHAR(60); DECLARE XM NUMERIC(18, 2); BEGIN FOR SELECT D, T, K, "
-                    "I, L, M FROM (SELECT DFACT AS D, HFACT AS T, 'F' AS K, ID_FACT AS I, CAST(IIF(AVOIR = -1, "
-                    "'AVOIR N° ', 'FACTURE N° ') || TRIM(NOFACT) AS VARCHAR(60)) AS L, %1 AS M FROM FENT WHERE "
-                    "ID_CLIENT = :ID AND DFACT >= :DD AND DFACT <= :DF UNION ALL SELECT DATE_VCR, COALESCE(TIME_VCR, "
-                    "TIME '00:00') + 127.059, 'V', ID_VCR, LIBELLE, MONTANT FROM FVCR WHERE ID_CLIENT = :ID AND "
-                    "DATE_VCR >= :DD AND DATE_VCR <= :DF) ORDER BY D, T, K, I INTO :XD, :XT, :XK, :XI, :XL, :XM DO "
-                    "BEGIN N = N + 1; B = B + IIF(XK = 'F', XM, -XM); INSERT INTO %2 (ID_FACT, NUM, DATE_SIT, "
-                    "TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD) VALUES (:XI, :N, :XD, :XT, :XK, :XL, "
-                    "IIF(:XK = 'F', :XM, 0), IIF(:XK = 'V', :XM, 0), :B); END END")
-                    .arg(DocTotalSqlOf(QStringLiteral("FENT")), workTable));
-            w.Bind({{"ID", party}, {"D", from}, {"F", to}});
-            w.ExecSQL();
-            c.Commit();
-        };
+        // In one INSERT ... SELECT, numbered and balanced by the engine.
+        const QString windowsSql =
+            QStringLiteral(
+                "INSERT INTO %1 SELECT I, ROW_NUMBER() OVER (ORDER BY D, T, K, I), D, T, K, L, "
+                "IIF(K = 'F', M, 0), IIF(K = 'V', M, 0), SUM(IIF(K = 'F', M, -M)) OVER (ORDER BY D, T, K, "
+                "I) FROM (%2)")
+                .arg(columns, sources);
+        // By a block of the bench's own: the sources read once in the
+        // statement's order, each row numbered and balanced as it comes (the
+        // engine sorts once; the window functions sort for each of them).
+        QString blockSources = sources;
+        blockSources.replace(QStringLiteral(":D "), QStringLiteral(":DD "))
+            .replace(QStringLiteral(":F"), QStringLiteral(":DF"));
+        const QString blockSql =
+            QStringLiteral(
+                "EXECUTE BLOCK (ID INTEGER = :ID, DD DATE = :D, DF DATE = :F) AS DECLARE N INTEGER = 0; "
+                "DECLARE B NUMERIC(18, 2) = 0; DECLARE XD DATE; DECLARE XT TIME; DECLARE XK CHAR(1); "
+                "DECLARE XI INTEGER; DECLARE XL VARCHAR(60); DECLARE XM NUMERIC(18, 2); BEGIN FOR SELECT "
+                "D, T, K, I, L, M FROM (%2) ORDER BY D, T, K, I INTO :XD, :XT, :XK, :XI, :XL, :XM DO "
+                "BEGIN N = N + 1; B = B + IIF(XK = 'F', XM, -XM); INSERT INTO %1 VALUES (:XI, :N, :XD, "
+                ":XT, :XK, :XL, IIF(:XK = 'F', :XM, 0), IIF(:XK = 'V', :XM, 0), :B); END END")
+                .arg(columns, blockSources);
+        const auto sortedBareWritten = [&] { writeBare(windowsSql); };
+        const auto blockBareWritten = [&] { writeBare(blockSql); };
         // Both sides write the statement's rows (the program's opening and
         // totals rows beside them).
         const auto rowsWritten = [&] {
