@@ -380,6 +380,10 @@ public:
                 QStringLiteral("%1 : la valeur ne peut dépasser %2 !").arg(f.caption, LimitText(f.limit, f.decimals));
         }
     }
+    // A refusal of the caller's own (the first one is kept).
+    void refuse(const QString& why) {
+        if (m_refusal.isEmpty()) m_refusal = why;
+    }
     template <class Record>
     bool report(QString* error, const Record& record) const {
         if (m_refusal.isEmpty()) return true;
@@ -394,6 +398,31 @@ private:
 };
 
 constexpr qint64 kSmallIdMost = 32767; // the SMALLINT ids (parties, families, depots, line numbers)
+
+// The kinds a document file carries (the articles' kind has a file of its own).
+bool isDocumentKind(const ExchangeKind* k) { return k && QLatin1String(k->kind) != QLatin1String("A"); }
+
+// A line's kind: "1" article, "2" free text, "5" sub-total, empty a blank line.
+bool isLineKind(const QString& ctl) {
+    return ctl.isEmpty() || ctl == QLatin1String("1") || ctl == QLatin1String("2") || ctl == QLatin1String("5");
+}
+
+// The stamp duty a header states, held to its lines' total (the header's
+// totals are theirs, checked before): a duty has the sign of the document
+// and never passes its total; a delivery note carries none. Its formula is
+// the sender's, so its amount is not computed again here. Empty when it
+// holds.
+QString stampDutyRefusal(const TExchangeDocRec& h, const ExchangeKind* kind) {
+    if (h.MtTmb.isZero()) return QString();
+    const Money total = h.MtHt + h.MtTva + h.MtTh - h.MtRemise;
+    auto amount = [](Money m) { return FormatAmount(1, m, 2); };
+    if (kind && QLatin1String(kind->kind) == QLatin1String("L"))
+        return QStringLiteral("Timbre : un B.L ne porte pas de timbre, l'en-tête indique %1 !").arg(amount(h.MtTmb));
+    if (total.isZero() || (h.MtTmb < Money()) != (total < Money()) || h.MtTmb.abs() > total.abs())
+        return QStringLiteral("Timbre : %1 ne peut être le timbre d'une pièce dont les lignes donnent %2 !")
+            .arg(amount(h.MtTmb), amount(total));
+    return QString();
+}
 
 
 } // namespace
@@ -424,6 +453,9 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
         }
         if (hasHeader) {
             ValueCheck c;
+            if (!isDocumentKind(kind))
+                c.refuse(QStringLiteral("Type de pièce : « %1 » n'est pas un type de pièce permis (V, P, L, H, C) !")
+                             .arg(h.Kind));
             c.whole(h.PartyId, 1, kSmallIdMost, QStringLiteral("Code du tiers"));
             c.date(h.DFact, QStringLiteral("Date de la pièce"));
             c.oneOf(h.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
@@ -446,6 +478,12 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
         for (; i < records.size() && records[i].RecType == 1; ++i) {
             const TExchangeDocRec& r = records[i];
             ValueCheck c;
+            if (hasHeader && r.Kind != h.Kind)
+                c.refuse(QStringLiteral("Type de pièce : la ligne est du type « %1 », sa pièce du type « %2 » !")
+                             .arg(r.Kind, h.Kind));
+            if (!isLineKind(r.Ctl))
+                c.refuse(
+                    QStringLiteral("CTL : « %1 » n'est pas un type de ligne permis (1, 2, 5 ou vide) !").arg(r.Ctl));
             c.whole(r.Num, 0, kSmallIdMost, QStringLiteral("N° de ligne"));
             c.oneOf(r.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
             c.whole(r.IdDepot, -1, kSmallIdMost, QStringLiteral("Dépôt"));
@@ -477,8 +515,9 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
         const QString lineTable = kind ? Str(kind->lineTable) : QStringLiteral("FDET");
         std::vector<TotalsStrategy> rules{LineTableTotals(lineTable)};
         if (lineTable == QLatin1String("FDET")) rules.push_back(TaxInclusiveSalesTotals()); // a counter sale
-        const QString why =
+        QString why =
             imported::TotalsDisagreement(lines, rules, imported::StatedTotals{h.MtHt, h.MtTva, h.MtRemise, h.MtTh, {}});
+        if (why.isEmpty()) why = stampDutyRefusal(h, kind);
         if (!why.isEmpty()) {
             if (error)
                 *error = QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\r%1, champ %2")
