@@ -23,10 +23,39 @@ namespace {
 const QDate kDayZero(1899, 12, 30);
 constexpr qint64 kSecondsPerDay = 86400;
 
-// Writes fields at fixed offsets into a zeroed record.
+// A text field's name as the user reads it.
+QString fieldCaption(const char* field) {
+    static const struct {
+        const char* field;
+        const char* caption;
+    } captions[] = {
+        {"Kind", "Type de pièce"},
+        {"NoFact", "N° de pièce"},
+        {"PartyName", "Nom du tiers"},
+        {"BNQ", "Banque"},
+        {"CHQ", "N° de chèque"},
+        {"CODE_B", "Code-barres"},
+        {"DESIG", "Désignation"},
+        {"REF", "Référence"},
+        {"FamLibelle", "Famille"},
+        {"EMBALLAGE", "Emballage"},
+        {"UM", "Unité"},
+        {"MarkLibelle", "Marque"},
+        {"RAYON", "Rayon"},
+        {"EmbLibelle", "Emballage consigné"},
+        {"EmbDiminutif", "Abrégé de l'emballage consigné"},
+        {"BarcodeList", "Codes-barres secondaires"},
+    };
+    for (const auto& c : captions)
+        if (std::strcmp(c.field, field) == 0) return QString::fromUtf8(c.caption);
+    return QString::fromLatin1(field);
+}
+
+// Writes fields at fixed offsets into a zeroed record; a text longer than its
+// field is cut to it, as the format wants, and told in `cut`.
 class Packer {
 public:
-    explicit Packer(int size) : m_bytes(size, '\0') {}
+    Packer(int size, QStringList* cut) : m_bytes(size, '\0'), m_cut(cut) {}
     void i32(int at, qint32 v) { qToLittleEndian<qint32>(v, ptr(at)); }
     void i16(int at, qint16 v) { qToLittleEndian<qint16>(v, ptr(at)); }
     void i8(int at, int v) { m_bytes[at] = char(qint8(v)); }
@@ -39,8 +68,11 @@ public:
         qToLittleEndian<quint64>(bits, ptr(at));
     }
     // Length byte, then the text in WIN1252 cut to `width` characters.
-    void text(int at, int width, const QString& s, const char*) {
-        const QByteArray b = win1252::encode(s).left(width);
+    void text(int at, int width, const QString& s, const char* field) {
+        const QByteArray whole = win1252::encode(s);
+        if (whole.size() > width && m_cut)
+            *m_cut << QStringLiteral("%1 (%2 caractères, %3 gardés)").arg(fieldCaption(field)).arg(s.size()).arg(width);
+        const QByteArray b = whole.left(width);
         m_bytes[at] = char(quint8(b.size()));
         std::memcpy(ptr(at + 1), b.constData(), size_t(b.size()));
     }
@@ -49,6 +81,7 @@ public:
 private:
     char* ptr(int at) { return m_bytes.data() + at; }
     QByteArray m_bytes;
+    QStringList* m_cut;
 };
 
 // Reads fields back into the record; the first malformed text is remembered.
@@ -205,8 +238,8 @@ QDateTime DateFromExchange(double days) {
     return QDateTime(kDayZero.addDays(day), QTime(0, 0).addSecs(int(secs)));
 }
 
-QByteArray EncodeDocRec(const TExchangeDocRec& r) {
-    Packer p(kDocRecordSize);
+QByteArray EncodeDocRec(const TExchangeDocRec& r, QStringList* cut) {
+    Packer p(kDocRecordSize, cut);
     p.u8(12, r.RecType);
     docFields(p, r);
     return p.bytes();
@@ -232,8 +265,8 @@ bool DecodeDocRec(const QByteArray& bytes, TExchangeDocRec& r, QString* error) {
     return true;
 }
 
-QByteArray EncodeArtRec(const TExchangeArtRec& r) {
-    Packer p(kArtRecordSize);
+QByteArray EncodeArtRec(const TExchangeArtRec& r, QStringList* cut) {
+    Packer p(kArtRecordSize, cut);
     artFields(p, r);
     return p.bytes();
 }

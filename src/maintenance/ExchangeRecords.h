@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <vector>
 #include "platform/Money.h"
 
@@ -80,8 +81,10 @@ struct TExchangeArtRec {
 double DateToExchange(const QDateTime& dt); // invalid: 0
 QDateTime DateFromExchange(double days); // to the nearest second
 
-QByteArray EncodeDocRec(const TExchangeDocRec& r);
-QByteArray EncodeArtRec(const TExchangeArtRec& r);
+// A text longer than its field is cut to it (the format keeps no more); each
+// one cut is told in *cut, when given: its field, its length and what was kept.
+QByteArray EncodeDocRec(const TExchangeDocRec& r, QStringList* cut = nullptr);
+QByteArray EncodeArtRec(const TExchangeArtRec& r, QStringList* cut = nullptr);
 // Decoding one record of the right size. False with a French *error when a
 // length byte runs beyond its field or the record type is unknown.
 bool DecodeDocRec(const QByteArray& bytes, TExchangeDocRec& r, QString* error);

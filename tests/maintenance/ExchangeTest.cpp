@@ -428,6 +428,40 @@ TEST_F(ExchangeTest, ExportWindowAppendsOverwritesAndKeepsTheFileOnFailure) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Envoi.ndx"}); // no temporary file left
 }
 
+TEST_F(ExchangeTest, TextsTheFileCannotHoldWholeAreToldWhenExported) {
+    senderArticles();
+    const ExchangeKind& k = *ExchangeKindOf("V");
+    sendDocument(k, 43, "000043");
+    sendDocument(k, 44, "000044");
+    // A customer's name of 100 characters where the file keeps 60, an
+    // article's reference of 45 where a line keeps 30.
+    sqltest::exec(sender.conn(), "UPDATE FCL SET NOM = '" + QString(100, QLatin1Char('N')) + "' WHERE ID_CLIENT = 743");
+    sqltest::exec(sender.conn(), "UPDATE FART SET REF = '" + QString(45, QLatin1Char('R')) + "' WHERE ID_ART = 501");
+    const QString file = dir.filePath("Coupe.ndx");
+    ExportBasket = QStringList{"43", "44"};
+    TfrmExpToNardex frm;
+    frm.DocKind = "V";
+    frm.show();
+    MsgBoxScript boxes;
+    ModalScript dialogs({pickFile(file)});
+    frm.btnToNardex->click();
+    ASSERT_TRUE(frm.Confirmed) << boxes.texts().join('|').toStdString();
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    const QString told = boxes.texts().last();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Exportation terminée !"))) << told.toStdString();
+    for (const char* cut : {"Pièce N° 000043 : Nom du tiers (100 caractères, 60 gardés)",
+                            "Pièce N° 000043, ligne 1 : Référence (45 caractères, 30 gardés)",
+                            "Pièce N° 000044, ligne 1 : Référence (45 caractères, 30 gardés)"})
+        EXPECT_TRUE(told.contains(QString::fromUtf8(cut))) << cut << "\n" << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("Pièce N° 000044 : Nom"))) << told.toStdString();
+    // The file holds what the format keeps.
+    std::vector<TExchangeDocRec> recs;
+    QString err;
+    ASSERT_TRUE(ReadDocFile(bytesOf(file), recs, &err)) << err.toStdString();
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs[4].PartyName.size(), 60); // 000043, after 000044 and its three lines
+}
+
 TEST_F(ExchangeTest, ArticlesTravelWithTheirNamesAndBarcodes) {
     fb::Connection& s = sender.conn();
     sqltest::exec(s, "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'Laitages')");
