@@ -15,6 +15,7 @@
 #include "core/USchemaUpgrade.h"
 #include "documents/DocTotals.h"
 #include "fb/Error.h"
+#include "money/DocTotalSql.h"
 #include "reports/URptEcatv.h"
 #include "SalesListingFixture.h"
 #include "support/FbServer.h"
@@ -688,4 +689,26 @@ TEST_F(SalesJournalTest, TheUpgradeMakesTheWorkTablesAndDropsThePerUserTablesOfE
     // the journal prints on the upgraded dossier
     auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
     EXPECT_EQ(printedFirst(rpt->Pages(), "lTotCAG"), QStringLiteral("1 146.24"));
+}
+
+// A ticket's own discount comes off its row: 119.00 at 19 % and 113.00 at
+// 13 % less 11.60 (5.95 and 5.65 in proportion) print 95.00 and 95.00 of
+// turnover with 18.05 and 12.35 of VAT, the 220.40 the balances count for it.
+TEST_F(SalesJournalTest, ATicketCountsNetOfItsOwnDiscountAsTheBalancesCountIt) {
+    ticket(60, QDate(2024, 10, 2), {{1, "1", "119.00"}, {2, "1", "113.00"}});
+    exec(QStringLiteral("UPDATE FENT_CS SET MT_ESP = 232.00, MT_CHQ = 0, MT_REM = 11.60 WHERE ID_FACT = 60"));
+    conn().Commit();
+    auto rpt = journal(QDate(2024, 10, 1), QDate(2024, 10, 31));
+    const auto pages = RunListingHeadless(*rpt);
+    ASSERT_TRUE(pages.has_value());
+    const auto rows = rowsByNumber(*pages);
+    const auto& row = rows.at(QStringLiteral("C000060"));
+    EXPECT_EQ(row.at(QStringLiteral("dbCA1")), QStringLiteral("95.00")); // 13 %
+    EXPECT_EQ(row.at(QStringLiteral("dbCA2")), QStringLiteral("95.00")); // 19 %
+    EXPECT_EQ(rpt->VatTotal(0), Money::fromString("12.35"));
+    EXPECT_EQ(rpt->VatTotal(1), Money::fromString("18.05"));
+    fb::Query q(conn(), QStringLiteral("SELECT SUM(%1) FROM FENT_CS WHERE ID_FACT = 60").arg(TicketTotalSql()));
+    q.Open();
+    EXPECT_EQ(rpt->TurnoverTotal(0) + rpt->VatTotal(0) + rpt->TurnoverTotal(1) + rpt->VatTotal(1),
+              q.FieldByIndex(0).AsDecimal());
 }
