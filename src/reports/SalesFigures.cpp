@@ -56,21 +56,24 @@ std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery&
 
 QString SalesAdjustmentCaption() { return QStringLiteral("Remises et arrondis"); }
 
-std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, const FamilySalesQuery& q) {
+std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, const FamilySalesQuery& q,
+                                                          bool withNames) {
     namespace sql = sales_line_sql;
     // Each invoice's lines summed per rate, as the journal reads them, with
     // what the analyses count of them.
     fb::Query r(c,
-                QStringLiteral("SELECT A.ID_FACT, MAX(A.ID_CLIENT), MAX(SUBSTRING(C.NOM FROM 1 FOR 59)), "
+                QStringLiteral("SELECT A.ID_FACT, MAX(A.ID_CLIENT), %5, "
                                "MAX(IIF(%1, 1, 0)), COALESCE(B.TVA, 0), SUM(%2), SUM(%3), "
                                "MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))) "
-                               "FROM FENT A JOIN FDET B ON B.ID_FACT = A.ID_FACT "
-                               "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
+                               "FROM FENT A JOIN FDET B ON B.ID_FACT = A.ID_FACT%6 "
                                "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F%4 "
                                "GROUP BY A.ID_FACT, COALESCE(B.TVA, 0) ORDER BY 1")
                     .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")),
                          sql::Ttc(QStringLiteral("B"), QStringLiteral("A")),
-                         q.customer ? QStringLiteral(" AND A.ID_CLIENT = :ID_CLIENT") : QString()));
+                         q.customer ? QStringLiteral(" AND A.ID_CLIENT = :ID_CLIENT") : QString(),
+                         withNames ? QStringLiteral("MAX(SUBSTRING(C.NOM FROM 1 FOR 59))")
+                                   : QStringLiteral("CAST(NULL AS VARCHAR(1))"),
+                         withNames ? QStringLiteral(" LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT") : QString()));
     r.ParamByName(QStringLiteral("DATE_D")).AsDate(q.from);
     r.ParamByName(QStringLiteral("DATE_F")).AsDate(q.to);
     if (q.customer) r.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(*q.customer);
@@ -116,7 +119,7 @@ std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, con
 
 Money SalesAdjustments(fb::Connection& c, const FamilySalesQuery& q) {
     Money total;
-    for (const SalesAdjustment& a : InvoiceAdjustmentsByCustomer(c, q)) total += a.amount;
+    for (const SalesAdjustment& a : InvoiceAdjustmentsByCustomer(c, q, false)) total += a.amount;
     if (q.withTickets) {
         fb::Query r(c,
                     QStringLiteral("SELECT SUM(COALESCE(MT_REM, 0)) FROM FENT_CS "

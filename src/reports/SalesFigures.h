@@ -40,8 +40,10 @@ struct SalesAdjustment {
     Money amount; // negative for a discount
 };
 // The invoices' adjustments by customer (of one customer when `q.customer` is
-// given; the tickets are not read), customers without any left out.
-std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, const FamilySalesQuery& q);
+// given; the tickets are not read), customers without any left out; their
+// names read when `withNames`.
+std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, const FamilySalesQuery& q,
+                                                          bool withNames = true);
 // The whole adjustment: the invoices', and the tickets' when `q.withTickets`.
 Money SalesAdjustments(fb::Connection& c, const FamilySalesQuery& q);
 // "Remises et arrondis": the caption of that row.

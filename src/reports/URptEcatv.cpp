@@ -164,33 +164,24 @@ private:
 };
 
 void SettleJournalRates(std::vector<JournalRate>& rates, const JournalHeader& h) {
-    const bool taxInclusive = h.prices == LinePrices::TaxInclusive;
-    const bool percent = !taxInclusive && !h.discountAsAmount;
-    // An amount of discount shared out over the rates in proportion to their
-    // amounts, the last rate taking what the cuts leave.
-    std::vector<Money> shares(rates.size());
-    if (h.discountAsAmount && !h.discount.isZero() && !rates.empty()) {
-        Money amounts;
-        for (const JournalRate& r : rates) amounts += r.amount;
-        Money left = h.discount;
-        for (size_t i = 0; i + 1 < rates.size(); ++i) {
-            shares[i] = amounts.isZero() ? Money() : (h.discount * rates[i].amount / amounts).truncDecimals(2);
-            left -= shares[i];
-        }
-        shares.back() = left;
-    }
-    for (size_t i = 0; i < rates.size(); ++i) {
-        JournalRate& r = rates[i];
-        // A tax-inclusive amount (a ticket's discount) comes off before its
-        // VAT is taken out; a pre-tax document's after its VAT was taken.
-        const Money d = percent ? DocumentDiscountOfBase(r.amount, h.discount) : taxInclusive ? shares[i] : Money();
+    const bool percent = h.prices == LinePrices::PreTax && !h.discountAsAmount;
+    Money amounts;
+    for (JournalRate& r : rates) {
+        const Money d = percent ? DocumentDiscountOfBase(r.amount, h.discount) : Money();
         r.turnover = r.amount - d;
         r.vat = VatOfBase(h.prices, r.turnover, r.rate);
-        if (taxInclusive)
-            r.turnover -= r.vat;
-        else if (h.discountAsAmount)
-            r.turnover -= shares[i];
+        if (h.prices == LinePrices::TaxInclusive) r.turnover -= r.vat;
+        amounts += r.amount;
     }
+    if (!h.discountAsAmount || h.discount.isZero() || rates.empty()) return;
+    Money left = h.discount;
+    for (size_t i = 0; i + 1 < rates.size(); ++i) {
+        JournalRate& r = rates[i];
+        const Money share = amounts.isZero() ? Money() : (h.discount * r.amount / amounts).truncDecimals(2);
+        r.turnover -= share;
+        left -= share;
+    }
+    rates.back().turnover -= left;
 }
 
 TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner)
@@ -253,9 +244,9 @@ void TfrmRptEcatv::Prepare() {
             "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
             .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")));
     // A ticket's line counts at its own rate, or its article's where it has
-    // none, its amounts summed per rate; the ticket's own discount (MT_REM, a
-    // tax-inclusive amount) comes off its rates as an amount discount, so
-    // that its row holds its net amount, as the balances count it.
+    // none, its amounts summed per rate; the ticket's own discount (MT_REM)
+    // comes off as a discount given as an amount, so that its row holds its
+    // net amount, as the balances count it.
     const QString ticketRate = QStringLiteral("COALESCE(B.TVA, C.TVA, 0)");
     const QString ticketSums =
         QStringLiteral(

@@ -691,9 +691,10 @@ TEST_F(SalesJournalTest, TheUpgradeMakesTheWorkTablesAndDropsThePerUserTablesOfE
     EXPECT_EQ(printedFirst(rpt->Pages(), "lTotCAG"), QStringLiteral("1 146.24"));
 }
 
-// A ticket's own discount comes off its row: 119.00 at 19 % and 113.00 at
-// 13 % less 11.60 (5.95 and 5.65 in proportion) print 95.00 and 95.00 of
-// turnover with 18.05 and 12.35 of VAT, the 220.40 the balances count for it.
+// A ticket's own discount comes off its row as a discount given as an amount
+// does: 119.00 at 19 % and 113.00 at 13 % less 11.60 (5.95 and 5.65 in
+// proportion) print 94.05 and 94.35 of turnover beside their VAT of 19.00 and
+// 13.00, the 220.40 the balances count for it and its totals give.
 TEST_F(SalesJournalTest, ATicketCountsNetOfItsOwnDiscountAsTheBalancesCountIt) {
     ticket(60, QDate(2024, 10, 2), {{1, "1", "119.00"}, {2, "1", "113.00"}});
     exec(QStringLiteral("UPDATE FENT_CS SET MT_ESP = 232.00, MT_CHQ = 0, MT_REM = 11.60 WHERE ID_FACT = 60"));
@@ -703,12 +704,23 @@ TEST_F(SalesJournalTest, ATicketCountsNetOfItsOwnDiscountAsTheBalancesCountIt) {
     ASSERT_TRUE(pages.has_value());
     const auto rows = rowsByNumber(*pages);
     const auto& row = rows.at(QStringLiteral("C000060"));
-    EXPECT_EQ(row.at(QStringLiteral("dbCA1")), QStringLiteral("95.00")); // 13 %
-    EXPECT_EQ(row.at(QStringLiteral("dbCA2")), QStringLiteral("95.00")); // 19 %
-    EXPECT_EQ(rpt->VatTotal(0), Money::fromString("12.35"));
-    EXPECT_EQ(rpt->VatTotal(1), Money::fromString("18.05"));
+    EXPECT_EQ(row.at(QStringLiteral("dbCA1")), QStringLiteral("94.35")); // 13 %
+    EXPECT_EQ(row.at(QStringLiteral("dbCA2")), QStringLiteral("94.05")); // 19 %
+    EXPECT_EQ(rpt->VatTotal(0), Money(13));
+    EXPECT_EQ(rpt->VatTotal(1), Money(19));
     fb::Query q(conn(), QStringLiteral("SELECT SUM(%1) FROM FENT_CS WHERE ID_FACT = 60").arg(TicketTotalSql()));
     q.Open();
-    EXPECT_EQ(rpt->TurnoverTotal(0) + rpt->VatTotal(0) + rpt->TurnoverTotal(1) + rpt->VatTotal(1),
-              q.FieldByIndex(0).AsDecimal());
+    const Money net = q.FieldByIndex(0).AsDecimal();
+    EXPECT_EQ(rpt->TurnoverTotal(0) + rpt->VatTotal(0) + rpt->TurnoverTotal(1) + rpt->VatTotal(1), net);
+    // the ticket's totals with its discount given as an amount
+    TotalsInput in;
+    in.strategy = TaxInclusiveSalesTotals();
+    in.strategy.documentDiscount = true;
+    in.lines = {{Money(1), Money(119), Money(), Money(19), Money()},
+                {Money(1), Money(113), Money(), Money(13), Money()}};
+    in.discount = Money::fromString("11.60");
+    in.discountAsAmount = true;
+    const DocTotalsValue t = DocTotals(in);
+    EXPECT_EQ(rpt->TurnoverTotal(0) + rpt->TurnoverTotal(1), t.netHT());
+    EXPECT_EQ(t.ttc(), net);
 }
