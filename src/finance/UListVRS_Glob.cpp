@@ -18,6 +18,7 @@
 #include "platform/Colors.h"
 #include "reports/URptListVrsD.h"
 #include "ui/ListTotal.h"
+#include "money/TillFigures.h"
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
 #include "ui/UFormHelpers.h"
@@ -108,7 +109,10 @@ void TfrmListVRS_Glob::ShowFigures() {
         m_figures = std::make_unique<TListTotal>(lTotal, [](const Money& sum) { return PaymentTotalText(sum); });
     QLabel* count = List->statusPanel(QStringLiteral("pnlCount"));
     count->clear();
-    m_figures->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, QStringLiteral("MONTANT"), side().table,
+    // A financial credit note's row is listed, but it is no payment.
+    const QString amount =
+        till::PaymentAmountSql(side().customer ? PartySide::Customer : PartySide::Supplier, QStringLiteral("A"));
+    m_figures->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, amount, side().table + QStringLiteral(" A"),
                     PaymentPeriodFilter(side(), std::nullopt, m_listedFrom, m_listedTo), [this, count](qint64 rows) {
                         m_count = int(rows);
                         m_total = m_figures->sum();

@@ -20,9 +20,11 @@ fb::Query& FollowUp::query(const QString& sql) {
 
 QString FollowUp::PaidSql(PartySide side) {
     const PartyTables& t = TablesOf(side);
-    // A financial credit note's row is no payment.
+    // A financial credit note's row is no payment: on credit it counts
+    // nothing here (the turnover took the note), refunded it is the money
+    // given back.
     return QStringLiteral("SELECT SUM(%4) FROM %1 A WHERE A.%2=:ID AND A.%3<=:D")
-        .arg(t.payments, t.partyId, t.paymentDate, till::PaymentAmountSql(side, QStringLiteral("A")));
+        .arg(t.payments, t.partyId, t.paymentDate, till::NetPaidSql(side, QStringLiteral("A")));
 }
 
 QString FollowUp::DocumentsSql(PartySide side) {

@@ -48,6 +48,11 @@ QString PaymentAmountSql(PartySide side, const QString& alias) {
     return QStringLiteral("IIF(%1, NULL, %2.MONTANT)").arg(CreditNoteRowSql(side, alias), alias);
 }
 
+QString NetPaidSql(PartySide side, const QString& alias) {
+    return QStringLiteral("IIF(%1, IIF(%2, -%3.MONTANT, 0), %3.MONTANT)")
+        .arg(CreditNoteRowSql(side, alias), MovesMoneySql(side, alias), alias);
+}
+
 QString NoteAmountSql(PartySide side, const QString& alias) {
     return QStringLiteral("IIF(%1, %2.MONTANT, NULL)").arg(CreditNoteRowSql(side, alias), alias);
 }
@@ -55,8 +60,8 @@ QString NoteAmountSql(PartySide side, const QString& alias) {
 QString PaymentCaptionSql(PartySide side, const QString& alias) {
     const int numberFrom = side == PartySide::Supplier ? 5 : 3;
     return QStringLiteral(
-               "CAST(IIF(%1, 'AVOIR FIN. N° ' || TRIM(SUBSTRING(%2.ID FROM %3)) || "
-               "IIF(%4, IIF(%2.CHQ = 1, ' remboursé par chèque', ' remboursé'), ''), "
+               "CAST(IIF(%1, TRIM('AVOIR FIN. N° ' || TRIM(SUBSTRING(%2.ID FROM %3)) || "
+               "IIF(%4, IIF(%2.CHQ = 1, ' remboursé par chèque', ' remboursé'), '')), "
                "%2.LIBELLE) AS VARCHAR(80) CHARACTER SET UTF8)")
         .arg(CreditNoteRowSql(side, alias), alias)
         .arg(numberFrom)

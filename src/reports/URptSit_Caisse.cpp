@@ -167,23 +167,26 @@ void TfrmRptSit_Caisse::fill(WorkTableFill& f) {
                QVariant::fromValue(d), QVariant::fromValue(r), QVariant(), f.rows() + 1});
     }
     // Cash payments of customers, cash payments to suppliers (a financial
-    // credit note's refund as a payment of its side, negated), expenses.
+    // credit note's refund as a payment of its side, negated, under its own
+    // caption), expenses.
     const QString a = QStringLiteral("A");
     insertMovements(f,
-                    QStringLiteral("SELECT 'C', A.DATE_VCR, 'Client.: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 31), "
+                    QStringLiteral("SELECT 'C', A.DATE_VCR, IIF(%3, 'Remb. avoir: ' || LEFT(TRIM(COALESCE(B.NOM, "
+                                   "'')), 27), 'Client.: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 31)), "
                                    "%1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, "
                                    "A.TIME_VCR, A.ID_VCR) FROM FVCR A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
                                    "WHERE %2 AND A.DATE_VCR BETWEEN :DATE_D AND :DATE_F")
                         .arg(placedSql(till::TillAmountSql(PartySide::Customer, a), true),
-                             till::TillRowSql(PartySide::Customer, a)),
+                             till::TillRowSql(PartySide::Customer, a), till::CreditNoteRowSql(PartySide::Customer, a)),
                     d1, d2);
     insertMovements(f,
-                    QStringLiteral("SELECT 'F', A.DATE_VFR, 'Four.: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 33), "
+                    QStringLiteral("SELECT 'F', A.DATE_VFR, IIF(%3, 'Avoir four.: ' || LEFT(TRIM(COALESCE(B.NOM, "
+                                   "'')), 27), 'Four.: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 33)), "
                                    "%1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, "
                                    "A.TIME_VFR, A.ID_VFR) FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
                                    "WHERE %2 AND A.DATE_VFR BETWEEN :DATE_D AND :DATE_F")
                         .arg(placedSql(till::TillAmountSql(PartySide::Supplier, a), false),
-                             till::TillRowSql(PartySide::Supplier, a)),
+                             till::TillRowSql(PartySide::Supplier, a), till::CreditNoteRowSql(PartySide::Supplier, a)),
                     d1, d2);
     insertMovements(f,
                     QStringLiteral("SELECT 'D', DATE_DEP, LEFT(TRIM(COALESCE(LIBELLE, '')), 40), %1, NULL, "

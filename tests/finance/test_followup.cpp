@@ -4,12 +4,12 @@
 //
 // Customer 7 ALPHA, opening balance 100:
 //   invoice 12 (number 00002) 10/03 total 300; invoice 11 (number 00001) 20/03 total 200;
-//   financial credit note 9 15/03 total -100, booked (payment row AF00009, 100);
-//   payment 50 on 12/03.
-//   At 31/03: turnover 300 + 200 - 100 = 400, payments 150, new balance
-//   100 + 500 - 150 = 450 (the note counts once, through its payment row);
-//   last document: the highest number, 10/03.
-//   At 15/03: turnover 200, payments 150, new balance 250.
+//   financial credit note 9 15/03 total -100, booked on credit (payment row
+//   AF00009, 100); payment 50 on 12/03.
+//   At 31/03: turnover 300 + 200 - 100 = 400, payments 50 (the note's row is no
+//   payment), new balance 100 + 400 - 50 = 450 (the note counts once, through
+//   its payment row); last document: the highest number, 10/03.
+//   At 15/03: turnover 200, payments 50, new balance 250.
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -51,6 +51,7 @@ protected:
                        {QStringLiteral("MTTVA"), 0},     {QStringLiteral("MT_TH"), 0},
                        {QStringLiteral("MTTMB"), 0},     {QStringLiteral("MTREMISE"), 0}};
         if (!no1.isEmpty()) v[QStringLiteral("NOFACT1")] = no1;
+        if (table == QLatin1String("FENT_AF")) v[QStringLiteral("MP")] = 2; // "Terme"
         rows::Header(conn(), table, id, QString::fromLatin1(no), d, v);
     }
     std::unique_ptr<TfrmSuivi_Tiers> window(bool supplier) {
@@ -65,7 +66,8 @@ protected:
         return text(QStringLiteral("SELECT ((SELECT COALESCE(SUM(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE), 0) FROM FENT WHERE "
                                    "ID_CLIENT=7 AND DFACT<='%1') - (SELECT COALESCE(ABS(SUM(MTHT+MTTVA+MT_TH+MTTMB-"
                                    "MTREMISE)), 0) FROM FENT_AF WHERE ID_CLIENT=7 AND DFACT<='%1')) || '|' || "
-                                   "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT=7 AND DATE_VCR<='%1') "
+                                   "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT=7 AND DATE_VCR<='%1' AND "
+                                   "ID NOT STARTING WITH 'AF') "
                                    "FROM RDB$DATABASE")
                         .arg(day));
     }
@@ -83,7 +85,7 @@ TEST_F(FollowUpTest, FiguresAtTheDateAndAfterADateChange) {
     EXPECT_EQ(figures(w->Figures()), sqlFigures(day(3, 31)));
     EXPECT_EQ(w->lOldSolde->text(), QStringLiteral("100.00"));
     EXPECT_EQ(w->lCA->text(), QStringLiteral("400.00"));
-    EXPECT_EQ(w->lVrs->text(), QStringLiteral("150.00"));
+    EXPECT_EQ(w->lVrs->text(), QStringLiteral("50.00"));
     EXPECT_EQ(w->lSolde->text(), QStringLiteral("450.00"));
     EXPECT_EQ(w->lLastDate->text(), DateInWords(day(3, 10)));
     EXPECT_EQ(w->grdListFact->rowCount(), 2);
@@ -100,6 +102,20 @@ TEST_F(FollowUpTest, FiguresAtTheDateAndAfterADateChange) {
     w->grdSuivi->refresh(QVariant(qint64(8)));
     EXPECT_TRUE(w->lLastDate->text().isEmpty());
     EXPECT_EQ(w->lSolde->text(), QStringLiteral("0.00"));
+}
+
+// Refunded in cash, the note of 100.00 is money given back to the customer:
+// his balance stays at 550.00 and the figures still add up.
+TEST_F(FollowUpTest, ARefundedCreditNoteIsMoneyGivenBackAndTheFiguresAddUp) {
+    sqltest::exec(conn(), QStringLiteral("UPDATE FENT_AF SET MP=0 WHERE ID_FACT=9"));
+    auto w = window(false);
+    w->edDateF->setDate(day(3, 31));
+    w->grdSuivi->refresh(QVariant(qint64(7)));
+    const FollowUpFigures f = w->Figures();
+    EXPECT_EQ(f.turnover, Money(400));
+    EXPECT_EQ(f.paid, Money(50 - 100));
+    EXPECT_EQ(f.balance, Money(550));
+    EXPECT_EQ(f.opening + f.turnover - f.paid, f.balance);
 }
 
 TEST_F(FollowUpTest, TheSearchBindsTheTypedPrefix) {

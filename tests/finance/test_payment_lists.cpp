@@ -97,6 +97,49 @@ TEST_F(PaymentLists, CountAndTotalMatchTheEngineOverThePeriod) {
     }
 }
 
+// A financial credit note's row is listed as the note, under its own caption,
+// and never counts as a payment received or made: 5 000.00 cashed and a note
+// of 1 190.00 booked on credit total 5 000.00, not 6 190.00; a refunded note
+// says so.
+TEST_F(PaymentLists, ACreditNotesRowIsListedAsTheNoteAndLeftOutOfTheTotal) {
+    for (const PaymentSide* s : kListSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        exec(QStringLiteral("DELETE FROM ") + s->table);
+        const QString notes = s->customer ? QStringLiteral("FENT_AF") : QStringLiteral("FENT_AF_FR");
+        const QString prefix = s->customer ? QStringLiteral("AF") : QStringLiteral("AF_F");
+        // Mode 2 "Terme", 1 "Chèque".
+        for (const auto& [id, mp] : {std::pair{1, 2}, std::pair{2, 1}})
+            rows::Header(conn(), notes, id, QStringLiteral("0000%1").arg(id), day(3, 1),
+                         {{s->customer ? "ID_CLIENT" : "ID_FOUR", party(*s)}, {"MP", mp}, {"AVOIR", -1}});
+        payment(*s, 1, party(*s), day(2, 1), QStringLiteral("5000"));
+        payment(*s, 2, party(*s), day(3, 1), QStringLiteral("1190"), prefix + QStringLiteral("00001"));
+        payment(*s, 3, party(*s), day(3, 2), QStringLiteral("30"), prefix + QStringLiteral("00002"), 1);
+        for (int w = 0; w < 2; ++w) {
+            std::unique_ptr<TPaymentList> one;
+            std::unique_ptr<TfrmListVRS_Glob> all;
+            TListFrame* grid = nullptr;
+            QLabel* total = nullptr;
+            if (w == 0) {
+                one = list(*s, party(*s));
+                grid = one->List;
+                total = one->lTotal;
+            } else {
+                all = global(*s);
+                grid = all->List;
+                total = all->lTotal;
+            }
+            ASSERT_EQ(grid->rowCount(), 3);
+            QStringList labels;
+            for (int r = 0; r < grid->rowCount(); ++r) labels << grid->value(r, QStringLiteral("LIBELLE")).toString();
+            EXPECT_EQ(labels,
+                      QStringList({QStringLiteral("AVOIR FIN. N° 00002 remboursé par chèque"),
+                                   QStringLiteral("AVOIR FIN. N° 00001"), QStringLiteral("VERS. ESPECE")}))
+                << w;
+            EXPECT_EQ(total->text(), QStringLiteral("Total : 5 000.00")) << w;
+        }
+    }
+}
+
 // The every-party list shows its rows first; its count and total follow from
 // the background, at opening, after a new period (the newest one asked wins)
 // and after a deletion.

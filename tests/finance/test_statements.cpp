@@ -102,6 +102,9 @@ protected:
         if (table == QLatin1String("FENT"))
             v[QStringLiteral("NOFACT1")] =
                 *no1 ? QString::fromLatin1(no1) : QStringLiteral("D") + QString::fromLatin1(no);
+        // The financial credit notes here are booked on credit ("Terme"): one
+        // row each, credited.
+        if (table.startsWith(QLatin1String("FENT_AF"))) v[QStringLiteral("MP")] = 2;
         rows::Header(conn(), table, id, QString::fromLatin1(no), date, v);
     }
     // The work table as the data module's connection holds it, in display order.

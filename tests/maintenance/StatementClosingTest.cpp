@@ -38,7 +38,7 @@ protected:
                  "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID, LIBELLE) "
                  "VALUES (2, 6, '2024-11-01', '09:00:00', -100, 0, '', 'REMB')",
                  "INSERT INTO FENT_AF (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB) "
-                 "VALUES (1, '00001', '2024-05-01', 6, 0, -1, -1000, 0, 0, 0)",
+                 "VALUES (1, '00001', '2024-05-01', 6, 2, -1, -1000, 0, 0, 0)",
                  "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID, LIBELLE) "
                  "VALUES (3, 6, '2024-05-01', '09:00:00', 1000, 1, 'AF00001', 'AVOIR')",
                  "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "

@@ -62,11 +62,11 @@ protected:
                  "VALUES (10, '000010', '2024-03-01', '10:00:00', 6, 0, 1, 200, 38)",
                  "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (10, 1, 3, 4, 50, 1, 1)",
                  "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (10, 2, 8, 3, 10, 1, 1)",
-                 // a payment in cash, and a financial credit note booked as a payment
+                 // a payment in cash, and a financial credit note booked on credit
                  "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
                  "VALUES (1, 6, '2024-04-01', '09:00:00', 50, 0, '')",
                  "INSERT INTO FENT_AF (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB) "
-                 "VALUES (1, '00001', '2024-05-01', 6, 0, -1, -30, 0, 0, 0)",
+                 "VALUES (1, '00001', '2024-05-01', 6, 2, -1, -30, 0, 0, 0)",
                  "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
                  "VALUES (2, 6, '2024-05-01', '09:00:00', 30, 1, 'AF00001')",
                  // a till ticket of customer 6: 2 of article 3 for 300 (3 points)
@@ -90,7 +90,7 @@ protected:
                  "INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID) "
                  "VALUES (1, 3, '2024-03-01', '09:00:00', 190, 0, '')",
                  "INSERT INTO FENT_AF_FR (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB) "
-                 "VALUES (1, '00001', '2024-03-02', 3, 0, 1, 100, 0, 0, 0)",
+                 "VALUES (1, '00001', '2024-03-02', 3, 2, 1, 100, 0, 0, 0)",
                  "INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID) "
                  "VALUES (2, 3, '2024-03-02', '09:00:00', 100, 1, 'AF_F00001')",
                  // stock moves: article 4 never bought, article 7 back to zero

@@ -82,6 +82,63 @@ TEST_F(PartyDelete, SupplierNamedByAnyDocumentOrPaymentIsKept) {
     }
 }
 
+// A party carried into the year (every customer in January after a closing)
+// holds money or packaging before any document: it is kept, and the refusal
+// says what it holds. Rows carried at 0 hold nothing and go with the party.
+TEST_F(PartyDelete, PartyHoldingAnOpeningBalanceOrCarriedPackagingIsKept) {
+    insert(QStringLiteral("FEMB"),
+           {{QStringLiteral("ID_EMB"), 3},
+            {QStringLiteral("NO_ORD"), 1},
+            {QStringLiteral("LIBELLE"), QStringLiteral("CAISSE PLASTIQUE")}});
+    exec(QStringLiteral("UPDATE FEMB SET ID_EMB = 3")); // numbered by its trigger
+    struct Case {
+        bool customer;
+        const char* opening;
+        int crates;
+        const char* message; // empty: deleted
+    };
+    const Case cases[] = {
+        {true, "1406.60", 3, "Ce client a un solde antérieur de 1 406.60 !\rSuppression impossible."},
+        {true, "-25.00", 0, "Ce client a un solde antérieur de -25.00 !\rSuppression impossible."},
+        {true, "0", 3, "Ce client a un solde antérieur d'emballages : 3 CAISSE PLASTIQUE !\rSuppression impossible."},
+        {true, "0", 0, ""},
+        {false, "300.00", 0, "Ce fournisseur a un solde antérieur de 300.00 !\rSuppression impossible."},
+        {false, "0", -2,
+         "Ce fournisseur a un solde antérieur d'emballages : -2 CAISSE PLASTIQUE !\rSuppression impossible."},
+        {false, "0", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const QString table = c.customer ? QStringLiteral("FCL") : QStringLiteral("FFR");
+        if (c.customer)
+            addClient(7, QStringLiteral("CARRIED"));
+        else
+            addSupplier(7, QStringLiteral("CARRIED"));
+        exec(QStringLiteral("UPDATE %1 SET OLDSOLDE = %2").arg(table, QLatin1String(c.opening)));
+        exec(QStringLiteral("INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('%1', 7, 3, %2)")
+                 .arg(c.customer ? "C" : "F")
+                 .arg(c.crates));
+        MsgBoxScript box({mrYes, mrYes});
+        if (c.customer) {
+            TfrmClient w;
+            w.IdClient = 7;
+            w.show();
+            w.btnDeleteClick();
+        } else {
+            TfrmFour w;
+            w.IdFour = 7;
+            w.show();
+            w.btnDeleteClick();
+        }
+        const bool kept = *c.message != 0;
+        EXPECT_EQ(box.texts(), QStringList{kept ? QString::fromUtf8(c.message) : kPartyDelete});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table), kept ? 1 : 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")), kept ? 1 : 0);
+        exec(QStringLiteral("DELETE FROM ") + table);
+        exec(QStringLiteral("DELETE FROM SLD_EMB"));
+    }
+}
+
 TEST_F(PartyDelete, DefaultCustomerDeletedAfterBothQuestionsResetsTheDefault) {
     addClient(1, QStringLiteral("DUPONT"));
     addClient(2, QStringLiteral("MARTIN"));

@@ -10,6 +10,7 @@
 #include "core/UInfos.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "money/Figures.h"
 #include "platform/Format.h"
 #include "printing/RptLayout.h"
 #include "report/PageModel.h"
@@ -469,12 +470,22 @@ TEST_F(TillMoneyListings, PaymentSituationListsEveryPartyAndCountsACreditNoteOnl
         "RDB$DATABASE");
     EXPECT_EQ(one(pages, "totRESTE"), balances);
 
-    // The credit note of ALPHA booked as a payment: counted once, through its payment row.
+    // The credit note of ALPHA booked with its payment row, refunded in cash:
+    // ALPHA took the money instead of the credit, so nothing changes, and the
+    // note's row is no payment.
     vcr(6, 500, "2024-01-03", "15:00", "100", 0, "AF00001", "Avoir 1");
     pages = situation("C");
     EXPECT_EQ(texts(pages, "dbINVOICED").first(), QStringLiteral("1 255.00"));
-    EXPECT_EQ(texts(pages, "dbPAID").first(), QStringLiteral("300.00"));
+    EXPECT_EQ(texts(pages, "dbPAID").first(), QStringLiteral("200.00"));
+    EXPECT_EQ(texts(pages, "dbRESTE").first(), QStringLiteral("855.00"));
+    // On credit, it lowers what was invoiced: counted once, through its row.
+    exec("UPDATE FENT_AF SET MP = 2 WHERE ID_FACT = 1");
+    pages = situation("C");
+    EXPECT_EQ(texts(pages, "dbINVOICED").first(), QStringLiteral("1 155.00"));
+    EXPECT_EQ(texts(pages, "dbPAID").first(), QStringLiteral("200.00"));
     EXPECT_EQ(texts(pages, "dbRESTE").first(), QStringLiteral("755.00"));
+    EXPECT_EQ(texts(pages, "dbRESTE").first(),
+              Figures(conn(), 2024).PartyBalanceAt(PartySide::Customer, 500, QDate(2024, 1, 3), QTime()).toString(2));
 
     // Suppliers: FOUR UN 357 invoiced, 150 + 250 paid; FOUR DEUX 100 invoiced, -20 paid;
     // the supplier credit note is not booked: it does not count.
@@ -784,9 +795,10 @@ TEST_F(TillMoneyListings, SupplierRecapReadsACreditNoteRowAsMoneyComingBackAndCo
     EXPECT_EQ(texts(pages, "vSum0"), L({"457.00"}));
     EXPECT_EQ(texts(pages, "vSum1"), L({"80.00"}));
     EXPECT_EQ(texts(pages, "vSum2"), L({"100.00"}));
-    // 457 - 80 - 100: the note refunded in cash leaves the balance where it
-    // was, the two others lower it by their amounts.
-    EXPECT_EQ(texts(pages, "vSum3"), L({"277.00"}));
+    // 457 - 80 - 80: the notes refunded (in cash, by cheque) leave the
+    // balance where it was, the one on credit lowers it by its amount; the
+    // cheques, the note's refund among them, stay out of this balance.
+    EXPECT_EQ(texts(pages, "vSum3"), L({"297.00"}));
 }
 
 TEST_F(TillMoneyListings, RecapLinesOfADayFollowTheirTimeToItsLastDigitThenTheirNumber) {
