@@ -443,7 +443,10 @@ void TDocNoteLayout::buildSummary() {
     case SummaryKind::NoteFixed:
         b.noteLeft(16, 16);
         b.row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        b.row("lRemise", "vRemise", "Remise :", 25);
         b.row("lTVA", "vTVA", "T.V.A :", 25);
+        b.row("lHuiles", "vHuiles", "Taxe/Huiles :", 44);
+        b.row("lTimbre", "vTimbre", "Timbre :", 44);
         b.totalBox("Total à payer :", 54);
         break;
     case SummaryKind::OneTotal:
@@ -987,6 +990,21 @@ void TDocNoteLayout::serialBeforePrint(Band& b, bool& print) {
     print = true;
 }
 
+// The rows of a delivery note's summary from its top: each shown row takes
+// the next place, and the total's box stands under the last of them.
+namespace {
+struct RowStack {
+    Band& s;
+    double y = 6;
+    void place(const char* cap, const char* val, bool shown) {
+        if (!shown) return;
+        for (const char* n : {cap, val})
+            if (Element* e = s.find(QString::fromLatin1(n))) e->rect.moveTop(y);
+        y += 19;
+    }
+};
+} // namespace
+
 // The summary band's elements by name, with the header's amounts the summary
 // prints: what each paper's summary fills.
 struct TDocNoteLayout::SummaryFields {
@@ -1036,15 +1054,33 @@ void TDocNoteLayout::fillSummary(Band& s) {
     case SummaryKind::Note:
     case SummaryKind::NoteTtc: fillNoteTotals(f, totals); break;
     case SummaryKind::NoteBalance: fillNoteBalance(f); break;
-    case SummaryKind::NoteFixed:
+    case SummaryKind::NoteFixed: {
+        // the rows the document has, down to its total to pay
+        const bool disc = totals && !remise.isZero(), oil = totals && !f.th.isZero(), stamp = totals && !tmb.isZero();
         f.set("vHT", MoneyText(ht), totals);
         f.set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
+        f.set("vRemise", MoneyText(-remise), disc);
+        f.set("lRemise", QStringLiteral("Remise :"), disc);
         f.set("vTVA", MoneyText(tva), totals);
         f.set("lTVA", QStringLiteral("T.V.A :"), totals);
-        f.set("vAPayer", MoneyText(ht - remise + tva), totals);
+        f.set("vHuiles", MoneyText(f.th), oil);
+        f.set("lHuiles", QStringLiteral("Taxe/Huiles :"), oil);
+        f.set("vTimbre", MoneyText(tmb), stamp);
+        f.set("lTimbre", QStringLiteral("Timbre :"), stamp);
+        RowStack rows{f.s};
+        rows.place("lHT", "vHT", totals);
+        rows.place("lRemise", "vRemise", disc);
+        rows.place("lTVA", "vTVA", totals);
+        rows.place("lHuiles", "vHuiles", oil);
+        rows.place("lTimbre", "vTimbre", stamp);
+        const double totalY = std::max(54.0, rows.y + 11);
+        f.moveTotalFrame(totalY - 5);
+        f.move("lAPayer", "vAPayer", totalY);
+        f.set("vAPayer", MoneyText(ht - remise + tva + f.th + tmb), totals);
         f.set("lAPayer", QStringLiteral("Total à payer :"), totals);
         f.show({"shpTotal"}, totals);
         break;
+    }
     case SummaryKind::OneTotal: {
         const Money total = st.invoice ? ht + tva + tmb - remise + m_oilTax : ht - remise + tva;
         f.set("vAPayer", MoneyText(total));
@@ -1085,20 +1121,6 @@ void TDocNoteLayout::fillDriverAndNote(SummaryFields& f) {
     f.set("lNB", nb, !nb.isEmpty());
 }
 
-// The rows of a delivery note's summary from its top: each shown row takes
-// the next place, and the total's box stands under the last of them.
-namespace {
-struct RowStack {
-    Band& s;
-    double y = 6;
-    void place(const char* cap, const char* val, bool shown) {
-        if (!shown) return;
-        for (const char* n : {cap, val})
-            if (Element* e = s.find(QString::fromLatin1(n))) e->rect.moveTop(y);
-        y += 19;
-    }
-};
-} // namespace
 
 // A delivery note's totals, pre-tax or tax-inclusive, each row shown only when
 // the totals are printed; an invoice's stamp duty as a row of its own, in the

@@ -240,7 +240,7 @@ TEST_F(CounterDbTest, SummaryWithAndWithoutDiscountNoteAndBalances) {
     InvoiceHeader h;
     h.mtht = "1000";
     h.mttva = "190";
-    addInvoice(1, h, ArticleLines(1));
+    addInvoice(1, h, {Art(9001, "10", "100", "19")});
     struct Case {
         const char *remise, *nb;
         bool oldBalance, printBalances;
@@ -294,6 +294,7 @@ TEST_F(CounterDbTest, SummaryWithAndWithoutDiscountNoteAndBalances) {
 }
 
 TEST_F(CounterDbTest, PaidBoxOnlyWithAnAmountPaid) {
+    WC().PrintOldBalance = false; // the balances print the document's own payment row (below)
     addInvoice(1, InvoiceHeader(), ArticleLines(1));
     for (const char* layout : {"TfrmRptFact2A4", "TfrmRptFact2A5", "TfrmRptFact2A6", "TfrmRptFact2A4_CB"}) {
         SCOPED_TRACE(layout);
@@ -460,7 +461,7 @@ TEST_F(CounterDbTest, EveryVoucherRendersFromTheCommandLine) {
 TEST_F(CounterDbTest, SmallerPapersSummaries) {
     InvoiceHeader h;
     h.mtht = "1000";
-    addInvoice(1, h, ArticleLines(1));
+    addInvoice(1, h, {Art(9001, "10", "100", "0")});
     struct Case {
         const char* layout;
         const char* remise;
