@@ -341,7 +341,11 @@ void ShowNote(Band& summary, const QString& note) {
     e.visible = !note.isEmpty();
 }
 
-QString QuantityText(Money qte) { return WC().PrintIntegerQty ? QString::number(qte.integerPart()) : MoneyText(qte); }
+QString QuantityText(Money qte) {
+    if (WC().PrintIntegerQty) return QString::number(qte.integerPart());
+    // every decimal the quantity holds (its article's precision), two at least
+    return FormatAmount(1, qte, std::max(4, WC().AmountDecimals));
+}
 
 void FillQuantityLine(Band& b, const QueryRows& det, int rowHeight, int& counter, const QString& articleName,
                       const QString& subTotalText) {

@@ -139,7 +139,8 @@ report::Band* AddNoteSummary(report::Report& r, double width);
 // The note in the summary band, hidden when empty.
 void ShowNote(report::Band& summary, const QString& note);
 
-// A quantity as printed: whole with the integer-quantity setting.
+// A quantity as printed: whole with the integer-quantity setting, else with
+// every decimal it holds (two at least): 3.125 prints 3.125, 3 prints 3.00.
 QString QuantityText(Money qte);
 // One line of a form without prices, by its kind (CTL "1" article, "2" text,
 // "5" sub-total): the texts cleared, the band `rowHeight` high, the

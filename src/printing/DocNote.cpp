@@ -422,6 +422,7 @@ void TDocNoteLayout::buildSummary() {
         b.row("lRemise", "vRemise", "Remise :", 25);
         b.row("lTVA", "vTVA", "T.V.A :", 25);
         b.row("lHuiles", "vHuiles", "Taxe/Huiles :", 44);
+        b.row("lTimbre", "vTimbre", "Timbre :", 63);
         b.totalBox("Total à payer :", 74);
         b.version();
         break;
@@ -432,6 +433,8 @@ void TDocNoteLayout::buildSummary() {
         b.row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
         b.row("lRemise", "vRemise", "Remise :", 25);
         b.row("lTVA", "vTVA", "T.V.A :", 25);
+        b.row("lHuiles", "vHuiles", "Taxe/Huiles :", 44);
+        b.row("lTimbre", "vTimbre", "Timbre :", 44);
         b.row("lTTC", "vTTC", "Total à payer :", 44, Bold);
         b.row("lVerse", "vVerse", "Versement :", 63, Underline);
         b.totalBox("Reste à payer :", 92);
@@ -440,7 +443,10 @@ void TDocNoteLayout::buildSummary() {
     case SummaryKind::NoteFixed:
         b.noteLeft(16, 16);
         b.row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        b.row("lRemise", "vRemise", "Remise :", 25);
         b.row("lTVA", "vTVA", "T.V.A :", 25);
+        b.row("lHuiles", "vHuiles", "Taxe/Huiles :", 44);
+        b.row("lTimbre", "vTimbre", "Timbre :", 44);
         b.totalBox("Total à payer :", 54);
         break;
     case SummaryKind::OneTotal:
@@ -564,6 +570,7 @@ void TDocNoteLayout::reportStart() {
     m_lineCounter = 0;
     m_oilTax = Money();
     m_subTotal = Money();
+    m_printedLines = Money();
     m_weight = Money();
     m_vat.clear();
     m_headerLeft.clear();
@@ -827,7 +834,6 @@ void TDocNoteLayout::fillFramedNameAndAddress(Band& b) {
 }
 
 void TDocNoteLayout::detailBeforePrint(Band& b) {
-    const WorkingContext& wc = WC();
     const DocStyle& st = m_style;
     const bool totals = PrintTotals.value_or(true);
     const bool pack = packShown();
@@ -900,18 +906,14 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
             m_weight += q * qDet->money(QStringLiteral("POIDS"));
             if (!(q * p).isZero()) m_vat.add(rate, share.vatBase, share.vatBase);
         }
-        QString qtyText;
-        if (hasQty) {
-            if (wc.PrintIntegerQty)
-                qtyText = QString::number(q.integerPart());
-            else if (st.qty == QtyForm::Amount && wc.AmountDecimals > 2)
-                qtyText = FormatAmount(1, q, wc.AmountDecimals);
-            else
-                qtyText = MoneyText(q);
-        }
-        // Tax-inclusive prices are printed as the lines hold them.
+        const QString qtyText = hasQty ? QuantityText(q) : QString();
+        // The tax-inclusive papers print a pre-tax line with its VAT; a line
+        // that holds a tax-inclusive price prints as it is held.
         const bool ttcPrices = m_prices == LinePrices::PreTax &&
-            (st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel);
+            (st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel ||
+             st.summary == SummaryKind::ProformaTtcQuorel);
+        const Money printedAmount = ttcPrices ? TaxInclusiveLineAmount(lineAmount, rate) : lineAmount;
+        m_printedLines += printedAmount;
         for (const DocColumn& c : st.columns) {
             Element* e = el(c.kind);
             if (!e) continue;
@@ -954,7 +956,7 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
                 break;
             case ColKind::Amount:
                 e->visible = totals;
-                e->text = MoneyText(ttcPrices ? TaxInclusiveLineAmount(lineAmount, rate) : lineAmount);
+                e->text = MoneyText(printedAmount);
                 break;
             case ColKind::Desig: break;
             }
@@ -987,6 +989,21 @@ void TDocNoteLayout::serialBeforePrint(Band& b, bool& print) {
     b[QStringLiteral("lNoSerie")].text = text;
     print = true;
 }
+
+// The rows of a delivery note's summary from its top: each shown row takes
+// the next place, and the total's box stands under the last of them.
+namespace {
+struct RowStack {
+    Band& s;
+    double y = 6;
+    void place(const char* cap, const char* val, bool shown) {
+        if (!shown) return;
+        for (const char* n : {cap, val})
+            if (Element* e = s.find(QString::fromLatin1(n))) e->rect.moveTop(y);
+        y += 19;
+    }
+};
+} // namespace
 
 // The summary band's elements by name, with the header's amounts the summary
 // prints: what each paper's summary fills.
@@ -1037,15 +1054,33 @@ void TDocNoteLayout::fillSummary(Band& s) {
     case SummaryKind::Note:
     case SummaryKind::NoteTtc: fillNoteTotals(f, totals); break;
     case SummaryKind::NoteBalance: fillNoteBalance(f); break;
-    case SummaryKind::NoteFixed:
+    case SummaryKind::NoteFixed: {
+        // the rows the document has, down to its total to pay
+        const bool disc = totals && !remise.isZero(), oil = totals && !f.th.isZero(), stamp = totals && !tmb.isZero();
         f.set("vHT", MoneyText(ht), totals);
         f.set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
+        f.set("vRemise", MoneyText(-remise), disc);
+        f.set("lRemise", QStringLiteral("Remise :"), disc);
         f.set("vTVA", MoneyText(tva), totals);
         f.set("lTVA", QStringLiteral("T.V.A :"), totals);
-        f.set("vAPayer", MoneyText(ht - remise + tva), totals);
+        f.set("vHuiles", MoneyText(f.th), oil);
+        f.set("lHuiles", QStringLiteral("Taxe/Huiles :"), oil);
+        f.set("vTimbre", MoneyText(tmb), stamp);
+        f.set("lTimbre", QStringLiteral("Timbre :"), stamp);
+        RowStack rows{f.s};
+        rows.place("lHT", "vHT", totals);
+        rows.place("lRemise", "vRemise", disc);
+        rows.place("lTVA", "vTVA", totals);
+        rows.place("lHuiles", "vHuiles", oil);
+        rows.place("lTimbre", "vTimbre", stamp);
+        const double totalY = std::max(54.0, rows.y + 11);
+        f.moveTotalFrame(totalY - 5);
+        f.move("lAPayer", "vAPayer", totalY);
+        f.set("vAPayer", MoneyText(ht - remise + tva + f.th + tmb), totals);
         f.set("lAPayer", QStringLiteral("Total à payer :"), totals);
         f.show({"shpTotal"}, totals);
         break;
+    }
     case SummaryKind::OneTotal: {
         const Money total = st.invoice ? ht + tva + tmb - remise + m_oilTax : ht - remise + tva;
         f.set("vAPayer", MoneyText(total));
@@ -1057,23 +1092,14 @@ void TDocNoteLayout::fillSummary(Band& s) {
     case SummaryKind::Proforma:
     case SummaryKind::ProformaTtc:
     case SummaryKind::CreditNote: fillProformaTotals(f); break;
-    case SummaryKind::ProformaTtcQuorel: {
-        const Money total = ht + tva + tmb - remise;
-        f.set("lLettres", AmountInWords(total));
-        f.set("vHT", MoneyText(ht));
-        f.set("vRemise", MoneyText(-remise));
-        f.set("vNet", MoneyText(ht - remise));
-        f.set("vTimbre", MoneyText(tmb));
-        f.set("vAPayer", MoneyText(total));
-        break;
-    }
     case SummaryKind::NoteOnly: {
         const QString nb = qEnt->str(QStringLiteral("NB")).trimmed();
         f.set("lNB", nb, !nb.isEmpty());
         break;
     }
     case SummaryKind::InvoiceTtc:
-    case SummaryKind::InvoiceTtcQuorel: fillTaxInclusiveInvoiceTotals(f); break;
+    case SummaryKind::InvoiceTtcQuorel:
+    case SummaryKind::ProformaTtcQuorel: fillTaxInclusiveInvoiceTotals(f); break;
     }
 }
 
@@ -1095,50 +1121,75 @@ void TDocNoteLayout::fillDriverAndNote(SummaryFields& f) {
     f.set("lNB", nb, !nb.isEmpty());
 }
 
+
 // A delivery note's totals, pre-tax or tax-inclusive, each row shown only when
-// the totals are printed.
+// the totals are printed; an invoice's stamp duty as a row of its own, in the
+// total to pay.
 void TDocNoteLayout::fillNoteTotals(SummaryFields& f, bool totals) {
     const SummaryKind kind = m_style.summary;
     const Money &ht = f.ht, &tva = f.tva, &th = f.th, &remise = f.remise;
-    Money sht = ht, stva = tva, total;
+    Money sht = ht, stva = tva, stmb = f.tmb, total;
     if (kind == SummaryKind::NoteTtc) {
         sht = m_ttcHT;
         stva = m_ttcVAT;
+        stmb = m_ttcStamp;
         total = m_ttcTotal + th; // the oil tax adds to the total after OK as after Cancel
     } else {
-        total = ht - remise + tva + th;
+        total = ht - remise + tva + th + stmb;
     }
     const bool disc = kind == SummaryKind::Note && !remise.isZero();
     f.set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
     f.set("vHT", MoneyText(sht), totals);
     f.set("lRemise", QStringLiteral("Remise :"), totals && disc);
     f.set("vRemise", MoneyText(-remise), totals && disc);
-    f.move("lTVA", "vTVA", disc ? 44 : 25);
-    f.move("lHuiles", "vHuiles", disc ? 63 : 44);
     f.set("lTVA", QStringLiteral("T.V.A :"), totals);
     f.set("vTVA", MoneyText(stva), totals);
     f.set("lHuiles", QStringLiteral("Taxe/Huiles :"), !th.isZero());
     f.set("vHuiles", MoneyText(th), !th.isZero());
+    f.set("lTimbre", QStringLiteral("Timbre :"), totals && !stmb.isZero());
+    f.set("vTimbre", MoneyText(stmb), totals && !stmb.isZero());
+    RowStack rows{f.s};
+    rows.place("lHT", "vHT", totals);
+    rows.place("lRemise", "vRemise", totals && disc);
+    rows.place("lTVA", "vTVA", totals);
+    rows.place("lHuiles", "vHuiles", !th.isZero());
+    rows.place("lTimbre", "vTimbre", totals && !stmb.isZero());
+    const double totalY = std::max(74.0, rows.y + 11);
+    f.moveTotalFrame(totalY - 5);
+    f.move("lAPayer", "vAPayer", totalY);
     f.set("lAPayer", QStringLiteral("Total à payer :"), totals);
     f.set("vAPayer", MoneyText(total), totals);
     f.show({"shpTotal"}, totals);
 }
 
-// A delivery note with the customer's balance before and after it.
+// A delivery note with the customer's balance before it, the document, its
+// own payment and the balance after it: the rows add up to the last.
 void TDocNoteLayout::fillNoteBalance(SummaryFields& f) {
-    const Money &ht = f.ht, &tva = f.tva, &remise = f.remise;
+    const Money &ht = f.ht, &tva = f.tva, &th = f.th, &remise = f.remise, &tmb = f.tmb;
     const bool disc = !remise.isZero();
     f.set("vAncien", MoneyText(m_balanceBefore));
     f.set("vHT", MoneyText(ht));
     f.set("vRemise", MoneyText(-remise), disc);
     f.set("lRemise", QStringLiteral("Remise :"), disc);
-    f.move("lTVA", "vTVA", disc ? 44 : 25);
-    f.move("lTTC", "vTTC", disc ? 63 : 44);
-    f.move("lVerse", "vVerse", disc ? 82 : 63);
     f.set("vTVA", MoneyText(tva));
-    f.set("vTTC", MoneyText(ht - remise + tva));
+    f.set("vHuiles", MoneyText(th), !th.isZero());
+    f.set("lHuiles", QStringLiteral("Taxe/Huiles :"), !th.isZero());
+    f.set("vTimbre", MoneyText(tmb), !tmb.isZero());
+    f.set("lTimbre", QStringLiteral("Timbre :"), !tmb.isZero());
+    f.set("vTTC", MoneyText(m_documentTotal));
     f.set("vVerse", MoneyText(m_paid));
     f.set("vAPayer", MoneyText(m_balanceAfter));
+    RowStack rows{f.s};
+    rows.place("lHT", "vHT", true);
+    rows.place("lRemise", "vRemise", disc);
+    rows.place("lTVA", "vTVA", true);
+    rows.place("lHuiles", "vHuiles", !th.isZero());
+    rows.place("lTimbre", "vTimbre", !tmb.isZero());
+    rows.place("lTTC", "vTTC", true);
+    rows.place("lVerse", "vVerse", true);
+    const double totalY = std::max(92.0, rows.y + 11);
+    f.moveTotalFrame(totalY - 5);
+    f.move("lAPayer", "vAPayer", totalY);
 }
 
 // The reference invoice's totals (with its due date) and the Quorel invoice's
@@ -1235,13 +1286,12 @@ void TDocNoteLayout::fillProformaTotals(SummaryFields& f) {
 // keeps fixed rows).
 void TDocNoteLayout::fillTaxInclusiveInvoiceTotals(SummaryFields& f) {
     const Money &ht = f.ht, &tva = f.tva, &remise = f.remise, &tmb = f.tmb;
-    const bool quorel = m_style.summary == SummaryKind::InvoiceTtcQuorel;
+    const bool quorel =
+        m_style.summary == SummaryKind::InvoiceTtcQuorel || m_style.summary == SummaryKind::ProformaTtcQuorel;
     const Money net = ht - remise + tva;
-    // gross: the lines' tax-inclusive amounts before the document discount
-    Money grossVat;
-    for (const auto& slot : m_vat.slots())
-        if (slot.used()) grossVat += slot.vat;
-    const Money gross = remise.isZero() ? net : ht + grossVat;
+    // gross: what the lines printed; the discount row takes the paper from
+    // there to the document's net amount
+    const Money gross = m_printedLines;
     const Money total = net + tmb + m_oilTax;
     f.set("lLettres", AmountInWords(total));
     f.set("vHT", MoneyText(gross));
@@ -1259,7 +1309,7 @@ void TDocNoteLayout::fillTaxInclusiveInvoiceTotals(SummaryFields& f) {
         f.show({"lHuiles", "vHuiles"}, false);
         return;
     }
-    const bool R = !remise.isZero(), T = tmb > Money(0), H = m_oilTax > Money(0);
+    const bool R = gross != net, T = tmb > Money(0), H = m_oilTax > Money(0);
     f.set("lHT", R ? QStringLiteral("Total T.T.C Brut :") : QStringLiteral("Total T.T.C :"), R || T || H);
     f.show({"vHT"}, R || T || H);
     f.show({"lRemise", "vRemise"}, R);

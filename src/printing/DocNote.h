@@ -165,7 +165,9 @@ protected:
     // the party block reads the supplier (FFR, header's ID_FOUR) instead of the customer
     bool m_supplierParty = false;
     // delivery note with balances
-    Money m_balanceBefore, m_balanceAfter, m_paid; // fixed-letterhead invoice: the date question
+    Money m_balanceBefore, m_balanceAfter, m_paid, m_documentTotal;
+    // what the lines printed in their amount column add up to
+    Money m_printedLines;
 
 private:
     void buildTitle();

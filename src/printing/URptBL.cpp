@@ -1,7 +1,7 @@
 #include "printing/URptBL.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
-#include "money/Figures.h"
+#include "printing/PaperBalance.h"
 #include "printing/PaperStyle.h"
 #include "printing/UTTC.h"
 #include "ui/Modal.h"
@@ -132,35 +132,13 @@ TfrmRptBL_TTC::TfrmRptBL_TTC(QObject* owner)
 void TfrmRptBL_TTC::prepare() {
     TDocNoteLayout::prepare();
     if (m_done) return;
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT MTHT FROM ") + HeaderTable + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    const Money t = q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
-    q.Close();
-    const TtcSplit split = SplitTaxInclusive(t, WC().DefaultTVA);
-    m_ttcHT = split.ht;
-    m_ttcVAT = split.vat;
-    m_ttcTotal = t;
-    if (!Unattended) {
-        TfrmTTC dlg;
-        dlg.edTotTmb->setEnabled(false);
-        TfrmTTC::setValue(dlg.edTotTmb, Money());
-        TfrmTTC::setValue(dlg.edTotHt, split.ht);
-        TfrmTTC::setValue(dlg.edTotHT_Arr, split.exactHt, 4);
-        TfrmTTC::setValue(dlg.edTotTva, split.vat);
-        TfrmTTC::setValue(dlg.edTotTva_Arr, split.exactVat, 4);
-        TfrmTTC::setValue(dlg.edTotTTC, t);
-        if (ShowModal(&dlg) == QDialog::Accepted) {
-            m_ttcHT = TfrmTTC::value(dlg.edTotHt);
-            m_ttcVAT = TfrmTTC::value(dlg.edTotTva);
-        }
-    }
-    // The four-decimal figures of the copy button print to the cent, and add up.
-    const TtcPrinted printed = PrintedTaxInclusive(m_ttcHT, m_ttcVAT);
-    m_ttcHT = printed.ht;
-    m_ttcVAT = printed.vat;
-    m_ttcTotal = printed.total;
+    // the document's own amounts, which the user may still change (not the stamp duty)
+    const TtcFigures doc = DocumentTtcFigures(HeaderTable, IdFact);
+    const TtcFigures f = Unattended ? PrintedTtcFigures(doc) : ConfirmTtcFigures(doc, false);
+    m_ttcHT = f.ht;
+    m_ttcVAT = f.vat;
+    m_ttcStamp = f.stamp;
+    m_ttcTotal = f.total();
     m_done = true;
 }
 
@@ -178,30 +156,16 @@ TfrmRptBL_Sld::TfrmRptBL_Sld(QObject* owner)
 }
 
 void TfrmRptBL_Sld::started() {
-    const qint64 client = qEnt->integer(QStringLiteral("ID_CLIENT"));
-    const QDate d = qEnt->field(QStringLiteral("DFACT")).toDate();
-    const QTime h = qEnt->field(QStringLiteral("HFACT")).toTime();
-    fb::Connection& conn = DM()->NARDEX;
-    m_balanceBefore =
-        PartyBalanceAt(conn, PartySide::Customer, client, d, h.isValid() ? h : QTime(0, 0, 1), WC().ExerciseYear);
-    m_balanceAfter = PartyBalanceAt(conn, PartySide::Customer, client, QDate(), QTime(), WC().ExerciseYear);
-    if (MtVerse) {
-        m_paid = *MtVerse;
-    } else if (HeaderTable == QLatin1String("FENT")) {
-        fb::Query q(conn,
-                    QStringLiteral("SELECT MP, MT_VERSE, MTHT, MTTVA, MTTMB, MTREMISE, MT_TH FROM FENT WHERE "
-                                   "ID_FACT=:ID_FACT"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.Open();
-        if (!q.Eof()) {
-            auto m = [&](const char* n) { return q.FieldByName(QString::fromLatin1(n)).AsDecimal(); };
-            m_paid = q.FieldByName(QStringLiteral("MP")).AsInteger() == 2
-                ? m("MT_VERSE")
-                : m("MTHT") + m("MTTVA") + m("MTTMB") - m("MTREMISE") + m("MT_TH");
-        }
-    } else {
-        m_paid = Money();
-    }
+    // Around this document only: what the customer owed before it, the
+    // document, its own payment row and what he owes after it. A delivery
+    // note keeps no payment row.
+    const BalanceAroundDocument b =
+        BalancesAroundDocument(PartySide::Customer, HeaderTable, IdFact,
+                               HeaderTable == QLatin1String("FENT") ? QStringLiteral("F") : QString());
+    m_balanceBefore = b.before;
+    m_documentTotal = b.document;
+    m_paid = b.paid;
+    m_balanceAfter = b.after();
 }
 
 TfrmRptBL_Quorel::TfrmRptBL_Quorel(QObject* owner)

@@ -32,8 +32,9 @@ public:
     explicit TfrmRptBL_CB(QObject* owner = nullptr);
 };
 
-// The totals split out of the stored amount taken as tax-inclusive, confirmed
-// once per layout in TfrmTTC (prepare step); regenerations reuse the figures.
+// The document's own pre-tax amount, VAT and stamp duty under its total to pay,
+// confirmed once per layout in TfrmTTC (prepare step); regenerations reuse the
+// figures.
 class TfrmRptBL_TTC : public TDocNoteLayout {
     Q_OBJECT
 public:
@@ -50,14 +51,15 @@ private:
     bool m_done = false;
 };
 
-// With the customer's balance before the document, the payment and the balance
-// after it, computed at every generation.
+// With the customer's balance before the document, the document, its own
+// payment row and the balance after it: before + document - payment, later
+// documents never counted, so that a reprint shows what the first print showed.
 class TfrmRptBL_Sld : public TDocNoteLayout {
     Q_OBJECT
 public:
     explicit TfrmRptBL_Sld(QObject* owner = nullptr);
-    // The amount paid on the invoice; when not handed over, the invoice's paid
-    // amount for a credit sale (MP 2), else its total to pay.
+    // What the editor shows as paid on the invoice. The paper prints the
+    // invoice's own payment row, which the saved invoice keeps equal to it.
     std::optional<Money> MtVerse;
 
 protected:

@@ -1,4 +1,5 @@
 #include "printing/URptBL_A5.h"
+#include <tuple>
 #include <algorithm>
 #include "core/UDossier.h"
 #include "core/UDM.h"
@@ -90,7 +91,6 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
     for (double x : BlA5Rules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 20});
     DetailBand->addLine(QStringLiteral("dRuleBottom"), {0, 19, W - 2, 1});
     DetailBand->beforePrint = [this](Band& b, bool&) {
-        const WorkingContext& wc = WC();
         const bool totals = PrintTotals.value_or(true);
         b.height = m_rowHeight;
         for (double x : BlA5Rules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(m_rowHeight);
@@ -102,14 +102,7 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         Element& colis = b[QStringLiteral("dbColis")];
         colis.visible = m_pack;
         colis.text = PackText(q, qDet->str(QStringLiteral("COND")));
-        QString qty;
-        if (wc.PrintIntegerQty)
-            qty = QString::number(q.integerPart());
-        else if (wc.AmountDecimals > 2)
-            qty = FormatAmount(1, q, wc.AmountDecimals);
-        else
-            qty = MoneyText(q).trimmed();
-        b[QStringLiteral("dbQte")].text = qty;
+        b[QStringLiteral("dbQte")].text = QuantityText(q);
         // the columns are captioned tax-inclusive: the stored pre-tax prices get
         // their VAT, a counter sale's prices are printed as they are
         const Money rate = qDet->money(QStringLiteral("TVA"));
@@ -118,7 +111,9 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         b[QStringLiteral("dbPU")].visible = totals;
         // the line's amount after its discount, as the invoice counts it, with its VAT
         const Money net = PrintedLineShare(*qDet, QStringLiteral("FDET"), m_prices).vatBase;
-        b[QStringLiteral("dbTotal")].text = MoneyText(AmountsOfBase(m_prices, net, rate).ttc);
+        const Money amount = AmountsOfBase(m_prices, net, rate).ttc;
+        m_lineSum += amount;
+        b[QStringLiteral("dbTotal")].text = MoneyText(amount);
         b[QStringLiteral("dbTotal")].visible = totals;
         Element& d = b[QStringLiteral("dbDesig")];
         QString text = qDet->str(QStringLiteral("DESIG")).trimmed();
@@ -138,6 +133,16 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
     };
 
     bdSummary = m_report.addBand(BandKind::Summary, 42, QStringLiteral("bdSummary"));
+    // when the document's total is not what its lines add up to, the rows
+    // that lead from them to it stand above it: the lines' total, the
+    // document's discount and its stamp duty
+    for (const auto& [cap, val, text] :
+         {std::tuple{"lBrut", "vBrut", "Total brut : "}, std::tuple{"lRemise", "vRemise", "Remise : "},
+          std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
+        bdSummary->addText(QString::fromLatin1(cap), {W - 246, 8, 100, 16}, QString::fromUtf8(text), arial(10));
+        bdSummary->addText(QString::fromLatin1(val), {W - 146, 8, 138, 16}, QString(), arial(10),
+                           Qt::AlignRight | Qt::AlignTop);
+    }
     bdSummary->addRect(QStringLiteral("shpTotal"), {W - 250, 8, 246, 26}, 1);
     bdSummary->addText(QStringLiteral("lTotal"), {W - 246, 12, 100, 18}, QStringLiteral("Total TTC : "),
                        arial(11, Bold));
@@ -145,10 +150,35 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
                        Qt::AlignRight | Qt::AlignTop);
     bdSummary->beforePrint = [this](Band& s, bool&) {
         const bool totals = PrintTotals.value_or(true);
-        const Money total = MtHT.value_or(Money()) + MtTVA.value_or(Money()) + MtTmb.value_or(Money()) +
-            MtTH.value_or(Money()) - MtRemise.value_or(Money());
+        const Money stamp = MtTmb.value_or(Money());
+        const Money total = MtHT.value_or(Money()) + MtTVA.value_or(Money()) + stamp + MtTH.value_or(Money()) -
+            MtRemise.value_or(Money());
         s[QStringLiteral("vTotal")].text = MoneyText(total).trimmed();
         for (const char* n : {"shpTotal", "lTotal", "vTotal"}) s[QString::fromLatin1(n)].visible = totals;
+        const bool apart = totals && total != m_lineSum;
+        const Money discount = total - stamp - m_lineSum;
+        const struct {
+            const char *cap, *val;
+            Money amount;
+            bool shown;
+        } rows[] = {{"lBrut", "vBrut", m_lineSum, apart},
+                    {"lRemise", "vRemise", discount, apart && !discount.isZero()},
+                    {"lTimbre", "vTimbre", stamp, apart && !stamp.isZero()}};
+        double y = 8;
+        for (const auto& r : rows) {
+            Element& cap = s[QString::fromLatin1(r.cap)];
+            Element& val = s[QString::fromLatin1(r.val)];
+            cap.visible = val.visible = r.shown;
+            val.text = MoneyText(r.amount).trimmed();
+            if (!r.shown) continue;
+            cap.rect.moveTop(y);
+            val.rect.moveTop(y);
+            y += 18;
+        }
+        s[QStringLiteral("shpTotal")].rect.moveTop(y);
+        s[QStringLiteral("lTotal")].rect.moveTop(y + 4);
+        s[QStringLiteral("vTotal")].rect.moveTop(y + 4);
+        s.height = y + 34;
     };
 
     pgFooter = m_report.addBand(BandKind::PageFooter, 24, QStringLiteral("pgFooter"));
@@ -202,6 +232,7 @@ void TfrmRptBL_A5::reportStart() {
     fillFromDocument();
     m_prices = LinePricesOf(DM()->NARDEX, IdFact);
     m_lineCounter = 0;
+    m_lineSum = Money();
     m_pack = wc.UsePack && wc.PrintPackOnSlip;
     (*bdTitle)[QStringLiteral("cColis")].visible = m_pack;
     for (const char* n : {"cPU", "cTotal"}) (*bdTitle)[QString::fromLatin1(n)].visible = totals;

@@ -38,6 +38,7 @@ private:
     std::unique_ptr<QueryRows> qDet;
     int m_rowHeight = 20;
     int m_lineCounter = 0;
+    Money m_lineSum; // what the lines printed in their amount column
     LinePrices m_prices = LinePrices::PreTax; // a counter sale's lines hold tax-inclusive prices
     bool m_pack = false;
 };

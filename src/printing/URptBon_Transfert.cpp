@@ -166,12 +166,5 @@ void TfrmRptBon_Transfert::QRSubDetail1BeforePrint(Band& b) {
     b[QStringLiteral("dbDesig")].text = qDet->str(QStringLiteral("DESIG"));
     const Money qte = qDet->money(QStringLiteral("QTE"));
     b[QStringLiteral("dbColis")].text = PackText(qDet->field(QStringLiteral("COND")), qte);
-    QString q;
-    if (WC().PrintIntegerQty)
-        q = QString::number(qte.integerPart());
-    else if (WC().AmountDecimals > 2)
-        q = FormatAmount(1, qte);
-    else
-        q = MoneyText(qte);
-    b[QStringLiteral("dbQte")].text = q.trimmed();
+    b[QStringLiteral("dbQte")].text = QuantityText(qte);
 }

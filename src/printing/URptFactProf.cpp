@@ -122,48 +122,23 @@ TfrmRptFactProf_TTC::TfrmRptFactProf_TTC(QObject* owner)
 void TfrmRptFactProf_TTC::prepare() {
     TDocNoteLayout::prepare();
     if (m_done) return;
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT MTHT, MTREMISE, MTTMB FROM FENT_P WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    Money base, stamp;
-    if (!q.Eof()) {
-        // the lines' total is tax-inclusive; the document discount comes off before the split
-        base =
-            q.FieldByName(QStringLiteral("MTHT")).AsDecimal() - q.FieldByName(QStringLiteral("MTREMISE")).AsDecimal();
-        stamp = q.FieldByName(QStringLiteral("MTTMB")).AsDecimal();
-    }
-    q.Close();
-    const TtcSplit split = SplitTaxInclusive(base, WC().DefaultTVA);
-    m_ttcHT = split.ht;
-    m_ttcVAT = split.vat;
-    m_ttcStamp = stamp;
-    m_ttcTotal = base + stamp;
+    // the pro-forma's own amounts, which the user may still change
+    TtcFigures f = DocumentTtcFigures(QStringLiteral("FENT_P"), IdFact);
     if (m_givenHT || m_givenVAT || m_givenStamp) {
-        m_ttcHT = m_givenHT.value_or(m_ttcHT);
-        m_ttcVAT = m_givenVAT.value_or(m_ttcVAT);
-        m_ttcStamp = m_givenStamp.value_or(m_ttcStamp);
-        m_ttcTotal = m_ttcHT + m_ttcVAT + m_ttcStamp;
-    } else if (!Unattended) {
-        TfrmTTC dlg;
-        TfrmTTC::setValue(dlg.edTotHt, split.ht);
-        TfrmTTC::setValue(dlg.edTotHT_Arr, split.exactHt, 4);
-        TfrmTTC::setValue(dlg.edTotTva, split.vat);
-        TfrmTTC::setValue(dlg.edTotTva_Arr, split.exactVat, 4);
-        TfrmTTC::setValue(dlg.edTotTmb, stamp);
-        TfrmTTC::setValue(dlg.edTotTTC, base + stamp);
+        f.ht = m_givenHT.value_or(f.ht);
+        f.vat = m_givenVAT.value_or(f.vat);
+        f.stamp = m_givenStamp.value_or(f.stamp);
+        f = PrintedTtcFigures(f);
+    } else if (Unattended) {
+        f = PrintedTtcFigures(f);
+    } else {
         m_shown = true;
-        if (ShowModal(&dlg) == QDialog::Accepted) {
-            m_ttcHT = TfrmTTC::value(dlg.edTotHt);
-            m_ttcVAT = TfrmTTC::value(dlg.edTotTva);
-            m_ttcStamp = TfrmTTC::value(dlg.edTotTmb);
-        }
+        f = ConfirmTtcFigures(f, true);
     }
-    // The four-decimal figures of the copy button print to the cent, and add up.
-    const TtcPrinted printed = PrintedTaxInclusive(m_ttcHT, m_ttcVAT, m_ttcStamp);
-    m_ttcHT = printed.ht;
-    m_ttcVAT = printed.vat;
-    m_ttcStamp = printed.stamp;
-    m_ttcTotal = printed.total;
+    m_ttcHT = f.ht;
+    m_ttcVAT = f.vat;
+    m_ttcStamp = f.stamp;
+    m_ttcTotal = f.total();
     m_done = true;
 }
 

@@ -21,10 +21,10 @@ public:
     explicit TfrmRptFactProf_Ref(QObject* owner = nullptr);
 };
 
-// Prices entered tax-inclusive: the line total less the document discount is split
-// into HT and VAT, confirmed once per layout in TfrmTTC (prepare step); later
-// generations reuse the confirmed figures. The command line may hand the answer
-// over as TtcHT, TtcTVA and TtcTimbre.
+// The pro-forma's own net pre-tax amount, VAT and stamp duty under its total
+// to pay, confirmed once per layout in TfrmTTC (prepare step); later generations
+// reuse the confirmed figures. The command line may hand the answer over as
+// TtcHT, TtcTVA and TtcTimbre.
 class TfrmRptFactProf_TTC : public TDocNoteLayout {
     Q_OBJECT
 public:

@@ -147,6 +147,41 @@ TRptTicketA4::TRptTicketA4(bool invoice, QObject* owner) : TRptLayout(owner), m_
     };
 }
 
+bool TRptTicketA4::DocumentExists() {
+    fb::Connection& c = DM()->NARDEX;
+    fb::Query h(c,
+                QStringLiteral("SELECT ID_CLIENT, DFACT, MT_ESP, MT_CHQ, MT_REM, NO_CHQ FROM FENT_CS WHERE "
+                               "ID_FACT=:ID_FACT"));
+    h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    h.Open();
+    if (h.Eof()) return false;
+    auto money = [&](const char* n) { return h.FieldByName(QString::fromLatin1(n)).AsDecimal(); };
+    if (!given(&DateText)) DateText = FormatDate(h.FieldByName(QStringLiteral("DFACT")).AsDate());
+    if (!given(&IdClient)) {
+        // the ticket names its customer as text; anything but a number is no customer
+        const QString code = h.FieldByName(QStringLiteral("ID_CLIENT")).AsString().trimmed();
+        IdClient = IsNumber(code) ? code.toLongLong() : 0;
+    }
+    if (!given(&MtEsp)) MtEsp = money("MT_ESP");
+    if (!given(&MtChq)) MtChq = money("MT_CHQ");
+    if (!given(&MtRem)) MtRem = money("MT_REM");
+    if (!given(&ChequeNo)) ChequeNo = h.FieldByName(QStringLiteral("NO_CHQ")).AsString().trimmed();
+    h.Close();
+    if (!Lines) {
+        std::vector<TicketPrintLine> lines;
+        fb::Query q(c,
+                    QStringLiteral("SELECT B.DESIG, A.QTE, A.P_UNIT FROM FDET_CS A LEFT JOIN FART B ON "
+                                   "A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        for (q.Open(); !q.Eof(); q.Next())
+            lines.push_back(
+                {q.FieldByIndex(0).AsString(), q.FieldByIndex(1).AsDecimal(), q.FieldByIndex(2).AsDecimal()});
+        m_ticketLines = TicketLineRows(std::move(lines));
+        Lines = &m_ticketLines;
+    }
+    return true;
+}
+
 void TRptTicketA4::titleBeforePrint(Band& b) {
     FillLetterhead(b, QImage());
     const QString number = QString::number(IdFact) + QLatin1Char('/') + QString::number(WC().ExerciseYear);

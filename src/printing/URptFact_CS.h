@@ -48,6 +48,10 @@ public:
     report::Band* pgFooter = nullptr;
 
     int LineCounter() const { return m_lineCounter; }
+    // The command line's check: the ticket exists in FENT_CS. What was not
+    // handed over is read from it, as the ticket editor hands it over: its
+    // date, customer, payments, discount, cheque and its lines.
+    bool DocumentExists() override;
 
     // "ESPECES", "ESPECES + CHEQUE N° : ..", "CHEQUE N° : ..", or empty.
     static QString PaymentText(Money esp, Money chq, const QString& chequeNo);
@@ -62,6 +66,7 @@ protected:
     int m_lineCounter = 0;
     QString m_clientName, m_clientAddress;
     report::NoRows m_noRows;
+    TicketLineRows m_ticketLines; // the ticket's own lines, when none are handed over
 };
 
 class TfrmRptFact_CS : public TRptTicketA4 {

@@ -1,4 +1,5 @@
 #include "printing/URptFact_Consigne.h"
+#include "printing/PaperBalance.h"
 #include "printing/PaperStyle.h"
 #include "printing/VoucherChoice.h"
 #include "core/UDossier.h"
@@ -691,12 +692,10 @@ void TfrmRptFact_Consigne::readBalances() {
     if (!(wc.PrintOldBalance && PrintBalances)) return;
     // the balance after the invoice: the balance before it, its total, less its own payment row
     fb::Connection& c = DM()->NARDEX;
-    m_before = PartyBalanceAt(c, PartySide::Customer, IdClient, m_date, m_time, wc.ExerciseYear);
-    fb::Query pay(c, QStringLiteral("SELECT SUM(MONTANT) AS PAID FROM FVCR WHERE ID = :ID AND ID_CLIENT = :ID_CLIENT"));
-    pay.ParamByName(QStringLiteral("ID")).AsString(QStringLiteral("F") + m_nofact);
-    pay.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
-    pay.Open();
-    m_after = m_before + m_toPay - pay.FieldByName(QStringLiteral("PAID")).AsDecimal();
+    const BalanceAroundDocument around =
+        BalancesAroundDocument(PartySide::Customer, QStringLiteral("FENT"), IdFact, QStringLiteral("F"));
+    m_before = around.before;
+    m_after = m_before + m_toPay - around.paid;
     // the date of the customer's latest document before the invoice
     fb::Query last(
         c, QStringLiteral("SELECT MAX(A.DFACT) AS DFACT FROM FENT A WHERE A.ID_CLIENT = :ID_CLIENT AND ") + kMoment);

@@ -1,4 +1,5 @@
 #include "printing/URptTicket.h"
+#include <tuple>
 #include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -352,6 +353,13 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
     bdSummary = m_report.addBand(BandKind::Summary, T58SummaryH, QStringLiteral("bdSummary"));
     Band& s = *bdSummary;
     s.addLine(QStringLiteral("ruleSummary"), {0, 0, w, 1});
+    for (const auto& [cap, val, text] :
+         {std::tuple{"lBrut", "vBrut", "Total : "}, std::tuple{"lRemise", "vRemise", "Remise : "},
+          std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
+        s.addText(QString::fromLatin1(cap), {2, 6, 100, 14}, QString::fromUtf8(text), arialPx(11));
+        s.addText(QString::fromLatin1(val), {102, 6, w - 104, 14}, QString(), arialPx(11),
+                  Qt::AlignRight | Qt::AlignTop);
+    }
     s.addText(QStringLiteral("lAPayer"), {0, 6, w - 2, 22}, QString(), timesPx(16, Bold),
               Qt::AlignRight | Qt::AlignTop);
     s.addText(QStringLiteral("lCount"), {2, 32, 100, 14}, QString(), arialPx(11, Bold));
@@ -367,6 +375,7 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
     s.beforePrint = [this](Band& b, bool&) {
         // what the customer pays: the document's total when it has a header
         const Money toPay = m_header ? m_toPay : m_sum;
+        m_rowsShift = placeTotalRows(b, m_sum);
         b[QStringLiteral("lAPayer")].text = QStringLiteral("A payer :  ") + amountText(toPay);
         b[QStringLiteral("lCount")].text =
             QString::number(m_lineCounter) + (m_lineCounter < 2 ? QStringLiteral(" Ligne") : QStringLiteral(" Lignes"));
@@ -378,7 +387,7 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
         b[QStringLiteral("lRenduCap")].text = QStringLiteral("RENDU");
         b[QStringLiteral("vRendu")].text = amountText(MtChq + MtEsp - toPay);
         for (const char* n : {"lEspCap", "vEsp", "lRenduCap", "vRendu"}) b[QString::fromLatin1(n)].visible = Tendered;
-        b.height = T58SummaryH + placeTender(b);
+        b.height = T58SummaryH + m_rowsShift + placeTender(b);
     };
 
     pgFooter = m_report.addBand(BandKind::PageFooter, T58FooterH, QStringLiteral("pgFooter"));
@@ -392,23 +401,55 @@ TfrmRptTicket_58::~TfrmRptTicket_58() = default;
 // figure; when a figure is wider than its column they stand one under the
 // other, caption on the left and figure on the right. Returns how much taller
 // than designed they stand.
+// The lines' total, the document's discount and its stamp duty above the
+// total to pay, when the document's total is not what the lines add up to;
+// the rest of the summary moves down under them. Returns how far.
+double TfrmRptTicket_58::placeTotalRows(Band& b, Money linesSum) {
+    const bool apart = m_header && m_toPay != linesSum;
+    const Money discount = m_toPay - m_stamp - linesSum;
+    const struct {
+        const char *cap, *val;
+        Money amount;
+        bool shown;
+    } rows[] = {{"lBrut", "vBrut", linesSum, apart},
+                {"lRemise", "vRemise", discount, apart && !discount.isZero()},
+                {"lTimbre", "vTimbre", m_stamp, apart && !m_stamp.isZero()}};
+    double y = 6;
+    for (const auto& r : rows) {
+        Element& cap = b[QString::fromLatin1(r.cap)];
+        Element& val = b[QString::fromLatin1(r.val)];
+        cap.visible = val.visible = r.shown;
+        val.text = amountText(r.amount);
+        if (!r.shown) continue;
+        cap.rect.moveTop(y);
+        val.rect.moveTop(y);
+        y += 16;
+    }
+    const double shift = y - 6;
+    b[QStringLiteral("lAPayer")].rect.moveTop(6 + shift);
+    b[QStringLiteral("lCount")].rect.moveTop(32 + shift);
+    b[QStringLiteral("lLinesCap")].rect.moveTop(48 + shift);
+    return shift;
+}
+
 double TfrmRptTicket_58::placeTender(Band& b) {
     const double w = 219, capW = 90;
+    const double top = 68 + m_rowsShift;
     const char* capNames[3] = {"lChqCap", "lEspCap", "lRenduCap"};
     const char* valNames[3] = {"vChq", "vEsp", "vRendu"};
     bool fits = true;
     for (int i = 0; i < 3; ++i) {
         Element& cap = b[QString::fromLatin1(capNames[i])];
         Element& val = b[QString::fromLatin1(valNames[i])];
-        cap.rect = QRectF(73 * i, 68, 73, 14);
-        val.rect = QRectF(73 * i, 84, 73, 16);
+        cap.rect = QRectF(73 * i, top, 73, 14);
+        val.rect = QRectF(73 * i, top + 16, 73, 16);
         cap.align = val.align = Qt::AlignHCenter | Qt::AlignTop;
         if (val.visible && ReportTextWidth(val.font, val.text) > val.rect.width()) fits = false;
     }
     Element& thanks = b[QStringLiteral("lThanks")];
-    thanks.rect.moveTop(108);
+    thanks.rect.moveTop(top + 40);
     if (fits) return 0;
-    double y = 68;
+    double y = top;
     for (int i = 0; i < 3; ++i) {
         Element& cap = b[QString::fromLatin1(capNames[i])];
         Element& val = b[QString::fromLatin1(valNames[i])];
@@ -419,14 +460,14 @@ double TfrmRptTicket_58::placeTender(Band& b) {
         val.align = Qt::AlignRight | Qt::AlignTop;
         y += 18;
     }
-    const double grow = std::max(0.0, y + 8 - 108);
-    thanks.rect.moveTop(108 + grow);
+    const double grow = std::max(0.0, y + 8 - (top + 40));
+    thanks.rect.moveTop(top + 40 + grow);
     return grow;
 }
 
 void TfrmRptTicket_58::reportStart() {
     const WorkingContext& wc = WC();
-    ReadTicketLines(IdFact, m_lines, &m_toPay);
+    ReadTicketLines(IdFact, m_lines, &m_toPay, nullptr, &m_stamp);
     if (Lines) m_lines.rows = Lines->rows;
     fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT = :ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -460,13 +501,14 @@ void TfrmRptTicket_58::reportStart() {
     // the tender as it will print, for the roll's length
     Band& s = *bdSummary;
     const Money toPay = m_header ? m_toPay : sum;
+    m_rowsShift = placeTotalRows(s, sum);
     s[QStringLiteral("vChq")].text = amountText(MtChq);
     s[QStringLiteral("vChq")].visible = !MtChq.isZero();
     s[QStringLiteral("vEsp")].text = amountText(MtEsp);
     s[QStringLiteral("vRendu")].text = amountText(MtChq + MtEsp - toPay);
     for (const char* n : {"vEsp", "vRendu"}) s[QString::fromLatin1(n)].visible = Tendered;
     const double tender = placeTender(s);
-    setLength(lines + T58TitleH + titleGrow + T58FooterH + T58SummaryH + tender, 2, 0);
+    setLength(lines + T58TitleH + titleGrow + T58FooterH + T58SummaryH + m_rowsShift + tender, 2, 0);
 }
 
 // From the command line: the document's number, and what was handed over as

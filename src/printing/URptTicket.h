@@ -102,7 +102,12 @@ private:
     paper::GrowingColumn m_lineColumn;
     VariantRows m_lines;
     Money m_toPay;
+    Money m_stamp; // the document's stamp duty
     bool m_header = false;
     int m_lineCounter = 0;
     Money m_sum;
+    // How far the rows between the lines' total and the document's (its
+    // discount, its stamp duty) push the rest of the summary down.
+    double m_rowsShift = 0;
+    double placeTotalRows(report::Band& b, Money linesSum);
 };

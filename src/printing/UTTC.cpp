@@ -5,17 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-TtcSplit SplitTaxInclusive(Money t, Money defaultTva) {
-    const Money d =
-        defaultTva.isZero() ? Money::fromString(QStringLiteral("1.19")) : Money(1) + defaultTva / Money(100);
-    TtcSplit s;
-    s.ht = TruncDecimals(2, t / d);
-    s.vat = t - s.ht;
-    s.exactHt = Money::divRound(t, d, 4);
-    s.exactVat = t - s.exactHt;
-    return s;
-}
+#include "core/UDM.h"
+#include "fb/Query.h"
+#include "money/DocTotalSql.h"
+#include "ui/Modal.h"
 
 TtcPrinted PrintedTaxInclusive(Money ht, Money vat, Money stamp) {
     TtcPrinted p;
@@ -24,6 +17,48 @@ TtcPrinted PrintedTaxInclusive(Money ht, Money vat, Money stamp) {
     p.stamp = stamp.roundDecimals(2);
     p.vat = p.total - p.ht - p.stamp;
     return p;
+}
+
+TtcFigures DocumentTtcFigures(const QString& headerTable, qint64 idFact) {
+    const DocTotalParts parts = DocTotalPartsOf(headerTable);
+    const QString discount = parts.discount ? QStringLiteral("MTREMISE") : QStringLiteral("0");
+    const QString stamp = parts.stampDuty ? QStringLiteral("MTTMB") : QStringLiteral("0");
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT COALESCE(MTHT, 0) - COALESCE(%1, 0) AS HT, COALESCE(MTTVA, 0) AS "
+                               "TVA, COALESCE(%2, 0) AS TMB FROM %3 WHERE ID_FACT=:ID_FACT")
+                    .arg(discount, stamp, headerTable));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.Open();
+    TtcFigures f;
+    if (q.Eof()) return f;
+    f.ht = q.FieldByName(QStringLiteral("HT")).AsDecimal();
+    f.vat = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
+    f.stamp = q.FieldByName(QStringLiteral("TMB")).AsDecimal();
+    return f;
+}
+
+TtcFigures PrintedTtcFigures(const TtcFigures& f) {
+    const TtcPrinted p = PrintedTaxInclusive(f.ht, f.vat, f.stamp);
+    return {p.ht, p.vat, p.stamp};
+}
+
+TtcFigures ConfirmTtcFigures(const TtcFigures& figures, bool stampEditable) {
+    TtcFigures f = figures;
+    TfrmTTC dlg;
+    TfrmTTC::setValue(dlg.edTotHt, f.ht);
+    TfrmTTC::setValue(dlg.edTotHT_Arr, f.ht, 4);
+    TfrmTTC::setValue(dlg.edTotTva, f.vat);
+    TfrmTTC::setValue(dlg.edTotTva_Arr, f.vat, 4);
+    TfrmTTC::setValue(dlg.edTotTmb, f.stamp);
+    dlg.edTotTmb->setEnabled(stampEditable);
+    TfrmTTC::setValue(dlg.edTotTTC, f.total());
+    if (ShowModal(&dlg) == QDialog::Accepted) {
+        f.ht = TfrmTTC::value(dlg.edTotHt);
+        f.vat = TfrmTTC::value(dlg.edTotTva);
+        f.stamp = TfrmTTC::value(dlg.edTotTmb);
+    }
+    // the four-decimal figures of the copy button print to the cent, and add up
+    return PrintedTtcFigures(f);
 }
 
 Money TfrmTTC::value(QLineEdit* e) {

@@ -1,5 +1,6 @@
 #include "printing/VoucherBase.h"
 #include <algorithm>
+#include <tuple>
 #include "printing/DocBlocks.h"
 #include "printing/PaperStyle.h"
 #include "printing/VoucherChoice.h"
@@ -7,7 +8,7 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
-#include "money/Figures.h"
+#include "printing/PaperBalance.h"
 #include "platform/Format.h"
 #include "printing/A5Rows.h"
 #include "printing/DocBlocks.h"
@@ -24,10 +25,7 @@ bool has(const std::vector<double>& v, double x) { return std::find(v.begin(), v
 // The paper's own smaller sizes for a text that may not have the room: from
 // `from` one point at a time down to `floor`, the largest at which it fits its
 // box (a figure of the usual length keeps `from`).
-Money balanceAt(bool supplier, qint64 party, const QDate& d, const QTime& t) {
-    return PartyBalanceAt(DM()->NARDEX, supplier ? PartySide::Supplier : PartySide::Customer, party, d, t,
-                          WC().ExerciseYear);
-}
+
 } // namespace
 
 QString VoucherPaymentWord(int mp) {
@@ -277,9 +275,16 @@ void TVoucherBase::buildSummary() {
         break;
     case VoucherSummary::Barcode:
         b.addRect(QStringLiteral("shpTotals"), {500, 5, 230, 23}, 1);
-        b.addText(QStringLiteral("lNet"), {504, 10, 100, 14}, QStringLiteral("Total : "), verdana(9),
-                  Qt::AlignRight | Qt::AlignTop);
-        b.addText(QStringLiteral("vNet"), {607, 9, 120, 16}, QString(), arial(10, Bold), Qt::AlignRight | Qt::AlignTop);
+        // the lines' total, and when the document's differs from it, the rows
+        // that lead from one to the other (placed when the band prints)
+        for (const auto& [cap, val, text] :
+             {std::tuple{"lBrut", "vBrut", "Total brut : "}, std::tuple{"lRemise", "vRemise", "Remise : "},
+              std::tuple{"lTimbre", "vTimbre", "Timbre : "}, std::tuple{"lNet", "vNet", "Total : "}}) {
+            b.addText(QString::fromLatin1(cap), {504, 10, 100, 14}, QString::fromUtf8(text), verdana(9),
+                      Qt::AlignRight | Qt::AlignTop);
+            b.addText(QString::fromLatin1(val), {607, 9, 120, 16}, QString(), arial(10, Bold),
+                      Qt::AlignRight | Qt::AlignTop);
+        }
         b.addRect(QStringLiteral("shpAPayer"), {500, 29, 230, 25}, 2);
         b.addText(QStringLiteral("lAPayer"), {504, 34, 92, 14}, QStringLiteral("A Payer : "), verdana(10, Bold),
                   Qt::AlignRight | Qt::AlignTop);
@@ -478,6 +483,7 @@ void TVoucherBase::reportStart() {
     m_report.source = qDet.get();
     m_lineCounter = 0;
     m_lineSum = Money();
+    m_lineGross = Money();
 }
 
 void TVoucherBase::titleBeforePrint(Band& b) {
@@ -485,6 +491,7 @@ void TVoucherBase::titleBeforePrint(Band& b) {
     const VoucherStyle& s = m_style;
     m_lineCounter = 0;
     m_lineSum = Money();
+    m_lineGross = Money();
     QString company = wc.PrintSlipHeader ? PrintedCompanyName() : QString();
     if (s.phone && wc.PrintPhoneOnSlip) company += QStringLiteral("   TéL.: ") + wc.CompanyPhone;
     b[QStringLiteral("lCompany")].text = company;
@@ -544,7 +551,6 @@ void TVoucherBase::fitCaptions(Band& b) {
 }
 
 void TVoucherBase::detailBeforePrint(Band& b) {
-    const WorkingContext& wc = WC();
     const VoucherStyle& s = m_style;
     ++m_lineCounter;
     b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
@@ -561,15 +567,8 @@ void TVoucherBase::detailBeforePrint(Band& b) {
             if (qte >= size) colis->text = (qte / size).toString() + QLatin1Char('x') + size.toString();
         }
     }
-    QString q;
-    if (wc.PrintIntegerQty)
-        q = QString::number(qte.integerPart());
-    else if (wc.AmountDecimals > 2)
-        q = FormatAmount(1, qte, wc.AmountDecimals);
-    else
-        q = MoneyText(qte);
     Element& qty = b[QStringLiteral("dbQte")];
-    qty.text = q;
+    qty.text = QuantityText(qte);
     // the paper's smaller size for a quantity in the tens of thousands where
     // the column is narrow (A5)
     SizeToLine(qty, s.valuePt, s.valuePt - 1);
@@ -580,6 +579,7 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     const bool addVat = PricesTTC && m_prices == LinePrices::PreTax;
     const Money amount = addVat ? TaxInclusiveLineAmount(share.ht, tva) : PricesTTC ? share.ht : share.vatBase;
     m_lineSum += amount;
+    m_lineGross += m_prices == LinePrices::PreTax ? TaxInclusiveLineAmount(share.ht, tva) : share.ht;
     b[QStringLiteral("dbPU")].text = MoneyText(addVat ? TaxInclusiveUnitPrice(pUnit, tva) : pUnit);
     b[QStringLiteral("dbTotal")].text = MoneyText(amount);
     // a price or an amount in the hundreds of millions where the columns are
@@ -629,8 +629,11 @@ void TVoucherBase::detailBeforePrint(Band& b) {
 void TVoucherBase::summaryBeforePrint(Band& b) {
     const WorkingContext& wc = WC();
     const VoucherStyle& s = m_style;
-    const Money gross = MtHT + MtTVA + MtTmb + MtTH;
-    const Money net = gross - MtRemise;
+    // the document's total to pay, and the gross it is taken from: the lines'
+    // tax-inclusive amounts with the oil tax and the stamp duty, so that the
+    // discount row is what the document takes off them, with its VAT
+    const Money net = MtHT + MtTVA + MtTmb + MtTH - MtRemise;
+    const Money gross = m_lineGross + MtTH + MtTmb;
     const bool balances =
         (s.summary == VoucherSummary::Barcode || s.purchase) ? true : (wc.PrintOldBalance && PrintBalances);
     const bool oldBalance = (s.summary == VoucherSummary::Barcode || s.purchase) ? wc.PrintOldBalance : balances;
@@ -647,19 +650,30 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
     set("lDriver", driver);
     show({"lDriver"}, s.driverLine && !s.purchase);
     if (s.purchase) show({"lCheck", "lCheckNB"}, false);
-    // amount paid
-    set("vVerse", MoneyText(MtVerse));
-    show({"shpVerse", "lVerse", "vVerse"}, !MtVerse.isZero());
-    // balances
+    // balances: before the document, and after it with its own payment row
+    // (later documents never enter them); the payment printed is that row,
+    // so that the balance before, the total and the payment add up to the
+    // balance after
+    Money paid = MtVerse;
+    if (balances || oldBalance) {
+        const BalanceAroundDocument around = s.purchase
+            ? BalancesAroundDocument(PartySide::Supplier, QStringLiteral("FENT_H"), IdFact, QStringLiteral("H"))
+            : BalancesAroundDocument(PartySide::Customer, QStringLiteral("FENT"), IdFact, QStringLiteral("F"));
+        set("vSolde", MoneyText(around.before));
+        if (balances) {
+            set("vAPayer", MoneyText(around.after()));
+            paid = around.paid;
+        }
+    }
+    set("vVerse", MoneyText(paid));
+    show({"shpVerse", "lVerse", "vVerse"}, !paid.isZero());
     set("lSolde",
         (s.summary == VoucherSummary::Barcode || (s.purchase && s.summary == VoucherSummary::Model))
             ? QStringLiteral("Ancien Solde : ")
             : QStringLiteral("Solde au ") + FormatDate(DFact) +
                 (s.summary == VoucherSummary::Model ? QStringLiteral(" : ") : QString()));
-    if (oldBalance) set("vSolde", MoneyText(balanceAt(s.purchase, IdClient, DFact, HFact)));
     show({"shpSolde", "lSolde", "vSolde"}, oldBalance);
-    if (balances) set("vAPayer", MoneyText(balanceAt(s.purchase, IdClient, QDate(), QTime())));
-    const bool discount = !MtRemise.isZero();
+    const bool discount = gross != net;
     const QString nbText = NB.trimmed();
     switch (s.summary) {
     case VoucherSummary::Model:
@@ -668,7 +682,7 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         show({"lAPayer", "vAPayer"}, model ? balances : true);
         if (!model) show({"vAPayer"}, balances);
         set("vBrut", MoneyText(gross));
-        set("vRemise", MoneyText(-MtRemise));
+        set("vRemise", MoneyText(net - gross));
         set("vNet", MoneyText(net));
         show({"lBrut", "vBrut", "lRemise", "vRemise", "ruleRow44", "ruleRow65"}, discount);
         Element& lNet = b[QStringLiteral("lNet")];
@@ -726,12 +740,42 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         show({"vAPayer"}, balances);
         b.height = 102;
         break;
-    case VoucherSummary::Barcode:
-        set("vNet", MoneyText(m_lineSum));
+    case VoucherSummary::Barcode: {
+        // what the lines printed; the document's discount and stamp duty, when
+        // its total differs, on rows of their own down to its total
+        const Money total = MtHT + MtTVA + MtTmb + MtTH - MtRemise;
+        const bool apart = total != m_lineSum;
+        const Money discount = total - MtTmb - m_lineSum;
+        struct Row {
+            const char *cap, *val;
+            Money amount;
+            bool shown;
+        } rows[] = {{"lBrut", "vBrut", m_lineSum, apart},
+                    {"lRemise", "vRemise", discount, apart && !discount.isZero()},
+                    {"lTimbre", "vTimbre", MtTmb, apart && !MtTmb.isZero()},
+                    {"lNet", "vNet", apart ? total : m_lineSum, true}};
+        double y = 5;
+        for (const Row& r : rows) {
+            show({r.cap, r.val}, r.shown);
+            if (!r.shown) continue;
+            set(r.val, MoneyText(r.amount));
+            b[QString::fromLatin1(r.cap)].rect.moveTop(y + 5);
+            b[QString::fromLatin1(r.val)].rect.moveTop(y + 4);
+            y += 21;
+        }
+        b[QStringLiteral("shpTotals")].rect.setHeight(y - 5 + 2);
+        const double payTop = y + 3;
+        b[QStringLiteral("shpAPayer")].rect.moveTop(payTop);
+        b[QStringLiteral("lAPayer")].rect.moveTop(payTop + 5);
+        b[QStringLiteral("vAPayer")].rect.moveTop(payTop + 4);
+        const double ruleY = std::max(54.0, payTop + 27);
+        b[QStringLiteral("ruleNB")].rect.moveTop(ruleY);
+        b[QStringLiteral("lNB")].rect.moveTop(ruleY + 8);
         show({"ruleNB", "lNB"}, !nbText.isEmpty());
         set("lNB", NB);
-        b.height = nbText.isEmpty() ? 55 : 95;
+        b.height = nbText.isEmpty() ? ruleY + 1 : ruleY + 41;
         break;
+    }
     }
     // On the half-page papers a figure in the hundreds of millions has not
     // the room of its designed size: it takes the paper's smaller ones.

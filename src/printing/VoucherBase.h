@@ -163,6 +163,9 @@ protected:
     std::unique_ptr<QueryRows> qDet;
     int m_lineCounter = 0;
     Money m_lineSum;
+    // the lines' tax-inclusive amounts before their discounts (what they print
+    // with tax-inclusive prices): the voucher's gross
+    Money m_lineGross;
     double m_rowHeight = 0; // a line's row before its designation wraps
     bool m_packOn = false;
     // A counter sale's lines hold tax-inclusive prices: printed as they are.

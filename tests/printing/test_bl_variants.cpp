@@ -71,19 +71,11 @@ TEST_F(PapersDbTest, EachVariantPrintsItsOwnColumnSet) {
 }
 
 TEST_F(PapersDbTest, TaxInclusiveDialogFiguresAndCopyButton) {
-    WC().DefaultTVA = 19;
     TfrmTTC dlg;
-    const TtcSplit s = SplitTaxInclusive(Money(1000), Money(19));
-    EXPECT_EQ(s.ht.toString(2), QStringLiteral("840.33"));
-    EXPECT_EQ(s.vat.toString(2), QStringLiteral("159.67"));
-    EXPECT_EQ(s.exactHt.toString(4), QStringLiteral("840.3361"));
-    EXPECT_EQ(s.exactVat.toString(4), QStringLiteral("159.6639"));
-    // a rate of 0 divides by 1.19 all the same
-    EXPECT_EQ(SplitTaxInclusive(Money(1000), Money(0)).ht, s.ht);
-    TfrmTTC::setValue(dlg.edTotHt, s.ht);
-    TfrmTTC::setValue(dlg.edTotTva, s.vat);
-    TfrmTTC::setValue(dlg.edTotHT_Arr, s.exactHt, 4);
-    TfrmTTC::setValue(dlg.edTotTva_Arr, s.exactVat, 4);
+    TfrmTTC::setValue(dlg.edTotHt, Money::fromString(QStringLiteral("840.33")));
+    TfrmTTC::setValue(dlg.edTotTva, Money::fromString(QStringLiteral("159.67")));
+    TfrmTTC::setValue(dlg.edTotHT_Arr, Money::fromString(QStringLiteral("840.3361")), 4);
+    TfrmTTC::setValue(dlg.edTotTva_Arr, Money::fromString(QStringLiteral("159.6639")), 4);
     EXPECT_EQ(dlg.edTotTTC->text(), QStringLiteral("1000.00"));
     dlg.BitBtn1->click();
     EXPECT_EQ(dlg.edTotHt->text(), QStringLiteral("840.3361"));
@@ -94,23 +86,24 @@ TEST_F(PapersDbTest, TaxInclusiveDialogFiguresAndCopyButton) {
 }
 
 TEST_F(PapersDbTest, TaxInclusiveNoteAsksOnceAndAddsTheOilTaxAfterOkAsAfterCancel) {
-    WC().DefaultTVA = 19;
-    addNote(1, {Art("Huile", "10", "100")}, "1000", "0", "20");
+    WC().DefaultTVA = 9; // the note's own VAT, whatever the default rate
+    addNote(1, {Art("Huile", "10", "100")}, "1000", "190", "20");
     struct Case {
         bool ok;
-        bool copy;
+        const char* typedVat; // typed into the window before OK
         const char *ht, *vat, *total;
-    } cases[] = {{false, false, "840.33", "159.67", "1 020.00"},
-                 {true, false, "840.33", "159.67", "1 020.00"},
-                 // the copied 840.3361 and 159.6639 print to the cent and still add up to the total
-                 {true, true, "840.34", "159.66", "1 020.00"}};
+    } cases[] = {{false, nullptr, "1 000.00", "190.00", "1 210.00"},
+                 {true, nullptr, "1 000.00", "190.00", "1 210.00"},
+                 // four decimals typed print to the cent and still add up to the total
+                 {true, "190.1049", "1 000.00", "190.10", "1 210.10"}};
     for (const Case& c : cases) {
         MsgBoxScript msg({mrYes});
         ModalScript modal({[&](QDialog* d) {
             auto* ttc = static_cast<TfrmTTC*>(d);
             EXPECT_FALSE(ttc->edTotTmb->isEnabled());
-            EXPECT_EQ(ttc->edTotHT_Arr->text(), QStringLiteral("840.3361"));
-            if (c.copy) ttc->BitBtn1->click();
+            EXPECT_EQ(ttc->edTotHt->text(), QStringLiteral("1000.00"));
+            EXPECT_EQ(ttc->edTotTva->text(), QStringLiteral("190.00"));
+            if (c.typedVat) ttc->edTotTva->setText(QString::fromLatin1(c.typedVat));
             (c.ok ? ttc->btnOk : ttc->BitBtn2)->click();
             return d->result();
         }});
@@ -131,7 +124,7 @@ TEST_F(PapersDbTest, TaxInclusiveNoteAsksOnceAndAddsTheOilTaxAfterOkAsAfterCance
     }
 }
 
-TEST_F(PapersDbTest, BalanceNoteShowsBalancesAtTheTimeOfPrinting) {
+TEST_F(PapersDbTest, BalanceNoteShowsTheBalancesAroundItsInvoice) {
     sql(QStringLiteral("UPDATE FCL SET OLDSOLDE=500 WHERE ID_CLIENT=500"));
     InvoiceHeader h;
     h.mtht = "250";
@@ -141,7 +134,7 @@ TEST_F(PapersDbTest, BalanceNoteShowsBalancesAtTheTimeOfPrinting) {
     sql(QStringLiteral("UPDATE FENT SET MT_VERSE=100 WHERE ID_FACT=1"));
     sql(
         QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, ID) VALUES (1, 500, "
-                       "'2024-03-15', '10:30:00', 100, 'F000001')"));
+                       "'2024-03-15', '10:30:01', 100, 'F000123')"));
     TfrmRptBL_Sld frm;
     frm.IdFact = 1;
     frm.HeaderTable = QStringLiteral("FENT");
@@ -151,14 +144,14 @@ TEST_F(PapersDbTest, BalanceNoteShowsBalancesAtTheTimeOfPrinting) {
     EXPECT_EQ(TextOf(p, "vTTC"), QStringLiteral("300.00"));
     EXPECT_EQ(TextOf(p, "vVerse"), QStringLiteral("100.00"));
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("700.00"));
-    // a later invoice of the customer changes the balance when printed again
+    // a later invoice of the customer leaves a reprint as it was
     InvoiceHeader later = h;
     later.mtht = "40";
     later.mttva = "0";
     addInvoice(2, later, {Art("Sucre", "2", "20", 9002)});
     p = frm.Pages().pages.back();
     EXPECT_EQ(TextOf(p, "vAncien"), QStringLiteral("500.00"));
-    EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("740.00"));
+    EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("700.00"));
 }
 
 TEST_F(PapersDbTest, CustomerSpecificNoteCarriesForwardDiscountedAmounts) {

@@ -174,29 +174,30 @@ TEST_F(ProfDbTest, ClientBlocksPaymentNamesAndMissingClient) {
 }
 
 TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOilTax) {
-    WC().DefaultTVA = 0; // 19 %
+    WC().DefaultTVA = 9; // the pro-forma's own VAT, whatever the default rate
     struct Case {
-        const char* remise;
+        const char *remise, *mttva;
         bool ok;
         const char* editedHt; // typed into the window before OK
         const char *ht, *vat, *stamp, *total;
     } cases[] = {
-        {"0", false, nullptr, "100.00", "19.00", "50.00", "189.00"},
-        {"0", true, nullptr, "100.00", "19.00", "50.00", "189.00"},
-        {"0", true, "101.00", "101.00", "19.00", "50.00", "190.00"},
-        // the document discount comes off before the split
-        {"23.80", true, nullptr, "80.00", "15.20", "50.00", "165.20"},
+        {"0", "19", false, nullptr, "100.00", "19.00", "50.00", "189.00"},
+        {"0", "19", true, nullptr, "100.00", "19.00", "50.00", "189.00"},
+        {"0", "19", true, "101.00", "101.00", "19.00", "50.00", "190.00"},
+        // the document discount comes off the pre-tax amount
+        {"20", "15.20", true, nullptr, "80.00", "15.20", "50.00", "165.20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.remise) + (c.ok ? " ok" : " cancel"));
         exec("DELETE FROM FDET_P");
         exec("DELETE FROM FENT_P");
         ProfTotals t;
-        t.mtht = "119";
+        t.mtht = "100";
+        t.mttva = QString::fromLatin1(c.mttva);
         t.mtremise = QString::fromLatin1(c.remise);
         t.mttmb = "50";
         t.mtth = "20";
-        addProforma(1, t, {Art("Huile", "1", "119")});
+        addProforma(1, t, {Art("Huile", "1", "100")});
         ModalScript modal({[&](QDialog* d) {
             auto* ttc = static_cast<TfrmTTC*>(d);
             if (QLatin1String(c.remise) == QLatin1String("0")) {
@@ -263,18 +264,20 @@ TEST_F(ProfDbTest, HtOnlyFormPrintsTheAmountBeforeTaxUnderItsCaption) {
 }
 
 TEST_F(ProfDbTest, TaxInclusiveFixedLetterheadPrintsEveryRow) {
+    // 10 x 100.00 at 19 %, 75.63 off: 924.37 + 175.63 = 1 100.00
     ProfTotals t;
-    t.mtht = "1190";
-    t.mtremise = "90";
+    t.mtht = "1000";
+    t.mtremise = "75.63";
+    t.mttva = "175.63";
     t.mttmb = "0";
-    addProforma(1, t, {Art("Huile", "10", "119")});
+    addProforma(1, t, {Art("Huile", "10", "100")});
     const Page p = printProf<TfrmRptProf_TTC_Quorel>(1).pages.back();
     EXPECT_EQ(TextOf(p, "vHT"), QStringLiteral("1 190.00"));
     EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-90.00"));
     EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("1 100.00"));
     EXPECT_EQ(TextOf(p, "vTimbre"), QStringLiteral("0.00"));
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("1 100.00"));
-    // the unit price is the tax-inclusive price as entered
+    // the unit price with its VAT, under the tax-inclusive caption
     EXPECT_EQ(TextOf(printProf<TfrmRptProf_TTC_Quorel>(1).pages[0], "dbPU"), QStringLiteral("119.00"));
 }
 

@@ -201,7 +201,10 @@ TEST_F(CounterDbTest, Ticket58ChangeChequeColumnAndLineCount) {
         EXPECT_EQ(Named(p, "vChq") != nullptr, c.chequeColumn);
         EXPECT_NEAR(pages.setup.sizeMm.width(), 57.94, 0.001);
         const int n = c.id == 1 ? 2 : 1;
-        EXPECT_NEAR(heightMm(pages), UnitsToMm(n * 38 + 195 + 24 + 132) + 2, 0.01); // no minimum
+        // the lines' total and the document's discount on two rows above the total to pay
+        EXPECT_EQ(TextOf(p, "vBrut"), c.id == 1 ? QStringLiteral("1 190.00") : QStringLiteral("50.00"));
+        EXPECT_EQ(TextOf(p, "vRemise"), c.id == 1 ? QStringLiteral("-340.00") : QStringLiteral("-50.00"));
+        EXPECT_NEAR(heightMm(pages), UnitsToMm(n * 38 + 195 + 24 + 132 + 2 * 16) + 2, 0.01); // no minimum
     }
     // the lines print what the customer pays: tax-inclusive prices
     TfrmRptTicket_58 t;

@@ -240,7 +240,7 @@ TEST_F(CounterDbTest, SummaryWithAndWithoutDiscountNoteAndBalances) {
     InvoiceHeader h;
     h.mtht = "1000";
     h.mttva = "190";
-    addInvoice(1, h, ArticleLines(1));
+    addInvoice(1, h, {Art(9001, "10", "100", "19")});
     struct Case {
         const char *remise, *nb;
         bool oldBalance, printBalances;
@@ -294,6 +294,7 @@ TEST_F(CounterDbTest, SummaryWithAndWithoutDiscountNoteAndBalances) {
 }
 
 TEST_F(CounterDbTest, PaidBoxOnlyWithAnAmountPaid) {
+    WC().PrintOldBalance = false; // the balances print the document's own payment row (below)
     addInvoice(1, InvoiceHeader(), ArticleLines(1));
     for (const char* layout : {"TfrmRptFact2A4", "TfrmRptFact2A5", "TfrmRptFact2A6", "TfrmRptFact2A4_CB"}) {
         SCOPED_TRACE(layout);
@@ -302,9 +303,21 @@ TEST_F(CounterDbTest, PaidBoxOnlyWithAnAmountPaid) {
         EXPECT_FALSE(Named(v->Pages().pages[0], "shpVerse"));
         v->MtVerse = Money::fromString(QStringLiteral("120.5"));
         const Page p = v->Pages().pages[0];
-        EXPECT_TRUE(Named(p, "shpVerse"));
-        EXPECT_EQ(TextOf(p, "vVerse"), QStringLiteral("120.50"));
+        // the barcode voucher prints the balances always: what it shows paid is
+        // the invoice's own payment row, which the balance after takes off
+        const bool balances = QLatin1String(layout) == QLatin1String("TfrmRptFact2A4_CB");
+        EXPECT_EQ(bool(Named(p, "shpVerse")), !balances);
+        if (!balances) {
+            EXPECT_EQ(TextOf(p, "vVerse"), QStringLiteral("120.50"));
+        }
     }
+    exec(
+        "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, ID) VALUES (1, 500, '2024-03-15', "
+        "'10:30:01', 120.5, 'F000123')");
+    conn().Commit();
+    TfrmRptFact2A4_CB cb;
+    voucherHandOver(cb, 1);
+    EXPECT_EQ(TextOf(cb.Pages().pages[0], "vVerse"), QStringLiteral("120.50"));
 }
 
 TEST_F(CounterDbTest, FooterOnEveryPageButTheLast) {
@@ -387,8 +400,11 @@ TEST_F(CounterDbTest, BarcodeVoucherTotalsItsOwnLines) {
     const Page& p = pages.pages[0];
     EXPECT_EQ(pages.setup.paper, Paper::A4);
     EXPECT_EQ(TextsOf(p, "dbCode").first(), QStringLiteral("6130000000017"));
-    // 2 x 119.00 + 3 x 10.90 (tax-inclusive, line discount not applied)
-    EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("270.70"));
+    // 2 x 119.00 + 3 x 10.90 (tax-inclusive, line discount not applied), then
+    // the document's own total under the row that leads to it
+    EXPECT_EQ(TextOf(p, "vBrut"), QStringLiteral("270.70"));
+    EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("728.30"));
+    EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("999.00"));
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("1 999.00")); // printed even without the old balance
     EXPECT_FALSE(Named(p, "vSolde"));
 }
@@ -445,7 +461,7 @@ TEST_F(CounterDbTest, EveryVoucherRendersFromTheCommandLine) {
 TEST_F(CounterDbTest, SmallerPapersSummaries) {
     InvoiceHeader h;
     h.mtht = "1000";
-    addInvoice(1, h, ArticleLines(1));
+    addInvoice(1, h, {Art(9001, "10", "100", "0")});
     struct Case {
         const char* layout;
         const char* remise;
