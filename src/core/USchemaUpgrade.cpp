@@ -953,6 +953,39 @@ public:
             m_incomplete = true;
     }
 
+    // The articles' counters of entries and exits (FART.QTE_IN, QTE_OUT) keep
+    // the precision of the quantities they add up, as the stock does. The move
+    // procedure that writes them is emptied while they change; the stock
+    // triggers' step gives it back right after.
+    void articleCountersPrecision() {
+        QStringList narrow;
+        bool moveProcedure = false;
+        try {
+            for (const char* column : {"QTE_IN", "QTE_OUT"}) {
+                const QString domain = columnDomain(QStringLiteral("FART"), QLatin1String(column));
+                if (!domain.isEmpty() && domain != QLatin1String("DEC_15_4")) narrow << QLatin1String(column);
+            }
+            moveProcedure = exists(QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :N"),
+                                   QStringLiteral("N"), QStringLiteral("MOVE_STOCK"));
+            commit();
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("FART.QTE_IN\n") + e.message();
+            m_incomplete = true;
+            return;
+        }
+        if (narrow.isEmpty()) return;
+        if (moveProcedure &&
+            !block({QStringLiteral("CREATE OR ALTER PROCEDURE MOVE_STOCK (ART INTEGER, DEPOT INTEGER, "
+                                   "Q NUMERIC(18,4), HOW CHAR(1)) AS BEGIN EXIT; END"),
+                    kCommit}))
+            m_incomplete = true;
+        // A column rebuilt under its new domain takes its default again.
+        for (const QString& column : narrow)
+            if (!changeColumnDomain(QStringLiteral("FART"), column, QStringLiteral("DEC_15_4")) ||
+                !block({QStringLiteral("ALTER TABLE FART ALTER %1 SET DEFAULT 0").arg(column), kCommit}))
+                m_incomplete = true;
+    }
+
     // The one set of stock triggers (and the counter's depot they read), as
     // the creation script has them; with `rebuildDepots` the depot figures
     // are then rebuilt from the movements, which the older triggers may have
@@ -1299,6 +1332,24 @@ void upgradeWorkTables(Upgrader& u) {
     u.commit();
 }
 
+// Every invoice and pro-forma keeps the discount type it was saved with (an
+// amount or a percentage): the pro-formas gain the column the invoices have,
+// and the rows that never recorded one take the setting of the day, by which
+// they were read until now. Rows written later without one take the setting
+// of their moment (the triggers).
+void upgradeDiscountKinds(Upgrader& u) {
+    const QString ofSetting =
+        QStringLiteral("(SELECT FIRST 1 IIF(COALESCE(REM_GLOB_MT, 0) <> 0, 'G', 'T') FROM T_PARAMS)");
+    for (const char* table : {"FENT", "FENT_P", "FENT_XT"})
+        if (u.tableExists(QLatin1String(table)) &&
+            u.columnDomain(QLatin1String(table), QStringLiteral("TYPE_REM")).isEmpty())
+            u.addColumn(QLatin1String(table), QStringLiteral("TYPE_REM CHAR_1"));
+    for (const char* table : {"FENT", "FENT_P"})
+        u.block({QStringLiteral("UPDATE %1 SET TYPE_REM = %2 WHERE TYPE_REM IS NULL OR TYPE_REM NOT IN ('G', 'T')")
+                     .arg(QLatin1String(table), ofSetting),
+                 kCommit, createOrAlterTrigger(QLatin1String(table) + QStringLiteral("_BI_TYPE_REM")), kCommit});
+}
+
 // Columns the work tables gained since they were made: their rows are each
 // connection's own scratch rows, kept as they are.
 void upgradeWorkTableColumns(Upgrader& u) {
@@ -1427,6 +1478,8 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
 
     upgradeCreditNoteTables(u, c, failures, notes);
 
+    upgradeDiscountKinds(u);
+
     upgradeDocumentListIndexes(u);
 
     u.addKeyIndexes();
@@ -1444,6 +1497,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // together; a dossier that had the older ones gets its depot figures
     // rebuilt from its movements once.
     u.depotStockOfTicketsAndPrecision();
+    u.articleCountersPrecision();
     u.oneStockTriggerSet(recordedVersion < kOneStockTriggerSetVersion);
 
     // Last: the version that tells the next opening there is nothing to do.

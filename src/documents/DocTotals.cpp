@@ -167,7 +167,7 @@ DocTotalsValue settle(const TotalsSums& sums, const TotalsStrategy& s, const Tot
     };
     for (int i = 0; i < t.slotCount; ++i) settleSlot(t.slots[i]);
     for (VatSlot& v : t.extraSlots) settleSlot(v);
-    if (s.documentDiscount && in.discountAsAmount) t.discount += in.discount;
+    if (s.documentDiscount && in.discountAsAmount) t.discount += SignedAmountDiscount(in.discount, in.sign);
     // With tax-inclusive prices each line's amount is what the customer pays
     // for it: the HT is what remains of their sum once the VAT is taken.
     t.amountHT = s.pricesIncludeTax ? sums.ht - t.amountTVA : sums.ht;
@@ -177,10 +177,21 @@ DocTotalsValue settle(const TotalsSums& sums, const TotalsStrategy& s, const Tot
 
 } // namespace
 
+bool DiscountIsAmount(const QString& discountKind) { return discountKind.trimmed() == QLatin1String("G"); }
+
 bool DiscountIsAmount(const QString& discountKind, bool dossierSetting) {
     const QString kind = discountKind.trimmed();
     return kind == QLatin1String("G") || (kind != QLatin1String("T") && dossierSetting);
 }
+
+QString DiscountKindOf(bool asAmount) { return asAmount ? QStringLiteral("G") : QStringLiteral("T"); }
+
+bool HeaderKeepsDiscountKind(const QString& headerTable) {
+    const QString t = headerTable.trimmed().toUpper();
+    return t == QLatin1String("FENT") || t == QLatin1String("FENT_P") || t == QLatin1String("FENT_XT");
+}
+
+Money SignedAmountDiscount(Money typed, int documentSign) { return documentSign == -1 ? -typed : typed; }
 
 DocTotalsValue DocTotals(const TotalsInput& in) {
     TotalsSums sums;
@@ -224,7 +235,7 @@ DocTotalsValue ReRatedTotals(const std::vector<ReRatedLine>& lines, const Totals
         r.vat = VatOfBase(LinePrices::PreTax, r.base, r.rate);
         if (takeSlot(t, r, header.strategy.everyRate)) t.amountTVA += r.vat;
     }
-    if (amountDiscount) t.discount += header.discount;
+    if (amountDiscount) t.discount += SignedAmountDiscount(header.discount, header.sign);
     takeStampDuty(t, header.strategy, header);
     return t;
 }

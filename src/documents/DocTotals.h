@@ -70,10 +70,24 @@ LineShare LineShareOf(const TotalsStrategy& strategy, Money qte, Money pUnit, Mo
 // The header's discount of a rate's base, at the header's percentage: cut to
 // the cent. Each rate's VAT is taken on its base less this.
 Money DocumentDiscountOfBase(Money base, Money percent);
-// How a sales header gives its discount (FENT.TYPE_REM): "G" an amount, "T" a
-// percentage; a header that does not tell takes the dossier's setting, as its
-// editor does. An amount is taken off the total, the VAT bases left whole.
+// How a header gives its discount (TYPE_REM of the invoices and pro-formas):
+// "G" an amount, "T" a percentage, as the document was saved; a header that
+// keeps no type (the kinds whose discount is always a percentage) gives a
+// percentage. An amount is taken off the total, the VAT bases left whole.
+bool DiscountIsAmount(const QString& discountKind);
+// The same, where a header that does not tell takes the dossier's setting
+// (a document being typed, not yet saved).
 bool DiscountIsAmount(const QString& discountKind, bool dossierSetting);
+// The type saved for a discount given as an amount ("G") or a percentage
+// ("T"). A new document takes it from the setting "Remise globale en
+// montant"; a saved one keeps its own.
+QString DiscountKindOf(bool asAmount);
+// The header tables that keep their discount type in TYPE_REM.
+bool HeaderKeepsDiscountKind(const QString& headerTable);
+// A header's discount as an amount taken off its total: the amount typed
+// (positive) carries the document's sign, so a credit note's discount lowers
+// what it gives back as an invoice's lowers what it asks.
+Money SignedAmountDiscount(Money typed, int documentSign);
 
 // The tax-inclusive amount of a pre-tax line amount: amount x (1 + rate/100),
 // cut to 2 decimals.
@@ -99,7 +113,11 @@ Money TaxInclusivePriceLineAmount(Money qte, Money pUnit, Money remise = Money()
 struct TotalsInput {
     std::vector<TotalsLine> lines;
     Money discount; // the header's discount field: a percentage, or an amount
-    bool discountAsAmount = false; // GlobalDiscountAsAmount
+    bool discountAsAmount = false; // the document's own type (TYPE_REM "G")
+    // The document's sign (-1 a credit note, its quantities negative): an
+    // amount discount carries it (SignedAmountDiscount); a percentage takes
+    // its sign from the bases.
+    int sign = 1;
     int paymentMode = -1; // -1 none chosen
     StampRule stamp;
     TotalsStrategy strategy;

@@ -88,9 +88,22 @@ TfrmTable::TfrmTable(QWidget* parent) : QDialog(parent) {
             q.ParamByName(QStringLiteral("MYLIB")).AsString(label);
             q.ExecSQL();
             m_savedId = q.FieldByIndex(0).AsInteger();
+            // The first depot is the default depot, the one the counter sells
+            // from, unless a default depot is already set.
+            m_defaultDepot = false;
+            if (m_def->key.compare(QLatin1String("ID_DEPOT"), Qt::CaseInsensitive) == 0) {
+                fb::Query d(c,
+                            QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = :ID WHERE "
+                                           "(SELECT COUNT(*) FROM FDEPOT) = 1 AND NOT EXISTS (SELECT 1 FROM "
+                                           "FDEPOT D WHERE D.ID_DEPOT = T_PARAMS.ID_DEPOT_DEF)"));
+                d.ParamByName(QStringLiteral("ID")).AsInteger(m_savedId);
+                m_defaultDepot = d.ExecSQL() > 0;
+            }
         }
     };
     Record->onSaved = [this] {
+        if (m_defaultDepot) WC().DefaultDepotId = int(m_savedId);
+        m_defaultDepot = false;
         RecordId = m_savedId;
         load();
     };

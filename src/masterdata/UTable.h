@@ -35,4 +35,5 @@ private:
     bool m_canWrite = false;
     bool m_exists = false;
     qint64 m_savedId = 0;
+    bool m_defaultDepot = false; // the depot just created became the default depot
 };

@@ -123,7 +123,7 @@ void VatTable::add(Money rate, Money base, Money lineAmount) {
 }
 
 Money DiscountRateOfBases(const QueryRows& header) {
-    if (DiscountIsAmount(header.str(QStringLiteral("TYPE_REM")), WC().GlobalDiscountAsAmount)) return Money();
+    if (DiscountIsAmount(header.str(QStringLiteral("TYPE_REM")))) return Money();
     return header.money(QStringLiteral("REMISE"));
 }
 

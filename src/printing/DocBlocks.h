@@ -25,7 +25,7 @@ struct LineShare; // documents/DocTotals.h
 LineShare PrintedLineShare(const QueryRows& lines, const QString& lineTable, LinePrices prices = LinePrices::PreTax);
 
 // The header's discount as a percentage of each VAT base (REMISE), or 0 when
-// the header gives it as an amount (TYPE_REM, or the dossier's setting): an
+// the header gives it as an amount (its own TYPE_REM, as it was saved): an
 // amount is taken off the total, the bases left whole, as the editor counts it.
 Money DiscountRateOfBases(const QueryRows& header);
 

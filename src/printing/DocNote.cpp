@@ -617,7 +617,7 @@ void TDocNoteLayout::reportStart() {
         if (HeaderTable == QLatin1String("FENT")) hf += QStringLiteral(", ID_CHAUF, MTREMISE, MTTMB");
     }
     // how the discount is given: the invoices' own column
-    if (HeaderTable == QLatin1String("FENT") && hf.contains(QLatin1String("REMISE")) &&
+    if (HeaderKeepsDiscountKind(HeaderTable) && hf.contains(QLatin1String("REMISE")) &&
         !hf.contains(QLatin1String("TYPE_REM")))
         hf += QStringLiteral(", TYPE_REM");
     qEnt->query().SetSQL(QStringLiteral("SELECT ") + hf + QStringLiteral(" FROM ") + HeaderTable +

@@ -295,7 +295,7 @@ void TfrmRptFact::rptFactBeforePrint() {
         QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT,        MP, BNQ, CHQ, REMISE, MTHT, "
                        "MTTVA, MTREMISE,        DELAI_PMT, DATE_ECH, MT_VERSE, AVOIR, MTTMB, NB, ID_CHAUF") +
         // how the discount is given: the invoices' own column
-        (HeaderTable == QLatin1String("FENT") ? QStringLiteral(", TYPE_REM") : QString()) + QStringLiteral(" FROM ") +
+        (HeaderKeepsDiscountKind(HeaderTable) ? QStringLiteral(", TYPE_REM") : QString()) + QStringLiteral(" FROM ") +
         HeaderTable + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
     qEnt->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qEnt->first();
@@ -532,7 +532,8 @@ void TfrmRptFact::printVatRows(Band& s) {
     if (m_road) {
         TotalsInput in;
         in.discount = qEnt->money(QStringLiteral("REMISE"));
-        in.discountAsAmount = WC().GlobalDiscountAsAmount;
+        in.discountAsAmount = DiscountIsAmount(qEnt->str(QStringLiteral("TYPE_REM")));
+        in.sign = int(qEnt->integer(QStringLiteral("AVOIR"))) == -1 ? -1 : 1;
         in.paymentMode = int(qEnt->integer(QStringLiteral("MP")));
         in.stamp = WC().Stamp();
         const DocTotalsValue t = ReRatedTotals(m_roadLines, in);

@@ -239,7 +239,7 @@ void TfrmRptEcatv::Prepare() {
     const QString invoiceSums =
         QStringLiteral(
             "SELECT A.ID_FACT, MAX(A.DFACT), MAX(TRIM(A.NOFACT)), MAX(IIF(%1, 1, 0)), COALESCE(B.TVA, 0), "
-            "COUNT(B.TVA), SUM(%2), MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))) "
+            "COUNT(B.TVA), SUM(%2), MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))), MAX(A.AVOIR) "
             "FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
             "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
             .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")));
@@ -311,6 +311,9 @@ void TfrmRptEcatv::Prepare() {
                 if (h.prices == LinePrices::PreTax) h.discount = q.FieldByIndex(7).AsDecimal();
                 const QString kind = q.FieldByIndex(8).AsString().trimmed();
                 h.discountAsAmount = DiscountIsAmount(kind, amountByDefault);
+                // A credit note's amount comes off its negative turnover.
+                if (h.discountAsAmount)
+                    h.discount = SignedAmountDiscount(h.discount, int(q.FieldByIndex(9).AsInteger()));
             },
             [&](fb::Query& q, qint32 row) {
                 keep(row, q.FieldByIndex(4).AsDecimal(), q.FieldByIndex(5).AsInteger() > 0,

@@ -147,6 +147,18 @@ int CounterDepot(fb::Connection& c) {
     return ids.contains(def) ? def : -1;
 }
 
+const QString kCounterDepotMissing = QStringLiteral(
+    "Plusieurs dépôts existent et aucun n'est le dépôt par défaut : la vente au comptoir ne sait pas de quel "
+    "dépôt sortir le stock.\rChoisissez le dépôt par défaut (« Dépôt » de l'onglet « Facturation » des "
+    "Paramètres), puis recommencez.");
+
+QString CounterDepotRefusal(fb::Connection& c) {
+    if (CounterDepot(c) != -1) return QString();
+    fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM FDEPOT"));
+    q.Open();
+    return q.Eof() ? QString() : kCounterDepotMissing;
+}
+
 TotalsStrategy CounterTotalsStrategy() { return TaxInclusiveSalesTotals(); }
 
 DocTotalsValue CounterTotalsOf(std::vector<TotalsLine> lines) {

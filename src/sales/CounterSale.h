@@ -74,6 +74,12 @@ Money CounterLinePrice(fb::Connection& c, qint64 idArt, Money qte, Money pUnit, 
 // The depot of new counter lines: the only depot, else the default one when it
 // exists, else -1 (no depot).
 int CounterDepot(fb::Connection& c);
+// Why the counter may not sell: depots exist but none is the one it sells
+// from (several, and no default depot among them), so a sale would move
+// stock out of no depot. The message names the setting; empty when the
+// counter can sell (one depot, a default depot, or no depot at all).
+QString CounterDepotRefusal(fb::Connection& c);
+extern const QString kCounterDepotMissing;
 
 // How the counter sale totals its lines.
 TotalsStrategy CounterTotalsStrategy();

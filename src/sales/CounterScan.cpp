@@ -55,6 +55,16 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
     RunAction([&] {
         if (State != QLatin1String("B") || !SaleShown() || Paid) return;
         checkLineRights();
+        // A sale shown before its depot went (several depots, no default one)
+        // takes no line that would leave no depot.
+        if (m_saleDepot == -1) {
+            m_saleDepot = CounterDepot(DM()->NARDEX);
+            const QString noDepot = CounterDepotRefusal(DM()->NARDEX);
+            if (!noDepot.isEmpty()) {
+                InfoBox(noDepot);
+                return;
+            }
+        }
         lDesig->setText(art.desig.left(40));
         pnlDesig->show();
         // Hidden 50 ms after the scan, whatever its end; a scan following
@@ -80,7 +90,7 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
             w.newLinePrice = [&c, &art, price] { return CounterLinePrice(c, art.idArt, Money(1), price, art.tva); };
             w.tva = art.tva;
             w.pHa = art.pHa;
-            w.desig = art.desig.left(40);
+            w.desig = art.desig; // whole: the line keeps what the article holds
             w.idDepot = m_saleDepot;
             w.ensureDepotRow = true;
             w.columns = QStringList{QStringLiteral("ID_FACT"), QStringLiteral("NUM"),    QStringLiteral("ID_ART"),

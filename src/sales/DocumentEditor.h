@@ -349,6 +349,12 @@ protected:
     // Discount and payment mode the totals read.
     virtual Money totalsDiscount() const { return Money(0); }
     virtual bool discountAsAmount() const { return false; }
+    // The discount type of the document shown, for the kinds whose header
+    // keeps one (TYPE_REM): the type it was saved with, whatever the setting
+    // says since; a document being created takes the setting "Remise globale
+    // en montant". ownDiscountKind() is the same as "G" or "T".
+    bool ownDiscountAsAmount() const;
+    QString ownDiscountKind() const;
     virtual int totalsPaymentMode() const { return -1; }
     // The payment row's amount and text (kinds with a payment row).
     virtual PaymentInput paymentInput() const;

@@ -257,6 +257,7 @@ void DocumentEditor::btnAddLineClick() {
     totals.strategy = totalsStrategy();
     totals.discount = totalsDiscount();
     totals.discountAsAmount = discountAsAmount();
+    totals.sign = doc::NormalizedSign(documentSign());
     totals.paymentMode = totalsPaymentMode();
     totals.stamp = WC().Stamp();
     dlg.Totals = totals;

@@ -7,6 +7,7 @@
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "documents/DocKinds.h"
 #include "documents/DocTotals.h"
 #include "documents/DocValues.h"
 #include "documents/PaymentRow.h"
@@ -29,12 +30,20 @@ TotalsStrategy DocumentEditor::totalsStrategy() const {
                                                     : m_cfg.totals;
 }
 
+bool DocumentEditor::ownDiscountAsAmount() const {
+    if (EditState == QLatin1String("I") || !hasDocument()) return WC().GlobalDiscountAsAmount;
+    return DiscountIsAmount(m_row.value(QStringLiteral("TYPE_REM")).toString());
+}
+
+QString DocumentEditor::ownDiscountKind() const { return DiscountKindOf(ownDiscountAsAmount()); }
+
 void DocumentEditor::ComputeTotals() {
     TotalsInput in;
     // A counter sale shown here is totalled as the counter totals it.
     in.strategy = totalsStrategy();
     in.discount = totalsDiscount();
     in.discountAsAmount = discountAsAmount();
+    in.sign = doc::NormalizedSign(documentSign());
     in.paymentMode = totalsPaymentMode();
     in.stamp = WC().Stamp();
     // The sums kept beside the grid: a line change takes that line's old share

@@ -192,11 +192,13 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
 
     // The header first (the lines hang on it), its HT written once they are in.
     Money ht;
-    fb::Query header(target,
-                     QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, "
-                                    "BNQ, CHQ, NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, DATEM, USERID) VALUES "
-                                    "(:ID_FACT, :NOFACT, :DFACT, :HFACT, :REMISE, :ID_CLIENT, :ID_CHAUF, :MP, :BNQ, "
-                                    ":CHQ, :NB, :AVOIR, :MTHT, :MTTVA, :MTREMISE, :MTTMB, :MT_TH, :DATEM, :USERID)"));
+    fb::Query header(
+        target,
+        QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, "
+                       "BNQ, CHQ, NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, DATEM, USERID, TYPE_REM) "
+                       "VALUES (:ID_FACT, :NOFACT, :DFACT, :HFACT, :REMISE, :ID_CLIENT, :ID_CHAUF, :MP, "
+                       ":BNQ, :CHQ, :NB, :AVOIR, :MTHT, :MTTVA, :MTREMISE, :MTTMB, :MT_TH, :DATEM, "
+                       ":USERID, :TYPE_REM)"));
     if (client < 0) {
         client = nextId(target, "GEN_ID_CLIENT");
         fb::Query q(target,
@@ -212,8 +214,8 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
     }
     header.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
     header.ParamByName(QStringLiteral("NOFACT")).AsString(r.number);
-    for (const char* c :
-         {"DFACT", "HFACT", "ID_CHAUF", "MP", "BNQ", "CHQ", "NB", "AVOIR", "MTREMISE", "MTTMB", "DATEM", "USERID"})
+    for (const char* c : {"DFACT", "HFACT", "ID_CHAUF", "MP", "BNQ", "CHQ", "NB", "AVOIR", "MTREMISE", "MTTMB", "DATEM",
+                          "USERID", "TYPE_REM"})
         header.ParamByName(QLatin1String(c)).AsVariant(head.value(QLatin1String(c)));
     header.ParamByName(QStringLiteral("REMISE")).AsDecimal(in.remise);
     header.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);

@@ -57,9 +57,7 @@ QColor windowColor() { return QApplication::palette().color(QPalette::Base); }
 
 // The formats of the panel's fields, read as every typed number is.
 NumericFormat quantityFormat() {
-    NumericFormat f = QuantityFormat(WC().AmountDecimals);
-    f.negative = true; // a negative quantity is told by the line checks
-    return f;
+    return qtefields::DocumentQuantityFormat(true); // a negative quantity is told by the line checks
 }
 
 QString qtyText(Money m) { return m.toString(); }

@@ -80,7 +80,7 @@ TfrmAddArt_Quick::TfrmAddArt_Quick(QWidget* parent) : QDialog(parent) {
     edNbPack->setRange(0, 999999);
     lEmballage = new QLabel(this);
     lEmballage->setObjectName(QStringLiteral("lEmballage"));
-    edQte = NumericEdit(this, "edQte", QuantityFormat(WC().AmountDecimals));
+    edQte = NumericEdit(this, "edQte", qtefields::DocumentQuantityFormat(false));
     edPrix = NumericEdit(this, "edPrix", PriceFormat(QStringLiteral("Prix"), 2));
     lTotal = new QLabel(QStringLiteral("0.00"), this);
     lTotal->setObjectName(QStringLiteral("lTotal"));

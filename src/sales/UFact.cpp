@@ -304,7 +304,7 @@ QStringList TFrmFact::extraHeaderColumns() const {
     return {QStringLiteral("MP"),       QStringLiteral("BNQ"),      QStringLiteral("CHQ"),
             QStringLiteral("REMISE"),   QStringLiteral("MTREMISE"), QStringLiteral("DELAI_PMT"),
             QStringLiteral("DATE_ECH"), QStringLiteral("MT_VERSE"), QStringLiteral("AVOIR"),
-            QStringLiteral("MTTMB"),    QStringLiteral("ID_CHAUF")};
+            QStringLiteral("MTTMB"),    QStringLiteral("ID_CHAUF"), QStringLiteral("TYPE_REM")};
 }
 
 void TFrmFact::loadExtraHeader(const QVariantMap& row) {
@@ -347,7 +347,7 @@ void TFrmFact::ApplyPaymentMode() {
 }
 
 Money TFrmFact::totalsDiscount() const { return Payment->discount(); }
-bool TFrmFact::discountAsAmount() const { return WC().GlobalDiscountAsAmount; }
+bool TFrmFact::discountAsAmount() const { return ownDiscountAsAmount(); }
 int TFrmFact::totalsPaymentMode() const { return cmbMP->currentIndex(); }
 
 PaymentInput TFrmFact::paymentInput() const {
@@ -358,7 +358,7 @@ PaymentInput TFrmFact::paymentInput() const {
 
 void TFrmFact::extraHeaderValues(QVariantMap& v, bool creating) {
     PutPaymentHeaderValues(v, *Payment, cmbChauf, WC().DefaultPaymentMode);
-    v[QStringLiteral("TYPE_REM")] = WC().GlobalDiscountAsAmount ? QStringLiteral("G") : QStringLiteral("T");
+    v[QStringLiteral("TYPE_REM")] = ownDiscountKind();
     v[QStringLiteral("DELAI_PMT")] = NumericInt(edDelai_Pmt);
     const QDate due = parseDate(edDateEch->text());
     v[QStringLiteral("DATE_ECH")] = due.isValid() ? QVariant(due) : QVariant();

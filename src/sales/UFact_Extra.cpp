@@ -344,9 +344,10 @@ void TfrmFact_Extra::copyInvoice() {
         q.ExecSQL();
         q.SetSQL(QStringLiteral(
             "INSERT INTO FENT_XT (ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, BNQ, CHQ, "
-            "NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID) "
+            "NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID, TYPE_REM) "
             "SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, BNQ, CHQ, NB, AVOIR, "
-            "MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID FROM FENT WHERE ID_FACT=:ID_FACT"));
+            "MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID, TYPE_REM FROM FENT "
+            "WHERE ID_FACT=:ID_FACT"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
         q.SetSQL(QStringLiteral("DELETE FROM FDET_XT"));
@@ -445,7 +446,7 @@ std::vector<ReRatedLine> TfrmFact_Extra::workLines() const { return RoadCopyLine
 void TfrmFact_Extra::loadCopy() {
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, BNQ, CHQ, REMISE, MTHT, MTTVA, "
-                               "MTREMISE, DATE_ECH, MT_TH, MT_VERSE, AVOIR, MTTMB, NB, ID_CHAUF FROM FENT_XT "
+                               "MTREMISE, DATE_ECH, MT_TH, MT_VERSE, AVOIR, MTTMB, NB, ID_CHAUF, TYPE_REM FROM FENT_XT "
                                "WHERE ID_FACT=:ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
@@ -500,7 +501,8 @@ void TfrmFact_Extra::ComputeTotals() {
     // with the amounts it gives, so that the paper takes it off each rate as
     // these totals do.
     in.discount = m_loadedDiscount;
-    in.discountAsAmount = WC().GlobalDiscountAsAmount;
+    in.discountAsAmount = DiscountIsAmount(m_row.value(QStringLiteral("TYPE_REM")).toString());
+    in.sign = m_row.value(QStringLiteral("AVOIR")).toInt() == -1 ? -1 : 1;
     in.paymentMode = cmbMP->currentIndex();
     in.stamp = WC().Stamp();
     const std::vector<ReRatedLine> lines = workLines();

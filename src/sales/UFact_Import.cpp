@@ -608,6 +608,7 @@ void TFrmFact::mnDupliqueFactClick() {
     v[QStringLiteral("DFACT")] = today;
     v[QStringLiteral("HFACT")] = WholeSeconds(SessionNow().time());
     v[QStringLiteral("REMISE")] = QVariant::fromValue(NumericAmount(edRemise));
+    v[QStringLiteral("TYPE_REM")] = ownDiscountKind(); // the copy's totals are the shown document's
     v[QStringLiteral("ID_CLIENT")] = client;
     v[QStringLiteral("ID_CHAUF")] = driver.isValid() && driver.toLongLong() != -1 ? driver.toLongLong() : -1;
     v[QStringLiteral("MP")] = cmbMP->currentIndex();

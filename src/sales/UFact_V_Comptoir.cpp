@@ -843,6 +843,12 @@ void TfrmFact_V_Comptoir::NewSale() {
     RunAction([this] {
         if (State != QLatin1String("B")) return;
         if (!CanWriteRight) DenyWrite();
+        // No sale whose stock would leave no depot.
+        const QString noDepot = CounterDepotRefusal(DM()->NARDEX);
+        if (!noDepot.isEmpty()) {
+            InfoBox(noDepot);
+            return;
+        }
         // Numbers the columns no longer hold, or a day whose 999 second
         // numbers are used, are never shown: nothing starts.
         const NumberingRule rule = counterSaleNumbering();

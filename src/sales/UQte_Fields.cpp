@@ -55,6 +55,13 @@ QCheckBox* hideBox(QWidget* owner, const QString& text, const char* name) {
 
 } // namespace
 
+NumericFormat DocumentQuantityFormat(bool negative) {
+    NumericFormat f = QuantityFormat(WC().AmountDecimals);
+    f.negative = negative;
+    f.decimalsSetting = QStringLiteral("Nbre de décimales");
+    return f;
+}
+
 void AddPackAndQuantity(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lEmballage, QSpinBox*& edNbPack,
                         QLineEdit*& edQte) {
     lEmballage = label(owner, QString(), "lEmballage");
@@ -62,9 +69,8 @@ void AddPackAndQuantity(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lE
     edNbPack->setObjectName(QStringLiteral("edNbPack"));
     edNbPack->setRange(0, 999999);
     addRow(grid, row, label(owner, QStringLiteral("Colis : "), "lNbPack"), edNbPack, lEmballage);
-    NumericFormat quantity = QuantityFormat(WC().AmountDecimals);
-    quantity.negative = true; // a negative quantity is told by the line checks
-    edQte = NumericEdit(owner, "edQte", quantity);
+    // a negative quantity is told by the line checks
+    edQte = NumericEdit(owner, "edQte", DocumentQuantityFormat(true));
     addRow(grid, row, label(owner, QStringLiteral("Quantité : "), "lQte"), edQte);
 }
 

@@ -25,6 +25,9 @@ class QWidget;
 
 namespace qtefields {
 
+// The quantity typed on a document's line: as many decimals as the setting
+// "Nbre de décimales" allows, which its refusal names.
+NumericFormat DocumentQuantityFormat(bool negative);
 // "Colis : " (the pack box and the packaging's label) and "Quantité : ".
 void AddPackAndQuantity(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lEmballage, QSpinBox*& edNbPack,
                         QLineEdit*& edQte);

@@ -27,10 +27,12 @@ struct ProformaHeader {
     int mp = 0;
     QString bank, chq, nb;
     Money remise;
+    QString discountKind; // TYPE_REM: the invoice is counted and saved by the pro-forma's own type
 };
 
 std::optional<ProformaHeader> readProformaHeader(TDM& dm, qint64 proformaId) {
-    fb::Query h(dm.NARDEX, QStringLiteral("SELECT ID_CLIENT, MP, BNQ, CHQ, NB, REMISE FROM FENT_P WHERE ID_FACT=:ID"));
+    fb::Query h(dm.NARDEX,
+                QStringLiteral("SELECT ID_CLIENT, MP, BNQ, CHQ, NB, REMISE, TYPE_REM FROM FENT_P WHERE ID_FACT=:ID"));
     h.ParamByName(QStringLiteral("ID")).AsInteger(proformaId);
     h.Open();
     if (h.Eof()) return std::nullopt;
@@ -42,6 +44,7 @@ std::optional<ProformaHeader> readProformaHeader(TDM& dm, qint64 proformaId) {
     ph.chq = refs ? h.FieldByName(QStringLiteral("CHQ")).AsString().trimmed() : QString();
     ph.nb = h.FieldByName(QStringLiteral("NB")).AsString();
     ph.remise = h.FieldByName(QStringLiteral("REMISE")).AsDecimal();
+    ph.discountKind = DiscountKindOf(DiscountIsAmount(h.FieldByName(QStringLiteral("TYPE_REM")).AsString()));
     h.Close();
     return ph;
 }
@@ -106,7 +109,7 @@ QVariantMap confirmedInvoiceValues(const ProformaHeader& ph, const DocTotalsValu
     v[QStringLiteral("DFACT")] = day;
     v[QStringLiteral("HFACT")] = now;
     v[QStringLiteral("REMISE")] = QVariant::fromValue(ph.remise);
-    v[QStringLiteral("TYPE_REM")] = wc.GlobalDiscountAsAmount ? QStringLiteral("G") : QStringLiteral("T");
+    v[QStringLiteral("TYPE_REM")] = ph.discountKind;
     v[QStringLiteral("ID_CLIENT")] = ph.client;
     v[QStringLiteral("ID_CHAUF")] = -1;
     v[QStringLiteral("MP")] = ph.mp;
@@ -197,7 +200,7 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
     // The invoice's totals are those of the lines it receives.
     TotalsInput in;
     in.discount = ph->remise;
-    in.discountAsAmount = wc.GlobalDiscountAsAmount;
+    in.discountAsAmount = DiscountIsAmount(ph->discountKind);
     in.paymentMode = ph->mp;
     in.stamp = wc.Stamp();
     in.strategy = TotalsStrategy{true, true, true};

@@ -194,10 +194,11 @@ TFrmFactProf::TFrmFactProf(QWidget* parent) : DiscountedDocEditor(ProformaConfig
 }
 
 QStringList TFrmFactProf::extraHeaderColumns() const {
-    return DiscountedDocEditor::extraHeaderColumns() << QStringLiteral("MOD_PMT") << QStringLiteral("VAL_OFFRE");
+    return DiscountedDocEditor::extraHeaderColumns()
+        << QStringLiteral("MOD_PMT") << QStringLiteral("VAL_OFFRE") << QStringLiteral("TYPE_REM");
 }
 
-bool TFrmFactProf::discountAsAmount() const { return WC().GlobalDiscountAsAmount; }
+bool TFrmFactProf::discountAsAmount() const { return ownDiscountAsAmount(); }
 
 void TFrmFactProf::loadExtraHeader(const QVariantMap& row) {
     DiscountedDocEditor::loadExtraHeader(row);
@@ -215,6 +216,7 @@ void TFrmFactProf::extraHeaderValues(QVariantMap& v, bool creating) {
     DiscountedDocEditor::extraHeaderValues(v, creating);
     v[QStringLiteral("MOD_PMT")] = edModPmt->text().trimmed();
     v[QStringLiteral("VAL_OFFRE")] = edValOffre->text().trimmed();
+    v[QStringLiteral("TYPE_REM")] = ownDiscountKind();
 }
 
 void TFrmFactProf::afterEditState() {

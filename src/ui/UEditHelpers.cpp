@@ -64,9 +64,14 @@ QString NumericRefusal(const QString& text, const NumericFormat& f) {
         started = true;
         if (isDigit(c)) {
             if (separator) {
-                if (++decDigits > f.decimals)
-                    return f.decimals == 1 ? QStringLiteral("Ce champ accepte au plus 1 décimale !")
-                                           : QStringLiteral("Ce champ accepte au plus %1 décimales !").arg(f.decimals);
+                if (++decDigits > f.decimals) {
+                    QString m = f.decimals == 1
+                        ? QStringLiteral("Ce champ accepte au plus 1 décimale")
+                        : QStringLiteral("Ce champ accepte au plus %1 décimales").arg(f.decimals);
+                    if (!f.decimalsSetting.isEmpty())
+                        m += QStringLiteral(" (« %1 » des paramètres)").arg(f.decimalsSetting);
+                    return m + QStringLiteral(" !");
+                }
             } else if (++intDigits > f.integerDigits) {
                 if (!f.limit.isZero()) return limitMessage(f);
                 return QStringLiteral("Le nombre est trop grand : au plus %1 chiffres avant la virgule !")

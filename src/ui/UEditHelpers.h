@@ -59,6 +59,9 @@ struct NumericFormat {
     int integerDigits = 12; // digits before the separator
     Money limit = Money(); // the largest value allowed (either sign); 0: none beyond integerDigits
     QString caption = QString(); // the field's name in the messages ("Quantité")
+    // The setting that gives the number of decimals, named where too many are
+    // typed ("Nbre de décimales"); empty: the field's own precision.
+    QString decimalsSetting = QString();
 };
 
 // The largest values of the database's decimal columns: DECIMAL(15,4) keeps

@@ -332,3 +332,29 @@ TEST_F(Wilayas, SortingTwiceOnTheCodeIsDescendingThenTheLabelIsAscending) {
     EXPECT_EQ(cell(l.grdWil, 0, QStringLiteral("LIBELLE")), QStringLiteral("ADRAR"));
     EXPECT_FALSE(l.List->sortBy(QStringLiteral("ID_WIL; DROP TABLE FWIL")));
 }
+
+// The first depot created becomes the default depot (the counter sells from
+// it); the next ones leave it, and a default already set stays.
+TEST_F(RefTables, TheFirstDepotCreatedBecomesTheDefaultDepot) {
+    exec(QStringLiteral("DELETE FROM FDEPOT"));
+    exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = -1"));
+    WC().DefaultDepotId = -1;
+    auto l = open(QStringLiteral("FDEPOT"));
+    auto create = [&](const QString& name) {
+        MsgBoxScript box;
+        ModalScript modal({[&](QDialog* d) {
+            clickButton(d, QStringLiteral("btnNew"));
+            typeInto(d, QStringLiteral("edLibelle"), name);
+            clickButton(d, QStringLiteral("btnSave"));
+            return -1;
+        }});
+        l->List->trigger(l->mnEdit);
+        return scalar(QStringLiteral("SELECT ID_DEPOT FROM FDEPOT WHERE LIBELLE = '%1'").arg(name));
+    };
+    const qint64 first = create(QStringLiteral("MAGASIN"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT_DEF FROM T_PARAMS")), first);
+    EXPECT_EQ(WC().DefaultDepotId, first);
+    create(QStringLiteral("RESERVE"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT_DEF FROM T_PARAMS")), first);
+    EXPECT_EQ(WC().DefaultDepotId, first);
+}

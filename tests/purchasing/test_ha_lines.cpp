@@ -421,3 +421,21 @@ TEST_F(HaLines, AfterTheBarcodeEntryTotalsAndPaymentRowAreRewrittenEvenWithoutAN
     EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '' FROM FENT_H")), QStringLiteral("200.00"));
     EXPECT_EQ(payment(QStringLiteral("00001")).section(QLatin1Char('|'), 0, 0), QStringLiteral("200.00"));
 }
+
+// A quantity received keeps the article's precision in every figure it
+// reaches: the stock, the depot's stock and the article's entries (QTE_IN),
+// and the entries go back exactly when the line goes.
+TEST_F(HaLines, AQuantityReceivedKeepsItsPrecisionInTheArticlesEntries) {
+    auto entries = [&] {
+        return Money::fromString(
+            text(QStringLiteral("SELECT COALESCE(QTE_IN, 0) FROM FART WHERE ID_ART=%1").arg(article)));
+    };
+    const Money before = entries();
+    addPurchase(11, QStringLiteral("00001"), today());
+    addPurchaseLine(11, 1, article, "20.125", "10", "0");
+    EXPECT_EQ(entries() - before, Money::fromString(QStringLiteral("20.125")));
+    exec(QStringLiteral("UPDATE FDET_H SET QTE = 3.125 WHERE ID_FACT=11"));
+    EXPECT_EQ(entries() - before, Money::fromString(QStringLiteral("3.125")));
+    exec(QStringLiteral("DELETE FROM FDET_H WHERE ID_FACT=11"));
+    EXPECT_EQ(entries(), before);
+}

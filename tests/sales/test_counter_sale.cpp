@@ -1077,3 +1077,42 @@ TEST_F(CounterSale, APaidSaleIsClosedAndTheNextScanStartsTheNextSale) {
     EXPECT_EQ(w->IdFact, first);
     expectAgreement(M("18.09"));
 }
+
+// Two depots and no default depot: the counter cannot tell which depot a sale
+// leaves, so it sells nothing and says which setting to choose; once the
+// default depot is chosen the sale leaves it. A line keeps the article's
+// designation whole, as the line column holds it.
+TEST_F(CounterSale, WithSeveralDepotsAndNoDefaultTheCounterRefusesUntilOneIsChosen) {
+    const int shop = addDepot(QStringLiteral("MAGASIN"));
+    addDepot(QStringLiteral("RESERVE"));
+    const int keptDefault = WC().DefaultDepotId;
+    WC().DefaultDepotId = -1;
+    const QString longest = QStringLiteral(
+        "HUILE DE TABLE RAFFINEE BIDON 5 LITRES CARTON DE 4 - QUALITE SUPERIEURE POUR FRITURE ET ASSAISONNEMENT - "
+        "CONDITIONNEE EN ALGERIE - A CONSERVER A L'ABRI DE LA LUMIERE ET DE LA CHALEUR - LOT 2026/12 DLC");
+    addArticle(4, longest, 5, 3, 100, {{QStringLiteral("CODE_B"), QStringLiteral("444")}});
+    open();
+    {
+        MsgBoxScript box;
+        scan(QStringLiteral("444"));
+        w->NewSale();
+        ASSERT_EQ(box.texts().size(), 2);
+        for (const QString& t : box.texts()) EXPECT_EQ(t, kCounterDepotMissing);
+        EXPECT_TRUE(kCounterDepotMissing.contains(QStringLiteral("« Dépôt » de l'onglet « Facturation »")));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 0);
+    EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=4")), M("100"));
+
+    WC().DefaultDepotId = shop;
+    {
+        MsgBoxScript box;
+        scan(QStringLiteral("444"));
+        EXPECT_TRUE(box.texts().isEmpty());
+    }
+    WC().DefaultDepotId = keptDefault;
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_DEPOT, DESIG FROM FDET")),
+              QStringList{QString::number(shop) + QLatin1Char('|') + longest});
+    EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART=4 AND ID_DEPOT=%1").arg(shop)),
+              M("-1"));
+}

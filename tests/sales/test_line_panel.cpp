@@ -330,6 +330,11 @@ TEST_F(LinePanel, ChecksAndGuardsRefuseTheLine) {
          "100",
          {QStringLiteral("Quantité : « a » n'est pas accepté : tapez des chiffres, avec une virgule (ou un point) "
                          "avant les décimales !")}},
+        {"a weight beyond the decimals of the settings",
+         [] {},
+         "12.345",
+         "100",
+         {QStringLiteral("Quantité : Ce champ accepte au plus 2 décimales (« Nbre de décimales » des paramètres) !")}},
         {"minus zero",
          [] {},
          "-0",

@@ -474,7 +474,7 @@ TEST_F(RoadInvoice, TheUpgradeReplacesPlainWorkTablesByTemporaryOnes) {
                              .arg(QLatin1String(t))),
                   4)
             << t;
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='FENT_XT'")), 24);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='FENT_XT'")), 25);
     // The lines' index comes back with the temporary table.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='FDET_XT_IDX1' AND "
                                     "RDB$RELATION_NAME='FDET_XT'")),

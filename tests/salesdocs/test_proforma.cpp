@@ -81,8 +81,11 @@ TEST_F(Proforma, TotalsFollowTheDiscountSettingAndTheMode) {
     for (const Case& c : cases) {
         exec(QStringLiteral("DELETE FROM FDET_P"));
         exec(QStringLiteral("DELETE FROM FENT_P"));
-        WC().GlobalDiscountAsAmount = c.asAmount;
+        // The pro-forma was saved under the setting: it keeps that type, and
+        // the setting switched since changes nothing.
+        WC().GlobalDiscountAsAmount = !c.asAmount;
         addDiscounted(QStringLiteral("FENT_P"), 501, QStringLiteral("00001"), 1, c.mp, c.remise);
+        exec(QStringLiteral("UPDATE FENT_P SET TYPE_REM='%1'").arg(c.asAmount ? QLatin1Char('G') : QLatin1Char('T')));
         addProLine(QStringLiteral("FDET_P"), 501, 1, 7, "2", "500");
         auto w = open(501);
         EXPECT_EQ(band(*w), c.band) << c.asAmount << " " << c.mp;
@@ -346,4 +349,24 @@ TEST_F(Proforma, TheInvoicesProformaPickerOpensAProformaInItsEditor) {
     TfrmGetProf::ViewDocument(QStringLiteral("P"), 501, nullptr);
     EXPECT_EQ(modal.shown, QStringList{QStringLiteral("FrmFactProf")});
     EXPECT_EQ(shownId, 501);
+}
+
+// A pro-forma saved with its discount as an amount becomes an invoice that
+// keeps that type and that amount, whatever the setting says when it is
+// confirmed.
+TEST_F(Proforma, AConfirmedInvoiceKeepsTheProformasDiscountType) {
+    WC().StockShortageAction = 0;
+    WC().GlobalDiscountAsAmount = false;
+    addDiscounted(QStringLiteral("FENT_P"), 501, QStringLiteral("00001"), 1, 2, "100");
+    exec(QStringLiteral("UPDATE FENT_P SET TYPE_REM='G'"));
+    addProLine(QStringLiteral("FDET_P"), 501, 1, 7, "2", "500");
+    auto w = open(501);
+    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("1 090.00"));
+    MsgBoxScript box({mrYes, mrNo});
+    const qint64 id = w->btnConfirmClick();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE || '|' || TYPE_REM FROM FENT "
+                                  "WHERE ID_FACT=%1")
+                       .arg(id)),
+              QStringLiteral("1000.00|190.00|100.00|G"));
 }
