@@ -363,15 +363,6 @@ void TfrmAddArt::resizeDesig() {
     TDBGrid* g = List->grid();
     const int desig = g->columnOfField(QStringLiteral("DESIG"));
     if (desig < 0 || g->isColumnHidden(desig)) return;
-    // The designation takes the room: a last column stretched over it would
-    // count that room as its own and leave the designation cut beside it.
-    QHeaderView* h = g->horizontalHeader();
-    if (h->stretchLastSection()) {
-        h->setStretchLastSection(false);
-        int visual = h->count() - 1;
-        while (visual >= 0 && h->isSectionHidden(h->logicalIndex(visual))) --visual;
-        if (visual >= 0 && h->logicalIndex(visual) != desig) g->resizeColumnToContents(h->logicalIndex(visual));
-    }
     int others = 0;
     for (int c = 0; c < g->model()->columnCount(); ++c)
         if (c != desig && !g->isColumnHidden(c)) others += g->columnWidth(c);

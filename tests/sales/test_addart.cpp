@@ -4,7 +4,6 @@
 // filters, and the running total.
 #include <gtest/gtest.h>
 #include <QTimer>
-#include <algorithm>
 #include <QApplication>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -23,8 +22,6 @@
 #include "documents/DocValues.h"
 #include "sales/UAddArt.h"
 #include "sales/UQte.h"
-#include "ui/UDBGrid.h"
-#include "ui/UListFrame.h"
 #include "ui/UDBGrid.h"
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
@@ -795,31 +792,4 @@ TEST_F(AddArt, KeysOpenTheSearchChooseTheModeAndEscapeStepsBack) {
     EXPECT_TRUE(p.isVisible());
     QTest::keyClick(p.List->grid(), Qt::Key_Escape);
     EXPECT_FALSE(p.isVisible());
-}
-
-// The designation takes the room the other columns leave: shown, the picker
-// gives it the grid's width, not the last column stretched beside it.
-TEST_F(AddArt, TheDesignationTakesTheRoomTheOtherColumnsLeave) {
-    art(6, "613400", "EAU MINERALE NATURELLE GAZEIFIEE BOUTEILLE 1.5L", "R6", 40, 30, {0, 0, 0, 0}, 9, 6, "PACK", 1,
-        -1);
-    TfrmAddArt p;
-    setup(p, QStringLiteral("V"));
-    p.resize(900, 560);
-    p.show();
-    p.Prepare();
-    QCoreApplication::processEvents();
-    TDBGrid* g = p.List->grid();
-    const int desig = g->columnOfField(QStringLiteral("DESIG"));
-    ASSERT_GE(desig, 0);
-    int shown = 0, widest = 0;
-    for (int c = 0; c < g->model()->columnCount(); ++c) {
-        if (g->isColumnHidden(c)) continue;
-        shown += g->columnWidth(c);
-        if (c != desig) widest = std::max(widest, g->columnWidth(c));
-    }
-    const int text = g->fontMetrics().horizontalAdvance(QStringLiteral("EAU MINERALE NATURELLE GAZEIFIEE"));
-    EXPECT_GT(g->columnWidth(desig), text);
-    EXPECT_GT(g->columnWidth(desig), widest);
-    EXPECT_LE(shown, g->viewport()->width() + 2);
-    p.hide();
 }
