@@ -225,7 +225,7 @@ constexpr ButtonDef kButtons[] = {
     {"btnListVCR", "Versements client", "mnListVCR", "VR", 0x00838F},
     {"btnEmbClient", "Emballage clients", "mnEmbClient", "EC", 0x00838F},
     {"btnListArt", "Saisie et mise à jour des articles (Ctrl-A)", "mnListArt", "A", 0x6A1B9A},
-    {"btnListHA", "Afficher le listing des Achats (F9)", "mnListHA", "LA", 0xC62828},
+    {"btnListHA", "Afficher le listing des Achats (F3)", "mnListHA", "LA", 0xC62828},
     {"btnHa", "Saisie et mise à jour des achats (Ctrl-H)", "mnHa", "FA", 0xC62828},
     {"btnBC", "Saisie des Bons de Commande (Ctrl-M)", "mnBC", "BC", 0xC62828},
     {"btnFournisseur", "Saisie et mise à jour des fournisseurs (Ctrl_N)", "mnFournisseur", "FR", 0xEF6C00},

@@ -20,6 +20,7 @@
 #include "platform/HostInfo.h"
 #include "platform/IniFile.h"
 #include "platform/SafeFiles.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -46,21 +47,6 @@ void useLocalDossierFolder() {
     wc.DataPath = wc.AppDir;
     wc.DossierDataDir = wc.DossierSettingsDir;
     wc.DatabaseName = wc.DossierSettingsDir + wc.DatabaseFileName;
-}
-
-QString currentUserName() {
-    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return QString::number(geteuid());
-}
-
-// A real folder (not a link) owned by this user, made private if it was not.
-bool isOwnFolder(const QString& path) {
-    struct stat st {};
-    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-    if ((st.st_mode & 0777) != 0700 && chmod(QFile::encodeName(path).constData(), 0700) != 0) return false;
-    return true;
 }
 
 } // namespace
@@ -105,18 +91,7 @@ void TightenFileCreationMask() {
     umask(current | 0077);
 }
 
-QString UserTempDir() {
-    const QString base = QDir(QDir::tempPath()).absolutePath();
-    const QString path = base + QStringLiteral("/nardex-") + currentUserName();
-    const QByteArray native = QFile::encodeName(path);
-    if (mkdir(native.constData(), 0700) == 0 || errno == EEXIST) {
-        if (isOwnFolder(path)) return path;
-    }
-    // Missing and not creatable, or someone else's: a new folder of our own.
-    QByteArray pattern = native + "-XXXXXX";
-    if (mkdtemp(pattern.data())) return QFile::decodeName(pattern);
-    return QString();
-}
+QString UserTempDir() { return UserTempFolder(); }
 
 QString ProgramDir() {
     const QString home = qEnvironmentVariable("NARDEX_HOME");

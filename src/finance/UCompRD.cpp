@@ -26,6 +26,7 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
+#include "ui/UEditHelpers.h"
 
 namespace {
 const QString kCompDateFmt = QStringLiteral("dd/MM/yyyy");
@@ -49,6 +50,7 @@ TfrmCompRD::TfrmCompRD(QWidget* parent) : QDialog(parent) {
     DateFin->setObjectName(QStringLiteral("DateFin"));
     for (QLineEdit* e : {DateDeb, DateFin}) {
         e->setMaxLength(10);
+        DigitsBecomeDate(e);
         e->installEventFilter(this);
     }
     chkWithChq = new QCheckBox(QStringLiteral("Inclure les chèques"), this);

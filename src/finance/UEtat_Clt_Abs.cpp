@@ -103,7 +103,7 @@ TfrmEtat_Clt_Abs::~TfrmEtat_Clt_Abs() { SaveFormPosition(this); }
 bool TfrmEtat_Clt_Abs::Display() {
     const QDate from = cltAbsDate(edDate_D), to = cltAbsDate(edDate_F);
     if (!from.isValid()) {
-        ErrorBox(QStringLiteral("La date de debut période est incorrecte !"));
+        ErrorBox(QStringLiteral("La date de début période est incorrecte !"));
         edDate_D->selectAll();
         return false;
     }
@@ -112,7 +112,7 @@ bool TfrmEtat_Clt_Abs::Display() {
         return false;
     }
     if (from > to) {
-        ErrorBox(QStringLiteral("La date de fin est inferieure à la date de debut !"));
+        ErrorBox(QStringLiteral("La date de fin est inférieure à la date de début !"));
         edDate_D->setFocus();
         return false;
     }

@@ -99,7 +99,7 @@ TfrmEtat_VT_Qte::~TfrmEtat_VT_Qte() = default;
 bool TfrmEtat_VT_Qte::Display() {
     const QDate from = vtQteDate(DateDeb), to = vtQteDate(DateFin);
     if (!from.isValid()) {
-        InfoBox(QStringLiteral("La date de debut période est incorrecte !"));
+        InfoBox(QStringLiteral("La date de début période est incorrecte !"));
         DateDeb->selectAll();
         return false;
     }
@@ -109,7 +109,7 @@ bool TfrmEtat_VT_Qte::Display() {
         return false;
     }
     if (to < from) {
-        InfoBox(QStringLiteral("La date de fin est inferieure à la date de debut !"));
+        InfoBox(QStringLiteral("La date de fin est inférieure à la date de début !"));
         DateDeb->setFocus();
         return false;
     }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/KeptPeriod.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -67,7 +68,7 @@ void TfrmListDep::Prepare() {
     cmbFam->setObjectName(QStringLiteral("cmbFam"));
     cmbFam->setMinimumWidth(200);
     edDateD = PeriodEdit(this, "edDateD", QDate(WC().ExerciseYear, 1, 1));
-    edDateF = PeriodEdit(this, "edDateF", SessionToday());
+    edDateF = PeriodEdit(this, "edDateF", YearPeriodEnd(WC().ExerciseYear, SessionToday()));
     btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
     btnOk->setDefault(true);
     crit->addWidget(new QLabel(QStringLiteral("Famille"), this));

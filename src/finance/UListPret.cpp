@@ -1,12 +1,15 @@
 #include "finance/UListPret.h"
 #include "money/Loans.h"
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/KeptPeriod.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -84,6 +87,8 @@ void TfrmListPret::Prepare() {
     cfg.gridName = QStringLiteral("grdListPrets");
     List = new TListFrame(&DM()->NARDEX, cfg, this);
     List->canWrite = [this] { return m_canWrite; };
+    // Amounts as every money figure shows: grouped, two decimals ("20 000.00").
+    List->model()->setDisplayGrouped(QStringLiteral("MONTANT"));
     // Money coming in (a repayment received, a borrowing) in light green.
     List->rowColor = [this](int row) -> std::optional<QColor> {
         if (List->value(row, QStringLiteral("TYPE_PRET")).toInt() == 1) return QColor(239, 254, 188);
@@ -123,9 +128,16 @@ void TfrmListPret::Prepare() {
     Filter = LoanFilter();
     const QDate server = DM()->ServerDateTime().date();
     Filter.dateD = QDate(WC().ExerciseYear, server.isValid() ? server.month() : 1, 1);
-    Filter.dateF = SessionToday();
+    Filter.dateF = YearPeriodEnd(WC().ExerciseYear, SessionToday());
     // Every movement of the side until the filter is applied.
     List->refresh();
+    // The movement's kind shows whole: its column is as wide as its longest name.
+    if (const int c = List->grid()->columnOfField(QStringLiteral("MOUVEMENT")); c >= 0) {
+        const QFontMetrics fm(List->grid()->font());
+        const int need =
+            std::max(fm.horizontalAdvance(LoanTypeName(side, 0)), fm.horizontalAdvance(LoanTypeName(side, 1))) + 16;
+        if (List->grid()->columnWidth(c) < need) List->grid()->setColumnWidth(c, need);
+    }
 }
 
 void TfrmListPret::EditCurrent() {

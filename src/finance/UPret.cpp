@@ -78,6 +78,7 @@ QWidget* TfrmPret::buildFields() {
     auto* dateRow = new QHBoxLayout;
     edDate = new QLineEdit(panel);
     edDate->setObjectName(QStringLiteral("edDate"));
+    DigitsBecomeDate(edDate);
     btnDate = FormButton(panel, "btnDate", QStringLiteral("..."));
     btnDate->setToolTip(QStringLiteral("Afficher le calendrier"));
     dateRow->addWidget(edDate, 1);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/KeptPeriod.h"
+#include "core/USession.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "finance/DateTextEdit.h"
@@ -27,7 +29,7 @@ TfrmRecapPret::TfrmRecapPret(QWidget* parent) : QDialog(parent) {
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     DateFin = DateTextEdit(this, "DateFin");
-    DateFin->setText(FormatDate(QDate::currentDate()));
+    DateFin->setText(FormatDate(YearPeriodEnd(WC().ExerciseYear, SessionToday())));
     btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
     btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer"));
     btnPrint->setEnabled(false); // until a display built rows

@@ -114,7 +114,7 @@ void TfrmSitPret::LoadSettings() {
         lTiers->setText(givenName);
     }
     if (DateDeb->text().isEmpty()) DateDeb->setText(QStringLiteral("01/01/") + QString::number(WC().ExerciseYear));
-    if (DateFin->text().isEmpty()) DateFin->setText(FormatDate(QDate::currentDate()));
+    if (DateFin->text().isEmpty()) DateFin->setText(FormatDate(YearPeriodEnd(WC().ExerciseYear, SessionToday())));
 }
 
 void TfrmSitPret::showEvent(QShowEvent* e) {

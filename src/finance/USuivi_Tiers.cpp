@@ -12,6 +12,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "core/KeptPeriod.h"
+#include "core/USession.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -50,7 +52,7 @@ void TfrmSuivi_Tiers::build() {
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Situation au : "), this));
-    edDateF = PeriodEdit(this, "edDateF", QDate::currentDate());
+    edDateF = PeriodEdit(this, "edDateF", YearPeriodEnd(WC().ExerciseYear, SessionToday()));
     top->addWidget(edDateF);
     top->addStretch();
     lay->addLayout(top);

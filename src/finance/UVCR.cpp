@@ -96,6 +96,7 @@ QWidget* TPaymentWindow::buildEntryPanel() {
     edDate = new QLineEdit(m_panel);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setMaxLength(10);
+    DigitsBecomeDate(edDate);
     btnDate = FormButton(m_panel, "btnDate", QStringLiteral("..."));
     grid->addWidget(new QLabel(QStringLiteral("Date : "), m_panel), row, 0);
     grid->addWidget(edDate, row, 1);

@@ -74,10 +74,10 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
         ++row;
         return b;
     };
-    btnClient = makeStep("btnClient", QStringLiteral("Transferer les soldes &clients"), "lClientDone", lClientDone);
-    btnFour = makeStep("btnFour", QStringLiteral("Transferer les soldes &fournisseurs"), "lFourDone", lFourDone);
-    BtnArt = makeStep("BtnArt", QStringLiteral("Transferer les stocks finaux &articles"), "lArtDone", lArtDone);
-    btnPret = makeStep("btnPret", QStringLiteral("Transferer les soldes &Prêts/Emprunts"), "lPretDone", lPretDone);
+    btnClient = makeStep("btnClient", QStringLiteral("Transférer les soldes &clients"), "lClientDone", lClientDone);
+    btnFour = makeStep("btnFour", QStringLiteral("Transférer les soldes &fournisseurs"), "lFourDone", lFourDone);
+    BtnArt = makeStep("BtnArt", QStringLiteral("Transférer les stocks finaux &articles"), "lArtDone", lArtDone);
+    btnPret = makeStep("btnPret", QStringLiteral("Transférer les soldes &Prêts/Emprunts"), "lPretDone", lPretDone);
     btnOldPoint = makeStep("btnOldPoint", QStringLiteral("&Old Point"), "lOldPointDone", lOldPointDone);
     top->addWidget(pnlMain);
 
@@ -188,7 +188,7 @@ void TfrmCloture::FormShow() {
     try {
         YearClosing::OpenNextYear(NwNardex, NextYearName, wc.DbUser, wc.DbPassword);
     } catch (const std::exception&) {
-        InfoBox(QStringLiteral("Impossible de se connecter à la bases de données : ") + NextYearName +
+        InfoBox(QStringLiteral("Impossible de se connecter à la base de données : ") + NextYearName +
                 QStringLiteral("\r") + QStringLiteral("Clôture impossible."));
         return;
     }
@@ -207,7 +207,7 @@ void TfrmCloture::FormShow() {
             NwNardex.Close();
         } catch (...) {}
         const auto* fe = dynamic_cast<const fb::Error*>(&e);
-        InfoBox(QStringLiteral("Impossible de se connecter à la bases de données : ") + NextYearName +
+        InfoBox(QStringLiteral("Impossible de se connecter à la base de données : ") + NextYearName +
                 QStringLiteral("\r") + (fe ? fe->message() + QStringLiteral("\r") : QString()) +
                 QStringLiteral("Clôture impossible."));
         return;

@@ -403,7 +403,7 @@ TfrmSaveRestore::~TfrmSaveRestore() = default;
 
 void TfrmSaveRestore::SetMode(Mode mode) {
     m_mode = mode;
-    setWindowTitle(mode == Mode::Save ? QStringLiteral("Sauvegarde") : QStringLiteral("Restaure"));
+    setWindowTitle(mode == Mode::Save ? QStringLiteral("Sauvegarde") : QStringLiteral("Restauration"));
     btnSave->setVisible(mode == Mode::Save);
     btnRestore->setVisible(mode == Mode::Restore);
 }

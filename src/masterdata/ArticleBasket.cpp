@@ -127,11 +127,11 @@ TArticleBasket::TArticleBasket(QWidget* window, TListFrame* list, std::function<
                                   [this] { PrintShelves(true); });
 
     popup->addSeparator();
-    mnPrintLabel = itemFn(popup, "mnPrintLabel", QStringLiteral("Imprimer l'etiquette code barre"),
+    mnPrintLabel = itemFn(popup, "mnPrintLabel", QStringLiteral("Imprimer l'étiquette code barre"),
                           [this] { PrintLabel(BarcodeLabel::Stock); });
-    mnPrintLabel45 = itemFn(popup, "mnPrintLabel45", QStringLiteral("Imprimer l'etiquette code barre - Format 45 x 35"),
+    mnPrintLabel45 = itemFn(popup, "mnPrintLabel45", QStringLiteral("Imprimer l'étiquette code barre - Format 45 x 35"),
                             [this] { PrintLabel(BarcodeLabel::Small); });
-    mnPrintLabelA4 = itemFn(popup, "mnPrintLabelA4", QStringLiteral("Imprimer l'etiquette code barre sur papier A4"),
+    mnPrintLabelA4 = itemFn(popup, "mnPrintLabelA4", QStringLiteral("Imprimer l'étiquette code barre sur papier A4"),
                             [this] { PrintLabel(BarcodeLabel::Sheet); });
     mnPrintShelves =
         itemFn(popup, "mnPrintShelves", QStringLiteral("Imprimer les gondoles"), [this] { PrintShelves(false); });

@@ -151,16 +151,20 @@ TPartyList::TPartyList(PartySide side, QWidget* parent) : QDialog(parent), m_sid
 
     DBGrid1->installEventFilter(this);
     edSearch->installEventFilter(this);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+    // "Ajouter/Modifier" is the list's way in: on an empty list Insert and
+    // Enter open a new record, wherever the keyboard is; a double click on a
+    // row chooses it in a picker.
+    List->setOpenCommand(mnEdit);
+    List->onDoubleClick = [this] {
         if (PickMode)
             choose();
         else
             List->trigger(mnEdit);
-    });
+    };
     connect(edSearch, &QLineEdit::returnPressed, this, [this] {
         if (PickMode)
             choose();
-        else
+        else if (List->rowCount() > 0) // an empty list: the list's own way in opens a new record
             List->trigger(mnEdit);
     });
     connect(List, &TListFrame::currentRowChanged, this, [this](int row) {

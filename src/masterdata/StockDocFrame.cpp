@@ -21,6 +21,7 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/URecordFrame.h"
+#include "ui/UEditHelpers.h"
 
 void ShowCalendarOnce(QWidget* parent) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -56,6 +57,7 @@ void ConnectCalendarButton(QPushButton* button, QLineEdit* date, QWidget* parent
 void AddDateRow(QFormLayout* form, QWidget* panel, QLineEdit*& date, QPushButton*& button) {
     date = new QLineEdit(panel);
     date->setObjectName(QStringLiteral("edDate"));
+    DigitsBecomeDate(date);
     button = FormButton(panel, "btnCalendar", QStringLiteral("..."));
     auto* row = new QHBoxLayout;
     row->addWidget(date);
@@ -259,6 +261,7 @@ void TStockDocFrame::Prepare() {
     m_prepared = true;
     m_canWrite = DM()->CanWrite(writeRight(), WC().CurrentUserId);
     prepareDocument();
+    if (StartNew) Record->newRecord();
 }
 
 void TStockDocFrame::showEvent(QShowEvent* e) {

@@ -59,6 +59,8 @@ public:
     ~TStockDocFrame() override;
 
     qint64 IdFact = -1;
+    // Set by the caller: the window opens on a new document (insert state).
+    bool StartNew = false;
 
     QWidget* pnlHeader = nullptr;
     QLineEdit* edNoFact = nullptr;

@@ -215,11 +215,11 @@ void TfrmArticle::buildMenu() {
         ShowModal(&dlg);
         updateExtras();
     });
-    item("mnPrintLabel", QStringLiteral("Imprimer l'etiquette code barre"), {},
+    item("mnPrintLabel", QStringLiteral("Imprimer l'étiquette code barre"), {},
          [this] { printArticleLabel(this, IdArt, LabelPrint::Stock); });
-    item("mnPrintLabel45", QStringLiteral("Imprimer l'etiquette code barre - Format 45 x 35"), {},
+    item("mnPrintLabel45", QStringLiteral("Imprimer l'étiquette code barre - Format 45 x 35"), {},
          [this] { printArticleLabel(this, IdArt, LabelPrint::Small); });
-    item("mnPrintLabelA4", QStringLiteral("Imprimer l'etiquette code barre sur papier A4"), {},
+    item("mnPrintLabelA4", QStringLiteral("Imprimer l'étiquette code barre sur papier A4"), {},
          [this] { printArticleLabel(this, IdArt, LabelPrint::Sheet); });
 }
 

@@ -206,7 +206,7 @@ QGridLayout* TfrmClient::buildFields() {
     PartyBlock& p = *Party;
     p.row(QStringLiteral("Code : "), edCode, lIdClient);
     p.row(QStringLiteral("Nom/R.Soc.: "), edNom);
-    p.row(QStringLiteral("Activite : "), edActivite);
+    p.row(QStringLiteral("Activité : "), edActivite);
     p.row(QStringLiteral("Famille : "), cmbFam, btnFam);
     p.row(QStringLiteral("Commercial : "), cmbCom, btnCom);
     p.row(QStringLiteral("Catégorie prix : "), cmbCat);

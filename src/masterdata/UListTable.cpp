@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/UDM.h"
+#include "core/UMain.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Error.h"
@@ -16,6 +17,7 @@
 #include "masterdata/UTable.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
+#include "ui/KeyboardPath.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
@@ -107,6 +109,18 @@ void TfrmListTable::EditCurrent() {
     ShowModal(&dlg);
     // The row saved last (a new one with the key the database gave it), else the one edited.
     List->refresh(dlg.RecordId > 0 ? QVariant(dlg.RecordId) : QVariant(id));
+    depotsChanged();
+}
+
+void TfrmListTable::depotsChanged() {
+    if (!m_def || m_def->table != QLatin1String("FDEPOT") || !DM()) return;
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) AS NB FROM FDEPOT"));
+    q.Open();
+    const bool multi = q.FieldByName(QStringLiteral("NB")).AsInteger() > 1;
+    if (multi == WC().MultiDepot) return;
+    // The transfers' menu item follows the number of depots at once.
+    WC().MultiDepot = multi;
+    if (TfrmMain* m = MainForm()) m->ApplyRights();
 }
 
 void TfrmListTable::DeleteCurrent() {
@@ -143,6 +157,7 @@ void TfrmListTable::DeleteCurrent() {
     if (!ok) return;
     if (isDepot && WC().DefaultDepotId == id) WC().DefaultDepotId = -1;
     List->refresh();
+    depotsChanged();
 }
 
 void TfrmListTable::applyFilter() {
@@ -174,6 +189,8 @@ bool TfrmListTable::eventFilter(QObject* watched, QEvent* event) {
     if (List && watched == List->grid() && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const QString t = k->text();
+        // Alt+letter is a button's key and Ctrl+letter a command's, never a letter to filter on.
+        if (IsAltShortcutKey(k) || (k->modifiers() & Qt::ControlModifier)) return QDialog::eventFilter(watched, event);
         if (k->key() == Qt::Key_Backspace || (t.size() == 1 && t.at(0) > QLatin1Char('0') && t.at(0).isPrint())) {
             RunAction([this, k, t] { TypeFilterKey(k->key(), t); });
             return true;

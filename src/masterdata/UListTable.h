@@ -53,6 +53,9 @@ protected:
 
 private:
     void applyFilter();
+    // After a depot is added or deleted: the dossier's count of depots and
+    // the main window's transfer items follow.
+    void depotsChanged();
     const TableDef* m_def = nullptr;
     bool m_canWrite = false;
     QString m_filter;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/KeptPeriod.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -61,6 +62,8 @@ void TfrmListTransfert::build() {
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     List->canWrite = [this] { return m_canWrite; };
     lay->addWidget(List, 1);
+    // The first transfer is made from here too: the editor opens on a new one.
+    mnNew = List->addCommand(QStringLiteral("New"), QStringLiteral("Nouveau transfert"), 0, [this] { OpenNew(); });
     mnModif = List->addCommand(QStringLiteral("Modif"), QStringLiteral("Modifier les informations"),
                                TListFrame::NeedsRow, [this] { OpenSelected(); });
     mnDelete = List->addCommand(QStringLiteral("Delete"), QStringLiteral("Supprimer le transfert"),
@@ -71,6 +74,7 @@ void TfrmListTransfert::build() {
     List->printGrid = [this](TDBGrid* grid, const QString& title) { PrintGrid(grid, title, QString(), this); };
     mnPrint = List->addPrintCommand(QStringLiteral("Listing des Transferts"));
     List->setOpenCommand(mnModif);
+    List->setNewCommand(mnNew);
     btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
     connect(btnClose, &QPushButton::clicked, this, &TfrmListTransfert::reject);
     List->finishButtonRow({btnClose});
@@ -82,7 +86,7 @@ void TfrmListTransfert::build() {
     // The period: from the first day of the server's month, in the exercise year, to today.
     const QDate server = DM() ? DM()->ServerDateTime().date() : QDate::currentDate();
     DateD = QDate(WC().ExerciseYear > 0 ? WC().ExerciseYear : server.year(), server.month(), 1);
-    DateF = SessionToday();
+    DateF = YearPeriodEnd(WC().ExerciseYear, SessionToday());
 }
 
 void TfrmListTransfert::setPeriodFilter() {
@@ -126,15 +130,36 @@ void TfrmListTransfert::Search(const QString& text) {
 void TfrmListTransfert::OpenSelected() {
     const QVariant key = List->currentKey();
     if (!key.isValid()) return;
+    openEditor(key.toLongLong(), false);
+}
+
+void TfrmListTransfert::OpenNew() { openEditor(-1, true); }
+
+void TfrmListTransfert::openEditor(qint64 id, bool startNew) {
     std::unique_ptr<TfrmTransfert> dlg;
     if (m_kind.pending)
         dlg = std::make_unique<TfrmTransfert_Att>(this);
     else
         dlg = std::make_unique<TfrmTransfert>(this);
-    dlg->IdFact = key.toLongLong();
+    dlg->IdFact = id;
+    dlg->StartNew = startNew;
     ShowModal(dlg.get());
-    // The pending list reads itself again whatever happened in the editor.
-    if (m_kind.pending || dlg->Modified) Refresh(key.toLongLong());
+    // The pending list reads itself again whatever happened in the editor; a
+    // new transfer is stood on once saved (it may lie before the period).
+    if (!m_kind.pending && !dlg->Modified) return;
+    const qint64 shown = dlg->IdFact > 0 ? dlg->IdFact : id;
+    if (startNew && dlg->IdFact > 0) widenTo(dlg->IdFact);
+    Refresh(shown);
+}
+
+void TfrmListTransfert::widenTo(qint64 id) {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT DFACT FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.header));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+    q.Open();
+    if (q.Eof()) return;
+    const QDate d = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+    if (d.isValid() && d < DateD) DateD = QDate(d.year(), d.month(), 1);
+    if (d.isValid() && d > DateF) DateF = d;
 }
 
 void TfrmListTransfert::DeleteSelected() {

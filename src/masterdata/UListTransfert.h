@@ -22,6 +22,7 @@ public:
     TListFrame* List = nullptr;
     QLineEdit* edSearch = nullptr; // "Chercher"
     QPushButton* btnClose = nullptr;
+    QAction* mnNew = nullptr; // "Nouveau transfert"
     QAction *mnModif = nullptr, *mnDelete = nullptr, *mnPrint = nullptr, *mnCancelFilter = nullptr;
     QDate DateD, DateF; // the period shown
 
@@ -31,6 +32,8 @@ public:
     // Moves to the first row whose number begins with the text.
     void Search(const QString& text);
     void OpenSelected();
+    // The editor on a new transfer (the list empty or not).
+    void OpenNew();
     void DeleteSelected();
     void reject() override;
 
@@ -41,6 +44,9 @@ protected:
 private:
     void build();
     void setPeriodFilter();
+    void openEditor(qint64 id, bool startNew);
+    // Widens the period to the date of transfer `id`.
+    void widenTo(qint64 id);
     const TransferKind& m_kind;
     bool m_prepared = false;
     bool m_canWrite = false;

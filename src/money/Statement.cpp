@@ -27,9 +27,9 @@ PeriodFault CheckPeriod(const QString& start, const QString& end, int exerciseYe
 
 QString PeriodFaultMessage(PeriodFault fault) {
     switch (fault) {
-    case PeriodFault::BadStart: return QStringLiteral("La date de debut période est incorrecte !");
+    case PeriodFault::BadStart: return QStringLiteral("La date de début période est incorrecte !");
     case PeriodFault::BadEnd: return QStringLiteral("La date de fin période est incorrecte !");
-    case PeriodFault::EndBeforeStart: return QStringLiteral("La date de fin est inferieure à la date de debut !");
+    case PeriodFault::EndBeforeStart: return QStringLiteral("La date de fin est inférieure à la date de début !");
     case PeriodFault::OutsideYear: return QStringLiteral("La période est hors exercice !");
     case PeriodFault::None: break;
     }

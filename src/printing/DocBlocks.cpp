@@ -235,13 +235,16 @@ void AddClientBlock(Band& b) {
         const char* val;
         const char* caption;
         double cx, vx, y;
-    } regs[] = {{"capRC", "vRC", "R.C : ", 373, 400, 279},
-                {"capNIS", "vNIS", "N.I.S : ", 533, 566, 279},
-                {"capMF", "vMF", "M.F : ", 373, 400, 294},
-                {"capAI", "vAI", "A.I : ", 543, 566, 294}};
+        double vw;
+    } regs[] = {{"capRC", "vRC", "R.C : ", 378, 405, 279, 126},
+                {"capNIS", "vNIS", "N.I.S : ", 533, 566, 279, 130},
+                {"capMF", "vMF", "M.F : ", 378, 405, 294, 126},
+                {"capAI", "vAI", "A.I : ", 543, 566, 294, 130}};
+    // The left captions stand inside the box (its border runs at 372), their
+    // values after them, clear of the right-hand pair.
     for (const R& r : regs) {
         b.addText(QString::fromLatin1(r.cap), {r.cx, r.y, r.vx - r.cx, 14}, QString::fromLatin1(r.caption), f8);
-        b.addText(QString::fromLatin1(r.val), {r.vx, r.y, 130, 14}, QString(), f8);
+        b.addText(QString::fromLatin1(r.val), {r.vx, r.y, r.vw, 14}, QString(), f8);
     }
 }
 

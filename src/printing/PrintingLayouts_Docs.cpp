@@ -22,7 +22,8 @@ void RegisterDocumentVariantLayouts() {
     RegisterLayoutClass<TfrmRptBL_Quorel>("TfrmRptBL_Quorel");
     RegisterLayoutClass<TfrmRptBL_Brunavel>("TfrmRptBL_Brunavel");
     RegisterLayoutClass<TfrmRptBL_A5>("TfrmRptBL_A5");
-    RegisterLayoutClass<TfrmRptBon_Charge>("TfrmRptBon_Charge");
+    // The window's paper: the A5 layout when the dossier prints its notes on A5.
+    RegisterLayout(QStringLiteral("TfrmRptBon_Charge"), [] { return LoadingNoteForPaper(); });
     RegisterLayoutClass<TfrmRptBon_Charge_A5>("TfrmRptBon_Charge_A5");
     RegisterLayoutClass<TfrmRptBon_Chrg_Tkt>("TfrmRptBon_Chrg_Tkt");
     RegisterLayoutClass<TfrmRptList_Serie>("TfrmRptList_Serie");

@@ -391,14 +391,18 @@ void TfrmPreview::btnPrintClick() {
         InfoBox(QStringLiteral("Le document a été enregistré dans le fichier :\r") + file);
 }
 
-QString TfrmPreview::ProposedPdfFile() const {
+QString TfrmPreview::ProposedFileName() const {
     QString name = Report ? Report->documentName.trimmed() : QString();
     if (name.isEmpty() && Report) name = Report->title.trimmed();
     if (name.isEmpty()) name = QStringLiteral("Document");
     // A number or a title may hold characters a file name cannot.
     for (QChar& c : name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) c = QLatin1Char('-');
-    return WC().DossierSettingsDir + name + QStringLiteral(".pdf");
+    return name;
+}
+
+QString TfrmPreview::ProposedPdfFile() const {
+    return WC().DossierSettingsDir + ProposedFileName() + QStringLiteral(".pdf");
 }
 
 bool TfrmPreview::PrintTo(QPrinter& printer, int fromPage, int toPage, int copies) {
@@ -424,7 +428,7 @@ void TfrmPreview::btnExcelClick() {
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setDefaultSuffix(QStringLiteral("xlsx"));
-    dlg.selectFile(QStringLiteral("Report.xlsx"));
+    dlg.selectFile(ProposedFileName() + QStringLiteral(".xlsx"));
     if (ShowModal(&dlg) != QDialog::Accepted) return;
     const QString file = dlg.selectedFiles().value(0);
     if (file.isEmpty()) return;

@@ -96,6 +96,8 @@ public:
     // The file the print dialog proposes for a PDF: the dossier's folder and
     // the document's name ("Facture 000001.pdf"), else the report's title.
     QString ProposedPdfFile() const;
+    // The document's name or the report's title, as a file name (no extension).
+    QString ProposedFileName() const;
 
     void done(int r) override; // FormClose: stops a running generation, keeps the zoom
 

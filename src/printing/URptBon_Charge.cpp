@@ -165,6 +165,11 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
 
 TfrmRptBon_Charge::~TfrmRptBon_Charge() = default;
 
+std::unique_ptr<TfrmRptBon_Charge> LoadingNoteForPaper() {
+    if (WC().LoadingNotePaper == 1) return std::make_unique<TfrmRptBon_Charge_A5>();
+    return std::make_unique<TfrmRptBon_Charge>();
+}
+
 void TfrmRptBon_Charge::reportStart() {
     const WorkingContext& wc = WC();
     Fields.fillFromInvoice();

@@ -2,6 +2,7 @@
 // Warehouse papers of a sales invoice: the loading note grouped by depot (A4 or
 // Letter by LoadingNotePaper, and A5), the loading note on an 80 mm roll, and
 // the serial-number list.
+#include <memory>
 #include <QDate>
 #include <QTime>
 #include <optional>
@@ -54,6 +55,11 @@ class TfrmRptBon_Charge_A5 : public TfrmRptBon_Charge {
 public:
     explicit TfrmRptBon_Charge_A5(QObject* owner = nullptr) : TfrmRptBon_Charge(true, owner) {}
 };
+
+// The loading note on the paper the dossier's setting names (the A5 layout for
+// A5), as the invoice's print menu and the command line print it.
+std::unique_ptr<TfrmRptBon_Charge> LoadingNoteForPaper();
+
 
 // The loading note on an 80 mm roll, one page of exactly its own length.
 class TfrmRptBon_Chrg_Tkt : public TRptLayout {

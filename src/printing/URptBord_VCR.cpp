@@ -102,8 +102,10 @@ TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
     m_report.page = PageSetup::A4().margins(side, 10, side, 5);
     bdTitle = m_report.addBand(BandKind::Title, 1059, QStringLiteral("bdTitle"));
     addBordCopy(*bdTitle, 0, m_company[0]);
-    bdTitle->addText(QStringLiteral("lTitre"), {153, 138, 420, 20}, QStringLiteral("BORDREAU DE VERSEMENT DE CHEQUES"),
-                     arial(12, Bold | Italic | Underline));
+    // Each copy is titled: the lower one goes to the bank on its own.
+    for (const double offset : {0.0, double(CopyOffset)})
+        bdTitle->addText(QStringLiteral("lTitre"), {153, 138 + offset, 420, 20},
+                         QStringLiteral("BORDEREAU DE VERSEMENT DE CHEQUES"), arial(12, Bold | Italic | Underline));
     bdTitle->addLine(QStringLiteral("ruleCopies1"), {0, 501, BordBandW, 3}, 3);
     bdTitle->addLine(QStringLiteral("ruleCopies2"), {0, 505, BordBandW, 3}, 3);
     addBordCopy(*bdTitle, CopyOffset, m_company[1]);

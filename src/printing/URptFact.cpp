@@ -330,6 +330,8 @@ void TfrmRptFact::bdTitleBeforePrint(Band& b) {
     const bool credit = qEnt->integer(QStringLiteral("AVOIR")) == -1;
     b[QStringLiteral("lTitre")].text = credit ? QStringLiteral("FACTURE D'AVOIR") : QStringLiteral("F A C T U R E");
     b[QStringLiteral("lNo")].text = credit ? QStringLiteral("Avoir N° :") : QStringLiteral("N°");
+    // A credit note owes the customer: he "doit" nothing.
+    b[QStringLiteral("lDoit")].text = credit ? QStringLiteral("CLIENT :") : QStringLiteral("DOIT :");
     b[QStringLiteral("lDate")].text = QStringLiteral("Date");
     b[QStringLiteral("lReglement")].text = QStringLiteral("Règlement");
     b[QStringLiteral("vNo")].text = PlainNumberOnPaper(qEnt->str(QStringLiteral("NOFACT")));
@@ -471,7 +473,12 @@ void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
     s[QStringLiteral("vHuiles")].text = FormatMask(QVariant::fromValue(m_oilTax), mask);
     s[QStringLiteral("vTimbre")].text = FormatMask(QVariant::fromValue(mttmb), mask);
     const Money toPay = mtht + mttva + mttmb - mtremise + m_oilTax;
-    s[QStringLiteral("vAPayer")].text = MoneyText(toPay);
+    // A credit note's total is what the customer receives: its own caption,
+    // the amount without the sign its lines are stored with.
+    const bool credit = qEnt->integer(QStringLiteral("AVOIR")) == -1;
+    s[QStringLiteral("lAPayer")].text =
+        credit ? QStringLiteral("Total de l'avoir :") : QStringLiteral("Total à payer :");
+    s[QStringLiteral("vAPayer")].text = MoneyText(credit ? Money() - toPay : toPay);
     s[QStringLiteral("lLettres")].text = AmountInWords(toPay);
     // Due date
     Element& lEch = s[QStringLiteral("lEcheance")];

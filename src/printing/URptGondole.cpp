@@ -88,7 +88,11 @@ int TfrmRptGondole_Etiq::DesignationFontSize(const QString& designation, double 
     int size = 8;
     if (designation.isEmpty()) return size; // nothing to fit
     while (size < MaxFontSize && m_fit.estimatedHeight(arialBold(size), designation, boxWidth) <= boxHeight) ++size;
-    return std::max(1, size - 1);
+    size = std::max(1, size - 1);
+    // The estimate counts no line the wrapping adds between words: the text as
+    // it wraps stays in its box, above the price.
+    while (size > 1 && m_fit.wrappedHeight(arialBold(size), designation, boxWidth) > boxHeight) --size;
+    return size;
 }
 
 void TfrmRptGondole_Etiq::ReportStart() {

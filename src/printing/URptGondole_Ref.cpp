@@ -39,6 +39,14 @@ TfrmRptGondole_Ref::TfrmRptGondole_Ref(QObject* owner) : TRptShelfLabels(owner) 
     bdDetail->addField(
         QStringLiteral("dbP_Vente"), {3, 99, 183, 25}, [this] { return ShelfPriceText(price()); }, arialBold(16),
         Qt::AlignHCenter | Qt::AlignTop);
+    // A long designation prints smaller, never down over the price.
+    bdDetail->beforePrint = [this](report::Band& b, bool&) {
+        report::Element& e = b[QStringLiteral("dbDesig")];
+        const QString text = field(QStringLiteral("DESIG")).trimmed();
+        int size = 12;
+        while (size > 1 && m_fit.wrappedHeight(arialBold(size), text, e.rect.width()) > e.rect.height()) --size;
+        e.font = arialBold(size);
+    };
 }
 
 void TfrmRptGondole_Ref::ReportStart() {

@@ -10,6 +10,21 @@
 using namespace report;
 
 namespace {
+
+// When the sale behind a ticket was made: its day and time as saved, so that
+// a ticket printed again carries the sale's moment, not the printing's; `now`
+// for a ticket without a saved sale.
+QDateTime saleMoment(qint64 idFact, const QDateTime& now) {
+    if (idFact <= 0 || !DM()) return now;
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT DFACT, HFACT FROM FENT WHERE ID_FACT = :ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.Open();
+    if (q.Eof() || q.FieldByName(QStringLiteral("DFACT")).IsNull()) return now;
+    const QDate day = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+    const QTime time =
+        q.FieldByName(QStringLiteral("HFACT")).IsNull() ? QTime(0, 0) : q.FieldByName(QStringLiteral("HFACT")).AsTime();
+    return QDateTime(day, time);
+}
 // Design sizes in pixels at 96 dpi, as points.
 double px(double pixels) { return pixels * 72.0 / 96.0; }
 QFont arialPx(double pixels, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), px(pixels), styles); }
@@ -98,9 +113,10 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
 
     bdDetail = m_report.addBand(BandKind::Detail, TicketDetailH, QStringLiteral("bdDetail"));
     Band& d = *bdDetail;
-    // a quantity of 99999.99 holds in its column; the designation wraps
-    d.addText(QStringLiteral("dbQte"), {0, 3, 52, 16}, QString(), arialPx(12), centre);
-    Element* desig = d.addText(QStringLiteral("dbDesig"), {52, 3, 111, 16}, QString(), arialPx(12));
+    // a quantity of 99999.99 holds in its column (smaller if need be), a
+    // blank's width before the designation, which wraps
+    d.addText(QStringLiteral("dbQte"), {0, 3, 50, 16}, QString(), arialPx(12), centre);
+    Element* desig = d.addText(QStringLiteral("dbDesig"), {56, 3, 107, 16}, QString(), arialPx(12));
     desig->wrap = true;
     desig->stretch = true;
     d.addText(QStringLiteral("dbPU"), {163, 3, 65, 16}, QString(), arialPx(12), Qt::AlignRight | Qt::AlignTop);
@@ -208,7 +224,7 @@ void TfrmRptTicket::reportStart() {
     t[QStringLiteral("lLine2")].visible = line2;
     s[QStringLiteral("lLine3")].text = wc.CompanyLine3;
     s[QStringLiteral("lLine3")].visible = !wc.CompanyLine3.isEmpty();
-    const QDateTime now = m_report.clock ? m_report.clock() : QDateTime::currentDateTime();
+    const QDateTime now = saleMoment(IdFact, m_report.clock ? m_report.clock() : QDateTime::currentDateTime());
     t[QStringLiteral("vDate")].text = FormatDate(now.date()) + QLatin1Char(' ') + FormatTime(now.time());
     t[QStringLiteral("vNo")].text = NoFact;
     t[QStringLiteral("vTill")].text = TillId;
@@ -363,7 +379,7 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
     s.addText(QStringLiteral("lAPayer"), {0, 6, w - 2, 22}, QString(), timesPx(16, Bold),
               Qt::AlignRight | Qt::AlignTop);
     s.addText(QStringLiteral("lCount"), {2, 32, 100, 14}, QString(), arialPx(11, Bold));
-    s.addText(QStringLiteral("lLinesCap"), {2, 48, 100, 14}, QStringLiteral("Lignes"), arialPx(10));
+    // The count says "Lignes" itself: no caption under it.
     const double colX[3] = {0, 73, 146};
     const char* capNames[3] = {"lChqCap", "lEspCap", "lRenduCap"};
     const char* valNames[3] = {"vChq", "vEsp", "vRendu"};
@@ -481,7 +497,7 @@ void TfrmRptTicket_58::reportStart() {
     t[QStringLiteral("lPhone")].text = QStringLiteral("Tél.: ") + wc.CompanyPhone;
     t[QStringLiteral("lLine2")].text = wc.CompanyLine2;
     t[QStringLiteral("lLine2")].visible = !wc.CompanyLine2.isEmpty();
-    const QDateTime now = m_report.clock ? m_report.clock() : QDateTime::currentDateTime();
+    const QDateTime now = saleMoment(IdFact, m_report.clock ? m_report.clock() : QDateTime::currentDateTime());
     t[QStringLiteral("vNo")].text = NoFact;
     t[QStringLiteral("vUser")].text = wc.CurrentUserName.trimmed();
     t[QStringLiteral("vDate")].text = FormatDate(now.date()) + QLatin1Char(' ') + FormatTime(now.time());

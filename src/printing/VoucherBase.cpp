@@ -156,7 +156,7 @@ void TVoucherBase::buildTitle() {
         t.addText(QString::fromLatin1(name), {c.capX, y, c.capW, 14}, text, cap, a | Qt::AlignTop);
     };
     caption("cNo", QStringLiteral("No"), s.no, Qt::AlignHCenter);
-    const QString codeCap = s.code == VoucherCode::Barcode ? QStringLiteral("Codeà barre")
+    const QString codeCap = s.code == VoucherCode::Barcode ? QStringLiteral("Code à barre")
         : s.code == VoucherCode::Ref                       ? QStringLiteral("Réfs")
                                                            : QStringLiteral("Code");
     if (s.code != VoucherCode::None) caption("cCode", codeCap, s.code_, Qt::AlignLeft);

@@ -188,6 +188,7 @@ void TFrmHA::buildExtraHeader(QWidget* panel) {
     edDFactFour = new QLineEdit(panel);
     edDFactFour->setObjectName(QStringLiteral("edDFactFour"));
     edDFactFour->setMaxLength(10);
+    DigitsBecomeDate(edDFactFour);
     WidenForText(edDFactFour, DateSample());
     g->addWidget(edDFactFour, 0, 3);
     btnCalendFour = new QPushButton(QStringLiteral("..."), panel);

@@ -1,5 +1,6 @@
 #include "report/Outputs.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <xlsxwriter.h>
 #include "platform/SafeFiles.h"
 #include "report/PageStore.h"
@@ -137,6 +139,33 @@ bool PrintReport(Report& report, QPrinter& printer, int fromPage, int toPage, in
 }
 
 namespace {
+// An amount or a quantity as the program prints it ("6 100.00", "-261.60",
+// "20 000"): a sign, digits grouped by three with blanks, a point and up to
+// four decimals. A text without decimals nor groups (a code, a document
+// number, a year) and any other text are none: they stay texts.
+struct PrintedNumber {
+    double value = 0;
+    int decimals = 0;
+};
+std::optional<PrintedNumber> printedNumber(const QString& text) {
+    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(?: \\d{3})+(?:\\.(\\d{1,4}))?$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.(\\d{1,4})$"));
+    QString t = text.trimmed();
+    t.replace(QChar(0x2212), QLatin1Char('-'));
+    t.replace(QChar(0x00A0), QLatin1Char(' '));
+    t.replace(QChar(0x202F), QLatin1Char(' '));
+    QRegularExpressionMatch m = grouped.match(t);
+    if (!m.hasMatch()) m = decimal.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    // Leading zeros are a code's ("007.5" is no amount the program prints).
+    const QString digits = t.startsWith(QLatin1Char('-')) ? t.mid(1) : t;
+    if (digits.size() > 1 && digits.at(0) == QLatin1Char('0') && digits.at(1).isDigit()) return std::nullopt;
+    bool ok = false;
+    const double v = QString(t).remove(QLatin1Char(' ')).toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return PrintedNumber{v, int(m.captured(1).size())};
+}
+
 // The texts of the pages, pages one below the other: a first pass gathers the
 // left positions of the columns, a second writes the rows a page at a time,
 // so that only one page is in memory (pages read back from a store).
@@ -171,6 +200,22 @@ bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
+    // Amounts go in as numbers, shown as the listing prints them: grouped
+    // thousands and its decimals (one format per count of decimals, bold or not).
+    std::map<std::pair<int, bool>, lxw_format*> numberFormats;
+    auto numberFormat = [&](int decimals, bool isBold) {
+        lxw_format*& f = numberFormats[{decimals, isBold}];
+        if (!f) {
+            f = workbook_add_format(wb);
+            const QByteArray pattern =
+                (QStringLiteral("#,##0") +
+                 (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0')) : QString()))
+                    .toLatin1();
+            format_set_num_format(f, pattern.constData());
+            if (isBold) format_set_bold(f);
+        }
+        return f;
+    };
     // Rows: every distinct text top of a page, a page's rows after the rows
     // of the page above it, in order.
     struct Cell {
@@ -202,6 +247,10 @@ bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName) {
             auto [at, first] = rowCells.try_emplace(col, c.text);
             if (!first) at->second += QLatin1Char(' ') + c.text; // two texts in one cell
             const QString& text = at->second;
+            if (const std::optional<PrintedNumber> n = printedNumber(text)) {
+                worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), n->value, numberFormat(n->decimals, c.bold));
+                continue;
+            }
             worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
                                    c.bold ? bold : nullptr);
         }

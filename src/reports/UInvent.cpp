@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include "core/KeptPeriod.h"
 #include "core/UCalendar.h"
 #include "core/UInfos.h"
 #include "core/USession.h"
@@ -159,7 +160,7 @@ TfrmInvent::TfrmInvent(QWidget* parent) : QDialog(parent) {
     m_panels[1]->setText(QString::number(wc.ExerciseYear));
     m_panels[2]->setText(listing::DateText(SessionToday()));
     DateDeb->setText(listing::DateText(QDate(wc.ExerciseYear, 1, 1)));
-    DateFin->setText(listing::DateText(SessionToday()));
+    DateFin->setText(listing::DateText(YearPeriodEnd(WC().ExerciseYear, SessionToday())));
     fillLookup(cmbFam, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY LIBELLE"));
     fillLookup(cmbDepot, QStringLiteral("SELECT ID_DEPOT, LIBELLE FROM FDEPOT ORDER BY LIBELLE"));
     if (cmbDepot->count() <= 2) { // the empty item and at most one depot
@@ -265,7 +266,7 @@ void TfrmInvent::cmbFamCloseUp() {
 bool TfrmInvent::btnOkClick() {
     const QDate from = ReadDayText(DateDeb->text());
     if (!from.isValid()) {
-        InfoBox(QStringLiteral("La date de debut période est incorrecte !"));
+        InfoBox(QStringLiteral("La date de début période est incorrecte !"));
         DateDeb->setFocus();
         return false;
     }
@@ -276,7 +277,7 @@ bool TfrmInvent::btnOkClick() {
         return false;
     }
     if (to < from) {
-        InfoBox(QStringLiteral("La date de fin est inferieure à la date de debut !"));
+        InfoBox(QStringLiteral("La date de fin est inférieure à la date de début !"));
         DateDeb->setFocus();
         return false;
     }

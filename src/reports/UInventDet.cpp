@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <QCalendarWidget>
+#include "core/KeptPeriod.h"
 #include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/USession.h"
@@ -323,7 +324,7 @@ TfrmInventDet::TfrmInventDet(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Inventaire détaillé par article"));
     build();
     DateDeb->setText(QStringLiteral("01/01/") + QString::number(WC().ExerciseYear));
-    DateFin->setText(listing::DateText(SessionToday()));
+    DateFin->setText(listing::DateText(YearPeriodEnd(WC().ExerciseYear, SessionToday())));
     lDesig->clear();
     lPack->clear();
     cmbDepot->addItem(QString(), qint64(-1));
@@ -465,7 +466,7 @@ bool TfrmInventDet::btnOkClick() {
     }
     const QDate from = ReadDayText(DateDeb->text());
     if (!from.isValid()) {
-        ErrorBox(QStringLiteral("La date de debut période est incorrecte !"));
+        ErrorBox(QStringLiteral("La date de début période est incorrecte !"));
         DateDeb->setFocus();
         return false;
     }
@@ -476,7 +477,7 @@ bool TfrmInventDet::btnOkClick() {
         return false;
     }
     if (to < from) {
-        ErrorBox(QStringLiteral("La date de fin est inferieure à la date de debut !"));
+        ErrorBox(QStringLiteral("La date de fin est inférieure à la date de début !"));
         DateDeb->setFocus();
         return false;
     }

@@ -357,7 +357,7 @@ void TfrmPrint::buildInvoicesPage() {
     lCaisse = label(tbFact, "lCaisse", QStringLiteral("Caisse : "));
     cmbCaisse =
         combo(tbFact, "cmbCaisse",
-              {QStringLiteral("Tous"), QStringLiteral("Factues de ventes"), QStringLiteral("Tickets de caisse")});
+              {QStringLiteral("Tous"), QStringLiteral("Factures de ventes"), QStringLiteral("Tickets de caisse")});
     m_grid->addWidget(lFact, 0, 0, 1, 2);
     m_grid->addWidget(lTypeFact, 1, 0);
     m_grid->addWidget(cmbTypeFact, 1, 1);
@@ -606,6 +606,9 @@ void TfrmPrint::connectRules() {
     connect(TVReport, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
         if (isReportNode(node)) RunAction([this] { btnPrintClick(); });
     });
+
+    // Every period field takes a date typed as digits alone ("01122026").
+    for (QLineEdit* e : {DateDeb, DateFin, DateDebV, DateFinV, DateDebH, DateFinH}) DigitsBecomeDate(e);
 
     // the period: a month excludes the dates and the dates the month
     connect(cmbMois, &QComboBox::currentIndexChanged, this, [this] { monthRule(); });
@@ -1074,7 +1077,8 @@ void TfrmPrint::showCriteria(unsigned shown) {
 }
 
 void TfrmPrint::endDateOnly() {
-    DateFin->setText(FormatDate(SessionToday()));
+    const int year = WC().ExerciseYear > 0 ? WC().ExerciseYear : SessionToday().year();
+    DateFin->setText(FormatDate(YearPeriodEnd(year, SessionToday())));
     uprint::enable({DateFin, btnDateF}, true);
     {
         const QSignalBlocker block(cmbMois);
@@ -1082,7 +1086,7 @@ void TfrmPrint::endDateOnly() {
     }
     cmbMois->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{DateDeb, btnDateD, lblDu, cmbMois, lblMois}) w->hide();
-    DateDeb->setText(FormatDate(QDate(SessionToday().year(), 1, 1)));
+    DateDeb->setText(FormatDate(QDate(year, 1, 1)));
 }
 
 void TfrmPrint::applyPeriodRules(int periode) {

@@ -40,6 +40,7 @@
 #include "ui/KeyboardPath.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
 #include "ui/PaymentFields.h"
 #include "ui/UConfig_Fact_Grid.h"
 #include "ui/UDBGrid.h"
@@ -218,6 +219,7 @@ QWidget* DocumentEditor::buildHeaderPanel() {
     lDFact->setObjectName(QStringLiteral("lDFact"));
     g->addWidget(lDFact, 0, 2);
     edDFact = headerEdit(pnlFact, "edDFact", 10);
+    DigitsBecomeDate(edDFact);
     WidenForText(edDFact, DateSample());
     g->addWidget(edDFact, 0, 3);
     btnCalend = new QPushButton(QStringLiteral("..."), pnlFact);

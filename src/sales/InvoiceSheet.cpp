@@ -11,6 +11,7 @@
 #include "core/UDM.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
+#include "core/UStartup.h"
 #include "sales/SheetWriter.h"
 #include "sales/UFact.h"
 #include "ui/UDBGrid.h"
@@ -95,8 +96,7 @@ InvoiceSheet InvoiceSheetFromEditor(TFrmFact& ed) {
 
 QString ExportInvoiceSheet(TFrmFact& editor, const QString& tempDir, bool open) {
     BusyCursor busy;
-    const QString file = NewSheetFileName(tempDir.isEmpty() ? QDir::tempPath() + QStringLiteral("/nardex") : tempDir,
-                                          QStringLiteral("Facture"));
+    const QString file = NewSheetFileName(tempDir.isEmpty() ? UserTempDir() : tempDir, QStringLiteral("Facture"));
     QString error;
     try {
         if (!WriteInvoiceSheet(InvoiceSheetFromEditor(editor), file, &error)) {

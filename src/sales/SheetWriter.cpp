@@ -16,6 +16,7 @@
 #include "platform/Memory.h"
 #include "platform/SafeFiles.h"
 #include "documents/DocTotals.h"
+#include "ui/GridExport.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ QString NewSheetFileName(const QString& dir, const QString& prefix) {
             .arg(prefix, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz"))));
 }
 
-void OpenSheetFile(const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); }
+void OpenSheetFile(const QString& fileName) { OpenExportedFile(fileName); }
 
 SheetCompany SheetCompanyNow() {
     const WorkingContext& wc = WC();

@@ -172,7 +172,7 @@ void TfrmAddArt::addCommands() {
                                     List->reload();
                                 });
     mnQteInDepot = List->addCommand(
-        QStringLiteral("QteInDepot"), QStringLiteral("Consulter les quantités ne dépôts"), row, [this] {
+        QStringLiteral("QteInDepot"), QStringLiteral("Consulter les quantités en dépôts"), row, [this] {
             TfrmQteInDepot dlg(this);
             dlg.IdArt = List->currentKey().toLongLong();
             dlg.lDesig->setText(List->currentValue(QStringLiteral("DESIG")).toString().trimmed());

@@ -238,6 +238,7 @@ void TFrmFact::buildExtraHeader(QWidget* panel) {
     edDateEch = new QLineEdit(panel);
     edDateEch->setObjectName(QStringLiteral("edDateEch"));
     edDateEch->setMaxLength(10);
+    DigitsBecomeDate(edDateEch);
     edDelai_Pmt = NumericEdit(panel, "edDelai_Pmt", NumericFormat{0, true, 5});
     btnDateEch = new QPushButton(QStringLiteral("..."), panel);
     btnDateEch->setObjectName(QStringLiteral("btnDateEch"));

@@ -114,7 +114,7 @@ std::vector<Entry> mainEntries() {
         {"mnSitEmb1", "Situation des emballages", &F::mnSitEmbClick},
         sep,
         {"mnPrintBon1", "Bon de Caisse simple", &F::mnPrintBonClick, Shown::TillVoucher},
-        {"mnPrintBonTTC1", "Bon de Caisse simple - TTC", &F::mnPrintBonCBClick, Shown::TillVoucher},
+        {"mnPrintBonTTC1", "Bon de Caisse simple - TTC", &F::mnPrintBonTTCClick, Shown::TillVoucher},
         {"mnPrintTicket1", "Ticket de caisse", &F::mnPrintTicketClick, Shown::TillVoucher},
         sep,
         {"mnPrintFactStd1", "Facture Standard", nullptr},
@@ -449,8 +449,7 @@ void TFrmFact::mnPrintBon_ChargeClick() {
         return;
     }
     const QVariantMap row = printHeader();
-    std::unique_ptr<TfrmRptBon_Charge> note =
-        WC().LoadingNotePaper == 1 ? std::make_unique<TfrmRptBon_Charge_A5>() : std::make_unique<TfrmRptBon_Charge>();
+    std::unique_ptr<TfrmRptBon_Charge> note = LoadingNoteForPaper();
     LoadingNoteFields& f = note->Fields;
     f.IdFact = IdFact;
     f.NoFact = printNumber(row);

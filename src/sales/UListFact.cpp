@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "core/KeptPeriod.h"
 #include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "documents/UFilterFact.h"
@@ -110,7 +111,7 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     // manager and the supervisor see everything.
     if (wc.DocsByUser && wc.CurrentUserName != QLatin1String("MANAGER") && !wc.IsSupervisor)
         UserCode = wc.CurrentUserName;
-    DateF = SessionToday();
+    DateF = YearPeriodEnd(WC().ExerciseYear, SessionToday());
 
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(buildSearchRow());

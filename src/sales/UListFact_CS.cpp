@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/KeptPeriod.h"
 #include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "documents/UFilterFact.h"
@@ -177,7 +178,7 @@ TfrmListFact_CS::TfrmListFact_CS(QWidget* parent) : QDialog(parent) {
         const QDate server = QDateTime::fromString(DM()->ServerNow(), QStringLiteral("dd/MM/yyyy hh:mm:ss")).date();
         const int month = server.isValid() ? server.month() : SessionToday().month();
         DateD = QDate(WC().ExerciseYear > 0 ? WC().ExerciseYear : SessionToday().year(), month, 1);
-        DateF = SessionToday();
+        DateF = YearPeriodEnd(WC().ExerciseYear, SessionToday());
         openList(periodTerms(), true);
     });
 }

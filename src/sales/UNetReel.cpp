@@ -45,6 +45,7 @@ TfrmNetReel::TfrmNetReel(QWidget* parent) : QDialog(parent) {
     edDate_Net = new QLineEdit(this);
     edDate_Net->setObjectName(QStringLiteral("edDate_Net"));
     edDate_Net->setMaxLength(10);
+    DigitsBecomeDate(edDate_Net);
     btnDateDebH = FormButton(this, "btnDateDebH", QStringLiteral("..."));
     btnDateDebH->setToolTip(QStringLiteral("Afficher le calendrier"));
     dateRow->addWidget(edDate_Net);

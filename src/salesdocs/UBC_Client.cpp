@@ -67,7 +67,7 @@ TfrmBC_Client::TfrmBC_Client(QWidget* parent) : DocumentEditor(CustomerOrderConf
     if (auto* root = qobject_cast<QVBoxLayout*>(layout())) root->insertWidget(1, lBanner);
     // The number's label names the kind as the order's messages do.
     for (QLabel* l : pnlFact->findChildren<QLabel*>())
-        if (l->text() == QLatin1String("No Fact.: ")) l->setText(QStringLiteral("No BL : "));
+        if (l->text() == QLatin1String("No Fact.: ")) l->setText(QStringLiteral("No B.C : "));
     btnNew->setToolTip(QStringLiteral("Nouveau B.C Client"));
     btnDelFact->setToolTip(QStringLiteral("Supprimer le B.C Client"));
     btnFind->setToolTip(QStringLiteral("Chercher un B.C Client"));

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/KeptPeriod.h"
 #include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "documents/UFilterFact.h"
@@ -145,6 +146,7 @@ DocListConfig ListBLConfig() {
         c.headerTable);
     c.gridName = QStringLiteral("grdListBL");
     c.columns = DocListColumns(QStringLiteral("Client"));
+    c.columns.front().title = QStringLiteral("No BL"); // a delivery note's number
     c.countSuffix = QStringLiteral(" BLs");
     c.editCaption = QStringLiteral("Mise à jour BL");
     c.prints = {{QStringLiteral("mnPrintBL"), QStringLiteral("Bon de Livraison"), false, DocListPreview<TfrmRptBL>()},
@@ -290,7 +292,7 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
             DM() ? QDateTime::fromString(DM()->ServerNow(), QStringLiteral("dd/MM/yyyy hh:mm:ss")).date() : QDate();
         const int month = server.isValid() ? server.month() : SessionToday().month();
         ListFilter.DateD = QDate(WC().ExerciseYear > 0 ? WC().ExerciseYear : SessionToday().year(), month, 1);
-        ListFilter.DateF = SessionToday();
+        ListFilter.DateF = YearPeriodEnd(WC().ExerciseYear, SessionToday());
     });
 }
 

@@ -72,7 +72,7 @@ const PrintItem kPrintItems[] = {
     {"mnProfRef", "Facture Proforma avec Références", false, false},
     {"mnProfHT", "Facture Proforma en HT", false, false},
     {"mnDevis", "Devis Quantitatif et Estimatif", false, false},
-    {"mnBordereau", "Borderaux des Prix Unitaires", false, false},
+    {"mnBordereau", "Bordereau des Prix Unitaires", false, false},
     {"mnProfTTC", "Facture Proforma en TTC", false, true},
 };
 

@@ -16,6 +16,8 @@
 #include <xlsxwriter.h>
 
 #include "platform/SafeFiles.h"
+#include "platform/UserFolders.h"
+#include "ui/UMsgBox.h"
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
 
@@ -31,7 +33,8 @@ QByteArray cellText(const QString& text) { return (QLatin1Char(' ') + text.trimm
 
 QString defaultExportFile(const QString& tempDir) {
     QString dir = tempDir;
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/nardex");
+    if (dir.isEmpty()) dir = UserTempFolder();
+    if (dir.isEmpty()) dir = QDir::tempPath();
     QDir().mkpath(dir);
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     return dir +
@@ -40,6 +43,13 @@ QString defaultExportFile(const QString& tempDir) {
 }
 
 } // namespace
+
+bool OpenExportedFile(const QString& file) {
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return true;
+    InfoBox(QStringLiteral("Aucun programme n'a pu ouvrir le fichier.\rIl a été enregistré sous :\r") +
+            QDir::toNativeSeparators(file));
+    return false;
+}
 
 QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, const QString& tempDir, QString* error) {
     auto fail = [error](const QString& message) {
@@ -119,6 +129,6 @@ QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, cons
     });
     if (!written)
         return fail(failure.isEmpty() ? QStringLiteral("Impossible d'écrire le fichier : ") + target : failure);
-    if (fileName.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    if (fileName.isEmpty()) OpenExportedFile(target);
     return target;
 }

@@ -4,10 +4,15 @@
 
 class QAbstractItemView;
 
+// Opens a file the program wrote (a workbook, a sheet) with the desktop's
+// application for it; where none opens it, the user is told where the file
+// was written. False in that case.
+bool OpenExportedFile(const QString& file);
+
 // Writes the grid's shown columns, in the order shown, into an .xlsx file:
 // titles on row 1, row 2 empty, the rows from row 3, every cell as text. With
-// no file name the workbook goes into `tempDir` (the system's temporary folder
-// when empty) under a dated name and is opened with the desktop's application.
+// no file name the workbook goes into `tempDir` (the user's own temporary
+// folder when empty) under a dated name and is opened (OpenExportedFile).
 // Returns the file written; on failure an empty text and *error holds the
 // message for the window to show. A list whose reading failed is never written
 // in part.

@@ -136,21 +136,11 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_popup->popup(m_grid->viewport()->mapToGlobal(p)); });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
-        if (onDoubleClick) {
-            RunAction(onDoubleClick);
-            return;
-        }
-        if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
-    });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { openOrCreate(); });
+    // A double click on an empty list has no row under it: the way to a first record.
+    m_grid->viewport()->installEventFilter(this);
     // Enter does what a double click does (a picker chooses); F2 opens the record.
-    grid->onEnter = [this] {
-        if (onDoubleClick) {
-            RunAction(onDoubleClick);
-            return;
-        }
-        if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
-    };
+    grid->onEnter = [this] { openOrCreate(); };
     grid->onF2 = [this] {
         if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
     };
@@ -241,18 +231,47 @@ void TListFrame::setOpenCommand(QAction* command) {
     GiveMnemonicFirst(button(command));
 }
 
+void TListFrame::setNewCommand(QAction* command) { m_newCommand = command; }
+
+QAction* TListFrame::firstRecordCommand() const {
+    for (QAction* c : {m_openCommand, m_newCommand})
+        if (c && c->isEnabled() && c->isVisible()) return c;
+    return nullptr;
+}
+
+void TListFrame::openOrCreate() {
+    if (onDoubleClick) {
+        RunAction(onDoubleClick);
+        return;
+    }
+    if (m_openCommand && m_openCommand->isEnabled()) {
+        trigger(m_openCommand);
+        return;
+    }
+    if (rowCount() == 0 && !m_model->canFetchMore(QModelIndex()))
+        if (QAction* c = firstRecordCommand()) trigger(c);
+}
+
 bool TListFrame::openFromEmptyList(QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (mods != Qt::NoModifier || !(enter || key->key() == Qt::Key_Insert)) return false;
-    if (!m_openCommand || !m_openCommand->isEnabled() || !m_openCommand->isVisible() || !isVisible()) return false;
+    if (!isVisible()) return false;
+    // Insert creates a record whatever the list holds, where a command does that.
+    if (!enter && m_newCommand && m_newCommand->isEnabled() && m_newCommand->isVisible()) {
+        key->accept();
+        trigger(m_newCommand);
+        return true;
+    }
+    QAction* command = firstRecordCommand();
+    if (!command) return false;
     if (rowCount() > 0 || (m_model->canFetchMore(QModelIndex()))) return false;
     // Enter from a field outside the list belongs to that field's window part
     // (the next field, a search).
     QWidget* focus = m_watchedWindow ? static_cast<QWidget*>(m_watchedWindow)->focusWidget() : nullptr;
     if (enter && focus && focus != m_watchedWindow && !isAncestorOf(focus)) return false;
     key->accept();
-    trigger(m_openCommand);
+    trigger(command);
     return true;
 }
 
@@ -816,6 +835,13 @@ void TListFrame::addGridCommands(bool chooserWrites) {
 }
 
 bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick && !onDoubleClick &&
+        rowCount() == 0 && !m_model->canFetchMore(QModelIndex())) {
+        if (QAction* c = firstRecordCommand()) {
+            trigger(c);
+            return true;
+        }
+    }
     // A key no part of the window took, on an empty list: the way to a first row.
     if (watched == m_watchedWindow && event->type() == QEvent::KeyPress &&
         openFromEmptyList(static_cast<QKeyEvent*>(event)))

@@ -157,6 +157,12 @@ public:
     // and Enter anywhere in the window run it (a button or a field that takes
     // the key keeps it), and its button gets its Alt+letter before the others.
     void setOpenCommand(QAction* command);
+    // The command that creates a record, where the open command needs a row
+    // (a document list): Insert anywhere in the window runs it, the list
+    // empty or not, and while the list is empty Enter and a double click on
+    // the grid run it in place of the open command.
+    void setNewCommand(QAction* command);
+    QAction* newCommand() const { return m_newCommand; }
     // Runs the command as its button does, but lets exceptions through (the
     // rights check first). Used by the window's own handlers and by tests.
     void execute(QAction* command);
@@ -380,6 +386,11 @@ private:
     // Insert or Enter reaching the window while the list is empty: the open
     // command runs. True when the key was taken.
     bool openFromEmptyList(QKeyEvent* key);
+    // What Enter, Insert and a double click run on an empty list: the open
+    // command when it may run, else the new command; none when neither may.
+    QAction* firstRecordCommand() const;
+    // Runs the command of a double click or Enter on the grid.
+    void openOrCreate();
     void applyColumns();
     // The shown columns' looks, in display order, to put back after a reading.
     std::vector<std::pair<QString, GridLayoutRow>> snapshotLayout() const;
@@ -414,6 +425,7 @@ private:
     QStatusBar* m_status = nullptr;
     std::vector<Command> m_commands;
     QAction* m_openCommand = nullptr;
+    QAction* m_newCommand = nullptr;
     QString m_searchText;
     std::vector<FilterTerm> m_filter;
     QString m_filterLabel;

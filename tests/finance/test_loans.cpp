@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "FinanceTestUtil.h"
+#include "support/SavedWorkingContext.h"
 #include "fb/Query.h"
 #include "finance/UFilterPret.h"
 #include "finance/UListPret.h"
@@ -605,5 +606,25 @@ TEST_F(Loans, TheListNamesEachMovementsKind) {
             if (!kinds.contains(kind)) kinds << kind;
         }
         EXPECT_EQ(kinds.size(), 2);
+    }
+}
+
+// A year opened before it starts, or after it ended, shows its own days by
+// default: from 1 January to 31 December of that year (today only inside
+// it), and the situation of that period is read without a refusal.
+TEST_F(Loans, TheSituationOfAnotherYearOpensOnThatYearsOwnPeriod) {
+    const SavedWorkingContext saved;
+    const QDate today = QDate::currentDate();
+    for (const int year : {today.year() + 1, today.year() - 1, today.year()}) {
+        SCOPED_TRACE(year);
+        WC().ExerciseYear = year;
+        WC().DossierSettingsDir.clear(); // nothing kept from an earlier opening
+        TfrmSitPret s;
+        s.Prepare();
+        EXPECT_EQ(s.DateDeb->text(), QStringLiteral("01/01/%1").arg(year));
+        EXPECT_EQ(s.DateFin->text(), year == today.year() ? FormatDate(today) : QStringLiteral("31/12/%1").arg(year));
+        MsgBoxScript box;
+        clickButton(&s, QStringLiteral("btnOk"));
+        EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
     }
 }

@@ -334,3 +334,21 @@ TEST_F(PaymentWindow, TheStatusBarNamesTheUserLoggedIn) {
         EXPECT_EQ(user->text(), QStringLiteral("KARIM"));
     }
 }
+
+// The payment's date typed as its digits alone is the day typed.
+TEST_F(PaymentWindow, ADateTypedAsDigitsAloneIsSavedAsThatDay) {
+    for (const PaymentSide* s : kSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        auto w = open(*s);
+        clickButton(w.get(), QStringLiteral("btnNew"));
+        w->edDate->clear();
+        QTest::keyClicks(w->edDate, day(3, 15).toString(QStringLiteral("ddMMyyyy")));
+        EXPECT_EQ(w->edDate->text(), FormatDate(day(3, 15)));
+        typeInto(w.get(), QStringLiteral("edMontant"), QStringLiteral("250"));
+        if (s->chequeDetails) w->chkChq->setChecked(false);
+        box.calls.clear();
+        clickButton(w.get(), QStringLiteral("btnSave"));
+        EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM %2").arg(s->dateField, s->table)), FormatDate(day(3, 15)));
+    }
+}

@@ -124,7 +124,7 @@ TEST_F(SalesAnalysisWindows, AbsentCustomersOfEachKind) {
     w.edDate_D->setText(date(day(12, 31)));
     w.edDate_F->setText(date(day(1, 1)));
     EXPECT_FALSE(w.Display());
-    EXPECT_EQ(boxes.texts(), QStringList({"La date de fin est inferieure à la date de debut !"}));
+    EXPECT_EQ(boxes.texts(), QStringList({"La date de fin est inférieure à la date de début !"}));
 }
 
 TEST_F(SalesAnalysisWindows, DeletingAnAbsentCustomerIsRefusedWhileAnythingNamesIt) {

@@ -299,11 +299,11 @@ TEST_F(Statements, PeriodMessagesInTheirOrderLeaveTheRowsAlone) {
     const struct {
         QString from, to, message;
     } cases[] = {
-        {QStringLiteral("31/02/2026"), march(31), QStringLiteral("La date de debut période est incorrecte !")},
-        {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("La date de debut période est incorrecte !")},
+        {QStringLiteral("31/02/2026"), march(31), QStringLiteral("La date de début période est incorrecte !")},
+        {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("La date de début période est incorrecte !")},
         {march(1), QStringLiteral("1/13/") + QString::number(year()),
          QStringLiteral("La date de fin période est incorrecte !")},
-        {march(31), march(1), QStringLiteral("La date de fin est inferieure à la date de debut !")},
+        {march(31), march(1), QStringLiteral("La date de fin est inférieure à la date de début !")},
         {other, QStringLiteral("31/12/") + QString::number(year() - 1),
          QStringLiteral("La période est hors exercice !")},
     };

@@ -62,7 +62,7 @@ TEST_F(MaintenanceTest, WindowModesShowTheirCaptionAndButton) {
     EXPECT_EQ(seen[0].title, "Sauvegarde");
     EXPECT_TRUE(seen[0].save);
     EXPECT_FALSE(seen[0].restore);
-    EXPECT_EQ(seen[1].title, "Restaure");
+    EXPECT_EQ(seen[1].title, "Restauration");
     EXPECT_FALSE(seen[1].save);
     EXPECT_TRUE(seen[1].restore);
     EXPECT_EQ(seen[0].saveHint, "Préparer la sauvegarde");

@@ -236,3 +236,39 @@ TEST_F(PartyList, TheUsersGridLayoutHoldsThroughSearchesAndComesBackAtTheNextOpe
     four.show();
     EXPECT_EQ(four.DBGrid1->visibleFieldNames(), (QStringList{"NOM", "ADR"}));
 }
+
+// A first customer from an empty list, wherever the keyboard is: Insert in
+// the grid and in the search field opens the record on a new customer.
+TEST_F(PartyList, InsertOnAnEmptyListOpensANewRecordFromTheGridOrTheSearch) {
+    for (const bool fromSearch : {false, true}) {
+        SCOPED_TRACE(fromSearch ? "search" : "grid");
+        TfrmListClient l;
+        ModalScript script;
+        script.push([&](QDialog* d) {
+            QApplication::setActiveWindow(d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            EXPECT_EQ(l.rowCount(), 0);
+            QWidget* at = fromSearch ? static_cast<QWidget*>(l.edSearch) : l.DBGrid1;
+            at->setFocus();
+            QTest::keyClick(at, Qt::Key_Insert);
+            return int(QDialog::Rejected);
+        });
+        ShowModal(&l);
+        EXPECT_EQ(script.shown, (QStringList{QStringLiteral("frmListClient"), QStringLiteral("frmClient")}));
+    }
+}
+
+// Enter in the search of an empty list opens one new record, not two.
+TEST_F(PartyList, EnterInTheSearchOfAnEmptyListOpensOneNewRecord) {
+    TfrmListClient l;
+    ModalScript script;
+    script.push([&](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        l.edSearch->setFocus();
+        QTest::keyClick(l.edSearch, Qt::Key_Return);
+        return int(QDialog::Rejected);
+    });
+    ShowModal(&l);
+    EXPECT_EQ(script.shown, (QStringList{QStringLiteral("frmListClient"), QStringLiteral("frmClient")}));
+}

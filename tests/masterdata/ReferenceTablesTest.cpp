@@ -14,6 +14,9 @@
 #include "masterdata/UWilaya.h"
 #include "ui/UListFrame.h"
 #include "ui/URecordFrame.h"
+#include "ui/Mnemonics.h"
+#include "support/MainWindowFixture.h"
+#include "support/UserRows.h"
 
 using namespace mdtest;
 
@@ -357,4 +360,80 @@ TEST_F(RefTables, TheFirstDepotCreatedBecomesTheDefaultDepot) {
     create(QStringLiteral("RESERVE"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT_DEF FROM T_PARAMS")), first);
     EXPECT_EQ(WC().DefaultDepotId, first);
+}
+
+// Alt and a letter in the list are a button's key, never a letter of the
+// filter: Alt+J and Alt+X leave every row shown, Alt and the letter of
+// "Ajouter/Modifier" open the record.
+TEST_F(RefTables, AltLettersReachTheButtonsNeverTheFilter) {
+    for (const char* s : {"JUS", "XERES", "ABRICOT"})
+        addRef(QStringLiteral("FFAM"), QStringLiteral("ID_FAM"), QStringLiteral("LIBELLE"), QLatin1String(s));
+    TfrmListTable l;
+    ASSERT_TRUE(l.SetTable(QStringLiteral("FFAM")));
+    MsgBoxScript box;
+    int all = -1, afterJX = -1;
+    QString filter = QStringLiteral("?");
+    ModalScript script;
+    script.push([&](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        l.List->grid()->setFocus();
+        all = l.List->rowCount();
+        for (const Qt::Key k : {Qt::Key_J, Qt::Key_X}) QTest::keyClick(l.List->grid(), k, Qt::AltModifier);
+        afterJX = l.List->rowCount();
+        filter = l.FilterText();
+        const QString letter = MnemonicLetter(l.List->button(l.mnEdit)->text());
+        EXPECT_FALSE(letter.isEmpty());
+        if (!letter.isEmpty()) QTest::keyClick(l.List->grid(), Qt::Key(letter.at(0).unicode()), Qt::AltModifier);
+        for (int i = 0; i < 50 && script.shown.size() < 2; ++i) QTest::qWait(20);
+        return int(QDialog::Rejected);
+    });
+    ShowModal(&l);
+    EXPECT_GE(all, 3);
+    EXPECT_EQ(afterJX, all);
+    EXPECT_EQ(filter, QString());
+    EXPECT_EQ(script.shown, (QStringList{QStringLiteral("frmListTable"), QStringLiteral("frmTable")}));
+}
+
+namespace {
+class DepotMenu : public MainWindowFixture {};
+} // namespace
+
+// A second depot shows "Transfert inter-dépôts" at once, without a new
+// session; deleting it hides the item again.
+TEST_F(DepotMenu, ASecondDepotShowsTheTransferItemAtOnce) {
+    openDossier([](fb::Connection& c) {
+        InsertUser(c, {.id = 2, .code = QStringLiteral("ADMIN2"), .password = QStringLiteral("BOSS"), .type = 0});
+        sqltest::exec(c, QStringLiteral("DELETE FROM QTE_IN_DEPOT"));
+        sqltest::exec(c, QStringLiteral("DELETE FROM FDEPOT"));
+        sqltest::exec(c, QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'PRINCIPAL')"));
+        c.Commit();
+    });
+    showMainWindow([](QDialog* d) {
+        answerLogin(d, QStringLiteral("ADMIN2"), QStringLiteral("BOSS"));
+        return -1;
+    });
+    ASSERT_FALSE(frm->SessionCancelled);
+    QAction* item = frm->MenuItem(QStringLiteral("mnListTransfert"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isVisible());
+    MsgBoxScript box({mrYes, mrYes});
+    TfrmListTable l(frm.get());
+    ASSERT_TRUE(l.SetTable(QStringLiteral("FDEPOT")));
+    l.Prepare();
+    {
+        ModalScript modal({[](QDialog* d) {
+            clickButton(d, QStringLiteral("btnNew"));
+            typeInto(d, QStringLiteral("edLibelle"), QStringLiteral("MAGASIN"));
+            clickButton(d, QStringLiteral("btnSave"));
+            return -1;
+        }});
+        l.List->trigger(l.mnEdit);
+    }
+    EXPECT_TRUE(WC().MultiDepot);
+    EXPECT_TRUE(item->isVisible());
+    l.List->trigger(l.mnDelete);
+    EXPECT_EQ(sqltest::scalar(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FDEPOT")), 1);
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(box.texts().size() == 2) << box.texts().join(QLatin1Char('|')).toStdString();
 }

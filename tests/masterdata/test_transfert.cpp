@@ -655,3 +655,85 @@ TEST_F(Transfers, PendingLinesMoveAndCloseTheirGaps) {
     for (qint64 art : {1, 2, 3}) EXPECT_EQ(stock(art, depB), QStringLiteral("0"));
     EXPECT_EQ(stock(1, depA), QStringLiteral("10"));
 }
+
+// A first transfer is made from its empty list, as the first of any list is:
+// Insert, Enter, a double click on the grid and the pop-up menu's "Nouveau
+// transfert" each open the editor on a new transfer, on both lists; the one
+// saved stands in the list afterwards.
+TEST_F(Transfers, TheFirstTransferIsMadeFromTheEmptyListByKeyMouseOrMenu) {
+    struct Way {
+        const char* name;
+        std::function<void(TfrmListTransfert&)> press;
+    };
+    const Way ways[] = {
+        {"Insert", [](TfrmListTransfert& l) { QTest::keyClick(l.List->grid(), Qt::Key_Insert); }},
+        {"Enter", [](TfrmListTransfert& l) { QTest::keyClick(l.List->grid(), Qt::Key_Return); }},
+        {"double click",
+         [](TfrmListTransfert& l) {
+             QTest::mouseDClick(l.List->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+         }},
+        {"menu",
+         [](TfrmListTransfert& l) {
+             QAction* item = nullptr;
+             for (QAction* a : l.List->popupMenu()->actions())
+                 if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Nouveau transfert")) item = a;
+             ASSERT_NE(item, nullptr);
+             ASSERT_TRUE(item->isEnabled());
+             item->trigger();
+         }},
+    };
+    for (const bool pending : {false, true}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (pending ? " (pending)" : ""));
+            const QString header = pending ? QStringLiteral("FENT_TR_ATT") : QStringLiteral("FENT_TR");
+            exec(QStringLiteral("DELETE FROM ") + header);
+            conn().Commit();
+            std::unique_ptr<TfrmListTransfert> l;
+            if (pending)
+                l = std::make_unique<TfrmListTransfert_Att>();
+            else
+                l = std::make_unique<TfrmListTransfert>();
+            QString state;
+            ModalScript script;
+            script.push([&](QDialog* d) {
+                QApplication::setActiveWindow(d);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+                EXPECT_EQ(l->List->rowCount(), 0);
+                l->List->grid()->setFocus();
+                way.press(*l);
+                return int(QDialog::Rejected);
+            });
+            script.push([&](QDialog* d) {
+                auto* t = qobject_cast<TfrmTransfert*>(d);
+                if (!t) return int(QDialog::Rejected);
+                state = t->State();
+                if (state != QLatin1String("I")) return int(QDialog::Rejected);
+                chooseDepots(*t, QStringLiteral("DEPOT A"), QStringLiteral("DEPOT B"));
+                box.push(mrYes);
+                clickButton(t, QStringLiteral("btnSave"));
+                return int(QDialog::Rejected);
+            });
+            ShowModal(l.get());
+            EXPECT_EQ(state, QStringLiteral("I"));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ") + header), 1);
+            EXPECT_EQ(l->List->rowCount(), 1);
+        }
+    }
+    // On a list that holds transfers, Insert still makes a new one.
+    TfrmListTransfert l;
+    QString state;
+    ModalScript script;
+    script.push([&](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_EQ(l.List->rowCount(), 1);
+        QTest::keyClick(l.List->grid(), Qt::Key_Insert);
+        return int(QDialog::Rejected);
+    });
+    script.push([&](QDialog* d) {
+        if (auto* t = qobject_cast<TfrmTransfert*>(d)) state = t->State();
+        return int(QDialog::Rejected);
+    });
+    ShowModal(&l);
+    EXPECT_EQ(state, QStringLiteral("I"));
+}

@@ -628,3 +628,22 @@ TEST_F(InvoiceDbTest, LinesNumberedWithGapsPrintAsTheSameLinesNumberedInARow) {
         EXPECT_EQ(preview.PageCount(), expected.count()) << c.lines;
     }
 }
+
+// A credit note owes its customer: no "DOIT :" over his box and no negative
+// "Total à payer", but the credit note's own total, as the amount he receives.
+TEST_F(InvoiceDbTest, ACreditNoteNamesItsCustomerAndItsTotalWithoutAPayment) {
+    for (const int avoir : {1, -1}) {
+        SCOPED_TRACE(avoir);
+        InvoiceHeader h;
+        h.avoir = avoir;
+        h.mtht = avoir == 1 ? "200" : "-200";
+        h.mttva = avoir == 1 ? "38" : "-38";
+        addInvoice(avoir == 1 ? 21 : 22, h, ArticleLines(1));
+        TfrmRptFact frm;
+        const Page p = printInvoice(frm, avoir == 1 ? 21 : 22).pages[0];
+        EXPECT_EQ(TextOf(p, "lDoit"), avoir == 1 ? QStringLiteral("DOIT :") : QStringLiteral("CLIENT :"));
+        EXPECT_EQ(TextOf(p, "lAPayer"),
+                  avoir == 1 ? QStringLiteral("Total à payer :") : QStringLiteral("Total de l'avoir :"));
+        EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("238.00"));
+    }
+}

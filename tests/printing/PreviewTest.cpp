@@ -250,7 +250,8 @@ TEST(Preview, ExportWritesAnXlsxAndLeavesThePagesShown) {
     });
     frm.btnExcelClick();
     SetModalResponder(nullptr);
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral("Report.xlsx")));
+    // Proposed under the listing's title.
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/Liste.xlsx"))) << proposed.toStdString();
     ASSERT_TRUE(QFile::exists(dir.filePath("Report.xlsx")));
     EXPECT_EQ(frm.Pages().allTexts(), before);
     // the page shown is still a page of the model (read through its pointer)

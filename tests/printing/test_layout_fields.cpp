@@ -20,7 +20,9 @@ TEST_F(LayoutFields, EveryLayoutIsItsClassAndTakesBackItsFieldsTexts) {
         SCOPED_TRACE(name.toStdString());
         auto l = CreateLayout(name);
         ASSERT_TRUE(l);
-        EXPECT_EQ(QString::fromLatin1(l->metaObject()->className()), name);
+        // Its class, or one of its own family on the dossier's paper (the
+        // loading note on A5).
+        EXPECT_TRUE(l->inherits(name.toLatin1().constData())) << l->metaObject()->className();
         const QStringList fields = l->FieldNames();
         for (const QString& f : fields) {
             const QString text = l->FieldText(f).value_or(QStringLiteral("?"));

@@ -1,5 +1,7 @@
 // Loading notes grouped by depot, on A4/Letter and A5, and on an 80 mm roll.
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include "printing/RptLayout.h"
 #include "printing/URptBon_Charge.h"
 #include "test_bl_fixture.h"
 
@@ -67,6 +69,24 @@ TEST_F(PapersDbTest, LoadingNotePaperAndDailyNumberBySetting) {
     TfrmRptBon_Charge daily;
     daily.IdFact = 1;
     EXPECT_EQ(TextOf(daily.Pages().pages[0], "vNo"), QStringLiteral("0000042/2024"));
+}
+
+// The command line prints the loading note on the paper the invoice's print
+// menu uses for the same setting: A5 through the A5 layout.
+TEST_F(PapersDbTest, TheCommandLinePrintsTheLoadingNoteOnTheWindowsPaper) {
+    addInvoice(1, InvoiceHeader{}, {Art("Huile")});
+    QTemporaryDir dir;
+    for (const auto& [setting, paper] : {std::pair{0, Paper::A4}, std::pair{1, Paper::A5}}) {
+        SCOPED_TRACE(setting);
+        WC().LoadingNotePaper = setting;
+        ReportPages written;
+        QString message;
+        const QString file = dir.filePath(QStringLiteral("bon%1.pdf").arg(setting));
+        ASSERT_EQ(RunPdfCommand({QStringLiteral("TfrmRptBon_Charge"), QStringLiteral("1"), file}, &message, &written),
+                  0)
+            << message.toStdString();
+        EXPECT_EQ(written.setup.paper, paper);
+    }
 }
 
 TEST_F(PapersDbTest, TicketLoadingNoteLengthCountsThePrintedLines) {

@@ -199,7 +199,12 @@ TEST_F(LabelDbTest, DepositFormPrintsTwoCopiesWithTheAmountInCapitalWords) {
     EXPECT_EQ(TextsOf(p, "lAgence1"), QStringList({"BNA Agence 512", "BNA Agence 512"}));
     EXPECT_TRUE(TextsOf(p, "lAgence3").isEmpty()); // a line the installation leaves empty
     EXPECT_EQ(TextsOf(p, "lCompte").first(), QStringLiteral("Compte N° : 001 00123 0123456789 12"));
-    EXPECT_EQ(TextsOf(p, "lTitre"), QStringList({"BORDREAU DE VERSEMENT DE CHEQUES"})); // upper copy only
+    // Both copies are titled, the lower one at the copy's offset.
+    EXPECT_EQ(TextsOf(p, "lTitre"),
+              QStringList({"BORDEREAU DE VERSEMENT DE CHEQUES", "BORDEREAU DE VERSEMENT DE CHEQUES"}));
+    const auto titles = p.allNamed(QStringLiteral("lTitre"));
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_NEAR(titles[1]->rect.top() - titles[0]->rect.top(), TfrmRptBord_VCR::CopyOffset, 1e-6);
     auto sums = p.allNamed(QStringLiteral("vSomme"));
     EXPECT_NEAR(sums[1]->rect.top() - sums[0]->rect.top(), TfrmRptBord_VCR::CopyOffset, 1e-6);
 }

@@ -337,3 +337,38 @@ TEST_F(CounterDbTest, TicketsPrintStampDutyQuantitiesAndClearCaptions) {
         EXPECT_LE(ReportTextWidth(c->font, c->text), c->rect.width()) << caps[i];
     }
 }
+
+// A ticket printed again from its sale carries the sale's day and time, on
+// both rolls, never the moment of the printing.
+TEST_F(CounterDbTest, ATicketPrintedAgainCarriesTheSalesMoment) {
+    addInvoice(1, InvoiceHeader(), {Art(9001, "2", "100", "19")});
+    const QDate day = QDate::currentDate().addDays(-20);
+    const QTime time(9, 41, 5);
+    SessionFixture::exec(
+        QStringLiteral("UPDATE FENT SET DFACT='%1', HFACT='09:41:05' WHERE ID_FACT=1").arg(day.toString(Qt::ISODate)));
+    const QString expected = FormatDate(day) + QLatin1Char(' ') + FormatTime(time);
+    TfrmRptTicket t80;
+    t80.IdFact = 1;
+    ASSERT_TRUE(t80.ReadDocument());
+    EXPECT_EQ(TextOf(t80.Pages().pages[0], "vDate"), expected);
+    TfrmRptTicket_58 t58;
+    t58.IdFact = 1;
+    EXPECT_EQ(TextOf(t58.Pages().pages[0], "vDate"), expected);
+}
+
+// The 80 mm ticket keeps a blank between the largest quantity and the
+// designation: "99999.99" never runs into "LAIT UHT 1L".
+TEST_F(CounterDbTest, TheLargestQuantityStaysClearOfTheDesignation) {
+    addInvoice(1, InvoiceHeader(), {Art(9001, "99999.99", "1", "19")});
+    TfrmRptTicket t;
+    t.IdFact = 1;
+    ASSERT_TRUE(t.ReadDocument());
+    const Page p = t.Pages().pages[0];
+    const Item* qte = Named(p, "dbQte");
+    const Item* desig = Named(p, "dbDesig");
+    ASSERT_TRUE(qte && desig);
+    EXPECT_EQ(qte->text, QStringLiteral("99999.99"));
+    const double textRight = qte->rect.center().x() + ReportTextWidth(qte->font, qte->text) / 2;
+    EXPECT_LE(textRight, qte->rect.right() + 0.5);
+    EXPECT_GE(desig->rect.left() - textRight, 3.0) << textRight << " " << desig->rect.left();
+}

@@ -91,6 +91,14 @@ TEST_F(PapersDbTest, InvoiceVariantsClientBlocksAndColumns) {
     EXPECT_EQ(TextOf(cb, "dbCB"), QStringLiteral("6130000000011"));
     const Page ttc = printVariant(Variants[2].create).pages[0];
     EXPECT_EQ(TextOf(ttc, "lActClient"), QStringLiteral("Alimentation générale"));
+    // The registration captions stand inside the party's box, clear of its border.
+    const Item* box = Named(ttc, "shpClient");
+    ASSERT_TRUE(box);
+    for (const char* n : {"capRC", "capMF"}) {
+        const Item* cap = Named(ttc, n);
+        ASSERT_TRUE(cap) << n;
+        EXPECT_GE(cap->rect.left() - box->rect.left(), 4.0) << n;
+    }
     const Page quorel = printVariant(Variants[3].create).pages[0];
     EXPECT_EQ(TextOf(quorel, "capNom"), QStringLiteral("Nom/R.S : "));
     EXPECT_EQ(TextOf(quorel, "vNom"), QStringLiteral("SARL CLIENT UN"));

@@ -390,3 +390,32 @@ TEST_F(HaEditor, HeaderFieldsShowTheirWholeText) {
     EXPECT_GE(checked, 3);
     EXPECT_EQ(w->edMt_Verse->text(), QStringLiteral("123456789.00"));
 }
+
+// Dates typed as their digits alone, as in every other date field: the
+// header's date and the supplier's invoice date are stored as typed; a day
+// that does not exist is still refused with the field's message.
+TEST_F(HaEditor, DatesTypedAsDigitsAloneAreSavedAsTyped) {
+    addPurchase(11, QStringLiteral("00007"), QDate(today().year(), 1, 2));
+    const QString year = QString::number(today().year());
+    auto w = open(11);
+    w->btnNewClick();
+    w->edDFact->clear();
+    QTest::keyClicks(w->edDFact, QStringLiteral("0112") + year);
+    w->edDFactFour->clear();
+    QTest::keyClicks(w->edDFactFour, QStringLiteral("2811") + year);
+    EXPECT_EQ(w->edDFact->text(), QStringLiteral("01/12/") + year);
+    {
+        MsgBoxScript box({mrYes, mrYes});
+        EXPECT_TRUE(w->btnSaveClick()) << box.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT DFACT || '|' || DFACTFOUR FROM FENT_H WHERE ID_FACT=%1").arg(w->IdFact)),
+              QStringLiteral("%1-12-01|%1-11-28").arg(year));
+    // An impossible day typed so stays as typed and is refused.
+    auto again = open(11);
+    again->btnNewClick();
+    again->edDFact->clear();
+    QTest::keyClicks(again->edDFact, QStringLiteral("3102") + year);
+    MsgBoxScript box;
+    EXPECT_FALSE(again->btnSaveClick());
+    EXPECT_EQ(box.texts(), QStringList({QStringLiteral("La date facture est invalide !")}));
+}

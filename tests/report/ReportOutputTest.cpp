@@ -1,6 +1,7 @@
 // PDF, printer and .xlsx outputs of one page model.
 #include <QDir>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -162,4 +163,54 @@ TEST(ReportOutput, XlsxFromTheStoreIsTheSheetOfThePagesInMemory) {
     EXPECT_EQ(written, ZipMember(dir.filePath("model.xlsx"), "xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(written.contains(">Page 5 bis<")) << written.left(400).constData();
     EXPECT_FALSE(WriteXlsx(store, dir.filePath("absent/Report.xlsx")));
+}
+
+// A listing's amounts go into the workbook as numbers, shown with the
+// listing's grouping and decimals, so that a spreadsheet sums them; codes,
+// document numbers, dates and words stay texts.
+TEST(ReportOutput, XlsxHoldsAmountsAsNumbersInTheListingsFormat) {
+    ReportPages pages;
+    Page page;
+    page.size = QSizeF(700, 1000);
+    const struct {
+        const char* text;
+        double left;
+        bool number;
+        const char* value;
+    } cases[] = {
+        {"6 100.00", 300, true, "6100"},   {"-261.60", 400, true, "-261.6"},   {"1 250 000.50", 500, true, "1250000.5"},
+        {"12.3456", 600, true, "12.3456"}, {"0007", 10, false, "0007"},        {"16/12/2026", 100, false, "16/12/2026"},
+        {"2026", 200, false, "2026"},      {"A payer", 650, false, "A payer"},
+    };
+    double top = 10;
+    for (const auto& c : cases) {
+        Item it;
+        it.text = QString::fromUtf8(c.text);
+        it.rect = QRectF(c.left, top, 60, 14);
+        page.items.push_back(it);
+        top += 20;
+    }
+    pages.pages.push_back(page);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("liste.xlsx");
+    ASSERT_TRUE(WriteXlsx(pages, file));
+    const QString xml = QString::fromUtf8(ZipMember(file, "xl/worksheets/sheet1.xml"));
+    const QString styles = QString::fromUtf8(ZipMember(file, "xl/styles.xml"));
+    const SheetRead sheet = ReadSheet(file);
+    int row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The cell of this row, whatever its column.
+        QString ref, value;
+        for (const auto& [r, v] : sheet.cells)
+            if (QStringView(r).mid(1).toInt() == row) ref = r, value = v;
+        ASSERT_FALSE(ref.isEmpty());
+        const QRegularExpression cell(QStringLiteral("<c r=\"%1\"([^>]*)>").arg(ref));
+        const QString attrs = cell.match(xml).captured(1);
+        EXPECT_EQ(!attrs.contains(QStringLiteral("t=\"")), c.number) << attrs.toStdString();
+        EXPECT_EQ(value, QString::fromUtf8(c.value));
+        ++row;
+    }
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.0000\"")));
 }

@@ -358,9 +358,11 @@ TEST_F(PrintCatalogueTest, EndDateOnlySetupAndBack) {
     auto w = open();
     w->cmbMois->setCurrentIndex(3);
     select(*w, QStringLiteral("Recap. des soldes Fournisseurs"));
-    const QDate today = SessionToday();
+    // The exercise's own days: to today inside it, else to its 31 December.
+    const int year = WC().ExerciseYear;
+    const QDate today = SessionToday().year() == year ? SessionToday() : QDate(year, 12, 31);
     EXPECT_EQ(w->DateFin->text(), FormatDate(today));
-    EXPECT_EQ(w->DateDeb->text(), FormatDate(QDate(today.year(), 1, 1)));
+    EXPECT_EQ(w->DateDeb->text(), FormatDate(QDate(year, 1, 1)));
     EXPECT_EQ(w->cmbMois->currentIndex(), 0);
     for (QWidget* c : std::initializer_list<QWidget*>{w->DateDeb, w->btnDateD, w->lblDu, w->cmbMois, w->lblMois})
         EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
@@ -368,7 +370,7 @@ TEST_F(PrintCatalogueTest, EndDateOnlySetupAndBack) {
     EXPECT_TRUE(w->DateFin->isEnabled());
     // the hidden start date still counts: the period runs from the first of January
     const CatalogueCriteria c = w->Criteria();
-    EXPECT_EQ(c.periodC.from, QDate(today.year(), 1, 1));
+    EXPECT_EQ(c.periodC.from, QDate(year, 1, 1));
     EXPECT_EQ(c.endDate, today);
 
     select(*w, QStringLiteral("Récap. Périodique - Ventes"));
@@ -818,4 +820,24 @@ TEST_F(PrintCatalogueTest, CodesAreLookedUpAndANegativeOrUnknownOneIsRefused) {
             EXPECT_NE(o.kind, DispatchOutcome::Refused) << o.message.toStdString();
         }
     }
+}
+
+// The catalogue's period fields take a date typed as its digits alone, as
+// every date field does; the report receives the days typed.
+TEST_F(PrintCatalogueTest, PeriodDatesTypedAsDigitsAloneAreTheDaysTyped) {
+    auto w = open();
+    select(*w, QStringLiteral("Listing des Factures"));
+    const int year = WC().ExerciseYear;
+    for (QLineEdit* e : {w->DateDeb, w->DateFin}) e->clear();
+    QTest::keyClicks(w->DateDeb, QStringLiteral("0102%1").arg(year));
+    QTest::keyClicks(w->DateFin, QStringLiteral("2803%1").arg(year));
+    EXPECT_EQ(w->DateDeb->text(), QStringLiteral("01/02/%1").arg(year));
+    const CatalogueCriteria c = w->Criteria();
+    EXPECT_EQ(c.periodC.from, QDate(year, 2, 1));
+    EXPECT_EQ(c.periodC.to, QDate(year, 3, 28));
+    select(*w, QStringLiteral("Etat Comparatif Ventes/Achats"));
+    w->cmbMoisV->setCurrentIndex(0);
+    w->DateDebV->clear();
+    QTest::keyClicks(w->DateDebV, QStringLiteral("0102%1").arg(year));
+    EXPECT_EQ(w->Criteria().salesFromText, QStringLiteral("01/02/%1").arg(year));
 }

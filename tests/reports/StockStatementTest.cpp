@@ -269,9 +269,9 @@ TEST_F(StockStatementTest, BadDatesAreRefusedWithTheirMessageAndNothingIsCompute
     struct Case {
         const char *from, *to, *message;
     } cases[] = {
-        {"32/01/2024", "31/12/2024", "La date de debut période est incorrecte !"},
+        {"32/01/2024", "31/12/2024", "La date de début période est incorrecte !"},
         {"01/01/2024", "xx", "La date de fin période est incorrecte !"},
-        {"01/02/2024", "31/01/2024", "La date de fin est inferieure à la date de debut !"},
+        {"01/02/2024", "31/01/2024", "La date de fin est inférieure à la date de début !"},
     };
     for (const Case& c : cases) {
         TfrmInvent w;

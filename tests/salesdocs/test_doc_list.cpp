@@ -348,7 +348,7 @@ TEST_F(DocList, MenuItemsOpenTheirListsAndTheOrderEditorRegistersItsOpener) {
     }
 }
 
-TEST_F(DocList, AnEarlierYearOpensOnTheServersMonthOfThatYearUpToToday) {
+TEST_F(DocList, AnEarlierYearOpensOnTheServersMonthOfThatYearUpToItsLastDay) {
     const int year = today().year() - 1;
     WC().ExerciseYear = year;
     doc(QStringLiteral("FENT_L"), {1, "00001", QDate(year, today().month(), 10)});
@@ -356,7 +356,7 @@ TEST_F(DocList, AnEarlierYearOpensOnTheServersMonthOfThatYearUpToToday) {
     TfrmListBL w;
     show(w);
     EXPECT_EQ(w.ListFilter.DateD, QDate(year, today().month(), 1));
-    EXPECT_EQ(w.ListFilter.DateF, QDate::currentDate());
+    EXPECT_EQ(w.ListFilter.DateF, QDate(year, 12, 31)); // the year's own last day, not today
     EXPECT_EQ(ids(w), (QStringList{"2", "1"})); // the month to the year's end
 }
 

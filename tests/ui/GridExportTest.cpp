@@ -3,13 +3,19 @@
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QDesktopServices>
+#include <QTextBrowser>
+#include <QUrl>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <zip.h>
 
 #include "fb/Query.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
+#include "platform/UserFolders.h"
 #include "ui/GridExport.h"
+#include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
 namespace {
@@ -119,4 +125,43 @@ TEST_F(GridExportTest, IsWrittenForItsOwnerOnlyWhateverTheUmask) {
     EXPECT_EQ(firstMode, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// An export without a file name goes into the user's own temporary folder
+// (private to him, never one folder shared by every user) and is opened
+// there; where no application opens it, the user is told where it was written.
+TEST_F(GridExportTest, TheExportGoesToTheUsersOwnFolderAndSaysWhereWhenItCannotBeOpened) {
+    QStandardItemModel model(1, 1);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("A1")));
+    QTableView view;
+    view.setModel(&model);
+    const QString own = UserTempFolder();
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_TRUE(QFileInfo(own).fileName().startsWith(QStringLiteral("nardex-"))) << own.toStdString();
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(own).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+
+    // The desktop's opening, taken by a browser of our own (its setSource slot).
+    QTextBrowser opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "setSource");
+    MsgBoxScript box;
+    const QString file = ExportGridToExcel(&view);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(own).absoluteFilePath());
+    EXPECT_EQ(opened.source().toLocalFile(), file);
+    EXPECT_TRUE(box.calls.empty());
+    QFile::remove(file);
+
+    // No application for it (a handler that cannot open anything): the
+    // message names the file.
+    QObject none;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &none, "noApplication");
+    const bool openedAnyway = OpenExportedFile(own + QStringLiteral("/absent.xlsx"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_FALSE(openedAnyway);
+    ASSERT_EQ(box.texts().size(), 1);
+    EXPECT_TRUE(box.texts().front().contains(own + QStringLiteral("/absent.xlsx")))
+        << box.texts().front().toStdString();
 }
