@@ -37,7 +37,14 @@ void TypedDatesWithSeparators(QDateTimeEdit* ed);
 // The program's date field named `name`: day/month/year, a calendar to pick
 // from, whole dates typed as above; `date` shown (the edit's own default when
 // invalid).
+// A day that does not exist ("31/02/2026") is refused with ImpossibleDateMessage
+// and kept in the field, never made another day.
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date);
+// The message of a typed date that does not exist.
+QString ImpossibleDateMessage(const QString& typed);
+// What a field made by DateEdit holds that is not a date (its message); empty
+// when it holds one. A save reads it before the field's date().
+QString DateEditRefusal(const QDateEdit* ed);
 // A date typed as text ("dd/MM/yyyy") also takes its digits alone, as the
 // date fields above: "16122026" becomes "16/12/2026" once the eighth digit
 // is typed (a day that does not exist is left as typed, for the field's own
@@ -50,9 +57,10 @@ void DigitsBecomeDate(QLineEdit* ed);
 // between groups of three digits ("1 250,75"), a sign in front; nothing else.
 // "1,5,3", "12a5", "1e15", "1 23" and "-0" are refused with a French message.
 // Every field where a number is typed is made by NumericEdit, whose keystrokes
-// are checked the same way: a keystroke or a paste that would not give a
-// number is refused and the reason is shown at once, so nothing typed
-// disappears without a word. The value is read exactly as Money.
+// are checked the same way: a keystroke or a paste that makes the text no
+// number of the format is kept as typed, the reason shown at once, and the
+// field holds no value until it is corrected (never another number than the
+// one typed). The value is read exactly as Money.
 struct NumericFormat {
     int decimals = 2; // 0: whole numbers only; at most 4 (Money's precision)
     bool negative = false; // a leading "-" is accepted
@@ -95,10 +103,14 @@ public:
     const NumericFormat& format() const { return m_format; }
     // The reason of the last refusal (what the field shows when input is rejected).
     QString lastRefusal() const { return m_lastRefusal; }
+    // A refused text is kept as typed (not acceptable) instead of rejected:
+    // the field (NumericEdit) tells the reason itself.
+    void keepRefused() { m_keepRefused = true; }
 
 private:
     NumericFormat m_format;
     bool m_keptAsTyped = false;
+    bool m_keepRefused = false;
     mutable QString m_lastRefusal;
 };
 
