@@ -1,4 +1,5 @@
-// A disk that fills up during a backup or a year's creation: the user reads
+// A disk that fills up during a backup, a year's creation or an exchange
+// export: the user reads
 // a French sentence naming the folder, and everything is as it was. The disk
 // is a small tmpfs mounted in a user and mount namespace of the test's own
 // (`unshare -Urm`), so no root is needed; the case runs in that child.
@@ -7,6 +8,7 @@
 #include <QStorageInfo>
 #include "MaintenanceFixture.h"
 #include "core/UStartup.h"
+#include "maintenance/UExpToNardex.h"
 #include "maintenance/USaveRestore.h"
 #include "support/TestEnv.h"
 
@@ -97,5 +99,22 @@ TEST_F(FullDiskChild, OnASmallDisk) {
               QStringLiteral("Le disque est plein : l'exercice 2027 n'a pas pu être créé dans le dossier ") + small +
                   QStringLiteral(".\rRien n'a été changé ; libérez de la place sur ce disque, puis recommencez."));
     EXPECT_EQ(QDir(small).entryList(QDir::Files), (QStringList{QStringLiteral("b.fbk"), QStringLiteral("filler")}));
-    EXPECT_TRUE(dm->OpenDatabase()) << dm->LastError.toStdString();
+    ASSERT_TRUE(dm->OpenDatabase()) << dm->LastError.toStdString();
+
+    // The exchange file, on a disk with no room at all.
+    exec(QStringLiteral("UPDATE FART SET TO_EXPORT = 1"));
+    {
+        QFile filler(small + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::Append));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {}
+    }
+    const QString exchange = small + QStringLiteral("/Envoi.ndx");
+    try {
+        exch::WriteExchangeFile(dm->NARDEX, QStringLiteral("A"), {}, exchange, false);
+        ADD_FAILURE() << "written on a full disk";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("le disque est plein dans le dossier ") + small);
+    }
+    EXPECT_EQ(QDir(small).entryList(QDir::Files), (QStringList{QStringLiteral("b.fbk"), QStringLiteral("filler")}));
 }
