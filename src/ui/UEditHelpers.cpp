@@ -208,14 +208,10 @@ NumericValidator::NumericValidator(const NumericFormat& format, QObject* parent,
 
 QValidator::State NumericValidator::validate(QString& input, int&) const {
     if (m_keptAsTyped) return Acceptable;
-    m_lastRefusal.clear();
-    // A field that keeps what was refused holds it as not acceptable: Enter
-    // does not take it, and the field tells why.
-    const State refused = m_keepRefused ? Intermediate : Invalid;
     const QString why = NumericRefusal(input, m_format);
     if (!why.isEmpty()) {
         m_lastRefusal = inField(m_format, why);
-        return refused;
+        return Invalid;
     }
     const TypedNumber t = ReadTypedNumber(input, m_format);
     if (t.empty()) return Acceptable;
@@ -224,7 +220,7 @@ QValidator::State NumericValidator::validate(QString& input, int&) const {
     // still become a number ("-", "1 23", "-0" on the way to "-0,5").
     if (t.tooLarge) {
         m_lastRefusal = t.refusal;
-        return refused;
+        return Invalid;
     }
     return Intermediate;
 }
@@ -233,44 +229,16 @@ namespace {
 // A line edit that knows when the user is typing, pasting or dropping text, so
 // that only what the user tried is answered with a message (a program's setText
 // of a wrong text is not).
-//
-// What the user typed stays in the field as typed: a keystroke that makes it
-// no number of the format is not dropped (the field would then hold another
-// number than the one typed: "1,234.50" became 1,23, "1e400" 1400), it is
-// kept, the reason is told once, and the field holds no value (NumericValue
-// gives none, CheckedNumber tells it again) until the text is corrected.
-// Leaving the field with such a text tells it again and brings the focus back.
 class NumericLineEdit : public QLineEdit {
 public:
     NumericLineEdit(QWidget* parent, const NumericFormat& format) : QLineEdit(parent) {
         m_validator = new NumericValidator(format, this);
-        m_validator->keepRefused();
         setValidator(m_validator);
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         connect(this, &QLineEdit::inputRejected, this, &NumericLineEdit::explain);
-        connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { typed(t); });
-        connect(this, &QLineEdit::textChanged, this, [this](const QString&) {
-            // A text the program puts in is its own: nothing to tell.
-            if (m_userInput == 0) m_told.clear();
-        });
     }
 
 protected:
-    void focusOutEvent(QFocusEvent* e) override {
-        QLineEdit::focusOutEvent(e);
-        // Only a move to another field of the window: a window that closes, a
-        // menu or another window that opens leaves the text as it is.
-        if (m_told.isEmpty() || m_explaining || e->reason() == Qt::ActiveWindowFocusReason ||
-            e->reason() == Qt::PopupFocusReason || e->reason() == Qt::OtherFocusReason)
-            return;
-        if (refusalOf(text()).isEmpty()) return;
-        m_explaining = true;
-        InfoBox(m_told);
-        m_explaining = false;
-        setFocus();
-        selectAll();
-    }
-
     void keyPressEvent(QKeyEvent* e) override {
         byUser([&] { QLineEdit::keyPressEvent(e); });
     }
@@ -299,31 +267,7 @@ private:
         m_explaining = false;
         setFocus();
     }
-    // Why `t` is refused as it stands (a number on its way, "-" or "1 23",
-    // is not).
-    QString refusalOf(const QString& t) const {
-        QString copy = t;
-        int pos = 0;
-        m_validator->validate(copy, pos);
-        return m_validator->lastRefusal();
-    }
-    // Told once per reason while the user types: "1e400" is one refusal, not
-    // one per digit after the "e".
-    void typed(const QString& t) {
-        const QString why = refusalOf(t);
-        if (why.isEmpty() || why == m_told) {
-            m_told = why;
-            return;
-        }
-        m_told = why;
-        if (m_explaining) return;
-        m_explaining = true;
-        InfoBox(why);
-        m_explaining = false;
-        setFocus();
-    }
     NumericValidator* m_validator = nullptr;
-    QString m_told;
     int m_userInput = 0;
     bool m_explaining = false;
 };

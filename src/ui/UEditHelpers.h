@@ -57,10 +57,9 @@ void DigitsBecomeDate(QLineEdit* ed);
 // between groups of three digits ("1 250,75"), a sign in front; nothing else.
 // "1,5,3", "12a5", "1e15", "1 23" and "-0" are refused with a French message.
 // Every field where a number is typed is made by NumericEdit, whose keystrokes
-// are checked the same way: a keystroke or a paste that makes the text no
-// number of the format is kept as typed, the reason shown at once, and the
-// field holds no value until it is corrected (never another number than the
-// one typed). The value is read exactly as Money.
+// are checked the same way: a keystroke or a paste that would not give a
+// number is refused and the reason is shown at once, so nothing typed
+// disappears without a word. The value is read exactly as Money.
 struct NumericFormat {
     int decimals = 2; // 0: whole numbers only; at most 4 (Money's precision)
     bool negative = false; // a leading "-" is accepted
@@ -103,14 +102,10 @@ public:
     const NumericFormat& format() const { return m_format; }
     // The reason of the last refusal (what the field shows when input is rejected).
     QString lastRefusal() const { return m_lastRefusal; }
-    // A refused text is kept as typed (not acceptable) instead of rejected:
-    // the field (NumericEdit) tells the reason itself.
-    void keepRefused() { m_keepRefused = true; }
 
 private:
     NumericFormat m_format;
     bool m_keptAsTyped = false;
-    bool m_keepRefused = false;
     mutable QString m_lastRefusal;
 };
 
