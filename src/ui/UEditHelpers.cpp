@@ -440,7 +440,16 @@ namespace {
 // made it the month's last day (or read "99999999" as 09/09/9999).
 class ProgramDateEdit : public QDateEdit {
 public:
-    using QDateEdit::QDateEdit;
+    explicit ProgramDateEdit(QWidget* parent) : QDateEdit(parent) {
+        // A date put in otherwise than by typing (the calendar, the program,
+        // the arrows' steps) is what the field holds: what was typed before
+        // no longer counts.
+        connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+            if (m_inKey) return;
+            m_typedDay.clear();
+            m_typedDigits.clear();
+        });
+    }
 
     // The message of the date the field holds when it does not exist; empty
     // when it holds a date (or is on its way to one).
@@ -484,10 +493,13 @@ protected:
         const bool digit = t.size() == 1 && t[0].isDigit();
         const Section section = currentSection();
         m_digits = digit ? m_digits + t : QString();
+        m_inKey = true;
         QDateEdit::keyPressEvent(e);
+        m_inKey = false;
         // The day as the user typed it: Qt's edit changes it by itself once
         // the month or the year makes it impossible.
-        if (digit && section == DaySection) m_typedDay = lineEdit()->text().section(QLatin1Char('/'), 0, 0);
+        // (a step of the day with the arrows is the user's own choice).
+        if (section == DaySection) m_typedDay = digit ? lineEdit()->text().section(QLatin1Char('/'), 0, 0) : QString();
         if (m_digits.size() == 8) {
             m_typedDigits = m_digits;
             m_digits.clear();
@@ -550,6 +562,7 @@ private:
         return true;
     }
     bool m_telling = false;
+    bool m_inKey = false; // a key typed is being handled
     QString m_digits; // the digits typed in a row
     QString m_typedDigits; // the last eight of them
     QString m_typedDay; // the day as typed
