@@ -191,7 +191,7 @@ QString lastLinesText(const QStringList& lines) {
 // A backup that found its disk full: where, and that nothing changed.
 QString diskFullReason(const QString& folder) {
     return QStringLiteral(
-               "Le disque est plein : la sauvegarde n'a pas pu être écrite dans le dossier %1.\r"
+               "Le disque de destination est plein. La sauvegarde n'a pas pu être écrite dans le dossier %1.\r"
                "La base de données et les sauvegardes déjà faites sont inchangées ; libérez de la "
                "place sur ce disque ou choisissez un autre dossier, puis recommencez.")
         .arg(folder);

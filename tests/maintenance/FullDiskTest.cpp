@@ -80,9 +80,10 @@ TEST_F(FullDiskChild, OnASmallDisk) {
         TfrmSaveRestore frm;
         frm.ReportSuccess = false;
         EXPECT_FALSE(frm.BackupTo(backup));
-        EXPECT_TRUE(frm.LastFailure.startsWith(QStringLiteral("La sauvegarde a échoué !\rLe disque est plein : la "
-                                                              "sauvegarde n'a pas pu être écrite dans le dossier ") +
-                                               small + QLatin1Char('.')))
+        EXPECT_TRUE(frm.LastFailure.startsWith(
+            QStringLiteral("La sauvegarde a échoué !\rLe disque de destination est plein. La "
+                           "sauvegarde n'a pas pu être écrite dans le dossier ") +
+            small + QLatin1Char('.')))
             << frm.LastFailure.toStdString();
         EXPECT_FALSE(frm.LastFailure.contains(QStringLiteral("gbak"))) << frm.LastFailure.toStdString();
         ASSERT_EQ(box.texts().size(), 1);
