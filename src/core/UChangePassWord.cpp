@@ -11,6 +11,7 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "core/USession.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 
@@ -43,6 +44,17 @@ TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     form->addRow(lOldPassWord, edOldPassWord);
     form->addRow(QStringLiteral("Nouveau mot de passe"), edNewPassWord);
     form->addRow(QStringLiteral("Retapez le nouveau mot"), edConfirm);
+    edSuperPassWord = PasswordEdit(this, "edSuperPassWord", 10);
+    edSuperConfirm = PasswordEdit(this, "edSuperConfirm", 10);
+    lSuperPassWord = new QLabel(QStringLiteral("Mot de passe du superviseur"), this);
+    lSuperPassWord->setObjectName(QStringLiteral("lSuperPassWord"));
+    lSuperConfirm = new QLabel(QStringLiteral("Retapez le mot du superviseur"), this);
+    lSuperConfirm->setObjectName(QStringLiteral("lSuperConfirm"));
+    form->addRow(lSuperPassWord, edSuperPassWord);
+    form->addRow(lSuperConfirm, edSuperConfirm);
+    for (QWidget* w : {static_cast<QWidget*>(lSuperPassWord), static_cast<QWidget*>(lSuperConfirm),
+                       static_cast<QWidget*>(edSuperPassWord), static_cast<QWidget*>(edSuperConfirm)})
+        w->setVisible(false);
     lay->addLayout(form);
 
     lay->addLayout(OkCancelRow(this, btnOk, btnCancel));
@@ -60,7 +72,64 @@ void TfrmChangePassWord::SetFirstRun(bool on) {
     lOldPassWord->setVisible(!on);
     edOldPassWord->setVisible(!on);
     setWindowTitle(on ? QStringLiteral("Mot de passe de MANAGER") : QStringLiteral("Changement du Mot de passe"));
+    // The supervisor's password is chosen here as well while the installation
+    // still has the one the program is delivered with.
+    const bool askSupervisor = on && SupervisorPasswordIsBuiltIn();
+    for (QWidget* w : {static_cast<QWidget*>(lSuperPassWord), static_cast<QWidget*>(lSuperConfirm),
+                       static_cast<QWidget*>(edSuperPassWord), static_cast<QWidget*>(edSuperConfirm)})
+        w->setVisible(askSupervisor);
     (on ? edNewPassWord : edOldPassWord)->setFocus();
+}
+
+void TfrmChangePassWord::SetSupervisor(bool askCurrent) {
+    m_supervisor = true;
+    m_askCurrent = askCurrent;
+    setWindowTitle(QStringLiteral("Mot de passe du superviseur"));
+    lFirstRun->setText(QStringLiteral("Choisissez le nouveau mot de passe du superviseur"));
+    lFirstRun->setVisible(true);
+    lOldPassWord->setText(QStringLiteral("Mot de passe actuel"));
+    lOldPassWord->setVisible(askCurrent);
+    edOldPassWord->setVisible(askCurrent);
+    (askCurrent ? edOldPassWord : edNewPassWord)->setFocus();
+}
+
+bool TfrmChangePassWord::supervisorChoiceRefused(const QString& pw, const QString& confirm, QLineEdit* field) {
+    QString why = SupervisorPasswordRefusal(pw);
+    if (why.isEmpty() && pw != confirm) why = QStringLiteral("Vous n'avez pas saisi le même mot de passe !");
+    // The same as MANAGER's would make the account MANAGER unreachable: the
+    // login takes the supervisor first.
+    if (why.isEmpty() && m_firstRun && pw == edNewPassWord->text().trimmed().toUpper())
+        why = QStringLiteral("Le mot de passe du superviseur doit être différent de celui de MANAGER !");
+    if (why.isEmpty() && !m_firstRun && DM() && WC().DbConnected &&
+        CheckUserPassword(DM()->NARDEX, QStringLiteral("MANAGER"), pw).passed)
+        why = QStringLiteral("Le mot de passe du superviseur doit être différent de celui de MANAGER !");
+    if (why.isEmpty()) return false;
+    InfoBox(why);
+    field->setFocus();
+    field->selectAll();
+    return true;
+}
+
+void TfrmChangePassWord::changeSupervisorPassword(const QString& oldPw, const QString& newPw, const QString& confirm) {
+    if (!WC().IsSupervisor) DenyWrite();
+    if (m_askCurrent && !CheckSupervisorPassword(oldPw)) {
+        InfoBox(QStringLiteral("Mot de Passe incorrect !"));
+        if (++FailedAttempts >= 3) {
+            done(mrCancel);
+            return;
+        }
+        edOldPassWord->setFocus();
+        edOldPassWord->selectAll();
+        return;
+    }
+    if (supervisorChoiceRefused(newPw, confirm, edNewPassWord)) return;
+    if (!SetSupervisorPassword(newPw)) {
+        ErrorBox(QStringLiteral("Le mot de passe du superviseur n'a pas pu être enregistré dans le fichier : ") +
+                 ProgramIniFile());
+        return;
+    }
+    InfoBox(QStringLiteral("Le mot de passe du superviseur a été modifié."));
+    done(mrOk);
 }
 
 bool TfrmChangePassWord::CheckCredentials(const QString& user, const QString& password) {
@@ -74,6 +143,10 @@ void TfrmChangePassWord::btnOkClick() {
     const QString oldPw = edOldPassWord->text().trimmed().toUpper();
     const QString newPw = edNewPassWord->text().trimmed().toUpper();
     const QString confirm = edConfirm->text().trimmed().toUpper();
+    if (m_supervisor) {
+        changeSupervisorPassword(oldPw, newPw, confirm);
+        return;
+    }
     if (newPw != confirm) {
         InfoBox(QStringLiteral("Vous n'avez pas saisi le même mot de passe !"));
         edNewPassWord->setFocus();
@@ -85,6 +158,11 @@ void TfrmChangePassWord::btnOkClick() {
             InfoBox(QStringLiteral("Veuillez choisir le mot de passe de MANAGER !"));
             edNewPassWord->setFocus();
             return;
+        }
+        if (edSuperPassWord->isVisibleTo(this)) {
+            const QString superPw = edSuperPassWord->text().trimmed().toUpper();
+            if (supervisorChoiceRefused(superPw, edSuperConfirm->text().trimmed().toUpper(), edSuperPassWord)) return;
+            NewSupervisorPassword = superPw;
         }
         NewPassword = newPw;
         done(mrOk);

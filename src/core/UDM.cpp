@@ -346,10 +346,7 @@ void removeLeftoversOf(const QString& database, bool offered) {
         qWarning().noquote() << "Copie d'une restauration interrompue retirée :" << restored;
     for (const QString& f : dir.entryList({QStringLiteral("*.lock"), QStringLiteral("*.verrou")}, QDir::Files))
         FileLock::RemoveWhenUnheld(dir.filePath(f));
-    RemoveLeftPartialsIn(dir.absolutePath());
-    const QString settings = WC().DossierSettingsDir;
-    if (!settings.isEmpty() && QFileInfo(settings).absoluteFilePath() != dir.absolutePath())
-        RemoveLeftPartialsIn(settings);
+    RemoveKilledWritersLeftovers(dir.absolutePath());
 }
 
 } // namespace
@@ -718,6 +715,17 @@ bool TDM::CreateYearDatabase(const QString& database) {
         stopPoint("renamed");
     } catch (const std::exception& e) {
         LastError = MessageOf(e);
+        // A disk that filled up is said as such, naming the folder (the
+        // engine's words go to the log); the partial year goes, nothing else
+        // was changed.
+        const auto* engine = dynamic_cast<const fb::Error*>(&e);
+        if ((engine && TellsOfFullDisk(engine->engineMessage() + QLatin1Char(' ') + engine->message())) ||
+            NoRoomLeft(partial))
+            LastError = QStringLiteral(
+                            "Le disque est plein : l'exercice %1 n'a pas pu être créé dans le dossier %2.\r"
+                            "Rien n'a été changé ; libérez de la place sur ce disque, puis recommencez.")
+                            .arg(yearOfFile(database))
+                            .arg(QFileInfo(database).absolutePath());
         if (NARDEX.IsOpen()) NARDEX.Close();
         QFile::remove(partial);
         return false;

@@ -23,7 +23,6 @@
 
 #include "ui/Modal.h"
 #include "core/UAbout.h"
-#include "core/UAwalProto.h"
 #include "core/UCalendar.h"
 #include "core/UChangePassWord.h"
 #include "core/UConnect.h"
@@ -496,8 +495,11 @@ void RegisterCoreMenu() {
     // "Mise en page" has no action of its own.
     on(kObjMEP, [](TfrmMain*) {});
     on(kObjDisplayCaCaisse, [](TfrmMain* m) { m->ToggleCaCaisse(); });
+    // "Mot de passe Superviseur": the supervisor changes his own password.
     on(kObjSuperPW, [](TfrmMain* m) {
-        TfrmAwalProto dlg(m);
+        if (!WC().IsSupervisor) DenyWrite();
+        TfrmChangePassWord dlg(m);
+        dlg.SetSupervisor(true);
         ShowModal(&dlg);
     });
     on(kObjParams, [](TfrmMain* m) {

@@ -21,6 +21,7 @@
 #include "ui/UMsgBox.h"
 #include "ui/Modal.h"
 #include "core/USession.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
@@ -215,7 +216,17 @@ void TfrmPassWord::prepareFirstRun() {
             // an empty one.
             TfrmChangePassWord dlg(this);
             dlg.SetFirstRun(true);
-            if (ShowModal(&dlg) == mrOk && !dlg.NewPassword.isEmpty()) {
+            // The supervisor's password chosen there is stored first: a
+            // dossier whose MANAGER is stored never keeps the delivered one
+            // unnoticed. Not stored, MANAGER is asked again at the next start.
+            bool chosen = ShowModal(&dlg) == mrOk && !dlg.NewPassword.isEmpty();
+            if (chosen && !dlg.NewSupervisorPassword.isEmpty() && !SetSupervisorPassword(dlg.NewSupervisorPassword)) {
+                ErrorBox(
+                    QStringLiteral("Le mot de passe du superviseur n'a pas pu être enregistré dans le fichier : ") +
+                    ProgramIniFile());
+                chosen = false;
+            }
+            if (chosen) {
                 const QString pw = dlg.NewPassword;
                 DM()->WriteStep([&] {
                     const int id = NewUserId();
@@ -337,6 +348,7 @@ void TfrmPassWord::btnOkClick() {
     wc.SessionDayOffset = int(server.date().daysTo(chosen));
     wc.WorkstationDayOffset = int(QDate::currentDate().daysTo(chosen));
 
+    if (wc.IsSupervisor) offerSupervisorPasswordChange();
     if (wc.IsSupervisor || wc.IsAdministrator) {
         done(mrOk);
         return;
@@ -357,6 +369,20 @@ void TfrmPassWord::btnOkClick() {
     }
     DM()->LogOn(wc.CurrentUserId);
     done(mrOk);
+}
+
+QString TfrmPassWord::BuiltInSupervisorMessage() {
+    return QStringLiteral(
+        "Le mot de passe du superviseur est encore celui livré avec le programme : quiconque le connaît "
+        "ouvre ce dossier avec tous les droits.\rVoulez-vous le changer maintenant ?");
+}
+
+void TfrmPassWord::offerSupervisorPasswordChange() {
+    if (!SupervisorPasswordIsBuiltIn()) return;
+    if (MsgBox(BuiltInSupervisorMessage(), mtWarning, mbYesNo) != mrYes) return;
+    TfrmChangePassWord dlg(this);
+    dlg.SetSupervisor(false); // the login has just checked the current one
+    ShowModal(&dlg);
 }
 
 QString TfrmPassWord::NoUsersMessage() {

@@ -49,6 +49,9 @@ public:
     // Shown when the year has no user although it was not created by this
     // start: the login is refused and no first account is offered.
     static QString NoUsersMessage();
+    // Asked at each supervisor login while the supervisor's password is the
+    // one the program is delivered with.
+    static QString BuiltInSupervisorMessage();
 
     void btnOkClick();
     void btnCancelClick();
@@ -66,6 +69,7 @@ private:
     void prepareFirstRun();
     void fillLogin();
     void focusPassword();
+    void offerSupervisorPasswordChange();
     bool m_prepared = false;
     bool m_blocked = false;
     bool m_noUsers = false;

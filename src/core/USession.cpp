@@ -20,6 +20,9 @@ namespace {
 const QString kInstallSection = QStringLiteral("INSTALLATION");
 const QString kSupervisorKey = QStringLiteral("SUPERVISOR_PASSWORD");
 const QString kSupervisorKey2 = QStringLiteral("SUPERVISOR_PASSWORD2");
+// The login's supervisor password an installation starts with: the setting's
+// default, known to every reader of the manual.
+const QString kBuiltInSupervisorPassword = QStringLiteral("/TEMIX/");
 
 // The stored form of a supervisor password; a missing or empty key takes the
 // built-in value, and a value an installer typed in clear is replaced by its hash.
@@ -120,7 +123,19 @@ bool EnsureUserPasswordColumn(fb::Connection& c) {
 }
 
 bool CheckSupervisorPassword(const QString& clear) {
-    return checkSupervisor(kSupervisorKey, QStringLiteral("/TEMIX/"), clear);
+    return checkSupervisor(kSupervisorKey, kBuiltInSupervisorPassword, clear);
+}
+
+bool SupervisorPasswordIsBuiltIn() {
+    return CheckPassword(kBuiltInSupervisorPassword, supervisorStored(kSupervisorKey, kBuiltInSupervisorPassword));
+}
+
+QString SupervisorPasswordRefusal(const QString& clear) {
+    const QString pw = clear.trimmed().toUpper();
+    if (pw.isEmpty()) return QStringLiteral("Veuillez choisir le mot de passe du superviseur !");
+    if (pw == kBuiltInSupervisorPassword)
+        return QStringLiteral("Ce mot de passe est celui livré avec le programme : choisissez-en un autre !");
+    return QString();
 }
 
 bool CheckSupervisorChangePassword(const QString& clear) {
@@ -128,7 +143,7 @@ bool CheckSupervisorChangePassword(const QString& clear) {
 }
 
 bool SetSupervisorPassword(const QString& clear) {
-    if (clear.trimmed().isEmpty()) return false;
+    if (!SupervisorPasswordRefusal(clear).isEmpty()) return false;
     IniFile ini(ProgramIniFile());
     return ini.WriteString(kInstallSection, kSupervisorKey, HashPassword(clear.trimmed().toUpper()));
 }

@@ -52,8 +52,15 @@ bool EnsureUserPasswordColumn(fb::Connection& c);
 // built-in value, hashed.
 bool CheckSupervisorPassword(const QString& clear);
 bool CheckSupervisorChangePassword(const QString& clear);
-// Replaces the login's supervisor password (stored hashed).
+// Replaces the login's supervisor password (stored hashed, upper case); false
+// when it is refused (SupervisorPasswordRefusal) or cannot be written.
 bool SetSupervisorPassword(const QString& clear);
+// True while the login's supervisor password is still the one the program is
+// delivered with (the setting's default): anyone who read the manual knows it.
+bool SupervisorPasswordIsBuiltIn();
+// Why a new supervisor password is refused (empty, or the delivered one);
+// empty when it may be chosen.
+QString SupervisorPasswordRefusal(const QString& clear);
 
 // Result of checking a user code and a password against T_USERS.
 struct UserCheck {

@@ -1,5 +1,6 @@
 #include "core/UStartup.h"
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -9,14 +10,15 @@
 #include <firebird/Interface.h>
 #include <cerrno>
 #include <cstdlib>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ui/UMsgBox.h"
 #include "core/global.h"
 #include "core/WorkingContext.h"
+#include "platform/FileLock.h"
 #include "platform/FileVersion.h"
+#include "platform/Format.h"
 #include "platform/HostInfo.h"
 #include "platform/IniFile.h"
 #include "platform/SafeFiles.h"
@@ -74,16 +76,11 @@ bool MakePrivateDir(const QString& path) {
 }
 
 void MakeDatabaseFileMode(const QString& fileName) {
-    const QByteArray native = QFile::encodeName(fileName);
+    // A file a server created (its owner is the server's account) is the
+    // server's to keep; one this program created is its owner's only.
     struct stat st {};
-    if (lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
-    if (const group* g = getgrnam("firebird")) {
-        if (st.st_gid != g->gr_gid && chown(native.constData(), uid_t(-1), g->gr_gid) != 0) {
-            // Not a member of the server's group: the file stays in this user's
-            // own group, still closed to everyone else.
-        }
-    }
-    chmod(native.constData(), 0660);
+    if (lstat(QFile::encodeName(fileName).constData(), &st) != 0 || st.st_uid != geteuid()) return;
+    MakeOwnerOnly(fileName);
 }
 
 void TightenFileCreationMask() {
@@ -265,4 +262,63 @@ bool WriteParamSection() {
     IniFile ini(ProgramIniFile());
     const bool placeOk = WC().place().SaveToIni(ini);
     return WC().session().SaveToIni(ini) && placeOk;
+}
+
+namespace {
+// Where the dossier settings keep the folder of the last backup.
+const QString kBackupSection = QStringLiteral("SAUVEGARDE");
+const QString kBackupFolderKey = QStringLiteral("DOSSIER");
+} // namespace
+
+QString StoredBackupFolder() {
+    if (WC().DossierSettingsDir.isEmpty()) return QString();
+    const IniFile ini(DossierIniFile());
+    return StoredPath(ini.ReadString(kBackupSection, kBackupFolderKey).trimmed());
+}
+
+void RememberBackupFolder(const QString& folder) {
+    if (WC().DossierSettingsDir.isEmpty() || folder.isEmpty()) return;
+    IniFile ini(DossierIniFile());
+    ini.WriteString(kBackupSection, kBackupFolderKey, QDir(folder).absolutePath());
+}
+
+int RemoveKilledWritersLeftovers(const QString& alsoIn) {
+    const WorkingContext& wc = WC();
+    QStringList folders;
+    const auto add = [&folders](const QString& folder) {
+        if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir()) return;
+        const QString path = QFileInfo(folder).canonicalFilePath();
+        if (!path.isEmpty() && !folders.contains(path)) folders << path;
+    };
+    const bool local = wc.ServerAddress.trimmed().isEmpty();
+    const QString databaseFolder =
+        local && !wc.DatabaseName.isEmpty() ? QFileInfo(wc.DatabaseName).absolutePath() : QString();
+    add(databaseFolder);
+    add(wc.DossierSettingsDir);
+    // The exit backups' weekday folders ("Lundi"...) of the settings folder.
+    if (!wc.DossierSettingsDir.isEmpty())
+        for (int day = 1; day <= 7; ++day) add(QDir(wc.DossierSettingsDir).filePath(DayNames[day]));
+    add(StoredBackupFolder());
+    add(alsoIn);
+
+    int removed = 0;
+    for (const QString& folder : folders) removed += RemoveLeftPartialsIn(folder);
+
+    // A year built under its working name by a program that was killed: the
+    // build lock beside the year's name is no longer held by anyone.
+    if (!databaseFolder.isEmpty()) {
+        const QDir dir(databaseFolder);
+        for (const QString& name : dir.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) {
+            const QString year = name.left(name.size() - 4);
+            if (!year.endsWith(QLatin1String(".FDB"), Qt::CaseInsensitive)) continue;
+            const QString lock = dir.filePath(year + QStringLiteral(".lock"));
+            if (FileLock::IsHeld(lock)) continue;
+            if (QFile::remove(dir.filePath(name))) {
+                ++removed;
+                qWarning().noquote() << "Création d'exercice interrompue : fichier de travail retiré :"
+                                     << dir.filePath(name);
+            }
+        }
+    }
+    return removed;
 }

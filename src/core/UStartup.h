@@ -76,9 +76,9 @@ bool WriteFirebirdConf();
 // exist are left as they are. True when the path is a folder afterwards.
 bool MakePrivateDir(const QString& path);
 
-// Gives a database file the program created the mode 0660 and, when the system
-// has a "firebird" group this user may give files to, that group: readable and
-// writable by its owner and the Firebird server's group only.
+// Gives a year database the program created (first start, next year, restore)
+// the mode 0600, as every other file of the dossier: the embedded engine works
+// as its owner. A file owned by another account (a server's) is left alone.
 void MakeDatabaseFileMode(const QString& fileName);
 
 // Takes every right of the group and of others out of the process's file
@@ -95,3 +95,19 @@ QString FirebirdRootDirectory();
 // in for the configured data folder, DB_WORKDIR keeps the configured one. False
 // when the file cannot be written.
 bool WriteParamSection();
+
+// The folder the dossier's backups from the backup window last went to (the
+// dossier settings' [SAUVEGARDE] DOSSIER); empty when none is stored.
+QString StoredBackupFolder();
+// Remembers `folder` as the dossier's last backup folder.
+void RememberBackupFolder(const QString& folder);
+
+// Removes what killed writers of the open dossier left behind, in every folder
+// the program writes them to: the partial files ("….partiel-<pid>") of a
+// backup, an exit backup or a private file whose process no longer runs (in
+// the database's folder, the settings folder and its weekday backup folders,
+// the last backup folder, and `alsoIn` when given), and the working file of a
+// year build ("<year>.FDB.tmp") that no program is building any more (its
+// build lock unheld): such a file was never a year anybody worked in. A live
+// writer's file, of this program or of another, stays. The number removed.
+int RemoveKilledWritersLeftovers(const QString& alsoIn = QString());

@@ -39,6 +39,18 @@ namespace exch {
 
 namespace {
 
+// A write into the exchange file that failed, in French: a full disk is said
+// as such, naming the folder (Qt's text for it was "Unknown error").
+[[noreturn]] void writeFailed(const QFileDevice& out) {
+    const QString file = out.fileName();
+    if (NoRoomLeft(file) || TellsOfFullDisk(out.errorString()))
+        throw std::runtime_error(
+            QStringLiteral("le disque est plein dans le dossier %1").arg(QFileInfo(file).absolutePath()).toStdString());
+    throw std::runtime_error(QStringLiteral("impossible d'écrire dans le dossier %1 (%2)")
+                                 .arg(QFileInfo(file).absolutePath(), out.errorString())
+                                 .toStdString());
+}
+
 std::function<void(int)>& exportRowHook() {
     static std::function<void(int)> hook;
     return hook;
@@ -324,7 +336,7 @@ void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<
             for (const QString& t : headerCut)
                 *cut << QStringLiteral("Pièce N° %1 : %2").arg(h.rec.NoFact.trimmed(), t);
             bytes += linesOf.value(h.id);
-            if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
+            if (out.write(bytes) != bytes.size()) writeFailed(out);
             ++count;
             if (progress) progress();
         }
@@ -409,7 +421,7 @@ void writeArticles(fb::Connection& c, QFileDevice& out, const std::function<void
         QStringList artCut;
         const QByteArray bytes = EncodeArtRec(a, cut ? &artCut : nullptr);
         for (const QString& t : artCut) *cut << QStringLiteral("Article « %1 » : %2").arg(a.Desig.trimmed(), t);
-        if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
+        if (out.write(bytes) != bytes.size()) writeFailed(out);
         ++count;
         if (progress) progress();
     }
@@ -448,15 +460,13 @@ int WriteExchangeFile(fb::Connection& c, const QString& kind, const std::vector<
                 throw std::runtime_error(
                     QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, old.errorString()).toStdString());
             const QByteArray before = old.readAll();
-            if (out.write(before) != before.size()) throw std::runtime_error(out.errorString().toStdString());
+            if (out.write(before) != before.size()) writeFailed(out);
         }
         if (kind == QLatin1String("A"))
             writeArticles(c, out, progress, count, cut);
         else
             writeDocuments(c, *k, ids, out, progress, count, cut);
-        if (!out.flush() || out.error() != QFileDevice::NoError)
-            throw std::runtime_error(
-                QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
+        if (!out.flush() || out.error() != QFileDevice::NoError) writeFailed(out);
         out.close();
         return true;
     });

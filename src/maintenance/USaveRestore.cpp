@@ -188,6 +188,15 @@ QString lastLinesText(const QStringList& lines) {
 }
 
 // Why a run did not give a usable file, in French.
+// A backup that found its disk full: where, and that nothing changed.
+QString diskFullReason(const QString& folder) {
+    return QStringLiteral(
+               "Le disque de destination est plein. La sauvegarde n'a pas pu être écrite dans le dossier %1.\r"
+               "La base de données et les sauvegardes déjà faites sont inchangées ; libérez de la "
+               "place sur ce disque ou choisissez un autre dossier, puis recommencez.")
+        .arg(folder);
+}
+
 QString failureReason(const GbakResult& r) {
     if (!r.started) return QStringLiteral("L'outil gbak n'a pas pu être lancé : ") + r.startError;
     if (r.crashed) return QStringLiteral("L'outil gbak s'est arrêté anormalement.");
@@ -230,15 +239,7 @@ QString BackupDigestFile(const QString& backupFile) { return backupFile + QStrin
 
 namespace {
 
-// Where the dossier settings keep the folder of the last backup.
-const QString kBackupSection = QStringLiteral("SAUVEGARDE");
-const QString kBackupFolderKey = QStringLiteral("DOSSIER");
-
-void rememberBackupFolder(const QString& folder) {
-    if (WC().DossierSettingsDir.isEmpty() || folder.isEmpty()) return;
-    IniFile ini(DossierIniFile());
-    ini.WriteString(kBackupSection, kBackupFolderKey, QDir(folder).absolutePath());
-}
+void rememberBackupFolder(const QString& folder) { RememberBackupFolder(folder); }
 
 // The one question before a restore: what is replaced, by the backup of which
 // day; a backup without its digest file is said to be unchecked.
@@ -312,11 +313,8 @@ QString restoredFileFault(const GbakResult& r, const QString& fresh) {
 
 QString DossierBackupFolder() {
     const WorkingContext& wc = WC();
-    if (!wc.DossierSettingsDir.isEmpty()) {
-        const IniFile ini(DossierIniFile());
-        const QString last = StoredPath(ini.ReadString(kBackupSection, kBackupFolderKey).trimmed());
-        if (!last.isEmpty() && QFileInfo(last).isDir()) return QDir(last).absolutePath();
-    }
+    const QString last = StoredBackupFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return QDir(last).absolutePath();
     for (const QString& folder : {wc.DossierSettingsDir, wc.DossierDataDir, wc.AppDir})
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QDir(folder).absolutePath();
     return QDir::homePath();
@@ -534,11 +532,18 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
     btnSave->setEnabled(false);
     btnClose->setEnabled(false);
     showProgress(5, 4);
-    RemoveLeftPartialsIn(QFileInfo(target).absolutePath());
+    // What killed backups, exit backups or year builds left, here and in
+    // every other folder the program writes them to.
+    RemoveKilledWritersLeftovers(QFileInfo(target).absolutePath());
     QFile::remove(target + QStringLiteral(".tmp"));
     QFile::remove(partial);
     const GbakResult r = RunGbak({QStringLiteral("-b")}, WC().DatabaseName, partial);
     QString reason = failureReason(r);
+    // A disk that filled up is said as such, naming the folder (gbak's own
+    // words go to the log): what was there before is all still there.
+    bool diskFull =
+        !reason.isEmpty() && r.started && (TellsOfFullDisk(r.lastLines.join(QLatin1Char('\n'))) || NoRoomLeft(partial));
+    if (diskFull) reason = diskFullReason(QFileInfo(target).absolutePath());
     QString digest;
     if (reason.isEmpty()) {
         const QFileInfo made(partial);
@@ -568,6 +573,10 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
         if ((hadCompanion || !hadBackup) &&
             !writeDigestFile(companion, QStringList{digest} + digestsIn(companion), target))
             reason = digestFailure();
+        if (!reason.isEmpty() && NoRoomLeft(companion)) {
+            diskFull = true;
+            reason = diskFullReason(QFileInfo(target).absolutePath());
+        }
         StopPoint("backup-companion-widened");
         if (reason.isEmpty() && !RenameOver(partial, target))
             reason = QStringLiteral("Le fichier de sauvegarde n'a pas pu prendre son nom : ") + target;
@@ -580,7 +589,8 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
     btnSave->setEnabled(true);
     btnClose->setEnabled(true);
     if (!reason.isEmpty()) {
-        LastFailure = QStringLiteral("La sauvegarde a échoué !\r") + reason + lastLinesText(r.lastLines);
+        LastFailure =
+            QStringLiteral("La sauvegarde a échoué !\r") + reason + (diskFull ? QString() : lastLinesText(r.lastLines));
         ErrorBox(LastFailure);
         return false;
     }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -213,4 +214,22 @@ bool WritePrivateFile(const QString& file, const QByteArray& contents) {
         out.close();
         return written && out.error() == QFileDevice::NoError;
     });
+}
+
+bool NoRoomLeft(const QString& path, qint64 margin) {
+    QFileInfo fi(path);
+    QString existing = fi.absoluteFilePath();
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const QString up = QFileInfo(existing).absolutePath();
+        if (up == existing) break;
+        existing = up;
+    }
+    struct statvfs vfs {};
+    if (existing.isEmpty() || ::statvfs(native(existing).constData(), &vfs) != 0) return false;
+    return qint64(vfs.f_bavail) * qint64(vfs.f_frsize) < margin;
+}
+
+bool TellsOfFullDisk(const QString& text) {
+    return text.contains(QLatin1String("No space left"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("Disk full"), Qt::CaseInsensitive) || text.contains(QLatin1String("ENOSPC"));
 }

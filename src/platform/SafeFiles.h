@@ -62,3 +62,11 @@ bool MakeOwnerOnly(const QString& file);
 // Writes the file's data and its folder's entry to the disk.
 bool SyncFile(const QString& file);
 bool SyncFolderOf(const QString& file);
+
+// True when the file system that holds `path` (a file or a folder, or the
+// nearest folder of it that exists) has no room left for this user: fewer
+// than `margin` bytes available.
+bool NoRoomLeft(const QString& path, qint64 margin = 1024 * 1024);
+// True when a tool's or the engine's text tells of a full disk ("No space
+// left on device", "Disk full").
+bool TellsOfFullDisk(const QString& text);

@@ -438,9 +438,30 @@ namespace {
 // part moves on by itself, a separator too) or with the arrow keys. Qt's own
 // date edit walked Tab through the day, the month and the year, so a user
 // name typed after one Tab went into the date.
+//
+// A day that does not exist ("31/02/2026", "29/02/2027", eight nines) is
+// refused with the field's message when the user leaves the field or presses
+// Enter, and stays in the field as typed for correction: Qt's own date edit
+// made it the month's last day (or read "99999999" as 09/09/9999).
 class ProgramDateEdit : public QDateEdit {
 public:
-    using QDateEdit::QDateEdit;
+    explicit ProgramDateEdit(QWidget* parent) : QDateEdit(parent) {
+        // A date put in otherwise than by typing (the calendar, the program,
+        // the arrows' steps) is what the field holds: what was typed before
+        // no longer counts.
+        connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+            if (m_inKey) return;
+            m_typedDay.clear();
+            m_typedDigits.clear();
+        });
+    }
+
+    // The message of the date the field holds when it does not exist; empty
+    // when it holds a date (or is on its way to one).
+    QString impossibleDate() const {
+        const QString t = typedText();
+        return impossible(t) ? ImpossibleDateMessage(t) : QString();
+    }
 
 protected:
     // Only Tab itself: a separator typed still moves to the next part (Qt
@@ -452,14 +473,116 @@ protected:
                 k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
             const bool tab = k->key() == Qt::Key_Tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (tab || back) {
-                QWidget::focusNextPrevChild(!back);
+                if (!refuse()) QWidget::focusNextPrevChild(!back);
                 return true;
             }
         }
         return QDateEdit::event(e);
     }
+    // The date refused stays as it is, not acceptable, until the user types.
+    QValidator::State validate(QString& input, int& pos) const override {
+        if (!m_kept.isEmpty() && input.trimmed() == m_kept) return QValidator::Intermediate;
+        return QDateEdit::validate(input, pos);
+    }
+    void fixup(QString& input) const override {
+        if (m_kept.isEmpty() || input.trimmed() != m_kept) QDateEdit::fixup(input);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && refuse()) {
+            e->accept();
+            return;
+        }
+        m_typedDigits.clear();
+        m_kept.clear();
+        const QString t = e->text();
+        const bool digit = t.size() == 1 && t[0].isDigit();
+        const Section section = currentSection();
+        m_digits = digit ? m_digits + t : QString();
+        m_inKey = true;
+        QDateEdit::keyPressEvent(e);
+        m_inKey = false;
+        // The day as the user typed it: Qt's edit changes it by itself once
+        // the month or the year makes it impossible.
+        // (a step of the day with the arrows is the user's own choice).
+        if (section == DaySection) m_typedDay = digit ? lineEdit()->text().section(QLatin1Char('/'), 0, 0) : QString();
+        if (m_digits.size() == 8) {
+            m_typedDigits = m_digits;
+            m_digits.clear();
+        }
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        m_digits.clear();
+        m_typedDigits.clear();
+        m_typedDay.clear();
+        m_kept.clear();
+        QDateEdit::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        if (!m_telling && e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason &&
+            e->reason() != Qt::OtherFocusReason && refuse())
+            return;
+        QDateEdit::focusOutEvent(e);
+    }
+
+private:
+    static bool impossible(const QString& t) {
+        const QStringList parts = t.split(QLatin1Char('/'));
+        if (parts.size() != 3 || parts[0].size() != 2 || parts[1].size() != 2 || parts[2].size() != 4) return false;
+        for (const QString& p : parts)
+            for (const QChar c : p)
+                if (!c.isDigit()) return false;
+        return !QDate(parts[2].toInt(), parts[1].toInt(), parts[0].toInt()).isValid();
+    }
+    // What the user typed, as the field would show it: eight digits in a row
+    // that make no date, or the day typed where Qt put another one.
+    QString typedText() const {
+        const QString shown = lineEdit()->text().trimmed();
+        if (m_typedDigits.size() == 8) {
+            const QString digits = m_typedDigits.left(2) + QLatin1Char('/') + m_typedDigits.mid(2, 2) +
+                QLatin1Char('/') + m_typedDigits.mid(4);
+            if (impossible(digits)) return digits;
+        }
+        const QStringList parts = shown.split(QLatin1Char('/'));
+        if (parts.size() == 3 && m_typedDay.size() == 2 && parts[0] != m_typedDay)
+            return m_typedDay + QLatin1Char('/') + parts[1] + QLatin1Char('/') + parts[2];
+        return shown;
+    }
+    // Tells a date that does not exist and keeps it as typed, the focus back
+    // in the field.
+    bool refuse() {
+        const QString typed = typedText();
+        if (!impossible(typed)) {
+            // A day Qt's edit changed on the way ("29" of February while the
+            // year was still 2026) that the whole date allows: the day typed.
+            const QDate date = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
+            if (date.isValid() && typed != lineEdit()->text().trimmed()) setDate(date);
+            return false;
+        }
+        m_kept = typed;
+        if (lineEdit()->text() != typed) lineEdit()->setText(typed);
+        m_telling = true;
+        InfoBox(ImpossibleDateMessage(typed));
+        m_telling = false;
+        setFocus();
+        return true;
+    }
+    bool m_telling = false;
+    bool m_inKey = false; // a key typed is being handled
+    QString m_digits; // the digits typed in a row
+    QString m_typedDigits; // the last eight of them
+    QString m_typedDay; // the day as typed
+    QString m_kept; // the refused date the field keeps
 };
 } // namespace
+
+QString ImpossibleDateMessage(const QString& typed) {
+    return QStringLiteral("La date « %1 » n'existe pas : corrigez le jour ou le mois !").arg(typed);
+}
+
+QString DateEditRefusal(const QDateEdit* ed) {
+    if (auto* p = dynamic_cast<const ProgramDateEdit*>(ed)) return p->impossibleDate();
+    return QString();
+}
 
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date) {
     auto* ed = new ProgramDateEdit(parent);

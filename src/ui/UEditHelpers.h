@@ -37,7 +37,14 @@ void TypedDatesWithSeparators(QDateTimeEdit* ed);
 // The program's date field named `name`: day/month/year, a calendar to pick
 // from, whole dates typed as above; `date` shown (the edit's own default when
 // invalid).
+// A day that does not exist ("31/02/2026") is refused with ImpossibleDateMessage
+// and kept in the field, never made another day.
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date);
+// The message of a typed date that does not exist.
+QString ImpossibleDateMessage(const QString& typed);
+// What a field made by DateEdit holds that is not a date (its message); empty
+// when it holds one. A save reads it before the field's date().
+QString DateEditRefusal(const QDateEdit* ed);
 // A date typed as text ("dd/MM/yyyy") also takes its digits alone, as the
 // date fields above: "16122026" becomes "16/12/2026" once the eighth digit
 // is typed (a day that does not exist is left as typed, for the field's own

@@ -97,7 +97,19 @@ TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
             typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secreT2"));
             clickButton(d, QStringLiteral("btnOk"));
             typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secret"));
-            clickButton(d, QStringLiteral("btnOk"));
+            // The installation's supervisor password is still the delivered
+            // one: it is chosen here too, neither empty, nor the delivered
+            // one, nor MANAGER's, and typed twice alike.
+            EXPECT_TRUE(first->edSuperPassWord->isVisibleTo(first));
+            const struct {
+                const char *pw, *confirm;
+            } choices[] = {
+                {"", ""}, {"/temix/", "/temix/"}, {"secret", "secret"}, {"chef26", "chef2"}, {"chef26", "chef26"}};
+            for (const auto& c : choices) {
+                typeInto(d, QStringLiteral("edSuperPassWord"), QString::fromLatin1(c.pw));
+                typeInto(d, QStringLiteral("edSuperConfirm"), QString::fromLatin1(c.confirm));
+                clickButton(d, QStringLiteral("btnOk"));
+            }
             return -1;
         },
         // The dossier's first name is the company's, asked next.
@@ -123,9 +135,22 @@ TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
     const auto dossiers = ReadDossierList();
     ASSERT_TRUE(dossiers.has_value());
     EXPECT_TRUE(dossiers->contains(DossierEntry{WC().DossierCode, QStringLiteral("SARL LES OLIVIERS")}));
-    EXPECT_EQ(box.texts(),
-              (QStringList{QStringLiteral("Veuillez choisir le mot de passe de MANAGER !"),
-                           QStringLiteral("Vous n'avez pas saisi le même mot de passe !"), kWrong}));
+    EXPECT_EQ(
+        box.texts(),
+        (QStringList{QStringLiteral("Veuillez choisir le mot de passe de MANAGER !"),
+                     QStringLiteral("Vous n'avez pas saisi le même mot de passe !"),
+                     QStringLiteral("Veuillez choisir le mot de passe du superviseur !"),
+                     QStringLiteral("Ce mot de passe est celui livré avec le programme : choisissez-en un autre !"),
+                     QStringLiteral("Le mot de passe du superviseur doit être différent de celui de MANAGER !"),
+                     QStringLiteral("Vous n'avez pas saisi le même mot de passe !"), kWrong}));
+    // The delivered supervisor password opens nothing any more; the chosen
+    // one is kept hashed.
+    EXPECT_FALSE(CheckSupervisorPassword(QStringLiteral("/TEMIX/")));
+    EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("CHEF26")));
+    EXPECT_FALSE(SupervisorPasswordIsBuiltIn());
+    EXPECT_FALSE(IniFile(ProgramIniFile())
+                     .ReadString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"))
+                     .contains(QStringLiteral("CHEF26")));
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT USER_ID || '/' || NOM || '/' || PRENOM || '/' || ACCESS || '/' || TYPE_USER "
@@ -301,9 +326,11 @@ TEST_F(Login, AClearPasswordOfAnOlderDatabaseIsHashedAtItsFirstLogin) {
 TEST_F(Login, TheSupervisorPasswordIsASettingKeptHashed) {
     // A MANAGER row with another password does not stand in the way.
     addUser(1, QStringLiteral("MANAGER"), QStringLiteral("OTHER"), 0);
-    MsgBoxScript box;
+    MsgBoxScript box({mrNo});
     EXPECT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/")); }), mrOk);
-    EXPECT_TRUE(box.calls.empty());
+    // An installation still on the delivered password is told so, and may
+    // keep it for now.
+    EXPECT_EQ(box.texts(), QStringList{TfrmPassWord::BuiltInSupervisorMessage()});
     EXPECT_TRUE(WC().IsSupervisor);
     EXPECT_FALSE(WC().IsAdministrator);
     EXPECT_EQ(WC().CurrentUserId, -1); // the supervisor has no T_USERS row
@@ -406,7 +433,8 @@ TEST_F(Login, TheSupervisorTakesNothingOfTheUserLoggedInBefore) {
     // which may go on at another workstation, alone.
     dm->LogOff(WC().CurrentUserId);
     EXPECT_EQ(openSessions(12), 1);
-    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QStringLiteral(" | ")).toStdString();
+    // Only the word about the delivered supervisor password, answered No.
+    EXPECT_EQ(box.texts(), QStringList{TfrmPassWord::BuiltInSupervisorMessage()});
 }
 
 // The first start's company question keeps what FDOS.NOM's field holds: a
@@ -431,6 +459,8 @@ TEST_F(Login, TheFirstStartsCompanyNameKeepsWhatItsFieldHoldsAndTheLoginIsFilled
         [&](QDialog* d) {
             typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("secret"));
             typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secret"));
+            typeInto(d, QStringLiteral("edSuperPassWord"), QStringLiteral("chef26"));
+            typeInto(d, QStringLiteral("edSuperConfirm"), QStringLiteral("chef26"));
             clickButton(d, QStringLiteral("btnOk"));
             return -1;
         },
@@ -491,4 +521,77 @@ TEST_F(Login, ADayOutsideTheExerciseIsAskedBeforeTheSessionOpens) {
                   .arg(FormatDate(outside))
                   .arg(WC().ExerciseYear));
     EXPECT_EQ(SessionToday(), outside);
+}
+
+// A supervisor login on the delivered password offers the change at once; the
+// new password is the only one that opens afterwards, asked nothing more. The
+// menu's change asks the current password first and refuses MANAGER's.
+TEST_F(Login, TheSupervisorChangesTheDeliveredPasswordAndItOpensNothingAfterwards) {
+    addUser(1, QStringLiteral("MANAGER"), QStringLiteral("MGR1"), 0);
+    {
+        MsgBoxScript box({mrYes});
+        TfrmPassWord dlg;
+        ModalScript modal({
+            [&](QDialog*) {
+                attempt(dlg, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/"));
+                return -1;
+            },
+            [&](QDialog* d) {
+                auto* change = qobject_cast<TfrmChangePassWord*>(d);
+                EXPECT_TRUE(change && change->Supervisor()) << d->objectName().toStdString();
+                if (!change) return -1;
+                EXPECT_FALSE(change->edOldPassWord->isVisibleTo(change));
+                typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("chef26"));
+                typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("chef26"));
+                clickButton(d, QStringLiteral("btnOk"));
+                return -1;
+            },
+        });
+        EXPECT_EQ(ShowModal(&dlg), mrOk);
+        EXPECT_EQ(box.texts(),
+                  (QStringList{TfrmPassWord::BuiltInSupervisorMessage(),
+                               QStringLiteral("Le mot de passe du superviseur a été modifié.")}));
+        EXPECT_TRUE(WC().IsSupervisor);
+    }
+    {
+        MsgBoxScript box;
+        EXPECT_NE(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/")); }),
+                  mrOk);
+        EXPECT_FALSE(WC().IsSupervisor);
+        EXPECT_EQ(box.texts().value(0), kWrong);
+    }
+    {
+        MsgBoxScript box;
+        EXPECT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("MANAGER"), QStringLiteral("CHEF26")); }),
+                  mrOk);
+        EXPECT_TRUE(WC().IsSupervisor);
+        EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    }
+
+    // The menu's change: the current password first, then a new one that is
+    // neither the delivered one nor MANAGER's.
+    MsgBoxScript box;
+    TfrmChangePassWord change;
+    change.SetSupervisor(true);
+    const struct {
+        const char *current, *pw, *confirm, *said;
+    } cases[] = {
+        {"/TEMIX/", "chef27", "chef27", "Mot de Passe incorrect !"},
+        {"chef26", "/temix/", "/temix/",
+         "Ce mot de passe est celui livré avec le programme : choisissez-en un autre !"},
+        {"chef26", "mgr1", "mgr1", "Le mot de passe du superviseur doit être différent de celui de MANAGER !"},
+        {"chef26", "chef27", "chef28", "Vous n'avez pas saisi le même mot de passe !"},
+        {"chef26", "chef27", "chef27", "Le mot de passe du superviseur a été modifié."},
+    };
+    for (const auto& c : cases) {
+        box.calls.clear();
+        typeInto(&change, QStringLiteral("edOldPassWord"), QString::fromLatin1(c.current));
+        typeInto(&change, QStringLiteral("edNewPassWord"), QString::fromLatin1(c.pw));
+        typeInto(&change, QStringLiteral("edConfirm"), QString::fromLatin1(c.confirm));
+        change.btnOkClick();
+        EXPECT_EQ(box.texts(), QStringList{QString::fromUtf8(c.said)}) << c.pw;
+    }
+    EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("CHEF27")));
+    EXPECT_FALSE(CheckSupervisorPassword(QStringLiteral("CHEF26")));
+    EXPECT_FALSE(CheckSupervisorPassword(QStringLiteral("/TEMIX/")));
 }

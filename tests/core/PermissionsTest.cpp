@@ -1,6 +1,5 @@
 // What the program creates on disk is closed to other users whatever the umask
-// it was started with: folders 0700, files 0600, database files 0660 (owner and
-// the Firebird server's group).
+// it was started with: folders 0700, files 0600, the year databases included.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -63,7 +62,7 @@ TEST(Permissions, WithUmask000NothingTheProgramCreatesIsOpenToOthers) {
     EXPECT_EQ(modeOf(testHome() + QStringLiteral("data")), 0700);
     EXPECT_EQ(modeOf(testHome() + QStringLiteral("data/deep")), 0700);
     EXPECT_EQ(modeOf(wc.DossierDataDir), 0700);
-    EXPECT_EQ(modeOf(wc.DatabaseName), 0660);
+    EXPECT_EQ(modeOf(wc.DatabaseName), 0600);
 
     // A file the program writes later under this umask is private too.
     const QString later = wc.TempDir + QStringLiteral("/export.txt");

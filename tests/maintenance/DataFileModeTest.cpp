@@ -1,6 +1,6 @@
 // Files that hold the dossier's data are their owner's only whatever the
 // umask the program was started with: the exchange file, the central export's
-// archive, a backup and its companion.
+// archive, a backup and its companion, the year database a restore writes.
 #include <sys/stat.h>
 #include "MaintenanceFixture.h"
 #include "maintenance/UExpToNardex.h"
@@ -62,5 +62,11 @@ TEST_F(MaintenanceTest, DataFilesAreWrittenForTheirOwnerOnlyWhateverTheUmask) {
         ASSERT_TRUE(frm.BackupTo(backup)) << frm.LastFailure.toStdString();
         EXPECT_EQ(modeOf(backup), 0600);
         EXPECT_EQ(modeOf(BackupDigestFile(backup)), 0600);
+
+        // Restored, the year's database is its owner's only too.
+        MsgBoxScript answers({mrYes});
+        TfrmSaveRestore again;
+        ASSERT_TRUE(again.RestoreFrom(backup)) << again.LastFailure.toStdString();
+        EXPECT_EQ(modeOf(WC().DatabaseName), 0600);
     }
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include "support/TestEnv.h"
 #include "ui/UEditHelpers.h"
 
 namespace {
@@ -123,5 +124,46 @@ TEST(DateEdit, ADateOfTextTakesItsDigitsAlone) {
         DigitsBecomeDate(&ed);
         QTest::keyClicks(&ed, QString::fromLatin1(c.typed));
         EXPECT_EQ(ed.text(), QString::fromLatin1(c.shown));
+    }
+}
+
+// A day that does not exist is refused with the field's message when the user
+// leaves the field or presses Enter, and stays in the field as typed, the
+// focus with it: it was made the month's last day, or 09/09/9999 from eight
+// nines. A day that exists lands as typed, without a word.
+TEST(DateEdit, AnImpossibleDateIsRefusedAndKeptNeverCorrected) {
+    const struct {
+        const char* typed;
+        const char* shown; // what the field keeps
+        QDate date; // invalid: refused
+    } cases[] = {
+        {"31/02/2026", "31/02/2026", QDate()},
+        {"29/02/2027", "29/02/2027", QDate()},
+        {"99999999", "99/99/9999", QDate()},
+        {"31022026", "31/02/2026", QDate()},
+        {"31/04/2026", "31/04/2026", QDate()},
+        {"29/02/2028", "29/02/2028", QDate(2028, 2, 29)},
+        {"01122026", "01/12/2026", QDate(2026, 12, 1)},
+    };
+    for (const auto& c : cases) {
+        for (const bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(c.typed) + (enter ? " + Enter" : " + Tab"));
+            Form f;
+            MsgBoxScript box;
+            QTest::keyClick(f.before, Qt::Key_Tab);
+            ASSERT_TRUE(f.ed->hasFocus());
+            QTest::keyClicks(f.ed, QString::fromLatin1(c.typed));
+            QTest::keyClick(f.ed, enter ? Qt::Key_Return : Qt::Key_Tab);
+            EXPECT_EQ(f.ed->findChild<QLineEdit*>()->text(), QString::fromLatin1(c.shown));
+            if (c.date.isValid()) {
+                EXPECT_EQ(f.ed->date(), c.date);
+                EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(DateEditRefusal(f.ed).isEmpty());
+            } else {
+                EXPECT_EQ(box.texts(), QStringList{ImpossibleDateMessage(QString::fromLatin1(c.shown))});
+                EXPECT_TRUE(f.ed->hasFocus());
+                EXPECT_EQ(DateEditRefusal(f.ed), ImpossibleDateMessage(QString::fromLatin1(c.shown)));
+            }
+        }
     }
 }
