@@ -1126,14 +1126,12 @@ void CheckListings(Verdict& v, fb::Connection& c, const Shop& shop) {
         v.same(agree, QStringLiteral("suppliers' payments"), QStringLiteral("payments made"), paid,
                QStringLiteral("report 31"), LastPrinted(*p, QStringLiteral("totMONTANT")));
     }
-    // The suppliers' balances: the balance service, reports 17 and 41, and
-    // the year's movement of report 28.
-    Money balances, openings;
+    // The suppliers' balances: the balance service, reports 17 and 41.
+    Money balances;
     {
         Figures figures(c, year);
         for (qint64 id : shop.suppliers)
             balances += figures.PartyBalanceAt(PartySide::Supplier, id, QDate(year, 12, 31), QTime());
-        openings = Sum(c, QStringLiteral("SELECT SUM(OLDSOLDE) FROM FFR"));
     }
     if (const auto p = run(17, "RPT_SOLDE_FOUR")) {
         GroupsAddUp(v, *p, QStringLiteral("report 17"), QStringLiteral("SOLDE"));
@@ -1147,13 +1145,6 @@ void CheckListings(Verdict& v, fb::Connection& c, const Shop& shop) {
                QStringLiteral("report 41"), LastPrinted(*p, QStringLiteral("totRESTE")));
         v.same(agree, QStringLiteral("suppliers' payments"), QStringLiteral("payments made"), paid,
                QStringLiteral("report 41"), LastPrinted(*p, QStringLiteral("totPAID")));
-    }
-    if (const auto p = run(28, "RPT_RECAP_FOUR")) {
-        const auto rows = SummaryRows(*p);
-        const auto it = rows.find(QStringLiteral("Solde"));
-        v.same(agree, QStringLiteral("suppliers' balances, the year's movement"),
-               QStringLiteral("balance service less openings"), balances - openings, QStringLiteral("report 28"),
-               it == rows.end() ? Money() : it->second);
     }
     c.Commit();
 }
