@@ -886,8 +886,10 @@ void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString
     if (shown(before) || shown(after)) {
         Figures figures(c, h.date.year());
         const Money balanceBefore = figures.PartyBalanceAt(PartySide::Customer, h.party, h.date, h.time);
-        const Money paid = Sum(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE ID = :NO AND ID_CLIENT = :P"),
-                               {{QStringLiteral("NO"), h.number}, {QStringLiteral("P"), h.party}});
+        // its own payment row: "F" + its number
+        const Money paid =
+            Sum(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE ID = :NO AND ID_CLIENT = :P"),
+                {{QStringLiteral("NO"), QStringLiteral("F") + h.number}, {QStringLiteral("P"), h.party}});
         if (shown(before))
             v.same(QStringLiteral("paper.balance_after"), what + QStringLiteral(": balance before"),
                    QStringLiteral("balance before the document"), balanceBefore, QStringLiteral("printed old balance"),
