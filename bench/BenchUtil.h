@@ -300,6 +300,21 @@ inline bool verdict(const char* what, double value, double target, const char* u
     return ok;
 }
 
+// A window's time beyond its own measured work, against its bare statements:
+// `whole` - `own` over `bare`. A part that measured nothing, or a window whose
+// own work measured as much as the whole or more, is a failed check with its
+// reason, never a clamped figure that would count as met.
+inline bool verdictBeyond(const char* what, double whole, double own, double bare, double target) {
+    const QString name = QString::fromUtf8(what);
+    if (!check(name, bare > 0, QStringLiteral("the bare statements measured %1 ms").arg(bare))) return false;
+    if (!check(name, whole - own > 0,
+               QStringLiteral("the window's own work (%1 ms) measured as much as the whole (%2 ms) or more")
+                   .arg(own, 0, 'f', 2)
+                   .arg(whole, 0, 'f', 2)))
+        return false;
+    return verdict(what, (whole - own) / bare, target);
+}
+
 // The program's exit code: not 0 when a check failed, when nothing was set
 // against a target, or (but in the quick run, whose times are not judged)
 // when a verdict was MISSED or `ok` is false.

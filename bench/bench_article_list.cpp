@@ -469,7 +469,7 @@ int main(int argc, char** argv) {
                 "%6d articles (load %s): first screen %.2f ms; search per keystroke %.2f ms, best statements "
                 "%.2f ms (ratio %.2f; beyond the window's own work %.2f)\n",
                 n, qPrintable(machineLoad()), f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0,
-                f.bare > 0 ? std::max(f.search - own, 0.001) / f.bare : 0.0);
+                f.bare > 0 ? (f.search - own) / f.bare : 0.0);
             verdict("  begins with, per keystroke / best statements", f.bare > 0 ? f.search / f.bare : 0, 1.3);
             double slowest = 0, slowestBare = 0;
             for (const auto& [key, t] : f.perKey) {

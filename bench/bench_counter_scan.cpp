@@ -525,10 +525,15 @@ int main(int argc, char** argv) {
     verdict("year's dossier: scan against its bare statements", year.scan / year.bare, 1.5);
     std::printf("  the disk's flush (one row committed): %.2f ms; the scan beyond it %.2f ms\n", flush,
                 year.scan - flush);
-    verdict("year's dossier: scan time beyond the disk's flush", std::max(year.scan - flush, 0.001), 10, " ms");
+    if (check(QStringLiteral("year's dossier: scan time beyond the disk's flush"), year.scan - flush > 0,
+              QStringLiteral("the flush alone (%1 ms) measured as much as the scan (%2 ms) or more")
+                  .arg(flush, 0, 'f', 2)
+                  .arg(year.scan, 0, 'f', 2)))
+        verdict("year's dossier: scan time beyond the disk's flush", year.scan - flush, 10, " ms");
     show(qPrintable(QStringLiteral("%1 articles").arg(many)), big);
     show("1,000 articles", small);
-    std::printf("  catalogue growth: %.2f (target 1.5)\n", big.scan / small.scan);
+    verdict("catalogue growth (scan on the large catalogue / on 1,000 articles)",
+            small.scan > 0 ? big.scan / small.scan : 0, 1.5);
     if (!messages.isEmpty()) std::printf("  messages: %s\n", qPrintable(messages.join(QLatin1Char('|'))));
     return bench::exitCode();
 }

@@ -487,8 +487,8 @@ int main(int argc, char** argv) {
                 const double ratio = b > 0 ? list / b : 0.0;
                 std::printf("  %-34s list %8.2f ms, bare SQL %8.2f ms (ratio %.2f)\n", what, list, b, ratio);
                 if (target > 0)
-                    verdict(qPrintable(QString::fromUtf8(what) + QStringLiteral(", beyond the window's own")),
-                            b > 0 ? std::max(list - own, 0.001) / b : 0.0, target);
+                    verdictBeyond(qPrintable(QString::fromUtf8(what) + QStringLiteral(", beyond the window's own")),
+                                  list, own, b, target);
             };
             std::printf("%6d delivery notes:\n", sizes[i]);
             line("opening (first screen)", f.open, f.openBare, 1.3, ownOpen);

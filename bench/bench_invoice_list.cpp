@@ -616,8 +616,9 @@ int main(int argc, char** argv) {
                     "(program - choice) / best x%.2f)\n",
                     qPrintable(what), t, size, bare, bare > 0 ? t / bare : 0.0, choice,
                     bare > 0 ? (t - choice) / bare : 0.0);
-                verdict(qPrintable(QStringLiteral("  %1, %2 / best beyond the choice").arg(what, QLatin1String(size))),
-                        bare > 0 ? std::max(t - choice, 0.001) / bare : 0, 1.3);
+                verdictBeyond(
+                    qPrintable(QStringLiteral("  %1, %2 / best beyond the choice").arg(what, QLatin1String(size))), t,
+                    choice, bare, 1.3);
             }
         }
         std::printf(

@@ -333,8 +333,7 @@ bool timeListing(fb::Connection& c, int runs, const char* what,
     std::printf("  its pages laid out again (rows made)              %9.1f ms\n", layout);
     std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
     std::printf("  listing / bare SQL, whole: %.2fx\n", t.ratio());
-    bool met = verdict("listing beyond laying out its pages / bare SQL",
-                       t.b > 0 ? std::max(t.a - layout, 0.001) / t.b : 0, 1.3);
+    bool met = verdictBeyond("listing beyond laying out its pages / bare SQL", t.a, layout, t.b, 1.3);
     std::fflush(stdout);
     if (!withPdf) return met;
     const QString listingPdf = pdfDir + QStringLiteral("/listing.pdf");

@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
                 in.depotId = 1;
                 dm.WriteStep([&] { ImportOrderLines(dm, in); });
             });
-            const double beyond = std::max(tImport - tOwn, 0.001);
+            const double beyond = tImport - tOwn;
             std::printf(
                 "%s, %d orders of %d lines (%d purchase lines, total %s):\n"
                 "  import %.2f ms, bare statements %.2f ms: x%.2f whole\n"
@@ -315,9 +315,9 @@ int main(int argc, char** argv) {
             bench::check(QStringLiteral("the purchase's lines in the database"),
                          bench::countOf(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FDET_H WHERE ID_FACT=1")) >=
                              (m.sep ? kOrders * (kLines + 1) : kOrders * kLines));
-            bench::verdict(qPrintable(QString::fromUtf8(m.name) +
-                                      QStringLiteral(": import beyond the editor's own work / bare statements")),
-                           tBare > 0 ? beyond / tBare : 0, 1.5);
+            bench::verdictBeyond(qPrintable(QString::fromUtf8(m.name) +
+                                            QStringLiteral(": import beyond the editor's own work / bare statements")),
+                                 tImport, tOwn, tBare, 1.5);
         }
         SetDM(nullptr);
     } catch (const std::exception& e) {

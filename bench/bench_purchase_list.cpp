@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
             auto line = [](const char* what, double list, double b, double window) {
                 std::printf("  %-34s list %8.2f ms, bare SQL %8.2f ms (ratio %.2f), the window's own %.2f ms\n", what,
                             list, b, b > 0 ? list / b : 0.0, window);
-                verdict(qPrintable(QString::fromUtf8(what) + QStringLiteral(", beyond the window's own")),
-                        b > 0 ? std::max(list - window, 0.001) / b : 0.0, 1.3);
+                verdictBeyond(qPrintable(QString::fromUtf8(what) + QStringLiteral(", beyond the window's own")), list,
+                              window, b, 1.3);
             };
             std::printf("%6d purchases (forced writes on, load %s):\n", n, qPrintable(machineLoad()));
             line("opening (first screen, count and total)", f.open, f.openBare, own.open);

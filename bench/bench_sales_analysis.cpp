@@ -121,7 +121,16 @@ int main(int argc, char** argv) {
                 .arg(sales_line_sql::Ttc(QStringLiteral("A"), QStringLiteral("B"))),
             QStringLiteral("SELECT F.ID_FAM, SUM(%1) FROM FENT_CS B JOIN FDET_CS A ON A.ID_FACT = B.ID_FACT JOIN "
                            "FART F ON F.ID_ART = A.ID_ART WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY F.ID_FAM")
-                .arg(sales_line_sql::TicketTtc(QStringLiteral("A")))};
+                .arg(sales_line_sql::TicketTtc(QStringLiteral("A"))),
+            // the row of the discounts and roundings: each invoice's lines by
+            // rate, as the journal settles them, and the tickets' discounts
+            QStringLiteral("SELECT A.ID_FACT, MAX(A.ID_CLIENT), MAX(IIF(%1, 1, 0)), COALESCE(B.TVA, 0), SUM(%2), "
+                           "SUM(%3), MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))) FROM FENT A "
+                           "JOIN FDET B ON B.ID_FACT = A.ID_FACT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                           "GROUP BY A.ID_FACT, COALESCE(B.TVA, 0) ORDER BY 1")
+                .arg(sales_line_sql::TaxInclusive(QStringLiteral("A")), sales_line_sql::Amount(QStringLiteral("B")),
+                     sales_line_sql::Ttc(QStringLiteral("B"), QStringLiteral("A"))),
+            QStringLiteral("SELECT SUM(COALESCE(MT_REM, 0)) FROM FENT_CS WHERE DFACT BETWEEN :DATE_D AND :DATE_F")};
         int pages = 0;
         const PairTimes t = timeAlternating(
             runs,

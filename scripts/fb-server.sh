@@ -86,9 +86,16 @@ EOF
 }
 
 free_port() {  # a port nothing listens on, picked at random above the usual ones
-    local i port
+    # Below the system's range of ports given to outgoing connections: a port
+    # of that range can be taken by a client (a test program connecting to
+    # another server) between this check and the server's bind, and a server
+    # that cannot bind its port waits for it without a word.
+    local i port low=32768 span
+    read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
+    [[ "$low" =~ ^[0-9]+$ ]] && [ "$low" -gt 12000 ] || low=32768
+    span=$((low - 10000))
     for i in $(seq 1 200); do
-        port=$((20000 + RANDOM % 30000))
+        port=$((10000 + RANDOM % span))
         if ! port_open "$port"; then echo "$port"; return 0; fi
     done
     return 1
@@ -287,12 +294,22 @@ restart_owned() {
     owner=$(owner_pid)
     if [ -n "$owner" ]; then
         owners_lock "$dir"
-        if server_pid "$dir" >/dev/null && [ -f "$dir/port" ] && port_open "$(cat "$dir/port")" &&
-           [ "$(live_owners "$dir")" -gt 0 ]; then
-            add_owner "$dir" "$owner"
-            echo "fb-server.sh: $(date '+%F %T') le propriétaire $owner rejoint le serveur" >>"$dir/server.log"
-            echo "127.0.0.1/$(cat "$dir/port")"
-            return 0
+        # A server that still runs for a run still going is joined, even when
+        # it does not answer yet (still starting on a loaded machine, or
+        # waiting for its port): it gets the minute a start is given.
+        if server_pid "$dir" >/dev/null && [ -f "$dir/port" ] && [ "$(live_owners "$dir")" -gt 0 ]; then
+            local joined_port limit=$((SECONDS + 60))
+            joined_port=$(cat "$dir/port")
+            while ! port_open "$joined_port" && server_pid "$dir" >/dev/null && [ "$SECONDS" -le "$limit" ]; do
+                sleep 0.2
+            done
+            if port_open "$joined_port"; then
+                add_owner "$dir" "$owner"
+                echo "fb-server.sh: $(date '+%F %T') le propriétaire $owner rejoint le serveur" >>"$dir/server.log"
+                echo "127.0.0.1/$joined_port"
+                return 0
+            fi
+            echo "fb-server.sh: $(date '+%F %T') le serveur ne répond pas après 60 s : remplacé" >>"$dir/server.log"
         fi
     fi
     running=$(server_pid "$dir" 2>/dev/null || true)

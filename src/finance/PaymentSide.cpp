@@ -4,6 +4,7 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "money/TillFigures.h"
 
 const PaymentSide& CustomerPayments() {
     static const PaymentSide s = [] {
@@ -63,11 +64,15 @@ bool DeletePaymentRow(const PaymentSide& side, qint64 id) {
 
 PaymentFigures PaymentTotals(const PaymentSide& side, std::optional<qint64> idParty, const QDate& from,
                              const QDate& to) {
-    const QString party = idParty ? QStringLiteral(" AND %1=:ID").arg(side.partyField) : QString();
+    const QString party = idParty ? QStringLiteral(" AND A.%1=:ID").arg(side.partyField) : QString();
+    // A financial credit note's row is listed, but it is no payment: the
+    // total is what was received (paid).
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT COUNT(*) AS N, SUM(MONTANT) AS TOT FROM %1 "
-                               "WHERE %2 BETWEEN :DATE_D AND :DATE_F%3")
-                    .arg(side.table, side.dateField, party));
+                QStringLiteral("SELECT COUNT(*) AS N, SUM(%4) AS TOT FROM %1 A "
+                               "WHERE A.%2 BETWEEN :DATE_D AND :DATE_F%3")
+                    .arg(side.table, side.dateField, party,
+                         till::PaymentAmountSql(side.customer ? PartySide::Customer : PartySide::Supplier,
+                                                QStringLiteral("A"))));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
     if (idParty) q.ParamByName(QStringLiteral("ID")).AsInteger(*idParty);

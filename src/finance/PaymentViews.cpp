@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QLabel>
 
+#include "money/TillFigures.h"
 #include "platform/Busy.h"
 #include "platform/Colors.h"
 #include "platform/Format.h"
@@ -14,14 +15,18 @@ TListFrame::Config PaymentListConfig(const PaymentSide& side, bool global) {
     // The party's name is read for the rows fetched only: a sort on another
     // column orders the payments alone, not each one joined to its party
     // first. (The supplier table has no key: its first row of the id.)
+    // A financial credit note's row shows as the note, not as the label of a
+    // payment.
+    const QString caption =
+        till::PaymentCaptionSql(side.customer ? PartySide::Customer : PartySide::Supplier, QStringLiteral("A"));
     if (global)
         cfg.select = QStringLiteral(
-                         "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, (SELECT FIRST 1 B.NOM "
+                         "SELECT A.%1, A.%2, A.%3, %6 AS LIBELLE, A.MONTANT, A.ID, A.CHQ, (SELECT FIRST 1 B.NOM "
                          "FROM %5 B WHERE B.%2 = A.%2) AS NOM FROM %4 A")
-                         .arg(side.idField, side.partyField, side.dateField, side.table, side.partyTable);
+                         .arg(side.idField, side.partyField, side.dateField, side.table, side.partyTable, caption);
     else
-        cfg.select = QStringLiteral("SELECT %1, %2, %3, LIBELLE, MONTANT, ID, CHQ FROM %4")
-                         .arg(side.idField, side.partyField, side.dateField, side.table);
+        cfg.select = QStringLiteral("SELECT A.%1, A.%2, A.%3, %5 AS LIBELLE, A.MONTANT, A.ID, A.CHQ FROM %4 A")
+                         .arg(side.idField, side.partyField, side.dateField, side.table, caption);
     cfg.orderBy = side.dateField + QStringLiteral(" DESC");
     cfg.keyField = side.idField;
     cfg.columns.push_back({side.dateField, QStringLiteral("Date")});

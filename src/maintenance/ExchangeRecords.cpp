@@ -23,10 +23,39 @@ namespace {
 const QDate kDayZero(1899, 12, 30);
 constexpr qint64 kSecondsPerDay = 86400;
 
-// Writes fields at fixed offsets into a zeroed record.
+// A text field's name as the user reads it.
+QString fieldCaption(const char* field) {
+    static const struct {
+        const char* field;
+        const char* caption;
+    } captions[] = {
+        {"Kind", "Type de pièce"},
+        {"NoFact", "N° de pièce"},
+        {"PartyName", "Nom du tiers"},
+        {"BNQ", "Banque"},
+        {"CHQ", "N° de chèque"},
+        {"CODE_B", "Code-barres"},
+        {"DESIG", "Désignation"},
+        {"REF", "Référence"},
+        {"FamLibelle", "Famille"},
+        {"EMBALLAGE", "Emballage"},
+        {"UM", "Unité"},
+        {"MarkLibelle", "Marque"},
+        {"RAYON", "Rayon"},
+        {"EmbLibelle", "Emballage consigné"},
+        {"EmbDiminutif", "Abrégé de l'emballage consigné"},
+        {"BarcodeList", "Codes-barres secondaires"},
+    };
+    for (const auto& c : captions)
+        if (std::strcmp(c.field, field) == 0) return QString::fromUtf8(c.caption);
+    return QString::fromLatin1(field);
+}
+
+// Writes fields at fixed offsets into a zeroed record; a text longer than its
+// field is cut to it, as the format wants, and told in `cut`.
 class Packer {
 public:
-    explicit Packer(int size) : m_bytes(size, '\0') {}
+    Packer(int size, QStringList* cut) : m_bytes(size, '\0'), m_cut(cut) {}
     void i32(int at, qint32 v) { qToLittleEndian<qint32>(v, ptr(at)); }
     void i16(int at, qint16 v) { qToLittleEndian<qint16>(v, ptr(at)); }
     void i8(int at, int v) { m_bytes[at] = char(qint8(v)); }
@@ -39,8 +68,11 @@ public:
         qToLittleEndian<quint64>(bits, ptr(at));
     }
     // Length byte, then the text in WIN1252 cut to `width` characters.
-    void text(int at, int width, const QString& s, const char*) {
-        const QByteArray b = win1252::encode(s).left(width);
+    void text(int at, int width, const QString& s, const char* field) {
+        const QByteArray whole = win1252::encode(s);
+        if (whole.size() > width && m_cut)
+            *m_cut << QStringLiteral("%1 (%2 caractères, %3 gardés)").arg(fieldCaption(field)).arg(s.size()).arg(width);
+        const QByteArray b = whole.left(width);
         m_bytes[at] = char(quint8(b.size()));
         std::memcpy(ptr(at + 1), b.constData(), size_t(b.size()));
     }
@@ -49,6 +81,7 @@ public:
 private:
     char* ptr(int at) { return m_bytes.data() + at; }
     QByteArray m_bytes;
+    QStringList* m_cut;
 };
 
 // Reads fields back into the record; the first malformed text is remembered.
@@ -205,8 +238,8 @@ QDateTime DateFromExchange(double days) {
     return QDateTime(kDayZero.addDays(day), QTime(0, 0).addSecs(int(secs)));
 }
 
-QByteArray EncodeDocRec(const TExchangeDocRec& r) {
-    Packer p(kDocRecordSize);
+QByteArray EncodeDocRec(const TExchangeDocRec& r, QStringList* cut) {
+    Packer p(kDocRecordSize, cut);
     p.u8(12, r.RecType);
     docFields(p, r);
     return p.bytes();
@@ -232,8 +265,8 @@ bool DecodeDocRec(const QByteArray& bytes, TExchangeDocRec& r, QString* error) {
     return true;
 }
 
-QByteArray EncodeArtRec(const TExchangeArtRec& r) {
-    Packer p(kArtRecordSize);
+QByteArray EncodeArtRec(const TExchangeArtRec& r, QStringList* cut) {
+    Packer p(kArtRecordSize, cut);
     artFields(p, r);
     return p.bytes();
 }
@@ -380,6 +413,10 @@ public:
                 QStringLiteral("%1 : la valeur ne peut dépasser %2 !").arg(f.caption, LimitText(f.limit, f.decimals));
         }
     }
+    // A refusal of the caller's own (the first one is kept).
+    void refuse(const QString& why) {
+        if (m_refusal.isEmpty()) m_refusal = why;
+    }
     template <class Record>
     bool report(QString* error, const Record& record) const {
         if (m_refusal.isEmpty()) return true;
@@ -394,6 +431,31 @@ private:
 };
 
 constexpr qint64 kSmallIdMost = 32767; // the SMALLINT ids (parties, families, depots, line numbers)
+
+// The kinds a document file carries (the articles' kind has a file of its own).
+bool isDocumentKind(const ExchangeKind* k) { return k && QLatin1String(k->kind) != QLatin1String("A"); }
+
+// A line's kind: "1" article, "2" free text, "5" sub-total, empty a blank line.
+bool isLineKind(const QString& ctl) {
+    return ctl.isEmpty() || ctl == QLatin1String("1") || ctl == QLatin1String("2") || ctl == QLatin1String("5");
+}
+
+// The stamp duty a header states, held to its lines' total (the header's
+// totals are theirs, checked before): a duty has the sign of the document
+// and never passes its total; a delivery note carries none. Its formula is
+// the sender's, so its amount is not computed again here. Empty when it
+// holds.
+QString stampDutyRefusal(const TExchangeDocRec& h, const ExchangeKind* kind) {
+    if (h.MtTmb.isZero()) return QString();
+    const Money total = h.MtHt + h.MtTva + h.MtTh - h.MtRemise;
+    auto amount = [](Money m) { return FormatAmount(1, m, 2); };
+    if (kind && QLatin1String(kind->kind) == QLatin1String("L"))
+        return QStringLiteral("Timbre : un B.L ne porte pas de timbre, l'en-tête indique %1 !").arg(amount(h.MtTmb));
+    if (total.isZero() || (h.MtTmb < Money()) != (total < Money()) || h.MtTmb.abs() > total.abs())
+        return QStringLiteral("Timbre : %1 ne peut être le timbre d'une pièce dont les lignes donnent %2 !")
+            .arg(amount(h.MtTmb), amount(total));
+    return QString();
+}
 
 
 } // namespace
@@ -424,6 +486,9 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
         }
         if (hasHeader) {
             ValueCheck c;
+            if (!isDocumentKind(kind))
+                c.refuse(QStringLiteral("Type de pièce : « %1 » n'est pas un type de pièce permis (V, P, L, H, C) !")
+                             .arg(h.Kind));
             c.whole(h.PartyId, 1, kSmallIdMost, QStringLiteral("Code du tiers"));
             c.date(h.DFact, QStringLiteral("Date de la pièce"));
             c.oneOf(h.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
@@ -446,6 +511,12 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
         for (; i < records.size() && records[i].RecType == 1; ++i) {
             const TExchangeDocRec& r = records[i];
             ValueCheck c;
+            if (hasHeader && r.Kind != h.Kind)
+                c.refuse(QStringLiteral("Type de pièce : la ligne est du type « %1 », sa pièce du type « %2 » !")
+                             .arg(r.Kind, h.Kind));
+            if (!isLineKind(r.Ctl))
+                c.refuse(
+                    QStringLiteral("CTL : « %1 » n'est pas un type de ligne permis (1, 2, 5 ou vide) !").arg(r.Ctl));
             c.whole(r.Num, 0, kSmallIdMost, QStringLiteral("N° de ligne"));
             c.oneOf(r.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
             c.whole(r.IdDepot, -1, kSmallIdMost, QStringLiteral("Dépôt"));
@@ -477,8 +548,9 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
         const QString lineTable = kind ? Str(kind->lineTable) : QStringLiteral("FDET");
         std::vector<TotalsStrategy> rules{LineTableTotals(lineTable)};
         if (lineTable == QLatin1String("FDET")) rules.push_back(TaxInclusiveSalesTotals()); // a counter sale
-        const QString why =
+        QString why =
             imported::TotalsDisagreement(lines, rules, imported::StatedTotals{h.MtHt, h.MtTva, h.MtRemise, h.MtTh, {}});
+        if (why.isEmpty()) why = stampDutyRefusal(h, kind);
         if (!why.isEmpty()) {
             if (error)
                 *error = QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\r%1, champ %2")

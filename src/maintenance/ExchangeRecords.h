@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <vector>
 #include "platform/Money.h"
 
@@ -80,8 +81,10 @@ struct TExchangeArtRec {
 double DateToExchange(const QDateTime& dt); // invalid: 0
 QDateTime DateFromExchange(double days); // to the nearest second
 
-QByteArray EncodeDocRec(const TExchangeDocRec& r);
-QByteArray EncodeArtRec(const TExchangeArtRec& r);
+// A text longer than its field is cut to it (the format keeps no more); each
+// one cut is told in *cut, when given: its field, its length and what was kept.
+QByteArray EncodeDocRec(const TExchangeDocRec& r, QStringList* cut = nullptr);
+QByteArray EncodeArtRec(const TExchangeArtRec& r, QStringList* cut = nullptr);
 // Decoding one record of the right size. False with a French *error when a
 // length byte runs beyond its field or the record type is unknown.
 bool DecodeDocRec(const QByteArray& bytes, TExchangeDocRec& r, QString* error);
@@ -98,11 +101,14 @@ struct ExchangeKind;
 // Every value of a file's records checked as typing it would be (the typed
 // numbers' rule, ReadTypedNumber): amounts, quantities, prices and rates within
 // their columns' range and decimals, ids within theirs, dates within the years
-// the program accepts, the payment mode one of the modes (or -1), the
+// the program accepts, the kind one of the documents' kinds (each line of its
+// document's kind), the line kind CTL one of "1", "2", "5" or empty, the
+// payment mode one of the modes (or -1), the
 // credit-note sign -1, 0 or 1, each line's quantity × price within a line's
 // amount (that of the sender's price, and of the price `target` writes when
-// given), a document's total within an amount's range, and its header's
-// totals those of its lines by the documents' rule. False with a French
+// given), a document's total within an amount's range, its header's
+// totals those of its lines by the documents' rule, and its stamp duty of
+// the document's sign, within its total (none on a delivery note). False with a French
 // message naming the record and the field; the import then writes nothing.
 bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error, const ExchangeKind* target = nullptr);
 bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error);

@@ -276,7 +276,7 @@ TExchangeDocRec lineRecord(const LineFields& f, const QString& kind, bool purcha
 }
 
 void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<qint64>& ids, QFileDevice& out,
-                    const std::function<void()>& progress, int& count) {
+                    const std::function<void()>& progress, int& count, QStringList* cut) {
     const QString kind = Str(k.kind);
     const bool purchase = k.supplier;
     const std::vector<ExportHeader> headers = readHeaders(c, kind, ids);
@@ -308,13 +308,21 @@ void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<
                 num = 0;
                 bytes = reader.wanted(id) ? &linesOf[id] : nullptr;
             }
-            if (bytes) *bytes += EncodeDocRec(lineRecord(fields, kind, purchase, noFact.value(id), ++num));
+            if (!bytes) continue;
+            QStringList lineCut;
+            *bytes +=
+                EncodeDocRec(lineRecord(fields, kind, purchase, noFact.value(id), ++num), cut ? &lineCut : nullptr);
+            for (const QString& t : lineCut)
+                *cut << QStringLiteral("Pièce N° %1, ligne %2 : %3").arg(noFact.value(id).trimmed()).arg(num).arg(t);
         }
         lines.Close();
         for (size_t i = from; i < to; ++i) {
             const ExportHeader& h = headers[i];
             if (exportRowHook()) exportRowHook()(count);
-            QByteArray bytes = EncodeDocRec(h.rec);
+            QStringList headerCut;
+            QByteArray bytes = EncodeDocRec(h.rec, cut ? &headerCut : nullptr);
+            for (const QString& t : headerCut)
+                *cut << QStringLiteral("Pièce N° %1 : %2").arg(h.rec.NoFact.trimmed(), t);
             bytes += linesOf.value(h.id);
             if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
             ++count;
@@ -325,7 +333,8 @@ void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<
 
 qint16 smallId(const fb::Field& f) { return f.IsNull() ? qint16(-1) : qint16(f.AsInteger()); }
 
-void writeArticles(fb::Connection& c, QFileDevice& out, const std::function<void()>& progress, int& count) {
+void writeArticles(fb::Connection& c, QFileDevice& out, const std::function<void()>& progress, int& count,
+                   QStringList* cut) {
     struct Named {
         QString libelle, diminutif;
         int noOrd = 0;
@@ -397,7 +406,9 @@ void writeArticles(fb::Connection& c, QFileDevice& out, const std::function<void
         a.Pv5 = q.FieldByName(QStringLiteral("PV5")).AsDecimal();
         a.TxHuile = q.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
         a.BarcodeList = barcodes.value(a.IdArt);
-        const QByteArray bytes = EncodeArtRec(a);
+        QStringList artCut;
+        const QByteArray bytes = EncodeArtRec(a, cut ? &artCut : nullptr);
+        for (const QString& t : artCut) *cut << QStringLiteral("Article « %1 » : %2").arg(a.Desig.trimmed(), t);
         if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
         ++count;
         if (progress) progress();
@@ -419,7 +430,7 @@ std::vector<qint64> BasketIds(const QStringList& basket) {
 }
 
 int WriteExchangeFile(fb::Connection& c, const QString& kind, const std::vector<qint64>& ids, const QString& path,
-                      bool append, const std::function<void()>& progress) {
+                      bool append, const std::function<void()>& progress, QStringList* cut) {
     const ExchangeKind* k = ExchangeKindOf(kind);
     if (!k) throw std::runtime_error("Type de pièce inconnu.");
     int count = 0;
@@ -440,9 +451,9 @@ int WriteExchangeFile(fb::Connection& c, const QString& kind, const std::vector<
             if (out.write(before) != before.size()) throw std::runtime_error(out.errorString().toStdString());
         }
         if (kind == QLatin1String("A"))
-            writeArticles(c, out, progress, count);
+            writeArticles(c, out, progress, count, cut);
         else
-            writeDocuments(c, *k, ids, out, progress, count);
+            writeDocuments(c, *k, ids, out, progress, count, cut);
         if (!out.flush() || out.error() != QFileDevice::NoError)
             throw std::runtime_error(
                 QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
@@ -662,11 +673,15 @@ void TfrmExpToNardex::btnToNardexClick() {
     infos.pBar->setVisible(true);
     infos.show();
     const QSignalBlocker freeze(articles ? grdArt : grdFact);
+    QStringList cut;
     try {
-        exch::WriteExchangeFile(DM()->NARDEX, DocKind, m_ids, path, append, [&infos] {
-            infos.pBar->setValue(infos.pBar->value() + 1);
-            ProcessMessages(UserInput::Held);
-        });
+        exch::WriteExchangeFile(
+            DM()->NARDEX, DocKind, m_ids, path, append,
+            [&infos] {
+                infos.pBar->setValue(infos.pBar->value() + 1);
+                ProcessMessages(UserInput::Held);
+            },
+            &cut);
         DM()->NARDEX.Commit(); // the reads' transaction
     } catch (const std::exception& e) {
         infos.hide();
@@ -676,5 +691,16 @@ void TfrmExpToNardex::btnToNardexClick() {
     }
     Confirmed = true;
     infos.hide();
-    InfoBox(QStringLiteral("Exportation terminée !"));
+    if (cut.isEmpty()) {
+        InfoBox(QStringLiteral("Exportation terminée !"));
+        return;
+    }
+    // The receiving installation gets these texts shortened: the user is told which.
+    constexpr qsizetype kShown = 15;
+    QString text = QStringLiteral(
+                       "Exportation terminée !\r\rLe fichier d'échange ne garde pas ces textes en entier ; ils "
+                       "y ont été coupés à la taille de leur champ :\r") +
+        cut.mid(0, kShown).join(QStringLiteral("\r"));
+    if (cut.size() > kShown) text += QStringLiteral("\r... et %1 autre(s).").arg(cut.size() - kShown);
+    InfoBox(text);
 }

@@ -28,9 +28,11 @@ std::vector<qint64> BasketIds(const QStringList& basket);
 // `append`, after its old content. `progress` is called after each document
 // or article. Returns the number of documents or articles written; throws
 // (fb::Error, std::runtime_error with a French message) with the target
-// untouched.
+// untouched. A text longer than its field of the file is cut to it, as the
+// format wants: each one is told in *cut, when given, by its document (and
+// line) or article, its field and its length.
 int WriteExchangeFile(fb::Connection& c, const QString& kind, const std::vector<qint64>& ids, const QString& path,
-                      bool append, const std::function<void()>& progress = {});
+                      bool append, const std::function<void()>& progress = {}, QStringList* cut = nullptr);
 // Test hook: called before each document or article is written; a test
 // throws from it to fail the export there.
 void SetExportRowHook(std::function<void(int row)> hook);

@@ -269,20 +269,26 @@ PaymentRowValue importedPaymentRow(const TExchangeDocRec& h) {
 // A line of an article (CTL "1"), not of a text, a sub-total or a blank.
 bool IsArticleLine(const TExchangeDocRec& l) { return l.Ctl.trimmed() == QLatin1String("1"); }
 
-// The refusal of the article line at `index` whose article is missing and
-// which names no family to create it under.
-QString MissingFamilyRefusal(const std::vector<TExchangeDocRec>& records, size_t index) {
+// The refusal of the line at `index`, naming its record and `field`.
+QString LineRefusal(const std::vector<TExchangeDocRec>& records, size_t index, const QString& field) {
     size_t header = index;
     while (header > 0 && records[header].RecType != 0) --header;
     const TExchangeDocRec& l = records[index];
     return QStringLiteral(
                "Fichier d'échange refusé, rien n'a été importé.\rEnregistrement n° %1 (ligne %2 de la pièce N° %3), "
-               "champ Famille : l'article « %4 » est absent de ce dossier et la ligne ne nomme pas sa famille ; il ne "
-               "peut être créé sans famille !")
+               "champ %4")
         .arg(index + 1)
         .arg(l.Num)
-        .arg(records[header].RecType == 0 ? records[header].NoFact.trimmed() : QString())
-        .arg(l.Desig.trimmed());
+        .arg(records[header].RecType == 0 ? records[header].NoFact.trimmed() : QString(), field);
+}
+
+// The refusal of the article line at `index` whose article is missing and
+// which names no family to create it under.
+QString MissingFamilyRefusal(const std::vector<TExchangeDocRec>& records, size_t index) {
+    return LineRefusal(records, index,
+                       QStringLiteral("Famille : l'article « %1 » est absent de ce dossier et la ligne ne nomme pas sa "
+                                      "famille ; il ne peut être créé sans famille !")
+                           .arg(records[index].Desig.trimmed()));
 }
 
 } // namespace
@@ -649,7 +655,8 @@ private:
             if (idArt < 0 && IsArticleLine(l)) {
                 idArt = m_dm.GenId(QStringLiteral("GEN_ID_ART"));
                 const QString code = m_dm.NewBarcode(idArt);
-                const QString desig = l.Desig.trimmed().left(59);
+                // The line's texts fit the article's columns whole.
+                const QString desig = l.Desig.trimmed();
                 if (!m_articleInsert)
                     m_articleInsert = std::make_unique<fb::Query>(
                         m_c,
@@ -662,9 +669,9 @@ private:
                 fb::Query& a = *m_articleInsert;
                 a.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
                 a.ParamByName(QStringLiteral("CODE_B")).AsString(code);
-                a.ParamByName(QStringLiteral("REF")).AsString(l.Ref.left(40));
+                a.ParamByName(QStringLiteral("REF")).AsString(l.Ref);
                 a.ParamByName(QStringLiteral("DESIG")).AsString(desig);
-                a.ParamByName(QStringLiteral("UM")).AsString(l.Um.left(10));
+                a.ParamByName(QStringLiteral("UM")).AsString(l.Um);
                 a.ParamByName(QStringLiteral("ID_FAM")).AsInteger(idFam);
                 a.ParamByName(QStringLiteral("P_HA")).AsDecimal(l.PrixAchat);
                 a.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(l.PrixVente);
@@ -742,6 +749,23 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
     }
     state.articles.loadFor(c, records);
     state.families = namesOf(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
+    if (QLatin1String(target.kind) == QLatin1String("V") || QLatin1String(target.kind) == QLatin1String("H")) {
+        // The lines keep their depot: in a dossier that keeps depots, each
+        // must name one of them, or its stock would leave none.
+        QSet<qint64> depots;
+        fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
+        for (q.Open(); !q.Eof(); q.Next()) depots.insert(q.FieldByIndex(0).AsInteger());
+        q.Close();
+        for (size_t i = 0; !depots.isEmpty() && i < records.size(); ++i) {
+            if (records[i].RecType != 1 || depots.contains(records[i].IdDepot)) continue;
+            c.Commit();
+            throw std::runtime_error(
+                LineRefusal(
+                    records, i,
+                    QStringLiteral("Dépôt : le dépôt %1 n'existe pas dans ce dossier !").arg(records[i].IdDepot))
+                    .toStdString());
+        }
+    }
     {
         // Each article line whose article neither the dossier nor an earlier
         // line of the file gives must name its family: refused before
@@ -756,7 +780,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                 c.Commit();
                 throw std::runtime_error(MissingFamilyRefusal(records, i).toStdString());
             }
-            created.insert(charKey(l.Desig.trimmed().left(59)));
+            created.insert(charKey(l.Desig.trimmed()));
         }
     }
     {
@@ -1197,6 +1221,11 @@ void TfrmImpFromNardex::btnApplyClick() {
     if (recs.empty()) {
         InfoBox(
             QStringLiteral("Le fichier %1 est vide : aucune pièce à importer.").arg(QFileInfo(FileName).fileName()));
+        return;
+    }
+    // A kind no window writes is refused before any question names it.
+    if (!exch::CheckDocRecords(recs, &error, k)) {
+        ErrorBox(error);
         return;
     }
     const exch::ExchangeKind* fileKind = exch::ExchangeKindOf(recs.front().Kind);

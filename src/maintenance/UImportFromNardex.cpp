@@ -30,6 +30,7 @@
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/ParadoxTable.h"
+#include "platform/Win1252.h"
 #include "platform/XlsSheet.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
@@ -1016,47 +1017,143 @@ int ToolSuppliers(TDM& dm, const QString& dossierFolder) {
 }
 
 namespace {
+const QString kCatalogueSheet = QStringLiteral("Catalogue");
 const QStringList kCatalogueColumns{QStringLiteral("CODE"),    QStringLiteral("DESIG"), QStringLiteral("DESIG1"),
                                     QStringLiteral("FAMILLE"), QStringLiteral("UM"),    QStringLiteral("P_HA"),
                                     QStringLiteral("P_VENTE"), QStringLiteral("PV1"),   QStringLiteral("PV2")};
 
 // The catalogue sheet's rows that have a designation, each cell by column name.
 struct Catalogue {
+    QString workbook;
     XlsSheet sheet;
-    std::vector<const QStringList*> rows;
-    QString at(const QStringList& row, const QString& column) const { return row.value(sheet.column(column)); }
+    std::vector<size_t> rows; // indexes into sheet.rows
+    QString at(size_t row, const QString& column) const { return sheet.rows[row].value(sheet.column(column)); }
+    // The row as the spreadsheet numbers it: the header is row 1.
+    static int sheetRow(size_t row) { return int(row) + 2; }
+    // A cell refused: the whole tool stops before writing anything.
+    [[noreturn]] void refuse(size_t row, const QString& column, const QString& why) const {
+        fail(QStringLiteral("Le classeur %1 est refusé, rien n'a été importé.\rFeuille « %2 », ligne %3, colonne %4 : "
+                            "%5")
+                 .arg(workbook, kCatalogueSheet)
+                 .arg(sheetRow(row))
+                 .arg(column, why));
+    }
+    // A text for a column of `length` characters of the code page the
+    // database keeps: a longer one, or one with a character the code page
+    // lacks, refused.
+    QString fitted(size_t row, const QString& column, const QString& text, int length) const {
+        if (text.size() > length)
+            refuse(row, column,
+                   QStringLiteral("le texte a %1 caractères, la colonne de la base en garde %2 au plus !")
+                       .arg(text.size())
+                       .arg(length));
+        if (!win1252::canEncode(text))
+            refuse(row, column, QStringLiteral("le texte contient un caractère que la base ne peut pas garder !"));
+        return text;
+    }
 };
 
 Catalogue readCatalogue(const QString& workbook) {
     Catalogue c;
+    c.workbook = workbook;
     QString error;
-    if (!ReadXlsSheet(workbook, QStringLiteral("Catalogue"), c.sheet, &error)) fail(error);
+    if (!ReadXlsSheet(workbook, kCatalogueSheet, c.sheet, &error)) fail(error);
     for (const QString& col : kCatalogueColumns)
         if (c.sheet.column(col) < 0)
             fail(QStringLiteral("La colonne %1 manque dans la feuille « Catalogue » du classeur %2.")
                      .arg(col, workbook));
-    for (const QStringList& r : c.sheet.rows)
-        if (!c.at(r, QStringLiteral("DESIG")).isEmpty()) c.rows.push_back(&r);
+    for (size_t r = 0; r < c.sheet.rows.size(); ++r)
+        if (!c.at(r, QStringLiteral("DESIG")).isEmpty()) c.rows.push_back(r);
     return c;
+}
+
+// FFAM.LIBELLE, FART.DESIG, CODE_B, REF and UM.
+constexpr int kFamilyLength = 60, kDesigLength = 200, kCodeLength = 20, kRefLength = 60, kUnitLength = 20;
+
+// A row's family name, trimmed (empty: none).
+QString familyOf(const Catalogue& cat, size_t row) {
+    return cat.fitted(row, QStringLiteral("FAMILLE"), cat.at(row, QStringLiteral("FAMILLE")).trimmed(), kFamilyLength);
+}
+
+// The families of FFAM by their name as the tools compare them: trimmed, exact.
+QHash<QString, qint64> familiesByName(fb::Connection& c) {
+    QHash<QString, qint64> families;
+    fb::Query q(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY ID_FAM"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString name = q.FieldByIndex(1).AsString().trimmed();
+        if (!families.contains(name)) families.insert(name, q.FieldByIndex(0).AsInteger());
+    }
+    return families;
+}
+
+// One catalogue row as the articles' tool writes it, every cell checked.
+struct CatalogueArticle {
+    QString codeB, ref, desig, family, unit;
+    Money pHa, pVente, pv1, pv2;
+};
+
+CatalogueArticle articleOf(const Catalogue& cat, size_t row) {
+    auto cell = [&](const char* column) { return cat.at(row, QLatin1String(column)); };
+    CatalogueArticle a;
+    const QString code = cell("CODE").trimmed();
+    a.ref = cat.fitted(row, QStringLiteral("CODE"), code, kRefLength);
+    if (IsNumber(code)) {
+        if (code.size() > kCodeLength)
+            cat.refuse(row, QStringLiteral("CODE"),
+                       QStringLiteral("le code-barres a %1 caractères, la colonne de la base en garde %2 au plus !")
+                           .arg(code.size())
+                           .arg(kCodeLength));
+        a.codeB = code;
+    }
+    const QString desig = (cell("DESIG").trimmed() + QLatin1Char(' ') + cell("DESIG1").trimmed()).trimmed();
+    if (desig.size() > kDesigLength)
+        cat.refuse(row, QStringLiteral("DESIG"),
+                   QStringLiteral("la désignation (DESIG et DESIG1) a %1 caractères, la colonne de la base en garde "
+                                  "%2 au plus !")
+                       .arg(desig.size())
+                       .arg(kDesigLength));
+    a.desig = cat.fitted(row, QStringLiteral("DESIG"), desig, kDesigLength);
+    a.family = familyOf(cat, row);
+    a.unit = cat.fitted(row, QStringLiteral("UM"), cell("UM"), kUnitLength);
+    const struct {
+        const char* column;
+        Money* into;
+    } prices[] = {{"P_HA", &a.pHa}, {"P_VENTE", &a.pVente}, {"PV1", &a.pv1}, {"PV2", &a.pv2}};
+    for (const auto& p : prices) {
+        QString why;
+        const std::optional<Money> v = WorkbookPrice(cell(p.column), &why);
+        if (!v) cat.refuse(row, QLatin1String(p.column), why);
+        *p.into = *v;
+    }
+    return a;
 }
 } // namespace
 
-Money WorkbookPrice(const QString& cell) {
-    QString t = cell;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    const std::optional<Money> v = Money::parse(KeepNumericChars(t));
-    return v ? *v / Money(10) : Money();
+std::optional<Money> WorkbookPrice(const QString& cell, QString* refusal) {
+    auto refused = [&](const QString& why) -> std::optional<Money> {
+        if (refusal) *refusal = why;
+        return std::nullopt;
+    };
+    // Read as a typed price (no caption: the caller names the cell).
+    const TypedNumber t = ReadTypedNumber(cell, PriceFormat(QString(), 2));
+    if (t.refused()) return refused(t.refusal);
+    if (t.empty()) return Money();
+    // The catalogue keeps ten times the price; the column keeps the cent.
+    if (t.value->raw() % 1000 != 0)
+        return refused(
+            QStringLiteral("« %1 » divisé par dix donnerait un prix de plus de deux décimales !").arg(cell.trimmed()));
+    return Money::fromRaw(t.value->raw() / 10);
 }
 
 int ToolWorkbookFamilies(TDM& dm, const QString& workbook) {
     const Catalogue cat = readCatalogue(workbook);
-    // Each distinct name once, in the order of their texts; an empty one names no family.
+    // Each distinct name once (trimmed), in the order of their texts; an empty one names no family.
     QStringList names;
     {
         QSet<QString> seen;
-        for (const QStringList* r : cat.rows) {
-            const QString name = cat.at(*r, QStringLiteral("FAMILLE"));
-            if (!name.trimmed().isEmpty() && !seen.contains(name)) {
+        for (const size_t r : cat.rows) {
+            const QString name = familyOf(cat, r);
+            if (!name.isEmpty() && !seen.contains(name)) {
                 seen.insert(name);
                 names << name;
             }
@@ -1066,9 +1163,12 @@ int ToolWorkbookFamilies(TDM& dm, const QString& workbook) {
     int n = 0;
     step(dm, [&] {
         n = 0;
+        // A family already there (an earlier run, or typed) is not added again.
+        const QHash<QString, qint64> existing = familiesByName(dm.NARDEX);
         fb::Query q(dm.NARDEX, QStringLiteral("INSERT INTO FFAM (LIBELLE) VALUES (:LIBELLE)"));
         for (const QString& name : names) {
-            q.ParamByName(QStringLiteral("LIBELLE")).AsString(name.trimmed().left(60));
+            if (existing.contains(name)) continue;
+            q.ParamByName(QStringLiteral("LIBELLE")).AsString(name);
             q.ExecSQL();
             ++n;
         }
@@ -1078,19 +1178,15 @@ int ToolWorkbookFamilies(TDM& dm, const QString& workbook) {
 
 int ToolWorkbookArticles(TDM& dm, const QString& workbook) {
     const Catalogue cat = readCatalogue(workbook);
+    // Every row checked before anything is written.
+    std::vector<CatalogueArticle> articles;
+    articles.reserve(cat.rows.size());
+    for (const size_t r : cat.rows) articles.push_back(articleOf(cat, r));
     int n = 0;
     step(dm, [&] {
         n = 0;
         fb::Connection& c = dm.NARDEX;
-        // Families by their exact name, the first row of a name counting.
-        QHash<QString, qint64> families;
-        {
-            fb::Query q(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
-            for (q.Open(); !q.Eof(); q.Next()) {
-                const QString name = q.FieldByIndex(1).AsString();
-                if (!families.contains(name)) families.insert(name, q.FieldByIndex(0).AsInteger());
-            }
-        }
+        const QHash<QString, qint64> families = familiesByName(c);
         const QDate today = SessionToday();
         const QString user = WC().CurrentUserName.left(20);
         fb::Query q(c,
@@ -1099,20 +1195,17 @@ int ToolWorkbookArticles(TDM& dm, const QString& workbook) {
                                    "IS_PERISSABLE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, ID_USER, DATEC, DATEM) "
                                    "VALUES (:ID_ART, :CODE_B, :DESIG, :ID_FAM, :REF, 1, -1, '', 1, '', 0, -1, :UM, "
                                    "0, 1, :P_HA, :P_VENTE, 0, 17, :PV1, :PV2, 0, 0, 0, :ID_USER, :DATEC, :DATEM)"));
-        for (const QStringList* r : cat.rows) {
-            auto cell = [&](const char* column) { return cat.at(*r, QLatin1String(column)); };
-            const QString code = cell("CODE").trimmed();
+        for (const CatalogueArticle& a : articles) {
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(dm.GenId(QStringLiteral("GEN_ID_ART")));
-            q.ParamByName(QStringLiteral("CODE_B")).AsString(IsNumber(code) ? code.left(20) : QString());
-            q.ParamByName(QStringLiteral("DESIG"))
-                .AsString((cell("DESIG").trimmed() + QLatin1Char(' ') + cell("DESIG1").trimmed()).left(200));
-            q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(families.value(cell("FAMILLE").trimmed(), -1));
-            q.ParamByName(QStringLiteral("REF")).AsString(code.left(60));
-            q.ParamByName(QStringLiteral("UM")).AsString(cell("UM").left(20));
-            q.ParamByName(QStringLiteral("P_HA")).AsDecimal(WorkbookPrice(cell("P_HA")));
-            q.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(WorkbookPrice(cell("P_VENTE")));
-            q.ParamByName(QStringLiteral("PV1")).AsDecimal(WorkbookPrice(cell("PV1")));
-            q.ParamByName(QStringLiteral("PV2")).AsDecimal(WorkbookPrice(cell("PV2")));
+            q.ParamByName(QStringLiteral("CODE_B")).AsString(a.codeB);
+            q.ParamByName(QStringLiteral("DESIG")).AsString(a.desig);
+            q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(families.value(a.family, -1));
+            q.ParamByName(QStringLiteral("REF")).AsString(a.ref);
+            q.ParamByName(QStringLiteral("UM")).AsString(a.unit);
+            q.ParamByName(QStringLiteral("P_HA")).AsDecimal(a.pHa);
+            q.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(a.pVente);
+            q.ParamByName(QStringLiteral("PV1")).AsDecimal(a.pv1);
+            q.ParamByName(QStringLiteral("PV2")).AsDecimal(a.pv2);
             q.ParamByName(QStringLiteral("ID_USER")).AsString(user);
             q.ParamByName(QStringLiteral("DATEC")).AsDate(today);
             q.ParamByName(QStringLiteral("DATEM")).AsDate(today);

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 #include "platform/Money.h"
 
 class QLabel;
@@ -61,14 +62,23 @@ int ToolPackaging(TDM& dm, const QString& yearFolder);
 int ToolSuppliers(TDM& dm, const QString& dossierFolder);
 // The catalogue workbook (.xls, sheet "Catalogue": CODE, DESIG, DESIG1,
 // FAMILLE, UM, P_HA, P_VENTE, PV1, PV2; only rows with a designation count).
-// Families: each distinct FAMILLE added to FFAM, trimmed; existing families
-// are not looked at.
+// Every cell a tool reads is checked as a typed value before anything is
+// written: a price as a typed price, a text against its column's length and
+// code page. The first cell refused stops the tool with a French message
+// naming the sheet, the row and the column, and nothing is written.
+// Families: each distinct FAMILLE (trimmed) not yet in FFAM is added; a name
+// already there, an earlier run's included, is not added again.
 int ToolWorkbookFamilies(TDM& dm, const QString& workbook);
-// Articles: each row a new FART row, its family found by name in FFAM.
+// Articles: each row a new FART row, its family found by name in FFAM
+// (trimmed, exact), -1 when there is none.
 int ToolWorkbookArticles(TDM& dm, const QString& workbook);
-// A price cell of the workbook: its digits and decimal mark (a comma read as
-// the mark) divided by ten; 0 when they make no number.
-Money WorkbookPrice(const QString& cell);
+// A price cell of the workbook, read as a typed price (a comma or a point
+// before the decimals, blanks between thousands), divided by ten: the
+// catalogue keeps ten times the price. An empty cell is 0. Anything else
+// that is not such a number, a negative price, one beyond the column's
+// range or one whose tenth has more than two decimals is refused (nullopt,
+// the reason in *refusal).
+std::optional<Money> WorkbookPrice(const QString& cell, QString* refusal = nullptr);
 // The old balance of a customer or supplier code in the year folder (0 when none).
 Money OldClientBalance(const QString& yearFolder, const QString& code);
 Money OldSupplierBalance(const QString& yearFolder, const QString& code);

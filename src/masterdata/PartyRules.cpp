@@ -5,6 +5,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
+#include "platform/Format.h"
 #include "ui/UMsgBox.h"
 
 namespace {
@@ -107,6 +108,36 @@ QString PartyDeletionRefusal(fb::Connection& conn, PartySide side, qint64 id) {
         if (Names(conn, h.table, s.idField, h.idAsText, id))
             return s.partyWord + QStringLiteral(" figure encore sur ") + h.what +
                 QStringLiteral(" !\rSuppression impossible.");
+    // What the party was carried into the year with: money, then packaging.
+    {
+        fb::Query q(conn,
+                    QStringLiteral("SELECT OLDSOLDE FROM ") + s.table + QStringLiteral(" WHERE ") + s.idField +
+                        QStringLiteral("=:ID"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.Open();
+        if (!q.Eof() && !q.FieldByIndex(0).IsNull()) {
+            const Money opening = q.FieldByIndex(0).AsDecimal();
+            if (!opening.isZero())
+                return s.partyWord + QStringLiteral(" a un solde antérieur de ") + FormatCurrency(opening).trimmed() +
+                    QStringLiteral(" !\rSuppression impossible.");
+        }
+    }
+    {
+        fb::Query q(conn,
+                    QStringLiteral("SELECT S.QTE, TRIM(COALESCE(E.LIBELLE, E.DIMINUTIF, '')) FROM SLD_EMB S "
+                                   "LEFT JOIN FEMB E ON E.ID_EMB = S.ID_EMB WHERE S.TYPE_TIERS = :TYPE AND "
+                                   "S.ID_TIERS = :ID AND S.QTE <> 0 ORDER BY S.ID_EMB"));
+        q.ParamByName(QStringLiteral("TYPE")).AsString(t.packagingType);
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.Open();
+        if (!q.Eof()) {
+            const QString name = q.FieldByIndex(1).AsString().trimmed();
+            return s.partyWord + QStringLiteral(" a un solde antérieur d'emballages : ") +
+                QString::number(q.FieldByIndex(0).AsInteger()) +
+                (name.isEmpty() ? QString() : QStringLiteral(" ") + name) +
+                QStringLiteral(" !\rSuppression impossible.");
+        }
+    }
     return QString();
 }
 
@@ -139,6 +170,13 @@ bool AskAndDeleteParty(PartySide side, qint64 id) {
             // The customer's own prices and quotas are settings of the customer, not documents.
             run(QStringLiteral("DELETE FROM PV_CLT WHERE ID_CLIENT=:ID"));
             run(QStringLiteral("DELETE FROM T_QUOTA_CLT WHERE ID_CLIENT=:ID"));
+        }
+        // Packaging rows carried at 0 hold nothing: they go with the party.
+        {
+            fb::Query q(conn, QStringLiteral("DELETE FROM SLD_EMB WHERE TYPE_TIERS=:TYPE AND ID_TIERS=:ID"));
+            q.ParamByName(QStringLiteral("TYPE")).AsString(TablesOf(side).packagingType);
+            q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+            q.ExecSQL();
         }
         run(QStringLiteral("DELETE FROM ") + s.table + QStringLiteral(" WHERE ") + s.idField + QStringLiteral("=:ID"));
         if (isDefault) run(QStringLiteral("UPDATE T_PARAMS SET ") + s.defaultColumn + QStringLiteral("=-1"));

@@ -37,7 +37,9 @@ bool PartyNameExists(fb::Connection& conn, PartySide side, qint64 id, const QStr
 
 // Why the party may not be deleted, empty when it may: the counter customer, its
 // invoices (the usual message), else the first kind of document or payment that
-// still names it.
+// still names it, else the opening balance it was carried into the year with
+// (OLDSOLDE not 0), else the packaging it still holds from the year before
+// (a SLD_EMB row not 0).
 QString PartyDeletionRefusal(fb::Connection& conn, PartySide side, qint64 id);
 
 // The delete of the record and of the list, after the caller checked the write

@@ -208,7 +208,9 @@ void TStockDocFrame::wireRecord() {
                      m_traits.dateBoxType);
     Record->addCheck([this] { return ParseStockDate(edDate->text()).year() == WC().ExerciseYear; },
                      m_traits.dateOutsideYear, edDate, m_traits.dateBoxType);
-    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    // Another workstation saving a document (its number, the stock its lines
+    // move) may hold a row this step needs: the step is run again.
+    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStepRetried(w); };
     Record->write = [this] {
         QVariantMap v;
         v.insert(QStringLiteral("DFACT"), ParseStockDate(edDate->text()));
@@ -225,7 +227,8 @@ void TStockDocFrame::wireRecord() {
             const QString stored = DM()->InsertNumberedHeader(headerTable(), v, typed, typed != m_proposed,
                                                               m_traits.numberWidth, m_traits.numberTaken);
             if (stored.isEmpty()) throw SilentAbort{};
-            edNoFact->setText(stored);
+            // Shown once saved: a step run again reads the number as typed.
+            m_savedNumber = stored;
             m_savedId = id;
             return;
         }
@@ -238,9 +241,13 @@ void TStockDocFrame::wireRecord() {
         for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
+        m_savedNumber = edNoFact->text();
         m_savedId = IdFact;
     };
-    Record->onSaved = [this] { documentSaved(m_savedId); };
+    Record->onSaved = [this] {
+        edNoFact->setText(m_savedNumber);
+        documentSaved(m_savedId);
+    };
 }
 
 QString TStockDocFrame::NextNumber() {
@@ -274,6 +281,6 @@ void TStockDocFrame::deleteSelectedLine() {
         MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYesNo);
     paint(QBrush());
     if (answer != mrYes) return;
-    if (DM()->WriteStep([&] { deleteLineRow(r); })) readLines();
+    if (DM()->WriteStepRetried([&] { deleteLineRow(r); })) readLines();
     UpdateButtons();
 }

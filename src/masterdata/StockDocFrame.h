@@ -136,4 +136,5 @@ private:
     bool m_canWrite = false;
     QString m_proposed; // the number proposed by New
     qint64 m_savedId = -1;
+    QString m_savedNumber; // the number the save stored
 };

@@ -141,7 +141,7 @@ void TfrmMvtStk::connectRecord() {
             return;
         const qint64 id = IdMvt;
         const int at = m_moves.indexOf(id);
-        const bool ok = DM()->WriteStep([&] {
+        const bool ok = DM()->WriteStepRetried([&] {
             fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM MVT_STK WHERE ID_MVT=:ID_MVT"));
             q.ParamByName(QStringLiteral("ID_MVT")).AsInteger(id);
             q.ExecSQL();
@@ -203,7 +203,9 @@ void TfrmMvtStk::addSaveChecks() {
 
 // The move's write, and the list of moves read again after it.
 void TfrmMvtStk::setupSaving() {
-    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    // Another workstation moving the same article's stock may hold its rows:
+    // the step is run again rather than refused.
+    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStepRetried(w); };
     Record->write = [this] {
         fb::Connection& c = DM()->NARDEX;
         const bool editing = Record->state() == RecordState::Edit;
@@ -219,8 +221,6 @@ void TfrmMvtStk::setupSaving() {
         } else {
             id = DM()->GenId(QStringLiteral("GEN_ID_MVT_STK"));
         }
-        // The depot's stock row first, so the move reaches the depot's stock.
-        if (depot > 0) DM()->EnsureDepotStockRow(art, depot);
         const Money qte = typedQuantity(edQte);
         fb::Query q(c,
                     editing ? QStringLiteral("UPDATE MVT_STK SET SENS=:SENS, ID_DEPOT=:ID_DEPOT, DATE_MVT=:DATE_MVT, "
@@ -240,6 +240,10 @@ void TfrmMvtStk::setupSaving() {
         q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
         q.ParamByName(QStringLiteral("DATEM")).AsDate(today());
         q.ExecSQL();
+        // The depot's stock row after the move: its trigger takes the
+        // article's row, then the depot's (creating it when missing), in the
+        // one order every stock move takes them.
+        if (depot > 0) DM()->EnsureDepotStockRow(art, depot);
         m_savedId = id;
     };
     Record->onSaved = [this] {

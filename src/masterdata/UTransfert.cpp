@@ -515,7 +515,7 @@ void TfrmTransfert::DeleteTransfer() {
     if (MsgBox(QStringLiteral("Confirmer la suppression définitive de ce transfert ?"), mtWarning, mbYesNo) != mrYes)
         return;
     const qint64 id = IdFact;
-    const bool ok = DM()->WriteStep([&] {
+    const bool ok = DM()->WriteStepRetried([&] {
         // The lines first: their triggers still find the header's depots.
         fb::Query l(DM()->NARDEX, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.lines));
         l.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
@@ -696,7 +696,9 @@ bool TfrmTransfert::SaveLine(Money qte) {
         }
     }
     const int selected = CurrentLineNum();
-    const bool ok = DM()->WriteStep([&] {
+    // Another workstation moving the same article's stock may hold its rows:
+    // the step is run again rather than refused.
+    const bool ok = DM()->WriteStepRetried([&] {
         if (EntryModifying) {
             fb::Query u(c,
                         QStringLiteral("UPDATE %1 SET QTE=:QTE WHERE ID_FACT=:ID_FACT AND NUM=:NUM AND ID_ART=:ID_ART")
@@ -709,14 +711,12 @@ bool TfrmTransfert::SaveLine(Money qte) {
             savedNum = selected;
             return;
         }
-        // Both depots' rows first: the triggers only update rows that exist.
         fb::Query h(
             c, QStringLiteral("SELECT ID_DEPOT_SRC, ID_DEPOT_DST FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.header));
         h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         h.Open();
         if (h.Eof()) throw fb::Error(QStringLiteral("Ce transfert n'existe plus."));
-        DM()->EnsureDepotStockRow(EntryArt, h.FieldByIndex(0).AsInteger());
-        DM()->EnsureDepotStockRow(EntryArt, h.FieldByIndex(1).AsInteger());
+        const qint64 src = h.FieldByIndex(0).AsInteger(), dst = h.FieldByIndex(1).AsInteger();
         h.Close();
         savedNum = doc::LastLineNumber(*DM(), m_kind.lines, IdFact) + 1;
         fb::Query i(c,
@@ -727,6 +727,12 @@ bool TfrmTransfert::SaveLine(Money qte) {
         i.ParamByName(QStringLiteral("ID_ART")).AsInteger(EntryArt);
         i.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
         i.ExecSQL();
+        // Both depots' rows, after the line: its trigger takes the article's
+        // row, then the depots' (creating a missing one), in the one order
+        // every stock move takes them; a line of no quantity still leaves
+        // both rows.
+        DM()->EnsureDepotStockRow(EntryArt, src);
+        DM()->EnsureDepotStockRow(EntryArt, dst);
     });
     if (!ok) return false;
     edCode->clear();
@@ -773,7 +779,7 @@ void TfrmTransfert::MoveLine(int direction) {
     if (direction < 0 && num <= 1) return;
     if (direction > 0 && num >= LineCount) return;
     const int other = num + (direction < 0 ? -1 : 1);
-    const bool ok = DM()->WriteStep([&] { doc::SwapLines(*DM(), m_kind.lines, IdFact, num, other); });
+    const bool ok = DM()->WriteStepRetried([&] { doc::SwapLines(*DM(), m_kind.lines, IdFact, num, other); });
     if (!ok) return;
     readLines();
     SelectLineNum(other);
@@ -829,7 +835,7 @@ void TfrmTransfert::Confirm() {
     for (const Line& line : lines)
         if (!stockQuestion(line.art, src, line.qte, line.name)) return;
     QString number;
-    const bool ok = DM()->WriteStep([&] {
+    const bool ok = DM()->WriteStepRetried([&] {
         const qint64 id = DM()->GenId(QStringLiteral("GEN_ID_FENT_SF"));
         QVariantMap v;
         v.insert(QStringLiteral("ID_FACT"), id);
@@ -846,8 +852,6 @@ void TfrmTransfert::Confirm() {
                     QStringLiteral("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, DESIG, QTE) "
                                    "VALUES (:ID_FACT, :NUM, :ID_ART, :DESIG, :QTE)"));
         for (const Line& line : lines) {
-            DM()->EnsureDepotStockRow(line.art, src);
-            DM()->EnsureDepotStockRow(line.art, dst);
             i.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
             i.ParamByName(QStringLiteral("NUM")).AsInteger(line.num);
             i.ParamByName(QStringLiteral("ID_ART")).AsInteger(line.art);
@@ -857,6 +861,9 @@ void TfrmTransfert::Confirm() {
                 i.ParamByName(QStringLiteral("DESIG")).AsString(line.desig);
             i.ParamByName(QStringLiteral("QTE")).AsDecimal(line.qte);
             i.ExecSQL();
+            // After the line, as a saved line takes them (SaveLine).
+            DM()->EnsureDepotStockRow(line.art, src);
+            DM()->EnsureDepotStockRow(line.art, dst);
         }
         fb::Query dl(c, QStringLiteral("DELETE FROM FDET_TR_ATT WHERE ID_FACT=:ID"));
         dl.ParamByName(QStringLiteral("ID")).AsInteger(pendingId);

@@ -85,8 +85,9 @@ namespace {
 
 // One term of a party's balance: the party's rows of one table summed under the
 // moment rule, added to the opening balance or taken off it. A financial credit
-// note enters through its payment row ("AF" / "AF_F" + number); its own table
-// is not a term, so that it counts once.
+// note enters through its payment row ("AF" / "AF_F" + number), and only when
+// it was booked on credit; its own table is not a term, so that it counts
+// once.
 struct BalanceTerm {
     QString field; // DOCS, TICKETS, PAID
     QString table;
@@ -97,15 +98,19 @@ struct BalanceTerm {
     bool subtract;
 };
 
-std::vector<BalanceTerm> balanceTerms(const PartyTables& t) {
+std::vector<BalanceTerm> balanceTerms(PartySide side) {
+    const PartyTables& t = TablesOf(side);
     const QString dfact = QStringLiteral("DFACT"), hfact = QStringLiteral("HFACT");
     std::vector<BalanceTerm> terms{
         {QStringLiteral("DOCS"), t.docs, DocTotalSqlOf(t.docs), t.partyId, false, dfact, hfact, false}};
     if (t.tillTickets)
         terms.push_back({QStringLiteral("TICKETS"), QStringLiteral("FENT_CS"), TicketTotalSql(),
                          QStringLiteral("ID_CLIENT"), true, dfact, hfact, false});
-    terms.push_back({QStringLiteral("PAID"), t.payments, QStringLiteral("MONTANT"), t.partyId, false, t.paymentDate,
-                     t.paymentTime, true});
+    // A refunded financial credit note's row takes nothing off: the party
+    // took the money instead of the credit.
+    terms.push_back({QStringLiteral("PAID"), t.payments + QStringLiteral(" A"),
+                     till::BalancePaidSql(side, QStringLiteral("A")), QStringLiteral("A.") + t.partyId, false,
+                     QStringLiteral("A.") + t.paymentDate, QStringLiteral("A.") + t.paymentTime, true});
     return terms;
 }
 
@@ -115,7 +120,7 @@ QString PartyBalanceSql(PartySide side, bool allDay, bool throughDate) {
     const PartyTables& t = TablesOf(side);
     QString sql =
         QStringLiteral("SELECT (SELECT OLDSOLDE FROM %1 WHERE %2 = :ID) AS OPENING").arg(t.partyTable, t.partyId);
-    for (const BalanceTerm& term : balanceTerms(t))
+    for (const BalanceTerm& term : balanceTerms(side))
         sql += QStringLiteral(", (SELECT SUM(%1) FROM %2 WHERE %3 = %4 AND %5) AS %6")
                    .arg(term.amount, term.table, term.party,
                         term.partyAsText ? QStringLiteral(":ID_TEXT") : QStringLiteral(":ID"),
@@ -151,7 +156,7 @@ QString PartyBalancesSql(PartySide side, bool allDay) {
     const PartyTables& t = TablesOf(side);
     QStringList sums{QStringLiteral("SELECT %1 AS ID_PARTY, OLDSOLDE AS AMOUNT FROM %2").arg(t.partyId, t.partyTable)};
     // Every party's rows at once: the date index may serve (byParty false).
-    for (const BalanceTerm& term : balanceTerms(t))
+    for (const BalanceTerm& term : balanceTerms(side))
         sums << PartySumsSql(side, term.table, term.amount, before(term.date, term.time, allDay, false), term.subtract,
                              term.partyAsText);
     return PartySumsTotalSql(sums);
@@ -342,7 +347,7 @@ Figures::BalanceStatement& Figures::balanceStatement(PartySide side, bool allDay
     if (!b.query) {
         // PartyBalanceSql's fields: the opening, then the terms in their order.
         b.query = &query(PartyBalanceSql(side, allDay, throughDate));
-        for (const BalanceTerm& term : balanceTerms(TablesOf(side))) b.subtract.push_back(term.subtract);
+        for (const BalanceTerm& term : balanceTerms(side)) b.subtract.push_back(term.subtract);
     }
     return b;
 }

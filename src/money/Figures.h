@@ -99,7 +99,8 @@ public:
     // The moment rule: a row counts when dated before the day, or on the day
     // before the time; no time (or midnight) means the whole day. A document
     // counts its total HT + TVA + oil tax + stamp duty - discount; a financial
-    // credit note counts through its payment row only.
+    // credit note counts through its payment row only, when booked on credit
+    // (refunded, the party took the money instead: the balance stays).
     Money PartyBalanceAt(PartySide side, qint64 id, const QDate& date, const QTime& time);
     // Sales (or purchases) up to the date, financial credit notes lowering it.
     Money PartyTurnoverTo(PartySide side, qint64 id, const QDate& date);

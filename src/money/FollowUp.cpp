@@ -1,6 +1,7 @@
 #include "money/FollowUp.h"
 
 #include "fb/Query.h"
+#include "money/TillFigures.h"
 #include "platform/Format.h"
 
 FollowUp::FollowUp(fb::Connection& conn, PartySide side, int exerciseYear)
@@ -19,8 +20,9 @@ fb::Query& FollowUp::query(const QString& sql) {
 
 QString FollowUp::PaidSql(PartySide side) {
     const PartyTables& t = TablesOf(side);
-    return QStringLiteral("SELECT SUM(MONTANT) FROM %1 WHERE %2=:ID AND %3<=:D")
-        .arg(t.payments, t.partyId, t.paymentDate);
+    // A financial credit note's row is no payment.
+    return QStringLiteral("SELECT SUM(%4) FROM %1 A WHERE A.%2=:ID AND A.%3<=:D")
+        .arg(t.payments, t.partyId, t.paymentDate, till::PaymentAmountSql(side, QStringLiteral("A")));
 }
 
 QString FollowUp::DocumentsSql(PartySide side) {

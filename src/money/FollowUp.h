@@ -1,7 +1,8 @@
 #pragma once
 // The follow-up of a customer or supplier at a date: the opening balance of
 // the year, the turnover up to the date (its documented rule, financial credit
-// notes lowering it), the payments up to the date, the new balance (the
+// notes lowering it), the payments up to the date (financial credit notes'
+// rows are no payments), the new balance (the
 // balance functions' figure at the end of the date) and the date of the
 // document with the highest number up to the date. A FollowUp keeps its
 // statements prepared while it lives: the window asks once per party moved to.

@@ -154,11 +154,14 @@ void situationCash(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
 
 // The customers' balances: opening balance + invoices up to the day + tickets
 // before it - payment rows up to the day (a financial credit note's among
-// them, as every balance takes it), by customer family when the customers have
-// families.
+// them as every balance takes it: on credit its amount, refunded nothing), by
+// customer family when the customers have families.
 void situationReceivables(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
-    const auto customerPaid = sums(
-        conn, QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) FROM FVCR WHERE DATE_VCR <= :D GROUP BY ID_CLIENT"), d);
+    const auto customerPaid =
+        sums(conn,
+             QStringLiteral("SELECT A.ID_CLIENT, SUM(%1) FROM FVCR A WHERE A.DATE_VCR <= :D GROUP BY A.ID_CLIENT")
+                 .arg(till::BalancePaidSql(PartySide::Customer, QStringLiteral("A"))),
+             d);
     const auto invoiced =
         sums(conn,
              QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "

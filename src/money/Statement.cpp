@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
+#include "money/TillFigures.h"
 #include "platform/Format.h"
 
 QDate ReadDateText(const QString& text) {
@@ -182,22 +183,35 @@ QString StatementBlock::paymentsRows(const QString& more) const {
     const PartyTables& t = TablesOf(m_rules.side);
     // The payment row of a financial credit note (its ID the prefix and the
     // note's number) names the note and carries its id; only the rows with
-    // the prefix look the note up.
+    // the prefix look the note up. A note that was refunded shows twice: the
+    // note, credited, then its refund, debited (the party took the money
+    // instead of the credit), so that it leaves the balance where it was.
+    // Each payment row takes the even number of SEQ twice its id, its
+    // refund the odd one after it.
     const QString paymentKey =
         m_rules.side == PartySide::Customer ? QStringLiteral("ID_VCR") : QStringLiteral("ID_VFR");
     const QString note = QStringLiteral(
                              "IIF(A.ID STARTING WITH '%1', (SELECT MIN(C.ID_FACT) FROM %2 C WHERE C.%3 = A.%3 AND "
                              "A.ID = '%1' || TRIM(C.NOFACT)), NULL)")
                              .arg(m_rules.creditPrefix, t.credits, t.partyId);
+    const auto branch = [&](int refund) {
+        return QStringLiteral(
+                   "SELECT CAST(A.%1 AS BIGINT) * 2 + %2 AS SEQ, %2 AS REFUND, A.%3 AS D, %4 AS T, A.ID, A.LIBELLE, "
+                   "A.MONTANT, %5 AS NOTE FROM %6 A WHERE A.%7 = :ID AND A.%3 >= :DATED AND A.%3 <= :DATEF%8")
+            .arg(paymentKey, QString::number(refund), t.paymentDate,
+                 paymentTimeSql(m_rules, QStringLiteral("A.") + t.paymentTime), note, t.payments, t.partyId,
+                 refund ? more + QStringLiteral(" AND ") + till::RefundedNoteSql(m_rules.side, QStringLiteral("A"))
+                        : more);
+    };
     return QStringLiteral(
                "P.SEQ AS SEQ, COALESCE(P.NOTE, -1) AS ID_FACT, P.D AS DATE_SIT, P.T AS TIME_SIT, 'V' AS TYPE_REC, "
-               "CAST(IIF(P.NOTE IS NULL, P.LIBELLE, :CREDIT_FIN || TRIM(SUBSTRING(P.ID FROM %1))) AS %2) AS LIBELLE, "
-               "CAST(IIF(P.MONTANT > 0, 0, ABS(COALESCE(P.MONTANT, 0))) AS %3) AS MT_DB, "
-               "CAST(IIF(P.MONTANT > 0, P.MONTANT, 0) AS %3) AS MT_CR FROM (SELECT A.%4 AS SEQ, A.%5 AS D, %6 AS T, "
-               "A.ID, A.LIBELLE, A.MONTANT, %7 AS NOTE FROM %8 A "
-               "WHERE A.%9 = :ID AND A.%5 >= :DATED AND A.%5 <= :DATEF%10) P")
-        .arg(QString::number(m_rules.creditPrefix.size() + 1), kLabel, kAmount, paymentKey, t.paymentDate,
-             paymentTimeSql(m_rules, QStringLiteral("A.") + t.paymentTime), note, t.payments, t.partyId, more);
+               "CAST(IIF(P.NOTE IS NULL, P.LIBELLE, IIF(P.REFUND = 1, :REFUND_FIN, :CREDIT_FIN) || "
+               "TRIM(SUBSTRING(P.ID FROM %1))) AS %2) AS LIBELLE, "
+               "CAST(IIF(P.REFUND = 1, IIF(P.MONTANT > 0, P.MONTANT, 0), "
+               "IIF(P.MONTANT > 0, 0, ABS(COALESCE(P.MONTANT, 0)))) AS %3) AS MT_DB, "
+               "CAST(IIF(P.REFUND = 1, IIF(P.MONTANT > 0, 0, ABS(COALESCE(P.MONTANT, 0))), "
+               "IIF(P.MONTANT > 0, P.MONTANT, 0)) AS %3) AS MT_CR FROM (%4 UNION ALL %5) P")
+        .arg(QString::number(m_rules.creditPrefix.size() + 1), kLabel, kAmount, branch(0), branch(1));
 }
 
 QString StatementBlock::ticketsRows(const QString& more) const {
@@ -218,7 +232,8 @@ QString StatementBlock::blockHead() const {
                "EXECUTE BLOCK (ID INTEGER = :ID, ID_TEXT VARCHAR(20) CHARACTER SET WIN1252 = :ID_TEXT, "
                "DATED DATE = :DATED, DATEF DATE = :DATEF, "
                "OPEN_LABEL %1 = :OPEN_LABEL, OPEN_DB %2 = :OPEN_DB, OPEN_CR %2 = :OPEN_CR, "
-               "INVOICE %3 = :INVOICE, CREDIT_NOTE %3 = :CREDIT_NOTE, CREDIT_FIN %3 = :CREDIT_FIN, "
+               "INVOICE %3 = :INVOICE, CREDIT_NOTE %3 = :CREDIT_NOTE, CREDIT_FIN %3 = :CREDIT_FIN, REFUND_FIN %3 = "
+               ":REFUND_FIN, "
                "TICKET %3 = :TICKET) ")
         .arg(kLabel, kAmount, kWord);
 }
@@ -264,7 +279,7 @@ QString StatementBlock::sql(const QString& table) const {
     const QString end = table.isEmpty() ? QString() : StatementBlockTotalsRow();
     return blockHead() + rowsReturned() +
         QStringLiteral(
-            "DECLARE PART INTEGER; DECLARE SEQ INTEGER; DECLARE DOCS INTEGER; DECLARE ALL_DOCS INTEGER; "
+            "DECLARE PART INTEGER; DECLARE SEQ BIGINT; DECLARE DOCS INTEGER; DECLARE ALL_DOCS INTEGER; "
             "DECLARE PAID INTEGER; DECLARE FIRST_DOC INTEGER; DECLARE TOTAL_DB %1 = 0; DECLARE TOTAL_CR %1 = 0; "
             "BEGIN "
             "FIRST_DOC = IIF(OPEN_DB + OPEN_CR <> 0, 2, 1); "
@@ -319,7 +334,7 @@ QString StatementBlock::screenSql() const {
     };
     const auto head = [](const QString& h) {
         return QStringLiteral(
-                   "%1_SEQ INTEGER; DECLARE %1_ID INTEGER; DECLARE %1_D DATE; DECLARE %1_T TIME; "
+                   "%1_SEQ BIGINT; DECLARE %1_ID INTEGER; DECLARE %1_D DATE; DECLARE %1_T TIME; "
                    "DECLARE %1_L %2; DECLARE %1_DB %3; DECLARE %1_CR %3; DECLARE H%1 SMALLINT = 0; ")
             .arg(h, kLabel, kAmount);
     };
@@ -337,7 +352,7 @@ QString StatementBlock::screenSql() const {
     };
     QString s = blockHead() + rowsReturned();
     s += QStringLiteral(
-             "DECLARE SEQ INTEGER; DECLARE FIRST_DOC INTEGER; DECLARE OPEN_BAL %1; DECLARE NET %1; "
+             "DECLARE SEQ BIGINT; DECLARE FIRST_DOC INTEGER; DECLARE OPEN_BAL %1; DECLARE NET %1; "
              "DECLARE DN INTEGER; DECLARE UF_N INTEGER; DECLARE UF_SUM %1; DECLARE UV_N INTEGER; DECLARE UV_SUM %1; "
              "DECLARE TN INTEGER; DECLARE UT_N INTEGER = 0; DECLARE UT_SUM %1 = 0; "
              "DECLARE TIMED1 INTEGER = 0; DECLARE TIMEDV INTEGER = 0; DECLARE TIMED_SUM %1 = 0; "
@@ -464,6 +479,7 @@ void StatementBlock::bind(fb::Query& q) const {
     q.ParamByName(QStringLiteral("INVOICE")).AsString(QStringLiteral("FACTURE N° "));
     q.ParamByName(QStringLiteral("CREDIT_NOTE")).AsString(QStringLiteral("AVOIR N° "));
     q.ParamByName(QStringLiteral("CREDIT_FIN")).AsString(kCreditNoteLabel);
+    q.ParamByName(QStringLiteral("REFUND_FIN")).AsString(kRefundLabel);
     q.ParamByName(QStringLiteral("TICKET")).AsString(kTicketLabel);
 }
 

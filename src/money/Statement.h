@@ -9,7 +9,9 @@
 // date and time, a document before a payment of the same moment. A financial
 // credit note counts once, through its payment row ("AF" / "AF_F" + number),
 // which then carries the credit note's label and id; the credit-note tables
-// add no row. A customer's till tickets (FENT_CS) count in his balance, so each
+// add no row. A note that was refunded (the party took the money instead of
+// the credit) shows its refund too, debited right after it, so that the two
+// leave the balance where it was. A customer's till tickets (FENT_CS) count in his balance, so each
 // ticket of the period is a row of its own ("TICKET DE CAISSE N° " + its id,
 // type "T", the ticket's id), after the documents and before the payments of
 // the same moment: the statement closes on the balance functions' figure. The engine computes the rows, their numbers and the running
@@ -77,6 +79,8 @@ StatementRules SupplierStatementRules();
 // The payment's shifted time (never past the end of its day).
 QTime ShiftedPaymentTime(const QTime& t);
 inline const QString kCreditNoteLabel = QStringLiteral("AVOIR FIN. N° ");
+// The row of a refunded financial credit note's refund, debited after the note.
+inline const QString kRefundLabel = QStringLiteral("REMB. AVOIR FIN. N° ");
 inline const QString kTicketLabel = QStringLiteral("TICKET DE CAISSE N° ");
 
 // The statement of `party` from `from` to `to` (both days included) as one

@@ -36,6 +36,33 @@ QString TillAmountSql(PartySide side, const QString& alias) {
     return QStringLiteral("IIF(%1, -%2.MONTANT, %2.MONTANT)").arg(CreditNoteRowSql(side, alias), alias);
 }
 
+QString RefundedNoteSql(PartySide side, const QString& alias) {
+    return QStringLiteral("(%1 AND %2)").arg(CreditNoteRowSql(side, alias), MovesMoneySql(side, alias));
+}
+
+QString BalancePaidSql(PartySide side, const QString& alias) {
+    return QStringLiteral("IIF(%1, 0, %2.MONTANT)").arg(RefundedNoteSql(side, alias), alias);
+}
+
+QString PaymentAmountSql(PartySide side, const QString& alias) {
+    return QStringLiteral("IIF(%1, NULL, %2.MONTANT)").arg(CreditNoteRowSql(side, alias), alias);
+}
+
+QString NoteAmountSql(PartySide side, const QString& alias) {
+    return QStringLiteral("IIF(%1, %2.MONTANT, NULL)").arg(CreditNoteRowSql(side, alias), alias);
+}
+
+QString PaymentCaptionSql(PartySide side, const QString& alias) {
+    const int numberFrom = side == PartySide::Supplier ? 5 : 3;
+    return QStringLiteral(
+               "CAST(IIF(%1, 'AVOIR FIN. N° ' || TRIM(SUBSTRING(%2.ID FROM %3)) || "
+               "IIF(%4, IIF(%2.CHQ = 1, ' remboursé par chèque', ' remboursé'), ''), "
+               "%2.LIBELLE) AS VARCHAR(80) CHARACTER SET UTF8)")
+        .arg(CreditNoteRowSql(side, alias), alias)
+        .arg(numberFrom)
+        .arg(RefundedNoteSql(side, alias));
+}
+
 QString ReceiptsExpensesSql(bool withCheques) {
     // Money out first (expenses, then supplier payments, cheques included),
     // then money in; each source in date order. A financial credit note's
@@ -142,8 +169,11 @@ std::vector<TillDay> DailyTill(fb::Connection& conn, const QDate& from, const QD
 QString PaymentSituationSql(PartySide side) {
     const PartyTables& t = TablesOf(side);
     // What the period invoiced: the documents at their total and a
-    // customer's till tickets; the financial credit notes enter the balance
-    // through their payment rows only, so they are no term here either.
+    // customer's till tickets. The financial credit notes enter through their
+    // payment rows, as in the balance, but as what they are: a note on credit
+    // lowers what was invoiced, a refunded one leaves it (the note and its
+    // refund cancel out); a note's row is never a payment, nor the last one.
+    const QString a = QStringLiteral("A");
     QStringList invoiced{
         PartySumsSql(side, t.docs, DocTotalSqlOf(t.docs), QStringLiteral("DFACT BETWEEN :D1 AND :D2"))};
     if (t.tillTickets)
@@ -162,13 +192,15 @@ QString PaymentSituationSql(PartySide side) {
                "CAST(NULL AS DATE) AS LAST_PAY FROM %2 "
                "UNION ALL SELECT ID_PARTY, AMOUNT, NULL, NULL, NULL, NULL FROM (%3) "
                "UNION ALL SELECT ID_PARTY, NULL, AMOUNT, NULL, NULL, NULL FROM (%4) "
-               "UNION ALL SELECT %1, NULL, NULL, SUM(IIF(%6 BETWEEN :D1 AND :D2, MONTANT, NULL)), NULL, MAX(%6) "
-               "FROM %5 GROUP BY %1 "
+               "UNION ALL SELECT A.%1, NULL, SUM(IIF(A.%6 BETWEEN :D1 AND :D2 AND %8, -(%9), NULL)), "
+               "SUM(IIF(A.%6 BETWEEN :D1 AND :D2, %10, NULL)), NULL, MAX(IIF(%8, NULL, A.%6)) "
+               "FROM %5 A GROUP BY A.%1 "
                "UNION ALL SELECT %1, NULL, NULL, NULL, MAX(DFACT), NULL FROM %7 GROUP BY %1"
                ") GROUP BY ID_PARTY) A JOIN %2 P ON P.%1 = A.ID_PARTY "
                "ORDER BY P.NOM, P.%1")
         .arg(t.partyId, t.partyTable, PartyBalancesSql(side, true), PartySumsTotalSql(invoiced), t.payments,
-             t.paymentDate, t.docs);
+             t.paymentDate, t.docs, CreditNoteRowSql(side, a), BalancePaidSql(side, a))
+        .arg(PaymentAmountSql(side, a));
 }
 
 } // namespace till

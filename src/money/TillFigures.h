@@ -44,6 +44,29 @@ QString TillRowSql(PartySide side, const QString& alias);
 // supplier's money out): a credit note's row negated.
 QString TillAmountSql(PartySide side, const QString& alias);
 
+// ---------- a payment row as the balance and the payment lists read it ----------
+// A financial credit note gives its party the amount once. On credit, its row
+// lowers the party's balance as a payment would. Refunded (cash, cheque,
+// transfer), the party takes the money instead of the credit: the note and
+// its refund cancel out in the balance, and only the till or the cheques see
+// the refund. A note's row is never a payment received or made: the payment
+// lists show it under its own caption and leave it out of their totals.
+
+// The row is a financial credit note's that was refunded (it moves money).
+QString RefundedNoteSql(PartySide side, const QString& alias);
+// What the row takes off the party's balance: a payment its amount, a note on
+// credit its amount, a refunded note nothing.
+QString BalancePaidSql(PartySide side, const QString& alias);
+// The row's amount as a payment received (customers) or made (suppliers): a
+// credit note's row counts nothing.
+QString PaymentAmountSql(PartySide side, const QString& alias);
+// The row's amount when it is a credit note's, else NULL.
+QString NoteAmountSql(PartySide side, const QString& alias);
+// The row's caption: a payment its own label; a credit note's row
+// "AVOIR FIN. N° " + the note's number, with " remboursé" (" remboursé par
+// chèque") when it was refunded.
+QString PaymentCaptionSql(PartySide side, const QString& alias);
+
 // ---------- receipts against expenses ----------
 // The movements of the period :D1 to :D2 (both included): rows TYPE_DEP (0
 // money out: an expense or a supplier payment, cheques included; 1 money in: a
@@ -88,10 +111,11 @@ std::vector<TillDay> DailyTill(fb::Connection& conn, const QDate& from, const QD
 // ---------- the payment situation ----------
 // Every party of the side, by name: rows ID_PARTY, NOM, OPENING (the balance
 // at the end of :DO), INVOICED (the documents of :D1 to :D2 at their total,
-// and a customer's till tickets), PAID (payment rows of the period), LAST_DOC
-// and LAST_PAY (latest document and payment dates, any date). A financial
-// credit note enters only through its payment row, as in the balance, so that
-// OPENING + INVOICED - PAID is the balance at the end of :D2.
+// and a customer's till tickets, less the financial credit notes booked on
+// credit), PAID (the payments of the period, credit notes' rows left out),
+// LAST_DOC and LAST_PAY (latest document and payment dates, any date). A
+// financial credit note enters only through its payment row, as in the
+// balance, so that OPENING + INVOICED - PAID is the balance at the end of :D2.
 QString PaymentSituationSql(PartySide side);
 
 } // namespace till

@@ -392,7 +392,12 @@ void TRptListing::sumRow() {
         const ListingColumn& c = m_shape.columns[i];
         if (!c.total) continue;
         QVariant v = c.value ? c.value() : Source().field(c.field);
-        const Money m = moneyOf(v);
+        Money m = moneyOf(v);
+        // An amount counts as it prints: the total is the sum of the printed rows.
+        if (c.format == ColumnFormat::Money) {
+            m = listing::PrintedAmount(m);
+            if (v.metaType() == QMetaType::fromType<Money>()) v = QVariant::fromValue(m);
+        }
         m_totals[c.field] += m;
         m_groupTotals[c.field] += m;
         if (i < m_rowValues.size()) m_rowValues[i] = std::move(v);

@@ -52,7 +52,7 @@ struct ListingColumn {
     double x = 0;
     double width = 0;
     ColumnFormat format = ColumnFormat::Text;
-    bool total = false; // summed in Money over the printed rows (group footer, summary)
+    bool total = false; // summed over the printed rows, amounts as printed (group footer, summary)
     bool blankZero = true; // an amount or quantity of 0 prints nothing
     // A value the listing computes itself; the row's field otherwise.
     std::function<QVariant()> value = {};

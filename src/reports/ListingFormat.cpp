@@ -10,13 +10,22 @@ namespace listing {
 // hundreds of thousands of amounts, and the general format builds each one
 // through several intermediate strings. Same text as FormatCurrency (which
 // never begins or ends with a blank).
-QString MoneyText(Money amount) {
-    const LocaleFormats& f = ProcessFormats();
-    const int decimals = qBound(0, f.CurrencyDecimals, 4);
-    // an amount already within the decimals (most are) needs no rounding
+namespace {
+int currencyDecimals() { return qBound(0, ProcessFormats().CurrencyDecimals, 4); }
+// An amount at `decimals`: one already within them (most are) needs no rounding.
+Money roundedTo(Money amount, int decimals) {
     qint64 unit = 1;
     for (int i = decimals; i < 4; ++i) unit *= 10;
-    const Money rounded = amount.raw() % unit == 0 ? amount : amount.roundDecimals(decimals);
+    return amount.raw() % unit == 0 ? amount : amount.roundDecimals(decimals);
+}
+} // namespace
+
+Money PrintedAmount(Money amount) { return roundedTo(amount, currencyDecimals()); }
+
+QString MoneyText(Money amount) {
+    const LocaleFormats& f = ProcessFormats();
+    const int decimals = currencyDecimals();
+    const Money rounded = roundedTo(amount, decimals);
     const qint64 raw = rounded.raw();
     // The magnitude as an unsigned value: the most negative amount has no opposite.
     const quint64 a = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);

@@ -13,6 +13,9 @@ namespace listing {
 
 // An amount as the currency format prints it ("1 234.50"), without blanks around.
 QString MoneyText(Money amount);
+// The amount MoneyText prints: rounded to the currency's decimals. A total
+// adds its rows at this value, so that it is the sum of the rows printed.
+Money PrintedAmount(Money amount);
 // A quantity: the currency format, or its whole part alone (the fraction
 // dropped, never rounded) when quantities print as whole numbers.
 QString QuantityText(Money quantity, bool integerQuantities);

@@ -1,9 +1,12 @@
 #include "reports/SalesFigures.h"
 
+#include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "reports/FamilyRows.h"
+#include "reports/URptEcatv.h"
 
 #include <set>
 
@@ -49,6 +52,86 @@ std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery&
         read(tickets, q.customer ? QVariant(QString::number(*q.customer)) : QVariant());
     }
     return sums;
+}
+
+QString SalesAdjustmentCaption() { return QStringLiteral("Remises et arrondis"); }
+
+std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, const FamilySalesQuery& q,
+                                                          bool withNames) {
+    namespace sql = sales_line_sql;
+    // Each invoice's lines summed per rate, as the journal reads them, with
+    // what the analyses count of them.
+    fb::Query r(c,
+                QStringLiteral("SELECT A.ID_FACT, MAX(A.ID_CLIENT), %5, "
+                               "MAX(IIF(%1, 1, 0)), COALESCE(B.TVA, 0), SUM(%2), SUM(%3), "
+                               "MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))) "
+                               "FROM FENT A JOIN FDET B ON B.ID_FACT = A.ID_FACT%6 "
+                               "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F%4 "
+                               "GROUP BY A.ID_FACT, COALESCE(B.TVA, 0) ORDER BY 1")
+                    .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")),
+                         sql::Ttc(QStringLiteral("B"), QStringLiteral("A")),
+                         q.customer ? QStringLiteral(" AND A.ID_CLIENT = :ID_CLIENT") : QString(),
+                         withNames ? QStringLiteral("MAX(SUBSTRING(C.NOM FROM 1 FOR 59))")
+                                   : QStringLiteral("CAST(NULL AS VARCHAR(1))"),
+                         withNames ? QStringLiteral(" LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT") : QString()));
+    r.ParamByName(QStringLiteral("DATE_D")).AsDate(q.from);
+    r.ParamByName(QStringLiteral("DATE_F")).AsDate(q.to);
+    if (q.customer) r.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(*q.customer);
+    const bool amountByDefault = WC().GlobalDiscountAsAmount;
+    std::vector<SalesAdjustment> out;
+    std::map<qint64, size_t> at; // a customer's entry
+    qint64 invoice = 0;
+    SalesAdjustment current;
+    JournalHeader header;
+    std::vector<JournalRate> rates;
+    Money lines; // the lines as the analyses count them
+    auto settle = [&] {
+        if (rates.empty()) return;
+        SettleJournalRates(rates, header);
+        Money journal;
+        for (const JournalRate& j : rates) journal += j.turnover + j.vat;
+        const Money d = journal - lines;
+        rates.clear();
+        lines = Money();
+        if (d.isZero()) return;
+        auto [it, added] = at.try_emplace(current.customer, out.size());
+        if (added) out.push_back({current.customer, current.name, Money()});
+        out[it->second].amount += d;
+    };
+    for (r.Open(); !r.Eof(); r.Next()) {
+        const qint64 id = r.FieldByIndex(0).AsInteger();
+        if (rates.empty() || id != invoice) {
+            settle();
+            invoice = id;
+            current.customer = r.FieldByIndex(1).IsNull() ? 0 : r.FieldByIndex(1).AsInteger();
+            current.name = r.FieldByIndex(2).IsNull() ? QStringLiteral("????") : r.FieldByIndex(2).AsString();
+            header = JournalHeader();
+            header.prices = r.FieldByIndex(3).AsInteger() == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax;
+            if (header.prices == LinePrices::PreTax) header.discount = r.FieldByIndex(7).AsDecimal();
+            header.discountAsAmount = DiscountIsAmount(r.FieldByIndex(8).AsString(), amountByDefault);
+        }
+        rates.push_back({r.FieldByIndex(4).AsDecimal(), r.FieldByIndex(5).AsDecimal(), Money(), Money()});
+        lines += r.FieldByIndex(6).AsDecimal();
+    }
+    settle();
+    return out;
+}
+
+Money SalesAdjustments(fb::Connection& c, const FamilySalesQuery& q) {
+    Money total;
+    for (const SalesAdjustment& a : InvoiceAdjustmentsByCustomer(c, q, false)) total += a.amount;
+    if (q.withTickets) {
+        fb::Query r(c,
+                    QStringLiteral("SELECT SUM(COALESCE(MT_REM, 0)) FROM FENT_CS "
+                                   "WHERE DFACT BETWEEN :DATE_D AND :DATE_F%1")
+                        .arg(q.customer ? QStringLiteral(" AND TRIM(ID_CLIENT) = :ID_CLIENT") : QString()));
+        r.ParamByName(QStringLiteral("DATE_D")).AsDate(q.from);
+        r.ParamByName(QStringLiteral("DATE_F")).AsDate(q.to);
+        if (q.customer) r.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(*q.customer));
+        r.Open();
+        if (!r.FieldByIndex(0).IsNull()) total -= r.FieldByIndex(0).AsDecimal();
+    }
+    return total;
 }
 
 QString PreTaxUnitPriceSql(const QString& l, const QString& taxInclusive, const QString& rate) {

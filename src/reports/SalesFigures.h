@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <vector>
 #include "platform/Money.h"
 
 namespace fb {
@@ -25,6 +26,28 @@ struct FamilySalesQuery {
 };
 // Keyed by the family each article is listed under (famrows::ListedFamily).
 std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery& q);
+
+// What the sales documents of a period take off their lines' tax-inclusive
+// amounts (as SalesByFamily counts them) once they are counted as the sales
+// journal counts them (SettleJournalRates): for an invoice, its header's
+// discount with the VAT it saves, and the few cents by which its VAT taken
+// once per rate falls short of its lines' own VAT; for a till ticket, its own
+// discount (MT_REM). The analyses print it as a row of its own, so that their
+// total for a period is the journal's.
+struct SalesAdjustment {
+    qint64 customer = 0; // FENT.ID_CLIENT
+    QString name; // the customer's name as the analyses print it ("????" when not found)
+    Money amount; // negative for a discount
+};
+// The invoices' adjustments by customer (of one customer when `q.customer` is
+// given; the tickets are not read), customers without any left out; their
+// names read when `withNames`.
+std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, const FamilySalesQuery& q,
+                                                          bool withNames = true);
+// The whole adjustment: the invoices', and the tickets' when `q.withTickets`.
+Money SalesAdjustments(fb::Connection& c, const FamilySalesQuery& q);
+// "Remises et arrondis": the caption of that row.
+QString SalesAdjustmentCaption();
 
 // The listings that print a sales line's unit price and its gross amount
 // (quantity x price, before the line's discount) print them pre-tax: a line

@@ -180,7 +180,10 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
             positionOf = l.idArt;
         }
         costing::LineCost c = costing::CostInvoiceLine(position, l.qty, l.netPrice);
-        l.margin = c.margin;
+        // Each line's margin at the cent, as the detailed listing prints it:
+        // every profit listing then sums the same amounts, and its rows (a
+        // line, an article, an invoice, a day) add up to its totals.
+        l.margin = listing::PrintedAmount(c.margin);
         l.costs = std::move(c.costs);
         l.fallback = c.fallback;
         m_lines.push_back(std::move(l));
@@ -499,7 +502,9 @@ TfrmRptBenFam::TfrmRptBenFam(fb::Connection* conn, QObject* owner) : TRptBenBase
 Money TfrmRptBenFam::GrandTotal() const { return Total(QStringLiteral("MARGE")) + m_unknown; }
 
 void TfrmRptBenFam::Prepare() {
-    // The articles of no known family: in FART with a family FFAM does not hold.
+    // The articles of no known family: without a family (NULL), with a family
+    // FFAM does not hold, or no longer in FART; so the listing's total is that
+    // of the other profit listings.
     std::set<qint64> known;
     fb::Query q(Connection(), QStringLiteral("SELECT ID_FAM FROM FFAM"));
     q.Open();
@@ -508,7 +513,7 @@ void TfrmRptBenFam::Prepare() {
     m_unknown = Money();
     for (const CostedSaleLine& l : saleLines()) {
         const auto fam = familyOf(l.idArt);
-        if (fam && !known.count(*fam)) m_unknown += l.margin;
+        if (!fam || !known.count(*fam)) m_unknown += l.margin;
     }
     TRptBenBase::Prepare();
 }

@@ -173,7 +173,7 @@ void SettleJournalRates(std::vector<JournalRate>& rates, const JournalHeader& h)
         if (h.prices == LinePrices::TaxInclusive) r.turnover -= r.vat;
         amounts += r.amount;
     }
-    if (h.prices == LinePrices::TaxInclusive || !h.discountAsAmount || h.discount.isZero() || rates.empty()) return;
+    if (!h.discountAsAmount || h.discount.isZero() || rates.empty()) return;
     Money left = h.discount;
     for (size_t i = 0; i + 1 < rates.size(); ++i) {
         JournalRate& r = rates[i];
@@ -244,11 +244,13 @@ void TfrmRptEcatv::Prepare() {
             "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
             .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")));
     // A ticket's line counts at its own rate, or its article's where it has
-    // none, without discount, its amounts summed per rate.
+    // none, its amounts summed per rate; the ticket's own discount (MT_REM)
+    // comes off as a discount given as an amount, so that its row holds its
+    // net amount, as the balances count it.
     const QString ticketRate = QStringLiteral("COALESCE(B.TVA, C.TVA, 0)");
     const QString ticketSums =
         QStringLiteral(
-            "SELECT A.ID_FACT, MAX(A.DFACT), COUNT(B.ID_FACT), %1, SUM(%2) FROM FENT_CS A "
+            "SELECT A.ID_FACT, MAX(A.DFACT), COUNT(B.ID_FACT), %1, SUM(%2), MAX(COALESCE(A.MT_REM, 0)) FROM FENT_CS A "
             "LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
             "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, %1")
             .arg(ticketRate, sql::Amount(QStringLiteral("B"), false));
@@ -304,7 +306,9 @@ void TfrmRptEcatv::Prepare() {
                 r.date = q.FieldByIndex(1).AsDate();
                 r.number = win1252::encode(q.FieldByIndex(2).AsString());
                 h.prices = q.FieldByIndex(3).AsInteger() == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax;
-                h.discount = q.FieldByIndex(7).AsDecimal();
+                // A document of tax-inclusive prices (a counter sale) takes no
+                // header discount, as its totals take none.
+                if (h.prices == LinePrices::PreTax) h.discount = q.FieldByIndex(7).AsDecimal();
                 const QString kind = q.FieldByIndex(8).AsString().trimmed();
                 h.discountAsAmount = DiscountIsAmount(kind, amountByDefault);
             },
@@ -321,6 +325,8 @@ void TfrmRptEcatv::Prepare() {
                     r.date = q.FieldByIndex(1).AsDate();
                     r.number = 'C' + QByteArray::number(r.id).rightJustified(6, '0');
                     h.prices = LinePrices::TaxInclusive;
+                    h.discount = q.FieldByIndex(5).AsDecimal();
+                    h.discountAsAmount = true;
                 },
                 [&](fb::Query& q, qint32 row) {
                     keep(row, q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(2).AsInteger() > 0,

@@ -36,10 +36,10 @@ struct JournalHeader {
 // Settles a document's rates as its totals settle them (DocTotals): a rate's
 // turnover is its amount less the header's percentage of it, cut to the cent,
 // and its VAT is taken once on that turnover; tax-inclusive lines hold their
-// VAT, taken once on each rate's amount, and no header discount. A header
-// discount given as an amount comes off the rates' turnovers in proportion to
-// their amounts (the last rate taking what the cuts leave), the VAT being
-// taken, as the document takes it, before it.
+// VAT, taken once on each rate's amount, and no percentage. A discount given
+// as an amount (an invoice's, or a till ticket's own MT_REM) comes off the
+// rates' turnovers in proportion to their amounts (the last rate taking what
+// the cuts leave), the VAT being taken, as the document takes it, before it.
 void SettleJournalRates(std::vector<JournalRate>& rates, const JournalHeader& header);
 
 class TfrmRptEcatv : public TRptListing {

@@ -40,10 +40,15 @@ void TfrmRptListVrs::openPayments(QueryRows& rows, bool c) {
     const QString id = c ? QStringLiteral("ID_VCR") : QStringLiteral("ID_VFR");
     // The payment mode chooses among the customers' rows only.
     const bool byMode = c && (ModePmt == 0 || ModePmt == 1);
+    // A financial credit note's row is listed as the note, under its own
+    // caption and in its own column, never as a payment.
+    const PartySide side = c ? PartySide::Customer : PartySide::Supplier;
+    const QString a = QStringLiteral("A");
     QString sql = QStringLiteral(
-                      "SELECT A.%1 AS DATE_VRS, A.MONTANT, A.%4 AS ID_PARTY, A.LIBELLE, A.ID, B.NOM FROM %2 A "
-                      "LEFT JOIN %3 B ON A.%4 = B.%4 WHERE A.%1 BETWEEN :DATED AND :DATEF")
-                      .arg(date, table, parties, key);
+                      "SELECT A.%1 AS DATE_VRS, %5 AS MONTANT, %6 AS AVOIR, A.%4 AS ID_PARTY, %7 AS LIBELLE, A.ID, "
+                      "B.NOM FROM %2 A LEFT JOIN %3 B ON A.%4 = B.%4 WHERE A.%1 BETWEEN :DATED AND :DATEF")
+                      .arg(date, table, parties, key, till::PaymentAmountSql(side, a), till::NoteAmountSql(side, a),
+                           till::PaymentCaptionSql(side, a));
     if (byMode) sql += QStringLiteral(" AND A.CHQ = :CHQ");
     sql += QStringLiteral(" ORDER BY A.%1, A.%2, A.%3").arg(date, time, id);
     fb::Query& q = rows.query();
@@ -76,23 +81,29 @@ ListingShape TfrmRptListVrs::Shape() {
         {.field = QStringLiteral("NOM"),
          .title = QStringLiteral("Nom/Raison sociale"),
          .x = 125,
-         .width = 230,
+         .width = 170,
          .wrap = true},
         {.field = QStringLiteral("MONTANT"),
          .title = QStringLiteral("Montant  "),
-         .x = 355,
-         .width = 120,
+         .x = 295,
+         .width = 110,
+         .format = ColumnFormat::Money,
+         .total = true},
+        {.field = QStringLiteral("AVOIR"),
+         .title = QStringLiteral("Avoirs fin."),
+         .x = 405,
+         .width = 110,
          .format = ColumnFormat::Money,
          .total = true},
         {.field = QStringLiteral("LIBELLE"),
          .title = QStringLiteral("Observations"),
-         .x = 480,
-         .width = w - 480,
+         .x = 520,
+         .width = w - 520,
          .wrap = true},
     };
     s.printRow = [this] {
         const QueryRows& r = Rows();
-        if (r.money(QStringLiteral("MONTANT")) == Money()) return false;
+        if (r.money(QStringLiteral("MONTANT")) == Money() && r.money(QStringLiteral("AVOIR")) == Money()) return false;
         return !ManualOnly || r.str(QStringLiteral("ID")).trimmed().isEmpty();
     };
     s.footerText = versionFooter();
@@ -132,8 +143,14 @@ ListingShape TfrmRptListCA_Vrs::Shape() {
         {.field = QStringLiteral("NOM"),
          .title = QStringLiteral("Nom/Raison sociale"),
          .x = 125,
-         .width = w - 385,
+         .width = w - 495,
          .wrap = true},
+        {.field = QStringLiteral("AVOIR"),
+         .title = QStringLiteral("Avoirs fin."),
+         .x = w - 370,
+         .width = 110,
+         .format = ColumnFormat::Money,
+         .total = true},
         {.field = QStringLiteral("CA"),
          .title = QStringLiteral("Chiffre d'affaire "),
          .x = w - 260,
@@ -154,7 +171,8 @@ ListingShape TfrmRptListCA_Vrs::Shape() {
         m_ca = m_figures->PartyTurnoverTo(PartySide::Customer, r.integer(QStringLiteral("ID_PARTY")),
                                           r.field(QStringLiteral("DATE_VRS")).toDate());
         m_caTotal += m_ca;
-        return r.money(QStringLiteral("MONTANT")) != Money() || m_ca != Money();
+        return r.money(QStringLiteral("MONTANT")) != Money() || r.money(QStringLiteral("AVOIR")) != Money() ||
+            m_ca != Money();
     };
     s.footerText = versionFooter();
     return s;

@@ -12,7 +12,9 @@ class Figures;
 
 // Every payment of the period, customers (FVCR) or suppliers (FVFR), by date:
 // rows of amount 0, and with ManualOnly the rows documents wrote, are not
-// printed but keep their number; the total sums the printed rows.
+// printed but keep their number; the total sums the printed rows. A financial
+// credit note's row prints as the note ("AVOIR FIN. N° ..."), its amount in
+// the column of the notes, never among the payments.
 class TfrmRptListVrs : public TRptListing {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "reports/URptListVrsD.h"
 
 #include "core/WorkingContext.h"
+#include "money/TillFigures.h"
 #include "printing/QueryRows.h"
 
 TfrmRptListVrsD::TfrmRptListVrsD(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
@@ -31,10 +32,15 @@ void TfrmRptListVrsD::Open(QueryRows& rows) {
     const QString date = c ? QStringLiteral("DATE_VCR") : QStringLiteral("DATE_VFR");
     const QString time = c ? QStringLiteral("TIME_VCR") : QStringLiteral("TIME_VFR");
     const QString id = c ? QStringLiteral("ID_VCR") : QStringLiteral("ID_VFR");
+    // A financial credit note's row is listed as the note, under its own
+    // caption and in its own column, never as a payment.
+    const PartySide side = c ? PartySide::Customer : PartySide::Supplier;
+    const QString a = QStringLiteral("A");
     QString sql = QStringLiteral(
-                      "SELECT A.%1 AS DATE_VRS, A.MONTANT, A.LIBELLE, A.ID, B.NOM FROM %2 A "
+                      "SELECT A.%1 AS DATE_VRS, %5 AS MONTANT, %6 AS AVOIR, %7 AS LIBELLE, A.ID, B.NOM FROM %2 A "
                       "LEFT JOIN %3 B ON A.%4 = B.%4 WHERE A.%1 >= :DATED AND A.%1 <= :DATEF")
-                      .arg(date, table, parties, key);
+                      .arg(date, table, parties, key, till::PaymentAmountSql(side, a), till::NoteAmountSql(side, a),
+                           till::PaymentCaptionSql(side, a));
     if (IdParty != -1) sql += QStringLiteral(" AND A.%1 = :ID_PARTY").arg(key);
     // Payments of one day in the order they were made.
     sql += QStringLiteral(" ORDER BY A.%1, A.%2, A.%3").arg(date, time, id);
@@ -66,7 +72,13 @@ ListingShape TfrmRptListVrsD::Shape() {
          .x = 50,
          .width = 90,
          .format = ColumnFormat::Date},
-        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Observations"), .x = 140, .width = w - 290},
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Observations"), .x = 140, .width = w - 400},
+        {.field = QStringLiteral("AVOIR"),
+         .title = QStringLiteral("Avoirs fin."),
+         .x = w - 260,
+         .width = 110,
+         .format = ColumnFormat::Money,
+         .total = true},
         {.field = QStringLiteral("MONTANT"),
          .title = QStringLiteral("Montant  "),
          .x = w - 150,
@@ -76,7 +88,8 @@ ListingShape TfrmRptListVrsD::Shape() {
     };
     s.printRow = [this] {
         const QueryRows& r = Rows();
-        if (r.money(QStringLiteral("MONTANT")) == Money(0)) return false;
+        if (r.money(QStringLiteral("MONTANT")) == Money(0) && r.money(QStringLiteral("AVOIR")) == Money(0))
+            return false;
         return !ManualOnly || r.str(QStringLiteral("ID")).trimmed().isEmpty();
     };
     return s;

@@ -430,13 +430,17 @@ void TfrmRptSJFour::build(RecapSources& src) {
             Numbering{QStringLiteral("A.DFACT, A.NOFACT"), QString()});
     };
     const QString a = QStringLiteral("A");
-    // The credit notes of the period as they enter the balance: through their
-    // payment rows, whatever their mode.
+    // The credit notes of the period through their payment rows. A note
+    // refunded in cash comes back among the payments (negative), so the two
+    // leave the balance as it was; one refunded by cheque sits with the
+    // cheques, which this balance leaves out, so neither the note nor its
+    // refund enters it.
     {
-        fb::Query q(src.connection(),
-                    QStringLiteral("SELECT SUM(A.MONTANT) FROM FVFR A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F "
-                                   "AND %1")
-                        .arg(till::CreditNoteRowSql(PartySide::Supplier, a)));
+        fb::Query q(
+            src.connection(),
+            QStringLiteral("SELECT SUM(A.MONTANT) FROM FVFR A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F "
+                           "AND %1 AND NOT (A.CHQ = 1 AND %2)")
+                .arg(till::CreditNoteRowSql(PartySide::Supplier, a), till::RefundedNoteSql(PartySide::Supplier, a)));
         q.ParamByName(QStringLiteral("DATE_D")).AsDate(src.first());
         q.ParamByName(QStringLiteral("DATE_F")).AsDate(src.last());
         q.Open();

@@ -5,6 +5,7 @@
 #include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "reports/FamilyRows.h"
 #include "reports/SalesFigures.h"
 #include "printing/QueryRows.h"
 #include "report/Report.h"
@@ -115,6 +116,10 @@ ListingShape TfrmRptVenteArt_Det::Shape() {
 
 // ---- customers and articles by family ----
 
+bool TfrmRptVente_Fam_Client_D::adjustmentRow() const {
+    return Rows().integer(QStringLiteral("ID_ART")) == famrows::kAdjustments;
+}
+
 TfrmRptVente_Fam_Client_D::TfrmRptVente_Fam_Client_D(fb::Connection* conn, QObject* owner)
     : TRptSalesListing(conn, owner) {
     bindInteger(QStringLiteral("IdFam"), &IdFam);
@@ -146,6 +151,11 @@ void TfrmRptVente_Fam_Client_D::Prepare() {
     o.cancellable = true;
     o.keepWhenStopped = true; // a stopped fill prints what it gathered
     o.quiet = Unattended;
+    // Every family listed: each customer's discounts and roundings of his
+    // invoices in a row of their own, last in his group, so that his
+    // sub-total and the total are what the sales journal counts.
+    std::vector<SalesAdjustment> adjustments;
+    if (!one) adjustments = InvoiceAdjustmentsByCustomer(Connection(), {.from = FirstDay(), .to = LastDay()});
     // The names as the lookups give them: "????" for a customer or article not found.
     lines.Open();
     m_stopped =
@@ -160,14 +170,20 @@ void TfrmRptVente_Fam_Client_D::Prepare() {
                                QVariant::fromValue(lines.FieldByIndex(6).AsDecimal())}))
                     return;
             }
+            for (const SalesAdjustment& a : adjustments)
+                if (!fill.add({a.customer, a.name, famrows::kAdjustments, SalesAdjustmentCaption(),
+                               QVariant::fromValue(Money()), QVariant::fromValue(Money()),
+                               QVariant::fromValue(a.amount)}))
+                    return;
         }) == FillEnd::Stopped;
 }
 
 void TfrmRptVente_Fam_Client_D::Open(QueryRows& rows) {
-    rows.query().SetSQL(
-        QStringLiteral("SELECT ID_CLIENT, NOM, ID_ART, DESIG, SUM(QTE) AS TOT_QTE, "
-                       "SUM(MONTANT) AS TOTAL FROM W_VENTE_ART "
-                       "GROUP BY NOM, ID_CLIENT, DESIG, ID_ART ORDER BY NOM, ID_CLIENT, DESIG, ID_ART"));
+    rows.query().SetSQL(QStringLiteral("SELECT ID_CLIENT, NOM, ID_ART, DESIG, SUM(QTE) AS TOT_QTE, "
+                                       "SUM(MONTANT) AS TOTAL FROM W_VENTE_ART "
+                                       "GROUP BY NOM, ID_CLIENT, DESIG, ID_ART "
+                                       "ORDER BY NOM, ID_CLIENT, IIF(ID_ART = %1, 1, 0), DESIG, ID_ART")
+                            .arg(famrows::kAdjustments));
 }
 
 ListingShape TfrmRptVente_Fam_Client_D::Shape() {
@@ -189,6 +205,9 @@ ListingShape TfrmRptVente_Fam_Client_D::Shape() {
          .title = QStringLiteral("Ident."),
          .x = 0,
          .width = 60,
+         .value = [this]() -> QVariant {
+             return adjustmentRow() ? QVariant() : Rows().field(QStringLiteral("ID_ART"));
+         },
          .align = Qt::AlignHCenter | Qt::AlignVCenter},
         {.field = QStringLiteral("DESIG"),
          .title = QStringLiteral("Désignation"),
@@ -202,6 +221,7 @@ ListingShape TfrmRptVente_Fam_Client_D::Shape() {
          .width = 100,
          .value =
              [this] {
+                 if (adjustmentRow()) return QVariant(QString());
                  const Money q = Rows().money(QStringLiteral("TOT_QTE"));
                  return QVariant(WC().PrintIntegerQty ? QString::number(q.integerPart()) : FormatAmount(1, q, 4));
              },

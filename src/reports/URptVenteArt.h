@@ -22,8 +22,9 @@ protected:
 };
 
 // "Etat Ventes par Famille et par clients - détaillé": each customer with the
-// articles bought (of one family or all), from W_VENTE_ART. Escape stops the
-// fill; what was gathered prints.
+// articles bought (of one family or all), from W_VENTE_ART; with every family,
+// each customer's discounts and roundings of his invoices (SalesAdjustments)
+// last in his group. Escape stops the fill; what was gathered prints.
 class TfrmRptVente_Fam_Client_D : public TRptSalesListing {
     Q_OBJECT
 public:
@@ -38,5 +39,7 @@ protected:
     ListingShape Shape() override;
 
 private:
+    // The row of a customer's discounts and roundings.
+    bool adjustmentRow() const;
     bool m_stopped = false;
 };

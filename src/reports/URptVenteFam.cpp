@@ -16,10 +16,11 @@ report::PageSetup familyLandscape() {
     return p;
 }
 
-// The families query: all by name ("(sans famille)" last), or one.
+// The families query: all by name ("(sans famille)", then the documents'
+// discounts and roundings last), or one.
 void openFamilies(QueryRows& rows, qint64 idFam) {
     fb::Query& q = rows.query();
-    q.SetSQL(famrows::ListedFamilies(idFam > 0));
+    q.SetSQL(famrows::ListedFamilies(idFam > 0, SalesAdjustmentCaption()));
     if (idFam > 0) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(idFam);
 }
 
@@ -65,7 +66,19 @@ Money TfrmRptVenteFam::FamilyAmount(qint64 idFam) const {
 }
 
 void TfrmRptVenteFam::Prepare() {
-    m_amounts = SalesByFamily(Connection(), {.from = FirstDay(), .to = LastDay(), .withTickets = true});
+    const FamilySalesQuery q{.from = FirstDay(), .to = LastDay(), .withTickets = true};
+    m_amounts = SalesByFamily(Connection(), q);
+    addAdjustments(q);
+}
+
+void TfrmRptVenteFam::addAdjustments(const FamilySalesQuery& q) {
+    // Every family listed: the documents' discounts and roundings in a row of
+    // their own, so that the total is the journal's.
+    if (IdFam <= 0) m_amounts[famrows::kAdjustments] = SalesAdjustments(Connection(), q);
+}
+
+bool TfrmRptVenteFam::isAdjustmentRow() const {
+    return Rows().integer(QStringLiteral("ID_FAM")) == famrows::kAdjustments;
 }
 
 void TfrmRptVenteFam::Open(QueryRows& rows) { openFamilies(rows, IdFam); }
@@ -81,6 +94,9 @@ ListingShape TfrmRptVenteFam::Shape() {
         familyAmountColumn(
             col - 130, [this] { return QVariant::fromValue(FamilyAmount(Rows().integer(QStringLiteral("ID_FAM")))); }),
     };
+    // The adjustments' row when there are any.
+    s.printRow = [this] { return !isAdjustmentRow() || !FamilyAmount(famrows::kAdjustments).isZero(); };
+    s.skippedRowsTakeNumber = false;
     s.totalLabel = QStringLiteral("Total Général : ");
     s.columnsPerPage = m_columnsPerPage;
     s.columnSpacing = 20;
@@ -101,8 +117,9 @@ QString TfrmRptVente_Clt_Fam::Check() const {
 }
 
 void TfrmRptVente_Clt_Fam::Prepare() {
-    m_amounts =
-        SalesByFamily(Connection(), {.from = FirstDay(), .to = LastDay(), .customer = IdClient, .withTickets = true});
+    const FamilySalesQuery q{.from = FirstDay(), .to = LastDay(), .customer = IdClient, .withTickets = true};
+    m_amounts = SalesByFamily(Connection(), q);
+    addAdjustments(q);
 }
 
 ListingShape TfrmRptVente_Clt_Fam::Shape() {
@@ -117,6 +134,8 @@ ListingShape TfrmRptVente_Clt_Fam::Shape() {
         familyAmountColumn(
             w - 200, [this] { return QVariant::fromValue(FamilyAmount(Rows().integer(QStringLiteral("ID_FAM")))); }),
     };
+    s.printRow = [this] { return !isAdjustmentRow() || !FamilyAmount(famrows::kAdjustments).isZero(); };
+    s.skippedRowsTakeNumber = false;
     s.totalLabel = QStringLiteral("Total Général : ");
     return s;
 }
@@ -143,7 +162,9 @@ TfrmRptVenteFam_Clt::TfrmRptVenteFam_Clt(fb::Connection* conn, QObject* owner) :
 TfrmRptVenteFam_Clt::~TfrmRptVenteFam_Clt() = default;
 
 void TfrmRptVenteFam_Clt::Prepare() {
-    m_amounts = SalesByFamily(Connection(), {.from = FirstDay(), .to = LastDay(), .withTickets = false});
+    const FamilySalesQuery q{.from = FirstDay(), .to = LastDay(), .withTickets = false};
+    m_amounts = SalesByFamily(Connection(), q);
+    addAdjustments(q);
     if (!m_customers) m_customers = std::make_unique<QueryRows>(Connection());
 }
 
@@ -164,7 +185,11 @@ ListingShape TfrmRptVenteFam_Clt::Shape() {
          .title = QStringLiteral("Famille / Client"),
          .x = 0,
          .width = w - 250,
-         .value = [this] { return QVariant(QStringLiteral("Famille : ") + Rows().str(QStringLiteral("LIBELLE"))); }},
+         .value =
+             [this] {
+                 const QString name = Rows().str(QStringLiteral("LIBELLE"));
+                 return QVariant(isAdjustmentRow() ? name : QStringLiteral("Famille : ") + name);
+             }},
         familyAmountColumn(w - 250, [familyAmount] { return QVariant::fromValue(familyAmount()); }),
     };
     s.columns.back().title = QStringLiteral("Montant");

@@ -5,11 +5,14 @@
 #include <map>
 #include "platform/Money.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "reports/URptVenteCommon.h"
 
 // "Etat des ventes par famille": every family (or one) with its amount, two
 // columns per landscape page, and the grand total. Sales of articles without a
-// family, or unknown, count nowhere.
+// family row count under "(sans famille)"; with every family listed, the
+// documents' discounts and roundings (SalesAdjustments) print in a last row of
+// their own, so that the total is the sales journal's.
 class TfrmRptVenteFam : public TRptSalesListing {
     Q_OBJECT
 public:
@@ -21,6 +24,9 @@ protected:
     void Prepare() override;
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
+    // The adjustments' row's amount, every family being listed.
+    void addAdjustments(const FamilySalesQuery& q);
+    bool isAdjustmentRow() const;
     std::map<qint64, Money> m_amounts;
     int m_columnsPerPage = 2;
 };

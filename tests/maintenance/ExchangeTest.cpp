@@ -428,6 +428,40 @@ TEST_F(ExchangeTest, ExportWindowAppendsOverwritesAndKeepsTheFileOnFailure) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Envoi.ndx"}); // no temporary file left
 }
 
+TEST_F(ExchangeTest, TextsTheFileCannotHoldWholeAreToldWhenExported) {
+    senderArticles();
+    const ExchangeKind& k = *ExchangeKindOf("V");
+    sendDocument(k, 43, "000043");
+    sendDocument(k, 44, "000044");
+    // A customer's name of 100 characters where the file keeps 60, an
+    // article's reference of 45 where a line keeps 30.
+    sqltest::exec(sender.conn(), "UPDATE FCL SET NOM = '" + QString(100, QLatin1Char('N')) + "' WHERE ID_CLIENT = 743");
+    sqltest::exec(sender.conn(), "UPDATE FART SET REF = '" + QString(45, QLatin1Char('R')) + "' WHERE ID_ART = 501");
+    const QString file = dir.filePath("Coupe.ndx");
+    ExportBasket = QStringList{"43", "44"};
+    TfrmExpToNardex frm;
+    frm.DocKind = "V";
+    frm.show();
+    MsgBoxScript boxes;
+    ModalScript dialogs({pickFile(file)});
+    frm.btnToNardex->click();
+    ASSERT_TRUE(frm.Confirmed) << boxes.texts().join('|').toStdString();
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    const QString told = boxes.texts().last();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Exportation terminée !"))) << told.toStdString();
+    for (const char* cut : {"Pièce N° 000043 : Nom du tiers (100 caractères, 60 gardés)",
+                            "Pièce N° 000043, ligne 1 : Référence (45 caractères, 30 gardés)",
+                            "Pièce N° 000044, ligne 1 : Référence (45 caractères, 30 gardés)"})
+        EXPECT_TRUE(told.contains(QString::fromUtf8(cut))) << cut << "\n" << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("Pièce N° 000044 : Nom"))) << told.toStdString();
+    // The file holds what the format keeps.
+    std::vector<TExchangeDocRec> recs;
+    QString err;
+    ASSERT_TRUE(ReadDocFile(bytesOf(file), recs, &err)) << err.toStdString();
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs[4].PartyName.size(), 60); // 000043, after 000044 and its three lines
+}
+
 TEST_F(ExchangeTest, ArticlesTravelWithTheirNamesAndBarcodes) {
     fb::Connection& s = sender.conn();
     sqltest::exec(s, "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'Laitages')");
@@ -727,6 +761,78 @@ TEST_F(ExchangeTest, AValueOutOfItsRangeRefusesTheWholeFileNamingRecordAndField)
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART"), articles);
         a.PVente = Money(12);
     }
+}
+
+TEST_F(ExchangeTest, KindsLineKindsDepotsAndTheStampDutyAreLookedUpBeforeAnythingIsWritten) {
+    useReceiver();
+    const int depotA = rows::Depot(c(), QStringLiteral("DEPOT A"));
+    rows::Depot(c(), QStringLiteral("DEPOT B"));
+    auto sound = [depotA] {
+        std::vector<TExchangeDocRec> r = soundInvoice();
+        r[1].IdDepot = depotA;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<TExchangeDocRec>&)> spoil;
+        const char* record;
+        const char* field;
+    } cases[] = {
+        // The payment row would have been 119 - 5 = 114 for lines of 119.
+        {"negative stamp duty", [](auto& r) { r[0].MtTmb = Money(-5); }, "Enregistrement n° 3 (pièce N° 000013)",
+         "Timbre : "},
+        {"stamp duty beyond the document", [](auto& r) { r[0].MtTmb = Money(500); },
+         "Enregistrement n° 3 (pièce N° 000013)", "Timbre : "},
+        {"depot -1", [](auto& r) { r[1].IdDepot = -1; }, "Enregistrement n° 4 (ligne 1 de la pièce N° 000013)",
+         "Dépôt : "},
+        {"depot 999", [](auto& r) { r[1].IdDepot = 999; }, "Enregistrement n° 4 (ligne 1 de la pièce N° 000013)",
+         "Dépôt : "},
+        {"kind Z",
+         [](auto& r) {
+             for (auto& x : r) x.Kind = QStringLiteral("Z");
+         },
+         "Enregistrement n° 3 (pièce N° 000013)", "Type de pièce : "},
+        {"line of another kind", [](auto& r) { r[1].Kind = QStringLiteral("H"); },
+         "Enregistrement n° 4 (ligne 1 de la pièce N° 000013)", "Type de pièce : "},
+        {"CTL 9", [](auto& r) { r[1].Ctl = QStringLiteral("9"); },
+         "Enregistrement n° 4 (ligne 1 de la pièce N° 000013)", "CTL : "},
+    };
+    const QString counts = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM FDET) || '|' || (SELECT COUNT(*) FROM "
+        "FCL) || '|' || (SELECT COUNT(*) FROM FART) || '|' || (SELECT COUNT(*) FROM FVCR) || '|' || (SELECT "
+        "COUNT(*) FROM FFAM) FROM RDB$DATABASE");
+    const QString before = text(counts);
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        std::vector<TExchangeDocRec> recs = sound();
+        std::vector<TExchangeDocRec> spoilt = sound();
+        spoilt[0].NoFact = QStringLiteral("000013");
+        cs.spoil(spoilt);
+        recs.insert(recs.end(), spoilt.begin(), spoilt.end());
+        ImportOutcome out;
+        try {
+            ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
+            ADD_FAILURE() << "imported";
+        } catch (const std::runtime_error& e) {
+            const QString m = QString::fromUtf8(e.what());
+            EXPECT_TRUE(m.startsWith(QStringLiteral("Fichier d'échange refusé, rien n'a été importé."))) << e.what();
+            EXPECT_TRUE(m.contains(QString::fromUtf8(cs.record))) << e.what();
+            EXPECT_TRUE(m.contains(QStringLiteral("champ ") + QString::fromUtf8(cs.field))) << e.what();
+        }
+        EXPECT_EQ(out.count, 0);
+        EXPECT_EQ(text(counts), before);
+    }
+    // A sound file goes in: its line in its depot, its payment row the lines' total and the duty.
+    std::vector<TExchangeDocRec> ok = sound();
+    ok[0].MtTmb = Money::fromString("1.19");
+    ImportOutcome out;
+    ImportDocuments(*dm, *ExchangeKindOf("V"), ok, out);
+    ASSERT_EQ(out.count, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT FROM FDET WHERE ID_FACT=%1").arg(out.lastId)), depotA);
+    EXPECT_EQ(text(QStringLiteral("SELECT CAST(MONTANT AS VARCHAR(20)) FROM FVCR WHERE ID='F' || (SELECT TRIM(NOFACT) "
+                                  "FROM FENT WHERE ID_FACT=%1)")
+                       .arg(out.lastId)),
+              QStringLiteral("120.19"));
 }
 
 TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyIsRefusedNamingTheArticleAndATextLineCreatesNone) {

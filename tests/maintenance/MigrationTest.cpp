@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include "core/UConnect.h"
 #include "core/UDM.h"
 #include "core/USession.h"
@@ -414,16 +415,31 @@ TEST_F(MigrationTest, PackagingToolReplacesBalancesAndNotes) {
     }
 }
 
-TEST_F(MigrationTest, WorkbookPricesKeepDigitsAndMarkThenDivideByTen) {
+TEST_F(MigrationTest, WorkbookPricesAreReadAsTypedPricesThenDividedByTen) {
     const struct {
         const char* cell;
-        const char* price;
+        const char* price; // nullptr: refused
     } cases[] = {
-        {"1 250,00", "125"}, // a comma read as the decimal mark, blanks dropped
+        {"1 250,00", "125"}, // a comma read as the decimal mark, blanks between thousands
         {"1250.5", "125.05"}, // a number cell's decimal text
-        {"12 DA", "1.2"},     {"", "0"}, {"gratuit", "0"},
+        {"95,5", "9.55"},      {"", "0"}, // an empty cell
+        {"abc", nullptr},      {"12 DA", nullptr},
+        {"gratuit", nullptr},  {"1e400", nullptr},
+        {"-50", nullptr},      {"12345678901234567890", nullptr},
+        {"1.234,50", nullptr}, {"1,234.50", nullptr},
+        {"95.55", nullptr}, // its tenth would need three decimals
     };
-    for (const auto& c : cases) EXPECT_EQ(migr::WorkbookPrice(QString::fromUtf8(c.cell)).toString(), c.price) << c.cell;
+    for (const auto& c : cases) {
+        QString why;
+        const std::optional<Money> v = migr::WorkbookPrice(QString::fromUtf8(c.cell), &why);
+        if (c.price) {
+            ASSERT_TRUE(v.has_value()) << c.cell << ": " << why.toStdString();
+            EXPECT_EQ(v->toString(), c.price) << c.cell;
+        } else {
+            EXPECT_FALSE(v.has_value()) << c.cell << " read as " << v->toString().toStdString();
+            EXPECT_FALSE(why.isEmpty()) << c.cell;
+        }
+    }
 }
 
 TEST_F(MigrationTest, WorkbookToolsAddFamiliesThenArticlesFoundByName) {
@@ -434,15 +450,16 @@ TEST_F(MigrationTest, WorkbookToolsAddFamiliesThenArticlesFoundByName) {
     ASSERT_TRUE(xlsfixture::writeXls(
         xls, "Catalogue",
         {header,
-         {t("6130001"), t(" Savon "), t("vert "), t(" Hygiène"), t("U"), t("1 250,00"), 1500.0, QVariant(), t("x")},
+         {t("6130001"), t(" Savon "), t("vert "), t(" Hygiène"), t("U"), t("1 250,00"), 1500.0, QVariant(), QVariant()},
          {t("A-12"), t("Lessive"), QVariant(), t("Entretien"), t("KG"), 80.0, 95.5, 90.0, 85.0},
          {t("99"), t(""), t(""), t("Ignorée"), t(""), 1.0, 1.0, 1.0, 1.0}, // no designation: not counted
          {QVariant(), t("Eponge"), t("jaune"), t("Inconnue "), t("U"), QVariant(), QVariant(), QVariant(),
           QVariant()}}));
     sqltest::exec(dm->NARDEX, "DELETE FROM FFAM");
     EXPECT_EQ(migr::ToolWorkbookFamilies(*dm, xls), 3);
+    // In the order of their names, trimmed.
     EXPECT_EQ(text("SELECT LIST(TRIM(LIBELLE), '|') FROM (SELECT LIBELLE FROM FFAM ORDER BY ID_FAM)"),
-              "Hygiène|Entretien|Inconnue");
+              "Entretien|Hygiène|Inconnue");
     // A family is found by its exact name: letter case counts.
     sqltest::exec(dm->NARDEX, "UPDATE FFAM SET LIBELLE='INCONNUE' WHERE LIBELLE='Inconnue'");
     const qint64 last = scalar("SELECT GEN_ID(GEN_ID_ART, 0) FROM RDB$DATABASE");
@@ -459,6 +476,82 @@ TEST_F(MigrationTest, WorkbookToolsAddFamiliesThenArticlesFoundByName) {
     EXPECT_EQ(article(last + 2), ":A-12:Lessive:Entretien:KG:8.00:9.55:9.00:8.50:17.00:1.00");
     EXPECT_EQ(article(last + 3), "::Eponge jaune:-1:U:0.00:0.00:0.00:0.00:17.00:1.00");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE ID_ART > " + QString::number(last)), 3);
+}
+
+TEST_F(MigrationTest, AWorkbookCellThatIsNotItsColumnsValueIsNamedAndNothingIsWritten) {
+    const QString xls = dir.filePath("ARTICLE.xls");
+    auto t = [](const QString& s) { return QVariant(s); };
+    const QVariantList header{t("CODE"), t("DESIG"),   t("DESIG1"), t("FAMILLE"), t("UM"),
+                              t("P_HA"), t("P_VENTE"), t("PV1"),    t("PV2")};
+    const QVariantList good{t("6130001"), t("Savon"), t("vert"), t("Hygiène"), t("U"), 100.0, 150.0, 140.0, 130.0};
+    const struct {
+        int column; // of the catalogue's nine
+        QVariant cell;
+        const char* name;
+        bool familiesToo; // the families' tool reads it as well
+    } cases[] = {
+        {5, t("abc"), "P_HA", false},
+        {5, 1e300, "P_HA", false}, // a number cell
+        {6, t("1e400"), "P_VENTE", false},
+        {6, t("-50"), "P_VENTE", false},
+        {7, t("12345678901234567890"), "PV1", false},
+        {8, t("1.234,50"), "PV2", false},
+        {8, t("1,234.50"), "PV2", false},
+        {1, t(QString(500, QLatin1Char('D'))), "DESIG", false},
+        {3, t(QString(61, QLatin1Char('F'))), "FAMILLE", true},
+        {0, t(QString(30, QLatin1Char('7'))), "CODE", false},
+        {4, t(QString(21, QLatin1Char('U'))), "UM", false},
+        {1, t(QStringLiteral("Savon \u4e2d")), "DESIG", false}, // a character the code page lacks
+    };
+    sqltest::exec(dm->NARDEX, "DELETE FROM FFAM");
+    const qint64 articles = scalar("SELECT COUNT(*) FROM FART");
+    for (const auto& c : cases) {
+        QVariantList bad = good;
+        bad[c.column] = c.cell;
+        ASSERT_TRUE(xlsfixture::writeXls(xls, "Catalogue", {header, good, bad}));
+        for (int tool = c.familiesToo ? 0 : 1; tool < 2; ++tool) {
+            try {
+                if (tool == 0)
+                    migr::ToolWorkbookFamilies(*dm, xls);
+                else
+                    migr::ToolWorkbookArticles(*dm, xls);
+                ADD_FAILURE() << c.name << " " << c.cell.toString().left(30).toStdString() << ": taken";
+            } catch (const std::runtime_error& e) {
+                const QString m = QString::fromUtf8(e.what());
+                EXPECT_TRUE(m.contains(QStringLiteral("rien n'a été importé"))) << m.toStdString();
+                EXPECT_TRUE(m.contains(
+                    QStringLiteral("Feuille « Catalogue », ligne 3, colonne %1 : ").arg(QLatin1String(c.name))))
+                    << m.toStdString();
+            }
+        }
+        // The good row before it was not written either.
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART"), articles) << c.name;
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FFAM"), 0) << c.name;
+    }
+}
+
+TEST_F(MigrationTest, TheFamiliesToolRunTwiceAddsEachFamilyOnce) {
+    const QString xls = dir.filePath("ARTICLE.xls");
+    auto t = [](const char* s) { return QVariant(QString::fromUtf8(s)); };
+    const QVariantList header{t("CODE"), t("DESIG"),   t("DESIG1"), t("FAMILLE"), t("UM"),
+                              t("P_HA"), t("P_VENTE"), t("PV1"),    t("PV2")};
+    ASSERT_TRUE(xlsfixture::writeXls(xls, "Catalogue",
+                                     {header,
+                                      {t("1"), t("Savon"), QVariant(), t("Hygiène"), t("U")},
+                                      {t("2"), t("Shampoing"), QVariant(), t(" Hygiène "), t("U")},
+                                      {t("3"), t("Lessive"), QVariant(), t("Entretien"), t("U")}}));
+    sqltest::exec(dm->NARDEX, "DELETE FROM FFAM");
+    sqltest::exec(dm->NARDEX, "INSERT INTO FFAM (LIBELLE) VALUES ('Entretien')");
+    EXPECT_EQ(migr::ToolWorkbookFamilies(*dm, xls), 1);
+    EXPECT_EQ(migr::ToolWorkbookFamilies(*dm, xls), 0);
+    EXPECT_EQ(text("SELECT LIST(TRIM(LIBELLE), '|') FROM (SELECT LIBELLE FROM FFAM ORDER BY ID_FAM)"),
+              "Entretien|Hygiène");
+    // The articles find each family under its one id.
+    EXPECT_EQ(migr::ToolWorkbookArticles(*dm, xls), 3);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT A.ID_FAM) FROM FART A JOIN FFAM F ON F.ID_FAM=A.ID_FAM "
+                     "WHERE F.LIBELLE='Hygiène'"),
+              1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE ID_FAM=-1 AND DESIG IN ('Savon', 'Shampoing', 'Lessive')"), 0);
 }
 
 TEST_F(MigrationTest, WorkbookToolsNameAMissingSheetOrColumnAndWriteNothing) {

@@ -9,12 +9,15 @@
 #include "documents/PaymentRow.h"
 #include "maintenance/YearClosing.h"
 #include "money/Figures.h"
+#include "money/Statement.h"
 #include "money/TillFigures.h"
 #include "platform/Format.h"
 #include "report/PageModel.h"
 #include "reports/Register.h"
 #include "reports/URptSJ.h"
+#include "reports/URptListVrs.h"
 #include "reports/URptSit_Caisse.h"
+#include "reports/URptSoldeFour.h"
 #include "salesdocs/UFact_Avoir_F.h"
 #include "support/ListingRun.h"
 #include "support/Rows.h"
@@ -294,4 +297,82 @@ TEST_F(TillCreditNotes, ANoteChangedToCreditLeavesTheTillAndOneByChequeIsACheque
     // The cheque given back goes out of the cheques.
     EXPECT_EQ(f.chequesIn, Money());
     EXPECT_EQ(f.chequesOut, M("119"));
+}
+
+// A financial credit note gives its party the amount once: the customer's
+// note of 119.00 refunded in cash and the supplier's of 50.00 refunded to the
+// shop in cash leave their balances where they were (the refund is the money
+// instead of the credit); the notes on credit (500.00, 70.00) lower them. The
+// balance, the statement (the refunded note and its refund side by side), the
+// recaps of balances and payments, the supplier's periodic recap and the next
+// year's opening balances all say so.
+TEST_F(TillCreditNotes, EachNoteGivesItsPartyTheAmountOnceInEveryBalance) {
+    exec(QStringLiteral("UPDATE FFR SET OLDSOLDE = 300 WHERE ID_FOUR = 4"));
+    supplierNote(701, "00001", 0, "50");
+    supplierNote(702, "00002", 2, "70");
+    const QDate first(2024, 1, 1), last(2024, 12, 31);
+    // 0 + 238.00 - 238.00 - 500.00, and 300.00 - 70.00.
+    const Money customer = M("-500"), supplier = M("230");
+
+    Figures figures(dm->NARDEX, 2024);
+    EXPECT_EQ(figures.PartyBalanceAt(PartySide::Customer, 5, last, QTime()), customer);
+    EXPECT_EQ(figures.PartyBalanceAt(PartySide::Supplier, 4, last, QTime()), supplier);
+
+    // The statement shows each note, and the refund after the refunded one.
+    const Statement st = BuildStatement(dm->NARDEX, CustomerStatementRules(false), 5, first, last, 2024);
+    QStringList rows;
+    for (const StatementRow& r : st.rows)
+        if (r.label.contains(QStringLiteral("AVOIR")))
+            rows << r.label + QLatin1Char('|') + r.debit.toString(2) + QLatin1Char('|') + r.credit.toString(2);
+    EXPECT_EQ(rows,
+              QStringList({QStringLiteral("AVOIR FIN. N° 00001|0.00|119.00"),
+                           QStringLiteral("REMB. AVOIR FIN. N° 00001|119.00|0.00"),
+                           QStringLiteral("AVOIR FIN. N° 00002|0.00|500.00")}));
+    EXPECT_EQ(st.closing(), customer);
+    ASSERT_FALSE(st.rows.empty());
+    EXPECT_EQ(st.rows.back().balance, customer);
+    const Statement sf = BuildStatement(dm->NARDEX, SupplierStatementRules(), 4, first, last, 2024);
+    EXPECT_EQ(sf.closing(), supplier);
+
+    // The recap of the suppliers' balances (17), the payment situations (40,
+    // 41), the supplier's periodic recap (28) from the opening balance.
+    TfrmRptSoldeFour balances;
+    balances.Mode = QStringLiteral("SLD");
+    balances.DateF = last;
+    balances.BalanceTime = QTime(23, 59, 59);
+    EXPECT_EQ(printed(run(balances), "totSOLDE"), supplier);
+    for (const char* side : {"C", "F"}) {
+        TfrmRptEtat_Pmt situation;
+        situation.Side = QLatin1String(side);
+        situation.DateD = first;
+        situation.DateF = last;
+        EXPECT_EQ(printed(run(situation), "totRESTE"), *side == 'C' ? customer : supplier) << side;
+    }
+    TfrmRptSJFour recap;
+    recap.DateD = first;
+    recap.DateF = last;
+    run(recap);
+    EXPECT_EQ(M("300") + recap.Balance(), supplier);
+
+    // The next year opens at those balances.
+    openNextYear();
+    openClosedYear();
+    for (const char* party : {"UPDATE OR INSERT INTO FCL (ID_CLIENT, NOM) VALUES (5, 'CLIENT') MATCHING (ID_CLIENT)",
+                              "UPDATE OR INSERT INTO FFR (ID_FOUR, NOM) VALUES (4, 'GROSSISTE') MATCHING (ID_FOUR)"}) {
+        fb::Query q(next, QLatin1String(party));
+        q.ExecSQL();
+    }
+    next.Commit();
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+    for (const auto& [sql, expected] : {std::pair{"SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 5", customer},
+                                        std::pair{"SELECT OLDSOLDE FROM FFR WHERE ID_FOUR = 4", supplier}}) {
+        fb::Query q(next, QLatin1String(sql));
+        q.Open();
+        ASSERT_FALSE(q.Eof()) << sql;
+        EXPECT_EQ(q.FieldByIndex(0).AsDecimal(), expected) << sql;
+        q.Close();
+    }
+    next.Commit();
 }

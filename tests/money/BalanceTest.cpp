@@ -123,12 +123,13 @@ TEST_F(BalanceTest, CustomerWithoutRowsHasZeroBalance) {
 }
 
 // A financial credit note is stored with negative totals and writes a payment
-// row "AF" + number of its absolute total: the balance counts it once.
+// row "AF" + number of its absolute total: booked on credit ("Terme"), the
+// balance counts it once.
 TEST_F(BalanceTest, FinancialCreditNoteCountsOnceInBalanceAndLowersTurnover) {
     exec("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (1, 'Client A', 1000)");
     invoice(1, 1, D1, "09:00:00", "500");
     exec(QStringLiteral("INSERT INTO FENT_AF (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
-                        "MTREMISE, MTTMB, MT_TH) VALUES (1, '00001', %1, '10:00:00', 1, 0, -1, -200, -38, 0, 0, 0)")
+                        "MTREMISE, MTTMB, MT_TH) VALUES (1, '00001', %1, '10:00:00', 1, 2, -1, -200, -38, 0, 0, 0)")
              .arg(d(D2)));
     payment(1, 1, D2, "10:00:00", "238", 0, "AF00001");
 
@@ -136,6 +137,89 @@ TEST_F(BalanceTest, FinancialCreditNoteCountsOnceInBalanceAndLowersTurnover) {
     EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 1, D2, QTime(10, 1)), Money(1500 - 238));
     EXPECT_EQ(fig->PartyTurnoverTo(PartySide::Customer, 1, D1), Money(500));
     EXPECT_EQ(fig->PartyTurnoverTo(PartySide::Customer, 1, D2), Money(500 - 238));
+}
+
+// Refunded in cash or by cheque, a financial credit note gives its party the
+// money instead of the credit: the balance stays where it was, and the refund
+// leaves the till (a supplier's comes in); a cheque stays out of the till.
+TEST_F(BalanceTest, RefundedCreditNoteLeavesTheBalanceAndMovesTheTill) {
+    // Mode 0 "Espèce", 1 "Chèque", 2 "Terme".
+    auto note = [&](bool customer, int id, int party, int mp, const char* total) {
+        exec(QStringLiteral("INSERT INTO %1 (ID_FACT, NOFACT, DFACT, HFACT, %2, MP, AVOIR, MTHT, MTTVA, MTREMISE, "
+                            "MTTMB, MT_TH) VALUES (%3, '%4', %5, '10:00:00', %6, %7, -1, %8, 0, 0, 0, 0)")
+                 .arg(customer ? "FENT_AF" : "FENT_AF_FR", customer ? "ID_CLIENT" : "ID_FOUR")
+                 .arg(id)
+                 .arg(id, 5, 10, QLatin1Char('0'))
+                 .arg(d(D2))
+                 .arg(party)
+                 .arg(mp)
+                 .arg(QString::fromLatin1(customer ? "-" : "") + QLatin1String(total)));
+    };
+    // The row each note's window writes: its amount, CHQ 1 by cheque only.
+    auto row = [&](bool customer, int id, int party, const char* amount, int chq, int note) {
+        exec(QStringLiteral("INSERT INTO %1 VALUES (%2, %3, %4, '10:00:00', %5, %6, '%7')")
+                 .arg(customer ? "FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID)"
+                               : "FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID)")
+                 .arg(id)
+                 .arg(party)
+                 .arg(d(D2), QLatin1String(amount))
+                 .arg(chq)
+                 .arg(QString::fromLatin1(customer ? "AF" : "AF_F") +
+                      QStringLiteral("%1").arg(note, 5, 10, QLatin1Char('0'))));
+    };
+    // A customer at 500.00 whose note of 100.00 is refunded in cash.
+    exec("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (1, 'Rembourse', 500)");
+    note(true, 1, 1, 0, "100");
+    row(true, 1, 1, "100", 0, 1);
+    // A customer who paid 200.00, took a ticket of 142.80 and had two notes
+    // refunded, 50.00 in cash and 30.00 by cheque.
+    exec("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (2, 'Ticket', 0)");
+    payment(2, 2, D1, "09:00:00", "200");
+    exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "
+                        "VALUES (1, '2', %1, '11:00:00', 0, 142.80, 0)")
+             .arg(d(D1)));
+    note(true, 2, 2, 0, "50");
+    row(true, 3, 2, "50", 0, 2);
+    note(true, 3, 2, 1, "30");
+    row(true, 4, 2, "30", 1, 3);
+    // A supplier at 300.00 whose note of 100.00 is refunded to the shop in cash.
+    exec("INSERT INTO FFR (ID_FOUR, NOM, OLDSOLDE) VALUES (3, 'Fournisseur', 300)");
+    note(false, 1, 3, 0, "100");
+    row(false, 1, 3, "100", 0, 1);
+
+    struct Case {
+        const char* who;
+        PartySide side;
+        int id;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"customer refunded in cash", PartySide::Customer, 1, "500", "500"},
+        {"customer with a ticket and two refunds", PartySide::Customer, 2, "-57.20", "-57.20"},
+        {"supplier refunding the shop in cash", PartySide::Supplier, 3, "300", "300"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fig->PartyBalanceAt(c.side, c.id, D2, QTime(9, 0)), Money::fromString(QLatin1String(c.before)))
+            << c.who;
+        EXPECT_EQ(fig->PartyBalanceAt(c.side, c.id, D2, QTime()), Money::fromString(QLatin1String(c.after))) << c.who;
+    }
+    // The till: 200.00 received, then 100.00 and 50.00 given back in cash, 100.00
+    // received back from the supplier; the cheque of 30.00 stays out of it.
+    EXPECT_EQ(fig->TillBalanceAt(0, D2, QTime(9, 0)), Money(200));
+    EXPECT_EQ(fig->TillBalanceAt(0, D2, QTime()), Money(200 - 100 - 50 + 100));
+    // Every party's balance in one statement (the closing's and the recaps')
+    // says the same.
+    for (PartySide side : {PartySide::Customer, PartySide::Supplier}) {
+        fb::Query q(dm->NARDEX, PartyBalancesSql(side, true));
+        q.ParamByName(QStringLiteral("D")).AsDate(D3);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            for (const Case& c : cases)
+                if (c.side == side && c.id == q.FieldByIndex(0).AsInteger()) {
+                    EXPECT_EQ(q.FieldByIndex(1).AsDecimal(), Money::fromString(QLatin1String(c.after))) << c.who;
+                }
+    }
 }
 
 TEST_F(BalanceTest, SupplierBalanceAndTurnover) {
@@ -151,7 +235,7 @@ TEST_F(BalanceTest, SupplierBalanceAndTurnover) {
                         "VALUES (1, 4, %1, '15:00:00', 400, 0, '')")
              .arg(d(D2)));
     exec(QStringLiteral("INSERT INTO FENT_AF_FR (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, "
-                        "MTREMISE, MTTMB, MT_TH) VALUES (1, '00001', %1, '16:00:00', 4, 0, -1, -100, 0, 0, 0, 0)")
+                        "MTREMISE, MTTMB, MT_TH) VALUES (1, '00001', %1, '16:00:00', 4, 2, -1, -100, 0, 0, 0, 0)")
              .arg(d(D2)));
     exec(QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID) "
                         "VALUES (2, 4, %1, '16:00:00', 100, 0, 'AF_F00001')")

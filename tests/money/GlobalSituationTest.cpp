@@ -57,6 +57,8 @@ protected:
         ticket(1, "10", QDate(2024, 3, 14), "10.00");
         ticket(2, "10", D, "40.00");
         payment(1, 10, D, "100.00", QString());
+        // A credit note's row whose note is gone: it moves money by its own CHQ
+        // (refunded in cash), so it leaves ALPHA's balance as it was.
         payment(2, 10, QDate(2024, 3, 10), "20.00", QStringLiteral("AF000001"));
         payment(3, 11, QDate(2024, 3, 16), "50.00", QString());
         rows::Supplier(conn(), 1, QStringLiteral("FOURNI"), {{"OLDSOLDE", "0"}});
@@ -123,13 +125,13 @@ TEST_F(GlobalSituationTest, TheFourSectionsAndTheBoxes) {
               QStringList({"Versements Clients 80.00", "Versements aux Fournis. 30.00", "Dépenses 5.00"}));
     EXPECT_EQ(s.cash.total, Money(45));
     // customers without families: directly under the root; GAMMA's 0 is not shown
-    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 59.00", "BETA 30.00"}));
+    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 79.00", "BETA 30.00"}));
     EXPECT_TRUE(s.receivables.groups.empty());
     // suppliers: a credit balance lowers the debts
     EXPECT_EQ(leaves(s.debts.leaves), QStringList({"FOURNI 50.00", "CREDIT -20.00"}));
-    EXPECT_EQ(s.assets(), Money(195));
+    EXPECT_EQ(s.assets(), Money(215));
     EXPECT_EQ(s.liabilities(), Money(30));
-    EXPECT_EQ(s.gap(), Money(165));
+    EXPECT_EQ(s.gap(), Money(185));
     EXPECT_TRUE(s.printable);
 }
 
@@ -146,11 +148,11 @@ TEST_F(GlobalSituationTest, SupplierBalancesAgreeWithTheBalanceFunction) {
 TEST_F(GlobalSituationTest, DateEdges) {
     // the day before: the payment, the invoice of the day and the ticket of the 14th are out
     const GlobalSituation before = ComputeGlobalSituation(conn(), QDate(2024, 3, 14));
-    EXPECT_EQ(leaves(before.receivables.leaves), QStringList({"ALPHA 149.00"}));
+    EXPECT_EQ(leaves(before.receivables.leaves), QStringList({"ALPHA 169.00"}));
     EXPECT_EQ(before.cash.groups[2].total, Money()); // the expense of the 14th: not before the 14th
     // the day after: the ticket and the expense of the 15th, BETA's payment of the 16th
     const GlobalSituation after = ComputeGlobalSituation(conn(), QDate(2024, 3, 16));
-    EXPECT_EQ(leaves(after.receivables.leaves), QStringList({"ALPHA 99.00", "BETA -20.00"}));
+    EXPECT_EQ(leaves(after.receivables.leaves), QStringList({"ALPHA 119.00", "BETA -20.00"}));
     EXPECT_EQ(after.cash.groups[2].total, Money(12));
 }
 
@@ -163,9 +165,9 @@ TEST_F(GlobalSituationTest, CustomerFamilies) {
     exec("UPDATE FCL SET ID_FAM = 2 WHERE ID_CLIENT = 12");
     const GlobalSituation s = ComputeGlobalSituation(conn(), D);
     // GROS sums to 0: removed with its customers
-    EXPECT_EQ(groups(s.receivables), QStringList({"1 - DETAIL 59.00", "9 - Famille Inconnue ! 30.00"}));
+    EXPECT_EQ(groups(s.receivables), QStringList({"1 - DETAIL 79.00", "9 - Famille Inconnue ! 30.00"}));
     EXPECT_TRUE(s.receivables.leaves.empty());
-    EXPECT_EQ(s.receivables.total, Money(89));
+    EXPECT_EQ(s.receivables.total, Money(109));
 }
 
 TEST_F(GlobalSituationTest, CreditNotesMoveTheMoneyAsTheTillReadsThemAndEnterTheBalancesOnce) {
@@ -209,13 +211,14 @@ TEST_F(GlobalSituationTest, CreditNotesMoveTheMoneyAsTheTillReadsThemAndEnterThe
     EXPECT_EQ(leaves(s.cash.groups[0].leaves), QStringList({"ALPHA 80.00", "BETA -179.00"}));
     EXPECT_EQ(leaves(s.cash.groups[1].leaves), QStringList({"FOURNI -10.00"}));
     EXPECT_EQ(s.cash.total, Money(-94)); // -99.00 + 10.00 - 5.00
-    // Balances: every note lowers its party's balance once, through its row.
-    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 59.00", "BETA -649.00"}));
+    // Balances: a note on credit lowers its party's balance, through its row; a
+    // refunded note leaves it (the party took the money instead).
+    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 79.00", "BETA -470.00"}));
     Figures f(conn(), 2024);
     EXPECT_EQ(
         s.debts.total,
         f.PartyBalanceAt(PartySide::Supplier, 1, D, QTime()) + f.PartyBalanceAt(PartySide::Supplier, 2, D, QTime()));
-    EXPECT_EQ(leaves(s.debts.leaves), QStringList({"FOURNI -15.00", "CREDIT -20.00"}));
+    EXPECT_EQ(leaves(s.debts.leaves), QStringList({"FOURNI 25.00", "CREDIT -20.00"}));
 }
 
 TEST_F(GlobalSituationTest, TheStockIsValuedAtTheOneAveragePurchaseCostNetOfDiscounts) {

@@ -278,17 +278,25 @@ TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheirSumAsGrandTo
     EXPECT_EQ(haTexts(pages, "lAvoir"), QStringList({"Avoir"}));
     EXPECT_EQ(haTexts(pages, "lblDESIG").size(), 6); // the titles head each document
     EXPECT_EQ(haTexts(pages, "lblDESIG").first(), QStringLiteral("Désignation"));
+    // The lines, then what takes them to each header's sub-total: 000001's
+    // stamp duty; 000002's discount (these hand-made headers do not hold what
+    // their lines give: the rows still add up to them); 000004 and 000007 have
+    // no article line, and 000005's header leaves out its second line.
     EXPECT_EQ(haTexts(pages, "dbDESIG"),
-              QStringList({"FARINE", "SUCRE", "HUILE", "FARINE", "SUCRE", "FARINE", "SUCRE"}));
-    EXPECT_EQ(haTexts(pages, "dbQTE"), QStringList({"3.00", "4.00", "10.00", "3.00", "-2.00", "1.50", "1.00"}));
+              QStringList({"FARINE", "SUCRE", "Droit de timbre", "HUILE", "FARINE", "Remise", "SUCRE",
+                           "Ecart avec le total", "FARINE", "SUCRE", "Ecart avec le total", "Ecart avec le total"}));
+    QStringList quantities = haTexts(pages, "dbQTE");
+    quantities.removeAll(QString());
+    EXPECT_EQ(quantities, QStringList({"3.00", "4.00", "10.00", "3.00", "-2.00", "1.50", "1.00"}));
     EXPECT_EQ(haTexts(pages, "dbTOTAL"),
-              QStringList({"35.11", "119.00", "214.20", "9.03", "-59.50", "1 190.00", "14.68"}));
+              QStringList({"35.11", "119.00", "1.54", "214.20", "9.03", "-5.23", "-59.50", "95.20", "1 190.00", "14.68",
+                           "-14.68", "-11.90"}));
     // the headers' totals without the oil tax: 000002 is 223.00 in the plain listing
     EXPECT_EQ(haTexts(pages, "gtotTOTAL"), QStringList({"155.65", "218.00", "-59.50", "95.20", "1 190.00", "-11.90"}));
     EXPECT_EQ(haTexts(pages, "lGroupTotal").first(), QStringLiteral("Sous-Total : "));
     EXPECT_EQ(haText(pages, "lTotal"), QStringLiteral("Total Général : "));
     // the grand total adds the sub-totals printed above it, 000007 without
-    // lines included: not the lines' own sum (1 522.53)
+    // lines included: the sum of every row printed
     EXPECT_EQ(haText(pages, "totTOTAL"), QStringLiteral("1 587.45"));
     Money subTotals;
     for (const QString& t : haTexts(pages, "gtotTOTAL")) subTotals += amountOf(t);
@@ -307,7 +315,9 @@ TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheirSumAsGrandTo
     one.DateD = QDate(2024, 4, 1);
     const report::ReportPages p = run(one);
     EXPECT_EQ(haTexts(p, "gNOFACT"), QStringList({"000005", "000007"}));
-    EXPECT_EQ(haTexts(p, "dbQTE"), QStringList({"1", "1"}));
+    QStringList wholes = haTexts(p, "dbQTE");
+    wholes.removeAll(QString());
+    EXPECT_EQ(wholes, QStringList({"1", "1"}));
     EXPECT_EQ(haText(p, "lPeriode"), QStringLiteral("Période du 01/04/2024  au 31/12/2024"));
     EXPECT_EQ(haText(p, "totTOTAL"), QStringLiteral("1 178.10")); // 1 190.00 - 11.90
 }
@@ -545,4 +555,90 @@ TEST_F(ListHaCallerTest, TheSupplierCreditNoteListPrintsItsNotes) {
     EXPECT_EQ(haTexts(p.pages, "dbNOFACT"), listed(w, "NOFACT"));
     EXPECT_EQ(haTexts(p.pages, "dbNOFACT").size(), 2);
     EXPECT_EQ(haText(p.pages, "totTOT"), QStringLiteral("200.50"));
+}
+
+// Purchases stored as the purchase editor stores them, with a discount of the
+// header and a stamp duty: each document's rows (its lines, then its
+// "Remise" and "Droit de timbre") add up to the sub-total printed under them,
+// and a rate's VAT cut once prints as its lines' VAT to the cent.
+TEST_F(ListHaTest, TheDetailedListingsRowsAddUpToEachSubTotalWithTheDiscountAndStampAsRows) {
+    struct Line {
+        const char *qte, *pu, *remise, *tva;
+    };
+    struct Doc {
+        qint64 id;
+        const char *no, *remise, *stamp;
+        std::vector<Line> lines;
+        QStringList rows; // DESIG and TOTAL of each row as printed
+        const char* subTotal;
+    } docs[] = {
+        // 200.00 + 38.00 and 10.05 + 0.90 less 5 %: the discount 10.50 and the
+        // VAT it saves (1.90 + 0.05) under "Remise", then the stamp duty
+        {31,
+         "000031",
+         "5",
+         "2.47",
+         {{"10", "20", "0", "19"}, {"3", "3.35", "0", "9"}},
+         {"FARINE", "238.00", "SUCRE", "10.95", "Remise", "-12.45", "Droit de timbre", "2.47"},
+         "238.97"},
+        // two lines of 0.05 at 19 %: the rate's VAT, 0.01, on its last line
+        {32,
+         "000032",
+         "0",
+         "0",
+         {{"1", "0.05", "0", "19"}, {"1", "0.05", "0", "19"}},
+         {"FARINE", "0.05", "SUCRE", "0.06"},
+         "0.11"},
+    };
+    for (const Doc& d : docs) {
+        TotalsInput in;
+        in.strategy = LineTableTotals(QStringLiteral("FDET_H"));
+        for (const Line& l : d.lines)
+            in.lines.push_back({Money::fromString(QLatin1String(l.qte)), Money::fromString(QLatin1String(l.pu)),
+                                Money::fromString(QLatin1String(l.remise)), Money::fromString(QLatin1String(l.tva)),
+                                Money()});
+        in.discount = Money::fromString(QLatin1String(d.remise));
+        in.paymentMode = 2;
+        const DocTotalsValue t = DocTotals(in);
+        const QByteArray ht = t.amountHT.toString(2).toLatin1(), tva = t.amountTVA.toString(2).toLatin1(),
+                         rem = t.discount.toString(2).toLatin1();
+        purchase(d.id, d.no, {2024, 7, 1}, 700, 0, 1, ht.constData(), tva.constData(), "0", rem.constData(), d.stamp);
+        exec(QStringLiteral("UPDATE FENT_H SET REMISE = %1 WHERE ID_FACT = %2").arg(QLatin1String(d.remise)).arg(d.id));
+        for (int num = 1; const Line& l : d.lines) {
+            line(d.id, num, num, l.qte, l.pu, l.remise, l.tva);
+            ++num;
+        }
+    }
+    TfrmrptListHaDet rpt;
+    rpt.DateD = QDate(2024, 7, 1);
+    rpt.DateF = QDate(2024, 7, 31);
+    const report::ReportPages pages = run(rpt);
+    // the rows of each document in print order, and its sub-total
+    std::vector<QStringList> rows(1);
+    QStringList subTotals;
+    for (const report::Page& p : pages.pages)
+        for (const report::Item* i : p.textsInReadingOrder()) {
+            if (i->name == QLatin1String("dbDESIG") || i->name == QLatin1String("dbTOTAL")) rows.back() << i->text;
+            if (i->name == QLatin1String("gtotTOTAL")) {
+                subTotals << i->text;
+                rows.emplace_back();
+            }
+        }
+    ASSERT_EQ(subTotals.size(), 2);
+    Money all;
+    for (size_t k = 0; k < 2; ++k) {
+        const Doc& d = docs[k];
+        SCOPED_TRACE(d.no);
+        EXPECT_EQ(rows[k], d.rows);
+        EXPECT_EQ(subTotals[int(k)], QLatin1String(d.subTotal));
+        Money sum;
+        for (int i = 1; i < rows[k].size(); i += 2) sum += amountOf(rows[k][i]);
+        EXPECT_EQ(FormatCurrency(sum).trimmed(), subTotals[int(k)]);
+        all += sum;
+    }
+    EXPECT_EQ(haText(pages, "totTOTAL"), FormatCurrency(all).trimmed());
+    // the unit columns are blank on the discount and stamp rows
+    QStringList quantities = haTexts(pages, "dbQTE");
+    quantities.removeAll(QString());
+    EXPECT_EQ(quantities, QStringList({"10.00", "3.00", "1.00", "1.00"}));
 }

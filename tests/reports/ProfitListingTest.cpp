@@ -252,18 +252,20 @@ TEST_F(ProfitListingTest, ByFamilyWithTheUnknownFamilyInTheSummary) {
     auto l = make<TfrmRptBenFam>();
     const auto pages = RunListingHeadless(*l);
     ASSERT_TRUE(pages.has_value());
-    // QUINCAILLERIE sold nothing: not printed; article 99 is in no family at all
+    // QUINCAILLERIE sold nothing: not printed; COLLE (a family FFAM does not
+    // hold, 2.00) and article 99 (no longer in FART, 3.00) under the unknown
+    // family: the total is the listings by invoice's
     EXPECT_EQ(printed(*pages, "dbLIBELLE"), QStringList({"OUTILS"}));
     EXPECT_EQ(printed(*pages, "dbMARGE"), QStringList({"97.00"}));
     EXPECT_EQ(printed(*pages, "lSum0"), QStringList({"Famille inconnue"}));
-    EXPECT_EQ(printed(*pages, "vSum0"), QStringList({"2.00"}));
-    EXPECT_EQ(printed(*pages, "vSum1"), QStringList({"99.00"}));
+    EXPECT_EQ(printed(*pages, "vSum0"), QStringList({"5.00"}));
+    EXPECT_EQ(printed(*pages, "vSum1"), QStringList({"102.00"}));
     // one family chosen: the unknown family still counts in the total
     auto one = make<TfrmRptBenFam>();
     one->IdFam = 2;
     const auto p2 = one->Pages();
     EXPECT_EQ(printed(p2, "dbLIBELLE"), QStringList());
-    EXPECT_EQ(printed(p2, "vSum1"), QStringList({"2.00"}));
+    EXPECT_EQ(printed(p2, "vSum1"), QStringList({"5.00"}));
 }
 
 TEST_F(ProfitListingTest, ByMonthPrintsTheDaysWithAMarginUnderTheirMonth) {
@@ -450,4 +452,78 @@ TEST_F(ProfitListingTest, TheHeaderDiscountIsSharedOverEveryLineOfTheInvoice) {
     const qsizetype row = texts.indexOf(QStringLiteral("000021   16/03/2024   ALPHA SARL"));
     ASSERT_GE(row, 0) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(printed(*pages, "dbMARGE").at(row), QStringLiteral("130.00"));
+}
+
+namespace {
+
+// The amounts a listing prints in `name`, summed.
+Money printedSum(const report::ReportPages& pages, const char* name) {
+    Money sum;
+    for (const QString& t : printed(pages, QString::fromLatin1(name)))
+        sum += Money::fromString(QString(t).remove(QLatin1Char(' ')));
+    return sum;
+}
+
+} // namespace
+
+// Two invoices of June each sell 0.5 RONDELLE at 10.00 for a cost of 1.01: a
+// margin of 4.495 each, printed 4.50. Every profit listing's rows add up to
+// its total, and every one gives the same total, 9.00.
+TEST_F(ProfitListingTest, EveryProfitListingsRowsAddUpToItsTotalToTheCent) {
+    rows::Article(conn(), 6, QStringLiteral("RONDELLE"), {{"ID_FAM", 2}, {"P_HA", "1.01"}});
+    sale(30, "000030", QDate(2024, 6, 3), 10, 1, 1, "5.00", "0");
+    saleLine(30, 1, 6, "0.5", "10.00");
+    sale(31, "000031", QDate(2024, 6, 4), 11, 2, 1, "5.00", "0");
+    saleLine(31, 1, 6, "0.5", "10.00");
+    const QDate from(2024, 6, 1), to(2024, 6, 30);
+    auto check = [&](TRptListing& l, const char* what) {
+        SCOPED_TRACE(what);
+        const auto pages = RunListingHeadless(l);
+        ASSERT_TRUE(pages.has_value());
+        EXPECT_EQ(printedSum(*pages, "dbMARGE"), Money::fromString("9.00"));
+        EXPECT_EQ(printed(*pages, "totMARGE"), QStringList({"9.00"}));
+    };
+    check(*make<TfrmRptBenDet>(from, to), "32");
+    check(*make<TfrmRptBenArt>(from, to), "10");
+    for (const char* kind : {"F", "C", "H"}) {
+        auto l = make<TfrmRptBenFact>(from, to);
+        l->Kind = QString::fromLatin1(kind);
+        check(*l, kind);
+    }
+    auto month = make<TfrmRptBenMonth>(from, to);
+    check(*month, "65");
+    EXPECT_EQ(printed(month->Pages(), "gtotMARGE"), QStringList({"9.00"}));
+    auto fam = make<TfrmRptBenFam>(from, to);
+    const auto pages = RunListingHeadless(*fam);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(printed(*pages, "dbMARGE"), QStringList({"9.00"}));
+    EXPECT_EQ(printed(*pages, "vSum1"), QStringList({"9.00"}));
+}
+
+// A sale of May of articles with a family (ECROU, 6.00), without one (NULL:
+// PLATRE, 6.00), of a family no longer in FFAM (COLLE, 2.00) and no longer in
+// FART (article 99, 3.00): the listing by family counts all but ECROU under
+// "Famille inconnue" and totals what the listings by invoice and by article
+// give, 17.00.
+TEST_F(ProfitListingTest, ByFamilyCountsTheArticlesWithoutAFamilyRowAsTheOtherListingsDo) {
+    rows::Article(conn(), 5, QStringLiteral("PLATRE"), {{"P_HA", "4.00"}});
+    exec("UPDATE FART SET ID_FAM = NULL WHERE ID_ART = 5");
+    sale(20, "000020", QDate(2024, 5, 2), 10, 1, 1, "35.00", "0");
+    saleLine(20, 1, 2, "2", "8.00");
+    saleLine(20, 2, 5, "1", "10.00");
+    saleLine(20, 3, 3, "1", "6.00");
+    saleLine(20, 4, 99, "1", "3.00");
+    const QDate from(2024, 5, 1), to(2024, 5, 31);
+    auto fam = make<TfrmRptBenFam>(from, to);
+    const auto pages = RunListingHeadless(*fam);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(printed(*pages, "dbLIBELLE"), QStringList({"OUTILS"}));
+    EXPECT_EQ(printed(*pages, "dbMARGE"), QStringList({"6.00"}));
+    EXPECT_EQ(printed(*pages, "lSum0"), QStringList({"Famille inconnue"}));
+    EXPECT_EQ(printed(*pages, "vSum0"), QStringList({"11.00"}));
+    EXPECT_EQ(printed(*pages, "vSum1"), QStringList({"17.00"}));
+    auto byInvoice = make<TfrmRptBenFact>(from, to);
+    EXPECT_EQ(printed(byInvoice->Pages(), "totMARGE"), QStringList({"17.00"}));
+    auto byArticle = make<TfrmRptBenArt>(from, to);
+    EXPECT_EQ(printed(byArticle->Pages(), "totMARGE"), QStringList({"17.00"}));
 }

@@ -31,6 +31,7 @@
 #include "reports/Register.h"
 #include "reports/URptCtrbClient.h"
 #include "reports/URptDetailVente.h"
+#include "reports/URptEcatv.h"
 #include "reports/URptEtatVentePrix.h"
 #include "reports/URptEtat_Vente_CLT_ART.h"
 #include "reports/URptListFactByUser.h"
@@ -620,4 +621,95 @@ TEST_F(SalesAnalysisTest, WorkTablesAreTemporaryAndTheUpgradeDropsThePlainOnesOf
     for (const WorkTableDef* t : tables) EXPECT_EQ(relationType(t->name), 4) << t->name.toStdString();
     for (const char* old : {"VENTE_ART", "EV_TABLE", "VENTE_ART_DET_ADMIN", "VENTE_ART_DET_SARA"})
         EXPECT_EQ(relationType(QLatin1String(old)), -1) << old;
+}
+
+// May: invoice 50 (ALPHA) less 10 % of its header, EAU 100 at 19 % and THON 50
+// at 9 %: 156.15 in the journal for lines of 119.00 + 54.50; invoice 51
+// (BETA) less 20.00 as an amount, JUS 2 x 30 at 19 %: 51.40 for 71.40;
+// invoice 52 (BETA) two EAU of 0.05 at 19 %: 0.11, the rate's VAT cut once,
+// for lines of 0.05 each; ticket 60 (ALPHA) EAU 2 x 50 less its own 5.00.
+// Each analysis prints the difference as a row of its own, so that its total
+// is what the journal counts for the same documents.
+TEST_F(SalesAnalysisTest, TheAnalysesTotalWhatTheJournalCountsTheDiscountsInARowOfTheirOwn) {
+    auto invoiceOf = [&](int id, const char* no, int day, int client, const char* remise, const char* type) {
+        invoice(id, no, QDate(2024, 5, day), client, 2, 1, "ADMIN", 0, "0", "0", "0");
+        exec(QStringLiteral("UPDATE FENT SET REMISE = %1, TYPE_REM = '%2' WHERE ID_FACT = %3")
+                 .arg(QLatin1String(remise), QLatin1String(type))
+                 .arg(id));
+    };
+    invoiceOf(50, "000050", 2, 100, "10", "T");
+    line(50, 1, 10, "1", "100", "0", "19");
+    line(50, 2, 20, "1", "50", "0", "9");
+    invoiceOf(51, "000051", 3, 101, "20", "G");
+    line(51, 1, 11, "2", "30", "0", "19");
+    invoiceOf(52, "000052", 5, 101, "0", "T");
+    line(52, 1, 10, "1", "0.05", "0", "19");
+    line(52, 2, 10, "1", "0.05", "0", "19");
+    ticket(60, QDate(2024, 5, 5), QTime(10, 0), 1, "100", "100");
+    exec(QStringLiteral("UPDATE FENT_CS SET MT_REM = 5 WHERE ID_FACT = 60"));
+    ticketLine(60, 1, 10, "2", "50");
+    conn().Commit();
+    auto inMay = [](auto& l) {
+        l.DateD = QDate(2024, 5, 1);
+        l.DateF = QDate(2024, 5, 31);
+    };
+    // The journal of May, and the part of it that the invoices make.
+    TfrmRptEcatv journal;
+    inMay(journal);
+    journal.Unattended = true;
+    ASSERT_TRUE(RunListingHeadless(journal).has_value());
+    Money whole;
+    for (int k = 0; k < TfrmRptEcatv::Slots; ++k) whole += journal.TurnoverTotal(k) + journal.VatTotal(k);
+    EXPECT_EQ(whole, Money::fromString("302.66"));
+    const Money invoices = whole - Money::fromString("95.00");
+    auto total = [](const report::ReportPages& p, const char* name) {
+        return Money::fromString(salesFirst(p, QString::fromLatin1(name)).remove(QLatin1Char(' ')));
+    };
+
+    TfrmRptVenteFam byFamily;
+    inMay(byFamily);
+    const auto p25 = RunListingHeadless(byFamily);
+    ASSERT_TRUE(p25.has_value());
+    EXPECT_EQ(salesTexts(*p25, "dbLIBELLE"),
+              QStringList({"BOISSONS", "CONSERVES", "DIVERS", "(sans famille)", "Remises et arrondis"}));
+    EXPECT_EQ(salesTexts(*p25, "dbTOT"), QStringList({"290.50", "54.50", "0.00", "0.00", "-42.34"}));
+    EXPECT_EQ(total(*p25, "totTOT"), whole);
+
+    TfrmRptVenteFam_Clt withCustomers;
+    inMay(withCustomers);
+    const auto p59 = RunListingHeadless(withCustomers);
+    ASSERT_TRUE(p59.has_value());
+    EXPECT_EQ(salesTexts(*p59, "dbLIBELLE"),
+              QStringList({"Famille : BOISSONS", "Famille : CONSERVES", "Remises et arrondis"}));
+    EXPECT_EQ(total(*p59, "totTOT"), invoices);
+
+    TfrmRptVente_Fam_Client_D detailed;
+    inMay(detailed);
+    detailed.Unattended = true;
+    const auto p68 = RunListingHeadless(detailed);
+    ASSERT_TRUE(p68.has_value());
+    EXPECT_EQ(salesTexts(*p68, "dbDESIG"),
+              QStringList({"EAU", "THON", "Remises et arrondis", "EAU", "JUS", "Remises et arrondis"}));
+    EXPECT_EQ(salesTexts(*p68, "dbTOTAL"), QStringList({"119.00", "54.50", "-17.35", "0.10", "71.40", "-19.99"}));
+    EXPECT_EQ(salesTexts(*p68, "gtotTOTAL"), QStringList({"156.15", "51.51"}));
+    EXPECT_EQ(total(*p68, "totTOTAL"), invoices);
+}
+
+// Two sales in June of 1.5 EAU at 3.01: each row prints 4.52 (4.515), and
+// the total is the sum of those rows, 9.04.
+TEST_F(SalesAnalysisTest, TheSaleLinesOfAnArticleTotalTheirPrintedRows) {
+    for (int id : {70, 71}) {
+        invoice(id, QByteArray::number(id).rightJustified(6, '0').constData(), QDate(2024, 6, id - 60), 100, 2, 1,
+                "ADMIN", 0, "4.51", "0", "0");
+        line(id, 1, 10, "1.5", "3.01", "0", "0");
+    }
+    conn().Commit();
+    TfrmRptVenteArt_Det rpt;
+    rpt.IdArt = 10;
+    rpt.DateD = QDate(2024, 6, 1);
+    rpt.DateF = QDate(2024, 6, 30);
+    const auto p = RunListingHeadless(rpt);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(salesTexts(*p, "dbTOTAL"), QStringList({"4.52", "4.52"}));
+    EXPECT_EQ(salesFirst(*p, "totTOTAL"), QStringLiteral("9.04"));
 }

@@ -15,6 +15,7 @@
 #include "core/USchemaUpgrade.h"
 #include "documents/DocTotals.h"
 #include "fb/Error.h"
+#include "money/DocTotalSql.h"
 #include "reports/URptEcatv.h"
 #include "SalesListingFixture.h"
 #include "support/FbServer.h"
@@ -688,4 +689,38 @@ TEST_F(SalesJournalTest, TheUpgradeMakesTheWorkTablesAndDropsThePerUserTablesOfE
     // the journal prints on the upgraded dossier
     auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
     EXPECT_EQ(printedFirst(rpt->Pages(), "lTotCAG"), QStringLiteral("1 146.24"));
+}
+
+// A ticket's own discount comes off its row as a discount given as an amount
+// does: 119.00 at 19 % and 113.00 at 13 % less 11.60 (5.95 and 5.65 in
+// proportion) print 94.05 and 94.35 of turnover beside their VAT of 19.00 and
+// 13.00, the 220.40 the balances count for it and its totals give.
+TEST_F(SalesJournalTest, ATicketCountsNetOfItsOwnDiscountAsTheBalancesCountIt) {
+    ticket(60, QDate(2024, 10, 2), {{1, "1", "119.00"}, {2, "1", "113.00"}});
+    exec(QStringLiteral("UPDATE FENT_CS SET MT_ESP = 232.00, MT_CHQ = 0, MT_REM = 11.60 WHERE ID_FACT = 60"));
+    conn().Commit();
+    auto rpt = journal(QDate(2024, 10, 1), QDate(2024, 10, 31));
+    const auto pages = RunListingHeadless(*rpt);
+    ASSERT_TRUE(pages.has_value());
+    const auto rows = rowsByNumber(*pages);
+    const auto& row = rows.at(QStringLiteral("C000060"));
+    EXPECT_EQ(row.at(QStringLiteral("dbCA1")), QStringLiteral("94.35")); // 13 %
+    EXPECT_EQ(row.at(QStringLiteral("dbCA2")), QStringLiteral("94.05")); // 19 %
+    EXPECT_EQ(rpt->VatTotal(0), Money(13));
+    EXPECT_EQ(rpt->VatTotal(1), Money(19));
+    fb::Query q(conn(), QStringLiteral("SELECT SUM(%1) FROM FENT_CS WHERE ID_FACT = 60").arg(TicketTotalSql()));
+    q.Open();
+    const Money net = q.FieldByIndex(0).AsDecimal();
+    EXPECT_EQ(rpt->TurnoverTotal(0) + rpt->VatTotal(0) + rpt->TurnoverTotal(1) + rpt->VatTotal(1), net);
+    // the ticket's totals with its discount given as an amount
+    TotalsInput in;
+    in.strategy = TaxInclusiveSalesTotals();
+    in.strategy.documentDiscount = true;
+    in.lines = {{Money(1), Money(119), Money(), Money(19), Money()},
+                {Money(1), Money(113), Money(), Money(13), Money()}};
+    in.discount = Money::fromString("11.60");
+    in.discountAsAmount = true;
+    const DocTotalsValue t = DocTotals(in);
+    EXPECT_EQ(rpt->TurnoverTotal(0) + rpt->TurnoverTotal(1), t.netHT());
+    EXPECT_EQ(t.ttc(), net);
 }

@@ -1940,7 +1940,11 @@ END^
 
 /* Moves Q of article ART through transfer ID_FACT: out of its header's source
    depot, into its destination depot (a negative Q the other way). A line
-   without its header moves nothing. */
+   without its header moves nothing. The rows are taken in one order, the
+   order of every other stock move: the article's row first (MOVE_STOCK
+   updates it before the depot's), then the two depots by their ids; so two
+   workstations moving the same article never each hold a row the other one
+   waits for. */
 CREATE PROCEDURE MOVE_TRANSFER_LINE (
   ID_FACT INTEGER,
   ART     INTEGER,
@@ -1948,14 +1952,26 @@ CREATE PROCEDURE MOVE_TRANSFER_LINE (
 AS
 DECLARE VARIABLE SRC INTEGER;
 DECLARE VARIABLE DST INTEGER;
+DECLARE VARIABLE LOCKED INTEGER;
 BEGIN
   SRC = NULL;
   DST = NULL;
   SELECT ID_DEPOT_SRC, ID_DEPOT_DST FROM FENT_TR
   WHERE ID_FACT = :ID_FACT
   INTO :SRC, :DST;
-  EXECUTE PROCEDURE MOVE_STOCK(ART, SRC, -Q, NULL);
-  EXECUTE PROCEDURE MOVE_STOCK(ART, DST, Q, NULL);
+  IF (Q IS NULL OR Q = 0 OR (SRC IS NULL AND DST IS NULL)) THEN
+    EXIT;
+  SELECT ID_ART FROM FART WHERE ID_ART = :ART WITH LOCK INTO :LOCKED;
+  IF (SRC <= DST) THEN
+  BEGIN
+    EXECUTE PROCEDURE MOVE_STOCK(ART, SRC, -Q, NULL);
+    EXECUTE PROCEDURE MOVE_STOCK(ART, DST, Q, NULL);
+  END
+  ELSE
+  BEGIN
+    EXECUTE PROCEDURE MOVE_STOCK(ART, DST, Q, NULL);
+    EXECUTE PROCEDURE MOVE_STOCK(ART, SRC, -Q, NULL);
+  END
 END^
 
 CREATE TRIGGER FDET_TR_AI0 FOR FDET_TR
