@@ -1100,7 +1100,7 @@ void CheckListings(Verdict& v, fb::Connection& c, const Shop& shop) {
         sameSales(QStringLiteral("report 25"), LastPrinted(*p, QStringLiteral("totTOT")), false);
     }
     if (const auto p = run(59, "RPT_VENTE_FAM_CLT")) {
-        GroupsAddUp(v, *p, QStringLiteral("report 59"), QStringLiteral("TOT"), QStringLiteral("sdTOT_CLT"));
+        GroupsAddUp(v, *p, QStringLiteral("report 59"), QStringLiteral("TOT"));
         sameSales(QStringLiteral("report 59"), LastPrinted(*p, QStringLiteral("totTOT")), true);
     }
     if (const auto p = run(68, "RPT_VT_FAM_CLT_D")) {

@@ -80,7 +80,6 @@ std::set<QString> Verdict::HeldBack() {
     static const std::vector<const char*> kHeldBack{
         "discount.credit_note_mirrors_invoice",
         "discount.kept_after_setting",
-        "journal.total_ttc",
         "listing.agree",
         "listing.rows_add_up",
         "paper.balance_after",
@@ -89,8 +88,6 @@ std::set<QString> Verdict::HeldBack() {
         "paper.rows_add_up",
         "paper.to_pay",
         "paper.unknown_refused",
-        "party.credit_note_once",
-        "party.kept_while_holding",
         "stock.depot_exists",
     };
     std::set<QString> held;
