@@ -5,6 +5,7 @@
 #include <map>
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
+#include "printing/VoucherChoice.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "money/Figures.h"
@@ -26,6 +27,19 @@
 #include "reports/URptSit_Cons_G.h"
 #include "reports/URptSit_Consigne.h"
 #include "support/ListingRun.h"
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include "core/UDM.h"
+#include "platform/Format.h"
+#include "printing/RunLayout.h"
+#include "reports/CatalogueCriteria.h"
+#include "reports/ReportDispatch.h"
+#include "support/TestEnv.h"
+#include "ui/UMsgBox.h"
 
 namespace shops {
 
@@ -161,6 +175,24 @@ void CheckStock(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop&
         v.same(QStringLiteral("stock.article_next_opening"), what, QStringLiteral("FART.QT_ST"), stored,
                QStringLiteral("next year's QT_ST"), at(nextArticle, id));
     }
+    // Stock lives in the depots of the dossier only: its rows, the depot a
+    // line or ticket line left, the next year's opening.
+    auto unknownDepots = [&](fb::Connection& conn, const QString& table) {
+        return amounts(conn,
+                       QStringLiteral("SELECT '%1', COUNT(*) FROM %1 T WHERE T.ID_DEPOT IS NOT NULL AND NOT EXISTS "
+                                      "(SELECT 1 FROM FDEPOT D WHERE D.ID_DEPOT = T.ID_DEPOT)")
+                           .arg(table),
+                       1)
+            .begin()
+            ->second;
+    };
+    for (const char* table : {"QTE_IN_DEPOT", "FDET", "FDET_CS", "MVT_STK"})
+        v.same(QStringLiteral("stock.depot_exists"), QStringLiteral("%1 rows").arg(QLatin1String(table)),
+               QStringLiteral("naming no depot of the dossier"), unknownDepots(c, QString::fromLatin1(table)),
+               QStringLiteral("expected"), Money());
+    v.same(QStringLiteral("stock.depot_exists"), QStringLiteral("next year's QTE_IN_DEPOT rows"),
+           QStringLiteral("naming no depot of the dossier"), unknownDepots(next, QStringLiteral("QTE_IN_DEPOT")),
+           QStringLiteral("expected"), Money());
     for (qint64 depot : shop.depots) {
         const auto ofDepot = statement(depot);
         for (const ShopArticle& a : shop.articles) {
@@ -211,6 +243,10 @@ void CheckJournal(Verdict& v, fb::Connection& c, const Shop& shop) {
     Money vat;
     const auto headers = amounts(c, QStringLiteral("SELECT ID_FACT, MTHT - MTREMISE FROM FENT"), 1);
     const auto headerVat = amounts(c, QStringLiteral("SELECT ID_FACT, MTTVA FROM FENT"), 1);
+    const auto ticketDiscounts = amounts(c, QStringLiteral("SELECT ID_FACT, COALESCE(MT_REM, 0) FROM FENT_CS"), 1);
+    // The journal's tax-inclusive total: the documents' net and VAT, the
+    // tickets' lines less their own discount, as the balances take them.
+    Money inclusive;
     for (const ShopDoc& d : shop.docs) {
         if (d.table == QLatin1String("FENT")) {
             const QString id = QString::number(d.id);
@@ -220,6 +256,7 @@ void CheckJournal(Verdict& v, fb::Connection& c, const Shop& shop) {
                 QStringLiteral("header MTHT - MTREMISE"), at(headers, id), QStringLiteral("journal"),
                 journalled(d.number));
             vat += at(headerVat, id);
+            inclusive += at(headers, id) + at(headerVat, id);
         } else if (d.table == QLatin1String("FENT_CS")) {
             TotalsInput in;
             in.strategy = LineTableTotals(QStringLiteral("FDET_CS"));
@@ -231,12 +268,22 @@ void CheckJournal(Verdict& v, fb::Connection& c, const Shop& shop) {
             q.Close();
             c.Commit();
             const DocTotalsValue t = DocTotals(in);
-            v.same(QStringLiteral("journal.ticket_pre_tax"), QStringLiteral("ticket %1").arg(d.number),
-                   QStringLiteral("ticket's lines by the rule"), t.netHT(), QStringLiteral("journal"),
-                   journalled(d.number));
+            const Money discount = at(ticketDiscounts, QString::number(d.id));
+            // A ticket's own discount comes off its row: how it is split
+            // between the rates is the journal's, its total is held below.
+            if (discount.isZero())
+                v.same(QStringLiteral("journal.ticket_pre_tax"), QStringLiteral("ticket %1").arg(d.number),
+                       QStringLiteral("ticket's lines by the rule"), t.netHT(), QStringLiteral("journal"),
+                       journalled(d.number));
             vat += t.amountTVA;
+            inclusive += t.netHT() + t.amountTVA - discount;
         }
     }
+    const QStringList printedInclusive = printedTexts(*pages, QStringLiteral("lTotTTCG"));
+    v.same(QStringLiteral("journal.total_ttc"), QStringLiteral("T.T.C of the year"),
+           QStringLiteral("documents and tickets net of their discounts"), inclusive,
+           QStringLiteral("journal's TOTAL TTC"),
+           printedInclusive.isEmpty() ? Money() : printedMoney(printedInclusive.first()));
     const QStringList printedVat = printedTexts(*pages, QStringLiteral("lTotTVAG"));
     v.same(QStringLiteral("journal.total_vat"), QStringLiteral("VAT of the year"),
            QStringLiteral("headers and tickets"), vat, QStringLiteral("journal's TOTAL TVA"),
@@ -530,6 +577,578 @@ void CheckTill(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop& 
     const auto nextTill = amounts(next, QStringLiteral("SELECT ID_CAISSE, MT_SOLDE FROM SOLDE_CAISSE"), 1);
     v.same(QStringLiteral("till.next_opening"), QStringLiteral("till 0"), QStringLiteral("TillBalanceAt(31/12)"),
            balance.roundDecimals(2), QStringLiteral("next year's SOLDE_CAISSE"), at(nextTill, QStringLiteral("0")));
+}
+
+} // namespace shops
+
+namespace shops {
+
+namespace {
+
+// The papers an invoice editor's print pop-up prints for one document, each
+// entry triggered as the user clicks it (every question answered yes, every
+// dialog accepted as it opens).
+struct MenuPaper {
+    QString entry, layout;
+    report::ReportPages pages;
+};
+
+bool NotAPaperOfAmounts(const QString& entry) {
+    static const QStringList skipped{QStringLiteral("mnPrintExcel"),       QStringLiteral("mnPrintFactRoute"),
+                                     QStringLiteral("mnPrintBon_Charge"),  QStringLiteral("mnPrintBon_Charge_Tkt"),
+                                     QStringLiteral("mnSitEmb"),           QStringLiteral("mnPrintList_Serie"),
+                                     QStringLiteral("mnPrintPrempQuorel1")};
+    return skipped.contains(entry);
+}
+
+std::vector<MenuPaper> MenuPapers(const ShopDoc& d) {
+    std::vector<MenuPaper> out;
+    TFrmFact editor;
+    editor.IdFact = d.id;
+    editor.Avoir = d.avoir;
+    {
+        MsgBoxScript box({}, mrYes);
+        ModalScript modal;
+        editor.show();
+    }
+    if (!editor.PopMenuPrint) return out;
+    QString layout;
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&](TRptLayout& l, QWidget*) {
+        layout = QString::fromLatin1(l.metaObject()->className());
+        pages = l.Pages();
+    });
+    struct Restore {
+        ~Restore() { SetLayoutRunner(nullptr); }
+    } restore;
+    for (QAction* a : editor.PopMenuPrint->actions()) {
+        if (a->isSeparator() || a->objectName().isEmpty() || NotAPaperOfAmounts(a->objectName())) continue;
+        pages.reset();
+        {
+            MsgBoxScript box({}, mrYes);
+            SetModalResponder([](QDialog*) { return int(QDialog::Accepted); });
+            a->trigger();
+            SetModalResponder(nullptr);
+        }
+        if (pages) out.push_back({a->objectName(), layout, std::move(*pages)});
+    }
+    // The shop's readers close every other window unanswered, as before.
+    SetModalResponder([](QDialog*) { return int(QDialog::Rejected); });
+    DM()->NARDEX.Commit();
+    return out;
+}
+
+void DumpPages(const QString& title, const report::ReportPages& pages) {
+    std::cout << "---- " << title.toStdString() << " (" << pages.count() << " pages)" << std::endl;
+    for (const report::Page& p : pages.pages)
+        for (const report::Item* i : p.textsInReadingOrder())
+            std::cout << "   [" << i->name.toStdString() << "] " << int(i->rect.left()) << "," << int(i->rect.top())
+                      << " " << i->text.toStdString() << std::endl;
+}
+
+// A listing of the catalogue for the whole year, as its print button makes it.
+std::optional<report::ReportPages> CatalogueListing(int number, const QString& code, int year,
+                                                    const std::function<void(CatalogueCriteria&)>& more = {}) {
+    CatalogueCriteria c;
+    c.reportNo = number;
+    c.reportCode = code;
+    c.exerciseYear = year;
+    const QDate from(year, 1, 1), to(year, 12, 31);
+    c.dateDebText = FormatDate(from);
+    c.dateFinText = FormatDate(to);
+    c.dateDebEnabled = true;
+    c.periodA = c.periodB = c.periodC = {from, to};
+    c.endDate = to;
+    c.periodText = QStringLiteral("Du %1 au %2").arg(c.dateDebText, c.dateFinText);
+    c.paymentType = 2;
+    if (more) more(c);
+    DispatchOutcome o = PrepareCatalogueReport(c);
+    if (o.kind != DispatchOutcome::Ready || !o.listing) return std::nullopt;
+    o.listing->Unattended = true;
+    auto pages = RunListingHeadless(*o.listing);
+    DM()->NARDEX.Commit();
+    return pages;
+}
+
+// A printed amount by its caption: the first text whose caption (before
+// its colon, without accents' case) is one of `captions`, and the amount on
+// the same line to its right (or after the colon of the caption's own text).
+struct Printed {
+    bool found = false; // the caption is printed
+    bool blank = false; // ... with no amount beside it
+    Money amount;
+};
+QString captionKey(const QString& text) {
+    QString t = text.section(QLatin1Char(':'), 0, 0).toLower();
+    t.replace(QChar(0xE0), QLatin1Char('a')).replace(QChar(0xE9), QLatin1Char('e'));
+    // "T.V.A (0% / 9%)": the rates are not the caption
+    if (t.contains(QLatin1Char('('))) t = t.section(QLatin1Char('('), 0, 0);
+    return t.simplified();
+}
+bool readsAsMoney(const QString& text) {
+    const QString t = QString(text).remove(QLatin1Char(' ')).remove(QChar(0xA0));
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok;
+}
+Printed printedByCaption(const report::ReportPages& pages, const QStringList& captions) {
+    Printed out;
+    for (auto page = pages.pages.rbegin(); page != pages.pages.rend(); ++page) {
+        for (const report::Item& cap : page->items) {
+            // an amount's caption ends with a colon (a column's title has none)
+            if (cap.kind != report::ItemKind::Text || !cap.text.contains(QLatin1Char(':')) ||
+                !captions.contains(captionKey(cap.text)))
+                continue;
+            out.found = true;
+            const QString after = cap.text.section(QLatin1Char(':'), 1).trimmed();
+            if (readsAsMoney(after)) {
+                out.amount = printedMoney(after);
+                return out;
+            }
+            const report::Item* best = nullptr;
+            for (const report::Item& val : page->items)
+                if (val.kind == report::ItemKind::Text && &val != &cap && readsAsMoney(val.text) &&
+                    qAbs(val.rect.center().y() - cap.rect.center().y()) < 6 && val.rect.left() > cap.rect.left() &&
+                    (!best || val.rect.left() < best->rect.left()))
+                    best = &val;
+            if (best) {
+                out.amount = printedMoney(best->text);
+                return out;
+            }
+            out.blank = true;
+            return out;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void ProbePapers(fb::Connection& c, const Shop& shop) {
+    for (const ShopDoc& d : shop.docs) {
+        if (d.table != QLatin1String("FENT")) continue;
+        for (const MenuPaper& p : MenuPapers(d))
+            DumpPages(d.number + QLatin1Char(' ') + p.entry + QLatin1Char(' ') + p.layout, p.pages);
+        break;
+    }
+    static const std::pair<int, const char*> kListings[] = {{18, "RPT_LIST_HA_DET"},  {47, "RPT_BEN_FAM"},
+                                                            {50, "RPT_V_ART_DET"},    {10, "RPT_BEN_ART"},
+                                                            {19, "RPT_BEN"},          {32, "RPT_BEN_DET"},
+                                                            {48, "RPT_BEN_CLT"},      {65, "RPT_BEN_MOIS"},
+                                                            {25, "RPT_VENTE_FAM"},    {59, "RPT_VENTE_FAM_CLT"},
+                                                            {68, "RPT_VT_FAM_CLT_D"}, {30, "RPT_LIST_VRS"},
+                                                            {31, "RPT_LIST_VRS"},     {70, ""},
+                                                            {17, "RPT_SOLDE_FOUR"},   {28, "RPT_RECAP_FOUR"},
+                                                            {41, "RPT_ETAT_PMT"}};
+    for (const auto& [n, code] : kListings) {
+        const auto pages = CatalogueListing(n, QString::fromLatin1(code), shop.year);
+        if (pages)
+            DumpPages(QStringLiteral("report %1").arg(n), *pages);
+        else
+            std::cout << "---- report " << n << " gave nothing" << std::endl;
+    }
+    c.Commit();
+}
+
+} // namespace shops
+
+namespace shops {
+
+namespace {
+
+struct Header {
+    Money toPay, discount;
+    QString number;
+    QDate date;
+    QTime time;
+    qint64 party = 0;
+};
+
+Header ReadHeader(fb::Connection& c, qint64 id) {
+    Header h;
+    fb::Query q(c,
+                QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
+                               "COALESCE(MTREMISE, 0), COALESCE(REMISE, 0), NOFACT, DFACT, HFACT, ID_CLIENT "
+                               "FROM FENT WHERE ID_FACT = :ID"));
+    q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+    q.Open();
+    if (!q.Eof()) {
+        h.toPay = q.FieldByIndex(0).AsDecimal();
+        h.discount = q.FieldByIndex(1).AsDecimal();
+        h.number = q.FieldByIndex(2).AsString().trimmed();
+        h.date = q.FieldByIndex(3).AsDate();
+        h.time = q.FieldByIndex(4).IsNull() ? QTime() : q.FieldByIndex(4).AsTime();
+        h.party = q.FieldByIndex(5).IsNull() ? 0 : q.FieldByIndex(5).AsInteger();
+    }
+    q.Close();
+    c.Commit();
+    return h;
+}
+
+Money Sum(fb::Connection& c, const QString& sql, const std::vector<std::pair<QString, QVariant>>& params = {}) {
+    fb::Query q(c, sql);
+    for (const auto& [name, value] : params) q.ParamByName(name).AsVariant(value);
+    q.Open();
+    const Money m = q.Eof() || q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
+    q.Close();
+    c.Commit();
+    return m;
+}
+
+Money Lines(const report::ReportPages& pages, bool& any) {
+    Money sum;
+    any = false;
+    for (const report::Page& p : pages.pages)
+        for (const report::Item& i : p.items)
+            if ((i.name == QLatin1String("dbTotal") || i.name == QLatin1String("dbTOTAL")) && readsAsMoney(i.text)) {
+                sum += printedMoney(i.text);
+                any = true;
+            }
+    return sum;
+}
+
+// One paper against its document: the amount to pay, the amount rows, the
+// balance rows.
+void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString& layout,
+               const report::ReportPages& pages, const Header& h) {
+    // A till voucher prints the document's total as "Total Net" / "Total"
+    // and, under "A Payer", the customer's balance after it.
+    const bool voucher =
+        layout.startsWith(QLatin1String("TfrmRptFact2")) || layout.startsWith(QLatin1String("TfrmRptFact_Consigne"));
+    const QStringList payCaptions = voucher
+        ? QStringList{QStringLiteral("total net"), QStringLiteral("total")}
+        : QStringList{QStringLiteral("total a payer"), QStringLiteral("a payer"), QStringLiteral("montant total ttc"),
+                      QStringLiteral("net a payer")};
+    const Printed pay = printedByCaption(pages, payCaptions);
+    if (pay.found)
+        v.same(QStringLiteral("paper.menu_to_pay"), what, QStringLiteral("document's total to pay"), h.toPay,
+               pay.blank ? QStringLiteral("printed amount to pay (blank)") : QStringLiteral("printed amount to pay"),
+               pay.amount);
+
+    const Printed gross = printedByCaption(pages,
+                                           {QStringLiteral("total brut"), QStringLiteral("total h.t"),
+                                            QStringLiteral("total hors taxes"), QStringLiteral("total t.t.c brut")});
+    const Printed disc = printedByCaption(pages, {QStringLiteral("remise"), QStringLiteral("total remise")});
+    const Printed net = printedByCaption(
+        pages, {QStringLiteral("total net"), QStringLiteral("h.t net"), QStringLiteral("total t.t.c net")});
+    const Printed vat = printedByCaption(pages, {QStringLiteral("t.v.a")});
+    const Printed stamp = printedByCaption(pages, {QStringLiteral("timbre"), QStringLiteral("droit de timbre")});
+    auto shown = [](const Printed& p) { return p.found && !p.blank; };
+    auto less = [](Money a, Money b) { return a < Money() ? a + b.abs() : a - b.abs(); };
+    const bool inclusive =
+        printedByCaption(pages, {QStringLiteral("total t.t.c brut"), QStringLiteral("total t.t.c net")}).found ||
+        layout.contains(QLatin1String("TTC")) || (voucher && !shown(vat));
+    if (shown(gross) && shown(disc) && shown(net))
+        v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": gross less discount"),
+               QStringLiteral("printed gross - discount"), less(gross.amount, disc.amount),
+               QStringLiteral("printed net"), net.amount);
+    if (shown(pay) && !voucher) {
+        const Money stampAmount = shown(stamp) ? stamp.amount : Money();
+        const Money vatAmount = inclusive || !shown(vat) ? Money() : vat.amount;
+        if (shown(net))
+            v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": net + VAT + stamp"),
+                   QStringLiteral("printed net + VAT + stamp"), net.amount + vatAmount + stampAmount,
+                   QStringLiteral("printed amount to pay"), pay.amount);
+        else if (shown(gross))
+            v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": gross - discount + VAT + stamp"),
+                   QStringLiteral("printed rows"),
+                   less(gross.amount, shown(disc) ? disc.amount : Money()) + vatAmount + stampAmount,
+                   QStringLiteral("printed amount to pay"), pay.amount);
+    }
+    // The lines add up to the printed totals (a counter sale's lines are
+    // tax-inclusive on every paper); a document discount is not spread over
+    // the lines.
+    bool anyLine = false;
+    const Money lines = Lines(pages, anyLine);
+    if (anyLine && h.discount.isZero() && (shown(net) || shown(gross))) {
+        // the printed net, gross or gross less the line discounts, with or
+        // without the VAT and the stamp printed apart
+        std::vector<Money> totals;
+        if (shown(net)) totals.push_back(net.amount);
+        if (shown(gross)) totals.push_back(gross.amount);
+        if (shown(gross) && shown(disc)) totals.push_back(less(gross.amount, disc.amount));
+        bool either = false;
+        for (Money t : totals)
+            for (Money vatPart : {Money(), shown(vat) ? vat.amount : Money(), shown(vat) ? -vat.amount : Money()})
+                for (Money stampPart : {Money(), shown(stamp) ? stamp.amount : Money()})
+                    if (lines + vatPart + stampPart == t) either = true;
+        v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": lines"),
+               shown(net) ? QStringLiteral("printed net") : QStringLiteral("printed gross"),
+               shown(net) ? net.amount : gross.amount, QStringLiteral("printed lines"),
+               either ? (shown(net) ? net.amount : gross.amount) : lines);
+    }
+    // The balance after this document: the balance before it + the document
+    // - its own payment; later documents never enter it.
+    const Printed before = printedByCaption(pages, {QStringLiteral("ancien solde")});
+    const Printed after = printedByCaption(
+        pages, voucher ? QStringList{QStringLiteral("a payer")} : QStringList{QStringLiteral("reste a payer")});
+    if (shown(before) || shown(after)) {
+        Figures figures(c, h.date.year());
+        const Money balanceBefore = figures.PartyBalanceAt(PartySide::Customer, h.party, h.date, h.time);
+        // its own payment row: "F" + its number
+        const Money paid =
+            Sum(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE ID = :NO AND ID_CLIENT = :P"),
+                {{QStringLiteral("NO"), QStringLiteral("F") + h.number}, {QStringLiteral("P"), h.party}});
+        if (shown(before))
+            v.same(QStringLiteral("paper.balance_after"), what + QStringLiteral(": balance before"),
+                   QStringLiteral("balance before the document"), balanceBefore, QStringLiteral("printed old balance"),
+                   before.amount);
+        if (shown(after))
+            v.same(QStringLiteral("paper.balance_after"), what, QStringLiteral("balance before + document - payment"),
+                   balanceBefore + h.toPay - paid, QStringLiteral("printed balance after"), after.amount);
+    }
+}
+
+} // namespace
+
+void CheckPrintMenus(Verdict& v, fb::Connection& c, const Shop& shop) {
+    // A few documents of each shop: the first cash invoice, the first other
+    // invoice, the first credit note and the first counter sale; the till
+    // vouchers on a slip paper chosen by the seed.
+    std::vector<const ShopDoc*> sample;
+    bool cash = false, other = false, note = false, counter = false;
+    for (const ShopDoc& d : shop.docs) {
+        if (d.table != QLatin1String("FENT")) continue;
+        bool& taken = d.counter ? counter : d.avoir < 0 ? note : d.mode == 0 ? cash : other;
+        if (taken) continue;
+        taken = true;
+        sample.push_back(&d);
+    }
+    const int slipPaper = WC().SlipPaper, ticketType = WC().TicketType;
+    static const int kPapers[] = {PaperA5, PaperA4, PaperA6, PaperTicket};
+    int k = int(shop.seed);
+    for (const ShopDoc* d : sample) {
+        WC().SlipPaper = kPapers[k % 4];
+        WC().TicketType = k % 2;
+        ++k;
+        const Header h = ReadHeader(c, d->id);
+        const QString doc =
+            QStringLiteral("FENT %1%2").arg(d->number, d->counter ? QStringLiteral(" (counter)") : QString());
+        for (const MenuPaper& p : MenuPapers(*d))
+            HoldPaper(v, c, QStringLiteral("%1 on %2 (%3)").arg(doc, p.entry, p.layout), p.layout, p.pages, h);
+    }
+    WC().SlipPaper = slipPaper;
+    WC().TicketType = ticketType;
+    // The till tickets' papers from the command line: the amount to pay is
+    // the ticket's lines less its own discount.
+    QTemporaryDir dir;
+    int tickets = 0;
+    for (const ShopDoc& d : shop.docs) {
+        if (d.table != QLatin1String("FENT_CS") || ++tickets > 2) continue;
+        Money total;
+        fb::Query q(c, QStringLiteral("SELECT QTE, P_UNIT FROM FDET_CS WHERE ID_FACT = :ID"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(d.id);
+        for (q.Open(); !q.Eof(); q.Next())
+            total += TaxInclusivePriceLineAmount(q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal());
+        q.Close();
+        c.Commit();
+        Header h;
+        h.toPay = total -
+            Sum(c, QStringLiteral("SELECT MT_REM FROM FENT_CS WHERE ID_FACT = :ID"), {{QStringLiteral("ID"), d.id}});
+        for (const char* layout : {"TfrmRptFact_CS", "TfrmRptBL_CS"}) {
+            report::ReportPages pages;
+            QString message;
+            const int rc = RunPdfCommand({QString::fromLatin1(layout), QString::number(d.id), dir.filePath("t.pdf")},
+                                         &message, &pages);
+            c.Commit();
+            const QString what = QStringLiteral("ticket %1 on %2").arg(d.number, QLatin1String(layout));
+            if (rc != 0) {
+                v.missing(QStringLiteral("paper.menu_to_pay"), what, message);
+                continue;
+            }
+            const Printed pay = printedByCaption(
+                pages, {QStringLiteral("total a payer"), QStringLiteral("a payer"), QStringLiteral("net a payer")});
+            v.same(QStringLiteral("paper.menu_to_pay"), what, QStringLiteral("ticket's lines less its discount"),
+                   h.toPay, QStringLiteral("printed amount to pay"), pay.amount);
+        }
+    }
+    // A ticket that does not exist prints nothing.
+    for (const char* layout : {"TfrmRptFact_CS", "TfrmRptBL_CS"}) {
+        QString message;
+        const int rc = RunPdfCommand({QString::fromLatin1(layout), QStringLiteral("999"), dir.filePath("u.pdf")},
+                                     &message, nullptr);
+        c.Commit();
+        v.same(QStringLiteral("paper.unknown_refused"), QStringLiteral("ticket 999 on %1").arg(QLatin1String(layout)),
+               QStringLiteral("refused"), Money(1), QStringLiteral("exit code not 0"), Money(rc != 0 ? 1 : 0));
+    }
+}
+
+} // namespace shops
+
+namespace shops {
+
+namespace {
+
+// Rows and totals of a listing in reading order: each group's rows (dbX) add
+// up to its sub-total (gtotX), the sub-totals (or the rows, without groups)
+// to the total (totX).
+void GroupsAddUp(Verdict& v, const report::ReportPages& pages, const QString& listing, const QString& field,
+                 const QString& rowName = QString()) {
+    const QString row = rowName.isEmpty() ? QStringLiteral("db") + field : rowName;
+    const QString group = QStringLiteral("gtot") + field, total = QStringLiteral("tot") + field;
+    Money rows, groups, all;
+    int rowCount = 0, groupCount = 0, groupNo = 0;
+    std::optional<Money> printedTotal;
+    for (const report::Page& p : pages.pages)
+        for (const report::Item* i : p.textsInReadingOrder()) {
+            if (i->name == row && readsAsMoney(i->text)) {
+                rows += printedMoney(i->text);
+                all += printedMoney(i->text);
+                ++rowCount;
+            } else if (i->name == group) {
+                ++groupNo;
+                v.same(QStringLiteral("listing.rows_add_up"),
+                       QStringLiteral("%1 %2 group %3").arg(listing, field).arg(groupNo),
+                       QStringLiteral("printed sub-total"), printedMoney(i->text),
+                       QStringLiteral("sum of its printed rows"), rows);
+                groups += printedMoney(i->text);
+                ++groupCount;
+                rows = Money();
+            } else if (i->name == total) {
+                printedTotal = printedMoney(i->text);
+            }
+        }
+    if (!printedTotal || (rowCount == 0 && groupCount == 0)) return;
+    v.same(QStringLiteral("listing.rows_add_up"), listing + QLatin1Char(' ') + field, QStringLiteral("printed total"),
+           *printedTotal,
+           groupCount ? QStringLiteral("sum of printed sub-totals") : QStringLiteral("sum of printed rows"),
+           groupCount ? groups : all);
+}
+
+Money LastPrinted(const report::ReportPages& pages, const QString& name) {
+    const QStringList t = printedTexts(pages, name);
+    return t.isEmpty() ? Money() : printedMoney(t.last());
+}
+
+// The "vSumN" rows of a summary listing by their "lSumN" caption.
+std::map<QString, Money> SummaryRows(const report::ReportPages& pages) {
+    std::map<QString, Money> out;
+    for (const report::Page& p : pages.pages)
+        for (int n = 0; n < 40; ++n) {
+            const report::Item* cap = p.findNamed(QStringLiteral("lSum%1").arg(n));
+            const report::Item* val = p.findNamed(QStringLiteral("vSum%1").arg(n));
+            if (cap && val) out[cap->text.trimmed()] = printedMoney(val->text);
+        }
+    return out;
+}
+
+} // namespace
+
+void CheckListings(Verdict& v, fb::Connection& c, const Shop& shop) {
+    const int year = shop.year;
+    auto run = [&](int number, const char* code, const std::function<void(CatalogueCriteria&)>& more = {}) {
+        auto pages = CatalogueListing(number, QString::fromLatin1(code), year, more);
+        if (!pages)
+            v.missing(QStringLiteral("listing.rows_add_up"), QStringLiteral("the year"),
+                      QStringLiteral("report %1").arg(number));
+        return pages;
+    };
+    const QString agree = QStringLiteral("listing.agree");
+    // Purchases with their lines: the lines of each purchase add up to its
+    // sub-total.
+    if (const auto p = run(18, "RPT_LIST_HA_DET"))
+        GroupsAddUp(v, *p, QStringLiteral("report 18"), QStringLiteral("TOTAL"));
+    if (const auto p = run(50, "RPT_V_ART_DET"))
+        GroupsAddUp(v, *p, QStringLiteral("report 50"), QStringLiteral("TOTAL"));
+    // The profit listings: their rows add up, and they give one profit.
+    std::vector<std::pair<QString, Money>> profits;
+    static const std::pair<int, const char*> kProfits[] = {
+        {10, "RPT_BEN_ART"}, {19, "RPT_BEN"}, {32, "RPT_BEN_DET"}, {48, "RPT_BEN_CLT"}, {65, "RPT_BEN_MOIS"}};
+    for (const auto& [number, code] : kProfits)
+        if (const auto p = run(number, code)) {
+            const QString name = QStringLiteral("report %1").arg(number);
+            GroupsAddUp(v, *p, name, QStringLiteral("MARGE"));
+            profits.emplace_back(name, LastPrinted(*p, QStringLiteral("totMARGE")));
+        }
+    if (const auto p = run(47, "RPT_BEN_FAM")) {
+        const auto rows = SummaryRows(*p);
+        Money families, total;
+        for (const auto& [caption, amount] : rows)
+            (caption.startsWith(QLatin1String("Total")) ? total : families) += amount;
+        v.same(QStringLiteral("listing.rows_add_up"), QStringLiteral("report 47 MARGE"),
+               QStringLiteral("printed total"), total, QStringLiteral("sum of the families' rows"), families);
+        profits.emplace_back(QStringLiteral("report 47"), total);
+    }
+    for (size_t i = 1; i < profits.size(); ++i)
+        v.same(agree, QStringLiteral("profit of the year"), profits[0].first, profits[0].second, profits[i].first,
+               profits[i].second);
+    // The sales analyses against the journal's pre-tax total.
+    // (the analyses by customer may leave the till tickets out: their
+    // total is then the journal's documents)
+    Money journal, journalDocs;
+    {
+        TfrmRptEcatv j(&c);
+        j.DateD = QDate(year, 1, 1);
+        j.DateF = QDate(year, 12, 31);
+        j.Unattended = true;
+        if (const auto p = RunListingHeadless(j)) {
+            journal = printedMoney(printedTexts(*p, QStringLiteral("lTotCAG")).value(0));
+            for (const auto& [number, cells] : printedRows(*p, QStringLiteral("dbNOFACT"), QStringLiteral("dbTCA")))
+                if (!number.startsWith(QLatin1Char('C')))
+                    for (const QString& t : cells) journalDocs += printedMoney(t);
+        }
+        c.Commit();
+    }
+    auto sameSales = [&](const QString& report, Money total, bool ticketsApart) {
+        v.same(agree, QStringLiteral("sales of the year"),
+               ticketsApart && total == journalDocs ? QStringLiteral("journal's documents") : QStringLiteral("journal"),
+               ticketsApart && total == journalDocs ? journalDocs : journal, report, total);
+    };
+    if (const auto p = run(25, "RPT_VENTE_FAM")) {
+        GroupsAddUp(v, *p, QStringLiteral("report 25"), QStringLiteral("TOT"));
+        sameSales(QStringLiteral("report 25"), LastPrinted(*p, QStringLiteral("totTOT")), false);
+    }
+    if (const auto p = run(59, "RPT_VENTE_FAM_CLT")) {
+        GroupsAddUp(v, *p, QStringLiteral("report 59"), QStringLiteral("TOT"));
+        sameSales(QStringLiteral("report 59"), LastPrinted(*p, QStringLiteral("totTOT")), true);
+    }
+    if (const auto p = run(68, "RPT_VT_FAM_CLT_D")) {
+        GroupsAddUp(v, *p, QStringLiteral("report 68"), QStringLiteral("TOTAL"));
+        sameSales(QStringLiteral("report 68"), LastPrinted(*p, QStringLiteral("totTOTAL")), true);
+    }
+    // The payments listings: the money received and paid, a financial credit
+    // note's row never among them.
+    const Money received =
+        Sum(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE COALESCE(ID, '') NOT STARTING WITH 'AF'"));
+    const Money paid =
+        Sum(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVFR WHERE COALESCE(ID, '') NOT STARTING WITH 'AF'"));
+    if (const auto p = run(30, "RPT_LIST_VRS")) {
+        GroupsAddUp(v, *p, QStringLiteral("report 30"), QStringLiteral("MONTANT"));
+        v.same(agree, QStringLiteral("customers' payments"), QStringLiteral("payments received"), received,
+               QStringLiteral("report 30"), LastPrinted(*p, QStringLiteral("totMONTANT")));
+    }
+    if (const auto p = run(70, "")) {
+        GroupsAddUp(v, *p, QStringLiteral("report 70"), QStringLiteral("MONTANT"));
+        v.same(agree, QStringLiteral("customers' payments"), QStringLiteral("payments received"), received,
+               QStringLiteral("report 70"), LastPrinted(*p, QStringLiteral("totMONTANT")));
+    }
+    if (const auto p = run(31, "RPT_LIST_VRS")) {
+        GroupsAddUp(v, *p, QStringLiteral("report 31"), QStringLiteral("MONTANT"));
+        v.same(agree, QStringLiteral("suppliers' payments"), QStringLiteral("payments made"), paid,
+               QStringLiteral("report 31"), LastPrinted(*p, QStringLiteral("totMONTANT")));
+    }
+    // The suppliers' balances: the balance service, reports 17 and 41.
+    Money balances;
+    {
+        Figures figures(c, year);
+        for (qint64 id : shop.suppliers)
+            balances += figures.PartyBalanceAt(PartySide::Supplier, id, QDate(year, 12, 31), QTime());
+    }
+    if (const auto p = run(17, "RPT_SOLDE_FOUR")) {
+        GroupsAddUp(v, *p, QStringLiteral("report 17"), QStringLiteral("SOLDE"));
+        v.same(agree, QStringLiteral("suppliers' balances"), QStringLiteral("balance service"), balances,
+               QStringLiteral("report 17"), LastPrinted(*p, QStringLiteral("totSOLDE")));
+    }
+    if (const auto p = run(41, "RPT_ETAT_PMT")) {
+        for (const char* f : {"OPENING", "INVOICED", "PAID", "RESTE"})
+            GroupsAddUp(v, *p, QStringLiteral("report 41"), QString::fromLatin1(f));
+        v.same(agree, QStringLiteral("suppliers' balances"), QStringLiteral("balance service"), balances,
+               QStringLiteral("report 41"), LastPrinted(*p, QStringLiteral("totRESTE")));
+        v.same(agree, QStringLiteral("suppliers' payments"), QStringLiteral("payments made"), paid,
+               QStringLiteral("report 41"), LastPrinted(*p, QStringLiteral("totPAID")));
+    }
+    c.Commit();
 }
 
 } // namespace shops

@@ -27,4 +27,19 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop);
 // The till's balance at the year's end against the next year's opening till.
 void CheckTill(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop& shop);
 
+// Every paper of the invoice editor's print menu for a sample of the shop's
+// documents, and the till tickets' papers: the amount to pay is the
+// document's, the amount rows add up, a balance "after" is the balance before
+// the document + the document - its payment.
+void CheckPrintMenus(Verdict& v, fb::Connection& c, const Shop& shop);
+
+// The listings of purchases with lines, sales by article, profits, sales
+// analyses, payments and suppliers' balances: their rows add up to their
+// totals, and they agree with each other, the journal and the balances.
+void CheckListings(Verdict& v, fb::Connection& c, const Shop& shop);
+
+// Prints every paper of the first invoice's print menu and every listing of
+// the catalogue the shops read, item by item (NARDEX_SHOP_PROBE=1).
+void ProbePapers(fb::Connection& c, const Shop& shop);
+
 } // namespace shops

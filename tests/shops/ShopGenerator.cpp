@@ -14,6 +14,8 @@
 #include "core/WorkingContext.h"
 #include "documents/DocKinds.h"
 #include "documents/LineWriter.h"
+#include "masterdata/PartyRules.h"
+#include "money/Figures.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
@@ -78,7 +80,7 @@ struct Line {
 class Builder {
 public:
     Builder(TDM& dm, fb::Connection& next, unsigned seed)
-        : m_dm(dm), m_next(next), m_dice(seed), m_money(seed * 2654435761u + 97u) {
+        : m_dm(dm), m_next(next), m_dice(seed), m_money(seed * 2654435761u + 97u), m_axes(seed * 40503u + 11u) {
         m_shop.seed = seed;
         m_shop.year = WC().ExerciseYear;
     }
@@ -98,6 +100,12 @@ public:
         add(m_dice.between(2, 4), [this](const QDate& d) {
             trace("invoice", d);
             invoice(d, 1);
+            // Some invoices are cancelled the same day by a credit note of
+            // the same lines, discount and payment mode.
+            if (!::testing::Test::HasFatalFailure() && m_axes.chance(30)) {
+                trace("fullCreditNote", d);
+                fullCreditNote(d);
+            }
         });
         add(m_dice.between(0, 1), [this](const QDate& d) {
             trace("invoice", d);
@@ -148,12 +156,23 @@ public:
                 trace("supplierCreditNote", d);
                 supplierCreditNote(d);
             });
+        // "Remise globale en montant" switched in the middle of the year; the
+        // documents saved before keep their discount.
+        if (m_axes.chance(40))
+            events.emplace_back(QDate(m_shop.year, 6, 1).addDays(m_axes.between(0, 90)), [this](const QDate& d) {
+                trace("switchDiscountSetting", d);
+                switchDiscountSetting(d);
+            });
         std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [day, run] : events) {
             LiveOn(day);
             run(day);
             if (::testing::Test::HasFatalFailure()) break;
         }
+        // The parties that only hold an opening balance or packaging: no
+        // document names them, the readers and the deletion see them.
+        for (qint64 id : m_idleClients) m_shop.clients.push_back(id);
+        for (qint64 id : m_idleSuppliers) m_shop.suppliers.push_back(id);
         return m_shop;
     }
 
@@ -257,6 +276,24 @@ private:
         }
         // A default depot or none.
         if (depots > 1 && m_dice.chance(60)) setDefaultDepot(m_dice.pick(m_shop.depots));
+        families();
+        idleParties();
+        // A stamp duty of 1 % of the tax-inclusive total, with a ceiling that
+        // a large cash invoice reaches.
+        if (m_axes.chance(50)) {
+            const Money ceiling = m_axes.chance(50) ? Money(2500) : Money(30);
+            bothYears([&](fb::Connection& c) {
+                fb::Query q(c, QStringLiteral("UPDATE T_PARAMS SET TMB_FORMULE = :F, TMB_PLAFOND = :P"));
+                q.ParamByName(QStringLiteral("F")).AsString(QStringLiteral("TTC*1/100"));
+                q.ParamByName(QStringLiteral("P")).AsDecimal(ceiling);
+                q.ExecSQL();
+            });
+            conn().Commit();
+            WC().StampFormula = QStringLiteral("TTC*1/100");
+            WC().StampCeiling = ceiling;
+            m_shop.stampFormula = WC().StampFormula;
+            log(QStringLiteral("stamp duty TTC*1/100, ceiling %1").arg(money(ceiling)));
+        }
         log(QStringLiteral("seed %1: %2 articles, depots %3, default depot %4, packaging in packs %5, "
                            "discount as an amount %6")
                 .arg(m_shop.seed)
@@ -270,6 +307,67 @@ private:
                     .arg(a.id)
                     .arg(a.desig, money(a.tva), money(a.purchasePrice), money(a.salePrice)));
     }
+    // Two families; each article of one of them, of a family deleted since,
+    // or of none.
+    void families() {
+        bothYears([](fb::Connection& c) {
+            rows::Insert(c, QStringLiteral("FFAM"),
+                         {{QStringLiteral("ID_FAM"), 1}, {QStringLiteral("LIBELLE"), "BOISSONS"}});
+            rows::Insert(c, QStringLiteral("FFAM"),
+                         {{QStringLiteral("ID_FAM"), 2}, {QStringLiteral("LIBELLE"), "EPICERIE"}});
+            rows::Insert(c, QStringLiteral("FFAM"),
+                         {{QStringLiteral("ID_FAM"), 9}, {QStringLiteral("LIBELLE"), "ANCIENNE"}});
+        });
+        QStringList of;
+        for (const ShopArticle& a : m_shop.articles) {
+            const int family = std::vector<int>{0, 1, 2, 9}[size_t(m_axes.between(0, 3))];
+            bothYears([&](fb::Connection& c) {
+                fb::Query q(c, QStringLiteral("UPDATE FART SET ID_FAM = :F WHERE ID_ART = :A"));
+                if (family == 0)
+                    q.ParamByName(QStringLiteral("F")).SetNull();
+                else
+                    q.ParamByName(QStringLiteral("F")).AsInteger(family);
+                q.ParamByName(QStringLiteral("A")).AsInteger(a.id);
+                q.ExecSQL();
+            });
+            of << QStringLiteral("%1:%2").arg(a.id).arg(family == 0 ? QStringLiteral("none") : QString::number(family));
+        }
+        bothYears([](fb::Connection& c) { c.ExecuteImmediate(QStringLiteral("DELETE FROM FFAM WHERE ID_FAM = 9")); });
+        conn().Commit();
+        log(QStringLiteral("families (9 deleted): %1").arg(of.join(QLatin1Char(' '))));
+    }
+
+    // A customer and a supplier with an opening balance (and crates) and no
+    // document yet, as every party is in January after a closing.
+    void idleParties() {
+        const Money owed = m_axes.price(100, 2000), due = m_axes.price(100, 2000);
+        const int crates = m_axes.between(1, 5);
+        const bool supplierCrates = m_axes.chance(50);
+        rows::Client(conn(), 13, QStringLiteral("CLIENT 3"), {{QStringLiteral("OLDSOLDE"), owed.toString()}});
+        rows::Supplier(conn(), 23, QStringLiteral("FOURNISSEUR 3"), {{QStringLiteral("OLDSOLDE"), due.toString()}});
+        rows::Insert(conn(), QStringLiteral("SLD_EMB"),
+                     {{QStringLiteral("TYPE_TIERS"), "C"},
+                      {QStringLiteral("ID_TIERS"), 13},
+                      {QStringLiteral("ID_EMB"), m_shop.packaging},
+                      {QStringLiteral("QTE"), crates}});
+        if (supplierCrates)
+            rows::Insert(conn(), QStringLiteral("SLD_EMB"),
+                         {{QStringLiteral("TYPE_TIERS"), "F"},
+                          {QStringLiteral("ID_TIERS"), 23},
+                          {QStringLiteral("ID_EMB"), m_shop.packaging},
+                          {QStringLiteral("QTE"), 2}});
+        conn().Commit();
+        rows::Client(m_next, 13, QStringLiteral("CLIENT 3"));
+        rows::Supplier(m_next, 23, QStringLiteral("FOURNISSEUR 3"));
+        m_next.Commit();
+        m_idleClients.push_back(13);
+        m_idleSuppliers.push_back(23);
+        log(QStringLiteral("customer 13 opening %1 and %2 crates; supplier 23 opening %3%4")
+                .arg(money(owed))
+                .arg(crates)
+                .arg(money(due), supplierCrates ? QStringLiteral(" and 2 crates") : QString()));
+    }
+
     QString depotList() const {
         QStringList l;
         for (qint64 d : m_shop.depots) l << QString::number(d);
@@ -400,8 +498,88 @@ private:
         w.IdFact = -1;
         w.Avoir = sign;
         w.show();
-        editorDocument(w, d, m_dice.pick(m_shop.clients), m_dice.between(0, 2), m_dice.percent(),
-                       randomLines(false, sign), sign, QStringLiteral("FENT"));
+        const qint64 party = m_dice.pick(m_shop.clients);
+        const int mode = m_dice.between(0, 2);
+        const Money discount = m_dice.percent();
+        const std::vector<Line> lines = randomLines(false, sign);
+        editorDocument(w, d, party, mode, discount, lines, sign, QStringLiteral("FENT"));
+        m_lastInvoice = {party, mode, discount, lines};
+    }
+
+    // The total to pay of a header as stored, and the same without its stamp.
+    Money headerToPay(const QString& table, qint64 id, bool withStamp = true) {
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) - COALESCE(MTREMISE, 0), "
+                                   "COALESCE(MTTMB, 0) FROM %1 WHERE ID_FACT = :ID")
+                        .arg(table));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.Open();
+        Money m;
+        if (!q.Eof()) m = q.FieldByIndex(0).AsDecimal() + (withStamp ? q.FieldByIndex(1).AsDecimal() : Money());
+        q.Close();
+        conn().Commit();
+        return m;
+    }
+    void record(const QString& invariant, const QString& what, const QString& firstName, Money first,
+                const QString& secondName, Money second) {
+        m_shop.recorded.push_back({invariant, what, firstName, secondName, first, second});
+    }
+
+    // A credit note of the invoice just saved: its lines, discount and mode,
+    // with the credit note's sign. Its total is the invoice's, negated.
+    void fullCreditNote(const QDate& d) {
+        const ShopDoc invoiceDoc = m_shop.docs.back();
+        TFrmFact w;
+        w.IdFact = -1;
+        w.Avoir = -1;
+        w.show();
+        editorDocument(w, d, m_lastInvoice.party, m_lastInvoice.mode, m_lastInvoice.discount, m_lastInvoice.lines, -1,
+                       QStringLiteral("FENT"));
+        if (::testing::Test::HasFatalFailure()) return;
+        const ShopDoc& note = m_shop.docs.back();
+        record(QStringLiteral("discount.credit_note_mirrors_invoice"),
+               QStringLiteral("FENT %1 credit note of %2").arg(note.number, invoiceDoc.number),
+               QStringLiteral("the invoice's total (no stamp)"),
+               headerToPay(QStringLiteral("FENT"), invoiceDoc.id, false), QStringLiteral("the credit note's, negated"),
+               -headerToPay(QStringLiteral("FENT"), note.id, false));
+    }
+
+    // The options window switches "Remise globale en montant"; an invoice
+    // saved before with a discount is opened and re-totalled as a change of
+    // lines does: its total stays what it was saved at.
+    void switchDiscountSetting(const QDate& d) {
+        const bool amount = !WC().GlobalDiscountAsAmount;
+        bothYears([&](fb::Connection& c) {
+            c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET REM_GLOB_MT = %1").arg(amount ? 1 : 0));
+        });
+        conn().Commit();
+        WC().GlobalDiscountAsAmount = amount;
+        log(QStringLiteral("%1 discount as an amount -> %2").arg(FormatDate(d)).arg(amount ? 1 : 0));
+        std::vector<const ShopDoc*> discounted;
+        for (const ShopDoc& doc : m_shop.docs) {
+            if (doc.table != QLatin1String("FENT") || doc.counter || doc.mode < 0 || discounted.size() >= 2) continue;
+            fb::Query q(conn(), QStringLiteral("SELECT COALESCE(REMISE, 0) FROM FENT WHERE ID_FACT = :ID"));
+            q.ParamByName(QStringLiteral("ID")).AsInteger(doc.id);
+            q.Open();
+            if (!q.Eof() && !q.FieldByIndex(0).AsDecimal().isZero()) discounted.push_back(&doc);
+            q.Close();
+            conn().Commit();
+        }
+        for (const ShopDoc* doc : discounted) {
+            const Money saved = headerToPay(QStringLiteral("FENT"), doc->id);
+            TFrmFact w;
+            w.IdFact = doc->id;
+            w.Avoir = doc->avoir;
+            {
+                MsgBoxScript box({}, mrYes);
+                ModalScript modal;
+                w.show();
+            }
+            const QString what = QStringLiteral("FENT %1 after the setting changed").arg(doc->number);
+            record(QStringLiteral("discount.kept_after_setting"), what, QStringLiteral("saved total to pay"), saved,
+                   QStringLiteral("editor's total to pay"), w.TotalToPay);
+            m_shop.savedBeforeSwitch.push_back({*doc, saved});
+        }
     }
 
     void financialCreditNote(const QDate& d) {
@@ -412,7 +590,39 @@ private:
         // On credit ("Terme") or refunded, in cash ("Espèce") or by cheque.
         const int mode = m_dice.chance(50) ? 2 : m_money.chance(40) ? 1 : 0;
         const qint64 party = m_dice.pick(m_shop.clients);
+        const Snapshot before = snapshot(PartySide::Customer, party, d);
         editorDocument(w, d, party, mode, Money(), lines, -1, QStringLiteral("FENT_AF"));
+        if (!::testing::Test::HasFatalFailure()) noteCounted(PartySide::Customer, party, d, mode, before);
+    }
+
+    // A financial credit note gives its party the amount once: on credit
+    // his balance takes it and no money moves; refunded, his balance stays
+    // and the refund moves the till (in cash) or the cheques.
+    struct Snapshot {
+        Money balance, till;
+    };
+    Snapshot snapshot(PartySide side, qint64 party, const QDate& d) {
+        Figures f(conn(), m_shop.year);
+        Snapshot s{f.PartyBalanceAt(side, party, d, QTime()), f.TillBalanceAt(0, d, QTime())};
+        conn().Commit();
+        return s;
+    }
+    void noteCounted(PartySide side, qint64 party, const QDate& d, int mode, const Snapshot& before) {
+        const ShopDoc& note = m_shop.docs.back();
+        const Money total = headerToPay(note.table, note.id); // a customer's negative, a supplier's positive
+        const Snapshot after = snapshot(side, party, d);
+        const QString what = QStringLiteral("%1 %2 %3")
+                                 .arg(note.table, note.number,
+                                      mode == 0       ? QStringLiteral("refunded in cash")
+                                          : mode == 1 ? QStringLiteral("refunded by cheque")
+                                                      : QStringLiteral("on credit"));
+        // A supplier's note lowers what the shop owes him.
+        const Money onCredit = side == PartySide::Customer ? total : -total;
+        record(QStringLiteral("party.credit_note_once"), what, QStringLiteral("balance before + the note's share"),
+               before.balance + (mode == 2 ? onCredit : Money()), QStringLiteral("balance after"), after.balance);
+        record(QStringLiteral("party.credit_note_once"), what + QStringLiteral(", till"),
+               QStringLiteral("till before + the refund in cash"), before.till + (mode == 0 ? total : Money()),
+               QStringLiteral("till after"), after.till);
     }
 
     // A supplier's financial credit note, entered with positive amounts: on
@@ -423,7 +633,10 @@ private:
         w.show();
         const std::vector<Line> lines = randomLines(true, 1, m_money);
         const qint64 party = m_money.pick(m_shop.suppliers);
-        editorDocument(w, d, party, m_money.between(0, 2), Money(), lines, 1, QStringLiteral("FENT_AF_FR"));
+        const int mode = m_money.between(0, 2);
+        const Snapshot before = snapshot(PartySide::Supplier, party, d);
+        editorDocument(w, d, party, mode, Money(), lines, 1, QStringLiteral("FENT_AF_FR"));
+        if (!::testing::Test::HasFatalFailure()) noteCounted(PartySide::Supplier, party, d, mode, before);
     }
 
     // The counter's window: a new sale, then the articles scanned.
@@ -493,13 +706,18 @@ private:
             total += (qte * pu).truncDecimals(2);
             ls << QStringLiteral("art %1 x %2 at %3 TVA %4").arg(a.id).arg(money(qte), money(pu), money(a.tva));
         }
+        // The till's own discount on some tickets, an amount off the total.
+        const Money discount =
+            m_axes.chance(40) ? (total * Money(m_axes.between(1, 8)) / Money(100)).truncDecimals(2) : Money();
+        if (!discount.isZero()) ls << QStringLiteral("discount %1").arg(money(discount));
         rows::Insert(conn(), QStringLiteral("FENT_CS"),
                      {{QStringLiteral("ID_FACT"), id},
                       {QStringLiteral("ID_CLIENT"), charged ? QString::number(party) : QString()},
                       {QStringLiteral("DFACT"), d},
                       {QStringLiteral("HFACT"), QTime(12, 0)},
                       {QStringLiteral("ID_VENDOR"), 1},
-                      {QStringLiteral("MT_ESP"), total.toString()},
+                      {QStringLiteral("MT_ESP"), (total - discount).toString()},
+                      {QStringLiteral("MT_REM"), discount.toString()},
                       {QStringLiteral("MT_CHQ"), 0}});
         int num = 0;
         for (const auto& [art, qte, pu, tva] : lines)
@@ -700,6 +918,14 @@ private:
     fb::Connection& m_next;
     Dice m_dice;
     Dice m_money; // draws of the suppliers' credit notes and of the refunds by cheque
+    Dice m_axes; // draws of families, stamp duty, idle parties, full credit notes, ticket discounts
+    struct {
+        qint64 party = 0;
+        int mode = 0;
+        Money discount;
+        std::vector<Line> lines;
+    } m_lastInvoice;
+    std::vector<qint64> m_idleClients, m_idleSuppliers;
     Shop m_shop;
     qint64 m_tickets = 0;
 };
@@ -707,6 +933,93 @@ private:
 } // namespace
 
 Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed) { return Builder(dm, nextYear, seed).build(); }
+
+std::vector<Recorded> RetotalSavedDocuments(const Shop& shop) {
+    std::vector<Recorded> out;
+    for (const auto& [doc, saved] : shop.savedBeforeSwitch) {
+        TFrmFact w;
+        w.IdFact = doc.id;
+        w.Avoir = doc.avoir;
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            w.show();
+            w.AfterLinesChanged();
+        }
+        fb::Connection& c = DM()->NARDEX;
+        fb::Query q(c,
+                    QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
+                                   "COALESCE(MTREMISE, 0) FROM FENT WHERE ID_FACT = :ID"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(doc.id);
+        q.Open();
+        const Money now = q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+        q.Close();
+        c.Commit();
+        out.push_back({QStringLiteral("discount.kept_after_setting"),
+                       QStringLiteral("FENT %1 re-totalled after the setting changed").arg(doc.number),
+                       QStringLiteral("saved total to pay"), QStringLiteral("re-totalled header"), saved, now});
+    }
+    return out;
+}
+
+std::vector<DeletionOutcome> AttemptDeletions(fb::Connection& c, const Shop& shop) {
+    auto count = [&](const QString& sql, qint64 id) {
+        fb::Query q(c, sql);
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.Open();
+        const qint64 n = q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
+        q.Close();
+        return n;
+    };
+    struct Holding {
+        const char* what;
+        const char* sql;
+    };
+    static const Holding kCustomer[] = {
+        {"an opening balance", "SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = :ID AND COALESCE(OLDSOLDE, 0) <> 0"},
+        {"crates carried", "SELECT COUNT(*) FROM SLD_EMB WHERE TYPE_TIERS = 'C' AND ID_TIERS = :ID AND QTE <> 0"},
+        {"invoices", "SELECT COUNT(*) FROM FENT WHERE ID_CLIENT = :ID"},
+        {"financial credit notes", "SELECT COUNT(*) FROM FENT_AF WHERE ID_CLIENT = :ID"},
+        {"tickets", "SELECT COUNT(*) FROM FENT_CS WHERE ID_CLIENT = :ID"},
+        {"payments", "SELECT COUNT(*) FROM FVCR WHERE ID_CLIENT = :ID"},
+        {"packaging notes", "SELECT COUNT(*) FROM FENT_EMB_CL WHERE ID_CLIENT = :ID"},
+    };
+    static const Holding kSupplier[] = {
+        {"an opening balance", "SELECT COUNT(*) FROM FFR WHERE ID_FOUR = :ID AND COALESCE(OLDSOLDE, 0) <> 0"},
+        {"crates carried", "SELECT COUNT(*) FROM SLD_EMB WHERE TYPE_TIERS = 'F' AND ID_TIERS = :ID AND QTE <> 0"},
+        {"purchases", "SELECT COUNT(*) FROM FENT_H WHERE ID_FOUR = :ID"},
+        {"financial credit notes", "SELECT COUNT(*) FROM FENT_AF_FR WHERE ID_FOUR = :ID"},
+        {"payments", "SELECT COUNT(*) FROM FVFR WHERE ID_FOUR = :ID"},
+    };
+    std::vector<DeletionOutcome> out;
+    auto attempt = [&](bool customer, qint64 id) {
+        DeletionOutcome o;
+        o.customer = customer;
+        o.id = id;
+        QStringList holds;
+        if (customer) {
+            for (const Holding& h : kCustomer)
+                if (count(QString::fromLatin1(h.sql), id) > 0) holds << QString::fromLatin1(h.what);
+        } else {
+            for (const Holding& h : kSupplier)
+                if (count(QString::fromLatin1(h.sql), id) > 0) holds << QString::fromLatin1(h.what);
+        }
+        c.Commit();
+        o.holds = holds.join(QStringLiteral(", "));
+        {
+            MsgBoxScript box({}, mrYes);
+            AskAndDeleteParty(customer ? PartySide::Customer : PartySide::Supplier, id);
+        }
+        o.deleted = count(customer ? QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = :ID")
+                                   : QStringLiteral("SELECT COUNT(*) FROM FFR WHERE ID_FOUR = :ID"),
+                          id) == 0;
+        c.Commit();
+        out.push_back(o);
+    };
+    for (qint64 id : shop.clients) attempt(true, id);
+    for (qint64 id : shop.suppliers) attempt(false, id);
+    return out;
+}
 
 QString DumpShop(fb::Connection& c, const Shop& shop) {
     QStringList out = shop.log;

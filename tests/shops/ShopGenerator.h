@@ -41,6 +41,13 @@ struct ShopDoc {
     int mode = -1; // the payment mode chosen in an editor (0 "Espèce", 1 "Chèque", 2 "Terme"); -1 elsewhere
 };
 
+// Two figures the generator read while it worked (a balance before and after a
+// step), compared by the verdict with the readers' own.
+struct Recorded {
+    QString invariant, what, firstName, secondName;
+    Money first, second;
+};
+
 struct Shop {
     unsigned seed = 0;
     int year = 2024;
@@ -53,12 +60,37 @@ struct Shop {
     // (several depots, none the default one): by the counter's rule it left
     // the article's stock and no depot's.
     bool soldWithoutDepot = false;
+    // The stamp-duty formula of the dossier, empty when none.
+    QString stampFormula;
+    // Figures the generator read as it went (financial credit notes' effect
+    // on balances and till, documents re-totalled after the discount setting
+    // changed, full credit notes of invoices).
+    std::vector<Recorded> recorded;
+    // The discounted invoices saved before "Remise globale en montant" was
+    // switched, with their total to pay as saved.
+    std::vector<std::pair<ShopDoc, Money>> savedBeforeSwitch;
     QStringList log; // what was done, in order, one line each
 };
 
 // Builds the shop on the data module's dossier (DM(), the open year
 // `shop.year`) and copies the master data into `nextYear`.
 Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed);
+
+// Opens each invoice saved before the discount setting was switched and
+// re-totals it as a change of its lines does (once every reader ran): its
+// total to pay as saved against its header's after.
+std::vector<Recorded> RetotalSavedDocuments(const Shop& shop);
+
+// Asks the program to delete each party of the shop, as the party windows'
+// delete button does (every question answered yes), once every reader ran:
+// what each held, and whether it is gone.
+struct DeletionOutcome {
+    bool customer = true;
+    qint64 id = 0;
+    QString holds; // what the party held (empty: nothing, the deletion may go through)
+    bool deleted = false;
+};
+std::vector<DeletionOutcome> AttemptDeletions(fb::Connection& c, const Shop& shop);
 
 // A readable dump of the shop: its log, then every header and line as stored.
 QString DumpShop(fb::Connection& c, const Shop& shop);

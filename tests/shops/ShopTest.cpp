@@ -114,14 +114,35 @@ void RunShop(unsigned seed) {
     CheckStockValue(v, dm.NARDEX, nextYear.conn(), shop);
     Stage("CheckJournal");
     CheckJournal(v, dm.NARDEX, shop);
+    if (qEnvironmentVariableIsSet("NARDEX_SHOP_PROBE")) ProbePapers(dm.NARDEX, shop);
     Stage("CheckPapers");
     CheckPapers(v, dm.NARDEX, shop);
+    Stage("CheckPrintMenus");
+    CheckPrintMenus(v, dm.NARDEX, shop);
+    Stage("CheckListings");
+    CheckListings(v, dm.NARDEX, shop);
     Stage("CheckParties");
     CheckParties(v, dm.NARDEX, nextYear.conn(), shop);
     Stage("CheckTill");
     CheckTill(v, dm.NARDEX, nextYear.conn(), shop);
     Stage("CheckTillByRule");
     CheckTillByRule(v, dm.NARDEX, nextYear.conn(), shop);
+    // What the generator read as it went.
+    for (const Recorded& r : shop.recorded) v.same(r.invariant, r.what, r.firstName, r.first, r.secondName, r.second);
+    Stage("retotal");
+    for (const Recorded& r : RetotalSavedDocuments(shop))
+        v.same(r.invariant, r.what, r.firstName, r.first, r.secondName, r.second);
+    // Last, as nothing reads the parties any more: each party deleted as its
+    // window's delete button does; one that holds money, packaging or a
+    // document stays.
+    Stage("deletions");
+    if (dm.NARDEX.InTransaction()) dm.NARDEX.Commit();
+    for (const DeletionOutcome& o : AttemptDeletions(dm.NARDEX, shop))
+        if (!o.holds.isEmpty())
+            v.same(QStringLiteral("party.kept_while_holding"),
+                   QStringLiteral("%1 %2 (%3)").arg(o.customer ? "customer" : "supplier").arg(o.id).arg(o.holds),
+                   QStringLiteral("holding"), Money(1), QStringLiteral("still there after its deletion"),
+                   Money(o.deleted ? 0 : 1));
     if (dm.NARDEX.InTransaction()) dm.NARDEX.Commit();
     v.report(DumpShop(dm.NARDEX, shop));
 }
