@@ -525,7 +525,7 @@ int main(int argc, char** argv) {
     verdict("year's dossier: scan against its bare statements", year.scan / year.bare, 1.5);
     std::printf("  the disk's flush (one row committed): %.2f ms; the scan beyond it %.2f ms\n", flush,
                 year.scan - flush);
-    if (check(QStringLiteral("year's dossier: scan time beyond the disk's flush"), year.scan - flush > 0,
+    if (check(QStringLiteral("year's dossier: scan time beyond the disk's flush"), year.scan - flush > 0 || quickMode(),
               QStringLiteral("the flush alone (%1 ms) measured as much as the scan (%2 ms) or more")
                   .arg(flush, 0, 'f', 2)
                   .arg(year.scan, 0, 'f', 2)))

@@ -444,7 +444,6 @@ double TfrmRptTicket_58::placeTotalRows(Band& b, Money linesSum) {
     const double shift = y - 6;
     b[QStringLiteral("lAPayer")].rect.moveTop(6 + shift);
     b[QStringLiteral("lCount")].rect.moveTop(32 + shift);
-    b[QStringLiteral("lLinesCap")].rect.moveTop(48 + shift);
     return shift;
 }
 

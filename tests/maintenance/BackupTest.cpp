@@ -139,7 +139,7 @@ TEST_F(MaintenanceTest, SecondBackupTheSameDayReplacesTheFirstOnlyWhenItSucceeds
          "for a; do last=$a; done\nprintf 'PARTIAL' > \"$last\"\n"
          "echo 'gbak: ERROR:No space left on device'\necho 'gbak:Exiting before completion due to "
          "errors'\nexit 1",
-         "Le disque de destination est plein.\r\rLe détail donné par l'outil gbak est noté dans le journal"},
+         "Le disque de destination est plein. La sauvegarde n'a pas pu être écrite dans le dossier"},
         {"empty file", "for a; do last=$a; done\n: > \"$last\"\nexit 0", "vide ou absent"},
         {"no file", "exit 0", "vide ou absent"},
         {"killed", "echo 'gbak: working'\nkill -9 $$", "arrêté anormalement"},

@@ -239,25 +239,27 @@ TEST(Preview, ExportWritesAnXlsxAndLeavesThePagesShown) {
     frm.Generate();
     const QStringList before = frm.Pages().allTexts();
     QTemporaryDir dir;
-    QString proposed;
+    QString proposed, chosen;
     SetModalResponder([&](QDialog* d) {
         auto* fd = qobject_cast<QFileDialog*>(d);
         if (!fd) return int(QDialog::Rejected);
         proposed = fd->selectedFiles().value(0);
         EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("MS-Excel files (*.xlsx)")}));
-        fd->selectFile(dir.filePath("Report.xlsx"));
+        // Accepted under the name proposed, in a folder of the test's.
+        fd->setDirectory(dir.path());
+        chosen = fd->selectedFiles().join(QLatin1Char('|'));
         return int(QDialog::Accepted);
     });
     frm.btnExcelClick();
     SetModalResponder(nullptr);
     // Proposed under the listing's title.
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/Liste.xlsx"))) << proposed.toStdString();
-    ASSERT_TRUE(QFile::exists(dir.filePath("Report.xlsx")));
+    ASSERT_TRUE(QFile::exists(dir.filePath("Liste.xlsx"))) << chosen.toStdString();
     EXPECT_EQ(frm.Pages().allTexts(), before);
     // the page shown is still a page of the model (read through its pointer)
     ASSERT_TRUE(frm.pageView->page());
     EXPECT_EQ(frm.pageView->page()->texts(), frm.Pages().pages[0].texts());
-    const SheetRead sheet = ReadSheet(dir.filePath("Report.xlsx"));
+    const SheetRead sheet = ReadSheet(dir.filePath("Liste.xlsx"));
     EXPECT_EQ(sheet.at(QStringLiteral("A1")), QStringLiteral("Liste de test"));
     EXPECT_EQ(sheet.at(QStringLiteral("A2")), QStringLiteral("A001"));
 }

@@ -421,14 +421,16 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {
     for (const ShopDoc& d : shop.docs) {
         if (d.table != QLatin1String("FENT")) continue;
         Money ht, tva, remise, tmb, th, headerDiscount;
+        QString discountKind;
         {
             fb::Query q(c,
-                        QStringLiteral("SELECT MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, REMISE FROM FENT "
+                        QStringLiteral("SELECT MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, TYPE_REM FROM FENT "
                                        "WHERE ID_FACT=:ID"));
             q.ParamByName(QStringLiteral("ID")).AsInteger(d.id);
             q.Open();
             auto m = [&](int i) { return q.FieldByIndex(i).IsNull() ? Money() : q.FieldByIndex(i).AsDecimal(); };
             ht = m(0), tva = m(1), remise = m(2), tmb = m(3), th = m(4), headerDiscount = m(5);
+            discountKind = q.FieldByIndex(6).AsString();
             q.Close();
             c.Commit();
         }
@@ -504,10 +506,12 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {
                 }
                 // a discount given as an amount comes off the total, the VAT
                 // bases left whole
-                const bool amount = WC().GlobalDiscountAsAmount;
+                // (by the document's own type, with the document's sign)
+                const bool amount = DiscountIsAmount(discountKind);
                 v.same(QStringLiteral("paper.road_vat"), what,
                        amount ? QStringLiteral("printed H.T + the discount's amount") : QStringLiteral("printed H.T"),
-                       amount ? netHT + headerDiscount : netHT, QStringLiteral("VAT breakdown's bases"), bases);
+                       amount ? netHT + SignedAmountDiscount(headerDiscount, ht < Money() ? -1 : 1) : netHT,
+                       QStringLiteral("VAT breakdown's bases"), bases);
                 v.same(QStringLiteral("paper.road_vat"), what, QStringLiteral("printed T.V.A"),
                        printedMoney(lastText(pages, "vTVA")), QStringLiteral("VAT breakdown's amounts"), vat);
             } else {

@@ -644,10 +644,25 @@ private:
         TfrmFact_V_Comptoir w;
         w.IdFact = -1;
         w.show();
-        {
+        // With several depots and none to sell from, the counter refuses the
+        // sale and names the setting; the shop then chooses its default depot
+        // there, as a user would, and starts again.
+        const bool noDepot = !CounterDepotRefusal(conn()).isEmpty();
+        for (int attempt = 0; attempt < 2 && w.IdFact <= 0; ++attempt) {
             MsgBoxScript box({}, mrYes);
             ModalScript modal;
             w.NewSale();
+            if (noDepot && attempt == 0) {
+                EXPECT_LE(w.IdFact, 0) << "a counter sale started with no depot to sell from";
+                EXPECT_TRUE(box.texts().join(QLatin1Char('|')).contains(QStringLiteral("Facturation")))
+                    << box.texts().join(QLatin1Char('|')).toStdString();
+                if (w.IdFact <= 0) {
+                    setDefaultDepot(m_shop.depots.front());
+                    log(QStringLiteral("%1 counter refused without a depot; default depot -> %2")
+                            .arg(FormatDate(d))
+                            .arg(m_shop.depots.front()));
+                }
+            }
         }
         ASSERT_GT(w.IdFact, 0) << "counter sale not started";
         if (CounterDepot(conn()) < 0) m_shop.soldWithoutDepot = true;
