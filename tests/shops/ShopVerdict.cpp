@@ -78,17 +78,7 @@ const QStringList& Verdict::AllInvariants() {
 // its invariant holds on seeds 1..200).
 std::set<QString> Verdict::HeldBack() {
     static const std::vector<const char*> kHeldBack{
-        "discount.credit_note_mirrors_invoice",
-        "discount.kept_after_setting",
-        "listing.agree",
-        "listing.rows_add_up",
-        "paper.balance_after",
-        "paper.menu_to_pay",
-        "paper.road_pre_tax",
-        "paper.rows_add_up",
-        "paper.to_pay",
-        "paper.unknown_refused",
-        "stock.depot_exists",
+        "listing.agree", "paper.menu_to_pay", "paper.rows_add_up", "paper.to_pay", "stock.depot_exists",
     };
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
