@@ -310,6 +310,12 @@ struct ImportState {
     ArticleIndex articles;
     QHash<QString, qint64> families;
     QDate latest;
+    // The dossier's depots (empty: it keeps none), and the one that takes the
+    // lines of a kind that names no depot (pro-formas, delivery notes,
+    // orders imported as invoices).
+    QSet<qint64> depots;
+    qint64 defaultDepot = -1;
+    qint64 depotOf(qint64 depot) const { return depots.isEmpty() || depots.contains(depot) ? depot : defaultDepot; }
 };
 
 // One document of the file: its header record and the line records after it.
@@ -696,7 +702,7 @@ private:
                              QVariant::fromValue(l.Remise),
                              (m_invoice && l.Avoir == 0) ? 1 : l.Avoir,
                              l.Ctl};
-            if (m_invoice) row << l.IdDepot;
+            if (m_invoice) row << st.depotOf(l.IdDepot);
             out.push_back(std::move(row));
         }
         // The later documents find the new articles as the database then
@@ -751,18 +757,26 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
     state.families = namesOf(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
     if (QLatin1String(target.kind) == QLatin1String("V") || QLatin1String(target.kind) == QLatin1String("H")) {
         // The lines keep their depot: in a dossier that keeps depots, each
-        // must name one of them, or its stock would leave none.
-        QSet<qint64> depots;
+        // must name one of them, or its stock would leave none. The lines of
+        // a kind without depots (a pro-forma, a delivery note or an order
+        // imported as an invoice) take the default depot.
+        QSet<qint64>& depots = state.depots;
         fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
         for (q.Open(); !q.Eof(); q.Next()) depots.insert(q.FieldByIndex(0).AsInteger());
         q.Close();
+        if (depots.contains(WC().DefaultDepotId)) state.defaultDepot = WC().DefaultDepotId;
         for (size_t i = 0; !depots.isEmpty() && i < records.size(); ++i) {
-            if (records[i].RecType != 1 || depots.contains(records[i].IdDepot)) continue;
+            const TExchangeDocRec& r = records[i];
+            if (r.RecType != 1 || depots.contains(r.IdDepot)) continue;
+            const bool kindWithoutDepot = r.Kind != QLatin1String("V") && r.Kind != QLatin1String("H");
+            if (kindWithoutDepot && r.IdDepot <= 0 && state.defaultDepot >= 0) continue;
             c.Commit();
             throw std::runtime_error(
-                LineRefusal(
-                    records, i,
-                    QStringLiteral("Dépôt : le dépôt %1 n'existe pas dans ce dossier !").arg(records[i].IdDepot))
+                LineRefusal(records, i,
+                            kindWithoutDepot && r.IdDepot <= 0
+                                ? QStringLiteral("Dépôt : la ligne n'a pas de dépôt et aucun dépôt par défaut n'est "
+                                                 "choisi (« Dépôt » de l'onglet « Facturation » des paramètres) !")
+                                : QStringLiteral("Dépôt : le dépôt %1 n'existe pas dans ce dossier !").arg(r.IdDepot))
                     .toStdString());
         }
     }

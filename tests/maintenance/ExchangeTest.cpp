@@ -835,6 +835,46 @@ TEST_F(ExchangeTest, KindsLineKindsDepotsAndTheStampDutyAreLookedUpBeforeAnythin
               QStringLiteral("120.19"));
 }
 
+// Delivery notes imported as invoices into a dossier that keeps depots: their
+// lines, which name no depot, take the default depot; with none chosen the
+// file is refused, naming the setting, and nothing is written.
+TEST_F(ExchangeTest, DeliveryNotesImportedAsInvoicesTakeTheDefaultDepot) {
+    useReceiver();
+    const int depotA = rows::Depot(c(), QStringLiteral("DEPOT A"));
+    const int depotB = rows::Depot(c(), QStringLiteral("DEPOT B"));
+    auto notes = [] {
+        std::vector<TExchangeDocRec> r = soundInvoice();
+        for (auto& x : r) x.Kind = QStringLiteral("L");
+        r[0].MtTmb = Money();
+        r[1].IdDepot = -1;
+        return r;
+    };
+    const int savedDefault = WC().DefaultDepotId;
+    WC().DefaultDepotId = -1;
+    const QString before =
+        text(QStringLiteral("SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM "
+                            "FDET) FROM RDB$DATABASE"));
+    {
+        ImportOutcome out;
+        try {
+            ImportDocuments(*dm, *ExchangeKindOf("V"), notes(), out);
+            ADD_FAILURE() << "imported with no depot to take the lines";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("aucun dépôt par défaut"))) << e.what();
+        }
+        EXPECT_EQ(text(QStringLiteral("SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM FDET) "
+                                      "FROM RDB$DATABASE")),
+                  before);
+    }
+    WC().DefaultDepotId = depotB;
+    ImportOutcome out;
+    ImportDocuments(*dm, *ExchangeKindOf("V"), notes(), out);
+    WC().DefaultDepotId = savedDefault;
+    ASSERT_EQ(out.count, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT FROM FDET WHERE ID_FACT=%1").arg(out.lastId)), depotB);
+    EXPECT_NE(depotA, depotB);
+}
+
 TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyIsRefusedNamingTheArticleAndATextLineCreatesNone) {
     useReceiver();
     const QString counts = QStringLiteral(
