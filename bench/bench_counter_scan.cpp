@@ -104,6 +104,21 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(&dm);
+    // A shop with several depots sells at the counter from its default depot
+    // (without one the counter refuses the sale): the first one here.
+    {
+        fb::Query q(dm.NARDEX, QStringLiteral("SELECT MIN(ID_DEPOT) FROM FDEPOT"));
+        q.Open();
+        const int first = q.Eof() || q.FieldByIndex(0).IsNull() ? -1 : int(q.FieldByIndex(0).AsInteger());
+        q.Close();
+        if (first >= 0) {
+            fb::Query u(dm.NARDEX, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = :D"));
+            u.Bind({{"D", first}});
+            u.ExecSQL();
+            dm.NARDEX.Commit();
+            WC().DefaultDepotId = first;
+        }
+    }
     // The bare statements work on a twin of the sale: written by them, the
     // window's own sale would be a sale another workstation writes, whose
     // lines the window reads again at each scan.
