@@ -312,6 +312,7 @@ inline bool verdictBeyond(const char* what, double whole, double own, double bar
     if (quickMode() && whole - own <= 0) {
         std::printf("  %s: the window's own work %.2f ms, the whole %.2f ms (quick run: not judged)\n", what, own,
                     whole);
+        ++outcome().verdicts;
         return true;
     }
     if (!check(name, whole - own > 0,
