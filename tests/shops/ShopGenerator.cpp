@@ -703,7 +703,8 @@ private:
     }
 
     // A till ticket as the till program writes it: its header, its lines at
-    // tax-inclusive prices; paid in cash.
+    // tax-inclusive prices; paid in cash. Cash and cheque hold the ticket's
+    // gross, the sum of its lines; its own discount is MT_REM apart.
     void ticket(const QDate& d) {
         const qint64 id = ++m_tickets;
         if (CounterDepot(conn()) < 0) m_shop.soldWithoutDepot = true;
@@ -731,7 +732,7 @@ private:
                       {QStringLiteral("DFACT"), d},
                       {QStringLiteral("HFACT"), QTime(12, 0)},
                       {QStringLiteral("ID_VENDOR"), 1},
-                      {QStringLiteral("MT_ESP"), (total - discount).toString()},
+                      {QStringLiteral("MT_ESP"), total.toString()},
                       {QStringLiteral("MT_REM"), discount.toString()},
                       {QStringLiteral("MT_CHQ"), 0}});
         int num = 0;
