@@ -226,6 +226,7 @@ void TVoucherBase::buildSummary() {
             int styles;
         } rows[] = {{"lBrut", "vBrut", "Total brut : ", 7, Bold},
                     {"lRemise", "vRemise", "Remise : ", 28, Regular},
+                    {"lTVA", "vTVA", "T.V.A : ", 48, Regular},
                     {"lTimbre", "vTimbre", "Timbre : ", 48, Regular},
                     {"lNet", "vNet", "Total Net : ", 48, Bold}};
         for (const Row& r : rows) {
@@ -238,7 +239,7 @@ void TVoucherBase::buildSummary() {
                   Qt::AlignRight | Qt::AlignTop);
         b.addText(QStringLiteral("vAPayer"), {valX, 72, valW, 18}, QString(), arial(12, Bold),
                   Qt::AlignRight | Qt::AlignTop);
-        for (double y : {24.0, 44.0, 65.0, 86.0}) b.addLine(ruleName("ruleRow", y), {boxX, y, boxW, 1});
+        for (double y : {24.0, 44.0, 65.0, 86.0, 107.0}) b.addLine(ruleName("ruleRow", y), {boxX, y, boxW, 1});
     };
     switch (s.summary) {
     case VoucherSummary::Model:
@@ -674,7 +675,6 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
             : QStringLiteral("Solde au ") + FormatDate(DFact) +
                 (s.summary == VoucherSummary::Model ? QStringLiteral(" : ") : QString()));
     show({"shpSolde", "lSolde", "vSolde"}, oldBalance);
-    const bool discount = gross != net;
     const QString nbText = NB.trimmed();
     switch (s.summary) {
     case VoucherSummary::Model:
@@ -682,17 +682,25 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         const bool model = s.summary == VoucherSummary::Model;
         show({"lAPayer", "vAPayer"}, model ? balances : true);
         if (!model) show({"vAPayer"}, balances);
-        // the rows from the lines' gross down to the document's total: its
-        // discount, and a cash invoice's stamp duty on a row of its own, so
-        // that the rows printed add up to the total
-        const bool stamp = !MtTmb.isZero();
-        const bool rows = discount || stamp;
-        set("vBrut", MoneyText(gross - MtTmb));
-        set("vRemise", MoneyText(net - gross));
+        // the rows from what the lines print down to the document's total:
+        // lines at pre-tax prices take its discount, its VAT and a cash
+        // invoice's stamp duty; tax-inclusive lines its discount (with its
+        // VAT) and the stamp duty, each on a row of its own, so that the rows
+        // printed add up
+        const bool preTaxLines = !PricesTTC && m_prices == LinePrices::PreTax;
+        const Money vatRow = preTaxLines ? MtTVA : Money();
+        const Money grossRow = preTaxLines ? m_lineSum + MtTH : gross - MtTmb;
+        const Money discountRow = net - grossRow - vatRow - MtTmb;
+        const bool stamp = !MtTmb.isZero(), vat = !vatRow.isZero(), off = !discountRow.isZero();
+        const bool rows = off || stamp || vat;
+        set("vBrut", MoneyText(grossRow));
+        set("vRemise", MoneyText(discountRow));
+        set("vTVA", MoneyText(vatRow));
         set("vTimbre", MoneyText(MtTmb));
         set("vNet", MoneyText(net));
         show({"lBrut", "vBrut", "ruleRow44"}, rows);
-        show({"lRemise", "vRemise"}, discount);
+        show({"lRemise", "vRemise"}, off);
+        show({"lTVA", "vTVA"}, vat);
         show({"lTimbre", "vTimbre"}, stamp);
         Element& lNet = b[QStringLiteral("lNet")];
         Element& vNet = b[QStringLiteral("vNet")];
@@ -702,11 +710,11 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         Element& divider = b[QStringLiteral("ruleDivider")];
         // the rows shown, one under the other from the top of the box, a rule
         // under each
-        static const double kRowY[] = {7, 28, 48, 68};
+        static const double kRowY[] = {7, 28, 48, 68, 89};
         double lastY = kRowY[0];
         int shown = 0;
         if (rows)
-            for (const char* cap : {"lBrut", "lRemise", "lTimbre", "lNet"}) {
+            for (const char* cap : {"lBrut", "lRemise", "lTVA", "lTimbre", "lNet"}) {
                 Element& c = b[QString::fromLatin1(cap)];
                 if (!c.visible) continue;
                 lastY = kRowY[shown++];
@@ -716,6 +724,7 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
             }
         show({"ruleRow65"}, shown > 2);
         show({"ruleRow86"}, shown > 3);
+        show({"ruleRow107"}, shown > 4);
         if (model) {
             if (rows) {
                 lNet.text = QStringLiteral("Total Net : ");
@@ -805,7 +814,7 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         if (Element* e = b.find(QStringLiteral("vAPayer"))) SizeToLine(*e, 12, 11);
     if (s.summary == VoucherSummary::A5 || s.summary == VoucherSummary::Small) {
         const bool a5 = s.summary == VoucherSummary::A5;
-        for (const char* n : {"vBrut", "vRemise", "vTimbre", "vNet", "vVerse"})
+        for (const char* n : {"vBrut", "vRemise", "vTVA", "vTimbre", "vNet", "vVerse"})
             if (Element* e = b.find(QString::fromLatin1(n))) SizeToLine(*e, 10, 8);
         if (Element* e = b.find(QStringLiteral("vAPayer"))) SizeToLine(*e, a5 ? 12 : 11, 9);
     }

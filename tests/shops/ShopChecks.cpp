@@ -862,19 +862,21 @@ void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString
     const bool inclusive =
         printedByCaption(pages, {QStringLiteral("total t.t.c brut"), QStringLiteral("total t.t.c net")}).found ||
         (voucher && !shown(vat));
-    // a stamp duty row printed between the discount and the net is in the net
+    // a VAT or stamp duty row printed between the discount and the net is in the net
     const Money stampAbove = shown(stamp) && shown(net) && stamp.above(net) ? stamp.amount : Money();
+    const Money vatAbove = shown(vat) && shown(net) && vat.above(net) ? vat.amount : Money();
     if (shown(gross) && shown(disc) && shown(net))
         v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": gross less discount"),
-               stampAbove.isZero() ? QStringLiteral("printed gross - discount")
-                                   : QStringLiteral("printed gross - discount + stamp"),
-               less(gross.amount, disc.amount) + stampAbove, QStringLiteral("printed net"), net.amount);
+               stampAbove.isZero() && vatAbove.isZero() ? QStringLiteral("printed gross - discount")
+                                                        : QStringLiteral("printed gross - discount + VAT + stamp"),
+               less(gross.amount, disc.amount) + vatAbove + stampAbove, QStringLiteral("printed net"), net.amount);
     if (shown(pay) && !voucher) {
         const Money stampAmount = shown(stamp) ? stamp.amount : Money();
         const Money vatAmount = inclusive || !shown(vat) ? Money() : vat.amount;
         if (shown(net))
             v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": net + VAT + stamp"),
-                   QStringLiteral("printed net + VAT + stamp"), net.amount + vatAmount + stampAmount - stampAbove,
+                   QStringLiteral("printed net + VAT + stamp"),
+                   net.amount + vatAmount - vatAbove + stampAmount - stampAbove,
                    QStringLiteral("printed amount to pay"), pay.amount);
         else if (shown(gross))
             v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": gross - discount + VAT + stamp"),

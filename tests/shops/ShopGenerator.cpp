@@ -13,6 +13,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "documents/DocKinds.h"
+#include "documents/DocTotals.h"
 #include "documents/LineWriter.h"
 #include "masterdata/PartyRules.h"
 #include "money/Figures.h"
@@ -719,7 +720,7 @@ private:
             const Money qte = m_dice.quantity(6);
             const Money pu = (a.salePrice * (Money(1) + a.tva / Money(100))).truncDecimals(2);
             lines.emplace_back(a.id, qte, pu, a.tva);
-            total += (qte * pu).truncDecimals(2);
+            total += TaxInclusivePriceLineAmount(qte, pu);
             ls << QStringLiteral("art %1 x %2 at %3 TVA %4").arg(a.id).arg(money(qte), money(pu), money(a.tva));
         }
         // The till's own discount on some tickets, an amount off the total.
