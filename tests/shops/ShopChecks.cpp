@@ -619,13 +619,7 @@ bool NotAPaperOfAmounts(const QString& entry) {
 std::vector<MenuPaper> MenuPapers(const ShopDoc& d) {
     std::vector<MenuPaper> out;
     TFrmFact editor;
-    editor.IdFact = d.id;
-    editor.Avoir = d.avoir;
-    {
-        MsgBoxScript box({}, mrYes);
-        ModalScript modal;
-        editor.show();
-    }
+    OpenInEditor(editor, d);
     if (!editor.PopMenuPrint) return out;
     QString layout;
     std::optional<report::ReportPages> pages;

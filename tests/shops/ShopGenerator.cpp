@@ -951,18 +951,20 @@ private:
 
 Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed) { return Builder(dm, nextYear, seed).build(); }
 
+void OpenInEditor(TFrmFact& editor, const ShopDoc& d, const std::function<void()>& then) {
+    editor.IdFact = d.id;
+    editor.Avoir = d.avoir;
+    MsgBoxScript box({}, mrYes);
+    ModalScript modal;
+    editor.show();
+    if (then) then();
+}
+
 std::vector<Recorded> RetotalSavedDocuments(const Shop& shop) {
     std::vector<Recorded> out;
     for (const auto& [doc, saved] : shop.savedBeforeSwitch) {
         TFrmFact w;
-        w.IdFact = doc.id;
-        w.Avoir = doc.avoir;
-        {
-            MsgBoxScript box({}, mrYes);
-            ModalScript modal;
-            w.show();
-            w.AfterLinesChanged();
-        }
+        OpenInEditor(w, doc, [&] { w.AfterLinesChanged(); });
         fb::Connection& c = DM()->NARDEX;
         fb::Query q(c,
                     QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
