@@ -194,7 +194,8 @@ TEST_F(PaperAmountsTest, CashInvoicePapersCountTheStampDuty) {
     // the customer-specific delivery note's one total is the amount to pay
     EXPECT_EQ(TextOf(printPaper<TfrmRptBL_Brunavel>(1, "FENT", "FDET").pages.back(), "vAPayer"), U8("2 302.80"));
 
-    // the A4 and A5 vouchers: the lines' gross, the stamp on its own row, the total
+    // the A4 and A5 vouchers: the lines' pre-tax amounts, the VAT and the stamp
+    // on rows of their own, the total
     struct Voucher {
         const char* what;
         std::function<ReportPages()> run;
@@ -215,15 +216,18 @@ TEST_F(PaperAmountsTest, CashInvoicePapersCountTheStampDuty) {
         SCOPED_TRACE(vc.what);
         const ReportPages vp = vc.run();
         const Page& last = vp.pages.back();
-        EXPECT_EQ(TextOf(last, "vBrut"), U8("2 280.00"));
+        EXPECT_EQ(paperSum(vp, "dbTotal"), paperAmount(last, "vBrut"));
+        EXPECT_EQ(TextOf(last, "vBrut"), U8("2 000.00"));
+        EXPECT_EQ(TextOf(last, "vTVA"), U8("280.00"));
         EXPECT_EQ(TextOf(last, "vTimbre"), U8("22.80"));
         EXPECT_EQ(TextOf(last, "vNet"), U8("2 302.80"));
-        EXPECT_EQ(paperAmount(last, "vBrut") + paperAmount(last, "vTimbre"), paperAmount(last, "vNet"));
+        EXPECT_EQ(paperAmount(last, "vBrut") + paperAmount(last, "vTVA") + paperAmount(last, "vTimbre"),
+                  paperAmount(last, "vNet"));
         // each row below the one before it, inside the totals' box
         const Item* box = Named(last, "shpTotals");
         ASSERT_TRUE(box);
         double top = box->rect.top();
-        for (const char* n : {"lBrut", "lTimbre", "lNet"}) {
+        for (const char* n : {"lBrut", "lTVA", "lTimbre", "lNet"}) {
             const Item* row = Named(last, n);
             ASSERT_TRUE(row) << n;
             EXPECT_GT(row->rect.top(), top) << n;
