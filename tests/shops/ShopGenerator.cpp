@@ -13,6 +13,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "documents/DocKinds.h"
+#include "documents/DocTotals.h"
 #include "documents/LineWriter.h"
 #include "masterdata/PartyRules.h"
 #include "money/Figures.h"
@@ -703,7 +704,8 @@ private:
     }
 
     // A till ticket as the till program writes it: its header, its lines at
-    // tax-inclusive prices; paid in cash.
+    // tax-inclusive prices; paid in cash. Cash and cheque hold the ticket's
+    // gross, the sum of its lines; its own discount is MT_REM apart.
     void ticket(const QDate& d) {
         const qint64 id = ++m_tickets;
         if (CounterDepot(conn()) < 0) m_shop.soldWithoutDepot = true;
@@ -718,7 +720,7 @@ private:
             const Money qte = m_dice.quantity(6);
             const Money pu = (a.salePrice * (Money(1) + a.tva / Money(100))).truncDecimals(2);
             lines.emplace_back(a.id, qte, pu, a.tva);
-            total += (qte * pu).truncDecimals(2);
+            total += TaxInclusivePriceLineAmount(qte, pu);
             ls << QStringLiteral("art %1 x %2 at %3 TVA %4").arg(a.id).arg(money(qte), money(pu), money(a.tva));
         }
         // The till's own discount on some tickets, an amount off the total.
@@ -731,7 +733,7 @@ private:
                       {QStringLiteral("DFACT"), d},
                       {QStringLiteral("HFACT"), QTime(12, 0)},
                       {QStringLiteral("ID_VENDOR"), 1},
-                      {QStringLiteral("MT_ESP"), (total - discount).toString()},
+                      {QStringLiteral("MT_ESP"), total.toString()},
                       {QStringLiteral("MT_REM"), discount.toString()},
                       {QStringLiteral("MT_CHQ"), 0}});
         int num = 0;
@@ -949,18 +951,20 @@ private:
 
 Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed) { return Builder(dm, nextYear, seed).build(); }
 
+void OpenInEditor(TFrmFact& editor, const ShopDoc& d, const std::function<void()>& then) {
+    editor.IdFact = d.id;
+    editor.Avoir = d.avoir;
+    MsgBoxScript box({}, mrYes);
+    ModalScript modal;
+    editor.show();
+    if (then) then();
+}
+
 std::vector<Recorded> RetotalSavedDocuments(const Shop& shop) {
     std::vector<Recorded> out;
     for (const auto& [doc, saved] : shop.savedBeforeSwitch) {
         TFrmFact w;
-        w.IdFact = doc.id;
-        w.Avoir = doc.avoir;
-        {
-            MsgBoxScript box({}, mrYes);
-            ModalScript modal;
-            w.show();
-            w.AfterLinesChanged();
-        }
+        OpenInEditor(w, doc, [&] { w.AfterLinesChanged(); });
         fb::Connection& c = DM()->NARDEX;
         fb::Query q(c,
                     QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
