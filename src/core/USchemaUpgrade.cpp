@@ -244,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 22;
+constexpr int kSchemaVersion = 23;
 
 } // namespace
 
@@ -994,6 +994,7 @@ public:
     void oneStockTriggerSet(bool rebuildDepots) {
         if (!tableExists(QStringLiteral("QTE_IN_DEPOT"))) return; // the depot script runs first
         QStringList s{createOrAlter(QStringLiteral("VIEW"), QStringLiteral("V_COUNTER_DEPOT")),
+                      createOrAlter(QStringLiteral("EXCEPTION"), QStringLiteral("E_NO_COUNTER_DEPOT")),
                       createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_STOCK")),
                       createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_TRANSFER_LINE"))};
         for (const char* t : kStockTriggers) s << createOrAlterTrigger(QLatin1String(t));

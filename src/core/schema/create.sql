@@ -1694,6 +1694,11 @@ SELECT COALESCE(
   -1)
 FROM RDB$DATABASE;
 
+/* A till ticket's line that would leave a depot the dossier does not hold
+   (several depots and none by default) is refused, as the counter refuses
+   the sale: its stock would leave no real depot. */
+CREATE EXCEPTION E_NO_COUNTER_DEPOT 'Plusieurs dépôts existent et aucun n''est le dépôt par défaut : le ticket ne sait pas de quel dépôt sortir le stock. Choisissez le dépôt par défaut (« Dépôt » de l''onglet « Facturation » des Paramètres), puis recommencez.';
+
 SET TERM ^ ;
 
 /* Moves the stock of article ART by Q (signed: positive in). HOW names what
@@ -1832,6 +1837,9 @@ AS
 BEGIN
   IF (new.ID_DEPOT IS NULL) THEN
     SELECT ID_DEPOT FROM V_COUNTER_DEPOT INTO new.ID_DEPOT;
+  IF (EXISTS (SELECT 1 FROM FDEPOT) AND
+      NOT EXISTS (SELECT 1 FROM FDEPOT WHERE ID_DEPOT = new.ID_DEPOT)) THEN
+    EXCEPTION E_NO_COUNTER_DEPOT;
 END^
 
 CREATE TRIGGER FDET_CS_AI0 FOR FDET_CS
