@@ -1339,12 +1339,14 @@ void upgradeWorkTables(Upgrader& u) {
 // they were read until now. Rows written later without one take the setting
 // of their moment (the triggers).
 void upgradeDiscountKinds(Upgrader& u) {
-    const QString ofSetting =
-        QStringLiteral("(SELECT FIRST 1 IIF(COALESCE(REM_GLOB_MT, 0) <> 0, 'G', 'T') FROM T_PARAMS)");
+    // The setting's reading is the creation script's view, which the
+    // insert triggers read as well.
+    const QString ofSetting = QStringLiteral("(SELECT TYPE_REM FROM V_DISCOUNT_KIND)");
     for (const char* table : {"FENT", "FENT_P", "FENT_XT"})
         if (u.tableExists(QLatin1String(table)) &&
             u.columnDomain(QLatin1String(table), QStringLiteral("TYPE_REM")).isEmpty())
             u.addColumn(QLatin1String(table), QStringLiteral("TYPE_REM CHAR_1"));
+    u.block({createOrAlter(QStringLiteral("VIEW"), QStringLiteral("V_DISCOUNT_KIND")), kCommit});
     for (const char* table : {"FENT", "FENT_P"})
         u.block({QStringLiteral("UPDATE %1 SET TYPE_REM = %2 WHERE TYPE_REM IS NULL OR TYPE_REM NOT IN ('G', 'T')")
                      .arg(QLatin1String(table), ofSetting),
