@@ -78,7 +78,9 @@ const QStringList& Verdict::AllInvariants() {
 // its invariant holds on seeds 1..200).
 std::set<QString> Verdict::HeldBack() {
     static const std::vector<const char*> kHeldBack{
-        "listing.agree", "paper.menu_to_pay", "paper.rows_add_up", "paper.to_pay", "stock.depot_exists",
+        "paper.menu_to_pay",
+        "paper.rows_add_up",
+        "paper.to_pay",
     };
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
