@@ -5,6 +5,7 @@
 #include <map>
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
+#include "documents/SalesLine.h"
 #include "printing/VoucherChoice.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
@@ -1106,9 +1107,10 @@ void CheckListings(Verdict& v, fb::Connection& c, const Shop& shop) {
     for (size_t i = 1; i < profits.size(); ++i)
         v.same(agree, QStringLiteral("profit of the year"), profits[0].first, profits[0].second, profits[i].first,
                profits[i].second);
-    // The sales analyses against the journal's pre-tax total.
-    // (the analyses by customer may leave the till tickets out: their
-    // total is then the journal's documents)
+    // The sales analyses print tax-inclusive amounts: they are held to the
+    // journal's tax-inclusive total. The analyses by customer leave the till
+    // tickets out: theirs is the journal's total less the tickets' rows, each
+    // ticket's row being its lines less its own discount.
     Money journal, journalDocs;
     {
         TfrmRptEcatv j(&c);
@@ -1116,10 +1118,15 @@ void CheckListings(Verdict& v, fb::Connection& c, const Shop& shop) {
         j.DateF = QDate(year, 12, 31);
         j.Unattended = true;
         if (const auto p = RunListingHeadless(j)) {
-            journal = printedMoney(printedTexts(*p, QStringLiteral("lTotCAG")).value(0));
-            for (const auto& [number, cells] : printedRows(*p, QStringLiteral("dbNOFACT"), QStringLiteral("dbTCA")))
-                if (!number.startsWith(QLatin1Char('C')))
-                    for (const QString& t : cells) journalDocs += printedMoney(t);
+            journal = printedMoney(printedTexts(*p, QStringLiteral("lTotTTCG")).value(0));
+            const Money tickets =
+                Sum(c,
+                    QStringLiteral("SELECT SUM(T) FROM (SELECT COALESCE(SUM(%1), 0) - MAX(COALESCE(A.MT_REM, 0)) AS T "
+                                   "FROM FENT_CS A LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT "
+                                   "WHERE A.DFACT BETWEEN :D AND :F GROUP BY A.ID_FACT)")
+                        .arg(sales_line_sql::Amount(QStringLiteral("B"), false)),
+                    {{QStringLiteral("D"), QDate(year, 1, 1)}, {QStringLiteral("F"), QDate(year, 12, 31)}});
+            journalDocs = journal - tickets;
         }
         c.Commit();
     }
