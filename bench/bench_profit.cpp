@@ -190,7 +190,11 @@ QStringList tillProfitSql() {
                                 "A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM");
 }
 
-// The global situation's grouped queries (money/GlobalSituation.cpp's sources).
+// The global situation's grouped queries, written here: the rows the
+// situation stands on (the stock's movements, the cost data, the articles,
+// the payments and expenses, the customers' and the suppliers' balances'
+// rows), each read once. The payments' and expenses' rows (kCashStatements)
+// are the lines of its cash section.
 QStringList situationSql() {
     return {
         QStringLiteral("SELECT ID_ART, SUM(Q) FROM (SELECT ID_ART, QTE AS Q FROM T_STK_INIT "
@@ -216,9 +220,45 @@ QStringList situationSql() {
         QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)) FROM "
                        "FENT_CS WHERE DFACT < :D GROUP BY ID_CLIENT"),
         QStringLiteral("SELECT ID_CLIENT, NOM, OLDSOLDE, ID_FAM FROM FCL ORDER BY NOM, ID_CLIENT"),
-        PartyBalancesSql(PartySide::Supplier, true),
+        QStringLiteral("SELECT ID_FOUR, SUM(AMOUNT) FROM (SELECT ID_FOUR, OLDSOLDE AS AMOUNT FROM FFR "
+                       "UNION ALL SELECT ID_FOUR, COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
+                       "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0) FROM FENT_H WHERE DFACT <= :D "
+                       "UNION ALL SELECT ID_FOUR, -MONTANT FROM FVFR WHERE DATE_VFR <= :D) GROUP BY ID_FOUR"),
         QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY ID_FOUR"),
     };
+}
+constexpr int kCashStatements[] = {4, 5, 6};
+
+// What the situation's bare queries read: every row, and the cash lines.
+struct SituationRead {
+    int rows = 0;
+    int cashLines = 0;
+};
+
+SituationRead readSituation(fb::Connection& c, const QDate& d) {
+    SituationRead r;
+    const QStringList sqls = situationSql();
+    for (int i = 0; i < sqls.size(); ++i) {
+        const int n = readEveryRow(c, sqls[i], {{"D", d}});
+        r.rows += n;
+        if (std::find(std::begin(kCashStatements), std::end(kCashStatements), i) != std::end(kCashStatements))
+            r.cashLines += n;
+    }
+    c.Commit();
+    return r;
+}
+
+// The situation's rows against the bare reading: its cash lines (a customer's,
+// a supplier's payments, an expense each) as many as the bare rows, and
+// customers and suppliers with a balance (a year without them measures
+// nothing).
+void checkSituationRows(const QString& what, const GlobalSituation& s, const SituationRead& bare) {
+    size_t cash = 0, customers = s.receivables.leaves.size();
+    for (const SituationGroup& g : s.cash.groups) cash += g.leaves.size();
+    for (const SituationGroup& g : s.receivables.groups) customers += g.leaves.size();
+    sameCount(what + QStringLiteral(": cash lines / bare rows"), qint64(cash), bare.cashLines);
+    measuredRows(what + QStringLiteral(": customers with a balance"), qint64(customers));
+    measuredRows(what + QStringLiteral(": suppliers with a balance"), qint64(s.debts.leaves.size()));
 }
 
 // The detailed listing's costing alone: the period's sale lines read and costed.
@@ -671,21 +711,18 @@ int main(int argc, char** argv) {
         if (yearWanted("situation")) {
             const QDate end(y, 12, 31);
             GlobalSituation ys;
-            int bare = 0;
+            SituationRead bare;
             const PairTimes g = timeAlternating(
                 runs,
                 [&] {
                     ys = ComputeGlobalSituation(year.NARDEX, end);
                     year.NARDEX.Commit();
                 },
-                [&] {
-                    bare = readAll(year.NARDEX, situationSql(), {{"D", end}});
-                });
+                [&] { bare = readSituation(year.NARDEX, end); });
             std::printf(
                 "global situation at the year's dossier's end: %zu customers, %zu suppliers (%d rows read bare)\n",
-                ys.receivables.leaves.size(), ys.debts.leaves.size(), bare);
-            measuredRows(QStringLiteral("the year's global situation: customers"),
-                         qint64(ys.receivables.leaves.size()));
+                ys.receivables.leaves.size(), ys.debts.leaves.size(), bare.rows);
+            checkSituationRows(QStringLiteral("the year's global situation"), ys, bare);
             std::printf("  load %s\n", qPrintable(machineLoad()));
             std::printf("  situation computed                                %9.1f ms\n", g.a);
             std::printf("  its grouped queries                               %9.1f ms\n", g.b);
@@ -737,20 +774,19 @@ int main(int argc, char** argv) {
     }
     const QDate yearEnd(2026, 12, 31);
     GlobalSituation s;
-    int bareRows = 0;
+    SituationRead bare;
     const PairTimes g = timeAlternating(
         runs,
         [&] {
             s = ComputeGlobalSituation(c, yearEnd);
             c.Commit();
         },
-        [&] {
-            bareRows = readAll(c, situationSql(), {{"D", yearEnd}});
-        });
+        [&] { bare = readSituation(c, yearEnd); });
     std::printf(
         "global situation at the year's end: %zu stock families, %zu customers, %zu suppliers (%d rows read "
         "bare)\n",
-        s.stock.groups.size(), s.receivables.leaves.size(), s.debts.leaves.size(), bareRows);
+        s.stock.groups.size(), s.receivables.leaves.size(), s.debts.leaves.size(), bare.rows);
+    checkSituationRows(QStringLiteral("the global situation"), s, bare);
     std::printf("  situation computed                                %9.1f ms\n", g.a);
     std::printf("  its grouped queries                               %9.1f ms\n", g.b);
     allMet = verdict("situation / grouped queries", g.ratio(), 1.3) && allMet;

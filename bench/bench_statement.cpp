@@ -449,48 +449,111 @@ int main(int argc, char** argv) {
         ok = verdict("window's display / bare SQL in its order", win.ratio(), 1.3) && ok;
         loadLine();
     }
-    // The follow-up: the figures of 50, then 500 parties one after the other (a move each).
-    for (const int moves : {50, 500}) {
+    // The follow-up: the figures of 50, then 500 parties one after the other
+    // (a move each), beside bare SQL written here that reads each party's rows
+    // of every table the figures stand on once: the party, its invoices, its
+    // till tickets (which name it as text), its payments and its financial
+    // credit notes up to the day. The invoices counted and the turnover
+    // summed must agree, and hold some.
+    // The parties: from the 2,000th customer on (the quick run's year holds
+    // fewer: every one of them).
+    std::vector<qint64> followed;
+    {
+        fb::Query q(c, QStringLiteral("SELECT ID_CLIENT FROM FCL WHERE ID_CLIENT > 1 ORDER BY ID_CLIENT"));
+        for (q.Open(); !q.Eof(); q.Next()) followed.push_back(q.FieldByIndex(0).AsInteger());
+        c.Commit();
+    }
+    for (const int asked : {50, 500}) {
         if (statementOnly) break;
+        const size_t start = std::min<size_t>(1998, followed.size() - std::min<size_t>(followed.size(), asked));
+        const std::vector<qint64> parties(followed.begin() + qptrdiff(start),
+                                          followed.begin() + qptrdiff(std::min(followed.size(), start + asked)));
+        const int moves = int(parties.size());
         FollowUp f(c, PartySide::Customer, 2026);
-        fb::Query bal(c, PartyBalanceSql(PartySide::Customer, true));
-        fb::Query ca(c, PartyTurnoverSql(PartySide::Customer));
-        fb::Query paid(c, FollowUp::PaidSql(PartySide::Customer));
-        fb::Query docs(c, FollowUp::DocumentsSql(PartySide::Customer));
-        const int first = 2000, last = first + moves;
+        fb::Query party(c, QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = :ID"));
+        fb::Query invoices(c,
+                           QStringLiteral("SELECT COUNT(*), MAX(DFACT), SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) "
+                                          "+ COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0)) "
+                                          "FROM FENT WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D"));
+        fb::Query tickets(c,
+                          QStringLiteral("SELECT SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - "
+                                         "COALESCE(MT_REM, 0)) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND "
+                                         "DFACT + 0 <= :D"));
+        fb::Query paid(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT = :ID AND DATE_VCR + 0 <= :D"));
+        fb::Query notes(c,
+                        QStringLiteral("SELECT SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
+                                       "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0)) FROM FENT_AF WHERE "
+                                       "ID_CLIENT = :ID AND DFACT + 0 <= :D"));
+        qint64 programDocs = 0, bareDocs = 0;
+        Money programTurnover, bareTurnover;
         const PairTimes t = timeAlternating(
             moves > 50 ? std::max(3, runs / 3) : runs,
             [&] {
-                for (int id = first; id < last; ++id) f.At(id, to);
+                programDocs = 0;
+                programTurnover = Money();
+                for (const qint64 id : parties) {
+                    const FollowUpFigures figures = f.At(id, to);
+                    programDocs += figures.documents;
+                    programTurnover += figures.turnover;
+                }
             },
             [&] {
-                for (int id = first; id < last; ++id) {
-                    for (fb::Query* q : {&bal, &ca}) {
-                        q->Bind({{"ID", id}, {"ID_TEXT", QString::number(id)}, {"D", to}});
-                        readAll(*q);
-                        q->Close();
-                    }
-                    for (fb::Query* q : {&paid, &docs}) {
-                        q->Bind({{"ID", id}, {"D", to}});
-                        readAll(*q);
+                bareDocs = 0;
+                bareTurnover = Money();
+                for (const qint64 id : parties) {
+                    for (fb::Query* q : {&party, &invoices, &tickets, &paid, &notes}) {
+                        if (q == &tickets)
+                            q->Bind({{"ID_TEXT", QString::number(id)}, {"D", to}});
+                        else if (q == &party)
+                            q->Bind({{"ID", id}});
+                        else
+                            q->Bind({{"ID", id}, {"D", to}});
+                        q->Open();
+                        for (int i = 0; i < q->FieldCount(); ++i) q->FieldByIndex(i).AsVariant();
+                        if (q == &invoices) bareDocs += q->FieldByIndex(0).AsInteger();
+                        if (q == &invoices || q == &tickets || q == &notes)
+                            bareTurnover += q->FieldByIndex(q == &invoices ? 2 : 0).AsDecimal();
                         q->Close();
                     }
                 }
             });
-        std::printf("Follow-up, %d moves among 5,000 customers\n", moves);
-        std::printf("  figures %.2f ms per move, bare aggregates %.2f ms\n", t.a / moves, t.b / moves);
-        ok = verdict("follow-up / bare aggregates", t.ratio(), 1.3) && ok;
+        std::printf("Follow-up, %d moves among %zu customers (%lld invoices, turnover %s)\n", moves, followed.size(),
+                    programDocs, qPrintable(programTurnover.toString()));
+        sameCount(QStringLiteral("follow-up of %1 parties: invoices counted / read bare").arg(moves), programDocs,
+                  bareDocs);
+        check(QStringLiteral("follow-up of %1 parties: turnover / bare sums").arg(moves),
+              programTurnover == bareTurnover,
+              QStringLiteral("the program %1, the bare sums %2")
+                  .arg(programTurnover.toString(), bareTurnover.toString()));
+        std::printf("  figures %.2f ms per move, bare reading %.2f ms\n", t.a / moves, t.b / moves);
+        ok = verdict("follow-up / bare reading", t.ratio(), 1.3) && ok;
     }
-    // The loan recap over 2,000 parties.
+    // The loan recap over 2,000 parties: written into its work table, beside
+    // bare SQL written here that reads each party's balance of its loans (a
+    // loan adds, a repayment takes off) with the party's name. The rows
+    // written and the rows read must agree, and hold some.
     if (!statementOnly) {
+        qint64 bareRows = 0;
         const PairTimes t = timeAlternating(
             runs, [&] { FillLoanRecapTable(c, 0, to); },
             [&] {
-                fb::Query q(c, LoanRecapSql());
+                fb::Query q(c,
+                            QStringLiteral("SELECT P.ID_TIERS, P.NOM, L.AMOUNT FROM (SELECT ID_TIERS, "
+                                           "SUM(IIF(TYPE_PRET = 0, MONTANT, -MONTANT)) AS AMOUNT FROM T_PRET "
+                                           "WHERE PRET_EMPRUNT = :SIDE AND DATE_P <= :D GROUP BY ID_TIERS) L "
+                                           "JOIN T_TIERS P ON P.ID_TIERS = L.ID_TIERS WHERE L.AMOUNT <> 0 "
+                                           "ORDER BY P.NOM, P.ID_TIERS"));
                 q.Bind({{"SIDE", 0}, {"D", to}});
-                readAll(q);
+                bareRows = 0;
+                for (q.Open(); !q.Eof(); q.Next()) {
+                    for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
+                    ++bareRows;
+                }
             });
-        std::printf("Loan recap over 2,000 parties\n");
+        const qint64 written = countOf(c, QStringLiteral("SELECT COUNT(*) FROM ") + LoanRecapTable().name);
+        c.Commit();
+        std::printf("Loan recap over 2,000 parties: %lld rows written (%lld read bare)\n", written, bareRows);
+        sameCount(QStringLiteral("loan recap: rows written / read bare"), written, bareRows);
         std::printf("  recap %.1f ms, bare grouped query %.1f ms\n", t.a, t.b);
         ok = verdict("recap / bare grouped query", t.ratio(), 1.3) && ok;
     }

@@ -6,15 +6,19 @@
 //                                 by a word of its name: "periodic", "daily" ...)
 //
 // Each listing (a new instance: its computation, its query and its pages)
-// beside the bare SQL aggregates that give the same figures, in turns: the
-// daily till recap of the whole year, the payment situation of every customer
-// over the year, and the sales periodic recap of one month (every movement of
-// the month is a line of it: its baseline reads every printed line). Each is
-// then timed again to PDF beside the same SQL plus painting its own pages
-// straight to PDF.
+// beside bare SQL written here that reads the same rows, in turns: the daily
+// till recap of the whole year, the payment situation of every customer over
+// the year, and the sales periodic recap of one month (every movement of the
+// month is a line of it: its baseline reads every printed line). Each is then
+// timed again to PDF beside the same SQL plus painting its own pages straight
+// to PDF. The lines the listing prints are counted against the lines the bare
+// SQL reads (one a day, one a customer, one a movement and a ticket's two),
+// and each source the listing reads must hold rows in the period: a year
+// without them measures nothing.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <set>
 
 #include "BenchUtil.h"
 #include "YearDossier.h"
@@ -22,8 +26,6 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
-#include "money/DocTotalSql.h"
-#include "money/TillFigures.h"
 #include "platform/Format.h"
 #include "report/Outputs.h"
 #include "report/PageModel.h"
@@ -35,11 +37,36 @@ using namespace bench;
 
 namespace {
 
-// Runs the statements with their dates bound and reads every row.
-int readEvery(fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to) {
-    int rows = 0;
-    for (const QString& sql : sqls) {
-        fb::Query q(c, sql);
+// One bare statement of a listing's reference.
+struct Bare {
+    QString sql;
+    // The printed lines one of its rows makes (0: its rows are summed into
+    // the lines of another statement).
+    int linesPerRow = 1;
+    // A source of the listing, which the period must hold rows of.
+    const char* source = nullptr;
+    // The groups of the listing its rows print in: these, or (when empty)
+    // each row's first field.
+    std::vector<int> groups = {};
+};
+
+// What the bare statements read: the lines they stand for, and the rows of
+// each source.
+struct BareRead {
+    qint64 lines = 0;
+    std::vector<std::pair<const char*, qint64>> sources;
+    std::set<int> groups;
+};
+
+// Runs the statements with their dates bound and reads every row. A listing
+// whose lines print in groups prints `linesPerGroup` more lines for each
+// group that holds rows (its caption, its total and a blank line).
+BareRead readEvery(fb::Connection& c, const std::vector<Bare>& sqls, const QDate& from, const QDate& to,
+                   int linesPerGroup = 0) {
+    BareRead read;
+    for (const Bare& b : sqls) {
+        qint64 rows = 0;
+        fb::Query q(c, b.sql);
         auto bind = [&](const char* name, const QVariant& v) {
             if (q.HasParam(QLatin1String(name))) q.ParamByName(QLatin1String(name)).AsVariant(v);
         };
@@ -49,18 +76,58 @@ int readEvery(fb::Connection& c, const QStringList& sqls, const QDate& from, con
         for (q.Open(); !q.Eof(); q.Next()) {
             for (int i = 0; i < q.FieldCount(); ++i) (void)q.FieldByIndex(i).AsVariant();
             ++rows;
+            if (linesPerGroup == 0 || b.linesPerRow == 0) continue;
+            if (b.groups.empty())
+                read.groups.insert(int(q.FieldByIndex(0).AsInteger()));
+            else
+                read.groups.insert(b.groups.begin(), b.groups.end());
         }
+        read.lines += rows * b.linesPerRow;
+        if (b.source) read.sources.emplace_back(b.source, rows);
     }
+    read.lines += qint64(read.groups.size()) * linesPerGroup;
     c.Commit();
-    return rows;
+    return read;
+}
+
+// The bare forms of the money rules the listings apply, written out here.
+// A customer's financial credit note enters the till by its payment row
+// ("AF" + the note's number), negative, unless the note was left on credit
+// (its mode 2), when the row moves no money; a supplier's likewise ("AF_F").
+QString customerNote(const char* a) { return QStringLiteral("COALESCE(%1.ID, '') STARTING WITH 'AF'").arg(a); }
+QString customerMovesMoney(const char* a) {
+    return QStringLiteral(
+               "NOT (COALESCE(%1.ID, '') STARTING WITH 'AF' AND EXISTS (SELECT 1 FROM FENT_AF N WHERE N.NOFACT = "
+               "SUBSTRING(%1.ID FROM 3) AND N.MP = 2))")
+        .arg(a);
+}
+QString supplierMovesMoney(const char* a) {
+    return QStringLiteral(
+               "NOT (COALESCE(%1.ID, '') STARTING WITH 'AF_F' AND EXISTS (SELECT 1 FROM FENT_AF_FR N WHERE "
+               "N.NOFACT = SUBSTRING(%1.ID FROM 5) AND N.MP = 2))")
+        .arg(a);
+}
+QString tillAmount(const char* a, const char* notePrefix) {
+    return QStringLiteral("IIF(COALESCE(%1.ID, '') STARTING WITH '%2', -%1.MONTANT, %1.MONTANT)").arg(a, notePrefix);
+}
+// A sales invoice's total and a till ticket's.
+QString invoiceTotal(const char* a) {
+    return QStringLiteral(
+               "(COALESCE(%1.MTHT, 0) + COALESCE(%1.MTTVA, 0) + COALESCE(%1.MT_TH, 0) + COALESCE(%1.MTTMB, 0) - "
+               "COALESCE(%1.MTREMISE, 0))")
+        .arg(a);
+}
+QString ticketTotal(const char* a) {
+    return QStringLiteral("(COALESCE(%1.MT_CHQ, 0) + COALESCE(%1.MT_ESP, 0) - COALESCE(%1.MT_REM, 0))").arg(a);
 }
 
 struct Case {
     const char* what;
     std::function<std::unique_ptr<TRptListing>()> make;
-    QStringList aggregates;
+    std::vector<Bare> aggregates;
     QDate from, to;
     const char* baseline = "bare SQL aggregates";
+    int linesPerGroup = 0;
 };
 
 } // namespace
@@ -92,9 +159,11 @@ int main(int argc, char** argv) {
     c.Commit();
 
     const QDate yearStart(2026, 1, 1), yearEnd(2026, 12, 31), mayStart(2026, 5, 1), mayEnd(2026, 5, 31);
-    const QString doc = DocTotalSqlOf(QStringLiteral("FENT"));
-    const QString ticket = TicketTotalSql();
+    const QString doc = invoiceTotal("FENT"), ticket = ticketTotal("FENT_CS");
     const std::vector<Case> cases{
+        // A line a day of the period, quiet days included: what came in (the
+        // customers' cash, their credit notes' refunds going out) and the
+        // expenses, by day.
         {"daily till recap of the year",
          [&] {
              auto r = std::make_unique<TfrmRptEtatCaisse>();
@@ -102,11 +171,19 @@ int main(int argc, char** argv) {
              r->DateF = yearEnd;
              return std::unique_ptr<TRptListing>(std::move(r));
          },
-         {till::DailyTillSql(),
-          QStringLiteral(
-              "SELECT DATE_DEP, SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 GROUP BY DATE_DEP")},
+         {{QStringLiteral("SELECT A.DATE_VCR, SUM(IIF(%1, 0, %2)), SUM(IIF(%1, -(%2), 0)) FROM FVCR A WHERE "
+                          "A.CHQ = 0 AND %3 AND A.DATE_VCR BETWEEN :D1 AND :D2 GROUP BY A.DATE_VCR")
+               .arg(customerNote("A"), tillAmount("A", "AF"), customerMovesMoney("A")),
+           0, "customers' cash by day"},
+          {QStringLiteral(
+               "SELECT DATE_DEP, SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 GROUP BY DATE_DEP"),
+           0, "expenses by day"},
+          {QStringLiteral("WITH RECURSIVE DAYS (D) AS (SELECT CAST(:D1 AS DATE) FROM RDB$DATABASE UNION ALL "
+                          "SELECT D + 1 FROM DAYS WHERE D < CAST(:D2 AS DATE)) SELECT D FROM DAYS")}},
          yearStart,
          yearEnd},
+        // A line a customer: the opening balance, what the year invoiced and
+        // what was paid, and the last document's and payment's dates.
         {"payment situation of every customer, the year",
          [&] {
              auto r = std::make_unique<TfrmRptEtat_Pmt>();
@@ -114,24 +191,29 @@ int main(int argc, char** argv) {
              r->DateF = yearEnd;
              return std::unique_ptr<TRptListing>(std::move(r));
          },
-         {QStringLiteral("SELECT ID_CLIENT, NOM, OLDSOLDE FROM FCL ORDER BY NOM"),
-          QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT WHERE DFACT <= :D GROUP BY ID_CLIENT").arg(doc),
-          QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT_CS WHERE DFACT <= :D GROUP BY ID_CLIENT").arg(ticket),
-          QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) FROM FVCR WHERE DATE_VCR <= :D GROUP BY ID_CLIENT"),
-          QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT WHERE DFACT BETWEEN :D1 AND :D2 GROUP BY ID_CLIENT")
-              .arg(doc),
-          QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT_CS WHERE DFACT BETWEEN :D1 AND :D2 GROUP BY ID_CLIENT")
-              .arg(ticket),
-          QStringLiteral(
-              "SELECT ID_CLIENT, SUM(MONTANT) FROM FVCR WHERE DATE_VCR BETWEEN :D1 AND :D2 GROUP BY ID_CLIENT"),
-          QStringLiteral("SELECT ID_CLIENT, MAX(DFACT) FROM FENT GROUP BY ID_CLIENT"),
-          QStringLiteral("SELECT ID_CLIENT, MAX(DATE_VCR) FROM FVCR GROUP BY ID_CLIENT")},
+         {{QStringLiteral("SELECT ID_CLIENT, NOM, OLDSOLDE FROM FCL ORDER BY NOM"), 1, "customers"},
+          {QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT WHERE DFACT <= :D GROUP BY ID_CLIENT").arg(doc), 0},
+          {QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT_CS WHERE DFACT <= :D GROUP BY ID_CLIENT").arg(ticket),
+           0},
+          {QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) FROM FVCR WHERE DATE_VCR <= :D GROUP BY ID_CLIENT"), 0},
+          {QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT WHERE DFACT BETWEEN :D1 AND :D2 GROUP BY ID_CLIENT")
+               .arg(doc),
+           0, "invoices by customer"},
+          {QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT_CS WHERE DFACT BETWEEN :D1 AND :D2 GROUP BY ID_CLIENT")
+               .arg(ticket),
+           0, "till tickets by customer"},
+          {QStringLiteral(
+               "SELECT ID_CLIENT, SUM(MONTANT) FROM FVCR WHERE DATE_VCR BETWEEN :D1 AND :D2 GROUP BY ID_CLIENT"),
+           0, "payments by customer"},
+          {QStringLiteral("SELECT ID_CLIENT, MAX(DFACT) FROM FENT GROUP BY ID_CLIENT"), 0},
+          {QStringLiteral("SELECT ID_CLIENT, MAX(DATE_VCR) FROM FVCR GROUP BY ID_CLIENT"), 0}},
          yearStart,
          yearEnd},
         // Every movement of the month is a line of the recap: the baseline
         // reads each printed line (its group's fields, the party's name, the
         // amount) in the order it prints within its source; a ticket prints
-        // twice but is read once.
+        // twice (its sale, then its takings), and each group of lines prints
+        // its caption, its total and a blank line.
         {"sales periodic recap of May",
          [&] {
              auto r = std::make_unique<TfrmRptSJ>();
@@ -139,28 +221,39 @@ int main(int argc, char** argv) {
              r->DateF = mayEnd;
              return std::unique_ptr<TRptListing>(std::move(r));
          },
-         {QStringLiteral("SELECT A.DATE_VCR, A.CHQ, A.ID, %1, B.NOM FROM FVCR A LEFT JOIN FCL B ON "
-                         "A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 AND %2 "
-                         "ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR")
-              .arg(till::TillAmountSql(PartySide::Customer, QStringLiteral("A")),
-                   till::MovesMoneySql(PartySide::Customer, QStringLiteral("A"))),
-          QStringLiteral("SELECT A.DATE_VFR, %1, B.NOM FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
-                         "WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 AND %2 "
-                         "ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR")
-              .arg(till::TillAmountSql(PartySide::Supplier, QStringLiteral("A")),
-                   till::MovesMoneySql(PartySide::Supplier, QStringLiteral("A"))),
-          QStringLiteral("SELECT A.DFACT, %1, B.NOM FROM FENT_CS A LEFT JOIN T_VENDORS B ON A.ID_VENDOR = "
-                         "B.ID_VENDOR WHERE A.DFACT BETWEEN :D1 AND :D2 AND %1 <> 0 ORDER BY A.ID_FACT")
-              .arg(TicketTotalSql(QStringLiteral("A"))),
-          QStringLiteral("SELECT A.DFACT, A.MP, %1, B.NOM FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT = "
-                         "B.ID_CLIENT WHERE A.DFACT BETWEEN :D1 AND :D2 AND A.MTHT <> 0 ORDER BY A.DFACT, A.NOFACT")
-              .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
-          QStringLiteral("SELECT DATE_DEP, MONTANT, LIBELLE FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 AND "
-                         "MONTANT <> 0 ORDER BY DATE_DEP, TIME_DEP, ID_DEP"),
-          QStringLiteral("SELECT SUM(MT_NET) FROM NET_R WHERE DATE_NET BETWEEN :D1 AND :D2")},
+         {{QStringLiteral("SELECT IIF(A.CHQ = 1, 2, IIF(%3, 7, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1))), "
+                          "A.DATE_VCR, %1, B.NOM FROM FVCR A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE "
+                          "A.DATE_VCR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 AND %2 "
+                          "ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR")
+               .arg(tillAmount("A", "AF"), customerMovesMoney("A"), customerNote("A")),
+           1, "customer payments"},
+          {QStringLiteral("SELECT A.DATE_VFR, %1, B.NOM FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
+                          "WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 AND %2 "
+                          "ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR")
+               .arg(tillAmount("A", "AF_F"), supplierMovesMoney("A")),
+           1,
+           "supplier payments",
+           {8}},
+          {QStringLiteral("SELECT A.DFACT, %1, B.NOM FROM FENT_CS A LEFT JOIN T_VENDORS B ON A.ID_VENDOR = "
+                          "B.ID_VENDOR WHERE A.DFACT BETWEEN :D1 AND :D2 AND %1 <> 0 ORDER BY A.ID_FACT")
+               .arg(ticketTotal("A")),
+           2,
+           "till tickets",
+           {3, 1}},
+          {QStringLiteral("SELECT IIF(A.MP = 2, 5, 4), A.DFACT, %1, B.NOM FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT = "
+                          "B.ID_CLIENT WHERE A.DFACT BETWEEN :D1 AND :D2 AND A.MTHT <> 0 ORDER BY A.DFACT, A.NOFACT")
+               .arg(invoiceTotal("A")),
+           1, "sales invoices"},
+          {QStringLiteral("SELECT DATE_DEP, MONTANT, LIBELLE FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 AND "
+                          "MONTANT <> 0 ORDER BY DATE_DEP, TIME_DEP, ID_DEP"),
+           1,
+           "expenses",
+           {6}},
+          {QStringLiteral("SELECT SUM(MT_NET) FROM NET_R WHERE DATE_NET BETWEEN :D1 AND :D2"), 0}},
          mayStart,
          mayEnd,
-         "bare SQL of the printed lines"},
+         "bare SQL of the printed lines",
+         3},
     };
 
     auto skipped = [&](const Case& k) { return !only.isEmpty() && !QLatin1String(k.what).contains(only); };
@@ -175,7 +268,7 @@ int main(int argc, char** argv) {
             pages = first.count();
             rows = probe->RowsPrinted();
         }
-        int aggregateRows = 0;
+        BareRead bare;
         const PairTimes whole = timeAlternating(
             runs,
             [&] {
@@ -184,8 +277,11 @@ int main(int argc, char** argv) {
                 l->Pages();
                 c.Commit();
             },
-            [&] { aggregateRows = readEvery(c, k.aggregates, k.from, k.to); });
-        std::printf("%s: %d rows printed on %d pages (%d baseline rows)\n", k.what, rows, pages, aggregateRows);
+            [&] { bare = readEvery(c, k.aggregates, k.from, k.to, k.linesPerGroup); });
+        std::printf("%s: %d rows printed on %d pages (%lld lines read bare)\n", k.what, rows, pages, bare.lines);
+        for (const auto& [source, n] : bare.sources)
+            measuredRows(QStringLiteral("%1: %2 in the period").arg(QLatin1String(k.what), QLatin1String(source)), n);
+        sameCount(QStringLiteral("%1: lines printed / lines read bare").arg(QLatin1String(k.what)), rows, bare.lines);
         std::printf("  whole listing (computation, query, page model) %9.1f ms\n", whole.a);
         std::printf("  %-46s %9.1f ms\n", k.baseline, whole.b);
         allMet = verdict(QStringLiteral("listing / %1").arg(QLatin1String(k.baseline)).toUtf8().constData(),
@@ -214,7 +310,7 @@ int main(int argc, char** argv) {
                 c.Commit();
             },
             [&] {
-                readEvery(c, k.aggregates, k.from, k.to);
+                readEvery(c, k.aggregates, k.from, k.to, k.linesPerGroup);
                 report::WritePdf(model, dir.filePath(QStringLiteral("straight.pdf")));
             });
         std::printf("%s to PDF (%d pages)\n", k.what, model.count());

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include "QuitSignals.h"
 #include "Subsystems.h"
 #include "core/DossierLock.h"
@@ -27,11 +28,14 @@ int main(int argc, char** argv) {
     // PDF and ends, without the splash or a window.
     const bool pdfOnly = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--pdf");
     // Without windows nothing may wait on a box nobody sees: its message goes
-    // to the standard error.
+    // to the standard error. Otherwise the splash shows while the program
+    // loads behind it (the main window, the connection), and goes once it has
+    // been shown two seconds.
+    std::optional<StartupSplash> splash;
     if (pdfOnly)
         SetWithoutWindows();
     else
-        ShowStartupSplash(2000);
+        splash.emplace();
     QApplication::setApplicationName(QStringLiteral("Gestion Commerciale"));
 
     // What the subsystems add to the menu, before the menu is built.
@@ -90,6 +94,8 @@ int main(int argc, char** argv) {
         dm.reset();
         return 1;
     }
+    if (splash) splash->Finish(2000);
+    splash.reset();
     if (!WC().DbConnected && !dm->LastError.isEmpty() && !quitAsked) ErrorBox(dm->LastError);
     // Asked to end while the program started: it ends here.
     if (quitAsked) {

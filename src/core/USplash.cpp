@@ -1,5 +1,6 @@
 #include "core/USplash.h"
 #include "platform/Busy.h"
+#include "ui/ProgramEnding.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,6 +11,8 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 
 TfrmSplash::TfrmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -57,20 +60,102 @@ void TfrmSplash::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, 118, width(), 36), Qt::AlignCenter, QStringLiteral("Gestion Commerciale"));
 }
 
-namespace {} // namespace
+namespace {
 
-void ShowStartupSplash(int waitMs) {
-    QPointer<TfrmSplash> splash = new TfrmSplash;
-    splash->show();
-    ProcessMessagesFor(waitMs);
+// How long the fade-out lasts, whatever the speed of the message pump.
+constexpr int kFadeMs = 100;
 
-    // Fade out: alpha 255, 252, ... 3. Window systems without a compositor
-    // ignore the opacity; the splash then simply closes.
-    for (int alpha = 255; alpha > 1 && splash; alpha -= 3) {
-        splash->setWindowOpacity(alpha / 255.0);
-        ProcessMessages();
-        QThread::msleep(4);
+// The longest wait for the window system to put the splash on the screen
+// before the program's loading holds the message pump.
+constexpr int kExposeWaitMs = 300;
+
+// Window systems that cannot set a window's opacity (no display at all):
+// there the fade is only its time.
+bool opacitySupported() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+} // namespace
+
+// Any other window that shows while the splash is up (a question, a message,
+// a progress window) takes its place at once: nothing waits under a window
+// that stays on top.
+class StartupSplash::GiveWay : public QObject {
+public:
+    explicit GiveWay(StartupSplash* owner) : m_owner(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && w != m_owner->m_splash.data()) m_owner->CloseNow();
+        }
+        return false;
     }
-    if (splash) splash->close();
+
+private:
+    StartupSplash* m_owner;
+};
+
+StartupSplash::StartupSplash() {
+    m_splash = new TfrmSplash;
+    m_splash->show();
+    m_shown.start();
+    // The splash painted before the loading starts behind it.
+    QWindow* window = m_splash->windowHandle();
+    QElapsedTimer wait;
+    wait.start();
+    while (window && !window->isExposed() && wait.elapsed() < kExposeWaitMs) ProcessMessages(UserInput::Allowed, 10);
+    ProcessMessages();
+    if (m_splash) m_splash->repaint();
+    m_giveWay = std::make_unique<GiveWay>(this);
+    qApp->installEventFilter(m_giveWay.get());
+}
+
+StartupSplash::~StartupSplash() {
+    if (m_giveWay) qApp->removeEventFilter(m_giveWay.get());
+    m_giveWay.reset();
+    delete m_splash.data();
+}
+
+void StartupSplash::CloseNow() {
+    if (m_giveWay) {
+        qApp->removeEventFilter(m_giveWay.get());
+        // Deleted later: this may run inside its own filter.
+        m_giveWay.release()->deleteLater();
+    }
+    if (m_splash) {
+        m_splash->hide();
+        m_splash->deleteLater();
+        m_splash.clear();
+    }
+}
+
+void StartupSplash::Finish(int minimumMs) {
+    // A program asked to end (a signal) does not wait.
+    while (m_splash && !ProgramEnding() && m_shown.elapsed() < minimumMs) {
+        ProcessMessages(UserInput::Allowed, 20);
+        QThread::msleep(10);
+    }
+    if (m_giveWay) {
+        qApp->removeEventFilter(m_giveWay.get());
+        m_giveWay.reset();
+    }
+    // Fade out: alpha 255, 252, ... 3, the messages running after each step,
+    // the steps spread over kFadeMs.
+    const bool fade = opacitySupported();
+    constexpr int steps = 85;
+    QElapsedTimer t;
+    t.start();
+    int step = 0;
+    for (int alpha = 255; alpha > 1 && m_splash && !ProgramEnding(); alpha -= 3, ++step) {
+        if (fade) m_splash->setWindowOpacity(alpha / 255.0);
+        ProcessMessages();
+        const qint64 due = qint64(step + 1) * kFadeMs / steps;
+        if (t.elapsed() < due) QThread::msleep(quint64(due - t.elapsed()));
+    }
+    if (m_splash) m_splash->close();
+    m_splash.clear();
     ProcessMessages();
 }

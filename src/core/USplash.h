@@ -1,7 +1,10 @@
 #pragma once
 // The start-up window: a borderless 507 x 277 picture centred on the screen with
 // "Chargement en cours...". It frees itself when closed.
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 
@@ -16,6 +19,29 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Shows the splash window for `waitMs` milliseconds, fades it out and frees it.
-// Window messages keep running meanwhile.
-void ShowStartupSplash(int waitMs = 2000);
+// The start-up splash: shown as soon as it is made, it stays on the screen
+// while the program loads behind it (its main window, the connection), and
+// goes at Finish once it has been shown for the time asked, fading out. A
+// window that opens meanwhile (a question, a message, a progress window) makes
+// it go at once. The window messages keep running while it waits.
+class StartupSplash {
+public:
+    StartupSplash();
+    ~StartupSplash();
+    StartupSplash(const StartupSplash&) = delete;
+    StartupSplash& operator=(const StartupSplash&) = delete;
+
+    // Waits until the splash has been shown `minimumMs` in all, then fades it
+    // out and frees it.
+    void Finish(int minimumMs = 2000);
+    // Whether the splash is still on the screen.
+    bool Shown() const { return !m_splash.isNull(); }
+
+private:
+    class GiveWay;
+    void CloseNow();
+
+    QPointer<TfrmSplash> m_splash;
+    QElapsedTimer m_shown;
+    std::unique_ptr<GiveWay> m_giveWay;
+};

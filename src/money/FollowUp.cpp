@@ -22,17 +22,19 @@ QString FollowUp::PaidSql(PartySide side) {
     const PartyTables& t = TablesOf(side);
     // A financial credit note's row is no payment: on credit it counts
     // nothing here (the turnover took the note), refunded it is the money
-    // given back.
-    return QStringLiteral("SELECT SUM(%4) FROM %1 A WHERE A.%2=:ID AND A.%3<=:D")
+    // given back. The party's rows are found through its index alone (the
+    // date's would bring every row of the year up to the day).
+    return QStringLiteral("SELECT SUM(%4) FROM %1 A WHERE A.%2=:ID AND A.%3+0<=:D")
         .arg(t.payments, t.partyId, t.paymentDate, till::NetPaidSql(side, QStringLiteral("A")));
 }
 
 QString FollowUp::DocumentsSql(PartySide side) {
     const PartyTables& t = TablesOf(side);
-    // The document with the highest number, and how many there are.
+    // The document with the highest number, and how many there are (the
+    // party's through its index alone, as its payments).
     return QStringLiteral(
-               "SELECT (SELECT COUNT(*) FROM %1 WHERE %2=:ID AND DFACT<=:D), "
-               "(SELECT FIRST 1 DFACT FROM %1 WHERE %2=:ID AND DFACT<=:D ORDER BY NOFACT DESC), "
+               "SELECT (SELECT COUNT(*) FROM %1 WHERE %2=:ID AND DFACT+0<=:D), "
+               "(SELECT FIRST 1 DFACT FROM %1 WHERE %2=:ID AND DFACT+0<=:D ORDER BY NOFACT DESC), "
                "(SELECT OLDSOLDE FROM %3 WHERE %2=:ID) FROM RDB$DATABASE")
         .arg(t.docs, t.partyId, t.partyTable);
 }
