@@ -7,9 +7,11 @@
 //   bench_stock [runs]     (default 5)
 //
 // Each statement (the window's computation, a listing's pages) beside the
-// bare grouped SQL aggregates giving the same figures, in turns; and the card
-// of an article with 5,000 movements.
+// bare grouped SQL aggregates giving the same figures, in turns; the stock
+// state of the year to PDF beside the same aggregates plus its own pages
+// painted straight to PDF; and the card of an article with 5,000 movements.
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -22,6 +24,7 @@
 #include "fb/Query.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
+#include "report/Outputs.h"
 #include "report/PageModel.h"
 #include "reports/StockSums.h"
 #include "reports/UInvent.h"
@@ -155,6 +158,46 @@ int main(int argc, char** argv) {
         std::printf("  listing (sums, articles, pages)     %9.1f ms\n", t.a);
         std::printf("  bare grouped aggregates             %9.1f ms\n", t.b);
         allMet = verdict("listing / bare grouped aggregates", t.ratio(), 1.3) && allMet;
+    }
+    // the stock state of the year, every article, to PDF as it is printed,
+    // beside its floor: the bare aggregates plus the same pages painted
+    // straight to PDF by a bare writer
+    {
+        const std::map<QString, QVariant> p{{QStringLiteral("D"), yearStart.addDays(-1)},
+                                            {QStringLiteral("DD"), yearStart},
+                                            {QStringLiteral("DF"), yearEnd}};
+        const QStringList bare{bareOpeningSql(), bareStockSumsSql(true), bareArticlesSql(false)};
+        auto make = [&] {
+            auto rpt = std::make_unique<TfrmRptEtatStock>();
+            rpt->Unattended = true;
+            rpt->PrintHidden = true;
+            rpt->DateD = yearStart;
+            rpt->DateF = yearEnd;
+            return rpt;
+        };
+        const report::ReportPages model = make()->Pages();
+        c.Commit();
+        const QString listingPdf = dir.filePath(QStringLiteral("stock.pdf"));
+        const QString straightPdf = dir.filePath(QStringLiteral("straight.pdf"));
+        int bareRows = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                make()->WritePdf(listingPdf);
+                c.Commit();
+            },
+            [&] {
+                bareRows = readAll(c, bare, p);
+                report::WritePdf(model, straightPdf);
+            });
+        measuredRows(QStringLiteral("the year's stock state pages"), model.count());
+        measuredRows(QStringLiteral("the year's stock state's bare rows"), bareRows);
+        check(QStringLiteral("the year's stock state to PDF"), QFileInfo(listingPdf).size() > 0,
+              QStringLiteral("no file written"));
+        std::printf("stock state of the year to PDF: %d pages (load %s)\n", model.count(), qPrintable(machineLoad()));
+        std::printf("  listing to PDF                      %9.1f ms\n", t.a);
+        std::printf("  bare aggregates + pages to PDF      %9.1f ms\n", t.b);
+        allMet = verdict("listing to PDF / (bare aggregates + painting)", t.ratio(), 1.5) && allMet;
     }
     // the per-party packaging situation of 2,000 customers
     {

@@ -31,15 +31,18 @@ fb::Query& QueryRows::countQuery() {
 void QueryRows::first() {
     if (m_preloaded) {
         m_preloaded = false;
-        if (!m_count) m_row = 0;
+        if (!cursorMode()) m_row = 0;
         return;
     }
-    load();
+    read(m_streamed && m_orderField.isEmpty());
     m_preloaded = false;
 }
 
-void QueryRows::load() {
+void QueryRows::load() { read(false); }
+
+void QueryRows::read(bool stream) {
     m_preloaded = true;
+    m_streaming = stream && !m_count;
     m_rows.clear();
     m_current.clear();
     m_names.clear();
@@ -57,7 +60,7 @@ void QueryRows::load() {
     }
     m_query.Open();
     for (int i = 0; i < m_query.FieldCount(); ++i) m_names << m_query.FieldByIndex(i).Name().toUpper();
-    if (m_count) {
+    if (cursorMode()) {
         readCurrent();
         return;
     }
@@ -119,7 +122,7 @@ void QueryRows::readCurrent() {
 }
 
 void QueryRows::next() {
-    if (!m_count) {
+    if (!cursorMode()) {
         ++m_row;
         return;
     }
@@ -139,10 +142,10 @@ void QueryRows::next() {
     readCurrent();
 }
 
-bool QueryRows::eof() const { return m_count ? m_streamEof : m_row >= int(m_rows.size()); }
+bool QueryRows::eof() const { return cursorMode() ? m_streamEof : m_row >= int(m_rows.size()); }
 
 const std::vector<QVariant>* QueryRows::current() const {
-    if (m_count) return m_streamEof ? nullptr : &m_current;
+    if (cursorMode()) return m_streamEof ? nullptr : &m_current;
     return m_row < int(m_rows.size()) ? &m_rows[size_t(m_row)] : nullptr;
 }
 

@@ -6,6 +6,11 @@
 // With a count statement (setCountSql) the rows are read as the report reaches
 // them instead, the cursor open while it runs, and the row count comes from
 // that one aggregate: a preview shows page 1 before the last row is read.
+//
+// Streamed (setStreamed), the rows are read as the report reaches them without
+// any count: a listing of a year's million lines holds one row at a time. The
+// row count is then the rows read so far (all of them once eof()); an order
+// field or an explicit load() still reads every row at once.
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -35,6 +40,9 @@ public:
     void setCountSql(const QString& sql, bool checked = false);
     fb::Query& countQuery(); // after setCountSql with a statement
 
+    // The rows read as the report reaches them, without a count statement.
+    void setStreamed(bool on) { m_streamed = on; }
+
     // Opens and reads the query now (a report start that needs the row count);
     // the first() of the same generation then only goes back to the first row.
     void load();
@@ -42,7 +50,9 @@ public:
     void next() override;
     bool eof() const override;
     QVariant field(const QString& name) const override;
-    int rowCount() const override { return m_count ? m_total : int(m_rows.size()); }
+    int rowCount() const override {
+        return m_count ? m_total : m_streaming ? m_row + (m_streamEof ? 0 : 1) : int(m_rows.size());
+    }
     int recNo() const override { return m_row; }
     bool rowCountWrong() const override { return m_countWrong; }
 
@@ -53,8 +63,14 @@ public:
     bool isNull(const QString& name) const;
 
 private:
+    // Opens the query: every row read now, or (stream) the cursor read as the
+    // report goes when no count statement does it.
+    void read(bool stream);
     void readCurrent(); // the cursor's row, as the current one
     const std::vector<QVariant>* current() const;
+    // Whether the cursor is read as the report goes (a count statement, or
+    // streamed without one).
+    bool cursorMode() const { return m_count || m_streaming; }
 
     fb::Query m_query;
     QStringList m_names;
@@ -70,4 +86,6 @@ private:
     int m_foundTotal = -1; // the rows a checked count missed, for the next load
     std::vector<QVariant> m_current;
     bool m_streamEof = true;
+    bool m_streamed = false; // asked for
+    bool m_streaming = false; // this run reads the cursor as it goes without a count
 };

@@ -91,7 +91,11 @@ TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owne
         if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
         ++m_computations;
         KeepFreedMemoryForLargeOutputs();
-        if (!m_rows) m_rows = std::make_unique<QueryRows>(Connection());
+        if (!m_rows) {
+            m_rows = std::make_unique<QueryRows>(Connection());
+            // One row in memory at a time: a year's listing reads a million lines.
+            m_rows->setStreamed(true);
+        }
         Prepare();
         m_shape = Shape();
         if (!Title.isEmpty()) m_shape.title = Title;
