@@ -654,29 +654,37 @@ void bareExport(fb::Connection& src, const QString& databaseFile, const QString&
     QFile::remove(databaseFile);
 }
 
-// Pages the engine has written for the attachment `c` so far (with forced
-// writes on, each one waits for the disk).
-qint64 pageWrites(fb::Connection& c) {
-    fb::Query q(c,
-                QStringLiteral("SELECT I.MON$PAGE_WRITES FROM MON$IO_STATS I JOIN MON$ATTACHMENTS A ON "
-                               "A.MON$STAT_ID = I.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
-    q.Open();
-    const qint64 n = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
-    q.Close();
-    c.Commit();
-    return n;
+
+// Bytes this process has sent to the disk so far (/proc/self/io): the engine
+// is embedded, so its page writes and its sort files are counted here.
+struct IoBytes {
+    qint64 written = -1, cancelled = 0;
+};
+IoBytes ioBytes() {
+    IoBytes b;
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly)) return b;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("write_bytes:"))
+            b.written = line.mid(12).trimmed().toLongLong();
+        else if (line.startsWith("cancelled_write_bytes:"))
+            b.cancelled = line.mid(22).trimmed().toLongLong();
+    }
+    return b;
 }
 
+double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
 // Times `a` and `b` in turns (a, b, a, b, ...), `runs` of each, after one
-// warming run of each when `warm`; counts the pages each side writes and
+// warming run of each when `warm`; counts the bytes each side writes and
 // checks after each run that both sides left the same rows (`rows`). `reset`
 // (not timed) puts the next year back as the closing finds it before each run.
 struct Measured {
     PairTimes t;
-    double pagesA = 0, pagesB = 0;
-    QString each; // every run's time and pages, side by side
+    double pagesA = 0, pagesB = 0; // bytes written by each side, per run
+    QString each; // every run's time and bytes written, side by side
 };
-Measured alternate(fb::Connection& written, int runs, bool warm, const QString& what, const std::function<void()>& a,
+Measured alternate(int runs, bool warm, const QString& what, const std::function<void()>& a,
                    const std::function<void()>& b, const std::function<Fingerprint()>& rows,
                    const std::function<void()>& reset) {
     Measured m;
@@ -689,23 +697,23 @@ Measured alternate(fb::Connection& written, int runs, bool warm, const QString& 
     const int n = std::max(1, runs);
     for (int i = 0; i < n; ++i) {
         if (reset) reset();
-        qint64 before = pageWrites(written);
+        qint64 before = ioBytes().written;
         ta.push_back(timeMs(a));
-        const qint64 pa = pageWrites(written) - before;
+        const qint64 pa = ioBytes().written - before;
         m.pagesA += double(pa);
         const Fingerprint program = rows();
         if (reset) reset();
-        before = pageWrites(written);
+        before = ioBytes().written;
         tb.push_back(timeMs(b));
-        const qint64 pb = pageWrites(written) - before;
+        const qint64 pb = ioBytes().written - before;
         m.pagesB += double(pb);
         const Fingerprint best = rows();
         sameRows(what, program, best);
-        m.each += QStringLiteral(" %1/%2 ms (%3/%4 pages)")
+        m.each += QStringLiteral(" %1/%2 ms (%3/%4 MB)")
                       .arg(ta.back(), 0, 'f', 0)
                       .arg(tb.back(), 0, 'f', 0)
-                      .arg(pa)
-                      .arg(pb);
+                      .arg(mb(pa), 0, 'f', 0)
+                      .arg(mb(pb), 0, 'f', 0);
     }
     m.t = {median(ta), median(tb)};
     m.pagesA /= n;
@@ -875,8 +883,8 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
                                         "SELECT COUNT(QT_ST) FROM FART"})
                     countOf(next, QLatin1String(sql));
             };
-        const Measured m = alternate(next, runs, warm, QStringLiteral("%1: next year's rows").arg(key), s.feature,
-                                     s.best, rows, reset);
+        const Measured m =
+            alternate(runs, warm, QStringLiteral("%1: next year's rows").arg(key), s.feature, s.best, rows, reset);
         // The step wrote rows of its own kind, not only the columns of the
         // parties it updates: a step that carries nothing measures nothing.
         const QString ownRows = key == QLatin1String("customers")
@@ -890,7 +898,7 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
                          countOf(next, QStringLiteral("SELECT COUNT(*) ") + ownRows));
         const PairTimes& t = m.t;
         std::printf("  %-46s step %9.1f ms   best %9.1f ms   (load %s)\n", s.what, t.a, t.b, qPrintable(loadText()));
-        std::printf("  %-46s pages written: step %.0f, best %.0f\n", "", m.pagesA, m.pagesB);
+        std::printf("  %-46s MB written: step %.0f, best %.0f\n", "", mb(qint64(m.pagesA)), mb(qint64(m.pagesB)));
         if (runs > 1) std::printf("  %-46s each run, step/best:%s\n", "", qPrintable(m.each));
         allMet = verdict("step / best statements", t.ratio(), 1.3) && allMet;
         if (s.inWhole) {
@@ -917,25 +925,6 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
 
 // ---- one first pass on the year, as a shop meets it
 
-// Bytes this process has sent to the disk so far (/proc/self/io): the engine
-// is embedded, so its page writes and its sort files are counted here.
-struct IoBytes {
-    qint64 written = -1, cancelled = 0;
-};
-IoBytes ioBytes() {
-    IoBytes b;
-    QFile f(QStringLiteral("/proc/self/io"));
-    if (!f.open(QIODevice::ReadOnly)) return b;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("write_bytes:"))
-            b.written = line.mid(12).trimmed().toLongLong();
-        else if (line.startsWith("cancelled_write_bytes:"))
-            b.cancelled = line.mid(22).trimmed().toLongLong();
-    }
-    return b;
-}
-
-double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 // The master data a new year takes from the year before, named here: every
 // table with all its rows, the stock columns at zero (the opening stock puts
@@ -1179,9 +1168,11 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
     };
     // The program's whole closing first, step after step, as the window runs
     // it; then the best statements on their copy.
+    // (The engine's page writes are not counted here: the closing opens
+    // the next year again around each step, which starts its counters anew.)
     struct Figures {
         double ms = 0;
-        qint64 bytes = 0, pages = 0;
+        qint64 bytes = 0;
     };
     std::map<QString, Figures> program, bare;
     std::map<qint64, QVariant> pointsBefore = pointsOf(next);
@@ -1193,31 +1184,32 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
             whole = false;
             continue;
         }
-        const qint64 pages = pageWrites(next);
         const IoBytes before = ioBytes();
         Figures& f = program[QLatin1String(s.key)];
         f.ms = timeMs(s.program);
         f.bytes = ioBytes().written - before.written;
-        f.pages = pageWrites(next) - pages;
         closingMs += f.ms;
         closingBytes += f.bytes;
     }
     std::map<qint64, QVariant> bestBefore = pointsOf(best);
     for (const Step& s : steps) {
         if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
-        const qint64 pages = pageWrites(best);
         const IoBytes before = ioBytes();
         Figures& f = bare[QLatin1String(s.key)];
         // The bare side writes as fast as the disk lets a writer that syncs
         // once: forced writes off for its statements, then on and synced.
+        // The engine changes them safely with no attachment open on the file.
         f.ms = timeMs([&] {
+            best.Close();
             setForcedWrites(bestPath, false);
+            best.Open(bestPath, WC().DbUser, WC().DbPassword);
             s.bare();
+            best.Close();
             setForcedWrites(bestPath, true);
             syncFile(bestPath);
+            best.Open(bestPath, WC().DbUser, WC().DbPassword);
         });
         f.bytes = ioBytes().written - before.written;
-        f.pages = pageWrites(best) - pages;
     }
     for (const Step& s : steps) {
         const QString key = QLatin1String(s.key);
@@ -1229,8 +1221,8 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
             sameRows(QStringLiteral("%1: next year's rows").arg(key), nextYearRows(next, key), nextYearRows(best, key));
         const Figures& p = program[key];
         const Figures& b = bare[key];
-        std::printf("  %-46s step %8.1f ms %6.0f MB %6lld pages   best %8.1f ms %6.0f MB %6lld pages\n", s.what, p.ms,
-                    mb(p.bytes), p.pages, b.ms, mb(b.bytes), b.pages);
+        std::printf("  %-46s step %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n", s.what, p.ms, mb(p.bytes),
+                    b.ms, mb(b.bytes));
         if (b.ms > 0) allMet = verdict("step / best statements, first pass", p.ms / b.ms, 1.3) && allMet;
     }
     std::printf("  next year: %lld opening-stock rows, %lld packaging balances, %lld loan rows\n",
