@@ -1,42 +1,47 @@
 // The year closing and the central export on the year of a shop's dossier
-// (YearDossier.h) and on a tenth of it, to show how each grows with the rows.
+// (YearDossier.h), and the closing on a tenth of it, to show how it grows.
 //
-//   bench_closing [runs] [whole runs] [steps]     (default 3 on each; every step)
+//   bench_closing [runs] [export runs] [steps]     (default 3 each; every step)
 //
-// On the tenth, each side is warmed by one run first; on the whole year it is
-// not (a step takes tens of seconds). `steps` names the steps to measure,
+// On the year, as a shop meets it: ONE first pass, the next year created by
+// the program (TDM::CreateYearDatabase) and then every step once through the
+// closing's own code (maintenance/YearClosing, as the closing window runs
+// it), timed whole, with the bytes the process wrote (/proc/self/io: the
+// engine is embedded) against three times the year's file. Beside it, first
+// pass too: the next year made by the bench's own statements (the schema,
+// then the master data copied by blocks of rows with forced writes off, then
+// synced), and each step's best statements on a copy of the next year as the
+// program created it. The rows are compared on both sides (a step that leaves
+// none fails).
+//
+// On the tenth, each side is warmed by one run first, then both run in turns,
+// `runs` of each, medians printed. `steps` names the steps to measure,
 // separated by commas (customers, suppliers, stock, loans, points, export);
 // the others are left out, and the whole closing's verdict with them unless
 // all its steps ran. NARDEX_BENCH_YEAR_ONLY=1 leaves the tenth out;
-// NARDEX_BENCH_PAGE_BUFFERS=<pages> gives the next year's header a page cache
-// of its own (labelled in the output; the program's years have none). With
-// NARDEX_BENCH_POINTS_DUMP=<file> nothing is timed: the old points step runs
-// once on points of every kind and the customers' points it leaves are written
-// to <file>-<customers>, to compare two builds.
+// NARDEX_BENCH_PAGE_BUFFERS=<pages> gives the tenth's next year a page cache
+// of its own in its header (labelled in the output; the program's years have
+// none). With NARDEX_BENCH_POINTS_DUMP=<file> nothing is timed: the old points
+// step runs once on the tenth on points of every kind and the customers'
+// points it leaves are written to <file>-<customers>, to compare two builds.
 //
 // The closed year is a copy of the year's dossier, given three packagings,
-// articles sold in packs, loyalty points and loans; the next year is built
-// from it as the program builds a year (TDM::CreateYearDatabase: the master
-// data copied, forced writes on), timed, so its triggers and its writes are
-// the program's.
-//
-// Each step of the closing (maintenance/YearClosing: its reading of the closed
-// year and its writes into the next year, one transaction) beside the best
-// statements for the same work, written here: the closed year read by one
-// grouped statement per figure (balances, points, packaging, till, stock by
-// article and depot with the last purchase price, loans), the rows loaded into
-// a temporary table of the next year and written by one set-based statement
-// (INSERT ... SELECT or MERGE) through the same triggers, committed; the
-// opening stock as the schema lets a writer of many rows write it (see
-// bestStock). The two
-// run in turns, medians printed; after each run the rows the step leaves in
-// the next year are compared (count and fingerprint) with the other side's.
-// Then the central export of the year (its database created, filled and
-// zipped) beside the same database created and filled by prepared statements
-// copying the rows, then packed by `zip -9`.
+// articles sold in packs, loyalty points and loans. The best statements for
+// each step are written here: the closed year read by one grouped statement
+// per figure (balances, points, packaging, till, stock by article and depot
+// with the last purchase price, loans), the rows loaded into a temporary
+// table of the next year and written by one set-based statement (INSERT ...
+// SELECT or MERGE) through the same triggers, committed; the opening stock as
+// the schema lets a writer of many rows write it (see bestStock). After each
+// step the rows it leaves in the next year are compared (count and
+// fingerprint) with the other side's. Then the central export of the year (its
+// database created, filled and zipped) beside the same database created and
+// filled by prepared statements copying the rows, then packed by `zip -9`.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -44,10 +49,13 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unistd.h>
 
 #include "BenchUtil.h"
 #include "YearDossier.h"
 #include "core/UDM.h"
+#include "core/USchema.h"
+#include "core/USchemaUpgrade.h"
 #include "core/Settings.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
@@ -646,29 +654,37 @@ void bareExport(fb::Connection& src, const QString& databaseFile, const QString&
     QFile::remove(databaseFile);
 }
 
-// Pages the engine has written for the attachment `c` so far (with forced
-// writes on, each one waits for the disk).
-qint64 pageWrites(fb::Connection& c) {
-    fb::Query q(c,
-                QStringLiteral("SELECT I.MON$PAGE_WRITES FROM MON$IO_STATS I JOIN MON$ATTACHMENTS A ON "
-                               "A.MON$STAT_ID = I.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
-    q.Open();
-    const qint64 n = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
-    q.Close();
-    c.Commit();
-    return n;
+
+// Bytes this process has sent to the disk so far (/proc/self/io): the engine
+// is embedded, so its page writes and its sort files are counted here.
+struct IoBytes {
+    qint64 written = -1, cancelled = 0;
+};
+IoBytes ioBytes() {
+    IoBytes b;
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly)) return b;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("write_bytes:"))
+            b.written = line.mid(12).trimmed().toLongLong();
+        else if (line.startsWith("cancelled_write_bytes:"))
+            b.cancelled = line.mid(22).trimmed().toLongLong();
+    }
+    return b;
 }
 
+double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
 // Times `a` and `b` in turns (a, b, a, b, ...), `runs` of each, after one
-// warming run of each when `warm`; counts the pages each side writes and
+// warming run of each when `warm`; counts the bytes each side writes and
 // checks after each run that both sides left the same rows (`rows`). `reset`
 // (not timed) puts the next year back as the closing finds it before each run.
 struct Measured {
     PairTimes t;
-    double pagesA = 0, pagesB = 0;
-    QString each; // every run's time and pages, side by side
+    double pagesA = 0, pagesB = 0; // bytes written by each side, per run
+    QString each; // every run's time and bytes written, side by side
 };
-Measured alternate(fb::Connection& written, int runs, bool warm, const QString& what, const std::function<void()>& a,
+Measured alternate(int runs, bool warm, const QString& what, const std::function<void()>& a,
                    const std::function<void()>& b, const std::function<Fingerprint()>& rows,
                    const std::function<void()>& reset) {
     Measured m;
@@ -681,23 +697,23 @@ Measured alternate(fb::Connection& written, int runs, bool warm, const QString& 
     const int n = std::max(1, runs);
     for (int i = 0; i < n; ++i) {
         if (reset) reset();
-        qint64 before = pageWrites(written);
+        qint64 before = ioBytes().written;
         ta.push_back(timeMs(a));
-        const qint64 pa = pageWrites(written) - before;
+        const qint64 pa = ioBytes().written - before;
         m.pagesA += double(pa);
         const Fingerprint program = rows();
         if (reset) reset();
-        before = pageWrites(written);
+        before = ioBytes().written;
         tb.push_back(timeMs(b));
-        const qint64 pb = pageWrites(written) - before;
+        const qint64 pb = ioBytes().written - before;
         m.pagesB += double(pb);
         const Fingerprint best = rows();
         sameRows(what, program, best);
-        m.each += QStringLiteral(" %1/%2 ms (%3/%4 pages)")
+        m.each += QStringLiteral(" %1/%2 ms (%3/%4 MB)")
                       .arg(ta.back(), 0, 'f', 0)
                       .arg(tb.back(), 0, 'f', 0)
-                      .arg(pa)
-                      .arg(pb);
+                      .arg(mb(pa), 0, 'f', 0)
+                      .arg(mb(pb), 0, 'f', 0);
     }
     m.t = {median(ta), median(tb)};
     m.pagesA /= n;
@@ -705,10 +721,40 @@ Measured alternate(fb::Connection& written, int runs, bool warm, const QString& 
     return m;
 }
 
+// The central export of the closed year (its database created, filled and
+// zipped) beside the bench's bare copy and zip, `runs` of each in turns.
+bool measureExport(fb::Connection& closed, const QString& dir, int runs) {
+    closed.SetReadSnapshot(false);
+    const QString exportDb = dir + QStringLiteral("/export.fdb");
+    const QString archive = dir + QStringLiteral("/NARDEX_1_2026.DAT");
+    const QString bareDb = dir + QStringLiteral("/bare.fdb");
+    const QString bareArchive = dir + QStringLiteral("/bare.zip");
+    PairTimes exp;
+    try {
+        exp = timeAlternating(
+            runs,
+            [&] {
+                ExportToCentral(closed, exportDb, archive);
+                closed.Commit();
+            },
+            [&] { bareExport(closed, bareDb, bareArchive); });
+    } catch (const fb::Error& e) {
+        // The central file keeps its article codes as small integers: a year
+        // of more articles than they count is refused, nothing written.
+        std::printf("  central export refused: %s\n", qPrintable(e.message().simplified()));
+        if (closed.InTransaction()) closed.Rollback();
+        return true;
+    }
+    std::printf("  central export: archive %lld bytes, bare archive %lld bytes (load %s)\n", QFile(archive).size(),
+                QFile(bareArchive).size(), qPrintable(loadText()));
+    std::printf("  export (created, filled, zipped)               %9.1f ms\n", exp.a);
+    std::printf("  bare prepared copy plus zip -9                 %9.1f ms\n", exp.b);
+    return verdict("export / bare copy and zip", exp.ratio(), 1.3);
+}
+
 // One measure of the closing on the year of `sizes`.
-bool measure(const char* title, const YearSizes& sizes, int runs, const QStringList& chosen, bool wholeYear) {
-    // A step of the whole year takes tens of seconds: its runs are not warmed.
-    const bool warm = !wholeYear && runs > 0;
+bool measure(const char* title, const YearSizes& sizes, int runs, const QStringList& chosen) {
+    const bool warm = runs > 0;
     QTemporaryDir dir;
     const QString closedPath = yearDossierCopy(dir.path(), sizes, DossierDatabaseFileName(WC().DossierCode, kYear));
     const QString nextPath = dir.path() + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, kYear + 1);
@@ -727,7 +773,6 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
         }
         const double built = t.nsecsElapsed() / 1e9;
         std::printf("%s: next year built by the program in %.1f s (load %s)\n", title, built, qPrintable(loadText()));
-        if (wholeYear) verdict("next year's creation, s", built, 20, " s");
     }
     if (const int pages = qEnvironmentVariableIntValue("NARDEX_BENCH_PAGE_BUFFERS"); pages > 0) {
         // Labelled: the next year's header asks the engine for a page cache of its own.
@@ -838,8 +883,8 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
                                         "SELECT COUNT(QT_ST) FROM FART"})
                     countOf(next, QLatin1String(sql));
             };
-        const Measured m = alternate(next, runs, warm, QStringLiteral("%1: next year's rows").arg(key), s.feature,
-                                     s.best, rows, reset);
+        const Measured m =
+            alternate(runs, warm, QStringLiteral("%1: next year's rows").arg(key), s.feature, s.best, rows, reset);
         // The step wrote rows of its own kind, not only the columns of the
         // parties it updates: a step that carries nothing measures nothing.
         const QString ownRows = key == QLatin1String("customers")
@@ -853,7 +898,7 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
                          countOf(next, QStringLiteral("SELECT COUNT(*) ") + ownRows));
         const PairTimes& t = m.t;
         std::printf("  %-46s step %9.1f ms   best %9.1f ms   (load %s)\n", s.what, t.a, t.b, qPrintable(loadText()));
-        std::printf("  %-46s pages written: step %.0f, best %.0f\n", "", m.pagesA, m.pagesB);
+        std::printf("  %-46s MB written: step %.0f, best %.0f\n", "", mb(qint64(m.pagesA)), mb(qint64(m.pagesB)));
         if (runs > 1) std::printf("  %-46s each run, step/best:%s\n", "", qPrintable(m.each));
         allMet = verdict("step / best statements", t.ratio(), 1.3) && allMet;
         if (s.inWhole) {
@@ -866,51 +911,357 @@ bool measure(const char* title, const YearSizes& sizes, int runs, const QStringL
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE ID_PRET = 0")));
-    if (wholeRan) {
-        // A shop closes its year while it waits: 45 s.
-        std::printf("  whole closing: program %.1f s, best statements %.1f s (load %s)\n", whole / 1000,
+    if (wholeRan)
+        std::printf("  its five steps: program %.1f s, best statements %.1f s (medians; load %s)\n", whole / 1000,
                     wholeBest / 1000, qPrintable(loadText()));
-        allMet = verdict("whole closing (its five steps), s", whole / 1000, 45, " s") && allMet;
-    }
 
-    // The central export of the closed year (not with single runs: it copies
-    // the whole year several times).
-    if (runs == 0 || (!chosen.isEmpty() && !chosen.contains(QStringLiteral("export")))) {
-        next.Close();
-        closed.Close();
-        return allMet;
-    }
-    closed.SetReadSnapshot(false);
-    const QString exportDb = dir.path() + QStringLiteral("/export.fdb");
-    const QString archive = dir.path() + QStringLiteral("/NARDEX_1_2026.DAT");
-    const QString bareDb = dir.path() + QStringLiteral("/bare.fdb");
-    const QString bareArchive = dir.path() + QStringLiteral("/bare.zip");
-    PairTimes exp;
-    try {
-        exp = timeAlternating(
-            runs,
-            [&] {
-                ExportToCentral(closed, exportDb, archive);
-                closed.Commit();
-            },
-            [&] { bareExport(closed, bareDb, bareArchive); });
-    } catch (const fb::Error& e) {
-        // The central file keeps its article codes as small integers: a year
-        // of more articles than they count is refused, nothing written.
-        std::printf("  central export refused: %s\n", qPrintable(e.message().simplified()));
-        if (closed.InTransaction()) closed.Rollback();
-        next.Close();
-        closed.Close();
-        return allMet;
-    }
-    std::printf("  central export: archive %lld bytes, bare archive %lld bytes (load %s)\n", QFile(archive).size(),
-                QFile(bareArchive).size(), qPrintable(loadText()));
-    std::printf("  export (created, filled, zipped)               %9.1f ms\n", exp.a);
-    std::printf("  bare prepared copy plus zip -9                 %9.1f ms\n", exp.b);
-    allMet = verdict("export / bare copy and zip", exp.ratio(), 1.3) && allMet;
     next.Close();
+    if (runs > 0 && (chosen.isEmpty() || chosen.contains(QStringLiteral("export"))))
+        allMet = measureExport(closed, dir.path(), runs) && allMet;
     closed.Close();
     return allMet;
+}
+
+
+// ---- one first pass on the year, as a shop meets it
+
+
+// The master data a new year takes from the year before, named here: every
+// table with all its rows, the stock columns at zero (the opening stock puts
+// them in), the id-giving triggers off while their rows go in, each
+// generator after the greatest id copied.
+struct BareTable {
+    const char* table;
+    const char* trigger; // switched off during the copy, or ""
+    const char* generator; // set after the greatest id, or ""
+    const char* id;
+};
+const std::vector<BareTable> kBareTables{
+    {"FCL", "", "GEN_ID_CLIENT", "ID_CLIENT"},
+    {"FFR", "", "GEN_ID_FOUR", "ID_FOUR"},
+    {"FWIL", "", "GEN_ID_FWIL", "ID_WIL"},
+    {"FFAM", "FFAM_BI", "", ""},
+    {"FFAM_FCL", "FFAM_FCL_BI", "", ""},
+    {"FFAM_DEP", "FFAM_DEP_BI", "", ""},
+    {"FCOM", "FCOM_BI", "", ""},
+    {"FCHAUF", "FCHAUF_BI", "", ""},
+    {"FCAMION", "FCAMION_BI", "", ""},
+    {"FMARK", "FMARK_BI", "", ""},
+    {"FDEPOT", "FDEPOT_BI", "", ""},
+    {"FART", "", "GEN_ID_ART", "ID_ART"},
+    {"REPORT", "", "", ""},
+    {"FEMB", "FEMB_BI", "", ""},
+    {"FDOS", "", "", ""},
+    {"PV_CLT", "", "", ""},
+    {"T_SECUR", "", "GEN_ID_SECUR", "ID_SECUR"},
+    {"T_SECUR_CS", "", "GEN_ID_SECUR_CS", "ID_SECUR"},
+    {"T_USERS", "", "GEN_ID_USERS", "ID_USER"},
+    {"T_VENDORS", "", "GEN_ID_VENDORS", "ID_VENDOR"},
+    {"T_GRID", "", "", ""},
+    {"QTE_IN_DEPOT", "", "", ""},
+    {"CODE_B", "", "", ""},
+    {"T_OTHER_PRICE", "", "GEN_ID_PRICE", "ID_PRICE"},
+    {"T_PROMO", "", "GEN_ID_PROMO", "ID_PROMO"},
+    {"T_TIERS", "", "GEN_ID_TIERS", "ID_TIERS"},
+    {"T_PARAMS", "", "", ""},
+    {"T_NO_SERIE", "", "", ""},
+};
+
+QStringList columnsOf(fb::Connection& c, const QString& table) {
+    QStringList cols;
+    fb::Query q(c,
+                QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                               "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = ? AND "
+                               "F.RDB$COMPUTED_BLR IS NULL ORDER BY RF.RDB$FIELD_POSITION"));
+    q.ParamByIndex(0).AsString(table);
+    for (q.Open(); !q.Eof(); q.Next()) cols << q.FieldByIndex(0).AsString();
+    return cols;
+}
+
+// The file's pages on the disk, or a failed check.
+void syncFile(const QString& path) {
+    QFile f(path);
+    check(QStringLiteral("%1 synced").arg(path), f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0);
+}
+
+// The next year made by the bench's own statements: an empty year (the
+// program's schema, which is what a year is), then the master data copied
+// by blocks of many rows in one transaction with forced writes off, then the
+// file's forced writes set on and the file synced.
+void bareCreation(const QString& closedPath, const QString& path) {
+    QFile::remove(path);
+    {
+        fb::Connection c;
+        c.SetForcedWrites(false);
+        c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+        CreateDossierSchema(c);
+        SeedReportCatalogue(c);
+        if (c.InTransaction()) c.Commit();
+        UpgradeSchemaWhenOlder(c);
+        if (c.InTransaction()) c.Commit();
+        fb::Connection src;
+        src.Open(closedPath, WC().DbUser, WC().DbPassword);
+        for (const BareTable& t : kBareTables)
+            if (*t.trigger)
+                c.ExecuteImmediate(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(t.trigger)));
+        c.Commit();
+        for (const BareTable& t : kBareTables) {
+            const QString table = QLatin1String(t.table);
+            const QStringList from = columnsOf(src, table);
+            QStringList cols;
+            for (const QString& col : columnsOf(c, table))
+                if (from.contains(col)) cols << col;
+            if (cols.isEmpty()) continue;
+            QStringList select, marks;
+            std::vector<QByteArray> names, types;
+            for (const QString& col : cols) {
+                const bool zero = (table == QLatin1String("FART") &&
+                                   (col == QLatin1String("QT_ST") || col == QLatin1String("QTE_IN") ||
+                                    col == QLatin1String("QTE_OUT"))) ||
+                    (table == QLatin1String("QTE_IN_DEPOT") && col == QLatin1String("QT_ST"));
+                select << (zero ? QStringLiteral("0") : QLatin1Char('"') + col + QLatin1Char('"'));
+                names.push_back(QStringLiteral("P%1").arg(names.size()).toLatin1());
+                types.push_back(QStringLiteral("TYPE OF COLUMN %1.\"%2\"").arg(table, col).toLatin1());
+                marks << QLatin1Char(':') + QLatin1String(names.back());
+            }
+            std::vector<fb::RowBlocks::Value> values;
+            for (size_t i = 0; i < names.size(); ++i) values.push_back({names[i].constData(), types[i].constData()});
+            QStringList quoted;
+            for (const QString& col : cols) quoted << QLatin1Char('"') + col + QLatin1Char('"');
+            fb::RowBlocks insert(c,
+                                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                                     .arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                 values, kLoadBlock);
+            fb::Query q(src, QStringLiteral("SELECT %1 FROM %2").arg(select.join(QLatin1Char(',')), table));
+            for (q.Open(); !q.Eof(); q.Next()) {
+                QVariantList row;
+                for (int i = 0; i < q.FieldCount(); ++i) row << q.FieldByIndex(i).AsVariant();
+                insert.add(row);
+            }
+            insert.flush();
+            if (*t.generator) {
+                const qint64 top =
+                    countOf(c, QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(QLatin1String(t.id), table));
+                const qint64 now = countOf(
+                    c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(t.generator)));
+                if (top > now)
+                    countOf(c,
+                            QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                                .arg(QLatin1String(t.generator))
+                                .arg(top - now));
+            }
+        }
+        const qint64 table = countOf(src, QStringLiteral("SELECT GEN_ID(GEN_ID_TABLE, 0) FROM RDB$DATABASE"));
+        const qint64 now = countOf(c, QStringLiteral("SELECT GEN_ID(GEN_ID_TABLE, 0) FROM RDB$DATABASE"));
+        if (table > now)
+            countOf(c, QStringLiteral("SELECT GEN_ID(GEN_ID_TABLE, %1) FROM RDB$DATABASE").arg(table - now));
+        c.ExecuteImmediate(QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = 1"));
+        c.Commit();
+        for (const BareTable& t : kBareTables)
+            if (*t.trigger) c.ExecuteImmediate(QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(t.trigger)));
+        c.Commit();
+        src.Close();
+        c.Close();
+    }
+    setForcedWrites(path, true);
+    syncFile(path);
+}
+
+// Reads the file through once: the year a shop closes is the one it works in.
+void readThrough(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    while (!f.read(1 << 20).isEmpty()) {}
+}
+
+// The year closed as a shop closes it, first pass: the next year created by
+// the program, then each step once through the closing's own code, timed
+// whole, with the bytes written; beside it the next year made by the bench's
+// statements, and each step's best statements on a copy of the next year as
+// the program created it, first pass too.
+bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
+    QTemporaryDir dir(qEnvironmentVariable("BENCH_TMPDIR", QDir::tempPath()) + QStringLiteral("/closing-XXXXXX"));
+    const QString closedPath = yearDossierCopy(dir.path(), sizes, DossierDatabaseFileName(WC().DossierCode, kYear));
+    const QString nextPath = dir.path() + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, kYear + 1);
+    const QString barePath = dir.path() + QStringLiteral("/bare_next.fdb");
+    const QString bestPath = dir.path() + QStringLiteral("/best_next.fdb");
+    const double fileMb = mb(QFileInfo(closedPath).size());
+    bool allMet = true;
+    {
+        fb::Connection closed;
+        closed.Open(closedPath, WC().DbUser, WC().DbPassword);
+        completeClosedYear(closed);
+        // The rows completed above read through once, so that their old
+        // versions are collected now and not by the timed closing.
+        for (const char* sql : {"SELECT COUNT(COND) FROM FART", "SELECT COUNT(OLD_NB_POINT) FROM FCL",
+                                "SELECT COUNT(*) FROM FEMB", "SELECT COUNT(*) FROM T_PARAMS"})
+            countOf(closed, QLatin1String(sql));
+        closed.Commit();
+        closed.Close();
+    }
+    readThrough(closedPath);
+    std::printf("the year, one first pass (load %s): closed year %.0f MB on %s\n", qPrintable(loadText()), fileMb,
+                qPrintable(dir.path()));
+    std::fflush(stdout);
+
+    // The creation, the program's and the bench's.
+    WC().DossierDataDir = dir.path() + QLatin1Char('/');
+    IoBytes io0 = ioBytes();
+    if (!check(QStringLiteral("bytes written readable (/proc/self/io)"), io0.written >= 0)) return false;
+    QElapsedTimer t;
+    t.start();
+    {
+        TDM dm(nullptr, false);
+        if (!dm.CreateYearDatabase(nextPath)) {
+            check(QStringLiteral("next year built"), false, dm.LastError);
+            return false;
+        }
+    }
+    const double created = t.nsecsElapsed() / 1e9;
+    IoBytes io1 = ioBytes();
+    const qint64 createdBytes = io1.written - io0.written;
+    t.restart();
+    bareCreation(closedPath, barePath);
+    const double bareCreated = t.nsecsElapsed() / 1e9;
+    const qint64 bareBytes = ioBytes().written - io1.written;
+    {
+        fb::Connection a, b;
+        a.Open(nextPath, WC().DbUser, WC().DbPassword);
+        b.Open(barePath, WC().DbUser, WC().DbPassword);
+        for (const BareTable& bt : kBareTables) {
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(bt.table));
+            const qint64 n = countOf(a, sql), m = countOf(b, sql);
+            // the tables a year has rows in
+            if (QByteArray(bt.table) == "FART" || QByteArray(bt.table) == "FCL" || QByteArray(bt.table) == "FFR" ||
+                n != m)
+                sameCount(QStringLiteral("next year's %1 rows").arg(QLatin1String(bt.table)), n, m);
+        }
+        check(QStringLiteral("next year: forced writes on"), forcedWritesOn(a));
+        a.Close();
+        b.Close();
+    }
+    std::printf("  next year's creation: program %.1f s, %.0f MB written; bare %.1f s, %.0f MB (load %s)\n", created,
+                mb(createdBytes), bareCreated, mb(bareBytes), qPrintable(loadText()));
+    allMet = verdict("next year's creation / bare creation", created / bareCreated, 1.3) && allMet;
+    QFile::copy(nextPath, bestPath);
+
+    fb::Connection closed, next, best;
+    closed.Open(closedPath, WC().DbUser, WC().DbPassword);
+    YearClosing::OpenNextYear(next, nextPath, WC().DbUser, WC().DbPassword);
+    best.Open(bestPath, WC().DbUser, WC().DbPassword);
+    createWorkTables(best);
+    YearClosing closing(closed, next, kYear);
+    struct Step {
+        const char* key;
+        const char* what;
+        std::function<void()> program, bare;
+    };
+    const std::vector<Step> steps{
+        {"customers", "customers (balances, points, packaging, till)", [&] { closing.CarryClients(); },
+         [&] { bestParties(closed, best, true); }},
+        {"suppliers", "suppliers (balances, packaging)", [&] { closing.CarrySuppliers(); },
+         [&] { bestParties(closed, best, false); }},
+        {"stock", "stock at the last purchase price", [&] { closing.CarryStock(StockValuation::LastPrice); },
+         [&] { bestStock(closed, best); }},
+        {"loans", "loans and borrowings", [&] { closing.CarryLoans(); }, [&] { bestLoans(closed, best); }},
+        {"points", "old points added", [&] { closing.AddOldPoints(); }, [&] { bestOldPoints(closed, best); }},
+    };
+    // The program's whole closing first, step after step, as the window runs
+    // it; then the best statements on their copy.
+    // (The engine's page writes are not counted here: the closing opens
+    // the next year again around each step, which starts its counters anew.)
+    struct Figures {
+        double ms = 0;
+        qint64 bytes = 0;
+    };
+    std::map<QString, Figures> program, bare;
+    std::map<qint64, QVariant> pointsBefore = pointsOf(next);
+    bool whole = true;
+    double closingMs = 0;
+    qint64 closingBytes = 0;
+    for (const Step& s : steps) {
+        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) {
+            whole = false;
+            continue;
+        }
+        const IoBytes before = ioBytes();
+        Figures& f = program[QLatin1String(s.key)];
+        f.ms = timeMs(s.program);
+        f.bytes = ioBytes().written - before.written;
+        closingMs += f.ms;
+        closingBytes += f.bytes;
+    }
+    std::map<qint64, QVariant> bestBefore = pointsOf(best);
+    for (const Step& s : steps) {
+        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
+        const IoBytes before = ioBytes();
+        Figures& f = bare[QLatin1String(s.key)];
+        // The bare side writes as fast as the disk lets a writer that syncs
+        // once: forced writes off for its statements, then on and synced.
+        // The engine changes them safely with no attachment open on the file.
+        f.ms = timeMs([&] {
+            best.Close();
+            setForcedWrites(bestPath, false);
+            best.Open(bestPath, WC().DbUser, WC().DbPassword);
+            s.bare();
+            best.Close();
+            setForcedWrites(bestPath, true);
+            syncFile(bestPath);
+            best.Open(bestPath, WC().DbUser, WC().DbPassword);
+        });
+        f.bytes = ioBytes().written - before.written;
+    }
+    for (const Step& s : steps) {
+        const QString key = QLatin1String(s.key);
+        if (!program.count(key)) continue;
+        if (key == QLatin1String("points"))
+            sameRows(QStringLiteral("points: what the step added"), pointsAdded(pointsBefore, pointsOf(next)),
+                     pointsAdded(bestBefore, pointsOf(best)));
+        else
+            sameRows(QStringLiteral("%1: next year's rows").arg(key), nextYearRows(next, key), nextYearRows(best, key));
+        const Figures& p = program[key];
+        const Figures& b = bare[key];
+        std::printf("  %-46s step %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n", s.what, p.ms, mb(p.bytes),
+                    b.ms, mb(b.bytes));
+        if (b.ms > 0) allMet = verdict("step / best statements, first pass", p.ms / b.ms, 1.3) && allMet;
+    }
+    std::printf("  next year: %lld opening-stock rows, %lld packaging balances, %lld loan rows\n",
+                countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")),
+                countOf(next, QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")),
+                countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE ID_PRET = 0")));
+    if (next.InTransaction()) next.Commit();
+    if (whole) {
+        measuredRows(QStringLiteral("stock: opening rows written"),
+                     countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")));
+        if (next.InTransaction()) next.Commit();
+        std::printf(
+            "  creation and whole closing: %.1f s (creation %.1f s, closing %.1f s), %.0f MB written for a "
+            "%.0f MB year (load %s)\n",
+            created + closingMs / 1000, created, closingMs / 1000, mb(createdBytes + closingBytes), fileMb,
+            qPrintable(loadText()));
+        allMet = verdict("creation and whole closing, first pass, s", created + closingMs / 1000, 45, " s") && allMet;
+        allMet = verdict("bytes written (creation and closing) / year's file",
+                         double(createdBytes + closingBytes) / double(QFileInfo(closedPath).size()), 3) &&
+            allMet;
+    }
+    next.Close();
+    best.Close();
+    closed.Close();
+    return allMet;
+}
+
+// The central export of the whole year, on a copy of its own.
+bool yearExport(int runs) {
+    QTemporaryDir dir(qEnvironmentVariable("BENCH_TMPDIR", QDir::tempPath()) + QStringLiteral("/export-XXXXXX"));
+    const QString closedPath =
+        yearDossierCopy(dir.path(), YearSizes(), DossierDatabaseFileName(WC().DossierCode, kYear));
+    fb::Connection closed;
+    closed.Open(closedPath, WC().DbUser, WC().DbPassword);
+    completeClosedYear(closed);
+    std::printf("the year's central export (load %s)\n", qPrintable(loadText()));
+    const bool ok = measureExport(closed, dir.path(), runs);
+    closed.Close();
+    return ok;
 }
 
 } // namespace
@@ -928,7 +1279,9 @@ int main(int argc, char** argv) {
     WC().ServerAddress.clear();
     bool allMet = true;
     if (!qEnvironmentVariableIsSet("NARDEX_BENCH_YEAR_ONLY"))
-        allMet = measure("a tenth of the year", tenthOfYear(), runs, chosen, false);
-    allMet = measure("the year", YearSizes(), wholeRuns, chosen, true) && allMet;
+        allMet = measure("a tenth of the year", tenthOfYear(), runs, chosen);
+    allMet = firstPass(YearSizes(), chosen) && allMet;
+    if (wholeRuns > 0 && (chosen.isEmpty() || chosen.contains(QStringLiteral("export"))))
+        allMet = yearExport(wholeRuns) && allMet;
     return bench::exitCode(allMet);
 }

@@ -475,9 +475,13 @@ bool TDM::OpenDatabase() {
         if (mark.FreshlyTaken()) removeLeftoversOf(database, m_putBack == database);
     }
     try {
+        // A year closing cut off in one of its steps left this year's forced
+        // writes off: on again, and its file synced, before any work.
+        if (local) RestoreForcedWrites(database);
         NARDEX.Open(database, wc.DbUser, wc.DbPassword);
     } catch (const std::exception& e) {
         LastError = MessageOf(e);
+        if (NARDEX.IsOpen()) NARDEX.Close();
         return false;
     }
 
@@ -913,33 +917,70 @@ void TDM::CreateDatabase(const QString& fileName, bool forcedWrites) {
     info.pause(2000);
 }
 
-void TDM::makeDurable(const QString& fileName) {
-    // The engine has handed every page to the system when the build's last
-    // attachment closed: one attachment asking for forced writes turns them
-    // on in the header, then the file goes to the disk whole.
+bool SetForcedWrites(const QString& fileName, bool on) {
+    // One attachment of the embedded engine asking for forced writes on or off
+    // sets them in the header; attachments already open follow at once.
     Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
     Firebird::IXpbBuilder* dpb = nullptr;
     Firebird::IProvider* provider = fb::Connection::master()->getDispatcher();
-    bool on = false;
+    bool done = false;
     try {
         dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
         const QByteArray user = WC().DbUser.toUtf8(), password = WC().DbPassword.toUtf8();
         if (!user.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, user.constData());
         if (!password.isEmpty()) dpb->insertString(&st, isc_dpb_password, password.constData());
-        dpb->insertInt(&st, isc_dpb_force_write, 1);
+        dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
         Firebird::IAttachment* att = provider->attachDatabase(&st, fileName.toLocal8Bit().constData(),
                                                               dpb->getBufferLength(&st), dpb->getBuffer(&st));
         att->detach(&st);
-        on = true;
+        done = true;
     } catch (const Firebird::FbException&) {}
     if (dpb) dpb->dispose();
     provider->release();
     st.dispose();
-    if (!on)
+    return done;
+}
+
+bool ForcedWritesOn(fb::Connection& c) {
+    const bool started = !c.InTransaction();
+    bool on = false;
+    {
+        fb::Query q(c, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+        q.Open();
+        on = !q.Eof() && q.FieldByIndex(0).AsInteger() == 1;
+    }
+    if (started) c.Commit();
+    return on;
+}
+
+void MakeDurable(const QString& fileName) {
+    // The engine has handed every page written so far to the system (the
+    // build's last attachment closed, or a commit): forced writes are set on
+    // in the header, then the file goes to the disk whole.
+    if (!SetForcedWrites(fileName, true))
         throw fb::Error(QStringLiteral("Impossible d'activer les écritures forcées de la base de données : ") +
                         fileName);
     if (!SyncFile(fileName))
         throw fb::Error(QStringLiteral("Impossible d'écrire la base de données sur le disque : ") + fileName);
+}
+
+void TDM::makeDurable(const QString& fileName) { MakeDurable(fileName); }
+
+QString UnsyncedMark(const QString& fileName) { return fileName + QStringLiteral(".ecriture-en-cours"); }
+
+bool LowerForcedWrites(const QString& fileName) {
+    const QString mark = UnsyncedMark(fileName);
+    if (!WritePrivateFile(mark, QByteArrayLiteral("forced writes off\n"))) return false;
+    if (SetForcedWrites(fileName, false)) return true;
+    QFile::remove(mark);
+    return false;
+}
+
+void RestoreForcedWrites(const QString& fileName) {
+    const QString mark = UnsyncedMark(fileName);
+    if (!QFileInfo::exists(mark)) return;
+    MakeDurable(fileName);
+    QFile::remove(mark);
 }
 
 // ------------------------------------------------------------------ seeding

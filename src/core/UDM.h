@@ -238,6 +238,30 @@ extern const QString kWriteConflictMessage;
 // Attempts of TDM::WriteStepRetried.
 inline constexpr int kWriteConflictAttempts = 25;
 
+// Forced writes of the local database file on or off (its header, for every
+// attachment); false when the engine refused (the user may not change them).
+bool SetForcedWrites(const QString& fileName, bool on);
+// Whether the database open on `c` has forced writes on (a transaction this
+// starts is committed).
+bool ForcedWritesOn(fb::Connection& c);
+// Sets forced writes of the local database file on, then syncs the file: what
+// was written with them off is on the disk when it returns. Throws fb::Error.
+void MakeDurable(const QString& fileName);
+// A writer into a local year database that sets its forced writes off for a
+// while (the year closing's steps) leaves this mark beside it until they are on
+// again and the file synced; the mark found means the writer was cut off.
+QString UnsyncedMark(const QString& fileName);
+// The engine changes forced writes by reopening the file under the feet of
+// the attachments open on it (its own threads may be writing through them):
+// both functions below are called with no attachment open on the database.
+// Forced writes of the local database file off, its mark written first; false
+// (nothing changed) when they cannot be changed.
+bool LowerForcedWrites(const QString& fileName);
+// After LowerForcedWrites, or when its mark stands beside the file (a writer
+// cut off): forced writes on, the file synced, the mark removed. Nothing when
+// there is no mark. Throws fb::Error.
+void RestoreForcedWrites(const QString& fileName);
+
 // Whether a year database was built to its end (its build marker says so, or
 // it was made before the marker existed); false for a build that was cut off.
 // Ends the connection's transaction.

@@ -1,11 +1,14 @@
 #include "maintenance/YearClosing.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QTime>
 #include <chrono>
 #include <exception>
 #include <map>
 #include <thread>
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -63,8 +66,24 @@ YearClosing::YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, i
     m_src.SetReadSnapshot(true);
 }
 
+namespace {
+
+// The next year's file when the engine is this process's own (embedded): its
+// forced writes can be set and the file synced from here. Empty through a
+// server.
+QString localFileOf(const QString& database) {
+    const QFileInfo file(database);
+    return file.isAbsolute() && file.isFile() ? file.absoluteFilePath() : QString();
+}
+
+} // namespace
+
 void YearClosing::OpenNextYear(fb::Connection& next, const QString& database, const QString& user,
                                const QString& password) {
+    // A step cut off (a killed program) left forced writes off: they are set
+    // on again, and what was written on the disk, before anything else.
+    const QString file = localFileOf(database);
+    if (!file.isEmpty()) RestoreForcedWrites(file);
     next.Open(database, user, password);
 }
 
@@ -107,6 +126,48 @@ YearClosing::Outcome YearClosing::step(const std::function<Outcome()>& write) {
     // left pending in the next year.
     if (m_src.InTransaction()) m_src.Commit();
     if (m_dst.InTransaction()) m_dst.Rollback();
+    // The next year's writes go to the system without waiting for the disk
+    // (with forced writes on each page written out of the cache waits for
+    // it, and goes again at each rewrite), then the file is synced and forced
+    // writes are set on again once the step has ended, whatever its outcome.
+    // The engine changes them only safely with no attachment open: the next
+    // year's is closed and opened again around each change, and nothing is
+    // changed while another attachment works in the year. A program killed
+    // meanwhile leaves its writes with the system and its mark beside the
+    // file: the next opening of the year sets forced writes on again and syncs
+    // it (OpenNextYear, or the year opened to work in).
+    struct LoweredWrites {
+        fb::Connection& dst;
+        QString file;
+        LoweredWrites(fb::Connection& c) : dst(c) {
+            const QString local = localFileOf(c.Database());
+            if (local.isEmpty() || !ForcedWritesOn(c) || !aloneIn(c)) return;
+            c.Close();
+            if (LowerForcedWrites(local)) file = local;
+            c.Open(local, WC().DbUser, WC().DbPassword);
+        }
+        static bool aloneIn(fb::Connection& c) {
+            fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
+            q.Open();
+            const bool alone = q.FieldByIndex(0).AsInteger() == 1;
+            q.Close();
+            c.Commit();
+            return alone;
+        }
+        void restore() {
+            if (file.isEmpty()) return;
+            const QString f = file;
+            file.clear();
+            dst.Close();
+            RestoreForcedWrites(f);
+            dst.Open(f, WC().DbUser, WC().DbPassword);
+        }
+        ~LoweredWrites() {
+            try {
+                restore();
+            } catch (...) {}
+        }
+    } lowered(m_dst);
     try {
         const Outcome outcome = write();
         if (outcome == Outcome::Done)
@@ -114,6 +175,7 @@ YearClosing::Outcome YearClosing::step(const std::function<Outcome()>& write) {
         else
             m_dst.Rollback();
         m_src.Commit();
+        lowered.restore();
         return outcome;
     } catch (...) {
         try {

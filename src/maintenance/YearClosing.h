@@ -9,7 +9,9 @@
 // figures (money/Figures.h) party by party and article by article. Each step
 // is one transaction on the next year, its deletions included: it commits
 // only when it ran to its end; a stop or an error rolls it back, so the next
-// year stays as it was, and a step run again gives one run's content.
+// year stays as it was, and a step run again gives one run's content. A local
+// next year (the embedded engine's) is written with forced writes off for the
+// step's time, then set back to forced writes and synced.
 #include <QDate>
 #include <QString>
 #include <atomic>
@@ -38,10 +40,11 @@ public:
     // is written; `year` is the closed year.
     YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, int year);
 
-    // Opens the next year for the closing. The stock step's time is its
-    // synced page writes (forced writes stay on); the engine sizes a
-    // database's page cache from its header or its configuration, not from
-    // what an attachment asks, so the cache is the database's own here.
+    // Opens the next year for the closing; a local next year left with forced
+    // writes off by a step cut off gets them on again, its file synced. The
+    // engine sizes a database's page cache from its header or its
+    // configuration, not from what an attachment asks, so the cache is the
+    // database's own here.
     static void OpenNextYear(fb::Connection& next, const QString& database, const QString& user,
                              const QString& password);
 

@@ -4,6 +4,7 @@
 // the rights.
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <set>
 #include "MaintenanceFixture.h"
 #include "core/MenuRegistry.h"
+#include "core/UDM.h"
 #include "maintenance/Register.h"
 #include "maintenance/UCloture.h"
 #include "maintenance/YearClosing.h"
@@ -994,6 +996,9 @@ TEST_F(YearClosingTest, AStockStepKilledMidwayLeavesNoneOfItsRowsAndRunsAgain) {
                        "I = I + 1; END END"));
     next.Commit();
     const auto before = nextDigests();
+    // A next year as the program makes them: forced writes on.
+    ASSERT_TRUE(SetForcedWrites(nextFile, true));
+    ASSERT_TRUE(ForcedWritesOn(next));
     next.Close();
     closed.Close();
     SetDM(nullptr);
@@ -1005,7 +1010,18 @@ TEST_F(YearClosingTest, AStockStepKilledMidwayLeavesNoneOfItsRowsAndRunsAgain) {
                                                  QStringLiteral("closing-stock-rows"), env);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 
-    next.Open(nextFile, WC().DbUser, WC().DbPassword);
+    // The step wrote with forced writes off and was cut off before setting
+    // them on again: its mark says so, and the closing's opening of the year
+    // sets them on and takes the mark away.
+    {
+        fb::Connection left;
+        left.Open(nextFile, WC().DbUser, WC().DbPassword);
+        EXPECT_FALSE(ForcedWritesOn(left));
+    }
+    EXPECT_TRUE(QFileInfo::exists(UnsyncedMark(nextFile)));
+    YearClosing::OpenNextYear(next, nextFile, WC().DbUser, WC().DbPassword);
+    EXPECT_TRUE(ForcedWritesOn(next));
+    EXPECT_FALSE(QFileInfo::exists(UnsyncedMark(nextFile)));
     openClosedYear();
     EXPECT_SAME_TABLES(before, nextDigests());
 
@@ -1024,6 +1040,9 @@ TEST_F(YearClosingTest, AStockStepKilledMidwayLeavesNoneOfItsRowsAndRunsAgain) {
     EXPECT_GT(stock.size(), 300);
     EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QTE, P_UNIT FROM T_STK_INIT ORDER BY 1, 2")), stock);
     EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST FROM FART WHERE ID_ART >= 100 ORDER BY 1")), articles);
+    // A step run to its end leaves forced writes on and no mark.
+    EXPECT_TRUE(ForcedWritesOn(next));
+    EXPECT_FALSE(QFileInfo::exists(UnsyncedMark(nextFile)));
 }
 
 TEST_F(YearClosingTest, AMissingOrUnfinishedNextYearLeavesTheStepsDisabled) {
