@@ -36,6 +36,7 @@
 #include "platform/FileLock.h"
 #include "platform/SafeFiles.h"
 #include "ui/MsgBoxDefault.h"
+#include "fb/PageCache.h"
 #include "fb/EventListener.h"
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -204,8 +205,7 @@ void keepPageCache(fb::Connection& c, const QString& database) {
         if (c.InTransaction()) c.Rollback();
         return;
     }
-    if (pages < fb::Connection::PageCachePages())
-        fb::Connection::SetPageCacheOf(database, WC().DbUser, WC().DbPassword);
+    if (pages < fb::PageCachePages()) fb::SetPageCacheOf(database, WC().DbUser, WC().DbPassword);
 }
 
 YearState yearState(fb::Connection& c) {
