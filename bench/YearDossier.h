@@ -29,7 +29,6 @@
 #include "core/URecalcStock.h"
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
-#include "fb/PageCache.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Money.h"
@@ -447,7 +446,7 @@ inline QString yearDossierPath(const YearSizes& asked = YearSizes()) {
         // their page cache (the program gives an older dossier its cache as
         // it opens it).
         setForcedWrites(path, true);
-        fb::SetPageCacheOf(path, WC().DbUser, WC().DbPassword);
+        fb::Connection::SetPageCacheOf(path, WC().DbUser, WC().DbPassword);
         return path;
     }
     const QString partial = path + QStringLiteral(".tmp");

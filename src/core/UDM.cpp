@@ -36,7 +36,6 @@
 #include "platform/FileLock.h"
 #include "platform/SafeFiles.h"
 #include "ui/MsgBoxDefault.h"
-#include "fb/PageCache.h"
 #include "fb/EventListener.h"
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -205,7 +204,8 @@ void keepPageCache(fb::Connection& c, const QString& database) {
         if (c.InTransaction()) c.Rollback();
         return;
     }
-    if (pages < fb::PageCachePages()) fb::SetPageCacheOf(database, WC().DbUser, WC().DbPassword);
+    if (pages < fb::Connection::PageCachePages())
+        fb::Connection::SetPageCacheOf(database, WC().DbUser, WC().DbPassword);
 }
 
 YearState yearState(fb::Connection& c) {

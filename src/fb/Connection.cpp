@@ -1,5 +1,4 @@
 #include "fb/Connection.h"
-#include "fb/PageCache.h"
 #include "platform/Win1252.h"
 #include "fb/Internal.h"
 #include "fb/Query.h"
@@ -70,11 +69,11 @@ void Connection::Create(const QString& database, const QString& user, const QStr
     attach(database, user, password, QStringLiteral("UTF8"), true, pageSize, defaultCharset);
 }
 
-int PageCachePages() { return kPageCachePages; }
+int Connection::PageCachePages() { return kPageCachePages; }
 
-bool SetPageCacheOf(const QString& database, const QString& user, const QString& password) {
+bool Connection::SetPageCacheOf(const QString& database, const QString& user, const QString& password) {
     Status st;
-    IXpbBuilder* dpb = Connection::util()->getXpbBuilder(&st.w, IXpbBuilder::DPB, nullptr, 0);
+    IXpbBuilder* dpb = util()->getXpbBuilder(&st.w, IXpbBuilder::DPB, nullptr, 0);
     if (st.failed()) return false;
     struct Disposer {
         IXpbBuilder* b;
@@ -86,7 +85,7 @@ bool SetPageCacheOf(const QString& database, const QString& user, const QString&
     dpb->insertInt(&st.w, isc_dpb_set_page_buffers, kPageCachePages);
     if (st.failed()) return false;
     const QByteArray path = database.toLocal8Bit();
-    IProvider* prov = Connection::master()->getDispatcher();
+    IProvider* prov = master()->getDispatcher();
     detail::ClearStaleErrno();
     IAttachment* att =
         prov->attachDatabase(&st.w, path.constData(), dpb->getBufferLength(&st.w), dpb->getBuffer(&st.w));

@@ -2,7 +2,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include "fb/PageCache.h"
 #include "fb/Query.h"
 #include "support/FbTestDb.h"
 #include <QProcess>
@@ -47,8 +46,9 @@ TEST_F(Db, AttachedWithAPageCacheOfItsOwn) {
     const QString path = db.path();
     c.Close();
     // An existing dossier is given it in its header, nothing attached to it.
-    EXPECT_TRUE(fb::SetPageCacheOf(path, FbTestDb::user(), FbTestDb::password()));
-    EXPECT_FALSE(fb::SetPageCacheOf(db.folder() + QStringLiteral("/NONE.FDB"), FbTestDb::user(), FbTestDb::password()));
+    EXPECT_TRUE(fb::Connection::SetPageCacheOf(path, FbTestDb::user(), FbTestDb::password()));
+    EXPECT_FALSE(fb::Connection::SetPageCacheOf(db.folder() + QStringLiteral("/NONE.FDB"), FbTestDb::user(),
+                                                FbTestDb::password()));
     fb::Connection again;
     again.Open(path, FbTestDb::user(), FbTestDb::password());
     EXPECT_EQ(pageBuffers(again), 16384);
