@@ -442,11 +442,8 @@ inline QString yearDossierPath(const YearSizes& asked = YearSizes()) {
     lock.setStaleLockTime(0);
     lock.lock();
     if (QFileInfo::exists(path)) {
-        // A year generated before its dossiers had forced writes on, or
-        // their page cache (the program gives an older dossier its cache as
-        // it opens it).
+        // A year generated before its dossiers had forced writes on.
         setForcedWrites(path, true);
-        fb::Connection::SetPageCacheOf(path, WC().DbUser, WC().DbPassword);
         return path;
     }
     const QString partial = path + QStringLiteral(".tmp");

@@ -188,26 +188,6 @@ enum class YearState {
     Interrupted, // a build that did not reach its last step
 };
 
-// A dossier made before its databases were given their page cache gets it
-// in its header, for the next start (the engine sizes its cache when it
-// opens the file). Refused (a read-only file, a user without the right), the
-// dossier keeps the cache it has.
-void keepPageCache(fb::Connection& c, const QString& database) {
-    qint64 pages = 0;
-    try {
-        fb::Query q(c, QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"));
-        q.Open();
-        pages = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
-        q.Close();
-        c.Commit();
-    } catch (const fb::Error&) {
-        if (c.InTransaction()) c.Rollback();
-        return;
-    }
-    if (pages < fb::Connection::PageCachePages())
-        fb::Connection::SetPageCacheOf(database, WC().DbUser, WC().DbPassword);
-}
-
 YearState yearState(fb::Connection& c) {
     YearState state = YearState::Complete;
     bool hasMarker = false;
@@ -500,7 +480,6 @@ bool TDM::OpenDatabase() {
         LastError = MessageOf(e);
         return false;
     }
-    keepPageCache(NARDEX, database);
 
     try {
         if (!built && yearState(NARDEX) == YearState::Interrupted) {

@@ -9,17 +9,6 @@ using namespace Firebird;
 
 namespace fb {
 
-namespace {
-
-// The engine's page cache a database keeps in its header, sized by the first
-// attachment from it: 64 MB at the dossiers' 4 KB pages. The engine's default
-// (2,048 pages, 8 MB) holds little of a year, and a long write (an import, the
-// stock's triggers over many articles) then writes its dirty pages out again
-// and again, each write waiting on the disk when writes are forced.
-constexpr int kPageCachePages = 16384;
-
-} // namespace
-
 using detail::Status;
 
 IMaster* Connection::master() {
@@ -69,40 +58,6 @@ void Connection::Create(const QString& database, const QString& user, const QStr
     attach(database, user, password, QStringLiteral("UTF8"), true, pageSize, defaultCharset);
 }
 
-int Connection::PageCachePages() { return kPageCachePages; }
-
-bool Connection::SetPageCacheOf(const QString& database, const QString& user, const QString& password) {
-    Status st;
-    IXpbBuilder* dpb = util()->getXpbBuilder(&st.w, IXpbBuilder::DPB, nullptr, 0);
-    if (st.failed()) return false;
-    struct Disposer {
-        IXpbBuilder* b;
-        ~Disposer() { b->dispose(); }
-    } disposer{dpb};
-    const QByteArray userB = user.toUtf8(), passB = password.toUtf8();
-    if (!userB.isEmpty()) dpb->insertString(&st.w, isc_dpb_user_name, userB.constData());
-    if (!passB.isEmpty()) dpb->insertString(&st.w, isc_dpb_password, passB.constData());
-    dpb->insertInt(&st.w, isc_dpb_set_page_buffers, kPageCachePages);
-    if (st.failed()) return false;
-    const QByteArray path = database.toLocal8Bit();
-    IProvider* prov = master()->getDispatcher();
-    detail::ClearStaleErrno();
-    IAttachment* att =
-        prov->attachDatabase(&st.w, path.constData(), dpb->getBufferLength(&st.w), dpb->getBuffer(&st.w));
-    prov->release();
-    if (st.failed()) {
-        if (att) att->release();
-        return false;
-    }
-    Status detachSt;
-    att->detach(&detachSt.w);
-    if (detachSt.failed()) {
-        att->release();
-        return false;
-    }
-    return true;
-}
-
 void Connection::attach(const QString& database, const QString& user, const QString& password, const QString& charset,
                         bool create, int pageSize, const QString& defaultCharset) {
     Close();
@@ -121,7 +76,6 @@ void Connection::attach(const QString& database, const QString& user, const QStr
         dpb->insertInt(&st.w, isc_dpb_page_size, pageSize);
         dpb->insertInt(&st.w, isc_dpb_sql_dialect, 3);
         if (m_forcedWrites >= 0) dpb->insertInt(&st.w, isc_dpb_force_write, m_forcedWrites);
-        dpb->insertInt(&st.w, isc_dpb_set_page_buffers, kPageCachePages);
         if (!defaultCharset.isEmpty())
             dpb->insertString(&st.w, isc_dpb_set_db_charset, defaultCharset.toUtf8().constData());
     }

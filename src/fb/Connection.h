@@ -37,13 +37,6 @@ public:
     void Create(const QString& database, const QString& user, const QString& password, int pageSize = 4096,
                 const QString& defaultCharset = QStringLiteral("WIN1252"));
     void Close();
-    // Gives an existing database, in its header, the page cache the program
-    // creates its databases with (from the next attachment that finds none
-    // open). False when the engine refused it (a read-only database, a user
-    // without the right): the database keeps its cache.
-    static bool SetPageCacheOf(const QString& database, const QString& user, const QString& password);
-    // The pages of that cache.
-    static int PageCachePages();
     // For the next Create: off skips the disk flush at each commit (test databases
     // only; a dossier keeps the engine's default, on).
     void SetForcedWrites(bool on) { m_forcedWrites = on ? 1 : 0; }

@@ -30,32 +30,6 @@ TEST_F(Db, CreatedWithPageSizeAndWin1252) {
     EXPECT_EQ(cs.FieldByIndex(0).AsString(), QStringLiteral("WIN1252"));
 }
 
-// A year's dossier is far larger than the engine's default cache of 2,048
-// pages: the program asks for a cache its long writes fit in, whether it
-// creates the database or attaches to it again later.
-TEST_F(Db, AttachedWithAPageCacheOfItsOwn) {
-    const auto pageBuffers = [](fb::Connection& conn) {
-        Query q(conn, QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"));
-        q.Open();
-        const qint64 n = q.FieldByIndex(0).AsInteger();
-        q.Close();
-        conn.Commit();
-        return n;
-    };
-    EXPECT_EQ(pageBuffers(c), 16384);
-    const QString path = db.path();
-    c.Close();
-    // An existing dossier is given it in its header, nothing attached to it.
-    EXPECT_TRUE(fb::Connection::SetPageCacheOf(path, FbTestDb::user(), FbTestDb::password()));
-    EXPECT_FALSE(fb::Connection::SetPageCacheOf(db.folder() + QStringLiteral("/NONE.FDB"), FbTestDb::user(),
-                                                FbTestDb::password()));
-    fb::Connection again;
-    again.Open(path, FbTestDb::user(), FbTestDb::password());
-    EXPECT_EQ(pageBuffers(again), 16384);
-    again.Close();
-    c.Open(path, FbTestDb::user(), FbTestDb::password());
-}
-
 TEST_F(Db, ExactDecimalsBothWays) {
     exec(QStringLiteral("CREATE TABLE T (ID INTEGER, A NUMERIC(15,4), B NUMERIC(15,2), C DOUBLE PRECISION)"));
     c.Commit();
