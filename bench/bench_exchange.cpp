@@ -13,7 +13,7 @@
 //                                           alone; "import": the import alone,
 //                                           without its statements, to profile)
 //
-// Target: each within 1.5 times its statements.
+// Target: the export within 1.5 times its statements, the import within 1.3.
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
         }
         const PairTimes im = timeAlternating(runs, importAll, setBased, undo);
         std::printf("  import %.0f ms, INSERT ... SELECT of the same rows %.0f ms\n", im.a, im.b);
-        ok = verdict("exchange import / INSERT ... SELECT", im.ratio(), 1.5) && ok;
+        ok = verdict("exchange import / INSERT ... SELECT", im.ratio(), 1.3) && ok;
         loadLine();
     }
     if (fails) std::printf("  %d imports incomplete\n", fails);
