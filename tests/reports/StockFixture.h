@@ -115,12 +115,19 @@ protected:
                       {QStringLiteral("DFACT"), QDate(2024, 7, 1)},
                       {QStringLiteral("HFACT"), QTime(9, 0)},
                       {QStringLiteral("ID_CLIENT"), QStringLiteral("11")}});
+        // A ticket an older dossier kept as leaving no depot (two depots and
+        // none by default): such a line is refused now, the ones kept stay.
+        conn().ExecuteImmediate(QStringLiteral("ALTER TRIGGER FDET_CS_BI0 INACTIVE"));
+        conn().Commit();
         rows::Insert(conn(), QStringLiteral("FDET_CS"),
                      {{QStringLiteral("ID_FACT"), 1},
                       {QStringLiteral("NUM"), 1},
                       {QStringLiteral("ID_ART"), 1},
                       {QStringLiteral("QTE"), QStringLiteral("3")},
-                      {QStringLiteral("P_UNIT"), QStringLiteral("120")}});
+                      {QStringLiteral("P_UNIT"), QStringLiteral("120")},
+                      {QStringLiteral("ID_DEPOT"), -1}});
+        conn().ExecuteImmediate(QStringLiteral("ALTER TRIGGER FDET_CS_BI0 ACTIVE"));
+        conn().Commit();
         rows::Insert(conn(), QStringLiteral("FENT_TR"),
                      {{QStringLiteral("ID_FACT"), 1},
                       {QStringLiteral("NOFACT"), QStringLiteral("000001")},
