@@ -244,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 22;
+constexpr int kSchemaVersion = 23;
 
 } // namespace
 
@@ -994,6 +994,7 @@ public:
     void oneStockTriggerSet(bool rebuildDepots) {
         if (!tableExists(QStringLiteral("QTE_IN_DEPOT"))) return; // the depot script runs first
         QStringList s{createOrAlter(QStringLiteral("VIEW"), QStringLiteral("V_COUNTER_DEPOT")),
+                      createOrAlter(QStringLiteral("EXCEPTION"), QStringLiteral("E_NO_COUNTER_DEPOT")),
                       createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_STOCK")),
                       createOrAlter(QStringLiteral("PROCEDURE"), QStringLiteral("MOVE_TRANSFER_LINE"))};
         for (const char* t : kStockTriggers) s << createOrAlterTrigger(QLatin1String(t));
@@ -1338,12 +1339,14 @@ void upgradeWorkTables(Upgrader& u) {
 // they were read until now. Rows written later without one take the setting
 // of their moment (the triggers).
 void upgradeDiscountKinds(Upgrader& u) {
-    const QString ofSetting =
-        QStringLiteral("(SELECT FIRST 1 IIF(COALESCE(REM_GLOB_MT, 0) <> 0, 'G', 'T') FROM T_PARAMS)");
+    // The setting's reading is the creation script's view, which the
+    // insert triggers read as well.
+    const QString ofSetting = QStringLiteral("(SELECT TYPE_REM FROM V_DISCOUNT_KIND)");
     for (const char* table : {"FENT", "FENT_P", "FENT_XT"})
         if (u.tableExists(QLatin1String(table)) &&
             u.columnDomain(QLatin1String(table), QStringLiteral("TYPE_REM")).isEmpty())
             u.addColumn(QLatin1String(table), QStringLiteral("TYPE_REM CHAR_1"));
+    u.block({createOrAlter(QStringLiteral("VIEW"), QStringLiteral("V_DISCOUNT_KIND")), kCommit});
     for (const char* table : {"FENT", "FENT_P"})
         u.block({QStringLiteral("UPDATE %1 SET TYPE_REM = %2 WHERE TYPE_REM IS NULL OR TYPE_REM NOT IN ('G', 'T')")
                      .arg(QLatin1String(table), ofSetting),

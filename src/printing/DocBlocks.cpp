@@ -3,6 +3,7 @@
 #include "printing/GrowingText.h"
 #include "core/UDossier.h"
 #include <QFileInfo>
+#include <algorithm>
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -10,12 +11,46 @@
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "printing/QueryRows.h"
+#include "fb/Query.h"
+#include "core/UDM.h"
 
 using namespace report;
 
 LineShare PrintedLineShare(const QueryRows& det, const QString& lineTable, LinePrices prices) {
     return LineShareOf(LineTableTotals(lineTable, prices), det.money(QStringLiteral("QTE")),
                        det.money(QStringLiteral("P_UNIT")), det.money(QStringLiteral("REMISE")));
+}
+
+TaxInclusiveLineCents TaxInclusiveLineCents::Of(const QString& lineTable, qint64 idFact, LinePrices prices) {
+    TaxInclusiveLineCents out;
+    if (prices != LinePrices::PreTax) return out;
+    const TotalsStrategy strategy = LineTableTotals(lineTable, prices);
+    // the table name is the layout's own (FDET, FDET_XT ...), never typed
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT NUM, ID_ART, QTE, P_UNIT, REMISE, TVA FROM ") + lineTable +
+                    QStringLiteral(" WHERE ID_FACT = :ID_FACT AND CTL = '1' ORDER BY NUM, ID_ART"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        if (q.FieldByIndex(2).IsNull()) continue;
+        const Money rate = q.FieldByIndex(5).AsDecimal();
+        const Money base = LineShareOf(strategy, q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
+                                       q.FieldByIndex(4).AsDecimal())
+                               .vatBase;
+        auto r = std::find_if(out.m_rates.begin(), out.m_rates.end(), [&](const Rate& x) { return x.rate == rate; });
+        if (r == out.m_rates.end()) r = out.m_rates.insert(out.m_rates.end(), Rate{rate, Money(), Money()});
+        r->base += base;
+        r->printed += TaxInclusiveLineAmount(base, rate);
+        r->lastNum = q.FieldByIndex(0).AsInteger();
+        r->lastArt = q.FieldByIndex(1).IsNull() ? 0 : q.FieldByIndex(1).AsInteger();
+    }
+    return out;
+}
+
+Money TaxInclusiveLineCents::of(qint64 num, qint64 idArt, Money rate) const {
+    for (const Rate& r : m_rates)
+        if (r.rate == rate && r.lastNum == num && r.lastArt == idArt)
+            return r.base + VatOfBase(LinePrices::PreTax, r.base, r.rate) - r.printed;
+    return Money();
 }
 
 QString MoneyText(Money amount) { return FormatAmount(1, amount, std::max(2, WC().AmountDecimals)); }

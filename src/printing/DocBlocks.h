@@ -24,6 +24,29 @@ struct LineShare; // documents/DocTotals.h
 // them as the counter does: .vatBase is then the line's tax-inclusive amount.
 LineShare PrintedLineShare(const QueryRows& lines, const QString& lineTable, LinePrices prices = LinePrices::PreTax);
 
+// A document's pre-tax lines printed with their VAT. Each line prints its own
+// tax-inclusive amount (its amount after its discount with the VAT of that
+// amount, cut to the cent); the document takes each rate's VAT once, on the
+// rate's whole base, so the lines' own amounts can fall a cent or two short of
+// it. The last line of each rate (in the order the lines print: NUM, ID_ART)
+// takes those cents, so that the lines add up to the document's tax-inclusive
+// amount before its discount. Empty for a document whose lines hold
+// tax-inclusive prices already (nothing to add).
+class TaxInclusiveLineCents {
+public:
+    // Reads the article lines of document `idFact` in `lineTable` (FDET ...).
+    static TaxInclusiveLineCents Of(const QString& lineTable, qint64 idFact, LinePrices prices);
+    // What the line (NUM, ID_ART) of `rate` prints over its own amount.
+    Money of(qint64 num, qint64 idArt, Money rate) const;
+
+private:
+    struct Rate {
+        Money rate, base, printed;
+        qint64 lastNum = 0, lastArt = 0;
+    };
+    std::vector<Rate> m_rates;
+};
+
 // The header's discount as a percentage of each VAT base (REMISE), or 0 when
 // the header gives it as an amount (its own TYPE_REM, as it was saved): an
 // amount is taken off the total, the bases left whole, as the editor counts it.

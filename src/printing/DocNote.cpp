@@ -577,6 +577,10 @@ void TDocNoteLayout::reportStart() {
     m_prices = HeaderTable == QLatin1String("FENT") && DetailTable == QLatin1String("FDET")
         ? LinePricesOf(DM()->NARDEX, IdFact)
         : LinePrices::PreTax;
+    m_ttcCents = TaxInclusiveLineCents();
+    if (st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel ||
+        st.summary == SummaryKind::ProformaTtcQuorel)
+        m_ttcCents = TaxInclusiveLineCents::Of(DetailTable, IdFact, m_prices);
     // rules
     const bool pack = packShown();
     auto ruleVisible = [&](double x) {
@@ -912,7 +916,9 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
         const bool ttcPrices = m_prices == LinePrices::PreTax &&
             (st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel ||
              st.summary == SummaryKind::ProformaTtcQuorel);
-        const Money printedAmount = ttcPrices ? TaxInclusiveLineAmount(lineAmount, rate) : lineAmount;
+        const Money printedAmount = ttcPrices ? TaxInclusiveLineAmount(lineAmount, rate) +
+                m_ttcCents.of(qDet->integer(QStringLiteral("NUM")), qDet->integer(QStringLiteral("ID_ART")), rate)
+                                              : lineAmount;
         m_printedLines += printedAmount;
         for (const DocColumn& c : st.columns) {
             Element* e = el(c.kind);
@@ -1082,7 +1088,9 @@ void TDocNoteLayout::fillSummary(Band& s) {
         break;
     }
     case SummaryKind::OneTotal: {
-        const Money total = st.invoice ? ht + tva + tmb - remise + m_oilTax : ht - remise + tva;
+        // the document's total to pay: a cash invoice's stamp duty and the oil
+        // tax are in it, as on every other paper of the same sale
+        const Money total = st.invoice ? ht + tva + tmb - remise + m_oilTax : ht - remise + tva + f.th + tmb;
         f.set("vAPayer", MoneyText(total));
         if (st.invoice) f.set("lLettres", AmountInWords(total));
         break;

@@ -168,6 +168,7 @@ protected:
     Money m_balanceBefore, m_balanceAfter, m_paid, m_documentTotal;
     // what the lines printed in their amount column add up to
     Money m_printedLines;
+    TaxInclusiveLineCents m_ttcCents; // the tax-inclusive papers' pre-tax lines
 
 private:
     void buildTitle();

@@ -54,6 +54,8 @@ void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* no
     // tax-inclusive prices: the line's net price with its VAT, to the cent (a
     // counter sale's lines hold them already)
     const LinePrices prices = LinePricesOf(c, idFact);
+    // the cents of each rate's VAT on its whole base, on its last line
+    const TaxInclusiveLineCents cents = TaxInclusiveLineCents::Of(QStringLiteral("FDET"), idFact, prices);
     fb::Query q(c,
                 QStringLiteral("SELECT A.NUM, A.ID_ART, A.QTE, A.P_UNIT, A.TVA, A.REMISE, B.DESIG FROM FDET A "
                                "LEFT JOIN FART B ON A.ID_ART = B.ID_ART WHERE A.ID_FACT = :ID_FACT AND A.CTL = '1' "
@@ -68,9 +70,11 @@ void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* no
             ? SalesLineAmount(Money(1), pUnit, remise)
             : TaxInclusiveUnitPrice(SalesLineAmount(Money(1), pUnit, remise), rate);
         // the line's amount after its discount, as its document counts it, with its VAT
-        const Money total = SalesLineOf(prices, qte, pUnit, remise, rate).ttc;
+        const qint64 idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+        const Money total = SalesLineOf(prices, qte, pUnit, remise, rate).ttc +
+            cents.of(q.FieldByName(QStringLiteral("NUM")).AsInteger(), idArt, rate);
         QVariantMap r;
-        r.insert(QStringLiteral("ID_ART"), q.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+        r.insert(QStringLiteral("ID_ART"), idArt);
         r.insert(QStringLiteral("QTE"), QVariant::fromValue(qte));
         r.insert(QStringLiteral("P_UNIT"), QVariant::fromValue(ttc));
         r.insert(QStringLiteral("TOTAL"), QVariant::fromValue(total));

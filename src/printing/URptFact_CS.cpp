@@ -219,7 +219,7 @@ void TRptTicketA4::detailBeforePrint(Band& b) {
     b[QStringLiteral("dbQte")].text = FormatCurrency(qte);
     b[QStringLiteral("dbPU")].text = FormatCurrency(pu).trimmed();
     // a counter line's amount: its tax-inclusive price times its quantity, as the till counts it
-    const Money amount = LineShareOf(LineTableTotals(QStringLiteral("FDET_CS")), qte, pu, Money()).ht;
+    const Money amount = TaxInclusivePriceLineAmount(qte, pu);
     b[QStringLiteral("dbTotal")].text = FormatCurrency(amount).trimmed();
 }
 

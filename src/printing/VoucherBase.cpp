@@ -226,6 +226,8 @@ void TVoucherBase::buildSummary() {
             int styles;
         } rows[] = {{"lBrut", "vBrut", "Total brut : ", 7, Bold},
                     {"lRemise", "vRemise", "Remise : ", 28, Regular},
+                    {"lTVA", "vTVA", "T.V.A : ", 48, Regular},
+                    {"lTimbre", "vTimbre", "Timbre : ", 48, Regular},
                     {"lNet", "vNet", "Total Net : ", 48, Bold}};
         for (const Row& r : rows) {
             b.addText(QString::fromLatin1(r.cap), {capX, r.y, capW, 16}, QString::fromUtf8(r.text),
@@ -237,7 +239,7 @@ void TVoucherBase::buildSummary() {
                   Qt::AlignRight | Qt::AlignTop);
         b.addText(QStringLiteral("vAPayer"), {valX, 72, valW, 18}, QString(), arial(12, Bold),
                   Qt::AlignRight | Qt::AlignTop);
-        for (double y : {24.0, 44.0, 65.0}) b.addLine(ruleName("ruleRow", y), {boxX, y, boxW, 1});
+        for (double y : {24.0, 44.0, 65.0, 86.0, 107.0}) b.addLine(ruleName("ruleRow", y), {boxX, y, boxW, 1});
     };
     switch (s.summary) {
     case VoucherSummary::Model:
@@ -673,7 +675,6 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
             : QStringLiteral("Solde au ") + FormatDate(DFact) +
                 (s.summary == VoucherSummary::Model ? QStringLiteral(" : ") : QString()));
     show({"shpSolde", "lSolde", "vSolde"}, oldBalance);
-    const bool discount = gross != net;
     const QString nbText = NB.trimmed();
     switch (s.summary) {
     case VoucherSummary::Model:
@@ -681,25 +682,56 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         const bool model = s.summary == VoucherSummary::Model;
         show({"lAPayer", "vAPayer"}, model ? balances : true);
         if (!model) show({"vAPayer"}, balances);
-        set("vBrut", MoneyText(gross));
-        set("vRemise", MoneyText(net - gross));
+        // the rows from what the lines print down to the document's total:
+        // lines at pre-tax prices take its discount, its VAT and a cash
+        // invoice's stamp duty; tax-inclusive lines its discount (with its
+        // VAT) and the stamp duty, each on a row of its own, so that the rows
+        // printed add up
+        const bool preTaxLines = !PricesTTC && m_prices == LinePrices::PreTax;
+        const Money vatRow = preTaxLines ? MtTVA : Money();
+        const Money grossRow = preTaxLines ? m_lineSum + MtTH : gross - MtTmb;
+        const Money discountRow = net - grossRow - vatRow - MtTmb;
+        const bool stamp = !MtTmb.isZero(), vat = !vatRow.isZero(), off = !discountRow.isZero();
+        const bool rows = off || stamp || vat;
+        set("vBrut", MoneyText(grossRow));
+        set("vRemise", MoneyText(discountRow));
+        set("vTVA", MoneyText(vatRow));
+        set("vTimbre", MoneyText(MtTmb));
         set("vNet", MoneyText(net));
-        show({"lBrut", "vBrut", "lRemise", "vRemise", "ruleRow44", "ruleRow65"}, discount);
+        show({"lBrut", "vBrut", "ruleRow44"}, rows);
+        show({"lRemise", "vRemise"}, off);
+        show({"lTVA", "vTVA"}, vat);
+        show({"lTimbre", "vTimbre"}, stamp);
         Element& lNet = b[QStringLiteral("lNet")];
         Element& vNet = b[QStringLiteral("vNet")];
         Element& lPay = b[QStringLiteral("lAPayer")];
         Element& vPay = b[QStringLiteral("vAPayer")];
         Element& box = b[QStringLiteral("shpTotals")];
         Element& divider = b[QStringLiteral("ruleDivider")];
+        // the rows shown, one under the other from the top of the box, a rule
+        // under each
+        static const double kRowY[] = {7, 28, 48, 68, 89};
+        double lastY = kRowY[0];
+        int shown = 0;
+        if (rows)
+            for (const char* cap : {"lBrut", "lRemise", "lTVA", "lTimbre", "lNet"}) {
+                Element& c = b[QString::fromLatin1(cap)];
+                if (!c.visible) continue;
+                lastY = kRowY[shown++];
+                c.rect.moveTop(lastY);
+                b[QLatin1Char('v') + QString::fromLatin1(cap + 1)].rect.moveTop(lastY +
+                                                                                (qstrcmp(cap, "lNet") == 0 ? 1 : 0));
+            }
+        show({"ruleRow65"}, shown > 2);
+        show({"ruleRow86"}, shown > 3);
+        show({"ruleRow107"}, shown > 4);
         if (model) {
-            if (discount) {
+            if (rows) {
                 lNet.text = QStringLiteral("Total Net : ");
-                lNet.rect.moveTop(48);
-                vNet.rect.moveTop(49);
-                lPay.rect.moveTop(71);
-                vPay.rect.moveTop(72);
-                box.rect.setHeight(89);
-                divider.rect.setHeight(89);
+                lPay.rect.moveTop(lastY + 23);
+                vPay.rect.moveTop(lastY + 24);
+                box.rect.setHeight(lastY + 41);
+                divider.rect.setHeight(lastY + 41);
             } else {
                 lNet.text = QStringLiteral("Total : ");
                 lNet.rect.moveTop(7);
@@ -709,20 +741,18 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
                 box.rect.setHeight(48);
                 divider.rect.setHeight(47);
             }
-            b.height = (discount || !nbText.isEmpty()) ? 95 : 55;
+            b.height = rows ? lastY + 47 : !nbText.isEmpty() ? 95 : 55;
             set("lNB", nbText);
             show({"lNB"}, !nbText.isEmpty());
             b[QStringLiteral("lNB")].text = NB;
         } else {
             lNet.text = QStringLiteral("Total Net : ");
-            if (discount) {
-                lNet.rect.moveTop(48);
-                vNet.rect.moveTop(49);
-                lPay.rect.moveTop(71);
-                vPay.rect.moveTop(72);
-                box.rect.setHeight(88);
-                divider.rect.setHeight(88);
-                b.height = 102;
+            if (rows) {
+                lPay.rect.moveTop(lastY + 23);
+                vPay.rect.moveTop(lastY + 24);
+                box.rect.setHeight(lastY + 40);
+                divider.rect.setHeight(lastY + 40);
+                b.height = lastY + 54;
             } else {
                 lNet.rect.moveTop(9);
                 vNet.rect.moveTop(9);
@@ -784,7 +814,7 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         if (Element* e = b.find(QStringLiteral("vAPayer"))) SizeToLine(*e, 12, 11);
     if (s.summary == VoucherSummary::A5 || s.summary == VoucherSummary::Small) {
         const bool a5 = s.summary == VoucherSummary::A5;
-        for (const char* n : {"vBrut", "vRemise", "vNet", "vVerse"})
+        for (const char* n : {"vBrut", "vRemise", "vTVA", "vTimbre", "vNet", "vVerse"})
             if (Element* e = b.find(QString::fromLatin1(n))) SizeToLine(*e, 10, 8);
         if (Element* e = b.find(QStringLiteral("vAPayer"))) SizeToLine(*e, a5 ? 12 : 11, 9);
     }

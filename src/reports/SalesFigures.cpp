@@ -64,7 +64,7 @@ std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, con
     fb::Query r(c,
                 QStringLiteral("SELECT A.ID_FACT, MAX(A.ID_CLIENT), %5, "
                                "MAX(IIF(%1, 1, 0)), COALESCE(B.TVA, 0), SUM(%2), SUM(%3), "
-                               "MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))) "
+                               "MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))), MAX(A.AVOIR) "
                                "FROM FENT A JOIN FDET B ON B.ID_FACT = A.ID_FACT%6 "
                                "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F%4 "
                                "GROUP BY A.ID_FACT, COALESCE(B.TVA, 0) ORDER BY 1")
@@ -105,10 +105,9 @@ std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, con
             invoice = id;
             current.customer = r.FieldByIndex(1).IsNull() ? 0 : r.FieldByIndex(1).AsInteger();
             current.name = r.FieldByIndex(2).IsNull() ? QStringLiteral("????") : r.FieldByIndex(2).AsString();
-            header = JournalHeader();
-            header.prices = r.FieldByIndex(3).AsInteger() == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax;
-            if (header.prices == LinePrices::PreTax) header.discount = r.FieldByIndex(7).AsDecimal();
-            header.discountAsAmount = DiscountIsAmount(r.FieldByIndex(8).AsString(), amountByDefault);
+            header =
+                InvoiceJournalHeader(r.FieldByIndex(3).AsInteger() == 1, r.FieldByIndex(7).AsDecimal(),
+                                     r.FieldByIndex(8).AsString(), int(r.FieldByIndex(9).AsInteger()), amountByDefault);
         }
         rates.push_back({r.FieldByIndex(4).AsDecimal(), r.FieldByIndex(5).AsDecimal(), Money(), Money()});
         lines += r.FieldByIndex(6).AsDecimal();

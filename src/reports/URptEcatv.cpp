@@ -184,6 +184,17 @@ void SettleJournalRates(std::vector<JournalRate>& rates, const JournalHeader& h)
     rates.back().turnover -= left;
 }
 
+JournalHeader InvoiceJournalHeader(bool taxInclusive, Money remise, const QString& discountKind, int avoir,
+                                   bool amountByDefault) {
+    JournalHeader h;
+    h.prices = taxInclusive ? LinePrices::TaxInclusive : LinePrices::PreTax;
+    if (h.prices == LinePrices::PreTax) h.discount = remise;
+    h.discountAsAmount = DiscountIsAmount(discountKind.trimmed(), amountByDefault);
+    // A credit note's amount comes off its negative turnover.
+    if (h.discountAsAmount) h.discount = SignedAmountDiscount(h.discount, avoir);
+    return h;
+}
+
 TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner)
     : TRptListing(conn, owner), m_lines(std::make_unique<Lines>()) {
     TakesPeriod(&DateD, &DateF);
@@ -305,15 +316,9 @@ void TfrmRptEcatv::Prepare() {
             [&](fb::Query& q, JournalRow& r, JournalHeader& h) {
                 r.date = q.FieldByIndex(1).AsDate();
                 r.number = win1252::encode(q.FieldByIndex(2).AsString());
-                h.prices = q.FieldByIndex(3).AsInteger() == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax;
-                // A document of tax-inclusive prices (a counter sale) takes no
-                // header discount, as its totals take none.
-                if (h.prices == LinePrices::PreTax) h.discount = q.FieldByIndex(7).AsDecimal();
-                const QString kind = q.FieldByIndex(8).AsString().trimmed();
-                h.discountAsAmount = DiscountIsAmount(kind, amountByDefault);
-                // A credit note's amount comes off its negative turnover.
-                if (h.discountAsAmount)
-                    h.discount = SignedAmountDiscount(h.discount, int(q.FieldByIndex(9).AsInteger()));
+                h = InvoiceJournalHeader(q.FieldByIndex(3).AsInteger() == 1, q.FieldByIndex(7).AsDecimal(),
+                                         q.FieldByIndex(8).AsString(), int(q.FieldByIndex(9).AsInteger()),
+                                         amountByDefault);
             },
             [&](fb::Query& q, qint32 row) {
                 keep(row, q.FieldByIndex(4).AsDecimal(), q.FieldByIndex(5).AsInteger() > 0,

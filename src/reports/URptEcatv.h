@@ -41,6 +41,12 @@ struct JournalHeader {
 // rates' turnovers in proportion to their amounts (the last rate taking what
 // the cuts leave), the VAT being taken, as the document takes it, before it.
 void SettleJournalRates(std::vector<JournalRate>& rates, const JournalHeader& header);
+// How a sales invoice's header takes its lines, from its stored columns:
+// PRIX_TTC (`taxInclusive`), REMISE, TYPE_REM and AVOIR. A document of
+// tax-inclusive prices (a counter sale) takes no header discount, as its
+// totals take none; an amount discount carries the document's sign.
+JournalHeader InvoiceJournalHeader(bool taxInclusive, Money remise, const QString& discountKind, int avoir,
+                                   bool amountByDefault);
 
 class TfrmRptEcatv : public TRptListing {
     Q_OBJECT

@@ -171,11 +171,18 @@ TEST_F(RecalcStockTest, GivesBackWhatTheTriggersKept) {
     EXPECT_EQ(infos.pBar->value(), infos.pBar->maximum());
 }
 
-TEST_F(RecalcStockTest, TicketsLeaveNoDepotWhenTheCounterHasNone) {
+// An older dossier kept the till tickets sold with several depots and none by
+// default as leaving no depot (-1); such a ticket is refused now, but the
+// ones kept stay out of the depots when the stock is recalculated.
+TEST_F(RecalcStockTest, TicketsKeptAsLeavingNoDepotStayOutOfTheDepots) {
     createMasterData();
     exec("UPDATE T_PARAMS SET ID_DEPOT_DEF = -1");
+    exec("ALTER TRIGGER FDET_CS_BI0 INACTIVE");
     conn().Commit();
     createMovements();
+    exec("UPDATE FDET_CS SET ID_DEPOT = -1");
+    exec("ALTER TRIGGER FDET_CS_BI0 ACTIVE");
+    conn().Commit();
     const auto arts = articles();
     const auto deps = depots();
     EXPECT_EQ(deps.at({depA, 1}), Money(100 + 20 - 3 - 7 - 4 + 2 - 15));

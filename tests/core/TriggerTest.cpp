@@ -290,7 +290,9 @@ TEST_F(TriggerTest, TransferLines) {
 }
 
 // --- till-ticket lines (FDET_CS): no sign; the article and the depot the
-// counter sells from (the only depot, else the default one, else none) ---
+// counter sells from (the only depot, else the default one); with several
+// depots and none to sell from the line is refused, as the counter refuses
+// the sale; a dossier without depots keeps its stock by article alone ---
 
 TEST_F(TriggerTest, TillTicketLinesLeaveTheCountersDepot) {
     exec("DELETE FROM FDEPOT");
@@ -301,11 +303,13 @@ TEST_F(TriggerTest, TillTicketLinesLeaveTheCountersDepot) {
         const char* what;
         const char* setUp;
         int depot; // 0: none
+        bool refused;
     } cases[] = {
-        {"two depots, no default: no depot", "UPDATE T_PARAMS SET ID_DEPOT_DEF = -1", 0},
-        {"two depots, a default that is gone: no depot", "UPDATE T_PARAMS SET ID_DEPOT_DEF = 7", 0},
-        {"two depots, the default one", "UPDATE T_PARAMS SET ID_DEPOT_DEF = 2", 2},
-        {"the only depot, whatever the default", "DELETE FROM FDEPOT WHERE ID_DEPOT = 2", 1},
+        {"two depots, no default: refused", "UPDATE T_PARAMS SET ID_DEPOT_DEF = -1", 0, true},
+        {"two depots, a default that is gone: refused", "UPDATE T_PARAMS SET ID_DEPOT_DEF = 7", 0, true},
+        {"two depots, the default one", "UPDATE T_PARAMS SET ID_DEPOT_DEF = 2", 2, false},
+        {"the only depot, whatever the default", "DELETE FROM FDEPOT WHERE ID_DEPOT = 2", 1, false},
+        {"no depot at all: the article alone", "DELETE FROM FDEPOT", 0, false},
     };
     int id = 0;
     for (const Case& c : cases) {
@@ -314,7 +318,25 @@ TEST_F(TriggerTest, TillTicketLinesLeaveTheCountersDepot) {
         ++id;
         auto d = [&](int depot, int q) { return c.depot == depot ? Money(q) : Money(0); };
         Snapshot s = snap();
-        exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (%1, 1, 1, 2)").arg(id));
+        const QString insert = QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (%1, 1, 1, 2)");
+        if (c.refused) {
+            try {
+                exec(insert.arg(id));
+                ADD_FAILURE() << "a ticket line left no depot of the dossier";
+            } catch (const fb::Error& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("« Dépôt » de l'onglet « Facturation »")))
+                    << e.message().toStdString();
+            }
+            expectDelta(s, none, none, 0, 0, 0, 0);
+            // A line naming a depot the dossier does not hold is refused too.
+            EXPECT_THROW(
+                exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, ID_DEPOT) VALUES (%1, 1, 1, 2, 7)")
+                         .arg(id)),
+                fb::Error);
+            expectDelta(s, none, none, 0, 0, 0, 0);
+            continue;
+        }
+        exec(insert.arg(id));
         expectDelta(s, {-2, 0, 2}, none, d(1, -2), 0, d(2, -2), 0);
 
         s = snap();

@@ -91,6 +91,26 @@ protected:
     void useSender() { attach(sender); }
     void useReceiver() { attach(receiver); }
     fb::Connection& c() { return dm->NARDEX; }
+    // The message a sales file is refused with (empty, and a failure, when it
+    // went in); nothing of it may be counted as imported.
+    QString refusal(const std::vector<TExchangeDocRec>& recs) {
+        ImportOutcome out;
+        try {
+            ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
+            ADD_FAILURE() << "imported";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(out.count, 0);
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+    // A file refused as a whole, naming the record and the field at fault.
+    void expectRefusedNaming(const std::vector<TExchangeDocRec>& recs, const char* record, const char* field) {
+        const QString m = refusal(recs);
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Fichier d'échange refusé, rien n'a été importé."))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QString::fromUtf8(record))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("champ ") + QString::fromUtf8(field))) << m.toStdString();
+    }
     qint64 scalar(const QString& sql) { return sqltest::scalar(c(), sql, sqltest::Read::Fresh); }
     QString text(const QString& sql) { return sqltest::text(c(), sql, sqltest::Read::Fresh); }
 
@@ -746,17 +766,7 @@ TEST_F(ExchangeTest, AValueOutOfItsRangeRefusesTheWholeFileNamingRecordAndField)
         recs.insert(recs.end(), spoilt.begin(), spoilt.end());
         QString error;
         EXPECT_FALSE(CheckDocRecords(spoilt, &error));
-        ImportOutcome out;
-        try {
-            ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
-            ADD_FAILURE() << "imported";
-        } catch (const std::runtime_error& e) {
-            const QString m = QString::fromUtf8(e.what());
-            EXPECT_TRUE(m.startsWith(QStringLiteral("Fichier d'échange refusé, rien n'a été importé."))) << e.what();
-            EXPECT_TRUE(m.contains(QString::fromUtf8(cs.record))) << e.what();
-            EXPECT_TRUE(m.contains(QStringLiteral("champ ") + QString::fromUtf8(cs.field))) << e.what();
-        }
-        EXPECT_EQ(out.count, 0);
+        expectRefusedNaming(recs, cs.record, cs.field);
         EXPECT_EQ(text(counts), before);
     }
     std::vector<TExchangeDocRec> noDate = soundInvoice();
@@ -850,17 +860,7 @@ TEST_F(ExchangeTest, KindsLineKindsDepotsAndTheStampDutyAreLookedUpBeforeAnythin
         spoilt[0].NoFact = QStringLiteral("000013");
         cs.spoil(spoilt);
         recs.insert(recs.end(), spoilt.begin(), spoilt.end());
-        ImportOutcome out;
-        try {
-            ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
-            ADD_FAILURE() << "imported";
-        } catch (const std::runtime_error& e) {
-            const QString m = QString::fromUtf8(e.what());
-            EXPECT_TRUE(m.startsWith(QStringLiteral("Fichier d'échange refusé, rien n'a été importé."))) << e.what();
-            EXPECT_TRUE(m.contains(QString::fromUtf8(cs.record))) << e.what();
-            EXPECT_TRUE(m.contains(QStringLiteral("champ ") + QString::fromUtf8(cs.field))) << e.what();
-        }
-        EXPECT_EQ(out.count, 0);
+        expectRefusedNaming(recs, cs.record, cs.field);
         EXPECT_EQ(text(counts), before);
     }
     // A sound file goes in: its line in its depot, its payment row the lines' total and the duty.
@@ -896,13 +896,7 @@ TEST_F(ExchangeTest, DeliveryNotesImportedAsInvoicesTakeTheDefaultDepot) {
         text(QStringLiteral("SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM "
                             "FDET) FROM RDB$DATABASE"));
     {
-        ImportOutcome out;
-        try {
-            ImportDocuments(*dm, *ExchangeKindOf("V"), notes(), out);
-            ADD_FAILURE() << "imported with no depot to take the lines";
-        } catch (const std::runtime_error& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("aucun dépôt par défaut"))) << e.what();
-        }
+        EXPECT_TRUE(refusal(notes()).contains(QStringLiteral("aucun dépôt par défaut")));
         EXPECT_EQ(text(QStringLiteral("SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM FDET) "
                                       "FROM RDB$DATABASE")),
                   before);
@@ -929,17 +923,10 @@ TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyIsRefusedNamingTheArticleAndATex
     second[1].Desig = QStringLiteral("Boulon 8 mm");
     second[1].FamLibelle.clear();
     recs.insert(recs.end(), second.begin(), second.end());
-    ImportOutcome out;
-    try {
-        ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
-        ADD_FAILURE() << "imported";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\rEnregistrement n° 4 (ligne 1 de la "
-                                 "pièce N° 000013), champ Famille : l'article « Boulon 8 mm » est absent de ce dossier "
-                                 "et la ligne ne nomme pas sa famille ; il ne peut être créé sans famille !"));
-    }
-    EXPECT_EQ(out.count, 0);
+    EXPECT_EQ(refusal(recs),
+              QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\rEnregistrement n° 4 (ligne 1 de la "
+                             "pièce N° 000013), champ Famille : l'article « Boulon 8 mm » est absent de ce dossier "
+                             "et la ligne ne nomme pas sa famille ; il ne peut être créé sans famille !"));
     EXPECT_EQ(text(counts), before);
     // The same line once the article is there: found, nothing created; a text
     // line of no article keeps none.
@@ -950,6 +937,7 @@ TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyIsRefusedNamingTheArticleAndATex
     note.Desig = QStringLiteral("Livrer avant midi");
     note.Qte = note.PrixVente = note.Tva = Money();
     recs.push_back(note);
+    ImportOutcome out;
     ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
     EXPECT_EQ(out.count, 2);
     EXPECT_EQ(text(QStringLiteral("SELECT LIST(ID_ART, '|') FROM (SELECT ID_ART FROM FDET WHERE ID_FACT=%1 ORDER BY "

@@ -8,10 +8,12 @@
 #include "support/Printers.h"
 #include "printing/URptBL.h"
 #include "printing/URptFact2A4.h"
+#include "printing/URptFact2A5.h"
 #include "printing/URptFactProf.h"
 #include "printing/URptFact_CS.h"
 #include "printing/URptFact_HA.h"
 #include "printing/URptFact_Ref.h"
+#include "printing/URptTicket.h"
 #include "support/TestEnv.h"
 #include "test_prof_fixture.h"
 
@@ -188,6 +190,80 @@ TEST_F(PaperAmountsTest, CashInvoicePapersCountTheStampDuty) {
     EXPECT_EQ(paperSum(pages, "dbTotal"), Money::fromString(QStringLiteral("2280")));
     EXPECT_EQ(TextOf(p, "vTimbre"), U8("22.80"));
     EXPECT_EQ(TextOf(p, "vNet"), U8("2 302.80"));
+
+    // the customer-specific delivery note's one total is the amount to pay
+    EXPECT_EQ(TextOf(printPaper<TfrmRptBL_Brunavel>(1, "FENT", "FDET").pages.back(), "vAPayer"), U8("2 302.80"));
+
+    // the A4 and A5 vouchers: the lines' pre-tax amounts, the VAT and the stamp
+    // on rows of their own, the total
+    struct Voucher {
+        const char* what;
+        std::function<ReportPages()> run;
+    } vouchers[] = {{"A4 voucher",
+                     [] {
+                         TfrmRptFact2A4 v;
+                         v.IdFact = 1;
+                         v.DocumentExists();
+                         return v.Pages();
+                     }},
+                    {"A5 voucher", [] {
+                         TfrmRptFact2A5 v;
+                         v.IdFact = 1;
+                         v.DocumentExists();
+                         return v.Pages();
+                     }}};
+    for (const Voucher& vc : vouchers) {
+        SCOPED_TRACE(vc.what);
+        const ReportPages vp = vc.run();
+        const Page& last = vp.pages.back();
+        EXPECT_EQ(paperSum(vp, "dbTotal"), paperAmount(last, "vBrut"));
+        EXPECT_EQ(TextOf(last, "vBrut"), U8("2 000.00"));
+        EXPECT_EQ(TextOf(last, "vTVA"), U8("280.00"));
+        EXPECT_EQ(TextOf(last, "vTimbre"), U8("22.80"));
+        EXPECT_EQ(TextOf(last, "vNet"), U8("2 302.80"));
+        EXPECT_EQ(paperAmount(last, "vBrut") + paperAmount(last, "vTVA") + paperAmount(last, "vTimbre"),
+                  paperAmount(last, "vNet"));
+        // each row below the one before it, inside the totals' box
+        const Item* box = Named(last, "shpTotals");
+        ASSERT_TRUE(box);
+        double top = box->rect.top();
+        for (const char* n : {"lBrut", "lTVA", "lTimbre", "lNet"}) {
+            const Item* row = Named(last, n);
+            ASSERT_TRUE(row) << n;
+            EXPECT_GT(row->rect.top(), top) << n;
+            EXPECT_LT(row->rect.bottom(), box->rect.bottom()) << n;
+            top = row->rect.bottom() - 1;
+        }
+    }
+}
+
+TEST_F(PaperAmountsTest, TaxInclusiveLinesAddUpToTheDocumentWithoutADiscountRow) {
+    // two lines of 10.05 at 19 %: each line's own VAT is 1.90 (11.95 with it),
+    // the document's VAT on the whole base of 20.10 is 3.81: 23.91 to pay
+    InvoiceHeader h;
+    h.mp = 2;
+    h.mtht = "20.10";
+    h.mttva = "3.81";
+    addInvoice(1, h, {Art("Huile", "1", "10.05"), Art("Sucre", "1", "10.05", 9002)});
+    sql(QStringLiteral("UPDATE FDET SET TVA=19 WHERE ID_FACT=1"));
+    TfrmRptFact_TTC frm;
+    frm.IdFact = 1;
+    const ReportPages pages = frm.Pages();
+    const Page& p = pages.pages.back();
+    // the last line of the rate takes the cent its rate's VAT adds
+    EXPECT_EQ(AllNamed(pages, "dbTotal"), (QStringList{U8("11.95"), U8("11.96")}));
+    EXPECT_EQ(paperSum(pages, "dbTotal"), paperAmount(p, "vAPayer"));
+    EXPECT_EQ(TextOf(p, "vAPayer"), U8("23.91"));
+    // no discount row on a document without a discount
+    EXPECT_EQ(TextOf(p, "vRemise"), U8("<absent>"));
+
+    // the roll ticket of the same invoice: its lines and its gross reach the total
+    TfrmRptTicket t;
+    t.SetField(QStringLiteral("IdFact"), QStringLiteral("1"));
+    ASSERT_TRUE(t.DocumentExists());
+    const ReportPages roll = t.Pages();
+    EXPECT_EQ(TextOf(roll.pages.back(), "vAPayer"), U8("23.91"));
+    EXPECT_EQ(paperSum(roll, "dbTotal"), paperAmount(roll.pages.back(), "vAPayer"));
 }
 
 TEST_F(PaperAmountsTest, TaxInclusiveInvoiceRowsAddUpToItsLines) {

@@ -259,6 +259,8 @@ TEST_F(CounterDbTest, SummaryWithAndWithoutDiscountNoteAndBalances) {
         WC().PrintOldBalance = c.oldBalance;
         TfrmRptFact2A4 v;
         voucherHandOver(v, 1);
+        // at tax-inclusive prices the lines reach the gross (pre-tax lines: below)
+        v.PricesTTC = true;
         v.MtRemise = Money::fromString(QString::fromLatin1(c.remise));
         v.NB = QString::fromUtf8(c.nb);
         v.PrintBalances = c.printBalances;
@@ -290,6 +292,41 @@ TEST_F(CounterDbTest, SummaryWithAndWithoutDiscountNoteAndBalances) {
             if (i.rect.top() >= top->rect.top()) {
                 EXPECT_LE(i.rect.top(), bandBottom) << i.name.toStdString();
             }
+    }
+}
+
+TEST_F(CounterDbTest, PreTaxLinesReachTheTotalThroughTheVatRow) {
+    // 10 x 100.00 at 19 %, 100.00 off the document: the lines print 1 000.00
+    InvoiceHeader h;
+    h.mtht = "1000";
+    h.mttva = "190";
+    addInvoice(1, h, {Art(9001, "10", "100", "19")});
+    for (const char* remise : {"0", "100"}) {
+        SCOPED_TRACE(remise);
+        TfrmRptFact2A4 v;
+        voucherHandOver(v, 1);
+        v.MtRemise = Money::fromString(QString::fromLatin1(remise));
+        const ReportPages pages = v.Pages();
+        const Page& p = pages.pages.back();
+        EXPECT_EQ(AllNamed(pages, "dbTotal"), QStringList{QStringLiteral("1 000.00")});
+        EXPECT_EQ(TextOf(p, "vBrut"), QStringLiteral("1 000.00"));
+        EXPECT_EQ(TextOf(p, "vTVA"), QStringLiteral("190.00"));
+        const Money brut = Money::fromString(TextOf(p, "vBrut").remove(QLatin1Char(' ')));
+        const Money vat = Money::fromString(TextOf(p, "vTVA").remove(QLatin1Char(' ')));
+        const Money off =
+            Named(p, "vRemise") ? Money::fromString(TextOf(p, "vRemise").remove(QLatin1Char(' '))) : Money();
+        EXPECT_EQ(brut + off + vat, Money::fromString(TextOf(p, "vNet").remove(QLatin1Char(' '))));
+        EXPECT_EQ(TextOf(p, "lNet"), QStringLiteral("Total Net : "));
+        // each row under the one before, the amount to pay under the last, all in the band
+        const Item* top = Named(p, "ruleSummary");
+        ASSERT_TRUE(top);
+        double y = top->rect.top();
+        for (const char* n : {"lBrut", "lRemise", "lTVA", "lNet", "lAPayer"}) {
+            const Item* row = Named(p, n);
+            if (!row) continue;
+            EXPECT_GT(row->rect.top(), y) << n;
+            y = row->rect.top();
+        }
     }
 }
 

@@ -713,3 +713,45 @@ TEST_F(SalesAnalysisTest, TheSaleLinesOfAnArticleTotalTheirPrintedRows) {
     EXPECT_EQ(salesTexts(*p, "dbTOTAL"), QStringList({"4.52", "4.52"}));
     EXPECT_EQ(salesFirst(*p, "totTOTAL"), QStringLiteral("9.04"));
 }
+
+// A credit note whose discount was typed as an amount gives it back with the
+// note's sign: the note of 2 x 30.00 at 19 % less 20.00 comes to -51.40 in the
+// journal (VAT on the undiscounted base), and each analysis takes the same
+// -51.40 (-71.40 of lines and +20.00 of discount) beside an invoice of 119.00
+// less 10 %.
+TEST_F(SalesAnalysisTest, ACreditNotesAmountDiscountComesBackWithItsSignInTheAnalysesAsInTheJournal) {
+    auto document = [&](int id, const char* no, int avoir, const char* remise, const char* type) {
+        invoice(id, no, QDate(2024, 6, 4), 101, 2, avoir, "ADMIN", 0, "0", "0", "0");
+        exec(QStringLiteral("UPDATE FENT SET REMISE = %1, TYPE_REM = '%2' WHERE ID_FACT = %3")
+                 .arg(QLatin1String(remise), QLatin1String(type))
+                 .arg(id));
+    };
+    document(70, "000070", -1, "20", "G");
+    line(70, 1, 11, "-2", "30", "0", "19", "1", -1);
+    document(71, "000071", 1, "10", "T");
+    line(71, 1, 10, "1", "100", "0", "19");
+    conn().Commit();
+    auto inJune = [](auto& l) {
+        l.DateD = QDate(2024, 6, 1);
+        l.DateF = QDate(2024, 6, 30);
+        l.Unattended = true;
+    };
+    TfrmRptEcatv journal;
+    inJune(journal);
+    ASSERT_TRUE(RunListingHeadless(journal).has_value());
+    Money whole;
+    for (int k = 0; k < TfrmRptEcatv::Slots; ++k) whole += journal.TurnoverTotal(k) + journal.VatTotal(k);
+    EXPECT_EQ(whole, Money::fromString("55.70")); // 107.10 - 51.40
+    auto totalOf = [&](auto& l, const char* name) {
+        inJune(l);
+        const auto p = RunListingHeadless(l);
+        EXPECT_TRUE(p.has_value());
+        return p ? Money::fromString(salesFirst(*p, QString::fromLatin1(name)).remove(QLatin1Char(' '))) : Money();
+    };
+    TfrmRptVenteFam byFamily;
+    TfrmRptVenteFam_Clt withCustomers;
+    TfrmRptVente_Fam_Client_D detailed;
+    EXPECT_EQ(totalOf(byFamily, "totTOT"), whole) << "report 25";
+    EXPECT_EQ(totalOf(withCustomers, "totTOT"), whole) << "report 59";
+    EXPECT_EQ(totalOf(detailed, "totTOTAL"), whole) << "report 68";
+}

@@ -3,6 +3,7 @@
 // in the current year, two customers (one the counter-sale customer), one
 // article, and helpers that store headers and lines directly.
 #include <QDate>
+#include <memory>
 #include <gtest/gtest.h>
 #include "core/LoginTestUtil.h"
 #include "core/Settings.h"
@@ -15,6 +16,18 @@ namespace salestest {
 inline const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
 
 inline QString d(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A document editor opened as the program opens it: created, told which
+// document (-1: the greatest number) and which kind (1 invoice, -1 credit
+// note), then shown.
+template <class Editor>
+std::unique_ptr<Editor> OpenEditor(qint64 id, int avoir = 1) {
+    auto w = std::make_unique<Editor>();
+    w->IdFact = id;
+    w->Avoir = avoir;
+    w->show();
+    return w;
+}
 
 class SalesTest : public logintest::SessionTest {
 protected:

@@ -14,13 +14,7 @@ namespace {
 
 class FactDiscountKind : public SalesTest {
 protected:
-    std::unique_ptr<TFrmFact> open(qint64 id = -1, int avoir = 1) {
-        auto w = std::make_unique<TFrmFact>();
-        w->IdFact = id;
-        w->Avoir = avoir;
-        w->show();
-        return w;
-    }
+    std::unique_ptr<TFrmFact> open(qint64 id = -1, int avoir = 1) { return OpenEditor<TFrmFact>(id, avoir); }
     // A new document saved through the editor, on credit ("Terme"), with the
     // discount typed; its id.
     qint64 saveNew(int avoir, const QString& discount) {

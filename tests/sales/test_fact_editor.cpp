@@ -21,13 +21,7 @@ namespace {
 
 class FactEditor : public SalesTest {
 protected:
-    std::unique_ptr<TFrmFact> open(qint64 id = -1, int avoir = 1) {
-        auto w = std::make_unique<TFrmFact>();
-        w->IdFact = id;
-        w->Avoir = avoir;
-        w->show();
-        return w;
-    }
+    std::unique_ptr<TFrmFact> open(qint64 id = -1, int avoir = 1) { return OpenEditor<TFrmFact>(id, avoir); }
     // An invoice of one line 1000.00 at 19 %.
     void invoiceWithLine(qint64 id, const QString& no, int mp = 0) {
         addInvoice(id, no, today(), 1, mp);

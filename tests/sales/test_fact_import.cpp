@@ -32,13 +32,7 @@ protected:
         exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (8, 'ARTICLE DEUX', 2)"));
         exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (5, 'ARTICLE CINQ', 50)"));
     }
-    std::unique_ptr<TFrmFact> open(qint64 id, int avoir = 1) {
-        auto w = std::make_unique<TFrmFact>();
-        w->IdFact = id;
-        w->Avoir = avoir;
-        w->show();
-        return w;
-    }
+    std::unique_ptr<TFrmFact> open(qint64 id, int avoir = 1) { return OpenEditor<TFrmFact>(id, avoir); }
     // A source line of article `art`.
     void srcLine(const QString& table, qint64 id, int num, qint64 art, const char* qte, const char* pu,
                  const char* tva = "19") {

@@ -37,13 +37,7 @@ protected:
         addLine(QStringLiteral("FDET"), 1001, 2, "1", "200");
         addLine(QStringLiteral("FDET"), 1001, 3, "1", "30");
     }
-    std::unique_ptr<TFrmFact> open(qint64 id = 1001, int avoir = 1) {
-        auto w = std::make_unique<TFrmFact>();
-        w->IdFact = id;
-        w->Avoir = avoir;
-        w->show();
-        return w;
-    }
+    std::unique_ptr<TFrmFact> open(qint64 id = 1001, int avoir = 1) { return OpenEditor<TFrmFact>(id, avoir); }
     // The lines in NUM order as "kind:price" ("1:1000", "5:S/TOTAL", "2:texte", "-:" a blank line).
     QString lines(qint64 id = 1001) {
         return text(QStringLiteral("SELECT LIST(R, ',') FROM (SELECT CASE WHEN CTL='1' THEN '1:' || CAST(P_UNIT AS "

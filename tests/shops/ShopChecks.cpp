@@ -5,6 +5,7 @@
 #include <map>
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
+#include "documents/SalesLine.h"
 #include "printing/VoucherChoice.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
@@ -46,6 +47,14 @@ namespace shops {
 namespace {
 
 Money printedMoney(const QString& text) { return Money::fromString(QString(text).remove(QLatin1Char(' '))); }
+
+// The last text printed under `name` (empty when none is printed).
+QString namedText(const report::ReportPages& pages, const char* name) {
+    for (auto p = pages.pages.rbegin(); p != pages.pages.rend(); ++p)
+        for (const report::Item* i : p->allNamed(QLatin1String(name))) return i->text;
+    return QString();
+}
+
 
 // Rows of one query as (key, amount) pairs; the key's columns joined by "/".
 std::map<QString, Money> amounts(fb::Connection& c, const QString& sql, int keys) {
@@ -407,11 +416,7 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {
     // The A4 layouts a sales document prints on, whatever its prices.
     static const char* const kLayouts[] = {"TfrmRptFact",        "TfrmRptFact_Ref",      "TfrmRptFact_CB",
                                            "TfrmRptFact_Quorel", "TfrmRptFact_Brunavel", "TfrmRptBL"};
-    auto lastText = [](const report::ReportPages& pages, const char* name) {
-        for (auto p = pages.pages.rbegin(); p != pages.pages.rend(); ++p)
-            for (const report::Item* i : p->allNamed(QLatin1String(name))) return i->text;
-        return QString();
-    };
+    const auto lastText = namedText;
     auto sumOf = [](const report::ReportPages& pages, const char* name) {
         Money s;
         for (const report::Page& p : pages.pages)
@@ -456,8 +461,15 @@ void CheckPapers(Verdict& v, fb::Connection& c, const Shop& shop) {
             }
             const report::ReportPages pages = l->Pages();
             const QString what = doc + QStringLiteral(" on ") + QString::fromLatin1(name);
-            v.same(QStringLiteral("paper.to_pay"), what, QStringLiteral("header's total to pay"), toPay,
-                   QStringLiteral("printed vAPayer"), printedMoney(lastText(pages, "vAPayer")));
+            // A credit note's paper names its total "Total de l'avoir" and
+            // prints what the customer receives, without the sign its rows
+            // are stored with: the amount is the header's, unsigned.
+            const bool creditTotal = lastText(pages, "lAPayer").startsWith(QStringLiteral("Total de l'avoir"));
+            v.same(QStringLiteral("paper.to_pay"), what,
+                   creditTotal ? QStringLiteral("header's total to pay, unsigned")
+                               : QStringLiteral("header's total to pay"),
+                   creditTotal ? toPay.abs() : toPay, QStringLiteral("printed vAPayer"),
+                   printedMoney(lastText(pages, "vAPayer")));
             // The lines add up to the net amount (tax-inclusive for a counter
             // sale); a document discount is not spread over the lines.
             // The VAT breakdown, where the layout prints one, gives the
@@ -608,13 +620,7 @@ bool NotAPaperOfAmounts(const QString& entry) {
 std::vector<MenuPaper> MenuPapers(const ShopDoc& d) {
     std::vector<MenuPaper> out;
     TFrmFact editor;
-    editor.IdFact = d.id;
-    editor.Avoir = d.avoir;
-    {
-        MsgBoxScript box({}, mrYes);
-        ModalScript modal;
-        editor.show();
-    }
+    OpenInEditor(editor, d);
     if (!editor.PopMenuPrint) return out;
     QString layout;
     std::optional<report::ReportPages> pages;
@@ -681,6 +687,10 @@ struct Printed {
     bool found = false; // the caption is printed
     bool blank = false; // ... with no amount beside it
     Money amount;
+    int page = -1; // where the caption stands
+    double top = 0;
+    // printed above `other` on the paper
+    bool above(const Printed& other) const { return page < other.page || (page == other.page && top < other.top); }
 };
 QString captionKey(const QString& text) {
     QString t = text.section(QLatin1Char(':'), 0, 0).toLower();
@@ -705,6 +715,8 @@ Printed printedByCaption(const report::ReportPages& pages, const QStringList& ca
                 !captions.contains(captionKey(cap.text)))
                 continue;
             out.found = true;
+            out.page = int(std::distance(page, pages.pages.rend())) - 1;
+            out.top = cap.rect.top();
             const QString after = cap.text.section(QLatin1Char(':'), 1).trimmed();
             if (readsAsMoney(after)) {
                 out.amount = printedMoney(after);
@@ -840,19 +852,26 @@ void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString
     const Printed stamp = printedByCaption(pages, {QStringLiteral("timbre"), QStringLiteral("droit de timbre")});
     auto shown = [](const Printed& p) { return p.found && !p.blank; };
     auto less = [](Money a, Money b) { return a < Money() ? a + b.abs() : a - b.abs(); };
+    // Tax-inclusive amounts by their captions (a tax-inclusive paper that
+    // splits its total into H.T and T.V.A prints them as pre-tax rows).
     const bool inclusive =
         printedByCaption(pages, {QStringLiteral("total t.t.c brut"), QStringLiteral("total t.t.c net")}).found ||
-        layout.contains(QLatin1String("TTC")) || (voucher && !shown(vat));
+        (voucher && !shown(vat));
+    // a VAT or stamp duty row printed between the discount and the net is in the net
+    const Money stampAbove = shown(stamp) && shown(net) && stamp.above(net) ? stamp.amount : Money();
+    const Money vatAbove = shown(vat) && shown(net) && vat.above(net) ? vat.amount : Money();
     if (shown(gross) && shown(disc) && shown(net))
         v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": gross less discount"),
-               QStringLiteral("printed gross - discount"), less(gross.amount, disc.amount),
-               QStringLiteral("printed net"), net.amount);
+               stampAbove.isZero() && vatAbove.isZero() ? QStringLiteral("printed gross - discount")
+                                                        : QStringLiteral("printed gross - discount + VAT + stamp"),
+               less(gross.amount, disc.amount) + vatAbove + stampAbove, QStringLiteral("printed net"), net.amount);
     if (shown(pay) && !voucher) {
         const Money stampAmount = shown(stamp) ? stamp.amount : Money();
         const Money vatAmount = inclusive || !shown(vat) ? Money() : vat.amount;
         if (shown(net))
             v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": net + VAT + stamp"),
-                   QStringLiteral("printed net + VAT + stamp"), net.amount + vatAmount + stampAmount,
+                   QStringLiteral("printed net + VAT + stamp"),
+                   net.amount + vatAmount - vatAbove + stampAmount - stampAbove,
                    QStringLiteral("printed amount to pay"), pay.amount);
         else if (shown(gross))
             v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": gross - discount + VAT + stamp"),
@@ -934,21 +953,21 @@ void CheckPrintMenus(Verdict& v, fb::Connection& c, const Shop& shop) {
     }
     WC().SlipPaper = slipPaper;
     WC().TicketType = ticketType;
-    // The till tickets' papers from the command line: the amount to pay is
-    // the ticket's lines less its own discount.
+    // The till tickets' papers from the command line: the invoice's amount to
+    // pay is the ticket's lines less its own discount, and its rows add up to
+    // it; the delivery note prints the lines and no total.
     QTemporaryDir dir;
     int tickets = 0;
     for (const ShopDoc& d : shop.docs) {
         if (d.table != QLatin1String("FENT_CS") || ++tickets > 2) continue;
-        Money total;
+        Money lines;
         fb::Query q(c, QStringLiteral("SELECT QTE, P_UNIT FROM FDET_CS WHERE ID_FACT = :ID"));
         q.ParamByName(QStringLiteral("ID")).AsInteger(d.id);
         for (q.Open(); !q.Eof(); q.Next())
-            total += TaxInclusivePriceLineAmount(q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal());
+            lines += TaxInclusivePriceLineAmount(q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal());
         q.Close();
         c.Commit();
-        Header h;
-        h.toPay = total -
+        const Money discount =
             Sum(c, QStringLiteral("SELECT MT_REM FROM FENT_CS WHERE ID_FACT = :ID"), {{QStringLiteral("ID"), d.id}});
         for (const char* layout : {"TfrmRptFact_CS", "TfrmRptBL_CS"}) {
             report::ReportPages pages;
@@ -961,10 +980,21 @@ void CheckPrintMenus(Verdict& v, fb::Connection& c, const Shop& shop) {
                 v.missing(QStringLiteral("paper.menu_to_pay"), what, message);
                 continue;
             }
-            const Printed pay = printedByCaption(
-                pages, {QStringLiteral("total a payer"), QStringLiteral("a payer"), QStringLiteral("net a payer")});
+            bool anyLine = false;
+            const Money printedLines = Lines(pages, anyLine);
+            v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": lines"),
+                   QStringLiteral("ticket's lines"), lines, QStringLiteral("printed lines"), printedLines);
+            if (QLatin1String(layout) != QLatin1String("TfrmRptFact_CS")) continue;
+            // its captions stand apart from their amounts, without a colon
+            const QString toPay = namedText(pages, "vAPayer");
             v.same(QStringLiteral("paper.menu_to_pay"), what, QStringLiteral("ticket's lines less its discount"),
-                   h.toPay, QStringLiteral("printed amount to pay"), pay.amount);
+                   lines - discount, QStringLiteral("printed amount to pay"), printedMoney(toPay));
+            const QString gross = namedText(pages, "vBrut");
+            if (!discount.isZero())
+                v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": gross less discount"),
+                       QStringLiteral("printed gross - discount"),
+                       printedMoney(gross) - printedMoney(namedText(pages, "vRemise")),
+                       QStringLiteral("printed amount to pay"), printedMoney(toPay));
         }
     }
     // A ticket that does not exist prints nothing.
@@ -1077,9 +1107,10 @@ void CheckListings(Verdict& v, fb::Connection& c, const Shop& shop) {
     for (size_t i = 1; i < profits.size(); ++i)
         v.same(agree, QStringLiteral("profit of the year"), profits[0].first, profits[0].second, profits[i].first,
                profits[i].second);
-    // The sales analyses against the journal's pre-tax total.
-    // (the analyses by customer may leave the till tickets out: their
-    // total is then the journal's documents)
+    // The sales analyses print tax-inclusive amounts: they are held to the
+    // journal's tax-inclusive total. The analyses by customer leave the till
+    // tickets out: theirs is the journal's total less the tickets' rows, each
+    // ticket's row being its lines less its own discount.
     Money journal, journalDocs;
     {
         TfrmRptEcatv j(&c);
@@ -1087,10 +1118,15 @@ void CheckListings(Verdict& v, fb::Connection& c, const Shop& shop) {
         j.DateF = QDate(year, 12, 31);
         j.Unattended = true;
         if (const auto p = RunListingHeadless(j)) {
-            journal = printedMoney(printedTexts(*p, QStringLiteral("lTotCAG")).value(0));
-            for (const auto& [number, cells] : printedRows(*p, QStringLiteral("dbNOFACT"), QStringLiteral("dbTCA")))
-                if (!number.startsWith(QLatin1Char('C')))
-                    for (const QString& t : cells) journalDocs += printedMoney(t);
+            journal = printedMoney(printedTexts(*p, QStringLiteral("lTotTTCG")).value(0));
+            const Money tickets =
+                Sum(c,
+                    QStringLiteral("SELECT SUM(T) FROM (SELECT COALESCE(SUM(%1), 0) - MAX(COALESCE(A.MT_REM, 0)) AS T "
+                                   "FROM FENT_CS A LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT "
+                                   "WHERE A.DFACT BETWEEN :D AND :F GROUP BY A.ID_FACT)")
+                        .arg(sales_line_sql::Amount(QStringLiteral("B"), false)),
+                    {{QStringLiteral("D"), QDate(year, 1, 1)}, {QStringLiteral("F"), QDate(year, 12, 31)}});
+            journalDocs = journal - tickets;
         }
         c.Commit();
     }

@@ -13,6 +13,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "documents/DocKinds.h"
+#include "documents/DocTotals.h"
 #include "documents/LineWriter.h"
 #include "masterdata/PartyRules.h"
 #include "money/Figures.h"
@@ -703,10 +704,10 @@ private:
     }
 
     // A till ticket as the till program writes it: its header, its lines at
-    // tax-inclusive prices; paid in cash.
+    // tax-inclusive prices; paid in cash. Cash and cheque hold the ticket's
+    // gross, the sum of its lines; its own discount is MT_REM apart.
     void ticket(const QDate& d) {
         const qint64 id = ++m_tickets;
-        if (CounterDepot(conn()) < 0) m_shop.soldWithoutDepot = true;
         const bool charged = m_dice.chance(50);
         const qint64 party = charged ? m_dice.pick(m_shop.clients) : 0;
         QStringList ls;
@@ -718,32 +719,57 @@ private:
             const Money qte = m_dice.quantity(6);
             const Money pu = (a.salePrice * (Money(1) + a.tva / Money(100))).truncDecimals(2);
             lines.emplace_back(a.id, qte, pu, a.tva);
-            total += (qte * pu).truncDecimals(2);
+            total += TaxInclusivePriceLineAmount(qte, pu);
             ls << QStringLiteral("art %1 x %2 at %3 TVA %4").arg(a.id).arg(money(qte), money(pu), money(a.tva));
         }
         // The till's own discount on some tickets, an amount off the total.
         const Money discount =
             m_axes.chance(40) ? (total * Money(m_axes.between(1, 8)) / Money(100)).truncDecimals(2) : Money();
         if (!discount.isZero()) ls << QStringLiteral("discount %1").arg(money(discount));
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), id},
-                      {QStringLiteral("ID_CLIENT"), charged ? QString::number(party) : QString()},
-                      {QStringLiteral("DFACT"), d},
-                      {QStringLiteral("HFACT"), QTime(12, 0)},
-                      {QStringLiteral("ID_VENDOR"), 1},
-                      {QStringLiteral("MT_ESP"), (total - discount).toString()},
-                      {QStringLiteral("MT_REM"), discount.toString()},
-                      {QStringLiteral("MT_CHQ"), 0}});
-        int num = 0;
-        for (const auto& [art, qte, pu, tva] : lines)
-            rows::Insert(conn(), QStringLiteral("FDET_CS"),
+        auto write = [&] {
+            rows::Insert(conn(), QStringLiteral("FENT_CS"),
                          {{QStringLiteral("ID_FACT"), id},
-                          {QStringLiteral("NUM"), ++num},
-                          {QStringLiteral("ID_ART"), art},
-                          {QStringLiteral("QTE"), qte.toString()},
-                          {QStringLiteral("P_UNIT"), pu.toString()},
-                          {QStringLiteral("TVA"), tva.toString()},
-                          {QStringLiteral("P_HA"), 0}});
+                          {QStringLiteral("ID_CLIENT"), charged ? QString::number(party) : QString()},
+                          {QStringLiteral("DFACT"), d},
+                          {QStringLiteral("HFACT"), QTime(12, 0)},
+                          {QStringLiteral("ID_VENDOR"), 1},
+                          {QStringLiteral("MT_ESP"), total.toString()},
+                          {QStringLiteral("MT_REM"), discount.toString()},
+                          {QStringLiteral("MT_CHQ"), 0}});
+            int num = 0;
+            for (const auto& [art, qte, pu, tva] : lines)
+                rows::Insert(conn(), QStringLiteral("FDET_CS"),
+                             {{QStringLiteral("ID_FACT"), id},
+                              {QStringLiteral("NUM"), ++num},
+                              {QStringLiteral("ID_ART"), art},
+                              {QStringLiteral("QTE"), qte.toString()},
+                              {QStringLiteral("P_UNIT"), pu.toString()},
+                              {QStringLiteral("TVA"), tva.toString()},
+                              {QStringLiteral("P_HA"), 0}});
+        };
+        // With several depots and none to sell from, the database refuses the
+        // ticket's lines as the counter refuses its sale; the till program's
+        // transaction is undone, the shop chooses its default depot and the
+        // ticket is written again.
+        try {
+            write();
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Facturation"))) << e.message().toStdString();
+            EXPECT_FALSE(CounterDepotRefusal(conn()).isEmpty()) << "a ticket refused with a depot to sell from";
+            if (conn().InTransaction()) conn().Rollback();
+            for (const char* table : {"FDET_CS", "FENT_CS"}) {
+                fb::Query q(conn(), QStringLiteral("DELETE FROM %1 WHERE ID_FACT = :ID").arg(QLatin1String(table)));
+                q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+                q.ExecSQL();
+            }
+            conn().Commit();
+            setDefaultDepot(m_shop.depots.front());
+            log(QStringLiteral("%1 ticket refused without a depot; default depot -> %2")
+                    .arg(FormatDate(d))
+                    .arg(m_shop.depots.front()));
+            write();
+        }
+        if (CounterDepot(conn()) < 0) m_shop.soldWithoutDepot = true;
         ShopDoc doc;
         doc.table = QStringLiteral("FENT_CS");
         doc.id = id;
@@ -949,18 +975,20 @@ private:
 
 Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed) { return Builder(dm, nextYear, seed).build(); }
 
+void OpenInEditor(TFrmFact& editor, const ShopDoc& d, const std::function<void()>& then) {
+    editor.IdFact = d.id;
+    editor.Avoir = d.avoir;
+    MsgBoxScript box({}, mrYes);
+    ModalScript modal;
+    editor.show();
+    if (then) then();
+}
+
 std::vector<Recorded> RetotalSavedDocuments(const Shop& shop) {
     std::vector<Recorded> out;
     for (const auto& [doc, saved] : shop.savedBeforeSwitch) {
         TFrmFact w;
-        w.IdFact = doc.id;
-        w.Avoir = doc.avoir;
-        {
-            MsgBoxScript box({}, mrYes);
-            ModalScript modal;
-            w.show();
-            w.AfterLinesChanged();
-        }
+        OpenInEditor(w, doc, [&] { w.AfterLinesChanged(); });
         fb::Connection& c = DM()->NARDEX;
         fb::Query q(c,
                     QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "

@@ -12,10 +12,12 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 #include "platform/Money.h"
 
 class TDM;
+class TFrmFact;
 namespace fb {
 class Connection;
 }
@@ -75,6 +77,11 @@ struct Shop {
 // Builds the shop on the data module's dossier (DM(), the open year
 // `shop.year`) and copies the master data into `nextYear`.
 Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed);
+
+// The invoice editor shown on a shop's sales document as a user opens it,
+// every question answered yes and its dialogs taken as they come; `then` runs
+// under the same answers before they end.
+void OpenInEditor(TFrmFact& editor, const ShopDoc& d, const std::function<void()>& then = {});
 
 // Opens each invoice saved before the discount setting was switched and
 // re-totals it as a change of its lines does (once every reader ran): its

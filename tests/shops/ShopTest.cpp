@@ -63,6 +63,31 @@ void Stage(const char* what) {
     if (qEnvironmentVariableIsSet("NARDEX_SHOP_TRACE")) std::cerr << "== " << what << std::endl;
 }
 
+// With NARDEX_SHOP_KEEP=<folder>, the shop is kept as a program folder
+// <folder>/seed-<n> (dossier D01, the closed year and the next one), to be
+// opened in the program or printed from with `nardex --pdf`. Every attachment
+// is closed first, so that the copies hold every page written.
+void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYear, DossierDb& nextYear) {
+    const QString keep = qEnvironmentVariable("NARDEX_SHOP_KEEP");
+    if (keep.isEmpty()) return;
+    const QString home = QStringLiteral("%1/seed-%2").arg(keep).arg(seed);
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/D01")));
+    for (fb::Connection* c : {&shop, &closedYear.conn(), &nextYear.conn()})
+        if (c->IsOpen()) c->Close();
+    for (int y : {year, year + 1}) {
+        const QString to = QStringLiteral("%1/D01/D01_NARDEX_%2.FDB").arg(home).arg(y);
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(y == year ? closedYear.path() : nextYear.path(), to)) << to.toStdString();
+    }
+    QFile ini(home + QStringLiteral("/NARDEX.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("[PARAM]\r\nCD_DOSSIER=D01\r\nNOM_DOSSIER=Boutique %1\r\nEXER=%2\r\n")
+                  .arg(seed)
+                  .arg(year)
+                  .toUtf8());
+    std::cout << "shop kept in " << home.toStdString() << std::endl;
+}
+
 // Builds, closes and reads the shop of one seed; prints what differed.
 void RunShop(unsigned seed) {
     SCOPED_TRACE(QStringLiteral("shop seed %1").arg(seed).toStdString());
@@ -145,6 +170,7 @@ void RunShop(unsigned seed) {
                    Money(o.deleted ? 0 : 1));
     if (dm.NARDEX.InTransaction()) dm.NARDEX.Commit();
     v.report(DumpShop(dm.NARDEX, shop));
+    KeepShop(seed, shop.year, dm.NARDEX, closedYear, nextYear);
 }
 
 class ShopsTest : public ::testing::Test {

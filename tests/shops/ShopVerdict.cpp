@@ -77,9 +77,7 @@ const QStringList& Verdict::AllInvariants() {
 // switched on one by one as the mends land (an entry leaves this list once
 // its invariant holds on seeds 1..200).
 std::set<QString> Verdict::HeldBack() {
-    static const std::vector<const char*> kHeldBack{
-        "listing.agree", "paper.menu_to_pay", "paper.rows_add_up", "paper.to_pay", "stock.depot_exists",
-    };
+    static const std::vector<const char*> kHeldBack{};
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
     if (!env.isNull()) {

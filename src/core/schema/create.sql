@@ -1694,6 +1694,17 @@ SELECT COALESCE(
   -1)
 FROM RDB$DATABASE;
 
+/* The discount type a sales invoice or pro-forma written without one takes:
+   the setting of the moment, REM_GLOB_MT ("G" an amount, "T" a percentage).
+   One row (none without settings). */
+CREATE VIEW V_DISCOUNT_KIND (TYPE_REM) AS
+SELECT FIRST 1 IIF(COALESCE(REM_GLOB_MT, 0) <> 0, 'G', 'T') FROM T_PARAMS;
+
+/* A till ticket's line that would leave a depot the dossier does not hold
+   (several depots and none by default) is refused, as the counter refuses
+   the sale: its stock would leave no real depot. */
+CREATE EXCEPTION E_NO_COUNTER_DEPOT 'Plusieurs dépôts existent et aucun n''est le dépôt par défaut : le ticket ne sait pas de quel dépôt sortir le stock. Choisissez le dépôt par défaut (« Dépôt » de l''onglet « Facturation » des Paramètres), puis recommencez.';
+
 SET TERM ^ ;
 
 /* Moves the stock of article ART by Q (signed: positive in). HOW names what
@@ -1832,6 +1843,9 @@ AS
 BEGIN
   IF (new.ID_DEPOT IS NULL) THEN
     SELECT ID_DEPOT FROM V_COUNTER_DEPOT INTO new.ID_DEPOT;
+  IF (EXISTS (SELECT 1 FROM FDEPOT) AND
+      NOT EXISTS (SELECT 1 FROM FDEPOT WHERE ID_DEPOT = new.ID_DEPOT)) THEN
+    EXCEPTION E_NO_COUNTER_DEPOT;
 END^
 
 CREATE TRIGGER FDET_CS_AI0 FOR FDET_CS
@@ -2091,14 +2105,14 @@ END^
 
 /* The discount type of an invoice or a pro-forma ("G" an amount, "T" a
    percentage) is the one it was saved with. A row written without one (an
-   import, another program) takes the setting of the moment, REM_GLOB_MT. */
+   import, another program) takes the setting of the moment, V_DISCOUNT_KIND. */
 
 CREATE TRIGGER FENT_BI_TYPE_REM FOR FENT
 ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.TYPE_REM IS NULL) THEN
-    NEW.TYPE_REM = (SELECT FIRST 1 IIF(COALESCE(REM_GLOB_MT, 0) <> 0, 'G', 'T') FROM T_PARAMS);
+    NEW.TYPE_REM = (SELECT TYPE_REM FROM V_DISCOUNT_KIND);
 END^
 
 CREATE TRIGGER FENT_P_BI_TYPE_REM FOR FENT_P
@@ -2106,7 +2120,7 @@ ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.TYPE_REM IS NULL) THEN
-    NEW.TYPE_REM = (SELECT FIRST 1 IIF(COALESCE(REM_GLOB_MT, 0) <> 0, 'G', 'T') FROM T_PARAMS);
+    NEW.TYPE_REM = (SELECT TYPE_REM FROM V_DISCOUNT_KIND);
 END^
 
 /* Events: committed changes of the main tables reach the other workstations. */
