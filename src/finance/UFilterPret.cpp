@@ -108,14 +108,18 @@ bool TfrmFilterPret::Apply() {
         edDateF->setFocus();
         return false;
     }
+    const auto mtMin = CheckedNumber(edMtMin);
+    if (!mtMin) return false;
+    const auto mtMax = CheckedNumber(edMtMax);
+    if (!mtMax) return false;
     Values.dateD = edDateD->date();
     Values.dateF = edDateF->date();
     const QString code = edCdTiers->text().trimmed();
     Values.idTiers = IsNumber(code) ? code.toLongLong() : -1;
     Values.tiersName = lTiers->text();
     Values.typeIndex = cmbType->currentIndex();
-    Values.mtMin = NumericAmount(edMtMin);
-    Values.mtMax = NumericAmount(edMtMax);
+    Values.mtMin = *mtMin;
+    Values.mtMax = *mtMax;
     accept();
     return true;
 }

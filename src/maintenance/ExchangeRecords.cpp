@@ -430,7 +430,8 @@ private:
     QString m_refusal;
 };
 
-constexpr qint64 kSmallIdMost = 32767; // the SMALLINT ids (parties, families, depots, line numbers)
+constexpr qint64 kSmallIdMost = 32767;
+constexpr int kBarcodeLength = 20; // CODE_B.CODE_B // the SMALLINT ids (parties, families, depots, line numbers)
 
 // The kinds a document file carries (the articles' kind has a file of its own).
 bool isDocumentKind(const ExchangeKind* k) { return k && QLatin1String(k->kind) != QLatin1String("A"); }
@@ -580,6 +581,16 @@ bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error
         for (int p = 0; p < 4; ++p) c.number(*prices[p], priceFormat(QStringLiteral("Prix %1").arg(p + 1)));
         c.number(r.Tva, RateFormat(QStringLiteral("TVA %")));
         c.number(r.TxHuile, priceFormat(QStringLiteral("Taxe huile")));
+        // The secondary barcodes, each ended by ";", go into CODE_B one by one:
+        // a code longer than the column is refused, never cut.
+        const QStringList codes = r.BarcodeList.trimmed().split(QLatin1Char(';'));
+        for (qsizetype p = 0; p + 1 < codes.size(); ++p)
+            if (codes[p].size() > kBarcodeLength)
+                c.refuse(QStringLiteral("%1 : le code-barres « %2 » a %3 caractères, la colonne de la base en garde %4 "
+                                        "au plus !")
+                             .arg(fieldCaption("BarcodeList"), codes[p])
+                             .arg(codes[p].size())
+                             .arg(kBarcodeLength));
         if (!c.report(error, [&] {
                 return QStringLiteral("Enregistrement n° %1 (article « %2 »)").arg(i + 1).arg(r.Desig.trimmed());
             }))

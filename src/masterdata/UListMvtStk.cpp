@@ -50,6 +50,7 @@ TfrmListMvtStk::TfrmListMvtStk(QWidget* parent) : QDialog(parent) {
                    {QStringLiteral("QTE"), QStringLiteral("Quantité")},
                    {QStringLiteral("LIBELLE"), QStringLiteral("Motif")}};
     cfg.countSuffix = QStringLiteral(" Mvts");
+    cfg.fitFields = {QStringLiteral("DESIG"), QStringLiteral("LIBELLE")};
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     List->canWrite = [this] { return m_canWrite; };
     List->rowTextColor = [this](int row) -> std::optional<QColor> {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <xlsxwriter.h>
 #include "platform/SafeFiles.h"
+#include "platform/WorkbookNumbers.h"
 #include "report/PageStore.h"
 #include "report/Report.h"
 
@@ -255,7 +256,7 @@ bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName) {
                                    c.bold ? bold : nullptr);
         }
     }
-    return workbook_close(wb) == LXW_NO_ERROR;
+    return workbook_close(wb) == LXW_NO_ERROR && ShortestWorkbookNumbers(fileName);
 }
 } // namespace
 

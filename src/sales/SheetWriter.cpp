@@ -15,6 +15,7 @@
 #include "platform/Format.h"
 #include "platform/Memory.h"
 #include "platform/SafeFiles.h"
+#include "platform/WorkbookNumbers.h"
 #include "documents/DocTotals.h"
 #include "ui/GridExport.h"
 
@@ -77,6 +78,8 @@ bool fillSheetCells(const SheetCells& m, const QString& fileName, QString* why) 
     const lxw_error closed = workbook_close(wb);
     if (e != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(e)));
     if (closed != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(closed)));
+    QString reason;
+    if (!ShortestWorkbookNumbers(fileName, &reason)) return fail(reason);
     return true;
 }
 

@@ -145,18 +145,9 @@ std::optional<Money> PriceOf(const QString& text) {
 }
 
 std::optional<Money> TypedPrice(QComboBox* cmbPrix) {
-    const QString text = cmbPrix->currentText();
-    const TypedNumber t = ReadTypedNumber(text, PriceFormat(QStringLiteral("Prix Unitaire"), 4));
-    // Only a text that can never become a price is told while it is typed;
-    // the rest ("1 23" on the way to "1 234") is told by the line checks.
-    if (t.tooLarge) {
-        ErrorBox(t.refusal);
-        cmbPrix->setFocus();
-    } else if (!t.value && !NumericRefusal(text, PriceFormat(QString(), 4)).isEmpty()) {
-        ErrorBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
-        cmbPrix->setFocus();
-    }
-    return t.value;
+    // The price list tells a text that is no price as it is typed (NumericCombo)
+    // and the line checks refuse it; here it only gives no price.
+    return PriceOf(cmbPrix->currentText());
 }
 
 bool TypedTvaValid(QLineEdit* edTva) {

@@ -49,8 +49,8 @@ void AddDlc(QWidget* owner, QGridLayout* grid, int& row, QLineEdit*& edDlc, QPus
 // none when that is not a price.
 std::optional<Money> PriceOf(const QString& text);
 
-// A typed price: its value, or none; a text that is not a price (and not
-// empty) is told ("Le Prix Unitaire est incorrect !") and keeps the focus.
+// A typed price: its value, or none (the price list has told, as it was
+// typed, why its text is not a price; the line checks refuse it).
 std::optional<Money> TypedPrice(QComboBox* cmbPrix);
 // A typed VAT rate below zero is told ("La T.V.A est incorrecte !") and
 // keeps the focus: false then.

@@ -213,74 +213,64 @@ NumericValidator::NumericValidator(const NumericFormat& format, QObject* parent,
 
 QValidator::State NumericValidator::validate(QString& input, int&) const {
     if (m_keptAsTyped) return Acceptable;
-    const QString why = NumericRefusal(input, m_format);
-    if (!why.isEmpty()) {
-        m_lastRefusal = inField(m_format, why);
-        return Invalid;
-    }
+    // What is typed stays in the field, a number or not: a keystroke dropped
+    // would leave another number than the one typed ("1e400" read as 1400).
+    // A text that is not a number of the format is only not acceptable yet,
+    // so that Enter does not take it; the field tells why as it is typed and
+    // the save refuses it with the same message.
+    m_lastRefusal = RefusalAsTyped(input, m_format);
     const TypedNumber t = ReadTypedNumber(input, m_format);
-    if (t.empty()) return Acceptable;
-    if (t.value) return Acceptable;
-    // Beyond the limit stays refused whatever is typed next; the rest may
-    // still become a number ("-", "1 23", "-0" on the way to "-0,5").
-    if (t.tooLarge) {
-        m_lastRefusal = t.refusal;
-        return Invalid;
-    }
+    if (t.empty() || t.value) return Acceptable;
     return Intermediate;
 }
 
-namespace {
-// A line edit that knows when the user is typing, pasting or dropping text, so
-// that only what the user tried is answered with a message (a program's setText
-// of a wrong text is not).
-class NumericLineEdit : public QLineEdit {
-public:
-    NumericLineEdit(QWidget* parent, const NumericFormat& format) : QLineEdit(parent) {
-        m_validator = new NumericValidator(format, this);
-        setValidator(m_validator);
-        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        connect(this, &QLineEdit::inputRejected, this, &NumericLineEdit::explain);
-    }
+QString RefusalAsTyped(const QString& text, const NumericFormat& format) {
+    const QString why = NumericRefusal(text, format);
+    if (!why.isEmpty()) return inField(format, why);
+    // Beyond the limit stays refused whatever is typed next; the rest may
+    // still become a number ("-", "1 23", "-0" on the way to "-0,5").
+    const TypedNumber t = ReadTypedNumber(text, format);
+    return t.tooLarge ? t.refusal : QString();
+}
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        byUser([&] { QLineEdit::keyPressEvent(e); });
-    }
-    void inputMethodEvent(QInputMethodEvent* e) override {
-        byUser([&] { QLineEdit::inputMethodEvent(e); });
-    }
-    void dropEvent(QDropEvent* e) override {
-        byUser([&] { QLineEdit::dropEvent(e); });
-    }
-    void contextMenuEvent(QContextMenuEvent* e) override {
-        byUser([&] { QLineEdit::contextMenuEvent(e); });
+namespace {
+// Tells the user, once, why the text just typed is not a number of the
+// field's format; the text itself stays as typed. Only user edits are
+// answered (textEdited), never a program's setText.
+class RefusalTeller : public QObject {
+public:
+    RefusalTeller(QLineEdit* ed, QWidget* focus, const NumericFormat& format)
+        : QObject(ed), m_format(format), m_focus(focus) {
+        connect(ed, &QLineEdit::textEdited, this, &RefusalTeller::edited);
     }
 
 private:
-    template <class F>
-    void byUser(F f) {
-        ++m_userInput;
-        f();
-        --m_userInput;
-    }
-    void explain() {
-        const QString why = m_validator->lastRefusal();
-        if (m_userInput == 0 || why.isEmpty() || m_explaining) return;
-        m_explaining = true;
+    void edited(const QString& text) {
+        const QString why = RefusalAsTyped(text, m_format);
+        if (why.isEmpty() || why == m_told) {
+            m_told = why;
+            return;
+        }
+        m_told = why;
+        if (m_telling) return;
+        m_telling = true;
         InfoBox(why);
-        m_explaining = false;
-        setFocus();
+        m_telling = false;
+        if (m_focus) m_focus->setFocus();
     }
-    NumericValidator* m_validator = nullptr;
-    int m_userInput = 0;
-    bool m_explaining = false;
+    NumericFormat m_format;
+    QWidget* m_focus = nullptr;
+    QString m_told;
+    bool m_telling = false;
 };
 } // namespace
 
 QLineEdit* NumericEdit(QWidget* parent, const char* name, const NumericFormat& format) {
-    auto* ed = new NumericLineEdit(parent, format);
+    auto* ed = new QLineEdit(parent);
     ed->setObjectName(QString::fromLatin1(name));
+    ed->setValidator(new NumericValidator(format, ed));
+    ed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    new RefusalTeller(ed, ed, format);
     return ed;
 }
 
@@ -312,46 +302,9 @@ NumericFormat NumericFormatOf(const QLineEdit* ed) {
     return NumericFormat{4, true, 15};
 }
 
-namespace {
-// Tells whether the user is typing into the watched edit (a key is down, an
-// input method or a drop is under way): only what the user tried is answered
-// with a message, never a program's setEditText.
-class UserInputWatch : public QObject {
-public:
-    using QObject::QObject;
-    bool userInput() const { return m_typing; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::KeyPress:
-        case QEvent::InputMethod:
-        case QEvent::Drop: m_typing = true; break;
-        case QEvent::KeyRelease:
-        case QEvent::FocusOut: m_typing = false; break;
-        default: break;
-        }
-        return false;
-    }
-
-private:
-    bool m_typing = false;
-};
-} // namespace
-
 void NumericCombo(QComboBox* combo, const NumericFormat& format) {
-    auto* v = new NumericValidator(format, combo);
-    combo->setValidator(v);
-    QLineEdit* ed = combo->lineEdit();
-    if (!ed) return;
-    auto* watch = new UserInputWatch(ed);
-    ed->installEventFilter(watch);
-    QObject::connect(ed, &QLineEdit::inputRejected, combo, [v, ed, watch] {
-        const QString why = v->lastRefusal();
-        if (why.isEmpty() || !watch->userInput()) return;
-        InfoBox(why);
-        ed->setFocus();
-    });
+    combo->setValidator(new NumericValidator(format, combo));
+    if (QLineEdit* ed = combo->lineEdit()) new RefusalTeller(ed, combo, format);
 }
 
 std::optional<Money> NumericValue(const QLineEdit* ed) {

@@ -56,10 +56,12 @@ void DigitsBecomeDate(QLineEdit* ed);
 // a comma or a point before the decimals, blanks (also non-breaking ones)
 // between groups of three digits ("1 250,75"), a sign in front; nothing else.
 // "1,5,3", "12a5", "1e15", "1 23" and "-0" are refused with a French message.
-// Every field where a number is typed is made by NumericEdit, whose keystrokes
-// are checked the same way: a keystroke or a paste that would not give a
-// number is refused and the reason is shown at once, so nothing typed
-// disappears without a word. The value is read exactly as Money.
+// Every field where a number is typed is made by NumericEdit. What is typed or
+// pasted stays in the field as it is, never filtered key by key into another
+// number ("1e400" is not left as 1400): a text that is not a number of the
+// field's format is told at once in the field's French message, and the save
+// reads the field through CheckedNumber, which refuses it with the same
+// message and leaves it for correction. The value is read exactly as Money.
 struct NumericFormat {
     int decimals = 2; // 0: whole numbers only; at most 4 (Money's precision)
     bool negative = false; // a leading "-" is accepted
@@ -94,16 +96,21 @@ TypedNumber ReadTypedNumber(const QString& text, const NumericFormat& format);
 QString LimitText(Money limit, int decimals);
 
 QString NumericRefusal(const QString& text, const NumericFormat& format);
+// What a field of this format tells while the text is typed: the refusal of a
+// text that no further keystroke can make a number; empty for a number or a
+// text on its way to one ("-", "1 23").
+QString RefusalAsTyped(const QString& text, const NumericFormat& format);
 
 class NumericValidator : public QValidator {
     Q_OBJECT
 public:
-    // keptAsTyped: every keystroke is accepted; the text is read when it is
-    // saved (AmountEdit).
+    // Every keystroke is accepted: a text that is not a number is left
+    // intermediate (Enter does not take it); keptAsTyped: every text is
+    // acceptable and only read when it is saved (AmountEdit).
     NumericValidator(const NumericFormat& format, QObject* parent, bool keptAsTyped = false);
     State validate(QString& input, int& pos) const override;
     const NumericFormat& format() const { return m_format; }
-    // The reason of the last refusal (what the field shows when input is rejected).
+    // Why the text last validated is not a number (RefusalAsTyped); empty otherwise.
     QString lastRefusal() const { return m_lastRefusal; }
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/UListFrame.h"
 
+#include <QStyle>
 #include <algorithm>
 #include <limits>
 #include <QAction>
@@ -458,6 +459,7 @@ void TListFrame::afterReading(const QVariant& key, bool keepLayout,
     } else if (m_layoutFields.isEmpty()) {
         applyColumns();
     }
+    fitColumns();
     if (!m_config.countSuffix.isEmpty())
         statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(m_model->rowCount()) + m_config.countSuffix);
     if (!m_filter.empty() || m_status->findChild<QLabel*>(QStringLiteral("pnlFilter")))
@@ -545,6 +547,50 @@ void TListFrame::applyColumns() {
 }
 
 void TListFrame::refresh(const QVariant& key) { openQuery(key); }
+
+void TListFrame::fitColumns() {
+    if (m_config.fitFields.isEmpty() || !m_layoutFields.isEmpty()) return;
+    // The texts of the first rows are measured (a long list is not read for it).
+    constexpr int kMeasuredRows = 500;
+    const QFontMetrics fm(m_grid->font());
+    const int margin = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
+    struct Fit {
+        int column, need, floor;
+    };
+    std::vector<Fit> fits;
+    int others = 0;
+    QHeaderView* h = m_grid->horizontalHeader();
+    int last = -1; // the last column shown, stretched to the grid's edge
+    for (int v = h->count() - 1; v >= 0 && last < 0; --v)
+        if (!h->isSectionHidden(h->logicalIndex(v))) last = h->logicalIndex(v);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_grid->isColumnHidden(c)) continue;
+        if (!m_config.fitFields.contains(m_model->fieldName(c), Qt::CaseInsensitive)) {
+            // The stretch of the last column is free width.
+            const bool stretched = c == last && h->stretchLastSection();
+            others += stretched
+                ? std::min(m_grid->columnWidth(c), std::max(GridTitleWidth(m_grid, c), h->defaultSectionSize()))
+                : m_grid->columnWidth(c);
+            continue;
+        }
+        int need = GridTitleWidth(m_grid, c);
+        const int rows = std::min(m_model->rowCount(), kMeasuredRows);
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, fm.horizontalAdvance(m_model->index(r, c).data().toString()) + margin);
+        const int floor = m_config.fitMayNarrow ? GridTitleWidth(m_grid, c) : m_grid->columnWidth(c);
+        fits.push_back({c, need, std::min(floor, need)});
+    }
+    if (fits.empty()) return;
+    int left = m_grid->viewport()->width() - others;
+    // The smallest needs are met first; the rest share what is left.
+    std::sort(fits.begin(), fits.end(), [](const Fit& a, const Fit& b) { return a.need < b.need; });
+    for (size_t i = 0; i < fits.size(); ++i) {
+        const int share = std::max(left, 0) / int(fits.size() - i);
+        const int width = std::max(std::min(fits[i].need, share), fits[i].floor);
+        if (m_grid->columnWidth(fits[i].column) != width) m_grid->setColumnWidth(fits[i].column, width);
+        left -= width;
+    }
+}
 
 void TListFrame::reload() { openQuery(currentKey()); }
 
@@ -835,6 +881,12 @@ void TListFrame::addGridCommands(bool chooserWrites) {
 }
 
 bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
+    // The width the fitted columns share follows the grid's.
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize && !m_fitting) {
+        m_fitting = true;
+        fitColumns();
+        m_fitting = false;
+    }
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick && !onDoubleClick &&
         rowCount() == 0 && !m_model->canFetchMore(QModelIndex())) {
         if (QAction* c = firstRecordCommand()) {

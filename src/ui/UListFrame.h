@@ -87,6 +87,13 @@ public:
         // After every reading the status bar's panel "pnlCount" shows the number
         // of rows followed by this text (" Enregs", " Wilayas"...); empty: no panel.
         QString countSuffix;
+        // Text columns sized to the texts of the rows shown, within the width
+        // the grid's other columns leave (shared by need when it is short);
+        // a stored layout keeps its own widths.
+        QStringList fitFields;
+        // False: a fitted column only grows into the grid's free width, never
+        // below the width it was given.
+        bool fitMayNarrow = true;
         // Calculated columns: shown, never sorted on (a click on them does nothing).
         QStringList calculatedFields;
         // Columns sorted on another field of the query than their own (a
@@ -212,6 +219,9 @@ public:
     // Runs the query again (search and sort applied) and stands on the row whose
     // key is `key` (the first row when absent or invalid). Throws fb::Error.
     void refresh(const QVariant& key = QVariant());
+    // Sizes the columns of Config::fitFields to the rows shown (done after
+    // every reading; again after a window sets a width of its own).
+    void fitColumns();
     // Same, keeping the current row when it still exists.
     void reload();
     // Shows every row of `query`, a statement the window opened itself with
@@ -392,6 +402,7 @@ private:
     // Runs the command of a double click or Enter on the grid.
     void openOrCreate();
     void applyColumns();
+    bool m_fitting = false; // fitColumns under way from a resize of the grid
     // The shown columns' looks, in display order, to put back after a reading.
     std::vector<std::pair<QString, GridLayoutRow>> snapshotLayout() const;
     void restoreLayout(const std::vector<std::pair<QString, GridLayoutRow>>& shown);

@@ -538,6 +538,47 @@ TEST_F(ExchangeTest, ArticlesTravelWithTheirNamesAndBarcodes) {
     EXPECT_EQ(out.count, 0);
 }
 
+// A secondary barcode longer than the column is refused naming the record and
+// the field, before anything is written; one of exactly the column's width
+// is stored whole.
+TEST_F(ExchangeTest, ASecondaryBarcodeLongerThanItsColumnIsRefusedNotCut) {
+    useReceiver();
+    TExchangeArtRec sound;
+    sound.Desig = QStringLiteral("Eau minérale 1,5 L");
+    sound.BarcodeList = QStringLiteral("111;") + QString(20, QLatin1Char('7')) + QLatin1Char(';');
+    TExchangeArtRec tooLong = sound;
+    tooLong.Desig = QStringLiteral("Jus d'orange 1 L");
+    const QString code25 = QStringLiteral("1234567890123456789012345");
+    tooLong.BarcodeList = QStringLiteral("222;") + code25 + QLatin1Char(';');
+    const qint64 articles = scalar("SELECT COUNT(*) FROM FART");
+    const qint64 codes = scalar("SELECT COUNT(*) FROM CODE_B");
+    QString why;
+    EXPECT_FALSE(CheckArtRecords({sound, tooLong}, &why));
+    ImportOutcome out;
+    QString refusal;
+    try {
+        ImportArticles(*dm, {sound, tooLong}, out);
+    } catch (const std::runtime_error& e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(refusal.toStdString(),
+              QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\rEnregistrement n° 2 (article « Jus "
+                             "d'orange 1 L »), champ Codes-barres secondaires : le code-barres « %1 » a 25 "
+                             "caractères, la colonne de la base en garde 20 au plus !")
+                  .arg(code25)
+                  .toStdString());
+    EXPECT_EQ(why, refusal);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART"), articles);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CODE_B"), codes);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CODE_B WHERE CODE_B STARTING WITH '12345678901234567890'"), 0);
+
+    ImportArticles(*dm, {sound}, out);
+    EXPECT_EQ(out.count, 1);
+    EXPECT_EQ(text("SELECT LIST(TRIM(CODE_B), ';') FROM (SELECT CODE_B FROM CODE_B WHERE ID_ART=" +
+                   QString::number(out.lastId) + " ORDER BY CODE_B)"),
+              QStringLiteral("111;") + QString(20, QLatin1Char('7')));
+}
+
 TEST_F(ExchangeTest, ImportWindowChecksTablesRightsAndCrossKindQuestions) {
     TExchangeDocRec h;
     h.Kind = "P";

@@ -916,3 +916,48 @@ TEST_F(ArticleList, AnArticleCreatedElsewhereShowsWhenTheListIsBackInFront) {
     EXPECT_EQ(l.List->currentValue(QStringLiteral("ID_ART")).toLongLong(), 3);
     l.close();
 }
+
+namespace {
+// The columns of `grid` whose text is cut in some shown row: "field (needs
+// N px, has M)".
+QStringList cutColumns(TListFrame& list, const QStringList& fields) {
+    QStringList cut;
+    TDBGrid* grid = list.grid();
+    const QFontMetrics fm(grid->font());
+    for (const QString& field : fields) {
+        const int c = grid->columnOfField(field);
+        if (c < 0 || grid->isColumnHidden(c)) continue;
+        int need = 0;
+        for (int r = 0; r < list.rowCount(); ++r)
+            need = std::max(need, fm.horizontalAdvance(grid->model()->index(r, c).data().toString()));
+        if (grid->columnWidth(c) < need + 8)
+            cut << QStringLiteral("%1 (needs %2 px, has %3)").arg(field).arg(need).arg(grid->columnWidth(c));
+    }
+    return cut;
+}
+} // namespace
+
+// The stock moves' designations and reasons are sized to their texts within
+// the grid's width: the shorter whole, the longer taking the rest, both whole
+// once the window has the room.
+TEST_F(ArticleList, TheStockMovesShowTheirReasonsWhole) {
+    exec(
+        QStringLiteral("UPDATE FART SET DESIG='EAU MINERALE NATURELLE SAIDA BOUTEILLE 1,5 L PACK DE 6' WHERE "
+                       "ID_ART=3"));
+    exec(
+        QStringLiteral("INSERT INTO MVT_STK (ID_MVT, ID_ART, DATE_MVT, SENS, QTE, LIBELLE) VALUES (1, 3, "
+                       "CURRENT_DATE, 1, -2, 'CASSE CONSTATEE LORS DE L''INVENTAIRE')"));
+    conn().Commit();
+    TfrmListMvtStk moves;
+    moves.show();
+    QCoreApplication::processEvents();
+    // Where both cannot be whole, the shorter is and the longer takes the rest.
+    EXPECT_EQ(cutColumns(*moves.List, {QStringLiteral("LIBELLE")}).join(u';').toStdString(), "");
+    const int desig = moves.List->grid()->columnOfField(QStringLiteral("DESIG"));
+    EXPECT_GT(moves.List->grid()->columnWidth(desig), 200);
+    moves.resize(1100, moves.height());
+    QCoreApplication::processEvents();
+    moves.List->refresh();
+    EXPECT_EQ(cutColumns(*moves.List, {QStringLiteral("DESIG"), QStringLiteral("LIBELLE")}).join(u';').toStdString(),
+              "");
+}

@@ -214,3 +214,30 @@ TEST(ReportOutput, XlsxHoldsAmountsAsNumbersInTheListingsFormat) {
     EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00\""))) << styles.toStdString();
     EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.0000\"")));
 }
+
+// Amounts are written as their decimal text ("65.1", not the sixteen digits
+// "65.09999999999999" of the nearest double), a listing of megabytes as a
+// short one: every cell, whatever part of the sheet it falls in.
+TEST(ReportOutput, XlsxAmountsAreWrittenAsTheirDecimalText) {
+    ReportPages pages;
+    Page page;
+    page.size = QSizeF(700, 1000);
+    const char* amounts[] = {"65.10", "8.70", "1 234 567.89", "0.10"};
+    const char* written[] = {"<v>65.1</v>", "<v>8.7</v>", "<v>1234567.89</v>", "<v>0.1</v>"};
+    constexpr int kRows = 40000;
+    for (int r = 0; r < kRows; ++r) {
+        Item it;
+        it.text = QString::fromLatin1(amounts[r % 4]);
+        it.rect = QRectF(300, 10 + 20.0 * r, 60, 14);
+        page.items.push_back(it);
+    }
+    pages.pages.push_back(page);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("liste.xlsx");
+    ASSERT_TRUE(WriteXlsx(pages, file));
+    const QByteArray xml = ZipMember(file, "xl/worksheets/sheet1.xml");
+    ASSERT_GT(xml.size(), 2 << 20); // several parts of the rewriting
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(xml.count(written[i]), kRows / 4) << written[i];
+    EXPECT_EQ(xml.count("<v>"), kRows);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("liste.xlsx")});
+}

@@ -334,7 +334,8 @@ TEST_F(CodeB, PricesAndQuantitiesAreReadAsTypedAndAWrongPriceWritesNothing) {
                                     "FROM FDET_L")),
                 Money::fromString(parts[0]).toString(4) + QLatin1Char('|') + Money::fromString(parts[1]).toString(4));
         } else {
-            EXPECT_EQ(box.texts(), (QStringList{incorrect, incorrect}));
+            // Told once, by the save (the text was set, not typed).
+            EXPECT_EQ(box.texts(), (QStringList{incorrect}));
             EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_L")), 0);
         }
     }

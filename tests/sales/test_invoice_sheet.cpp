@@ -233,6 +233,27 @@ TEST_F(InvoiceSheetFile, IsWrittenForItsOwnerOnlyWhateverTheUmask) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("facture.xlsx")});
 }
 
+// An amount is written as its decimal text, not as the sixteen digits of the
+// nearest double (65.10 was "65.09999999999999"); the workbook stays its
+// owner's alone and nothing is left beside it.
+TEST_F(InvoiceSheetFile, AmountsAreWrittenAsTheirDecimalText) {
+    InvoiceSheet s = Sample(1, true);
+    s.amountHT = Money::fromString(QStringLiteral("342.60"));
+    s.amountTVA = Money::fromString(QStringLiteral("65.10"));
+    s.stampDuty = Money::fromString(QStringLiteral("8.70"));
+    const mode_t old = ::umask(0);
+    const SheetRead r = write(s);
+    ::umask(old);
+    const QByteArray xml = ZipMember(file, "xl/worksheets/sheet1.xml");
+    for (const char* v : {"<v>342.6</v>", "<v>65.1</v>", "<v>8.7</v>"}) EXPECT_TRUE(xml.contains(v)) << v;
+    EXPECT_FALSE(xml.contains("99999999")) << xml.toStdString();
+    EXPECT_EQ(r.at(QStringLiteral("I43")), QStringLiteral("65.1"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("facture.xlsx")});
+}
+
 // ------------------------------------------------------------ from the editor
 
 class InvoiceSheetEditor : public SalesTest {

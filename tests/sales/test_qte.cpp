@@ -503,10 +503,10 @@ TEST_F(Qte, TypedPricesAndQuantitiesAreReadOneWayAndARefusalWritesNothing) {
         {"blank thousands", "1 234,50", "1 234,50", "1234.5|1234.5", {}},
         {"non-breaking blank", "2", "1\u00a0250,5", "2|1250.5", {}},
         {"point", "2", "12.5", "2|12.5", {}},
-        {"two separators", "2", "1,5,3", "", {incorrect, incorrect}},
-        {"letters inside", "2", "12a5", "", {incorrect, incorrect}},
-        {"exponent", "2", "1e15", "", {incorrect, incorrect}},
-        {"a word after", "2", "1 250.50 DA", "", {incorrect, incorrect}},
+        {"two separators", "2", "1,5,3", "", {incorrect}},
+        {"letters inside", "2", "12a5", "", {incorrect}},
+        {"exponent", "2", "1e15", "", {incorrect}},
+        {"a word after", "2", "1 250.50 DA", "", {incorrect}},
         {"empty price", "2", "", "", {incorrect}},
         {"blanks out of place",
          "2",
@@ -521,7 +521,7 @@ TEST_F(Qte, TypedPricesAndQuantitiesAreReadOneWayAndARefusalWritesNothing) {
         {"empty quantity", "", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
         {"zero quantity", "0", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
         {"zero with decimals", "0,00", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
-        {"price beyond its column", "1", "99 999 999 999 999", "", {priceLimit, priceLimit}},
+        {"price beyond its column", "1", "99 999 999 999 999", "", {priceLimit}},
         {"line beyond what the grid computes",
          "99 999 999 999",
          "12,5",
@@ -554,14 +554,22 @@ TEST_F(Qte, APurchaseCopiesThePriceAsTypedIntoTheArticleAndTheKeysOfAWrongPriceA
     MsgBoxScript box;
     auto d = dialog(QStringLiteral("H"), QStringLiteral("FDET_H"));
     enter(d.get(), QStringLiteral("2"), QString());
-    // Typed key by key, a letter is refused at once with the field's message.
+    // Typed key by key, a letter is told at once with the field's message and
+    // stays where it was typed; the save refuses the price and writes nothing.
     QLineEdit* price = d->cmbPrix->lineEdit();
     price->setFocus();
     QTest::keyClicks(price, QStringLiteral("9a,75"));
-    EXPECT_EQ(d->cmbPrix->currentText(), QStringLiteral("9,75"));
+    EXPECT_EQ(d->cmbPrix->currentText(), QStringLiteral("9a,75"));
     ASSERT_EQ(box.texts().size(), 1);
     EXPECT_TRUE(box.texts()[0].startsWith(QStringLiteral("Prix Unitaire : « a » n'est pas accepté")))
         << box.texts()[0].toStdString();
+    EXPECT_FALSE(d->OkAction());
+    EXPECT_EQ(box.texts().size(), 2);
+    EXPECT_EQ(box.texts().value(1), QStringLiteral("Le Prix Unitaire est incorrect !"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_H")), 0);
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("9,75"));
     ASSERT_TRUE(d->OkAction());
     EXPECT_EQ(amount(QStringLiteral("SELECT P_UNIT FROM FDET_H")), Money::fromString(QStringLiteral("9.75")));
     EXPECT_EQ(amount(QStringLiteral("SELECT P_HA FROM FART WHERE ID_ART=10")),

@@ -26,7 +26,10 @@ const Kind kKinds[] = {
 struct Typed {
     QString shown;
     std::optional<Money> value;
-    QStringList messages;
+    QStringList messages; // told while typing
+    std::optional<Money> saved; // what a save reads (CheckedNumber)
+    QStringList saveMessages; // told by that save
+    QString shownAfterSave;
 };
 
 Typed typeInto(const NumericFormat& f, const QString& keys) {
@@ -35,7 +38,12 @@ Typed typeInto(const NumericFormat& f, const QString& keys) {
     MsgBoxScript box;
     ed->setFocus();
     QTest::keyClicks(ed, keys);
-    return {ed->text(), NumericValue(ed), box.texts()};
+    Typed t{ed->text(), NumericValue(ed), box.texts(), {}, {}, {}};
+    MsgBoxScript atSave;
+    t.saved = CheckedNumber(ed);
+    t.saveMessages = atSave.texts();
+    t.shownAfterSave = ed->text();
+    return t;
 }
 
 Money m(const char* s) { return *Money::parse(QString::fromLatin1(s)); }
@@ -53,8 +61,9 @@ TEST(NumericEdit, CommaPointAndBlankThousandsInEveryKindOfField) {
                 EXPECT_EQ(t.value, m("12.5"));
                 EXPECT_TRUE(t.messages.isEmpty());
             } else {
-                // The comma is refused with a word; the digits around it stay.
-                EXPECT_EQ(t.shown, QStringLiteral("125"));
+                // The comma is refused with a word and stays where it was typed.
+                EXPECT_EQ(t.shown, QStringLiteral("12,5"));
+                EXPECT_FALSE(t.value.has_value());
                 ASSERT_EQ(t.messages.size(), 1);
                 EXPECT_EQ(t.messages[0],
                           QStringLiteral("Ce champ n'accepte que des nombres entiers, sans virgule ni "
@@ -81,32 +90,28 @@ TEST(NumericEdit, CommaPointAndBlankThousandsInEveryKindOfField) {
             }
         }
         {
-            // The second separator is refused and said so at once; the field shows
-            // exactly what will be read.
+            // The second separator is said at once, once; the field keeps what
+            // was typed and holds no number.
             const Typed t = typeInto(k.format, QStringLiteral("12,5,3"));
+            EXPECT_EQ(t.shown, QStringLiteral("12,5,3"));
+            EXPECT_FALSE(t.value.has_value());
+            ASSERT_EQ(t.messages.size(), 1);
             if (decimals) {
-                EXPECT_EQ(t.shown, QStringLiteral("12,53"));
-                ASSERT_EQ(t.messages.size(), 1);
                 EXPECT_EQ(t.messages[0],
                           QStringLiteral("Le nombre a déjà un séparateur décimal : une seule virgule "
                                          "(ou un seul point) est acceptée !"));
-                EXPECT_EQ(t.value, m("12.53"));
-            } else {
-                EXPECT_EQ(t.shown, QStringLiteral("1253"));
-                EXPECT_EQ(t.messages.size(), 2);
-                EXPECT_EQ(t.value, m("1253"));
             }
         }
         {
             const Typed t = typeInto(k.format, QStringLiteral("12a"));
-            EXPECT_EQ(t.shown, QStringLiteral("12"));
+            EXPECT_EQ(t.shown, QStringLiteral("12a"));
             ASSERT_EQ(t.messages.size(), 1);
             EXPECT_TRUE(t.messages[0].startsWith(QStringLiteral("« a » n'est pas accepté")));
         }
     }
 }
 
-TEST(NumericEdit, PastingAWrongNumberIsRefusedWhole) {
+TEST(NumericEdit, PastingAWrongNumberIsToldAndKept) {
     QWidget w;
     QLineEdit* ed = NumericEdit(&w, "edNum", 2);
     MsgBoxScript box;
@@ -114,7 +119,8 @@ TEST(NumericEdit, PastingAWrongNumberIsRefusedWhole) {
     ed->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("12,5,3"));
     QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ed->text(), QStringLiteral("7"));
+    EXPECT_EQ(ed->text(), QStringLiteral("12,5,3"));
+    EXPECT_FALSE(NumericValue(ed).has_value());
     EXPECT_EQ(box.texts().size(), 1);
     QGuiApplication::clipboard()->setText(QStringLiteral("1 250,75"));
     ed->selectAll();
@@ -224,10 +230,11 @@ TEST(NumericEdit, OneReadingOfEveryTypedNumber) {
     }
 }
 
-TEST(NumericEdit, ALimitRefusesTheKeystrokeAndAFieldReadForASaveTellsItsRefusal) {
+TEST(NumericEdit, ALimitIsToldAsTypedAndAFieldReadForASaveTellsItsRefusal) {
     const Typed t = typeInto(RateFormat(QStringLiteral("Remise %")), QStringLiteral("150"));
-    EXPECT_EQ(t.shown, QStringLiteral("15"));
+    EXPECT_EQ(t.shown, QStringLiteral("150"));
     EXPECT_EQ(t.messages, QStringList{QStringLiteral("Remise % : la valeur ne peut dépasser 100 !")});
+    EXPECT_FALSE(t.saved.has_value());
     // On the way to a number within the limit, nothing is refused.
     NumericFormat signedQuantity = QuantityFormat(2);
     signedQuantity.negative = true;
@@ -250,4 +257,55 @@ TEST(NumericEdit, ALimitRefusesTheKeystrokeAndAFieldReadForASaveTellsItsRefusal)
     ed->setText(QStringLiteral("1 234,5"));
     EXPECT_EQ(CheckedNumber(ed), m("1234.5"));
     EXPECT_EQ(box.texts().size(), 3);
+}
+
+// Whatever is typed key by key, the field ends with the number typed or with
+// the typed text and the field's message; a save reads either that number or
+// refuses with the same message, the text left for correction.
+TEST(NumericEdit, KeyByKeyTheFieldHoldsTheNumberTypedOrTellsWhyNot) {
+    const NumericFormat two{2, false, 12};
+    NumericFormat signedTwo = two;
+    signedTwo.negative = true;
+    const NumericFormat price = PriceFormat(QStringLiteral("Prix"));
+    const QString letters = QStringLiteral(
+        "« %1 » n'est pas accepté : tapez des chiffres, avec une virgule (ou un point) avant les décimales !");
+    const struct {
+        const char* typed;
+        NumericFormat f;
+        const char* value; // nullptr: refused with `why`
+        QString why;
+    } cases[] = {
+        {"1 234,50", two, "1234.5", ""},
+        {"1234.5", two, "1234.5", ""},
+        {"-12,5", signedTwo, "-12.5", ""},
+        {"9 999 999 999 999,99", price, "9999999999999.99", ""},
+        {"1,234.50", two, nullptr, "Ce champ accepte au plus 2 décimales !"},
+        {"1.234,50", two, nullptr, "Ce champ accepte au plus 2 décimales !"},
+        {"-12.5", two, nullptr, "Ce champ n'accepte pas de nombre négatif !"},
+        {"12345678901234567890", two, nullptr, "Le nombre est trop grand : au plus 12 chiffres avant la virgule !"},
+        {"12345678901234567890", price, nullptr, "Prix : la valeur ne peut dépasser 9 999 999 999 999,99 !"},
+        {"0x10", two, nullptr, letters.arg(QLatin1Char('x'))},
+        {"5%", two, nullptr, letters.arg(QLatin1Char('%'))},
+        {"1e400", two, nullptr, letters.arg(QLatin1Char('e'))},
+        {"12,5,3", two, nullptr,
+         "Le nombre a déjà un séparateur décimal : une seule virgule (ou un seul point) est acceptée !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Typed t = typeInto(c.f, QString::fromUtf8(c.typed));
+        EXPECT_EQ(t.shown.toStdString(), c.typed);
+        if (c.value) {
+            EXPECT_EQ(t.value, m(c.value));
+            EXPECT_TRUE(t.messages.isEmpty());
+            EXPECT_EQ(t.saved, m(c.value));
+            EXPECT_TRUE(t.saveMessages.isEmpty());
+        } else {
+            EXPECT_FALSE(t.value.has_value());
+            EXPECT_EQ(t.messages.join(u'|').toStdString(),
+                      c.why.toStdString()); // told once, at the key that made it wrong
+            EXPECT_FALSE(t.saved.has_value());
+            EXPECT_EQ(t.saveMessages.join(u'|').toStdString(), c.why.toStdString());
+            EXPECT_EQ(t.shownAfterSave.toStdString(), c.typed);
+        }
+    }
 }

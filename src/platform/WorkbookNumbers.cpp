@@ -1,0 +1,135 @@
+#include "platform/WorkbookNumbers.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include <zip.h>
+
+namespace {
+
+// `xml` with every "<v>number</v>" in its shortest form, appended to `out`;
+// true when a number changed. Every "<v>" of `xml` is closed in it.
+bool appendShortest(const QByteArray& xml, QByteArray& out) {
+    static const QByteArray open = QByteArrayLiteral("<v>"), close = QByteArrayLiteral("</v>");
+    bool changed = false;
+    qsizetype copied = 0, at = 0;
+    while ((at = xml.indexOf(open, at)) >= 0) {
+        const qsizetype from = at + open.size();
+        const qsizetype to = xml.indexOf(close, from);
+        if (to < 0) break;
+        at = to + close.size();
+        const char* first = xml.constData() + from;
+        const char* last = xml.constData() + to;
+        double value = 0;
+        const auto read = std::from_chars(first, last, value);
+        if (read.ec != std::errc() || read.ptr != last) continue; // a text, not a number
+        char shortest[64];
+        const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+        if (written.ec != std::errc()) continue;
+        const qsizetype length = written.ptr - shortest;
+        if (length == to - from && std::memcmp(shortest, first, size_t(length)) == 0) continue;
+        out.append(xml.constData() + copied, from - copied);
+        out.append(shortest, length);
+        copied = to;
+        changed = true;
+    }
+    out.append(xml.constData() + copied, xml.size() - copied);
+    return changed;
+}
+
+bool isSheet(const char* name) {
+    static const char prefix[] = "xl/worksheets/sheet";
+    const size_t n = std::strlen(name);
+    return std::strncmp(name, prefix, sizeof prefix - 1) == 0 && n > 4 && std::strcmp(name + n - 4, ".xml") == 0;
+}
+
+// Reads the sheet `f` a part at a time and writes it, numbers shortened, to
+// `into`; *changed tells whether a number changed. A year's listing is never
+// held whole in memory.
+bool rewriteSheet(zip_file_t* f, QFile& into, bool* changed) {
+    constexpr qsizetype kPart = 1 << 20;
+    static const QByteArray open = QByteArrayLiteral("<v>"), close = QByteArrayLiteral("</v>");
+    QByteArray pending, out;
+    std::vector<char> buffer(static_cast<size_t>(kPart));
+    *changed = false;
+    for (;;) {
+        const zip_int64_t got = zip_fread(f, buffer.data(), zip_uint64_t(kPart));
+        if (got < 0) return false;
+        pending.append(buffer.data(), qsizetype(got));
+        // What is written now ends after the last "</v>"; an unclosed "<v>"
+        // (or the start of one) waits for the next part.
+        qsizetype cut = pending.size();
+        if (got > 0) {
+            const qsizetype lastClose = pending.lastIndexOf(close);
+            cut = lastClose >= 0 ? lastClose + close.size() : 0;
+            if (pending.indexOf(open, cut) < 0) cut = std::max(cut, pending.size() - (open.size() - 1));
+        }
+        out.clear();
+        if (appendShortest(pending.left(cut), out)) *changed = true;
+        if (into.write(out) != out.size()) return false;
+        pending.remove(0, cut);
+        if (got == 0) return true;
+    }
+}
+
+} // namespace
+
+bool ShortestWorkbookNumbers(const QString& fileName, QString* why) {
+    auto fail = [&](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    const QString unreadable = QStringLiteral("le classeur %1 ne peut pas être relu.").arg(fileName);
+    const QString unwritable = QStringLiteral("le classeur %1 ne peut pas être réécrit.").arg(fileName);
+    int error = 0;
+    const QByteArray path = QFile::encodeName(fileName);
+    zip_t* za = zip_open(path.constData(), 0, &error);
+    if (!za) return fail(unreadable);
+    // The rewritten sheets wait beside the workbook until the archive is written.
+    std::vector<std::unique_ptr<QTemporaryFile>> rewritten;
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(za, zip_uint64_t(i), 0);
+        if (!name || !isSheet(name)) continue;
+        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (!f) {
+            zip_discard(za);
+            return fail(unreadable);
+        }
+        auto sheet = std::make_unique<QTemporaryFile>(fileName + QStringLiteral(".feuille-XXXXXX"));
+        bool shortened = false;
+        const bool ok = sheet->open() && rewriteSheet(f, *sheet, &shortened) && sheet->flush();
+        zip_fclose(f);
+        if (!ok) {
+            zip_discard(za);
+            return fail(unwritable);
+        }
+        if (!shortened) continue;
+        const QByteArray sheetPath = QFile::encodeName(sheet->fileName());
+        zip_source_t* src = zip_source_file(za, sheetPath.constData(), 0, -1);
+        if (!src || zip_file_replace(za, zip_uint64_t(i), src, 0) != 0) {
+            if (src) zip_source_free(src);
+            zip_discard(za);
+            return fail(unwritable);
+        }
+        rewritten.push_back(std::move(sheet));
+    }
+    if (rewritten.empty()) {
+        zip_discard(za);
+        return true;
+    }
+    // libzip writes the archive to a file beside it and renames it over it;
+    // the workbook keeps its private mode.
+    const QFileDevice::Permissions mode = QFile::permissions(fileName);
+    if (zip_close(za) != 0) {
+        zip_discard(za);
+        return fail(unwritable);
+    }
+    QFile::setPermissions(fileName, mode);
+    return true;
+}
