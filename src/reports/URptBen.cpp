@@ -22,7 +22,9 @@ QString ProfitPeriodCaption(const QDate& first, const QDate& last) {
 
 void AddPrice(QString& list, Money price, bool always) {
     const QString text = listing::MoneyText(price);
-    if (always || !list.contains(text)) list += text + QStringLiteral("; ");
+    // Whole prices are compared: 100.00 is not in a list that holds 1 100.00.
+    if (always || !list.split(QStringLiteral("; "), Qt::SkipEmptyParts).contains(text))
+        list += text + QStringLiteral("; ");
 }
 
 QString PrintedPriceList(const QString& list) {

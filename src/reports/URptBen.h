@@ -45,7 +45,7 @@ struct CostedSaleLine {
 // date when the two dates are the same.
 QString ProfitPeriodCaption(const QDate& first, const QDate& last);
 // A price list as the profit listings print it: each price money-formatted and
-// followed by "; " unless the text already holds it (`always` appends it in
+// followed by "; " unless the list already holds that price (`always` appends it in
 // any case); the printed text drops the trailing separator.
 void AddPrice(QString& list, Money price, bool always = false);
 QString PrintedPriceList(const QString& list);

@@ -527,3 +527,22 @@ TEST_F(ProfitListingTest, ByFamilyCountsTheArticlesWithoutAFamilyRowAsTheOtherLi
     auto byArticle = make<TfrmRptBenArt>(from, to);
     EXPECT_EQ(printed(byArticle->Pages(), "totMARGE"), QStringList({"17.00"}));
 }
+
+// A price is left out only when the list holds that very price, never because
+// its text stands inside a larger one.
+TEST(ProfitPriceList, EachPriceListedOnceAndNoneHiddenInsideAnother) {
+    struct Case {
+        std::vector<const char*> prices;
+        const char* printed;
+    } cases[] = {
+        {{"1100", "100"}, "1 100.00; 100.00"},
+        {{"100", "1100", "100"}, "100.00; 1 100.00"},
+        {{"10", "110", "0.10"}, "10.00; 110.00; 0.10"},
+        {{"25.5", "25.50"}, "25.50"},
+    };
+    for (const Case& c : cases) {
+        QString list;
+        for (const char* p : c.prices) AddPrice(list, Money::fromString(QLatin1String(p)));
+        EXPECT_EQ(PrintedPriceList(list), QString::fromUtf8(c.printed)) << c.printed;
+    }
+}
