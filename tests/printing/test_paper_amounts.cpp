@@ -290,6 +290,8 @@ TEST_F(PaperAmountsTest, TaxInclusiveInvoiceRowsAddUpToItsLines) {
 }
 
 TEST_F(PaperAmountsTest, TillTicketsOnA4FromTheCommandLine) {
+    // The till's tickets leave the default depot of a dossier with several.
+    sql(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = (SELECT MIN(ID_DEPOT) FROM FDEPOT)"));
     sql(
         QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_ESP, MT_CHQ, MT_REM) VALUES "
                        "(7, '500', '2024-03-15', '10:30:00', 238, 0, 10)"));
