@@ -250,19 +250,32 @@ TEST_F(Options, NumbersTypedWithADecimalCommaAreSavedExactly) {
         typeInto(&o, QStringLiteral("edEtiqWidth"), QStringLiteral("42,5"));
         typeInto(&o, QStringLiteral("edNbPiece"), QStringLiteral("1 000"));
         EXPECT_TRUE(box.calls.empty());
-        // A second separator and a comma in a whole-number field are refused aloud.
+        // A second separator and a comma in a whole-number field are told
+        // aloud as typed and kept as typed: the save refuses them, and the
+        // settings go in once they are mended.
         typeInto(&o, QStringLiteral("edRemTarvo"), QStringLiteral("12,5,3"));
         typeInto(&o, QStringLiteral("edPlafond"), QStringLiteral("2,5"));
-        EXPECT_EQ(o.edRemTarvo->text(), QStringLiteral("12,53"));
-        EXPECT_EQ(o.edPlafond->text(), QStringLiteral("25"));
+        EXPECT_EQ(o.edRemTarvo->text(), QStringLiteral("12,5,3"));
+        EXPECT_EQ(o.edPlafond->text(), QStringLiteral("2,5"));
+        ASSERT_EQ(box.calls.size(), 2u);
+        clickButton(&o, QStringLiteral("btnOk"));
+        ASSERT_EQ(box.calls.size(), 3u);
+        // the save's refusal is one of the two texts told as typed
+        EXPECT_TRUE(box.calls[2].text == box.calls[0].text || box.calls[2].text == box.calls[1].text)
+            << box.calls[2].text.toStdString();
+        typeInto(&o, QStringLiteral("edRemTarvo"), QStringLiteral("12,53"));
+        typeInto(&o, QStringLiteral("edPlafond"), QStringLiteral("25"));
         clickButton(&o, QStringLiteral("btnOk"));
     });
     EXPECT_EQ(r, mrOk);
-    ASSERT_EQ(box.calls.size(), 2u);
-    EXPECT_EQ(box.calls[0].text,
-              QStringLiteral("Le nombre a déjà un séparateur décimal : une seule virgule (ou un "
-                             "seul point) est acceptée !"));
-    EXPECT_EQ(box.calls[1].text, QStringLiteral("Ce champ n'accepte que des nombres entiers, sans virgule ni point !"));
+    ASSERT_EQ(box.calls.size(), 3u);
+    EXPECT_TRUE(
+        box.calls[0].text.endsWith(QStringLiteral("Le nombre a déjà un séparateur décimal : une seule virgule (ou un "
+                                                  "seul point) est acceptée !")))
+        << box.calls[0].text.toStdString();
+    EXPECT_TRUE(box.calls[1].text.endsWith(
+        QStringLiteral("Ce champ n'accepte que des nombres entiers, sans virgule ni point !")))
+        << box.calls[1].text.toStdString();
     EXPECT_EQ(param(QStringLiteral("DEF_TVA")), QStringLiteral("12.5"));
     EXPECT_EQ(param(QStringLiteral("MARGE_MAX")), QStringLiteral("12.5"));
     EXPECT_EQ(param(QStringLiteral("VAL_POINT")), QStringLiteral("1.5"));

@@ -157,9 +157,10 @@ TEST(FilterFact, ReversedPeriodBadAmountAndCancelChangeNothing) {
         clickButton(d, QStringLiteral("btnApply"));
         EXPECT_TRUE(d->isVisible());
         w->edDateF->setDate(QDate(2026, 6, 30));
-        // A letter in an amount is refused as it is typed, with its message.
+        // A letter in an amount is told as it is typed, with its message, and
+        // stays for the user to mend.
         typeInto(d, QStringLiteral("edMtMax"), QStringLiteral("12a"));
-        EXPECT_EQ(w->edMtMax->text(), QStringLiteral("12"));
+        EXPECT_EQ(w->edMtMax->text(), QStringLiteral("12a"));
         clickButton(d, QStringLiteral("btnCancel"));
         return -1;
     }});

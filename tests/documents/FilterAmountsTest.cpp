@@ -1,5 +1,6 @@
 // The core windows' amount fields outside the settings window take a decimal
-// comma as well as a point, and refuse a second separator aloud.
+// comma as well as a point, and refuse a second separator aloud: told as it is
+// typed, kept as typed, and refused again by Apply, which changes nothing.
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include "documents/UFilterFact.h"
@@ -14,7 +15,7 @@ TEST(FilterFactAmounts, CommaPointAndBlankThousandsGiveExactAmounts) {
         {QStringLiteral("12,5"), QStringLiteral("12,5"), *Money::parse(QStringLiteral("12.5")), 0},
         {QStringLiteral("12.5"), QStringLiteral("12.5"), *Money::parse(QStringLiteral("12.5")), 0},
         {QStringLiteral("1 250,75"), QStringLiteral("1 250,75"), *Money::parse(QStringLiteral("1250.75")), 0},
-        {QStringLiteral("12,5,3"), QStringLiteral("12,53"), *Money::parse(QStringLiteral("12.53")), 1},
+        {QStringLiteral("12,5,3"), QStringLiteral("12,5,3"), Money(), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -30,13 +31,15 @@ TEST(FilterFactAmounts, CommaPointAndBlankThousandsGiveExactAmounts) {
             typeInto(d, QStringLiteral("edMtMax"), c.typed);
             shownMax = findControl<QLineEdit>(d, QStringLiteral("edMtMax"))->text();
             clickButton(d, QStringLiteral("btnApply"));
+            if (d->isVisible()) clickButton(d, QStringLiteral("btnCancel"));
             return -1;
         }});
-        EXPECT_EQ(ShowModal(&f), 1);
+        EXPECT_EQ(ShowModal(&f), c.messages ? 2 : 1);
         EXPECT_EQ(shownMin, c.shown);
         EXPECT_EQ(shownMax, c.shown);
         EXPECT_EQ(f.MtMin, c.value);
         EXPECT_EQ(f.MtMax, c.value);
-        EXPECT_EQ(int(box.calls.size()), 2 * c.messages);
+        // each field tells once as typed, and Apply refuses the first
+        EXPECT_EQ(int(box.calls.size()), 3 * c.messages);
     }
 }

@@ -319,13 +319,17 @@ TEST_F(Articles, TypedNumbersAreReadOneWayAndAWrongOneIsToldAndNeverSavedAsZero)
     const Case cases[] = {
         {"comma", "12,5", "0,75", true, {}, "12.5|0.75"},
         {"blank thousands", "1 234,50", "1 234,50", true, {}, "1234.5|1234.5"},
+        // told as typed, kept as typed, and refused again by the save: never
+        // saved as the 2 left once the letter is dropped
         {"a letter typed",
          "3",
          "2a",
          true,
          {QStringLiteral("Poids (kg) : « a » n'est pas accepté : tapez des chiffres, "
+                         "avec une virgule (ou un point) avant les décimales !"),
+          QStringLiteral("Poids (kg) : « a » n'est pas accepté : tapez des chiffres, "
                          "avec une virgule (ou un point) avant les décimales !")},
-         "3|2"},
+         nullptr},
         {"two separators put in",
          "1,5,3",
          "1",
