@@ -443,6 +443,8 @@ void TVoucherBase::reportStart() {
     d[QStringLiteral("dRowRule")].visible = wc.PrintHorizLines;
     // the caption says tax-inclusive only over tax-inclusive prices
     m_prices = s.purchase ? LinePrices::PreTax : LinePricesOf(DM()->NARDEX, IdFact);
+    m_ttcCents =
+        !s.purchase && PricesTTC ? TaxInclusiveLineCents::Of(lineTable(), IdFact, m_prices) : TaxInclusiveLineCents();
     t[QStringLiteral("cPU")].text = PricesTTC || m_prices == LinePrices::TaxInclusive ? QStringLiteral("Px Unit. TTC")
                                                                                       : QStringLiteral("Px Unit. H.T");
     auto setDesigW = [&](double w) { both("cDesig", "dbDesig", [&](Element& e, bool) { e.rect.setWidth(w); }); };
@@ -579,9 +581,12 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     // (a counter sale's lines hold their tax-inclusive prices already)
     const LineShare share = PrintedLineShare(*qDet, lineTable(), m_prices);
     const bool addVat = PricesTTC && m_prices == LinePrices::PreTax;
-    const Money amount = addVat ? TaxInclusiveLineAmount(share.ht, tva) : PricesTTC ? share.ht : share.vatBase;
+    const Money cents = addVat
+        ? m_ttcCents.of(qDet->integer(QStringLiteral("NUM")), qDet->integer(QStringLiteral("ID_ART")), tva)
+        : Money();
+    const Money amount = addVat ? TaxInclusiveLineAmount(share.ht, tva) + cents : PricesTTC ? share.ht : share.vatBase;
     m_lineSum += amount;
-    m_lineGross += m_prices == LinePrices::PreTax ? TaxInclusiveLineAmount(share.ht, tva) : share.ht;
+    m_lineGross += (m_prices == LinePrices::PreTax ? TaxInclusiveLineAmount(share.ht, tva) : share.ht) + cents;
     b[QStringLiteral("dbPU")].text = MoneyText(addVat ? TaxInclusiveUnitPrice(pUnit, tva) : pUnit);
     b[QStringLiteral("dbTotal")].text = MoneyText(amount);
     // a price or an amount in the hundreds of millions where the columns are

@@ -13,6 +13,7 @@
 #include <vector>
 #include "documents/SalesLine.h"
 #include "platform/Money.h"
+#include "printing/DocBlocks.h"
 #include "printing/QueryRows.h"
 #include "printing/RptLayout.h"
 
@@ -170,4 +171,8 @@ protected:
     bool m_packOn = false;
     // A counter sale's lines hold tax-inclusive prices: printed as they are.
     LinePrices m_prices = LinePrices::PreTax;
+    // Pre-tax lines printed at tax-inclusive prices: the cents of each rate's
+    // VAT on its whole base, on the rate's last line, so that the lines add up
+    // to the document's amount before its discount.
+    TaxInclusiveLineCents m_ttcCents;
 };
