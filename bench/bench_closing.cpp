@@ -1167,9 +1167,8 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         {"points", "old points added", [&] { closing.AddOldPoints(); }, [&] { bestOldPoints(closed, best); }},
     };
     // The program's whole closing first, step after step, as the window runs
-    // it; then the best statements on their copy.
-    // (The engine's page writes are not counted here: the closing opens
-    // the next year again around each step, which starts its counters anew.)
+    // it, then its end (forced writes on again, the file synced) as the
+    // window's closing ends it; then the best statements on their copy.
     struct Figures {
         double ms = 0;
         qint64 bytes = 0;
@@ -1191,26 +1190,46 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         closingMs += f.ms;
         closingBytes += f.bytes;
     }
+    Figures programEnd, bareEnd;
+    {
+        const IoBytes before = ioBytes();
+        programEnd.ms = timeMs([&] { closing.Finish(); });
+        programEnd.bytes = ioBytes().written - before.written;
+        closingMs += programEnd.ms;
+        closingBytes += programEnd.bytes;
+    }
     std::map<qint64, QVariant> bestBefore = pointsOf(best);
+    // The bare side writes as fast as the disk lets a writer that syncs
+    // once: forced writes off before its first statements (counted in its
+    // first step, as the program's), then on and the file synced once at the
+    // end. The engine changes them safely with no attachment open on the file.
+    bool lowered = false;
     for (const Step& s : steps) {
         if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
         const IoBytes before = ioBytes();
         Figures& f = bare[QLatin1String(s.key)];
-        // The bare side writes as fast as the disk lets a writer that syncs
-        // once: forced writes off for its statements, then on and synced.
-        // The engine changes them safely with no attachment open on the file.
         f.ms = timeMs([&] {
-            best.Close();
-            setForcedWrites(bestPath, false);
-            best.Open(bestPath, WC().DbUser, WC().DbPassword);
+            if (!lowered) {
+                best.Close();
+                setForcedWrites(bestPath, false);
+                best.Open(bestPath, WC().DbUser, WC().DbPassword);
+                lowered = true;
+            }
             s.bare();
+        });
+        f.bytes = ioBytes().written - before.written;
+    }
+    {
+        const IoBytes before = ioBytes();
+        bareEnd.ms = timeMs([&] {
             best.Close();
             setForcedWrites(bestPath, true);
             syncFile(bestPath);
             best.Open(bestPath, WC().DbUser, WC().DbPassword);
         });
-        f.bytes = ioBytes().written - before.written;
+        bareEnd.bytes = ioBytes().written - before.written;
     }
+    check(QStringLiteral("next year: forced writes on once the closing ended"), forcedWritesOn(next));
     for (const Step& s : steps) {
         const QString key = QLatin1String(s.key);
         if (!program.count(key)) continue;
@@ -1225,6 +1244,9 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
                     b.ms, mb(b.bytes));
         if (b.ms > 0) allMet = verdict("step / best statements, first pass", p.ms / b.ms, 1.3) && allMet;
     }
+    std::printf("  %-46s end  %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n",
+                "the closing's end (forced writes on, synced)", programEnd.ms, mb(programEnd.bytes), bareEnd.ms,
+                mb(bareEnd.bytes));
     std::printf("  next year: %lld opening-stock rows, %lld packaging balances, %lld loan rows\n",
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")),
