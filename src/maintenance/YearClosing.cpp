@@ -14,6 +14,7 @@
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
 #include "money/Figures.h"
+#include "platform/SafeFiles.h"
 #include "reports/Costing.h"
 
 namespace {
@@ -141,6 +142,12 @@ void ClosingWrites::End(bool reopen) {
     if (wasOpen && reopen) m_next.Open(file, WC().DbUser, WC().DbPassword);
 }
 
+void ClosingWrites::Sync() {
+    if (!Lowered()) return;
+    if (!SyncFile(m_file))
+        throw fb::Error(QStringLiteral("Impossible d'écrire l'exercice suivant sur le disque : ") + m_file);
+}
+
 void YearClosing::OpenNextYear(fb::Connection& next, const QString& database, const QString& user,
                                const QString& password) {
     // A step cut off (a killed program) left forced writes off: they are set
@@ -193,10 +200,12 @@ YearClosing::Outcome YearClosing::step(const std::function<Outcome()>& write) {
     m_writes.Lower();
     try {
         const Outcome outcome = write();
-        if (outcome == Outcome::Done)
+        if (outcome == Outcome::Done) {
             m_dst.Commit();
-        else
+            m_writes.Sync();
+        } else {
             m_dst.Rollback();
+        }
         m_src.Commit();
         return outcome;
     } catch (...) {

@@ -55,6 +55,10 @@ public:
     // `reopen` says so. Throws fb::Error when the file cannot be made durable
     // (the mark then stays for the next opening).
     void End(bool reopen = true);
+    // After a step's commit: what the engine handed the system is put on the
+    // disk, so that a step the window marks done survives a power cut while
+    // the closing goes on. Throws fb::Error when the file cannot be synced.
+    void Sync();
     bool Lowered() const { return !m_file.isEmpty(); }
 
 private:
