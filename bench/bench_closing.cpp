@@ -6,11 +6,13 @@
 // On the year, as a shop meets it: ONE first pass, the next year created by
 // the program (TDM::CreateYearDatabase) and then every step once through the
 // closing's own code (maintenance/YearClosing, as the closing window runs
-// it), timed whole, with the bytes the process wrote (/proc/self/io: the
-// engine is embedded) against three times the year's file. Beside it, first
-// pass too: the next year made by the bench's own statements (the schema,
-// then the master data copied by blocks of rows with forced writes off, then
-// synced), and each step's best statements on a copy of the next year as the
+// it) and the closing's end (forced writes on again, the file synced), timed
+// whole, with the bytes the process wrote (/proc/self/io: the engine is
+// embedded) against three times the year's file. Beside it, first pass too:
+// the next year made by the bench's own statements (the schema, then the
+// master data copied row by row with forced writes off and the plain indexes
+// built after the rows, then synced), and each step's best statements, forced
+// writes off from the first to the end, on a copy of the next year as the
 // program created it. The rows are compared on both sides (a step that leaves
 // none fails).
 //
@@ -986,7 +988,8 @@ void syncFile(const QString& path) {
 
 // The next year made by the bench's own statements: an empty year (the
 // program's schema, which is what a year is), then the master data copied
-// by blocks of many rows in one transaction with forced writes off, then the
+// row by row by one prepared statement a table, in one transaction with
+// forced writes off, the plain indexes built once the rows are in, then the
 // file's forced writes set on and the file synced.
 void bareCreation(const QString& closedPath, const QString& path) {
     QFile::remove(path);
@@ -1005,6 +1008,21 @@ void bareCreation(const QString& closedPath, const QString& path) {
             if (*t.trigger)
                 c.ExecuteImmediate(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(t.trigger)));
         c.Commit();
+        // The tables' plain indexes (of no key) are built once from their rows.
+        QStringList plain;
+        {
+            fb::Query q(c,
+                        QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME) FROM RDB$INDICES I "
+                                       "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND I.RDB$FOREIGN_KEY IS NULL "
+                                       "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS R "
+                                       "WHERE R.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"));
+            for (q.Open(); !q.Eof(); q.Next())
+                for (const BareTable& t : kBareTables)
+                    if (q.FieldByIndex(1).AsString() == QLatin1String(t.table)) plain << q.FieldByIndex(0).AsString();
+        }
+        c.Commit();
+        for (const QString& index : plain) c.ExecuteImmediate(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(index));
+        c.Commit();
         for (const BareTable& t : kBareTables) {
             const QString table = QLatin1String(t.table);
             const QStringList from = columnsOf(src, table);
@@ -1012,33 +1030,27 @@ void bareCreation(const QString& closedPath, const QString& path) {
             for (const QString& col : columnsOf(c, table))
                 if (from.contains(col)) cols << col;
             if (cols.isEmpty()) continue;
-            QStringList select, marks;
-            std::vector<QByteArray> names, types;
+            QStringList select, marks, quoted;
             for (const QString& col : cols) {
                 const bool zero = (table == QLatin1String("FART") &&
                                    (col == QLatin1String("QT_ST") || col == QLatin1String("QTE_IN") ||
                                     col == QLatin1String("QTE_OUT"))) ||
                     (table == QLatin1String("QTE_IN_DEPOT") && col == QLatin1String("QT_ST"));
                 select << (zero ? QStringLiteral("0") : QLatin1Char('"') + col + QLatin1Char('"'));
-                names.push_back(QStringLiteral("P%1").arg(names.size()).toLatin1());
-                types.push_back(QStringLiteral("TYPE OF COLUMN %1.\"%2\"").arg(table, col).toLatin1());
-                marks << QLatin1Char(':') + QLatin1String(names.back());
+                quoted << QLatin1Char('"') + col + QLatin1Char('"');
+                marks << QStringLiteral("?");
             }
-            std::vector<fb::RowBlocks::Value> values;
-            for (size_t i = 0; i < names.size(); ++i) values.push_back({names[i].constData(), types[i].constData()});
-            QStringList quoted;
-            for (const QString& col : cols) quoted << QLatin1Char('"') + col + QLatin1Char('"');
-            fb::RowBlocks insert(c,
-                                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
-                                     .arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                 values, kLoadBlock);
+            // One prepared statement, a row an execution: blocks of rows
+            // (EXECUTE BLOCK) cost the engine more per row on these wide rows.
+            fb::Query insert(c,
+                             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
             fb::Query q(src, QStringLiteral("SELECT %1 FROM %2").arg(select.join(QLatin1Char(',')), table));
             for (q.Open(); !q.Eof(); q.Next()) {
-                QVariantList row;
-                for (int i = 0; i < q.FieldCount(); ++i) row << q.FieldByIndex(i).AsVariant();
-                insert.add(row);
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    insert.ParamByIndex(i).AsVariant(q.FieldByIndex(i).AsVariant());
+                insert.ExecSQL();
             }
-            insert.flush();
             if (*t.generator) {
                 const qint64 top =
                     countOf(c, QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(QLatin1String(t.id), table));
@@ -1060,6 +1072,10 @@ void bareCreation(const QString& closedPath, const QString& path) {
         for (const BareTable& t : kBareTables)
             if (*t.trigger) c.ExecuteImmediate(QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(t.trigger)));
         c.Commit();
+        for (const QString& index : plain) {
+            c.ExecuteImmediate(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(index));
+            c.Commit();
+        }
         src.Close();
         c.Close();
     }
@@ -1167,9 +1183,8 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         {"points", "old points added", [&] { closing.AddOldPoints(); }, [&] { bestOldPoints(closed, best); }},
     };
     // The program's whole closing first, step after step, as the window runs
-    // it; then the best statements on their copy.
-    // (The engine's page writes are not counted here: the closing opens
-    // the next year again around each step, which starts its counters anew.)
+    // it, then its end (forced writes on again, the file synced) as the
+    // window's closing ends it; then the best statements on their copy.
     struct Figures {
         double ms = 0;
         qint64 bytes = 0;
@@ -1191,26 +1206,46 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         closingMs += f.ms;
         closingBytes += f.bytes;
     }
+    Figures programEnd, bareEnd;
+    {
+        const IoBytes before = ioBytes();
+        programEnd.ms = timeMs([&] { closing.Finish(); });
+        programEnd.bytes = ioBytes().written - before.written;
+        closingMs += programEnd.ms;
+        closingBytes += programEnd.bytes;
+    }
     std::map<qint64, QVariant> bestBefore = pointsOf(best);
+    // The bare side writes as fast as the disk lets a writer that syncs
+    // once: forced writes off before its first statements (counted in its
+    // first step, as the program's), then on and the file synced once at the
+    // end. The engine changes them safely with no attachment open on the file.
+    bool lowered = false;
     for (const Step& s : steps) {
         if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
         const IoBytes before = ioBytes();
         Figures& f = bare[QLatin1String(s.key)];
-        // The bare side writes as fast as the disk lets a writer that syncs
-        // once: forced writes off for its statements, then on and synced.
-        // The engine changes them safely with no attachment open on the file.
         f.ms = timeMs([&] {
-            best.Close();
-            setForcedWrites(bestPath, false);
-            best.Open(bestPath, WC().DbUser, WC().DbPassword);
+            if (!lowered) {
+                best.Close();
+                setForcedWrites(bestPath, false);
+                best.Open(bestPath, WC().DbUser, WC().DbPassword);
+                lowered = true;
+            }
             s.bare();
+        });
+        f.bytes = ioBytes().written - before.written;
+    }
+    {
+        const IoBytes before = ioBytes();
+        bareEnd.ms = timeMs([&] {
             best.Close();
             setForcedWrites(bestPath, true);
             syncFile(bestPath);
             best.Open(bestPath, WC().DbUser, WC().DbPassword);
         });
-        f.bytes = ioBytes().written - before.written;
+        bareEnd.bytes = ioBytes().written - before.written;
     }
+    check(QStringLiteral("next year: forced writes on once the closing ended"), forcedWritesOn(next));
     for (const Step& s : steps) {
         const QString key = QLatin1String(s.key);
         if (!program.count(key)) continue;
@@ -1225,6 +1260,9 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
                     b.ms, mb(b.bytes));
         if (b.ms > 0) allMet = verdict("step / best statements, first pass", p.ms / b.ms, 1.3) && allMet;
     }
+    std::printf("  %-46s end  %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n",
+                "the closing's end (forced writes on, synced)", programEnd.ms, mb(programEnd.bytes), bareEnd.ms,
+                mb(bareEnd.bytes));
     std::printf("  next year: %lld opening-stock rows, %lld packaging balances, %lld loan rows\n",
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")),

@@ -62,6 +62,37 @@ QString* copyTables() { return CopyTableList; }
 
 const QString kStatusKeyword = QStringLiteral("STATUT");
 
+// The active plain indexes (of no key or constraint) of the `count` tables
+// named, by name.
+QStringList plainIndexesOf(fb::Connection& c, const QString* tables, int count) {
+    QStringList names;
+    fb::Query q(c,
+                QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I "
+                               "WHERE I.RDB$RELATION_NAME = :TABLE_NAME AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 "
+                               "AND COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND I.RDB$FOREIGN_KEY IS NULL "
+                               "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS R "
+                               "WHERE R.RDB$INDEX_NAME = I.RDB$INDEX_NAME) ORDER BY 1"));
+    for (int i = 0; i < count; ++i) {
+        const QString table = tables[i].trimmed();
+        if (table.isEmpty()) continue;
+        q.ParamByName(QStringLiteral("TABLE_NAME")).AsString(table);
+        for (q.Open(); !q.Eof(); q.Next()) names << CheckedName(q.FieldByIndex(0).AsString(), "Nom d'index");
+        q.Close();
+    }
+    if (c.InTransaction()) c.Commit();
+    return names;
+}
+
+// Sets the indexes named active (the engine builds each from its table's rows)
+// or inactive, each change committed.
+void setIndexesActive(fb::Connection& c, const QStringList& names, bool active) {
+    for (const QString& name : names) {
+        c.ExecuteImmediate(QStringLiteral("ALTER INDEX ") + name +
+                           (active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE")));
+        c.Commit();
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ helpers
@@ -773,9 +804,15 @@ void TDM::buildYear(const QString& file, const QString& yearName, bool forcedWri
     }
     if (!previousFile.isEmpty()) {
         fillNewYearCopyLists();
+        // A year built under its working name is read by nobody before its
+        // rename: the copied tables' plain indexes are built once, from all
+        // their rows, when the copy is in, rather than kept row by row.
+        const QStringList deferred = file != yearName ? plainIndexesOf(NARDEX, copyTables(), 30) : QStringList();
+        setIndexesActive(NARDEX, deferred, false);
         CopyMasterData(previousFile,
                        QStringLiteral("Initialisation de l'exercice ") + QString::number(newYear) +
                            QStringLiteral(" en cours ... Patientez"));
+        setIndexesActive(NARDEX, deferred, true);
         stopPoint("activated");
         checkNewYear(previousFile);
     }
@@ -1263,6 +1300,13 @@ void TDM::checkNewYear(const QString& previousFile) {
         if (inactive)
             throw fb::Error(QStringLiteral("Le déclencheur ") + tr.trimmed() + QStringLiteral(" est resté inactif."));
     }
+    // The indexes built after the copy are all on again.
+    fb::Query idx(NARDEX,
+                  QStringLiteral("SELECT FIRST 1 TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1"));
+    idx.Open();
+    if (!idx.Eof())
+        throw fb::Error(QStringLiteral("L'index ") + idx.FieldByIndex(0).AsString() +
+                        QStringLiteral(" est resté inactif."));
 }
 
 // ------------------------------------------------------------------ closing

@@ -22,6 +22,7 @@
 #include "core/USchemaUpgrade.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
+#include "fb/Error.h"
 #include "platform/Busy.h"
 #include "platform/IniFile.h"
 #include "ui/Modal.h"
@@ -144,8 +145,28 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
 TfrmCloture::~TfrmCloture() {
     // Nothing a step left is kept: each step commits itself when complete.
     try {
+        m_writes.End(false);
+    } catch (...) {}
+    try {
         if (NwNardex.IsOpen()) NwNardex.Close();
     } catch (...) {}
+}
+
+void TfrmCloture::endClosing() {
+    if (!m_writes.Lowered()) return;
+    BusyCursor busy;
+    try {
+        m_writes.End(false);
+    } catch (const std::exception& e) {
+        const auto* fe = dynamic_cast<const fb::Error*>(&e);
+        ErrorBox((fe ? fe->message() : QString::fromUtf8(e.what())) + QStringLiteral("\r") +
+                 QStringLiteral("Ce qui a été transféré sera écrit sur le disque à la prochaine ouverture de "
+                                "l'exercice ") +
+                 QString::number(closedYear() + 1) + QStringLiteral("."));
+    }
+    // Its connection went with it: the window is closing.
+    m_connected = false;
+    for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint}) b->setEnabled(false);
 }
 
 int TfrmCloture::closedYear() const { return WC().ExerciseYear; }
@@ -259,7 +280,7 @@ void TfrmCloture::runStep(const QString& stepKey, const QString& question, const
         // snapshot per step.
         fb::Connection closed;
         closed.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
-        YearClosing closing(closed, NwNardex, closedYear());
+        YearClosing closing(closed, NwNardex, closedYear(), m_writes);
         const YearClosing::Progress progress = [this, &infos](int done, int total) {
             if (infos.pBar->maximum() != total) infos.pBar->setMaximum(total);
             infos.pBar->setValue(done);
@@ -419,6 +440,7 @@ void TfrmCloture::reject() {
         StopRequested = true;
         return;
     }
+    endClosing();
     QDialog::reject();
 }
 

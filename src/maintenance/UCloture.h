@@ -7,7 +7,9 @@
 // marks are kept in the dossier's settings per closed year, so the window
 // shows a closing already made when it opens again. Escape and "Fermer"
 // close it (Escape first closes the valuation panel, and during a step asks
-// to stop it).
+// to stop it). The window's steps make one closing: the next year is written
+// with forced writes off from the first step, and set back to them and synced
+// when the window closes (ClosingWrites).
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -99,9 +101,13 @@ private:
     void recordDone(const QString& stepKey, const QDateTime& when);
     bool askStop();
     int closedYear() const;
+    // Ends the closing (forced writes on, the next year synced); a failure is
+    // told, the next opening of the year makes it durable.
+    void endClosing();
     bool m_connected = false;
     bool m_shown = false;
     bool m_running = false;
+    ClosingWrites m_writes{NwNardex};
 };
 
 // The menu item "C&lôturer Exercice".

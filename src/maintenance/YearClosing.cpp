@@ -14,6 +14,7 @@
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
 #include "money/Figures.h"
+#include "platform/SafeFiles.h"
 #include "reports/Costing.h"
 
 namespace {
@@ -61,10 +62,30 @@ const QStringList kStockTriggers = {QStringLiteral("STK_INIT_AI0"), QStringLiter
 } // namespace
 
 YearClosing::YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, int year)
-    : m_src(closedYear), m_dst(nextYear), m_year(year) {
+    : m_src(closedYear),
+      m_dst(nextYear),
+      m_year(year),
+      m_ownWrites(std::make_unique<ClosingWrites>(nextYear)),
+      m_writes(*m_ownWrites) {
     if (m_src.InTransaction()) m_src.Commit();
     m_src.SetReadSnapshot(true);
 }
+
+YearClosing::YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, int year, ClosingWrites& writes)
+    : m_src(closedYear), m_dst(nextYear), m_year(year), m_writes(writes) {
+    if (m_src.InTransaction()) m_src.Commit();
+    m_src.SetReadSnapshot(true);
+}
+
+YearClosing::~YearClosing() {
+    // A closing of its own ends here, its connection left open as it was.
+    if (!m_ownWrites) return;
+    try {
+        m_ownWrites->End();
+    } catch (...) {}
+}
+
+void YearClosing::Finish() { m_writes.End(); }
 
 namespace {
 
@@ -76,7 +97,56 @@ QString localFileOf(const QString& database) {
     return file.isAbsolute() && file.isFile() ? file.absoluteFilePath() : QString();
 }
 
+// Whether `c` is the only attachment of users working in its database.
+bool aloneIn(fb::Connection& c) {
+    const bool started = !c.InTransaction();
+    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
+    q.Open();
+    const bool alone = q.FieldByIndex(0).AsInteger() == 1;
+    q.Close();
+    if (started) c.Commit();
+    return alone;
+}
+
 } // namespace
+
+ClosingWrites::~ClosingWrites() {
+    try {
+        End(false);
+    } catch (...) {}
+}
+
+void ClosingWrites::Lower() {
+    if (Lowered() || !m_next.IsOpen()) return;
+    const QString local = localFileOf(m_next.Database());
+    if (local.isEmpty()) return;
+    if (m_next.InTransaction()) m_next.Rollback();
+    if (!ForcedWritesOn(m_next) || !aloneIn(m_next)) return;
+    m_next.Close();
+    if (LowerForcedWrites(local)) m_file = local;
+    m_next.Open(local, WC().DbUser, WC().DbPassword);
+}
+
+void ClosingWrites::End(bool reopen) {
+    if (!Lowered()) return;
+    const QString file = m_file;
+    const bool wasOpen = m_next.IsOpen();
+    if (wasOpen) {
+        if (m_next.InTransaction()) m_next.Rollback();
+        m_next.Close();
+    }
+    m_file.clear();
+    // What the engine wrote is with the system since each commit (and the
+    // close): forced writes on, the file synced, the mark removed.
+    RestoreForcedWrites(file);
+    if (wasOpen && reopen) m_next.Open(file, WC().DbUser, WC().DbPassword);
+}
+
+void ClosingWrites::Sync() {
+    if (!Lowered()) return;
+    if (!SyncFile(m_file))
+        throw fb::Error(QStringLiteral("Impossible d'écrire l'exercice suivant sur le disque : ") + m_file);
+}
 
 void YearClosing::OpenNextYear(fb::Connection& next, const QString& database, const QString& user,
                                const QString& password) {
@@ -126,56 +196,17 @@ YearClosing::Outcome YearClosing::step(const std::function<Outcome()>& write) {
     // left pending in the next year.
     if (m_src.InTransaction()) m_src.Commit();
     if (m_dst.InTransaction()) m_dst.Rollback();
-    // The next year's writes go to the system without waiting for the disk
-    // (with forced writes on each page written out of the cache waits for
-    // it, and goes again at each rewrite), then the file is synced and forced
-    // writes are set on again once the step has ended, whatever its outcome.
-    // The engine changes them only safely with no attachment open: the next
-    // year's is closed and opened again around each change, and nothing is
-    // changed while another attachment works in the year. A program killed
-    // meanwhile leaves its writes with the system and its mark beside the
-    // file: the next opening of the year sets forced writes on again and syncs
-    // it (OpenNextYear, or the year opened to work in).
-    struct LoweredWrites {
-        fb::Connection& dst;
-        QString file;
-        LoweredWrites(fb::Connection& c) : dst(c) {
-            const QString local = localFileOf(c.Database());
-            if (local.isEmpty() || !ForcedWritesOn(c) || !aloneIn(c)) return;
-            c.Close();
-            if (LowerForcedWrites(local)) file = local;
-            c.Open(local, WC().DbUser, WC().DbPassword);
-        }
-        static bool aloneIn(fb::Connection& c) {
-            fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
-            q.Open();
-            const bool alone = q.FieldByIndex(0).AsInteger() == 1;
-            q.Close();
-            c.Commit();
-            return alone;
-        }
-        void restore() {
-            if (file.isEmpty()) return;
-            const QString f = file;
-            file.clear();
-            dst.Close();
-            RestoreForcedWrites(f);
-            dst.Open(f, WC().DbUser, WC().DbPassword);
-        }
-        ~LoweredWrites() {
-            try {
-                restore();
-            } catch (...) {}
-        }
-    } lowered(m_dst);
+    // The next year is written with forced writes off until the closing ends.
+    m_writes.Lower();
     try {
         const Outcome outcome = write();
-        if (outcome == Outcome::Done)
+        if (outcome == Outcome::Done) {
             m_dst.Commit();
-        else
+            m_writes.Sync();
+        } else {
             m_dst.Rollback();
+        }
         m_src.Commit();
-        lowered.restore();
         return outcome;
     } catch (...) {
         try {

@@ -10,13 +10,15 @@
 // is one transaction on the next year, its deletions included: it commits
 // only when it ran to its end; a stop or an error rolls it back, so the next
 // year stays as it was, and a step run again gives one run's content. A local
-// next year (the embedded engine's) is written with forced writes off for the
-// step's time, then set back to forced writes and synced.
+// next year (the embedded engine's) is written with forced writes off from the
+// closing's first step to its end (ClosingWrites), then set back to forced
+// writes and synced once.
 #include <QDate>
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 #include "platform/Money.h"
@@ -26,6 +28,43 @@ class Connection;
 }
 
 enum class StockValuation { LastPrice = 0, CardPrice = 1, AverageCost = 2 };
+
+// The next year's forced writes for the time of a closing. Written with them
+// on, each page the engine puts out of its cache waits for the disk, and goes
+// again at each rewrite; so the first step that writes sets them off, and the
+// end of the closing sets them on again and syncs the file, once, whatever the
+// steps' outcomes. The engine changes them only safely with no attachment
+// open: the next year's connection is closed and opened again around each
+// change, and nothing is changed while another attachment works in the year
+// or through a server. A program killed meanwhile leaves its writes with the
+// system and its mark beside the file: the next opening of the year sets
+// forced writes on again and syncs it (YearClosing::OpenNextYear, or the year
+// opened to work in).
+class ClosingWrites {
+public:
+    explicit ClosingWrites(fb::Connection& next) : m_next(next) {}
+    ~ClosingWrites(); // End, its failure left to the mark
+    ClosingWrites(const ClosingWrites&) = delete;
+    ClosingWrites& operator=(const ClosingWrites&) = delete;
+
+    // Before a step writes: forced writes off, unless they are already (by
+    // this closing or by the year's own setting) or cannot be changed now.
+    void Lower();
+    // Forced writes on again and the file synced, its mark removed, when
+    // Lower set them off; the connection is opened again when it was open and
+    // `reopen` says so. Throws fb::Error when the file cannot be made durable
+    // (the mark then stays for the next opening).
+    void End(bool reopen = true);
+    // After a step's commit: what the engine handed the system is put on the
+    // disk, so that a step the window marks done survives a power cut while
+    // the closing goes on. Throws fb::Error when the file cannot be synced.
+    void Sync();
+    bool Lowered() const { return !m_file.isEmpty(); }
+
+private:
+    fb::Connection& m_next;
+    QString m_file; // the local file whose forced writes are off, while they are
+};
 
 class YearClosing {
 public:
@@ -37,8 +76,19 @@ public:
     enum class Outcome { Done, Stopped };
 
     // `closedYear` reads the closed year (set to read snapshots here), `nextYear`
-    // is written; `year` is the closed year.
+    // is written; `year` is the closed year. The closing ends with the object
+    // (or Finish): its forced writes are its own.
     YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, int year);
+    // A closing of several objects (the window's, one per step): `writes`
+    // outlives them and ends the closing itself.
+    YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, int year, ClosingWrites& writes);
+    ~YearClosing();
+    YearClosing(const YearClosing&) = delete;
+    YearClosing& operator=(const YearClosing&) = delete;
+    // Ends the closing: the next year's forced writes on again and its file
+    // synced (ClosingWrites::End). Throws fb::Error when it cannot be made
+    // durable.
+    void Finish();
 
     // Opens the next year for the closing; a local next year left with forced
     // writes off by a step cut off gets them on again, its file synced. The
@@ -101,5 +151,7 @@ private:
     fb::Connection& m_src;
     fb::Connection& m_dst;
     int m_year;
+    std::unique_ptr<ClosingWrites> m_ownWrites;
+    ClosingWrites& m_writes;
     std::atomic<int> m_readDone{0};
 };

@@ -1027,6 +1027,9 @@ TEST_F(YearClosingTest, AStockStepKilledMidwayLeavesNoneOfItsRowsAndRunsAgain) {
 
     YearClosing closing(closed, next, 2024);
     ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+    // The closing goes on with forced writes off; its end sets them on.
+    EXPECT_FALSE(ForcedWritesOn(next));
+    closing.Finish();
     QStringList stock, articles;
     std::map<qint64, Money> perArticle;
     for (const YearClosing::StockRow& r : closing.FinalStock(StockValuation::CardPrice)) {
@@ -1040,9 +1043,70 @@ TEST_F(YearClosingTest, AStockStepKilledMidwayLeavesNoneOfItsRowsAndRunsAgain) {
     EXPECT_GT(stock.size(), 300);
     EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QTE, P_UNIT FROM T_STK_INIT ORDER BY 1, 2")), stock);
     EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST FROM FART WHERE ID_ART >= 100 ORDER BY 1")), articles);
-    // A step run to its end leaves forced writes on and no mark.
+    // A closing ended leaves forced writes on and no mark.
     EXPECT_TRUE(ForcedWritesOn(next));
     EXPECT_FALSE(QFileInfo::exists(UnsyncedMark(nextFile)));
+}
+
+// A closing sets the next year's forced writes off once, at its first step,
+// and on again once, at its end, whatever its steps did: the steps between
+// work on one attachment (the engine changes forced writes only with none
+// open), a failed step leaves the next steps writing as fast, and the end
+// syncs the file and takes the mark away. The window's steps make one
+// closing, ended when it closes.
+TEST_F(YearClosingTest, ForcedWritesGoOffAtTheClosingsFirstStepAndOnAgainAtItsEnd) {
+    next.Close();
+    ASSERT_TRUE(SetForcedWrites(nextFile, true));
+    next.Open(nextFile, WC().DbUser, WC().DbPassword);
+    ASSERT_TRUE(ForcedWritesOn(next));
+    const auto attachment = [this] { return nextRows(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")); };
+    const QString mark = UnsyncedMark(nextFile);
+    {
+        YearClosing closing(closed, next, 2024);
+        ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+        EXPECT_FALSE(ForcedWritesOn(next));
+        EXPECT_TRUE(QFileInfo::exists(mark));
+        const QStringList first = attachment();
+        ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+        next.ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_CLOSING_TEST 'refusé'"));
+        next.ExecuteImmediate(
+            QStringLiteral("CREATE TRIGGER T_FAIL FOR T_PRET BEFORE INSERT AS BEGIN EXCEPTION E_CLOSING_TEST; END"));
+        next.Commit();
+        EXPECT_THROW(closing.CarryLoans(), fb::Error);
+        ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+        EXPECT_EQ(attachment(), first);
+        EXPECT_FALSE(ForcedWritesOn(next));
+        EXPECT_TRUE(QFileInfo::exists(mark));
+        closing.Finish();
+        EXPECT_TRUE(ForcedWritesOn(next));
+        EXPECT_FALSE(QFileInfo::exists(mark));
+        // What the steps committed is there, the failed one left nothing.
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR = 3")), QStringList{"900"});
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE ID_PRET = 0")), QStringList{"1"});
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT QTE FROM T_STK_INIT WHERE ID_ART = 4")), QStringList{"5"});
+    }
+
+    // The window, alone in the next year as a user runs it.
+    next.Close();
+    const auto forcedWrites = [this] {
+        fb::Connection probe;
+        probe.Open(nextFile, WC().DbUser, WC().DbPassword);
+        return ForcedWritesOn(probe);
+    };
+    MsgBoxScript box({}, mrYes);
+    TfrmCloture frm;
+    frm.FormShow();
+    ASSERT_TRUE(frm.Connected());
+    frm.btnClientClick();
+    EXPECT_FALSE(forcedWrites());
+    frm.btnFourClick();
+    EXPECT_EQ(frm.DoneSteps(), (QStringList{QStringLiteral("CLIENTS"), QStringLiteral("FOURNISSEURS")}));
+    EXPECT_FALSE(forcedWrites());
+    EXPECT_TRUE(QFileInfo::exists(mark));
+    frm.reject();
+    EXPECT_TRUE(forcedWrites());
+    EXPECT_FALSE(QFileInfo::exists(mark));
 }
 
 TEST_F(YearClosingTest, AMissingOrUnfinishedNextYearLeavesTheStepsDisabled) {
