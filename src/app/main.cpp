@@ -101,11 +101,13 @@ int main(int argc, char** argv) {
         frmMain->showMaximized();
     };
     // Connected, the main window is drawn behind the splash while it stays
-    // its time; the session (the login) starts once the splash has gone.
+    // its time, and the session's dossier read meanwhile; the session (the
+    // login) starts once the splash has gone.
     const bool mainUnderSplash = splash && WC().DbConnected && !quitAsked;
     if (mainUnderSplash) {
         frmMain->HoldSessionStart();
         splash->ShowUnder(frmMain.get(), showMain);
+        frmMain->PrepareSessionDossier();
     }
     if (splash) splash->Finish(2000);
     splash.reset();

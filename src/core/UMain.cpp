@@ -296,6 +296,25 @@ void TfrmMain::HoldSessionStart() {
     ToolButton(QStringLiteral("btnClose"))->setVisible(false);
 }
 
+void TfrmMain::PrepareSessionDossier() {
+    TDM* dm = DM();
+    if (!dm || !WC().DbConnected) return;
+    try {
+        // A dossier without its settings row gets it from the session's start,
+        // which says so when it cannot be written: nothing is written here.
+        {
+            fb::Query q(dm->NARDEX, QStringLiteral("SELECT FIRST 1 1 FROM T_PARAMS"));
+            q.Open();
+            if (q.Eof()) return;
+        }
+        m_dossierReady = LoadSessionDossier();
+    } catch (const std::exception&) {
+        // Read again, and any failure said, by the session's start.
+        m_dossierReady = false;
+        if (dm->NARDEX.InTransaction()) dm->NARDEX.Rollback();
+    }
+}
+
 void TfrmMain::ReleaseSessionStart() {
     if (!std::exchange(m_sessionHeld, false)) return;
     ToolButton(QStringLiteral("btnClose"))->setVisible(true);
@@ -373,14 +392,16 @@ bool TfrmMain::StartSession() {
     // The dossier's settings (T_PARAMS, its first row written when the table is
     // empty, and [INFORMATIONS] of the dossier NARDEX.INI) and the company
     // identity: what the command line's printing loads too.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        LoadSessionDossier();
-    } catch (...) {
+    if (!std::exchange(m_dossierReady, false)) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            LoadSessionDossier();
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
         QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
 
     // Background picture.
     {

@@ -48,6 +48,10 @@ public:
     // does not close. ReleaseSessionStart() queues the first showing's work.
     void HoldSessionStart();
     void ReleaseSessionStart();
+    // The session's dossier settings and company identity read ahead (behind
+    // the splash) when nothing has to be written for them; the session's
+    // start then takes them as read instead of reading them again.
+    void PrepareSessionDossier();
     // With a connection starts the session, without one reduces the menu and
     // the toolbar to "&Fichier", "&Quitter", "A propos ..." and "Connexion".
     void SetMenusForConnection();
@@ -160,6 +164,7 @@ private:
     bool m_shown = false;
     bool m_formShowRan = false;
     bool m_sessionHeld = false;
+    bool m_dossierReady = false; // PrepareSessionDossier read them
     bool m_shortcutsOn = false;
     bool m_closing = false;
     bool m_endOnSignal = false;

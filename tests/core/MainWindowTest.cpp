@@ -248,7 +248,9 @@ TEST_F(MainWindowTest, SessionStartsThroughTheLogin) {
 // Shown behind the start-up splash, the window offers nothing to choose and
 // does not close; its login comes once it is released.
 TEST_F(MainWindowTest, ShownBehindTheSplashItAsksTheLoginOnlyOnceReleased) {
-    openDossier();
+    // Read ahead meanwhile, a dossier's settings row is never written: the
+    // session's start writes it.
+    openDossier([](fb::Connection& c) { exec(c, "DELETE FROM T_PARAMS"); });
     MsgBoxScript box;
     ModalScript modal({[&](QDialog* d) {
         answerLogin(d, QStringLiteral("JEAN"), QStringLiteral("SECRET"));
@@ -256,6 +258,8 @@ TEST_F(MainWindowTest, ShownBehindTheSplashItAsksTheLoginOnlyOnceReleased) {
     }});
     frm->HoldSessionStart();
     frm->show();
+    frm->PrepareSessionDossier();
+    EXPECT_EQ(scalar(dm->NARDEX, "SELECT COUNT(*) FROM T_PARAMS"), 0);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(modal.shown.isEmpty()) << "no login while held";
     EXPECT_EQ(frm->windowTitle(), "Facturation - Nardex " + WC().AppVersion);
@@ -273,6 +277,33 @@ TEST_F(MainWindowTest, ShownBehindTheSplashItAsksTheLoginOnlyOnceReleased) {
     EXPECT_TRUE(frm->ShortcutsEnabled());
     EXPECT_TRUE(itemVisible("mnpFichier"));
     EXPECT_TRUE(buttonVisible("btnClose"));
+    EXPECT_EQ(scalar(dm->NARDEX, "SELECT COUNT(*) FROM T_PARAMS"), 1);
+}
+
+// The session takes the dossier's settings and company identity read behind
+// the splash.
+TEST_F(MainWindowTest, TheSettingsReadBehindTheSplashAreTheSessions) {
+    openDossier([](fb::Connection& c) {
+        exec(c, "DELETE FROM FDOS");
+        exec(c, "INSERT INTO FDOS (STATUT, NOM, VILLE) VALUES ('', 'SARL EXEMPLE', 'ORAN')");
+        exec(c, "UPDATE T_PARAMS SET ID_DEPOT_DEF = 7");
+    });
+    MsgBoxScript box;
+    frm->HoldSessionStart();
+    frm->show();
+    frm->PrepareSessionDossier();
+    EXPECT_EQ(WC().CompanyName, "SARL EXEMPLE");
+    EXPECT_EQ(WC().DefaultDepotId, 7);
+    ModalScript modal({[&](QDialog* d) {
+        answerLogin(d, QStringLiteral("JEAN"), QStringLiteral("SECRET"));
+        return -1;
+    }});
+    frm->ReleaseSessionStart();
+    for (int i = 0; i < 50 && modal.shown.isEmpty(); ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(modal.shown, QStringList{QStringLiteral("frmPassWord")});
+    EXPECT_TRUE(frm->ShortcutsEnabled());
+    EXPECT_EQ(frm->lDossier->text(), "D01 - SARL EXEMPLE");
+    EXPECT_EQ(WC().DefaultDepotId, 7);
 }
 
 TEST_F(MainWindowTest, WhatTheUpgradeCouldNotDoIsSaidOnceAfterTheLogin) {
