@@ -119,17 +119,20 @@ int main(int argc, char** argv) {
     bool ok = true;
     const QDate from(2026, 1, 1), to(2026, 12, 31);
     // The statement: built into the work table as the window does, against reading its rows bare.
+    // The bare statements find the customer's invoices and payments through
+    // his index alone (the date written "+ 0"): with the date's index too the
+    // engine walks every date of the year for them.
     {
         const auto bare = [&] {
             fb::Query d(c,
                         QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, AVOIR, %1 AS TOT FROM FENT "
-                                       "WHERE ID_CLIENT=:ID AND DFACT>=:D AND DFACT<=:F")
+                                       "WHERE ID_CLIENT=:ID AND DFACT+0>=:D AND DFACT+0<=:F")
                             .arg(DocTotalSqlOf(QStringLiteral("FENT"))));
             d.Bind({{"ID", party}, {"D", from}, {"F", to}});
             readAll(d);
             fb::Query p(c,
                         QStringLiteral("SELECT DATE_VCR, TIME_VCR, LIBELLE, MONTANT, ID FROM FVCR "
-                                       "WHERE ID_CLIENT=:ID AND DATE_VCR>=:D AND DATE_VCR<=:F"));
+                                       "WHERE ID_CLIENT=:ID AND DATE_VCR+0>=:D AND DATE_VCR+0<=:F"));
             p.Bind({{"ID", party}, {"D", from}, {"F", to}});
             readAll(p);
             // Its till tickets (none for this customer): the same rows as the
@@ -140,7 +143,7 @@ int main(int argc, char** argv) {
             if (any.Eof()) return;
             fb::Query s(c,
                         QStringLiteral("SELECT ID_FACT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM FROM FENT_CS "
-                                       "WHERE ID_CLIENT=:ID AND DFACT>=:D AND DFACT<=:F"));
+                                       "WHERE ID_CLIENT=:ID AND DFACT+0>=:D AND DFACT+0<=:F"));
             s.Bind({{"ID", partyText}, {"D", from}, {"F", to}});
             readAll(s);
         };
@@ -154,9 +157,9 @@ int main(int argc, char** argv) {
             QStringLiteral(
                 "SELECT DFACT AS D, HFACT AS T, 'F' AS K, ID_FACT AS I, CAST(IIF(AVOIR = -1, 'AVOIR N° ', "
                 "'FACTURE N° ') || TRIM(NOFACT) AS VARCHAR(60)) AS L, %1 AS M FROM FENT WHERE "
-                "ID_CLIENT = :ID AND DFACT >= :D AND DFACT <= :F UNION ALL SELECT DATE_VCR, "
+                "ID_CLIENT = :ID AND DFACT + 0 >= :D AND DFACT + 0 <= :F UNION ALL SELECT DATE_VCR, "
                 "COALESCE(TIME_VCR, TIME '00:00') + 127.059, 'V', ID_VCR, LIBELLE, MONTANT FROM FVCR "
-                "WHERE ID_CLIENT = :ID AND DATE_VCR >= :D AND DATE_VCR <= :F")
+                "WHERE ID_CLIENT = :ID AND DATE_VCR + 0 >= :D AND DATE_VCR + 0 <= :F")
                 .arg(DocTotalSqlOf(QStringLiteral("FENT")));
         const auto sortedBare = [&] {
             fb::Query u(c, QStringLiteral("SELECT D, T, K, I, L, M FROM (%1) ORDER BY D, T, K, I").arg(sources));

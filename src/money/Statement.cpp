@@ -147,9 +147,14 @@ const QString kWord = QStringLiteral("VARCHAR(20) CHARACTER SET WIN1252");
 
 // The party's documents of the period (alias D), and a customer's till
 // tickets of the period (alias S; the tickets keep their customer as text):
-// the conditions the rows and their counts share.
+// the conditions the rows and their counts share. Documents and payments are
+// found through the party's index alone, their date written "+ 0": the
+// engine would otherwise also walk the date's index over the whole period,
+// every party's rows of it (a year's statement walked every invoice date of
+// the year to find one customer's). The tickets have an index of the
+// customer and the date together.
 QString docsOfPeriod(const PartyTables& t) {
-    return QStringLiteral("D.%1 = :ID AND D.DFACT >= :DATED AND D.DFACT <= :DATEF").arg(t.partyId);
+    return QStringLiteral("D.%1 = :ID AND D.DFACT + 0 >= :DATED AND D.DFACT + 0 <= :DATEF").arg(t.partyId);
 }
 const QString kTicketsOfPeriod = QStringLiteral("S.ID_CLIENT = :ID_TEXT AND S.DFACT >= :DATED AND S.DFACT <= :DATEF");
 
@@ -200,7 +205,8 @@ QString StatementBlock::paymentsRows(const QString& more, bool refundRows) const
     const auto branch = [&](int refund) {
         return QStringLiteral(
                    "SELECT CAST(A.%1 AS BIGINT) * 2 + %2 AS SEQ, %2 AS REFUND, A.%3 AS D, %4 AS T, A.ID, A.LIBELLE, "
-                   "A.MONTANT, %5 AS NOTE%9 FROM %6 A WHERE A.%7 = :ID AND A.%3 >= :DATED AND A.%3 <= :DATEF%8")
+                   "A.MONTANT, %5 AS NOTE%9 FROM %6 A WHERE A.%7 = :ID AND A.%3 + 0 >= :DATED AND A.%3 + 0 <= "
+                   ":DATEF%8")
             .arg(paymentKey, QString::number(refund), t.paymentDate,
                  paymentTimeSql(m_rules, QStringLiteral("A.") + t.paymentTime), note, t.payments, t.partyId,
                  refund ? more + QStringLiteral(" AND ") + refunded : more,
