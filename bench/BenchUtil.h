@@ -10,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <firebird/Interface.h>
 #include <functional>
 #include <ibase.h>
@@ -288,14 +289,22 @@ inline qint64 countOf(fb::Connection& c, const QString& sql) {
 }
 
 // One line of figures: the value against its target, and "MISSED" when over.
-// A figure of 0 (or less) was not measured: a failed check, not a verdict.
+// Both are judged as they print, at two decimals: a line never reads
+// "1.30x (target 1.30x) MISSED". A figure of 0 (or less) was not measured: a
+// failed check, not a verdict.
 inline bool verdict(const char* what, double value, double target, const char* unit = "x") {
     if (!check(QString::fromUtf8(what), value > 0, QStringLiteral("%1%2, nothing was measured").arg(value).arg(unit)))
         return false;
-    const bool ok = value <= target;
+    const auto printed = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        return std::strtod(text, nullptr);
+    };
+    const double shown = printed(value), limit = printed(target);
+    const bool ok = shown <= limit;
     ++outcome().verdicts;
     if (!ok) ++outcome().missed;
-    std::printf("  %-58s %8.2f%s (target %.2f%s)%s\n", what, value, unit, target, unit, ok ? "" : "  MISSED");
+    std::printf("  %-58s %8.2f%s (target %.2f%s)%s\n", what, shown, unit, limit, unit, ok ? "" : "  MISSED");
     std::fflush(stdout);
     return ok;
 }

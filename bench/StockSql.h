@@ -64,21 +64,26 @@ struct BareStockLine {
     Money cond, initial, in, out, final;
 };
 
-// The statement's lines over `from`..`to` (of family `family`, -1 all): the
-// opening stock when the period starts the year `year`, else the stock of the
-// day before, then the period's sums; every article in designation order.
+// Which lines: the stock statement's (the opening stock when the period
+// starts the year, stock moves by the sign of their quantity), or the stock
+// state listing's (always the stock at the end of the day before, stock moves
+// by their SENS).
+enum class BareLines { Statement, StockState };
+
+// The lines over `from`..`to` (of family `family`, -1 all): the opening, then
+// the period's sums; every article in designation order.
 inline std::vector<BareStockLine> bareStockLines(fb::Connection& c, const QDate& from, const QDate& to, int year,
-                                                 qint64 family = -1) {
+                                                 qint64 family = -1, BareLines kind = BareLines::Statement) {
     QHash<qint64, Money> opening;
     {
-        const bool yearStart = from == QDate(year, 1, 1);
+        const bool yearStart = kind == BareLines::Statement && from == QDate(year, 1, 1);
         fb::Query q(c, yearStart ? bareOpeningSql() : bareStockAtSql());
         if (!yearStart) q.ParamByName(QStringLiteral("D")).AsDate(from.addDays(-1));
         for (q.Open(); !q.Eof(); q.Next()) opening.insert(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDecimal());
     }
     QHash<qint64, std::pair<Money, Money>> sums;
     {
-        fb::Query q(c, bareStockSumsSql());
+        fb::Query q(c, bareStockSumsSql(kind == BareLines::StockState));
         q.ParamByName(QStringLiteral("DD")).AsDate(from);
         q.ParamByName(QStringLiteral("DF")).AsDate(to);
         for (q.Open(); !q.Eof(); q.Next())

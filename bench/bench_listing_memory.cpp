@@ -9,76 +9,23 @@
 //   NARDEX_PROGRAM=/path/nardex bench_listing_memory    another build of it
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include "BenchUtil.h"
+#include "ProgramRun.h"
 #include "YearDossier.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 
-extern char** environ;
-
 using namespace bench;
-
-namespace {
-
-struct ChildRun {
-    int status = -1; // the program's exit code; -1 when it did not end normally
-    qint64 peakKb = 0; // its resident peak
-    double ms = 0;
-};
-
-// Runs `program` with `args` (no shell: the arguments go as they are) and the
-// environment given on top of this process's; its exit code and resident peak.
-ChildRun runProgram(const QString& program, const QStringList& args, const QStringList& env) {
-    std::vector<QByteArray> argBytes{QFile::encodeName(program)};
-    for (const QString& a : args) argBytes.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : argBytes) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<QByteArray> envBytes;
-    for (const QString& e : env) envBytes.push_back(e.toLocal8Bit());
-    for (char** e = environ; *e; ++e) {
-        const QByteArray kept(*e);
-        const QByteArray name = kept.left(kept.indexOf('=') + 1);
-        if (std::none_of(envBytes.begin(), envBytes.end(), [&](const QByteArray& b) { return b.startsWith(name); }))
-            envBytes.push_back(kept);
-    }
-    std::vector<char*> envp;
-    for (QByteArray& e : envBytes) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    ChildRun r;
-    QElapsedTimer t;
-    t.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return r;
-    int status = 0;
-    struct rusage usage {};
-    while (wait4(pid, &status, 0, &usage) < 0)
-        if (errno != EINTR) return r;
-    r.ms = ms(t);
-    r.peakKb = usage.ru_maxrss; // kB on Linux
-    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    return r;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     constexpr qint64 kBudgetMb = 250;
-    QString program = qEnvironmentVariable("NARDEX_PROGRAM");
-    if (program.isEmpty()) program = QCoreApplication::applicationDirPath() + QStringLiteral("/nardex");
+    const QString program = programPath();
     if (!check(QStringLiteral("the program"), QFileInfo(program).isExecutable(), program + QStringLiteral(" absent")))
         return exitCode();
 
@@ -102,13 +49,8 @@ int main(int argc, char** argv) {
                             .arg(year));
         c.Close();
     }
-    const QString db = home + QStringLiteral("/D01/D01_NARDEX_%1.FDB").arg(year);
-    QFile::rename(copy, db);
-    {
-        QFile ini(home + QStringLiteral("/NARDEX.INI"));
-        if (!ini.open(QIODevice::WriteOnly)) return 2;
-        ini.write(QStringLiteral("[PARAM]\r\nCD_DOSSIER=D01\r\nNOM_DOSSIER=Banc\r\nEXER=%1\r\n").arg(year).toLatin1());
-    }
+    if (!check(QStringLiteral("the program folder"), !programFolder(home, copy, year).isEmpty(), home))
+        return exitCode();
 
     const QString pdf = dir.filePath(QStringLiteral("detail.pdf"));
     const ChildRun run =

@@ -4,7 +4,9 @@
 // family, packaging types on the articles, opening packaging balances and
 // return notes, and 2,000 customers under one representative added.
 //
-//   bench_stock [runs]     (default 5)
+//   bench_stock [runs]        (default 5)
+//   bench_stock runs year     the stock state of the year alone, to PDF and
+//                             through the program
 //
 // Each statement (the window's computation, a listing's pages) beside the
 // bare grouped SQL aggregates giving the same figures, in turns; the stock
@@ -12,10 +14,12 @@
 // painted straight to PDF; and the card of an article with 5,000 movements.
 #include <QApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "BenchUtil.h"
+#include "ProgramRun.h"
 #include "StockSql.h"
 #include "YearDossier.h"
 #include "core/UDM.h"
@@ -26,6 +30,7 @@
 #include "platform/Format.h"
 #include "report/Outputs.h"
 #include "report/PageModel.h"
+#include "reports/ListingFormat.h"
 #include "reports/StockSums.h"
 #include "reports/UInvent.h"
 #include "reports/UInventDet.h"
@@ -52,12 +57,39 @@ int readAll(fb::Connection& c, const QStringList& sqls, const std::map<QString, 
     return rows;
 }
 
+// The detail rows of the stock state's pages: designation, the stock before,
+// in, out and the final stock, as printed.
+std::vector<QVariantList> printedStockRows(const report::ReportPages& pages) {
+    std::vector<QVariantList> rows;
+    const QStringList fields{QStringLiteral("dbDESIG"), QStringLiteral("dbSI"), QStringLiteral("dbQIN"),
+                             QStringLiteral("dbQOUT"), QStringLiteral("dbSF")};
+    for (const report::Page& page : pages.pages)
+        for (const report::Item& item : page.items) {
+            // every row starts with its number
+            if (item.name == QLatin1String("dbNO"))
+                rows.push_back(QVariantList{QString(), QString(), QString(), QString(), QString()});
+            const int f = int(fields.indexOf(item.name));
+            if (f >= 0 && !rows.empty()) rows.back()[f] = item.text.trimmed();
+        }
+    return rows;
+}
+
+// The pages of a PDF the program wrote: its page objects.
+qint64 pdfPageCount(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray pdf = f.readAll();
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return QString::fromLatin1(pdf).count(page);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 5);
+    const bool yearOnly = argc > 2 && QLatin1String(argv[2]) == QLatin1String("year");
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
@@ -97,7 +129,7 @@ int main(int argc, char** argv) {
     bool allMet = true;
 
     // the stock statement from mid-year, the family of 10,000 articles
-    {
+    if (!yearOnly) {
         const std::map<QString, QVariant> p{{QStringLiteral("D"), midYear.addDays(-1)},
                                             {QStringLiteral("DD"), midYear},
                                             {QStringLiteral("DF"), yearEnd},
@@ -132,7 +164,7 @@ int main(int argc, char** argv) {
         allMet = verdict("statement / bare grouped aggregates", t.ratio(), 1.3) && allMet;
     }
     // the stock state listing, the same family over the year
-    {
+    if (!yearOnly) {
         const std::map<QString, QVariant> p{{QStringLiteral("D"), yearStart.addDays(-1)},
                                             {QStringLiteral("DD"), yearStart},
                                             {QStringLiteral("DF"), yearEnd},
@@ -160,47 +192,60 @@ int main(int argc, char** argv) {
         allMet = verdict("listing / bare grouped aggregates", t.ratio(), 1.3) && allMet;
     }
     // the stock state of the year, every article, to PDF as it is printed,
-    // beside its floor: the bare aggregates plus the same pages painted
-    // straight to PDF by a bare writer
+    // beside its floor: the bare statements of the same figures (the stock at
+    // the end of the day before the period, then the period's sums) plus the
+    // same pages painted straight to PDF by a bare writer
+    const std::map<QString, QVariant> yearParams{{QStringLiteral("D"), yearStart.addDays(-1)},
+                                                 {QStringLiteral("DD"), yearStart},
+                                                 {QStringLiteral("DF"), yearEnd}};
+    const QStringList yearBare{bareStockAtSql(), bareStockSumsSql(true), bareArticlesSql(false)};
+    auto makeYearState = [&] {
+        auto rpt = std::make_unique<TfrmRptEtatStock>();
+        rpt->Unattended = true;
+        rpt->PrintHidden = true;
+        rpt->DateD = yearStart;
+        rpt->DateF = yearEnd;
+        return rpt;
+    };
+    const report::ReportPages yearModel = makeYearState()->Pages();
+    c.Commit();
     {
-        const std::map<QString, QVariant> p{{QStringLiteral("D"), yearStart.addDays(-1)},
-                                            {QStringLiteral("DD"), yearStart},
-                                            {QStringLiteral("DF"), yearEnd}};
-        const QStringList bare{bareOpeningSql(), bareStockSumsSql(true), bareArticlesSql(false)};
-        auto make = [&] {
-            auto rpt = std::make_unique<TfrmRptEtatStock>();
-            rpt->Unattended = true;
-            rpt->PrintHidden = true;
-            rpt->DateD = yearStart;
-            rpt->DateF = yearEnd;
-            return rpt;
-        };
-        const report::ReportPages model = make()->Pages();
+        // its printed rows against the bare figures
+        Fingerprint printed, bareRows;
+        for (const QVariantList& row : printedStockRows(yearModel)) printed.addRow(row);
+        for (const BareStockLine& l : bareStockLines(c, yearStart, yearEnd, 2026, -1, BareLines::StockState))
+            bareRows.addRow({l.desig.trimmed(), listing::MoneyText(l.initial), listing::MoneyText(l.in),
+                             listing::MoneyText(l.out), listing::MoneyText(l.final)});
         c.Commit();
+        sameRows(QStringLiteral("the year's stock state: its printed rows against the bare figures"), printed,
+                 bareRows);
+    }
+    {
         const QString listingPdf = dir.filePath(QStringLiteral("stock.pdf"));
         const QString straightPdf = dir.filePath(QStringLiteral("straight.pdf"));
         int bareRows = 0;
         const PairTimes t = timeAlternating(
             runs,
             [&] {
-                make()->WritePdf(listingPdf);
+                makeYearState()->WritePdf(listingPdf);
                 c.Commit();
             },
             [&] {
-                bareRows = readAll(c, bare, p);
-                report::WritePdf(model, straightPdf);
+                bareRows = readAll(c, yearBare, yearParams);
+                report::WritePdf(yearModel, straightPdf);
             });
-        measuredRows(QStringLiteral("the year's stock state pages"), model.count());
+        measuredRows(QStringLiteral("the year's stock state pages"), yearModel.count());
         measuredRows(QStringLiteral("the year's stock state's bare rows"), bareRows);
         check(QStringLiteral("the year's stock state to PDF"), QFileInfo(listingPdf).size() > 0,
               QStringLiteral("no file written"));
-        std::printf("stock state of the year to PDF: %d pages (load %s)\n", model.count(), qPrintable(machineLoad()));
+        std::printf("stock state of the year to PDF: %d pages (load %s)\n", yearModel.count(),
+                    qPrintable(machineLoad()));
         std::printf("  listing to PDF                      %9.1f ms\n", t.a);
-        std::printf("  bare aggregates + pages to PDF      %9.1f ms\n", t.b);
-        allMet = verdict("listing to PDF / (bare aggregates + painting)", t.ratio(), 1.5) && allMet;
+        std::printf("  bare statements + pages to PDF      %9.1f ms\n", t.b);
+        allMet = verdict("listing to PDF / (bare statements + painting)", t.ratio(), 1.5) && allMet;
     }
     // the per-party packaging situation of 2,000 customers
-    {
+    if (!yearOnly) {
         const std::map<QString, QVariant> p{{QStringLiteral("D"), yearEnd},
                                             {QStringLiteral("TYPE"), QStringLiteral("C")}};
         const QStringList bare{
@@ -229,12 +274,53 @@ int main(int argc, char** argv) {
         allMet = verdict("listing / bare grouped aggregates", t.ratio(), 1.3) && allMet;
     }
     // the card of an article with 5,000 movements (and its documents)
-    {
+    if (!yearOnly) {
         StockCardTotals totals;
         const double ms = timeIt(runs, [&] {
             totals = BuildStockCard(c, StockCardRequest{1, yearStart, yearEnd, -1, QTime(12, 0)});
         });
         std::printf("stock card of article 1: %d rows in %.1f ms\n", totals.rows, ms);
+    }
+    // the same stock state printed by the program as a user prints it
+    // (`nardex --pdf`, a process of its own: its start, its session, its
+    // statements, its pages) beside its floor: a fresh attachment reading the
+    // bare statements, then the same pages painted by a bare writer
+    {
+        dm.NARDEX.Close();
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const QString db = programFolder(home, path, 2026);
+        check(QStringLiteral("the program folder"), !db.isEmpty(), home);
+        const QString programPdf = dir.filePath(QStringLiteral("program.pdf"));
+        const QString straightPdf = dir.filePath(QStringLiteral("straight.pdf"));
+        ChildRun run;
+        int bareRows = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                run = runProgram(programPath(),
+                                 {QStringLiteral("--pdf"), QStringLiteral("TfrmRptEtatStock"), QStringLiteral("0"),
+                                  programPdf, QStringLiteral("DateD=01/01/2026"), QStringLiteral("DateF=31/12/2026"),
+                                  QStringLiteral("PrintHidden=1")},
+                                 {QStringLiteral("NARDEX_HOME=") + home, QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+            },
+            [&] {
+                fb::Connection fresh;
+                fresh.Open(db, WC().DbUser, WC().DbPassword);
+                bareRows = readAll(fresh, yearBare, yearParams);
+                fresh.Close();
+                report::WritePdf(yearModel, straightPdf);
+            });
+        check(QStringLiteral("the program printed the year's stock state"),
+              run.status == 0 && QFileInfo(programPdf).size() > 0,
+              QStringLiteral("exit %1, %2 bytes").arg(run.status).arg(QFileInfo(programPdf).size()));
+        sameCount(QStringLiteral("the program's pages against the listing's"), pdfPageCount(programPdf),
+                  yearModel.count());
+        measuredRows(QStringLiteral("the year's stock state's bare rows"), bareRows);
+        std::printf("stock state of the year through the program: %d pages (load %s)\n", yearModel.count(),
+                    qPrintable(machineLoad()));
+        std::printf("  nardex --pdf                        %9.1f ms\n", t.a);
+        std::printf("  attach + bare statements + painting %9.1f ms\n", t.b);
+        allMet = verdict("nardex --pdf / (attach + bare statements + painting)", t.ratio(), 1.5) && allMet;
     }
     std::fflush(stdout);
     SetDM(nullptr);

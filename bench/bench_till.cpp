@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "BenchUtil.h"
@@ -95,17 +96,14 @@ BareRead readEvery(fb::Connection& c, const std::vector<Bare>& sqls, const QDate
 // ("AF" + the note's number), negative, unless the note was left on credit
 // (its mode 2), when the row moves no money; a supplier's likewise ("AF_F").
 QString customerNote(const char* a) { return QStringLiteral("COALESCE(%1.ID, '') STARTING WITH 'AF'").arg(a); }
-QString customerMovesMoney(const char* a) {
+// Whether the payment row `a` moves money: not a credit note's row (its
+// number after `prefix`) whose note in `noteTable` was left on credit.
+QString movesMoney(const char* a, const char* noteTable, const char* prefix) {
     return QStringLiteral(
-               "NOT (COALESCE(%1.ID, '') STARTING WITH 'AF' AND EXISTS (SELECT 1 FROM FENT_AF N WHERE N.NOFACT = "
-               "SUBSTRING(%1.ID FROM 3) AND N.MP = 2))")
-        .arg(a);
-}
-QString supplierMovesMoney(const char* a) {
-    return QStringLiteral(
-               "NOT (COALESCE(%1.ID, '') STARTING WITH 'AF_F' AND EXISTS (SELECT 1 FROM FENT_AF_FR N WHERE "
-               "N.NOFACT = SUBSTRING(%1.ID FROM 5) AND N.MP = 2))")
-        .arg(a);
+               "NOT (COALESCE(%1.ID, '') STARTING WITH '%3' AND EXISTS (SELECT 1 FROM %2 N WHERE N.NOFACT = "
+               "SUBSTRING(%1.ID FROM %4) AND N.MP = 2))")
+        .arg(QLatin1String(a), QLatin1String(noteTable), QLatin1String(prefix))
+        .arg(int(std::strlen(prefix)) + 1);
 }
 QString tillAmount(const char* a, const char* notePrefix) {
     return QStringLiteral("IIF(COALESCE(%1.ID, '') STARTING WITH '%2', -%1.MONTANT, %1.MONTANT)").arg(a, notePrefix);
@@ -173,7 +171,7 @@ int main(int argc, char** argv) {
          },
          {{QStringLiteral("SELECT A.DATE_VCR, SUM(IIF(%1, 0, %2)), SUM(IIF(%1, -(%2), 0)) FROM FVCR A WHERE "
                           "A.CHQ = 0 AND %3 AND A.DATE_VCR BETWEEN :D1 AND :D2 GROUP BY A.DATE_VCR")
-               .arg(customerNote("A"), tillAmount("A", "AF"), customerMovesMoney("A")),
+               .arg(customerNote("A"), tillAmount("A", "AF"), movesMoney("A", "FENT_AF", "AF")),
            0, "customers' cash by day"},
           {QStringLiteral(
                "SELECT DATE_DEP, SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 GROUP BY DATE_DEP"),
@@ -225,12 +223,12 @@ int main(int argc, char** argv) {
                           "A.DATE_VCR, %1, B.NOM FROM FVCR A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE "
                           "A.DATE_VCR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 AND %2 "
                           "ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR")
-               .arg(tillAmount("A", "AF"), customerMovesMoney("A"), customerNote("A")),
+               .arg(tillAmount("A", "AF"), movesMoney("A", "FENT_AF", "AF"), customerNote("A")),
            1, "customer payments"},
           {QStringLiteral("SELECT A.DATE_VFR, %1, B.NOM FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
                           "WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 AND %2 "
                           "ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR")
-               .arg(tillAmount("A", "AF_F"), supplierMovesMoney("A")),
+               .arg(tillAmount("A", "AF_F"), movesMoney("A", "FENT_AF_FR", "AF_F")),
            1,
            "supplier payments",
            {8}},

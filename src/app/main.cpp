@@ -94,6 +94,19 @@ int main(int argc, char** argv) {
         dm.reset();
         return 1;
     }
+    // Without a window manager "maximised" means nothing: the frame then takes
+    // the screen's free area itself.
+    auto showMain = [&frmMain] {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) frmMain->setGeometry(screen->availableGeometry());
+        frmMain->showMaximized();
+    };
+    // Connected, the main window is drawn behind the splash while it stays
+    // its time; the session (the login) starts once the splash has gone.
+    const bool mainUnderSplash = splash && WC().DbConnected && !quitAsked;
+    if (mainUnderSplash) {
+        frmMain->HoldSessionStart();
+        splash->ShowUnder(frmMain.get(), showMain);
+    }
     if (splash) splash->Finish(2000);
     splash.reset();
     if (!WC().DbConnected && !dm->LastError.isEmpty() && !quitAsked) ErrorBox(dm->LastError);
@@ -113,10 +126,10 @@ int main(int argc, char** argv) {
     // From now on a signal ends the session as a forced log-off does.
     running = frmMain.get();
 
-    // Without a window manager "maximised" means nothing: the frame then takes
-    // the screen's free area itself.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) frmMain->setGeometry(screen->availableGeometry());
-    frmMain->showMaximized();
+    if (mainUnderSplash)
+        frmMain->ReleaseSessionStart();
+    else
+        showMain();
     const int rc = app.exec();
     // The window goes before the data module it uses.
     frmMain.reset();

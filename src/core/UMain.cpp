@@ -282,8 +282,24 @@ void TfrmMain::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        QTimer::singleShot(0, this, &TfrmMain::FormShow);
+        if (!m_sessionHeld) QTimer::singleShot(0, this, &TfrmMain::FormShow);
     }
+}
+
+void TfrmMain::HoldSessionStart() {
+    m_sessionHeld = true;
+    SetCaption();
+    FillStatusBar();
+    // Nothing to choose before the login.
+    SetShortcutsEnabled(false);
+    HideMenusAndButtons();
+    ToolButton(QStringLiteral("btnClose"))->setVisible(false);
+}
+
+void TfrmMain::ReleaseSessionStart() {
+    if (!std::exchange(m_sessionHeld, false)) return;
+    ToolButton(QStringLiteral("btnClose"))->setVisible(true);
+    if (m_shown) QTimer::singleShot(0, this, &TfrmMain::FormShow);
 }
 
 void TfrmMain::FormShow() {
@@ -558,6 +574,12 @@ void TfrmMain::Disconnect_TimerTimer() {
 // ---------------------------------------------------------------- closing
 
 void TfrmMain::closeEvent(QCloseEvent* e) {
+    // Shown behind the start-up splash, before its session: the start goes on
+    // (a signal ends it there).
+    if (m_sessionHeld) {
+        e->ignore();
+        return;
+    }
     WorkingContext& wc = WC();
     // [PARAM] of the program NARDEX.INI.
     WriteParamSection();

@@ -43,6 +43,11 @@ public:
     // First showing: the session or the reduced menu, caption and status bar.
     // Runs once; the first show event queues it.
     void FormShow();
+    // While held, the window may show (behind the start-up splash) without
+    // starting its session: its menus, buttons and shortcuts are off and it
+    // does not close. ReleaseSessionStart() queues the first showing's work.
+    void HoldSessionStart();
+    void ReleaseSessionStart();
     // With a connection starts the session, without one reduces the menu and
     // the toolbar to "&Fichier", "&Quitter", "A propos ..." and "Connexion".
     void SetMenusForConnection();
@@ -154,6 +159,7 @@ private:
     QList<QAction*> m_keyActions; // F5, F6, Esc
     bool m_shown = false;
     bool m_formShowRan = false;
+    bool m_sessionHeld = false;
     bool m_shortcutsOn = false;
     bool m_closing = false;
     bool m_endOnSignal = false;

@@ -69,9 +69,9 @@ constexpr int kFadeMs = 100;
 // before the program's loading holds the message pump.
 constexpr int kExposeWaitMs = 300;
 
-// Window systems that cannot set a window's opacity (no display at all):
-// there the fade is only its time.
-bool opacitySupported() {
+// Window systems without a display, which neither set a window's opacity (the
+// fade is there only its time) nor stack windows.
+bool onADisplay() {
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
@@ -89,7 +89,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow() && w != m_owner->m_splash.data()) m_owner->CloseNow();
+            if (w->isWindow() && w != m_owner->m_splash.data() && w != m_owner->m_under.data()) m_owner->CloseNow();
         }
         return false;
     }
@@ -132,11 +132,19 @@ void StartupSplash::CloseNow() {
     }
 }
 
+void StartupSplash::ShowUnder(QWidget* window, const std::function<void()>& show) {
+    m_under = window;
+    show();
+    // A window system without a window manager stacks the last window shown
+    // on top.
+    if (m_splash && onADisplay()) m_splash->raise();
+}
+
 void StartupSplash::Finish(int minimumMs) {
     // A program asked to end (a signal) does not wait.
     while (m_splash && !ProgramEnding() && m_shown.elapsed() < minimumMs) {
         ProcessMessages(UserInput::Allowed, 20);
-        QThread::msleep(10);
+        QThread::msleep(quint64(std::clamp<qint64>(minimumMs - m_shown.elapsed(), 0, 10)));
     }
     if (m_giveWay) {
         qApp->removeEventFilter(m_giveWay.get());
@@ -144,7 +152,7 @@ void StartupSplash::Finish(int minimumMs) {
     }
     // Fade out: alpha 255, 252, ... 3, the messages running after each step,
     // the steps spread over kFadeMs.
-    const bool fade = opacitySupported();
+    const bool fade = onADisplay();
     constexpr int steps = 85;
     QElapsedTimer t;
     t.start();

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -36,12 +37,17 @@ public:
     void Finish(int minimumMs = 2000);
     // Whether the splash is still on the screen.
     bool Shown() const { return !m_splash.isNull(); }
+    // Shows `window` (through `show`) under the splash, which stays above it
+    // and does not give way to it: the window is drawn while the splash stays
+    // its time, and stands there once it goes.
+    void ShowUnder(QWidget* window, const std::function<void()>& show);
 
 private:
     class GiveWay;
     void CloseNow();
 
     QPointer<TfrmSplash> m_splash;
+    QPointer<QWidget> m_under; // the window shown under it
     QElapsedTimer m_shown;
     std::unique_ptr<GiveWay> m_giveWay;
 };

@@ -35,6 +35,20 @@ Money dec(fb::Query& q, const char* field) { return q.FieldByName(QLatin1String(
 // A part of a statement that one side has and the other lacks counts 0.
 Money decIf(fb::Query& q, const char* field) { return q.HasField(QLatin1String(field)) ? dec(q, field) : Money(); }
 
+// The balance from a statement whose field 0 is the opening and whose next
+// fields are the balance's terms, each added or taken off.
+Money balanceOf(fb::Query& q, const std::vector<bool>& subtract) {
+    Money balance = q.FieldByIndex(0).AsDecimal();
+    for (size_t i = 0; i < subtract.size(); ++i) {
+        const Money part = q.FieldByIndex(int(i) + 1).AsDecimal();
+        balance += subtract[i] ? -part : part;
+    }
+    return balance;
+}
+
+// The turnover from the fields DOCS, TICKETS (customers) and CREDITS.
+Money turnoverOf(fb::Query& q) { return dec(q, "DOCS") + decIf(q, "TICKETS") + dec(q, "CREDITS"); }
+
 // Lets the cursor of a kept statement go once its row is read.
 struct CursorCloser {
     fb::Query& q;
@@ -175,6 +189,47 @@ QString PartyTurnoverSql(PartySide side) {
     sql += QStringLiteral("(SELECT SUM(%1) FROM %2 WHERE %3 = :ID AND DFACT + 0 <= :D) AS CREDITS FROM RDB$DATABASE")
                .arg(DocTotalSqlOf(t.credits), t.credits, t.partyId);
     return sql;
+}
+
+QString PartyStandingSql(PartySide side, bool throughDate) {
+    const PartyTables& t = TablesOf(side);
+    // The balance's terms first, in PartyBalanceSql's order (fields 1, 2,
+    // ...), each a one-row sum over the party's rows; the documents' also
+    // count them and find their highest number, the payments' also sum the
+    // rows of financial credit notes. The highest number's date is then
+    // looked up through the number's unique index: the party's documents are
+    // not read again.
+    QStringList fields{
+        QStringLiteral("(SELECT OLDSOLDE FROM %1 WHERE %2 = :ID) AS OPENING").arg(t.partyTable, t.partyId)};
+    QStringList sources;
+    for (const BalanceTerm& term : balanceTerms(side)) {
+        QString also;
+        if (term.field == QLatin1String("DOCS"))
+            also = QStringLiteral(
+                ", COUNT(*) AS DOCUMENTS, MAX(NOFACT) AS LAST_NO, MAX(IIF(NOFACT IS NULL, DFACT, NULL)) AS LAST_NONE");
+        else if (term.field == QLatin1String("PAID"))
+            also = QStringLiteral(", SUM(%1) AS NOTES").arg(till::NoteAmountSql(side, QStringLiteral("A")));
+        sources << QStringLiteral("(SELECT SUM(%1) AS %2%3 FROM %4 WHERE %5 = %6 AND %7) %2")
+                       .arg(term.amount, term.field, also, term.table, term.party,
+                            term.partyAsText ? QStringLiteral(":ID_TEXT") : QStringLiteral(":ID"),
+                            before(term.date, term.time, true, !throughDate));
+        fields << term.field + QLatin1Char('.') + term.field;
+    }
+    sources << QStringLiteral("(SELECT SUM(%1) AS CREDITS FROM %2 WHERE %3 = :ID AND %4) CREDITS")
+                   .arg(DocTotalSqlOf(t.credits), t.credits, t.partyId,
+                        before(QStringLiteral("DFACT"), QString(), true, !throughDate));
+    // The money paid: what the payments took off the balance, less the
+    // credit notes' rows. A note on credit took its amount off and moved no
+    // money; a refunded note took nothing off and gave its amount back.
+    // The highest number's date (no number at all: the latest date of them).
+    fields << QStringLiteral("CREDITS.CREDITS") << QStringLiteral("DOCS.DOCUMENTS")
+           << QStringLiteral("COALESCE(PAID.PAID, 0) - COALESCE(PAID.NOTES, 0) AS NET_PAID")
+           << QStringLiteral(
+                  "COALESCE((SELECT FIRST 1 L.DFACT FROM %1 L WHERE L.NOFACT = DOCS.LAST_NO AND L.%2 + 0 = :ID AND "
+                  "L.DFACT + 0 <= :D), DOCS.LAST_NONE) AS LAST_DOCUMENT")
+                  .arg(t.docs, t.partyId);
+    return QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+        sources.join(QStringLiteral(" CROSS JOIN "));
 }
 
 QString TillBalanceSql(bool allDay) {
@@ -324,8 +379,7 @@ Money Figures::PartyBalanceAt(PartySide side, qint64 id, const QDate& date, cons
     // finds next to nothing, so a party with many rows (a statement's opening
     // on 1 January) is not read whole through its own index.
     const QDate at = dateOrYearEnd(date);
-    const bool beforeYear = m_year > 0 && at < QDate(m_year, 1, 1);
-    const BalanceStatement& b = balanceStatement(side, allDay, beforeYear);
+    const BalanceStatement& b = balanceStatement(side, allDay, beforeYear(at));
     fb::Query& q = *b.query;
     if (q.Active()) q.Close();
     CursorCloser closer{q};
@@ -333,12 +387,34 @@ Money Figures::PartyBalanceAt(PartySide side, qint64 id, const QDate& date, cons
     q.ParamByName(QStringLiteral("D")).AsDate(at);
     if (!allDay) q.ParamByName(QStringLiteral("T")).AsTime(time);
     q.Open();
-    Money balance = q.FieldByIndex(0).AsDecimal();
-    for (size_t i = 0; i < b.subtract.size(); ++i) {
-        const Money part = q.FieldByIndex(int(i) + 1).AsDecimal();
-        balance += b.subtract[i] ? -part : part;
+    return balanceOf(q, b.subtract);
+}
+
+bool Figures::beforeYear(const QDate& at) const { return m_year > 0 && at < QDate(m_year, 1, 1); }
+
+PartyStanding Figures::PartyStandingAt(PartySide side, qint64 id, const QDate& date) {
+    const QDate at = dateOrYearEnd(date);
+    const bool throughDate = beforeYear(at);
+    BalanceStatement& b = m_standing[size_t((side == PartySide::Supplier ? 2 : 0) + (throughDate ? 1 : 0))];
+    if (!b.query) {
+        b.query = &query(PartyStandingSql(side, throughDate));
+        for (const BalanceTerm& term : balanceTerms(side)) b.subtract.push_back(term.subtract);
     }
-    return balance;
+    fb::Query& q = *b.query;
+    if (q.Active()) q.Close();
+    CursorCloser closer{q};
+    bindParty(q, id);
+    q.ParamByName(QStringLiteral("D")).AsDate(at);
+    q.Open();
+    PartyStanding s;
+    s.opening = q.FieldByIndex(0).AsDecimal();
+    s.balance = balanceOf(q, b.subtract);
+    s.turnover = turnoverOf(q);
+    s.netPaid = dec(q, "NET_PAID");
+    s.documents = int(q.FieldByName(QStringLiteral("DOCUMENTS")).AsInteger());
+    if (fb::Field& last = q.FieldByName(QStringLiteral("LAST_DOCUMENT")); !last.IsNull())
+        s.lastDocument = last.AsDate();
+    return s;
 }
 
 Figures::BalanceStatement& Figures::balanceStatement(PartySide side, bool allDay, bool throughDate) {
@@ -358,7 +434,7 @@ Money Figures::PartyTurnoverTo(PartySide side, qint64 id, const QDate& date) {
     bindParty(q, id);
     q.ParamByName(QStringLiteral("D")).AsDate(date);
     q.Open();
-    return dec(q, "DOCS") + decIf(q, "TICKETS") + dec(q, "CREDITS");
+    return turnoverOf(q);
 }
 
 Money Figures::TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time) {

@@ -70,6 +70,15 @@ QString PartySumsSql(PartySide side, const QString& table, const QString& amount
 QString PartySumsTotalSql(const QStringList& sums);
 // :ID (:ID_TEXT), :D. Fields DOCS, TICKETS (customers), CREDITS: the sum.
 QString PartyTurnoverSql(PartySide side);
+// A party's balance and turnover at the end of :D together, each of its
+// tables read once: fields OPENING and the balance's terms as
+// PartyBalanceSql's (whole day), CREDITS as PartyTurnoverSql's, and beside
+// them DOCUMENTS (the documents counted), LAST_DOCUMENT (the date of the one
+// with the highest number) and NET_PAID (the money paid: payments, less the
+// money given back for refunded financial credit notes; a note on credit is
+// no money). Parameters :ID (and :ID_TEXT for customers), :D; `throughDate`
+// as PartyBalanceSql's.
+QString PartyStandingSql(PartySide side, bool throughDate = false);
 // :ID, :D, :T unless wholeDay. OPENING + RECEIVED - PAID - SPENT.
 QString TillBalanceSql(bool wholeDay);
 // :ART, :D. OPENING + PURCHASES + MOVES - SALES - TICKETS.
@@ -86,6 +95,16 @@ QString ArticleStocksSql(bool depot);
 // DepotStockSql: rows ID_ART, ID_DEPOT, QTE (pairs with rows in some source
 // only; depot -1 gathers the lines without a depot).
 QString DepotStocksSql();
+
+// What the follow-up shows of a party at the end of a day.
+struct PartyStanding {
+    Money opening; // the year's opening balance (OLDSOLDE)
+    Money balance; // PartyBalanceAt's figure at the end of the day
+    Money turnover; // PartyTurnoverTo's figure
+    Money netPaid; // the money paid: payments less the refunds of financial credit notes
+    int documents = 0; // documents up to the day
+    QDate lastDocument; // of the highest number; invalid without a document
+};
 
 class Figures {
 public:
@@ -104,6 +123,9 @@ public:
     Money PartyBalanceAt(PartySide side, qint64 id, const QDate& date, const QTime& time);
     // Sales (or purchases) up to the date, financial credit notes lowering it.
     Money PartyTurnoverTo(PartySide side, qint64 id, const QDate& date);
+    // The balance at the end of the day and the turnover up to it, the same
+    // figures as the two above, in one statement (PartyStandingSql).
+    PartyStanding PartyStandingAt(PartySide side, qint64 id, const QDate& date);
     // The till's opening balance, plus the dossier's cash receipts, less its cash
     // payments and expenses.
     Money TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time);
@@ -130,10 +152,13 @@ private:
         std::vector<bool> subtract;
     };
     BalanceStatement& balanceStatement(PartySide side, bool allDay, bool throughDate);
+    // Whether a balance at the end of `at` takes the date's index.
+    bool beforeYear(const QDate& at) const;
     fb::Connection& m_conn;
     int m_year;
     std::map<QString, std::unique_ptr<fb::Query>> m_queries;
     std::array<BalanceStatement, 8> m_balance;
+    std::array<BalanceStatement, 4> m_standing; // PartyStandingSql's, by side and through the date or not
 };
 
 // A customer's loyalty points from his loyal turnover `ca` (the till tickets'

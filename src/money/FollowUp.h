@@ -3,13 +3,12 @@
 // the year, the turnover up to the date (its documented rule, financial credit
 // notes lowering it), the payments up to the date (less the money given
 // back for refunded financial credit notes; a note's row is no payment), the
-// new balance (the
-// balance functions' figure at the end of the date) and the date of the
-// document with the highest number up to the date. A FollowUp keeps its
-// statements prepared while it lives: the window asks once per party moved to.
+// new balance (the balance functions' figure at the end of the date) and the
+// date of the document with the highest number up to the date. A party's
+// figures come from one statement that reads each of its tables once
+// (Figures::PartyStandingAt), kept prepared while the FollowUp lives: the
+// window asks once per party moved to.
 #include <QDate>
-#include <map>
-#include <memory>
 #include "money/Figures.h"
 
 struct FollowUpFigures {
@@ -26,16 +25,10 @@ public:
     FollowUp(fb::Connection& conn, PartySide side, int exerciseYear = 0);
     ~FollowUp();
     FollowUpFigures At(qint64 party, const QDate& date);
-    // Statements of the payments and the last document (for the benchmark).
-    static QString PaidSql(PartySide side);
-    static QString DocumentsSql(PartySide side);
 
 private:
-    fb::Query& query(const QString& sql);
-    fb::Connection& m_conn;
     PartySide m_side;
     Figures m_figures;
-    std::map<QString, std::unique_ptr<fb::Query>> m_queries;
 };
 
 // "Lundi 3 Mars 2025": weekday, day, month and year in words; empty for an invalid date.

@@ -179,7 +179,7 @@ QString StatementBlock::docsRows(const QString& more) const {
              kAmount, t.docs, docsOfPeriod(t), more);
 }
 
-QString StatementBlock::paymentsRows(const QString& more) const {
+QString StatementBlock::paymentsRows(const QString& more, bool refundRows) const {
     const PartyTables& t = TablesOf(m_rules.side);
     // The payment row of a financial credit note (its ID the prefix and the
     // note's number) names the note and carries its id; only the rows with
@@ -187,21 +187,24 @@ QString StatementBlock::paymentsRows(const QString& more) const {
     // note, credited, then its refund, debited (the party took the money
     // instead of the credit), so that it leaves the balance where it was.
     // Each payment row takes the even number of SEQ twice its id, its
-    // refund the odd one after it.
+    // refund the odd one after it. Without `refundRows` the refunds are no
+    // rows of their own: REFUNDED (1) marks the notes whose refund sql()
+    // writes right after them.
     const QString paymentKey =
         m_rules.side == PartySide::Customer ? QStringLiteral("ID_VCR") : QStringLiteral("ID_VFR");
     const QString note = QStringLiteral(
                              "IIF(A.ID STARTING WITH '%1', (SELECT MIN(C.ID_FACT) FROM %2 C WHERE C.%3 = A.%3 AND "
                              "A.ID = '%1' || TRIM(C.NOFACT)), NULL)")
                              .arg(m_rules.creditPrefix, t.credits, t.partyId);
+    const QString refunded = till::RefundedNoteSql(m_rules.side, QStringLiteral("A"));
     const auto branch = [&](int refund) {
         return QStringLiteral(
                    "SELECT CAST(A.%1 AS BIGINT) * 2 + %2 AS SEQ, %2 AS REFUND, A.%3 AS D, %4 AS T, A.ID, A.LIBELLE, "
-                   "A.MONTANT, %5 AS NOTE FROM %6 A WHERE A.%7 = :ID AND A.%3 >= :DATED AND A.%3 <= :DATEF%8")
+                   "A.MONTANT, %5 AS NOTE%9 FROM %6 A WHERE A.%7 = :ID AND A.%3 >= :DATED AND A.%3 <= :DATEF%8")
             .arg(paymentKey, QString::number(refund), t.paymentDate,
                  paymentTimeSql(m_rules, QStringLiteral("A.") + t.paymentTime), note, t.payments, t.partyId,
-                 refund ? more + QStringLiteral(" AND ") + till::RefundedNoteSql(m_rules.side, QStringLiteral("A"))
-                        : more);
+                 refund ? more + QStringLiteral(" AND ") + refunded : more,
+                 refundRows ? QString() : QStringLiteral(", IIF(%1, 1, 0) AS REFUNDED").arg(refunded));
     };
     return QStringLiteral(
                "P.SEQ AS SEQ, COALESCE(P.NOTE, -1) AS ID_FACT, P.D AS DATE_SIT, P.T AS TIME_SIT, 'V' AS TYPE_REC, "
@@ -210,8 +213,9 @@ QString StatementBlock::paymentsRows(const QString& more) const {
                "CAST(IIF(P.REFUND = 1, IIF(P.MONTANT > 0, P.MONTANT, 0), "
                "IIF(P.MONTANT > 0, 0, ABS(COALESCE(P.MONTANT, 0)))) AS %3) AS MT_DB, "
                "CAST(IIF(P.REFUND = 1, IIF(P.MONTANT > 0, 0, ABS(COALESCE(P.MONTANT, 0))), "
-               "IIF(P.MONTANT > 0, P.MONTANT, 0)) AS %3) AS MT_CR FROM (%4 UNION ALL %5) P")
-        .arg(QString::number(m_rules.creditPrefix.size() + 1), kLabel, kAmount, branch(0), branch(1));
+               "IIF(P.MONTANT > 0, P.MONTANT, 0)) AS %3) AS MT_CR FROM (%4) P")
+        .arg(QString::number(m_rules.creditPrefix.size() + 1), kLabel, kAmount,
+             refundRows ? branch(0) + QStringLiteral(" UNION ALL ") + branch(1) : branch(0));
 }
 
 QString StatementBlock::ticketsRows(const QString& more) const {
@@ -248,15 +252,17 @@ QString StatementBlock::rowsReturned() const {
 QString StatementBlock::sql(const QString& table) const {
     // The rows of each source, PART 0 the opening row (when there is an
     // opening balance), 1 the documents, 2 the payments; SEQ orders the rows
-    // of one part.
+    // of one part. A refunded financial credit note's refund is written
+    // right after its note (REFUNDED), where it comes in display order: the
+    // payments are read once.
     QStringList parts;
     parts << QStringLiteral(
-        "SELECT 0 AS PART, 0 AS SEQ, -1 AS ID_FACT, CAST(NULL AS DATE) AS DATE_SIT, "
+        "SELECT 0 AS PART, 0 AS REFUNDED, 0 AS SEQ, -1 AS ID_FACT, CAST(NULL AS DATE) AS DATE_SIT, "
         "CAST(NULL AS TIME) AS TIME_SIT, CAST('' AS VARCHAR(1)) AS TYPE_REC, :OPEN_LABEL AS LIBELLE, "
         ":OPEN_DB AS MT_DB, :OPEN_CR AS MT_CR FROM RDB$DATABASE WHERE :OPEN_DB + :OPEN_CR <> 0");
-    parts << QStringLiteral("SELECT 1, ") + docsRows();
-    parts << QStringLiteral("SELECT 2, ") + paymentsRows();
-    if (m_tickets) parts << QStringLiteral("SELECT 1, ") + ticketsRows();
+    parts << QStringLiteral("SELECT 1, 0, ") + docsRows();
+    parts << QStringLiteral("SELECT 2, P.REFUNDED, ") + paymentsRows(QString(), false);
+    if (m_tickets) parts << QStringLiteral("SELECT 1, 0, ") + ticketsRows();
     // Each row, in display order, gets its number and the balance after it:
     // the opening row 1; the documents and tickets from 1 (2 after an opening row) by 2;
     // the payments after them and a gap of one, by 1. Rows of one type at
@@ -269,18 +275,29 @@ QString StatementBlock::sql(const QString& table) const {
     if (m_tickets) count += QStringLiteral(" + (SELECT COUNT(*) FROM FENT_CS S WHERE %1)").arg(kTicketsOfPeriod);
     const QString countFirst = QStringLiteral("ALL_DOCS = ") + count + QStringLiteral("; ");
     const QString forSelect =
-        QStringLiteral("FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR FROM (") +
+        QStringLiteral(
+            "FOR SELECT PART, REFUNDED, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR FROM (") +
         parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") U ORDER BY ") + kDisplayOrder +
         QStringLiteral(
-            " INTO :PART, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR DO BEGIN ");
+            " INTO :PART, :REFUNDED, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR DO "
+            "BEGIN ");
     const QString sink = table.isEmpty()
         ? QStringLiteral("SUSPEND;")
         : StatementBlockInsert(table) + QStringLiteral(" TOTAL_DB = TOTAL_DB + MT_DB; TOTAL_CR = TOTAL_CR + MT_CR;");
+    // The refund: the note's amount in the other column, its label naming
+    // the note as refunded (a row whose note is gone keeps its own label).
+    const QString refund = QStringLiteral(
+                               "IF (REFUNDED = 1) THEN BEGIN PAID = PAID + 1; NUM = PAID; "
+                               "IF (ID_FACT <> -1) THEN LIBELLE = REFUND_FIN || SUBSTRING(LIBELLE FROM "
+                               "CHAR_LENGTH(CREDIT_FIN) + 1); SWAP = MT_DB; MT_DB = MT_CR; MT_CR = SWAP; "
+                               "MT_SLD = MT_SLD + MT_DB - MT_CR; %1 END ")
+                               .arg(sink);
     const QString end = table.isEmpty() ? QString() : StatementBlockTotalsRow();
     return blockHead() + rowsReturned() +
         QStringLiteral(
-            "DECLARE PART INTEGER; DECLARE SEQ BIGINT; DECLARE DOCS INTEGER; DECLARE ALL_DOCS INTEGER; "
-            "DECLARE PAID INTEGER; DECLARE FIRST_DOC INTEGER; DECLARE TOTAL_DB %1 = 0; DECLARE TOTAL_CR %1 = 0; "
+            "DECLARE PART INTEGER; DECLARE REFUNDED INTEGER; DECLARE SEQ BIGINT; DECLARE DOCS INTEGER; "
+            "DECLARE ALL_DOCS INTEGER; DECLARE PAID INTEGER; DECLARE FIRST_DOC INTEGER; DECLARE SWAP %1; "
+            "DECLARE TOTAL_DB %1 = 0; DECLARE TOTAL_CR %1 = 0; "
             "BEGIN "
             "FIRST_DOC = IIF(OPEN_DB + OPEN_CR <> 0, 2, 1); "
             "PAID = NULL; DOCS = 0; MT_SLD = 0; %2%3"
@@ -288,8 +305,8 @@ QString StatementBlock::sql(const QString& table) const {
             "IF (PART = 0) THEN NUM = 1; "
             "ELSE IF (PART = 1) THEN BEGIN NUM = FIRST_DOC + 2 * DOCS; DOCS = DOCS + 1; END "
             "ELSE BEGIN PAID = PAID + 1; NUM = PAID; END "
-            "MT_SLD = MT_SLD + MT_DB - MT_CR; %4 END %5 END")
-            .arg(kAmount, countFirst, forSelect, sink, end);
+            "MT_SLD = MT_SLD + MT_DB - MT_CR; %4 %5END %6 END")
+            .arg(kAmount, countFirst, forSelect, sink, refund, end);
 }
 
 QString StatementBlock::screenSql() const {

@@ -114,9 +114,11 @@ public:
 private:
     // The columns of each source's rows (SEQ, ID_FACT, DATE_SIT, TIME_SIT,
     // TYPE_REC, LIBELLE, MT_DB, MT_CR) and their FROM and WHERE, `more`
-    // added to the conditions on the source's own columns.
+    // added to the conditions on the source's own columns. Payments: with
+    // `refundRows` a refunded note's refund is a row of the source; without,
+    // P.REFUNDED marks the note and sql() adds its refund.
     QString docsRows(const QString& more = QString()) const;
-    QString paymentsRows(const QString& more = QString()) const;
+    QString paymentsRows(const QString& more = QString(), bool refundRows = true) const;
     QString ticketsRows(const QString& more = QString()) const;
     QString blockHead() const; // EXECUTE BLOCK and its inputs
     QString rowsReturned() const; // RETURNS the work table's columns

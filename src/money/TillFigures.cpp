@@ -48,11 +48,6 @@ QString PaymentAmountSql(PartySide side, const QString& alias) {
     return QStringLiteral("IIF(%1, NULL, %2.MONTANT)").arg(CreditNoteRowSql(side, alias), alias);
 }
 
-QString NetPaidSql(PartySide side, const QString& alias) {
-    return QStringLiteral("IIF(%1, IIF(%2, -%3.MONTANT, 0), %3.MONTANT)")
-        .arg(CreditNoteRowSql(side, alias), MovesMoneySql(side, alias), alias);
-}
-
 QString NoteAmountSql(PartySide side, const QString& alias) {
     return QStringLiteral("IIF(%1, %2.MONTANT, NULL)").arg(CreditNoteRowSql(side, alias), alias);
 }

@@ -60,10 +60,6 @@ QString BalancePaidSql(PartySide side, const QString& alias);
 // The row's amount as a payment received (customers) or made (suppliers): a
 // credit note's row counts nothing.
 QString PaymentAmountSql(PartySide side, const QString& alias);
-// The money the row moved from the party (customers) or to him (suppliers):
-// a payment its amount, a refunded credit note its amount given back
-// (negated), a note on credit nothing.
-QString NetPaidSql(PartySide side, const QString& alias);
 // The row's amount when it is a credit note's, else NULL.
 QString NoteAmountSql(PartySide side, const QString& alias);
 // The row's caption: a payment its own label; a credit note's row

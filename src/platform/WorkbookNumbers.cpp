@@ -2,13 +2,17 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QTemporaryFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
+#include "platform/SafeFiles.h"
 
 namespace {
 
@@ -40,6 +44,20 @@ bool appendShortest(const QByteArray& xml, QByteArray& out) {
     }
     out.append(xml.constData() + copied, xml.size() - copied);
     return changed;
+}
+
+// A file without a name in `folder`, open for reading and writing: what a
+// rewrite killed part-way had written goes with its process, and nothing is
+// left beside the workbook. Where the file system has no such files, a named
+// one is made and its name removed at once. -1 when none can be made.
+int namelessFileIn(const QString& folder) {
+    const QByteArray dir = QFile::encodeName(folder);
+    const int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    QByteArray name = dir + "/.feuille-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) ::unlink(name.constData());
+    return named;
 }
 
 bool isSheet(const char* name) {
@@ -90,8 +108,10 @@ bool ShortestWorkbookNumbers(const QString& fileName, QString* why) {
     const QByteArray path = QFile::encodeName(fileName);
     zip_t* za = zip_open(path.constData(), 0, &error);
     if (!za) return fail(unreadable);
-    // The rewritten sheets wait beside the workbook until the archive is written.
-    std::vector<std::unique_ptr<QTemporaryFile>> rewritten;
+    // The rewritten sheets wait beside the workbook, in files without a name,
+    // until the archive is written.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    int replaced = 0;
     const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(za, zip_uint64_t(i), 0);
@@ -101,28 +121,37 @@ bool ShortestWorkbookNumbers(const QString& fileName, QString* why) {
             zip_discard(za);
             return fail(unreadable);
         }
-        auto sheet = std::make_unique<QTemporaryFile>(fileName + QStringLiteral(".feuille-XXXXXX"));
+        const int fd = namelessFileIn(folder);
+        QFile sheet;
         bool shortened = false;
-        const bool ok = sheet->open() && rewriteSheet(f, *sheet, &shortened) && sheet->flush();
+        const bool ok = fd >= 0 && sheet.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle) &&
+            rewriteSheet(f, sheet, &shortened) && sheet.flush();
         zip_fclose(f);
         if (!ok) {
+            if (fd >= 0 && !sheet.isOpen()) ::close(fd);
             zip_discard(za);
             return fail(unwritable);
         }
         if (!shortened) continue;
-        const QByteArray sheetPath = QFile::encodeName(sheet->fileName());
-        zip_source_t* src = zip_source_file(za, sheetPath.constData(), 0, -1);
+        // The archive reads the sheet through a handle of its own, closed
+        // when it is done with it.
+        const int own = ::dup(fd);
+        std::FILE* stream = own >= 0 && ::lseek(own, 0, SEEK_SET) == 0 ? ::fdopen(own, "rb") : nullptr;
+        if (!stream && own >= 0) ::close(own);
+        zip_source_t* src = stream ? zip_source_filep(za, stream, 0, -1) : nullptr;
+        if (!src && stream) std::fclose(stream);
         if (!src || zip_file_replace(za, zip_uint64_t(i), src, 0) != 0) {
             if (src) zip_source_free(src);
             zip_discard(za);
             return fail(unwritable);
         }
-        rewritten.push_back(std::move(sheet));
+        ++replaced;
     }
-    if (rewritten.empty()) {
+    if (replaced == 0) {
         zip_discard(za);
         return true;
     }
+    StopPoint("workbook-sheets-rewritten");
     // libzip writes the archive to a file beside it and renames it over it;
     // the workbook keeps its private mode.
     const QFileDevice::Permissions mode = QFile::permissions(fileName);

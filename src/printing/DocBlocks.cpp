@@ -193,6 +193,31 @@ void SizeToLine(Element& e, double from, double floor, double step) {
     while (pt - step >= floor && ReportTextWidth(e.font, text) > e.rect.width()) e.font.setPointSizeF(pt -= step);
 }
 
+double PlaceLinesToTotalRows(Band& b, bool allowed, Money linesSum, Money total, Money stamp,
+                             const LinesToTotalPlace& at, const std::function<QString(Money)>& text) {
+    const bool apart = allowed && total != linesSum;
+    const Money discount = total - stamp - linesSum;
+    const struct {
+        const char *caption, *figure;
+        Money amount;
+        bool shown;
+    } rows[] = {{"lBrut", "vBrut", linesSum, apart},
+                {"lRemise", "vRemise", discount, apart && !discount.isZero()},
+                {"lTimbre", "vTimbre", stamp, apart && !stamp.isZero()}};
+    double y = at.top;
+    for (const auto& r : rows) {
+        Element& caption = b[QString::fromLatin1(r.caption)];
+        Element& figure = b[QString::fromLatin1(r.figure)];
+        caption.visible = figure.visible = r.shown;
+        figure.text = text(r.amount);
+        if (!r.shown) continue;
+        caption.rect.moveTop(y + at.captionDy);
+        figure.rect.moveTop(y + at.figureDy);
+        y += at.step;
+    }
+    return y;
+}
+
 void AddLetterhead(Band& t) {
     t.addPicture(QStringLiteral("imgLogo"), {0, 1, 92, 80}, QImage());
     t.addText(QStringLiteral("lStatut"), {4, 3, 713, 28}, QString(),

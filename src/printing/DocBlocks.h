@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 #include "platform/Money.h"
@@ -109,6 +110,26 @@ private:
 // it stands inside its box (a text of the usual length keeps `from`). The size
 // it gets is the one the paper prints it at, not a shrink to fit.
 void SizeToLine(report::Element& e, double from, double floor, double step = 1);
+
+// Where the rows that lead from a document's lines to its total stand in a
+// summary band: the first row's top, the step from one row to the next, and
+// the caption's and the figure's offsets from their row's top.
+struct LinesToTotalPlace {
+    double top = 0;
+    double step = 0;
+    double captionDy = 0;
+    double figureDy = 0;
+};
+
+// The lines' total ("lBrut", "vBrut"), the document's discount ("lRemise",
+// "vRemise": the total less its stamp duty less the lines) and its stamp duty
+// ("lTimbre", "vTimbre"), shown when `allowed` and the document's total
+// differs from what its lines add up to (the discount and the stamp only when
+// not zero), each row under the one before; a row not shown takes no room.
+// Each figure is written by `text`. Returns the top of the row that would come
+// next, `at.top` when none shows.
+double PlaceLinesToTotalRows(report::Band& b, bool allowed, Money linesSum, Money total, Money stamp,
+                             const LinesToTotalPlace& at, const std::function<QString(Money)>& text);
 
 // The letterhead of the A4 documents in a title band (names lStatut, lCapital,
 // lActivite, lAdresse, lTel, lFax, lMF, lAI, lNIS, lRC, lRIB, imgLogo, rules).

@@ -25,11 +25,7 @@ bool TRptLayout::Print(const QString& printerName, int copies) {
     return report::PrintReport(m_report, printer, 0, 0, copies);
 }
 
-bool TRptLayout::WritePdf(const QString& fileName) {
-    report::PageStore pages;
-    m_report.generateTo(pages);
-    return report::WritePdf(pages, fileName);
-}
+bool TRptLayout::WritePdf(const QString& fileName) { return report::WritePdf(m_report, fileName); }
 
 // ------------------------------------------------------------ the field table
 
@@ -223,14 +219,21 @@ int RunPdfCommand(const QStringList& args, QString* message, report::ReportPages
     try {
         if (!layout->DocumentExists())
             return fail(QStringLiteral("Document introuvable : %1 n° %2").arg(layoutName).arg(id));
-        // page by page: a year's listing is not held in memory
-        report::PageStore pages;
-        layout->Report().generateTo(pages);
-        if (!report::WritePdf(pages, file)) {
+        // page by page: a year's listing is not held in memory; painted as
+        // its pages are laid out, unless the caller keeps them
+        bool ok = false;
+        if (written) {
+            report::PageStore pages;
+            layout->Report().generateTo(pages);
+            ok = report::WritePdf(pages, file);
+            if (ok) *written = pages.materialise();
+        } else {
+            ok = report::WritePdf(layout->Report(), file);
+        }
+        if (!ok) {
             QFile::remove(file);
             return fail(QStringLiteral("Impossible d'écrire le fichier %1").arg(file));
         }
-        if (written) *written = pages.materialise();
     } catch (const std::exception& e) {
         QFile::remove(file);
         return fail(QStringLiteral("Erreur : %1").arg(QString::fromUtf8(e.what())));

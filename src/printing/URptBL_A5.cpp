@@ -155,26 +155,8 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
             MtRemise.value_or(Money());
         s[QStringLiteral("vTotal")].text = MoneyText(total).trimmed();
         for (const char* n : {"shpTotal", "lTotal", "vTotal"}) s[QString::fromLatin1(n)].visible = totals;
-        const bool apart = totals && total != m_lineSum;
-        const Money discount = total - stamp - m_lineSum;
-        const struct {
-            const char *cap, *val;
-            Money amount;
-            bool shown;
-        } rows[] = {{"lBrut", "vBrut", m_lineSum, apart},
-                    {"lRemise", "vRemise", discount, apart && !discount.isZero()},
-                    {"lTimbre", "vTimbre", stamp, apart && !stamp.isZero()}};
-        double y = 8;
-        for (const auto& r : rows) {
-            Element& cap = s[QString::fromLatin1(r.cap)];
-            Element& val = s[QString::fromLatin1(r.val)];
-            cap.visible = val.visible = r.shown;
-            val.text = MoneyText(r.amount).trimmed();
-            if (!r.shown) continue;
-            cap.rect.moveTop(y);
-            val.rect.moveTop(y);
-            y += 18;
-        }
+        const double y = PlaceLinesToTotalRows(s, totals, m_lineSum, total, stamp, {.top = 8, .step = 18},
+                                               [](Money m) { return MoneyText(m).trimmed(); });
         s[QStringLiteral("shpTotal")].rect.moveTop(y);
         s[QStringLiteral("lTotal")].rect.moveTop(y + 4);
         s[QStringLiteral("vTotal")].rect.moveTop(y + 4);

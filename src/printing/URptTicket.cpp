@@ -5,6 +5,7 @@
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
 #include "platform/Format.h"
+#include "printing/DocBlocks.h"
 #include "printing/GrowingText.h"
 
 using namespace report;
@@ -421,26 +422,7 @@ TfrmRptTicket_58::~TfrmRptTicket_58() = default;
 // total to pay, when the document's total is not what the lines add up to;
 // the rest of the summary moves down under them. Returns how far.
 double TfrmRptTicket_58::placeTotalRows(Band& b, Money linesSum) {
-    const bool apart = m_header && m_toPay != linesSum;
-    const Money discount = m_toPay - m_stamp - linesSum;
-    const struct {
-        const char *cap, *val;
-        Money amount;
-        bool shown;
-    } rows[] = {{"lBrut", "vBrut", linesSum, apart},
-                {"lRemise", "vRemise", discount, apart && !discount.isZero()},
-                {"lTimbre", "vTimbre", m_stamp, apart && !m_stamp.isZero()}};
-    double y = 6;
-    for (const auto& r : rows) {
-        Element& cap = b[QString::fromLatin1(r.cap)];
-        Element& val = b[QString::fromLatin1(r.val)];
-        cap.visible = val.visible = r.shown;
-        val.text = amountText(r.amount);
-        if (!r.shown) continue;
-        cap.rect.moveTop(y);
-        val.rect.moveTop(y);
-        y += 16;
-    }
+    const double y = PlaceLinesToTotalRows(b, m_header, linesSum, m_toPay, m_stamp, {.top = 6, .step = 16}, amountText);
     const double shift = y - 6;
     b[QStringLiteral("lAPayer")].rect.moveTop(6 + shift);
     b[QStringLiteral("lCount")].rect.moveTop(32 + shift);

@@ -779,25 +779,14 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         // what the lines printed; the document's discount and stamp duty, when
         // its total differs, on rows of their own down to its total
         const Money total = MtHT + MtTVA + MtTmb + MtTH - MtRemise;
-        const bool apart = total != m_lineSum;
-        const Money discount = total - MtTmb - m_lineSum;
-        struct Row {
-            const char *cap, *val;
-            Money amount;
-            bool shown;
-        } rows[] = {{"lBrut", "vBrut", m_lineSum, apart},
-                    {"lRemise", "vRemise", discount, apart && !discount.isZero()},
-                    {"lTimbre", "vTimbre", MtTmb, apart && !MtTmb.isZero()},
-                    {"lNet", "vNet", apart ? total : m_lineSum, true}};
-        double y = 5;
-        for (const Row& r : rows) {
-            show({r.cap, r.val}, r.shown);
-            if (!r.shown) continue;
-            set(r.val, MoneyText(r.amount));
-            b[QString::fromLatin1(r.cap)].rect.moveTop(y + 5);
-            b[QString::fromLatin1(r.val)].rect.moveTop(y + 4);
-            y += 21;
-        }
+        const LinesToTotalPlace place{.top = 5, .step = 21, .captionDy = 5, .figureDy = 4};
+        double y = PlaceLinesToTotalRows(b, true, m_lineSum, total, MtTmb, place, MoneyText);
+        // then the total they lead to (the lines' own when none shows)
+        show({"lNet", "vNet"}, true);
+        set("vNet", MoneyText(total));
+        b[QStringLiteral("lNet")].rect.moveTop(y + place.captionDy);
+        b[QStringLiteral("vNet")].rect.moveTop(y + place.figureDy);
+        y += place.step;
         b[QStringLiteral("shpTotals")].rect.setHeight(y - 5 + 2);
         const double payTop = y + 3;
         b[QStringLiteral("shpAPayer")].rect.moveTop(payTop);

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <xlsxwriter.h>
 #include "platform/SafeFiles.h"
@@ -27,35 +28,65 @@ QPageLayout layoutOf(const Page& p) {
 } // namespace
 
 namespace {
+// A PDF file written a page at a time, each page painted as it is handed and
+// then dropped by its caller. A start again (a report run once more) writes
+// the file afresh.
+class PdfPages final : public PageSink {
+public:
+    explicit PdfPages(QString fileName) : m_fileName(std::move(fileName)) {}
+    void start(const QString& title) override {
+        if (m_painter.isActive()) m_painter.end();
+        m_writer = std::make_unique<QPdfWriter>(m_fileName);
+        m_writer->setResolution(600);
+        m_writer->setTitle(title);
+        m_writer->setCreator(QStringLiteral("Nardex"));
+        m_count = 0;
+        m_failed = false;
+    }
+    void page(const Page& page) override {
+        if (!m_writer || m_failed) return;
+        m_writer->setPageLayout(layoutOf(page));
+        if (m_count == 0) {
+            if (!m_painter.begin(m_writer.get())) {
+                m_failed = true;
+                return;
+            }
+        } else {
+            m_writer->newPage();
+        }
+        ++m_count;
+        m_painter.save();
+        BeginDesignUnits(m_painter);
+        PaintPage(page, m_painter);
+        m_painter.restore();
+    }
+    // The file complete; false when it could not be written.
+    bool finish() {
+        if (!m_writer || m_failed) return false;
+        if (m_count == 0) {
+            QPainter p;
+            if (!p.begin(m_writer.get())) return false;
+            return p.end();
+        }
+        return m_painter.end() && QFile::exists(m_fileName);
+    }
+
+private:
+    QString m_fileName;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+    int m_count = 0;
+    bool m_failed = false;
+};
+
 // Writes the pages one at a time: `pageAt(i)` gives page i (a reference into
 // pages in memory, or a page read back from a store and dropped once painted).
 template <class PageAt>
 bool paintPdfPages(const QString& title, int count, PageAt pageAt, const QString& fileName) {
-    QPdfWriter writer(fileName);
-    writer.setResolution(600);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Nardex"));
-    if (count == 0) {
-        QPainter p;
-        if (!p.begin(&writer)) return false;
-        return p.end();
-    }
-    QPainter painter;
-    for (int i = 0; i < count; ++i) {
-        decltype(auto) page = pageAt(i);
-        if (i == 0) {
-            writer.setPageLayout(layoutOf(page));
-            if (!painter.begin(&writer)) return false;
-        } else {
-            writer.setPageLayout(layoutOf(page));
-            writer.newPage();
-        }
-        painter.save();
-        BeginDesignUnits(painter);
-        PaintPage(page, painter);
-        painter.restore();
-    }
-    return painter.end() && QFile::exists(fileName);
+    PdfPages pdf(fileName);
+    pdf.start(title);
+    for (int i = 0; i < count; ++i) pdf.page(pageAt(i));
+    return pdf.finish();
 }
 
 // The paper holds the dossier's data: the file is its owner's only, whatever
@@ -112,6 +143,14 @@ bool WritePdf(const ReportPages& pages, const QString& fileName) {
 bool WritePdf(const PageStore& pages, const QString& fileName) {
     return writePdfPages(
         pages.title, pages.count(), [&](int i) { return pages.page(i); }, fileName);
+}
+
+bool WritePdf(Report& report, const QString& fileName) {
+    return WritePrivateFile(fileName, [&](const QString& partial) {
+        PdfPages pdf(partial);
+        report.generateTo(pdf);
+        return pdf.finish();
+    });
 }
 
 void SelectPrinter(QPrinter& printer, const QString& printerName) {

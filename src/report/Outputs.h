@@ -15,6 +15,9 @@ class PageStore;
 bool WritePdf(const ReportPages& pages, const QString& fileName);
 // The same from a store: one page in memory at a time.
 bool WritePdf(const PageStore& pages, const QString& fileName);
+// Generates the report (every hook runs again) and writes its pages as they
+// are laid out, each painted once finished (Report::generateTo with a sink).
+bool WritePdf(Report& report, const QString& fileName);
 
 // Paints pages fromPage..toPage (1-based, 0 = first/last) on the printer, each
 // range copies times (collated). A printer that makes its own copies gets the

@@ -422,7 +422,10 @@ void Report::finishPage() {
     }
     Page& done = m_out.pages.back();
     m_lastItems = done.items.size();
-    if (m_store) {
+    if (m_sink) {
+        m_sink->page(done);
+        std::vector<Item>().swap(done.items);
+    } else if (m_store) {
         m_store->append(done);
         std::vector<Item>().swap(done.items);
     } else if (done.items.capacity() - m_lastItems > m_lastItems / 8 + 8) {
@@ -532,6 +535,40 @@ void Report::generateTo(PageStore& store, const std::function<void(int)>& pageDo
     m_out = ReportPages();
 }
 
+bool Report::paintsAsLaidOut() const {
+    if (onFinish) return false;
+    for (const auto& b : m_bands)
+        for (const auto& e : b->elements())
+            if (e->system == SystemData::PageCount) return false;
+    return true;
+}
+
+void Report::generateTo(PageSink& sink, const std::function<void(int)>& pageDone) {
+    if (m_generating) throw std::logic_error("report already generating");
+    prepareOnce();
+    if (!paintsAsLaidOut()) {
+        // a page count or the onFinish hook needs every page first
+        PageStore store;
+        generateTo(store, pageDone);
+        sink.start(store.title);
+        for (int i = 0; i < store.count(); ++i) sink.page(store.page(i));
+        return;
+    }
+    m_sink = &sink;
+    struct Unset {
+        Report* r;
+        ~Unset() { r->m_sink = nullptr; }
+    } unset{this};
+    run(pageDone);
+    m_out = ReportPages();
+}
+
+void Report::prepareOnce() {
+    if (m_prepared) return;
+    m_prepared = true;
+    if (onPrepare) onPrepare();
+}
+
 void Report::run(const std::function<void(int)>& pageDone) {
     if (m_generating) throw std::logic_error("report already generating");
     m_generating = true;
@@ -547,10 +584,7 @@ void Report::run(const std::function<void(int)>& pageDone) {
     g_pendingCounts = &counts;
     m_pageDone = pageDone;
     m_cancelled = false;
-    if (!m_prepared) {
-        m_prepared = true;
-        if (onPrepare) onPrepare();
-    }
+    prepareOnce();
     bool rerun = false;
 again:
     counts.clear();
@@ -571,6 +605,8 @@ again:
     if (onStart) onStart();
     m_out.title = title;
     m_out.setup = page;
+    // a run again voids the pages handed before
+    if (m_sink) m_sink->start(title);
     if (source) source->first();
 
     newPage();

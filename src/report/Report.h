@@ -165,6 +165,17 @@ private:
     std::vector<std::unique_ptr<Element>> m_elements;
 };
 
+// Where a generation hands each page as soon as it is finished (a PDF being
+// written): the page is dropped once handed.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // A generation starts, with the pages' title; called again when the
+    // report runs once more, the pages handed before then void.
+    virtual void start(const QString& title) = 0;
+    virtual void page(const Page& page) = 0;
+};
+
 class Report {
 public:
     Report() = default;
@@ -212,6 +223,15 @@ public:
     // with an onFinish hook gives its pages to the store once finished.
     // lastPages() holds the pages' sizes only, the store their items.
     void generateTo(PageStore& store, const std::function<void(int)>& pageDone = {});
+    // The same generation, each page handed to `sink` as it is finished and
+    // dropped, when nothing printed waits for the last page (a page count) and
+    // no onFinish hook touches the finished pages; otherwise through a page
+    // store, the finished pages handed at the end. Either way no more than a
+    // few pages are in memory.
+    void generateTo(PageSink& sink, const std::function<void(int)>& pageDone = {});
+    // Whether its pages can go out as they are finished (after onPrepare,
+    // which may build the bands).
+    bool paintsAsLaidOut() const;
     void cancel() { m_cancelled = true; }
     bool generating() const { return m_generating; }
 
@@ -238,6 +258,7 @@ private:
     bool pageHasBody() const { return m_y > m_bodyTop + 0.001; }
     void breakPage();
     void run(const std::function<void(int)>& pageDone);
+    void prepareOnce();
 
     std::vector<std::unique_ptr<Band>> m_bands;
     bool m_prepared = false;
@@ -245,6 +266,7 @@ private:
     bool m_generating = false;
     ReportPages m_out;
     PageStore* m_store = nullptr; // where finished pages go, while generateTo runs
+    PageSink* m_sink = nullptr; // or where they are handed, as they are finished
     size_t m_lastItems = 0; // items of the page finished last
     int m_pageNo = 0;
     double m_y = 0;

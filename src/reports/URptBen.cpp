@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 #include "core/WorkingContext.h"
 #include "documents/SalesLine.h"
 #include "fb/Connection.h"
@@ -411,12 +412,16 @@ TfrmRptBenArt::Articles TfrmRptBenArt::articles() {
     return a;
 }
 
-int TfrmRptBenArt::expectedRows() { return int(articles().ranges.size()); }
+int TfrmRptBenArt::expectedRows() {
+    m_made = articles();
+    return int(m_made->ranges.size());
+}
 
 void TfrmRptBenArt::fill(ListingProgress& f) {
     // Every line of each article in the period, in date and time order,
     // whatever its kind.
-    const Articles a = articles();
+    std::optional<Articles> made = std::exchange(m_made, std::nullopt);
+    const Articles a = made ? std::move(*made) : articles();
     int num = 0;
     for (const Articles::Range& r : a.ranges) {
         ++num;

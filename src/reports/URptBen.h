@@ -167,6 +167,10 @@ protected:
         std::vector<Range> ranges;
     };
     Articles articles();
+
+private:
+    // Made once per generation: counted for the progress, then printed.
+    std::optional<Articles> m_made;
 };
 
 // By invoice ("F"), customer ("C") or driver ("H").

@@ -245,6 +245,36 @@ TEST_F(MainWindowTest, SessionStartsThroughTheLogin) {
               1);
 }
 
+// Shown behind the start-up splash, the window offers nothing to choose and
+// does not close; its login comes once it is released.
+TEST_F(MainWindowTest, ShownBehindTheSplashItAsksTheLoginOnlyOnceReleased) {
+    openDossier();
+    MsgBoxScript box;
+    ModalScript modal({[&](QDialog* d) {
+        answerLogin(d, QStringLiteral("JEAN"), QStringLiteral("SECRET"));
+        return -1;
+    }});
+    frm->HoldSessionStart();
+    frm->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(modal.shown.isEmpty()) << "no login while held";
+    EXPECT_EQ(frm->windowTitle(), "Facturation - Nardex " + WC().AppVersion);
+    EXPECT_FALSE(itemVisible("mnpFichier"));
+    EXPECT_FALSE(buttonVisible("btnClose"));
+    EXPECT_FALSE(frm->ShortcutsEnabled());
+    EXPECT_FALSE(frm->close());
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_TRUE(box.calls.empty()) << "no backup question before the session";
+
+    frm->ReleaseSessionStart();
+    for (int i = 0; i < 50 && modal.shown.isEmpty(); ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmPassWord")});
+    EXPECT_EQ(WC().CurrentUserName, "JEAN");
+    EXPECT_TRUE(frm->ShortcutsEnabled());
+    EXPECT_TRUE(itemVisible("mnpFichier"));
+    EXPECT_TRUE(buttonVisible("btnClose"));
+}
+
 TEST_F(MainWindowTest, WhatTheUpgradeCouldNotDoIsSaidOnceAfterTheLogin) {
     // Two invoices of an older year carry one number: the upgrade cannot make
     // the invoice numbers unique and says so.

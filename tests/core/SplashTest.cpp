@@ -72,3 +72,23 @@ TEST(StartupSplash, GivesWayToAWindowThatOpensWhileItIsUp) {
     EXPECT_LT(t.elapsed(), 500);
     EXPECT_EQ(splashOnScreen(), nullptr);
 }
+
+TEST(StartupSplash, AWindowShownUnderItLeavesItItsTime) {
+    constexpr int minimum = 600;
+    QElapsedTimer t;
+    t.start();
+    StartupSplash splash;
+    // The main window, drawn behind the splash while it stays.
+    QWidget main;
+    main.setObjectName(QStringLiteral("main"));
+    splash.ShowUnder(&main, [&] { main.show(); });
+    QApplication::processEvents();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(splash.Shown()) << "the splash gives way to questions, not to the window under it";
+    splash.Finish(minimum);
+    EXPECT_GE(t.elapsed(), minimum);
+    EXPECT_FALSE(splash.Shown());
+    QApplication::processEvents();
+    EXPECT_EQ(splashOnScreen(), nullptr);
+    EXPECT_TRUE(main.isVisible());
+}

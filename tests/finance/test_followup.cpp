@@ -118,6 +118,75 @@ TEST_F(FollowUpTest, ARefundedCreditNoteIsMoneyGivenBackAndTheFiguresAddUp) {
     EXPECT_EQ(f.opening + f.turnover - f.paid, f.balance);
 }
 
+// The follow-up reads a party's tables once, yet gives the balance and the
+// turnover functions' own figures, each asked alone: customer 7 with till
+// tickets on account (named as text) and his note on credit, supplier 5
+// with a credit note among his invoices and a note refunded in cash, a
+// party without rows, and the day before the year.
+TEST_F(FollowUpTest, OneReadingGivesTheBalanceAndTurnoverOfTheirOwnFunctions) {
+    const auto ticket = [&](qint64 id, const QDate& d, const char* cash, const char* discount) {
+        rows::Insert(conn(), QStringLiteral("FENT_CS"),
+                     {{QStringLiteral("ID_FACT"), id},
+                      {QStringLiteral("ID_CLIENT"), QStringLiteral("7")},
+                      {QStringLiteral("DFACT"), d},
+                      {QStringLiteral("HFACT"), QTime(11, 0)},
+                      {QStringLiteral("MT_CHQ"), 0},
+                      {QStringLiteral("MT_ESP"), QString::fromLatin1(cash)},
+                      {QStringLiteral("MT_REM"), QString::fromLatin1(discount)}});
+    };
+    ticket(1, day(3, 5), "40", "0");
+    ticket(2, day(3, 25), "30", "5");
+    const auto bought = [&](const QString& table, qint64 id, const char* no, const QDate& d, const char* ht, int mp) {
+        rows::Header(conn(), table, id, QString::fromLatin1(no), d,
+                     {{QStringLiteral("ID_FOUR"), 5},
+                      {QStringLiteral("AVOIR"), 1},
+                      {QStringLiteral("MP"), mp},
+                      {QStringLiteral("MTHT"), QString::fromLatin1(ht)},
+                      {QStringLiteral("MTTVA"), 0},
+                      {QStringLiteral("MT_TH"), 0},
+                      {QStringLiteral("MTTMB"), 0},
+                      {QStringLiteral("MTREMISE"), 0}});
+    };
+    sqltest::exec(conn(), QStringLiteral("UPDATE FFR SET OLDSOLDE=70 WHERE ID_FOUR=5"));
+    bought(QStringLiteral("FENT_H"), 21, "00021", day(3, 4), "500", 2);
+    bought(QStringLiteral("FENT_H"), 22, "00022", day(3, 18), "-60", 2);
+    bought(QStringLiteral("FENT_AF_FR"), 3, "00003", day(3, 19), "-80", 0); // refunded in cash
+    payment(SupplierPayments(), 1, 5, day(3, 6), QStringLiteral("120"));
+    payment(SupplierPayments(), 2, 5, day(3, 19), QStringLiteral("80"), QStringLiteral("AF_F00003"));
+    const struct {
+        PartySide side;
+        qint64 party;
+        QDate date;
+        int documents;
+        Money turnover, balance, paid;
+    } cases[] = {
+        // 300 + 200 - 100 + 40 + 25; 100 + 565 - 50 - 100; the note's row is no payment
+        {PartySide::Customer, 7, day(3, 31), 2, Money(465), Money(515), Money(50)},
+        {PartySide::Customer, 7, day(3, 15), 1, Money(240), Money(290), Money(50)},
+        {PartySide::Customer, 7, QDate(year() - 1, 12, 31), 0, Money(), Money(100), Money()},
+        {PartySide::Customer, 8, day(3, 31), 0, Money(), Money(), Money()},
+        // 500 - 60 - 80; 70 + 440 - 120 (the refunded note takes nothing off); 120 - 80 given back
+        {PartySide::Supplier, 5, day(3, 31), 2, Money(360), Money(390), Money(40)},
+        {PartySide::Supplier, 5, day(3, 10), 1, Money(500), Money(450), Money(120)},
+        {PartySide::Supplier, 5, QDate(year() - 1, 12, 31), 0, Money(), Money(70), Money()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 at %3")
+                         .arg(c.side == PartySide::Customer ? "customer" : "supplier")
+                         .arg(c.party)
+                         .arg(c.date.toString(Qt::ISODate))
+                         .toStdString());
+        FollowUp followUp(conn(), c.side, year());
+        const FollowUpFigures f = followUp.At(c.party, c.date);
+        EXPECT_EQ(f.balance, PartyBalanceAt(conn(), c.side, c.party, c.date, QTime(), year()));
+        EXPECT_EQ(f.turnover, PartyTurnoverTo(conn(), c.side, c.party, c.date));
+        EXPECT_EQ(f.documents, c.documents);
+        EXPECT_EQ(f.turnover, c.turnover);
+        EXPECT_EQ(f.balance, c.balance);
+        EXPECT_EQ(f.paid, c.paid);
+    }
+}
+
 TEST_F(FollowUpTest, TheSearchBindsTheTypedPrefix) {
     auto w = window(false);
     const struct {

@@ -210,6 +210,51 @@ TEST_F(Statements, CustomerStatementRowsColumnsAndRunningBalance) {
               (QStringList{"495.00", "1 686.90", "1 386.90", "1 148.90", "1 098.90", "1 138.90", "1 038.90"}));
 }
 
+// A financial credit note refunded in cash shows its refund right after
+// it, the amount in the other column, numbered next, so the balance stays
+// where it was; a row whose note is gone counts as refunded under its own
+// label. The window's display, the statement read by the client and the work
+// table filled by the engine all give these rows.
+TEST_F(Statements, ARefundedCreditNoteShowsItsRefundRightAfterIt) {
+    exec(QStringLiteral("UPDATE FENT_AF SET MP=0 WHERE ID_FACT=9"));
+    payment(CustomerPayments(), 6, 7, day(3, 8), QStringLiteral("25"), QStringLiteral("AF00077"), 0, QTime(11, 0));
+    exec(QStringLiteral("UPDATE FENT_AF_FR SET MP=0 WHERE ID_FACT=24"));
+    const std::vector<Row> expected{
+        {-1, 1, "", "Situation au " + FormatDate(day(2, 28)) + " ...", "495.00", "0.00", "495.00"},
+        {2, 2, "F", "FACTURE N° 000002", "1191.90", "0.00", "1686.90"},
+        {-1, 7, "V", "VERS. ESPECE", "0.00", "300.00", "1386.90"},
+        {3, 4, "F", "AVOIR N° 000003", "0.00", "238.00", "1148.90"},
+        {-1, 8, "V", "VERS. ESPECE", "0.00", "50.00", "1098.90"},
+        {-1, 9, "V", "VERS. ESPECE", "40.00", "0.00", "1138.90"},
+        {9, 10, "V", "AVOIR FIN. N° 00009", "0.00", "100.00", "1038.90"},
+        {9, 11, "V", "REMB. AVOIR FIN. N° 00009", "100.00", "0.00", "1138.90"},
+        {-1, 12, "V", "VERS. ESPECE", "0.00", "25.00", "1113.90"},
+        {-1, 13, "V", "VERS. ESPECE", "25.00", "0.00", "1138.90"},
+    };
+    auto w = window<TfrmSitClient>(7, march(1), march(31));
+    clickButton(w.get(), QStringLiteral("btnOk"));
+    ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
+    EXPECT_EQ(show(gridRows(w->grdSit)), show(expected));
+    const StatementRules rules = CustomerStatementRules(false);
+    EXPECT_EQ(show(rowsOf(BuildStatement(DM()->NARDEX, rules, 7, day(3, 1), day(3, 31), year()))), show(expected));
+    const Statement written = FillStatementTable(DM()->NARDEX, rules, 7, day(3, 1), day(3, 31), year());
+    EXPECT_EQ(show(table()), show(expected));
+    EXPECT_EQ(written.debit, Money::fromString(QStringLiteral("1851.90")));
+    EXPECT_EQ(written.credit, Money(713));
+    EXPECT_EQ(written.closing(), PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 7, day(3, 31), QTime()));
+    // The supplier's note refunded to the shop: the same two rows, and the
+    // statement closes on his balance (400 - 50 - 80 - 150).
+    const Statement supplier =
+        FillStatementTable(DM()->NARDEX, SupplierStatementRules(), 5, day(3, 1), day(3, 31), year());
+    const std::vector<Row> rows = table();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(show({rows.end() - 2, rows.end()}),
+              show({{24, 9, "V", "AVOIR FIN. N° 00024", "0.00", "30.00", "90.00"},
+                    {24, 10, "V", "REMB. AVOIR FIN. N° 00024", "30.00", "0.00", "120.00"}}));
+    EXPECT_EQ(supplier.closing(), Money(120));
+    EXPECT_EQ(supplier.closing(), PartyBalanceAt(DM()->NARDEX, PartySide::Supplier, 5, day(3, 31), QTime()));
+}
+
 TEST_F(Statements, PaymentTimesNumbersAndTheDailyNumbering) {
     // The late payment stays on its day; the one of the invoice's moment comes after it.
     EXPECT_EQ(ShiftedPaymentTime(QTime(10, 0)), QTime(10, 2, 7, 59));
@@ -795,7 +840,7 @@ TEST_F(Statements, ACustomerWithManyTicketsReadAsTheGridScrollsShowsTheWholeRead
     // April), another customer's among them, with others of the day's documents and
     // payments; a ticket at an invoice's moment; documents and a payment
     // without a time; an opening balance and a financial credit note's row
-    // (March). The window reading as it scrolls, a few rows at a time, gives
+    // (March), a note refunded (April). The window reading as it scrolls, a few rows at a time, gives
     // every row, number, balance and total of the whole reading, and the
     // sort and the print after it the same rows.
     ticket(conn(), 32, QStringLiteral("7"), day(3, 5), QTime(10, 0), "500", "110", "10");
@@ -816,6 +861,11 @@ TEST_F(Statements, ACustomerWithManyTicketsReadAsTheGridScrollsShowsTheWholeRead
     exec(QStringLiteral("UPDATE FENT SET HFACT=NULL WHERE ID_FACT IN (5, 8)"));
     payment(CustomerPayments(), 6, 7, day(4, 5), QStringLiteral("20"));
     exec(QStringLiteral("UPDATE FVCR SET TIME_VCR=NULL WHERE ID_VCR=6"));
+    // A financial credit note refunded in cash: the reading as scrolled takes
+    // its refund as a row of its own, the whole reading writes it after it.
+    doc("FENT_AF", 11, "00011", day(4, 9), QTime(9, 0), 7, -1, "-15", "0");
+    exec(QStringLiteral("UPDATE FENT_AF SET MP=0 WHERE ID_FACT=11"));
+    payment(CustomerPayments(), 9, 7, day(4, 9), QStringLiteral("15"), QStringLiteral("AF00011"), 0, QTime(9, 0));
     std::optional<report::ReportPages> pages;
     SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
     const auto printedBalances = [&](TStatementWindow& w) {

@@ -167,3 +167,122 @@ TEST(PageStore, PdfAndPrinterFromTheStoreGiveThePagesOfTheGenerationInMemory) {
     EXPECT_TRUE(range.contains(QStringLiteral("Page 3")));
     EXPECT_FALSE(range.contains(QStringLiteral("Page 1")));
 }
+
+namespace {
+
+// The pages a generation hands over as they are finished, kept whole for the
+// test; the starts it was told of.
+struct KeptPages : PageSink {
+    ReportPages pages;
+    int starts = 0;
+    std::function<void()> onPage;
+    void start(const QString& title) override {
+        ++starts;
+        pages = ReportPages{.title = title, .setup = {}, .pages = {}};
+    }
+    void page(const Page& page) override {
+        pages.pages.push_back(page);
+        if (onPage) onPage();
+    }
+};
+
+// Rows whose count is found wrong once every row was read on the first run:
+// the report runs once more. The bands read the rows it goes through.
+class MiscountedRows final : public RowSource {
+public:
+    explicit MiscountedRows(RowSource& rows) : m_rows(rows) {}
+    void first() override {
+        ++runs;
+        m_rows.first();
+    }
+    void next() override { m_rows.next(); }
+    bool eof() const override { return m_rows.eof(); }
+    QVariant field(const QString& name) const override { return m_rows.field(name); }
+    int rowCount() const override { return m_rows.rowCount(); }
+    int recNo() const override { return m_rows.recNo(); }
+    bool rowCountWrong() const override { return runs == 1; }
+    int runs = 0;
+
+private:
+    RowSource& m_rows;
+};
+
+} // namespace
+
+// Without a page count, each page goes out as soon as it is finished: the
+// same pages as in memory, none of them kept by the report, and the PDF the
+// same as the one written from those pages.
+TEST(PageStore, PagesHandedAsTheyAreFinishedAreThoseOfTheGenerationInMemory) {
+    EveryItem e(200);
+    e.r.find(QStringLiteral("pgFooter"))->removeElement(QStringLiteral("count"));
+    ASSERT_TRUE(e.r.paintsAsLaidOut());
+    const ReportPages inMemory = e.r.generate();
+    ASSERT_GT(inMemory.count(), 3);
+    KeptPages kept;
+    std::vector<int> done;
+    kept.onPage = [&] {
+        // handed while generating, before the next page starts
+        EXPECT_EQ(e.r.lastPages().count(), kept.pages.count());
+    };
+    e.r.generateTo(kept, [&](int n) {
+        done.push_back(n);
+        EXPECT_EQ(kept.pages.count(), n);
+        EXPECT_TRUE(e.r.lastPages().pages.back().items.empty());
+    });
+    EXPECT_EQ(kept.starts, 1);
+    EXPECT_EQ(int(done.size()), inMemory.count());
+    expectSameItems(inMemory, kept.pages);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(WritePdf(inMemory, dir.filePath("memoire.pdf")));
+    ASSERT_TRUE(WritePdf(e.r, dir.filePath("direct.pdf")));
+    EXPECT_EQ(PdfPageCount(dir.filePath("direct.pdf")), inMemory.count());
+    EXPECT_EQ(PdfText(dir.filePath("direct.pdf")), PdfText(dir.filePath("memoire.pdf")));
+    EXPECT_FALSE(WritePdf(e.r, dir.filePath("absent/x.pdf")));
+}
+
+// A page count, or an onFinish hook, needs every page first: the pages go
+// through a store and are handed finished, the count printed on each.
+TEST(PageStore, PagesThatWaitForTheLastOneAreHandedFinished) {
+    EveryItem counted(120);
+    ASSERT_FALSE(counted.r.paintsAsLaidOut());
+    const ReportPages inMemory = counted.r.generate();
+    KeptPages kept;
+    counted.r.generateTo(kept);
+    expectSameItems(inMemory, kept.pages);
+    const QString total = QStringLiteral("/") + QString::number(inMemory.count());
+    for (const Page& p : kept.pages.pages) EXPECT_EQ(p.findNamed(QStringLiteral("count"))->text, total);
+
+    EveryItem finished(120);
+    finished.r.find(QStringLiteral("pgFooter"))->removeElement(QStringLiteral("count"));
+    finished.r.onFinish = [](ReportPages& pages) {
+        for (Page& p : pages.pages)
+            std::erase_if(p.items, [](const Item& i) { return i.name == QLatin1String("dot"); });
+    };
+    ASSERT_FALSE(finished.r.paintsAsLaidOut());
+    KeptPages done;
+    finished.r.generateTo(done);
+    EXPECT_EQ(done.pages.count(), inMemory.count());
+    for (const Page& p : done.pages.pages) EXPECT_FALSE(p.findNamed(QStringLiteral("dot")));
+}
+
+// A report that runs once more (its row count found wrong) starts its pages
+// again: the PDF holds the second run's pages only.
+TEST(PageStore, AReportRunAgainStartsThePagesHandedAgain) {
+    EveryItem e(150);
+    e.r.find(QStringLiteral("pgFooter"))->removeElement(QStringLiteral("count"));
+    const ReportPages once = e.r.generate();
+    MiscountedRows rows(e.rows);
+    e.r.source = &rows;
+    KeptPages kept;
+    e.r.generateTo(kept);
+    EXPECT_EQ(rows.runs, 2);
+    EXPECT_EQ(kept.starts, 2);
+    expectSameItems(once, kept.pages);
+
+    rows.runs = 0;
+    QTemporaryDir dir;
+    ASSERT_TRUE(WritePdf(e.r, dir.filePath("again.pdf")));
+    EXPECT_EQ(rows.runs, 2);
+    EXPECT_EQ(PdfPageCount(dir.filePath("again.pdf")), once.count());
+}

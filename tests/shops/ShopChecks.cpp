@@ -10,6 +10,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "money/Figures.h"
+#include "money/FollowUp.h"
 #include "money/Statement.h"
 #include "report/PageModel.h"
 #include "printing/DocNote.h"
@@ -361,6 +362,7 @@ void CheckParties(Verdict& v, fb::Connection& c, fb::Connection& next, const Sho
         qint64 id;
     };
     std::vector<Party> parties;
+    FollowUp customersFollowed(c, PartySide::Customer, shop.year), suppliersFollowed(c, PartySide::Supplier, shop.year);
     for (qint64 id : shop.clients) parties.push_back({PartySide::Customer, id});
     parties.push_back({PartySide::Customer, shop.counterClient});
     for (qint64 id : shop.suppliers) parties.push_back({PartySide::Supplier, id});
@@ -374,6 +376,18 @@ void CheckParties(Verdict& v, fb::Connection& c, fb::Connection& next, const Sho
         c.Commit();
         v.same(QStringLiteral("party.statement_closing"), what, QStringLiteral("statement's closing"), s.closing(),
                QStringLiteral("balance service"), balance);
+        // The follow-up reads each table once for its balance and turnover:
+        // the services' figures, at mid-year and at the year's end.
+        for (const QDate& d : {QDate(shop.year, 6, 30), end}) {
+            const FollowUpFigures followed = (customer ? customersFollowed : suppliersFollowed).At(p.id, d);
+            const QString when = what + QStringLiteral(" at ") + d.toString(Qt::ISODate);
+            v.same(QStringLiteral("party.follow_up"), when, QStringLiteral("balance service"),
+                   d == end ? balance : figures.PartyBalanceAt(p.side, p.id, d, QTime()),
+                   QStringLiteral("follow-up's new balance"), followed.balance);
+            v.same(QStringLiteral("party.follow_up"), when + QStringLiteral(" turnover"),
+                   QStringLiteral("turnover service"), figures.PartyTurnoverTo(p.side, p.id, d),
+                   QStringLiteral("follow-up's turnover"), followed.turnover);
+        }
         v.same(QStringLiteral("party.next_opening"), what, QStringLiteral("balance service"), balance.roundDecimals(2),
                QStringLiteral("next year's OLDSOLDE"),
                at(customer ? nextClients : nextSuppliers, QString::number(p.id)));

@@ -50,6 +50,7 @@ const QStringList& Verdict::AllInvariants() {
         // parties
         QStringLiteral("party.statement_closing"), // the statement's closing = the balance service
         QStringLiteral("party.next_opening"), // the balance service = next year's opening balance
+        QStringLiteral("party.follow_up"), // the follow-up's balance and turnover = the services'
         QStringLiteral("packaging.next_opening"), // packaging balance = next year's SLD_EMB
         QStringLiteral("packaging.listing_per_party"), // packaging balance = the per-party packaging situation
         QStringLiteral("packaging.listing_cumulative"), // packaging balance = the cumulative receivables
