@@ -87,8 +87,11 @@ QString ArticleListOrder(const QString& text, const QString& field, bool has, bo
 // Whether a search from the beginning of the designation finds many articles
 // (more than kArticleSearchSortedMax, counted no further): their first screen
 // comes sooner down the designation index than from sorting them all; a few
-// are sorted at once.
-constexpr int kArticleSearchSortedMax = 200;
+// are sorted at once. The limit is a screen of rows (the grid's first
+// reading): beyond it the walk shows its screen from the first entries it
+// reads, sooner than sorting them all, and the count, which reads each
+// article it counts, stops one past it.
+constexpr int kArticleSearchSortedMax = 100;
 bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QString& field, bool has, bool end);
 
 // The designation walk's choice of an article window, kept from one keystroke

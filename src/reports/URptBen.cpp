@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 #include "core/WorkingContext.h"
 #include "documents/SalesLine.h"
@@ -21,11 +22,27 @@ QString ProfitPeriodCaption(const QDate& first, const QDate& last) {
     return QStringLiteral("Journée du ") + day + QStringLiteral("  ") + listing::DateText(first);
 }
 
+namespace {
+
+// Whether `list` holds `text` as one of its prices, each followed by "; ":
+// whole prices are compared (100.00 is not in a list that holds 1 100.00),
+// without cutting the list into pieces at each line.
+bool holdsPrice(QStringView list, QStringView text) {
+    const QStringView separator = u"; ";
+    for (qsizetype at = list.indexOf(text); at >= 0; at = list.indexOf(text, at + 1)) {
+        const qsizetype end = at + text.size();
+        if ((at == 0 || list.first(at).endsWith(separator)) &&
+            (end == list.size() || list.sliced(end).startsWith(separator)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void AddPrice(QString& list, Money price, bool always) {
     const QString text = listing::MoneyText(price);
-    // Whole prices are compared: 100.00 is not in a list that holds 1 100.00.
-    if (always || !list.split(QStringLiteral("; "), Qt::SkipEmptyParts).contains(text))
-        list += text + QStringLiteral("; ");
+    if (always || text.isEmpty() || !holdsPrice(list, text)) list += text + QStringLiteral("; ");
 }
 
 QString PrintedPriceList(const QString& list) {
@@ -116,10 +133,9 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
     fb::Query q(Connection(),
                 QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, "
                                "B.MTHT, B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC, %1 AS LINE_NET, "
-                               "IIF((A.QTE > 0) AND (A.AVOIR = 1), 1, 0) AS SOLD FROM FDET A "
-                               "JOIN FENT B ON A.ID_FACT = B.ID_FACT "
-                               "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (B.AVOIR = 1) "
-                               "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM")
+                               "IIF((A.QTE > 0) AND (A.AVOIR = 1), 1, 0) AS SOLD, B.HFACT - TIME '00:00' AS "
+                               "SECONDS, A.NUM FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                               "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (B.AVOIR = 1)")
                     .arg(sales_line_sql::Amount(QStringLiteral("A"))));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
@@ -129,6 +145,11 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
         CostedSaleLine line;
         Money discountPct, rate, mtRemise, mtHt;
         bool taxInclusive = false;
+        // Its place in the costing's order: by article, date, time of day,
+        // price, invoice and line number, an empty value before any other.
+        bool articleNull = false, dateNull = false, timeNull = false, priceNull = false;
+        Money seconds; // the invoice's time of day, in seconds
+        qint64 num = 0;
     };
     std::vector<ReadLine> read;
     std::unordered_map<qint64, Money> linesNet; // by invoice
@@ -151,9 +172,24 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
         r.mtHt = q.FieldByIndex(8).AsDecimal();
         r.rate = q.FieldByIndex(11).AsDecimal();
         r.taxInclusive = q.FieldByIndex(12).AsInteger() == 1;
+        r.articleNull = q.FieldByIndex(1).IsNull();
+        r.priceNull = q.FieldByIndex(2).IsNull();
+        r.dateNull = q.FieldByIndex(6).IsNull();
+        r.timeNull = q.FieldByIndex(15).IsNull();
+        r.seconds = q.FieldByIndex(15).AsDecimal();
+        r.num = q.FieldByIndex(16).AsInteger();
         read.push_back(std::move(r));
     }
     q.Close();
+    // Put in order here rather than by the engine, which would sort every
+    // line of the period with all its columns; empty values first, as the
+    // engine puts them. The invoice and line number end the key: no two
+    // lines are equal in it, so the order is the one and only.
+    const auto key = [](const ReadLine& r) {
+        return std::tuple(!r.articleNull, r.line.idArt, !r.dateNull, r.line.date, !r.timeNull, r.seconds, !r.priceNull,
+                          r.line.grossPrice, r.line.idFact, r.num);
+    };
+    std::sort(read.begin(), read.end(), [&key](const ReadLine& a, const ReadLine& b) { return key(a) < key(b); });
     // The lines come article by article: each article's position is built
     // once, for its first line.
     m_lines.reserve(read.size());

@@ -351,7 +351,7 @@ TEST_F(ArticleList, ADesignationSearchFromTheBeginningThatFindsManyShowsTheSorte
     // longer one found by few and a shorter one found by many, and no more.
     const struct {
         const char* text;
-        bool walks; // more than a few hundred begin with it
+        bool walks; // more than a screen of articles begin with it
     } cases[] = {{"caf", true},
                  {"c", true},
                  {"CAFE", false},

@@ -217,6 +217,40 @@ TEST_F(ProfitListingTest, ByArticleSumsQuantitiesAndListsPricesOnce) {
     EXPECT_EQ(printed(w->Pages(), "dbQTE"), QStringList({"16", "2", "1", "1"}));
 }
 
+// An article's lines come in the order of their invoice's date and time of
+// day (an invoice without a time first), then their price, invoice and line:
+// the by-article price list follows it.
+TEST_F(ProfitListingTest, AnArticlesLinesOfOneDayComeByTimeThenPrice) {
+    const struct {
+        int id;
+        std::optional<QTime> time;
+        const char* price;
+    } sales[] = {{20, QTime(10, 0), "9.00"},
+                 {21, std::nullopt, "11.00"},
+                 {22, QTime(9, 0), "10.00"},
+                 {23, QTime(10, 0), "7.00"},
+                 {24, QTime(10, 0), "7.00"}};
+    for (const auto& v : sales) {
+        sale(v.id, QString::number(v.id).rightJustified(6, QLatin1Char('0')).toLatin1().constData(), QDate(2024, 3, 15),
+             10, 1, 1, v.price, "0");
+        exec(QStringLiteral("UPDATE FENT SET HFACT = %1 WHERE ID_FACT = %2")
+                 .arg(v.time ? QStringLiteral("'%1'").arg(v.time->toString(QStringLiteral("HH:mm:ss")))
+                             : QStringLiteral("NULL"))
+                 .arg(v.id));
+        saleLine(v.id, 1, 2, "1", v.price);
+    }
+    // a second line of invoice 23 at a higher price, between its first and invoice 20's
+    saleLine(23, 2, 2, "1", "8.50");
+    auto l = make<TfrmRptBenArt>();
+    const auto pages = RunListingHeadless(*l);
+    ASSERT_TRUE(pages.has_value());
+    ASSERT_EQ(printed(*pages, "dbLIBELLE").value(1), QStringLiteral("ECROU"));
+    // 05/03 first (invoice 11), then the 15th: no time, 09:00, and at 10:00
+    // by price (7.00 twice: invoices 23 and 24, then 23's 8.50, then 9.00)
+    EXPECT_EQ(printed(*pages, "dbP_VENTE").value(1), QStringLiteral("8.00; 11.00; 10.00; 7.00; 8.50; 9.00"));
+    EXPECT_EQ(printed(*pages, "dbQTE").value(1), QStringLiteral("8.00"));
+}
+
 TEST_F(ProfitListingTest, ByInvoiceCustomerAndDriverShareTheGrandTotal) {
     struct Case {
         const char* kind;

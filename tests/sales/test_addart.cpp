@@ -489,7 +489,7 @@ TEST_F(AddArt, ADesignationTypedOnAndShortenedShowsTheSameRows) {
     const struct {
         const char* text;
         M mode;
-        bool walks; // more than a few hundred designations begin with it
+        bool walks; // more than a screen of designations begin with it
     } cases[] = {
         {"c", M::Begin, true},        {"ca", M::Begin, true},      {"caf", M::Begin, true},
         {"cafe", M::Begin, false},    {"cafe 1", M::Begin, false}, {"cafe 12", M::Begin, false},
