@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -281,11 +282,21 @@ void TfrmCloture::runStep(const QString& stepKey, const QString& question, const
         fb::Connection closed;
         closed.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
         YearClosing closing(closed, NwNardex, closedYear(), m_writes);
-        const YearClosing::Progress progress = [this, &infos](int done, int total) {
-            if (infos.pBar->maximum() != total) infos.pBar->setMaximum(total);
-            infos.pBar->setValue(done);
+        // The bar and the messages (Escape) are seen to some thirty times a
+        // second, not at each of the year's hundreds of thousands of rows.
+        QElapsedTimer shown;
+        const YearClosing::Progress progress = [this, &infos, &shown](int done, int total) {
+            const bool due =
+                !shown.isValid() || shown.elapsed() >= 30 || done >= total || infos.pBar->maximum() != total;
+            if (due) {
+                if (infos.pBar->maximum() != total) infos.pBar->setMaximum(total);
+                infos.pBar->setValue(done);
+            }
             if (OnRow) OnRow(done);
-            ProcessMessages();
+            if (due) {
+                ProcessMessages();
+                shown.start();
+            }
             if (!StopRequested && !infos.Cancelled) return false;
             infos.Cancelled = false;
             infos.hide();
