@@ -11,8 +11,8 @@
 // only when it ran to its end; a stop or an error rolls it back, so the next
 // year stays as it was, and a step run again gives one run's content. A local
 // next year (the embedded engine's) is written with forced writes off from the
-// closing's first step to its end (ClosingWrites), then set back to forced
-// writes and synced once.
+// closing's first step to its end (ClosingWrites), the file synced after each
+// step's commit, then set back to forced writes.
 #include <QDate>
 #include <QString>
 #include <atomic>
@@ -31,9 +31,9 @@ enum class StockValuation { LastPrice = 0, CardPrice = 1, AverageCost = 2 };
 
 // The next year's forced writes for the time of a closing. Written with them
 // on, each page the engine puts out of its cache waits for the disk, and goes
-// again at each rewrite; so the first step that writes sets them off, and the
-// end of the closing sets them on again and syncs the file, once, whatever the
-// steps' outcomes. The engine changes them only safely with no attachment
+// again at each rewrite; so the first step that writes sets them off, each
+// step's commit is synced as a whole, and the end of the closing sets them on
+// again and syncs the file, whatever the steps' outcomes. The engine changes them only safely with no attachment
 // open: the next year's connection is closed and opened again around each
 // change, and nothing is changed while another attachment works in the year
 // or through a server. A program killed meanwhile leaves its writes with the
