@@ -39,6 +39,7 @@
 // fingerprint) with the other side's. Then the central export of the year (its
 // database created, filled and zipped) beside the same database created and
 // filled by prepared statements copying the rows, then packed by `zip -9`.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -991,6 +992,13 @@ void syncFile(const QString& path) {
 // row by row by one prepared statement a table, in one transaction with
 // forced writes off, the plain indexes built once the rows are in, then the
 // file's forced writes set on and the file synced.
+// The process's CPU time so far, every thread (the engine's too), in seconds.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void bareCreation(const QString& closedPath, const QString& path) {
     QFile::remove(path);
     {
@@ -1125,6 +1133,7 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
     IoBytes io0 = ioBytes();
     if (!check(QStringLiteral("bytes written readable (/proc/self/io)"), io0.written >= 0)) return false;
     QElapsedTimer t;
+    const double cpu0 = cpuSeconds();
     t.start();
     {
         TDM dm(nullptr, false);
@@ -1134,11 +1143,13 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         }
     }
     const double created = t.nsecsElapsed() / 1e9;
+    const double cpu1 = cpuSeconds();
     IoBytes io1 = ioBytes();
     const qint64 createdBytes = io1.written - io0.written;
     t.restart();
     bareCreation(closedPath, barePath);
     const double bareCreated = t.nsecsElapsed() / 1e9;
+    const double cpu2 = cpuSeconds();
     const qint64 bareBytes = ioBytes().written - io1.written;
     {
         fb::Connection a, b;
@@ -1156,8 +1167,10 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         a.Close();
         b.Close();
     }
-    std::printf("  next year's creation: program %.1f s, %.0f MB written; bare %.1f s, %.0f MB (load %s)\n", created,
-                mb(createdBytes), bareCreated, mb(bareBytes), qPrintable(loadText()));
+    std::printf(
+        "  next year's creation: program %.1f s (%.1f s of CPU), %.0f MB written; bare %.1f s (%.1f s of CPU), "
+        "%.0f MB (load %s)\n",
+        created, cpu1 - cpu0, mb(createdBytes), bareCreated, cpu2 - cpu1, mb(bareBytes), qPrintable(loadText()));
     allMet = verdict("next year's creation / bare creation", created / bareCreated, 1.3) && allMet;
     QFile::copy(nextPath, bestPath);
 
@@ -1182,49 +1195,42 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         {"loans", "loans and borrowings", [&] { closing.CarryLoans(); }, [&] { bestLoans(closed, best); }},
         {"points", "old points added", [&] { closing.AddOldPoints(); }, [&] { bestOldPoints(closed, best); }},
     };
-    // The program's whole closing first, step after step, as the window runs
-    // it, then its end (forced writes on again, the file synced) as the
-    // window's closing ends it; then the best statements on their copy.
+    // The program's closing step after step, as the window runs it, then its
+    // end (forced writes on again, the file synced) as the window's closing
+    // ends it; the whole is the sum of those. Each step's best statements run
+    // on their copy right after the program's step, so that a load that
+    // changes meanwhile (another build ending) weighs on both alike; the
+    // program reads the closed year first (the best statements find its
+    // pages in the engine's cache).
     struct Figures {
         double ms = 0;
         qint64 bytes = 0;
     };
     std::map<QString, Figures> program, bare;
     std::map<qint64, QVariant> pointsBefore = pointsOf(next);
+    std::map<qint64, QVariant> bestBefore = pointsOf(best);
     bool whole = true;
     double closingMs = 0;
     qint64 closingBytes = 0;
-    for (const Step& s : steps) {
-        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) {
-            whole = false;
-            continue;
-        }
-        const IoBytes before = ioBytes();
-        Figures& f = program[QLatin1String(s.key)];
-        f.ms = timeMs(s.program);
-        f.bytes = ioBytes().written - before.written;
-        closingMs += f.ms;
-        closingBytes += f.bytes;
-    }
-    Figures programEnd, bareEnd;
-    {
-        const IoBytes before = ioBytes();
-        programEnd.ms = timeMs([&] { closing.Finish(); });
-        programEnd.bytes = ioBytes().written - before.written;
-        closingMs += programEnd.ms;
-        closingBytes += programEnd.bytes;
-    }
-    std::map<qint64, QVariant> bestBefore = pointsOf(best);
     // The bare side writes as fast as the disk lets a writer that syncs
     // once: forced writes off before its first statements (counted in its
     // first step, as the program's), then on and the file synced once at the
     // end. The engine changes them safely with no attachment open on the file.
     bool lowered = false;
     for (const Step& s : steps) {
-        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
-        const IoBytes before = ioBytes();
-        Figures& f = bare[QLatin1String(s.key)];
-        f.ms = timeMs([&] {
+        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) {
+            whole = false;
+            continue;
+        }
+        IoBytes before = ioBytes();
+        Figures& f = program[QLatin1String(s.key)];
+        f.ms = timeMs(s.program);
+        f.bytes = ioBytes().written - before.written;
+        closingMs += f.ms;
+        closingBytes += f.bytes;
+        before = ioBytes();
+        Figures& b = bare[QLatin1String(s.key)];
+        b.ms = timeMs([&] {
             if (!lowered) {
                 best.Close();
                 setForcedWrites(bestPath, false);
@@ -1233,7 +1239,15 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
             }
             s.bare();
         });
-        f.bytes = ioBytes().written - before.written;
+        b.bytes = ioBytes().written - before.written;
+    }
+    Figures programEnd, bareEnd;
+    {
+        const IoBytes before = ioBytes();
+        programEnd.ms = timeMs([&] { closing.Finish(); });
+        programEnd.bytes = ioBytes().written - before.written;
+        closingMs += programEnd.ms;
+        closingBytes += programEnd.bytes;
     }
     {
         const IoBytes before = ioBytes();
