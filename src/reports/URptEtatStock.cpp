@@ -46,6 +46,7 @@ ListingShape TfrmRptEtatStock::Shape() {
     s.title = QStringLiteral("Etat des Stocks");
     s.caption = listing::PeriodCaption(DateD, DateF);
     if (IdDepot > 0) s.subtitle = QStringLiteral("Depôt : ") + DepotName;
+    s.footerDateTime = true; // the statement dated: the stock it shows is that of the moment printed
     s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
     const double w = s.page.printableWidth();
     // the opening stock's column holds its title with its date ("Stk au 31/12/2026")

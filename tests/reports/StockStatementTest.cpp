@@ -169,6 +169,10 @@ TEST_F(StockStatementTest, ATicketStaysInTheDepotThatSoldItForEveryReader) {
         const int row = shown(*p, "dbDESIG").indexOf(QStringLiteral("SUCRE"));
         ASSERT_GE(row, 0);
         EXPECT_EQ(shown(*p, "dbSF").at(row), want.toString(2));
+        // Each page dated: the stock shown is that of the moment printed.
+        EXPECT_TRUE(shownFirst(*p, QStringLiteral("lPrinted"))
+                        .startsWith(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+        EXPECT_EQ(shown(*p, QStringLiteral("lPrinted")).size(), shown(*p, QStringLiteral("lPage")).size());
     }
 }
 
