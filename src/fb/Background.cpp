@@ -294,7 +294,6 @@ BackgroundWork::~BackgroundWork() {
         std::lock_guard<std::mutex> hold(m_lock);
         m_ending = true;
     }
-    m_wake.notify_one();
     if (m_thread.joinable()) m_thread.join(); // a job running ends first
     if (m_undelivered) --g_pending;
     if (m_next) --g_pending;
@@ -348,45 +347,41 @@ void BackgroundWork::run(Request r) {
         std::lock_guard<std::mutex> hold(m_lock);
         m_handed = std::make_unique<Request>(std::move(r));
     }
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { serve(); });
-    else
-        m_wake.notify_one();
+    // The previous job's thread has handed its end over: it is returning.
+    if (m_thread.joinable()) m_thread.join();
+    m_thread = std::thread([this] { serve(); });
 }
 
 void BackgroundWork::serve() {
-    for (;;) {
-        std::unique_ptr<Request> r;
-        {
-            std::unique_lock<std::mutex> hold(m_lock);
-            m_wake.wait(hold, [this] { return m_ending || m_handed; });
-            if (m_ending) return; // a job handed over meanwhile is dropped with the worker
-            r = std::move(m_handed);
-        }
-        QVariant result;
-        QString error;
-        try {
-            Connection& c = connectionFor(*r);
-            result = r->job(c);
-            if (c.InTransaction() && !m_keepTransaction) c.Commit();
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        } catch (...) {
-            error = QStringLiteral("?");
-        }
-        if (!error.isEmpty() && m_conn) {
-            m_conn->spoiled = true;
-            try {
-                if (m_conn->conn->IsOpen() && m_conn->conn->InTransaction()) m_conn->conn->Rollback();
-            } catch (...) {}
-        }
-        QMetaObject::invokeMethod(
-            m_receiver,
-            [this, alive = m_alive, r = std::shared_ptr<Request>(std::move(r)), result, error] {
-                if (alive->alive) finished(*r, result, error);
-            },
-            Qt::QueuedConnection);
+    std::unique_ptr<Request> r;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_ending) return; // a job handed over meanwhile is dropped with the worker
+        r = std::move(m_handed);
     }
+    QVariant result;
+    QString error;
+    try {
+        Connection& c = connectionFor(*r);
+        result = r->job(c);
+        if (c.InTransaction() && !m_keepTransaction) c.Commit();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("?");
+    }
+    if (!error.isEmpty() && m_conn) {
+        m_conn->spoiled = true;
+        try {
+            if (m_conn->conn->IsOpen() && m_conn->conn->InTransaction()) m_conn->conn->Rollback();
+        } catch (...) {}
+    }
+    QMetaObject::invokeMethod(
+        m_receiver,
+        [this, alive = m_alive, r = std::shared_ptr<Request>(std::move(r)), result, error] {
+            if (alive->alive) finished(*r, result, error);
+        },
+        Qt::QueuedConnection);
 }
 
 Connection& BackgroundWork::connectionFor(const Request& r) {
