@@ -8,7 +8,7 @@
 // closing's own code (maintenance/YearClosing, as the closing window runs
 // it) and the closing's end (forced writes on again, the file synced), timed
 // whole, with the bytes the process wrote (/proc/self/io: the engine is
-// embedded) against three times the year's file. Beside it, first pass too:
+// embedded) against one and a half times the year's file. Beside it, first pass too:
 // the next year made by the bench's own statements (the schema, then the
 // master data copied row by row with forced writes off and the plain indexes
 // built after the rows, then synced), and each step's best statements, forced
@@ -425,53 +425,55 @@ std::vector<StockRead> readStock(fb::Connection& src) {
 void bestStock(fb::Connection& src, fb::Connection& dst) {
     const std::vector<StockRead> rows = readStock(src);
     if (src.InTransaction()) src.Commit();
-    // The schema's own way for a writer of many opening rows: with
-    // STK_INIT_ARTICLES set the triggers carry each row into its depot only,
-    // and the articles take the sum of their rows (less the opening stock
-    // replaced), one update each, many to an engine call. Written set-based
-    // past the triggers instead (the triggers made inactive for the measure,
-    // the depots by one MERGE from the rows inserted, the articles by
-    // another), the same rows took as much on the year, forced writes on:
-    // 7.8-8.0 s of the engine's processor time and 5,700-6,100 page writes,
-    // against 7.5-9.4 s and 5,700-6,100 this way, which turns no trigger off.
+    // The cheapest form the engine allows: the rows written past their
+    // triggers (STK_INIT_SET, this transaction only), then the stock they
+    // carry moved by one set-based statement per table from the engine's own
+    // sums of the rows: the articles' stock and entries, each depot's
+    // quantity (its row made where it is missing). The opening stock replaced
+    // is taken off the same way first.
+    const bool replaces =
+        countOf(dst, QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST 1 ID_ART FROM T_STK_INIT)")) > 0;
     {
         fb::Query ctx(dst,
-                      QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES', '1') "
+                      QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_SET', '1') "
                                      "FROM RDB$DATABASE"));
         ctx.Open();
+        ctx.Close();
     }
-    std::unordered_map<qint64, Money> sums;
-    std::vector<qint64> order; // the articles in the order of their first row
-    const auto sumOf = [&](qint64 article) -> Money& {
-        const auto [it, added] = sums.try_emplace(article);
-        if (added) order.push_back(article);
-        return it->second;
+    const auto move = [&dst](const char* sign) {
+        dst.ExecuteImmediate(
+            QStringLiteral("MERGE INTO FART A USING (SELECT ID_ART, SUM(QTE) AS Q FROM T_STK_INIT "
+                           "WHERE ID_ART IS NOT NULL GROUP BY ID_ART HAVING SUM(QTE) <> 0) P ON A.ID_ART = P.ID_ART "
+                           "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(A.QT_ST, 0) %1 P.Q, "
+                           "QTE_IN = COALESCE(A.QTE_IN, 0) %1 P.Q")
+                .arg(QLatin1String(sign)));
+        dst.ExecuteImmediate(
+            QStringLiteral("MERGE INTO QTE_IN_DEPOT D USING (SELECT ID_DEPOT, ID_ART, SUM(QTE) AS Q FROM T_STK_INIT "
+                           "WHERE ID_DEPOT > 0 AND ID_ART > 0 AND QTE <> 0 GROUP BY ID_DEPOT, ID_ART) P "
+                           "ON D.ID_DEPOT = P.ID_DEPOT AND D.ID_ART = P.ID_ART "
+                           "WHEN MATCHED AND P.Q <> 0 THEN UPDATE SET QT_ST = COALESCE(D.QT_ST, 0) %1 P.Q "
+                           "WHEN NOT MATCHED AND EXISTS (SELECT 1 FROM FDEPOT F WHERE F.ID_DEPOT = P.ID_DEPOT) "
+                           "AND EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART = P.ID_ART) "
+                           "THEN INSERT (ID_DEPOT, ID_ART, QT_ST) VALUES (P.ID_DEPOT, P.ID_ART, %1 P.Q)")
+                .arg(QLatin1String(sign)));
     };
-    eachRow(dst, QStringLiteral("SELECT ID_ART, SUM(QTE) FROM T_STK_INIT WHERE ID_ART IS NOT NULL GROUP BY ID_ART"),
-            [&](fb::Query& q) { sumOf(q.FieldByIndex(0).AsInteger()) -= q.FieldByIndex(1).AsDecimal(); });
-    dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
+    if (replaces) {
+        move("-");
+        dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
+    }
     {
-        // Each row runs the triggers and their procedure: 32 rows a block.
         fb::RowBlocks load(
             dst,
             QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DATE_SLD, QTE, P_UNIT) "
                            "VALUES (:A, :D, :S, :Q, :P);"),
-            {{"A", "INTEGER"}, {"D", "SMALLINT"}, {"S", "DATE"}, {"Q", "NUMERIC(15, 4)"}, {"P", "NUMERIC(15, 2)"}}, 32);
+            {{"A", "INTEGER"}, {"D", "SMALLINT"}, {"S", "DATE"}, {"Q", "NUMERIC(15, 4)"}, {"P", "NUMERIC(15, 2)"}},
+            kLoadBlock);
         const QDate opening(kYear + 1, 1, 1);
-        for (const StockRead& r : rows) {
+        for (const StockRead& r : rows)
             load.add({r.article, r.depot, opening, QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
-            sumOf(r.article) += r.quantity;
-        }
         load.flush();
     }
-    std::sort(order.begin(), order.end());
-    fb::RowBlocks articles(dst,
-                           QStringLiteral("UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q, "
-                                          "QTE_IN = COALESCE(QTE_IN, 0) + :Q WHERE ID_ART = :A;"),
-                           {{"A", "INTEGER"}, {"Q", "NUMERIC(18, 4)"}});
-    for (const qint64 article : order)
-        if (const Money q = sums[article]; !q.isZero()) articles.add({article, QVariant::fromValue(q)});
-    articles.flush();
+    move("+");
     dst.Commit();
 }
 
@@ -1293,7 +1295,7 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
             qPrintable(loadText()));
         allMet = verdict("creation and whole closing, first pass, s", created + closingMs / 1000, 45, " s") && allMet;
         allMet = verdict("bytes written (creation and closing) / year's file",
-                         double(createdBytes + closingBytes) / double(QFileInfo(closedPath).size()), 3) &&
+                         double(createdBytes + closingBytes) / double(QFileInfo(closedPath).size()), 1.5) &&
             allMet;
     }
     next.Close();

@@ -954,7 +954,7 @@ void TDM::CreateDatabase(const QString& fileName, bool forcedWrites) {
     info.pause(2000);
 }
 
-bool SetForcedWrites(const QString& fileName, bool on) {
+bool SetForcedWrites(const QString& fileName, bool on, QString* failure) {
     // One attachment of the embedded engine asking for forced writes on or off
     // sets them in the header; attachments already open follow at once.
     Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
@@ -971,7 +971,9 @@ bool SetForcedWrites(const QString& fileName, bool on) {
                                                               dpb->getBufferLength(&st), dpb->getBuffer(&st));
         att->detach(&st);
         done = true;
-    } catch (const Firebird::FbException&) {}
+    } catch (const Firebird::FbException& e) {
+        if (failure) *failure = fb::Error::fromStatus(e.getStatus()).message();
+    }
     if (dpb) dpb->dispose();
     provider->release();
     st.dispose();
@@ -1005,10 +1007,13 @@ void TDM::makeDurable(const QString& fileName) { MakeDurable(fileName); }
 
 QString UnsyncedMark(const QString& fileName) { return fileName + QStringLiteral(".ecriture-en-cours"); }
 
-bool LowerForcedWrites(const QString& fileName) {
+bool LowerForcedWrites(const QString& fileName, QString* failure) {
     const QString mark = UnsyncedMark(fileName);
-    if (!WritePrivateFile(mark, QByteArrayLiteral("forced writes off\n"))) return false;
-    if (SetForcedWrites(fileName, false)) return true;
+    if (!WritePrivateFile(mark, QByteArrayLiteral("forced writes off\n"))) {
+        if (failure) *failure = QStringLiteral("impossible d'écrire la marque ") + mark;
+        return false;
+    }
+    if (SetForcedWrites(fileName, false, failure)) return true;
     QFile::remove(mark);
     return false;
 }

@@ -239,8 +239,9 @@ extern const QString kWriteConflictMessage;
 inline constexpr int kWriteConflictAttempts = 25;
 
 // Forced writes of the local database file on or off (its header, for every
-// attachment); false when the engine refused (the user may not change them).
-bool SetForcedWrites(const QString& fileName, bool on);
+// attachment); false when the engine refused (the user may not change them),
+// its reason in `failure` when given.
+bool SetForcedWrites(const QString& fileName, bool on, QString* failure = nullptr);
 // Whether the database open on `c` has forced writes on (a transaction this
 // starts is committed).
 bool ForcedWritesOn(fb::Connection& c);
@@ -255,8 +256,9 @@ QString UnsyncedMark(const QString& fileName);
 // the attachments open on it (its own threads may be writing through them):
 // both functions below are called with no attachment open on the database.
 // Forced writes of the local database file off, its mark written first; false
-// (nothing changed) when they cannot be changed.
-bool LowerForcedWrites(const QString& fileName);
+// (nothing changed) when they cannot be changed, the reason in `failure` when
+// given.
+bool LowerForcedWrites(const QString& fileName, QString* failure = nullptr);
 // After LowerForcedWrites, or when its mark stands beside the file (a writer
 // cut off): forced writes on, the file synced, the mark removed. Nothing when
 // there is no mark. Throws fb::Error.

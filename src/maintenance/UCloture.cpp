@@ -285,9 +285,19 @@ void TfrmCloture::runStep(const QString& stepKey, const QString& question, const
         // The bar and the messages (Escape) are seen to some thirty times a
         // second, not at each of the year's hundreds of thousands of rows.
         QElapsedTimer shown;
-        const YearClosing::Progress progress = [this, &infos, &shown](int done, int total) {
+        bool noted = false;
+        const YearClosing::Progress progress = [this, &infos, &shown, &noted, &progressText](int done, int total) {
             const bool due =
                 !shown.isValid() || shown.elapsed() >= 30 || done >= total || infos.pBar->maximum() != total;
+            if (!noted) {
+                // The next year could not be written with forced writes off:
+                // the user knows why the step takes longer.
+                noted = true;
+                if (const QString note = m_writes.SlowerNote(); !note.isEmpty()) {
+                    infos.lInfos->setText(progressText + QLatin1Char('\n') + note);
+                    stBar->showMessage(note);
+                }
+            }
             if (due) {
                 if (infos.pBar->maximum() != total) infos.pBar->setMaximum(total);
                 infos.pBar->setValue(done);

@@ -1,5 +1,6 @@
 #include "maintenance/YearClosing.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTime>
@@ -24,9 +25,9 @@ Money decimalOf(fb::Query& q, int field) { return q.FieldByIndex(field).AsDecima
 using PartyPack = std::pair<qint64, qint64>; // party, packaging
 
 // The terms of ArticleStocksSql and of DepotStocksSql (money/Figures.h) read
-// once: rows ID_ART, ID_DEPOT, ART_Q, DEPOT_Q. An article's ART_Q over all
-// its rows is its ArticleStocksSql figure; DEPOT_Q of a row with an article
-// and a depot is its DepotStocksSql figure.
+// once: rows ID_ART, ID_DEPOT, ART_Q, DEPOT_Q, one per source row. An
+// article's ART_Q summed over its rows is its ArticleStocksSql figure; DEPOT_Q
+// summed over the rows of an article and a depot is its DepotStocksSql figure.
 QString articleAndDepotStocksSql() {
     // Each source row gives its share of the article's figure (ART_Q) and of
     // its depot's (DEPOT_Q). Transfers move stock between depots only; the till's
@@ -52,8 +53,10 @@ QString articleAndDepotStocksSql() {
         term("L.ID_ART", "L.ID_DEPOT", "-L.QTE", "-L.QTE",
              "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
     };
-    return QStringLiteral("SELECT ID_ART, ID_DEPOT, SUM(ART_Q) AS ART_Q, SUM(DEPOT_Q) AS DEPOT_Q FROM (") +
-        terms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") T GROUP BY ID_ART, ID_DEPOT");
+    // Not grouped here: the engine would sort the year's million rows and
+    // more through files of some 300 MB, where the reader adds them up in
+    // memory.
+    return terms.join(QStringLiteral(" UNION ALL "));
 }
 
 const QStringList kStockTriggers = {QStringLiteral("STK_INIT_AI0"), QStringLiteral("STK_INIT_AU0"),
@@ -97,15 +100,30 @@ QString localFileOf(const QString& database) {
     return file.isAbsolute() && file.isFile() ? file.absoluteFilePath() : QString();
 }
 
-// Whether `c` is the only attachment of users working in its database.
-bool aloneIn(fb::Connection& c) {
+// The other attachments of users working in `c`'s database, each told by
+// its user, its program and its process ("SYSDBA, nardex (1234)"); empty when
+// `c` is alone.
+QStringList otherAttachments(fb::Connection& c) {
     const bool started = !c.InTransaction();
-    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
-    q.Open();
-    const bool alone = q.FieldByIndex(0).AsInteger() == 1;
-    q.Close();
+    QStringList others;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(MON$USER), TRIM(COALESCE(MON$REMOTE_PROCESS, '')), "
+                                   "COALESCE(MON$REMOTE_PID, 0), TRIM(COALESCE(MON$REMOTE_ADDRESS, '')) "
+                                   "FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                                   "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QString who = q.FieldByIndex(0).AsString();
+            if (!q.FieldByIndex(1).AsString().isEmpty()) who += QStringLiteral(", ") + q.FieldByIndex(1).AsString();
+            if (q.FieldByIndex(2).AsInteger() != 0)
+                who += QStringLiteral(" (") + q.FieldByIndex(2).AsString() + QLatin1Char(')');
+            if (!q.FieldByIndex(3).AsString().isEmpty())
+                who += QStringLiteral(" depuis ") + q.FieldByIndex(3).AsString();
+            others << who;
+        }
+    }
     if (started) c.Commit();
-    return alone;
+    return others;
 }
 
 } // namespace
@@ -121,10 +139,34 @@ void ClosingWrites::Lower() {
     const QString local = localFileOf(m_next.Database());
     if (local.isEmpty()) return;
     if (m_next.InTransaction()) m_next.Rollback();
-    if (!ForcedWritesOn(m_next) || !aloneIn(m_next)) return;
+    if (!ForcedWritesOn(m_next)) return;
+    const QStringList others = otherAttachments(m_next);
+    if (!others.isEmpty()) {
+        keptOn(local, QStringLiteral("l'exercice est ouvert par ailleurs : ") + others.join(QStringLiteral("; ")));
+        return;
+    }
     m_next.Close();
-    if (LowerForcedWrites(local)) m_file = local;
+    QString failure;
+    if (LowerForcedWrites(local, &failure))
+        m_file = local;
+    else
+        keptOn(local, failure.isEmpty() ? QStringLiteral("le moteur a refusé") : failure.simplified());
     m_next.Open(local, WC().DbUser, WC().DbPassword);
+}
+
+void ClosingWrites::keptOn(const QString& file, const QString& reason) {
+    // Told once a closing: each step tries again, and says it again only
+    // when the reason changed.
+    if (reason == m_keptOnReason) return;
+    m_keptOnReason = reason;
+    qWarning().noquote() << "Clôture : les écritures forcées de" << file
+                         << "restent actives, la clôture sera plus lente :" << reason;
+}
+
+QString ClosingWrites::SlowerNote() const {
+    if (m_keptOnReason.isEmpty() || Lowered()) return QString();
+    return QStringLiteral("Écritures forcées maintenues (") + m_keptOnReason +
+        QStringLiteral(") : la clôture sera plus lente.");
 }
 
 void ClosingWrites::End(bool reopen) {
@@ -410,12 +452,13 @@ std::vector<YearClosing::LoanRow> YearClosing::LoanBalances() {
 QStringList YearClosing::MissingStockTriggers() {
     QStringList missing;
     fb::Query q(m_dst,
-                QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
+                QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0), "
+                               "IIF(RDB$TRIGGER_SOURCE CONTAINING 'STK_INIT_SET', 1, 0) FROM RDB$TRIGGERS "
                                "WHERE RDB$TRIGGER_NAME = :NAME AND RDB$RELATION_NAME = 'T_STK_INIT'"));
     for (const QString& name : kStockTriggers) {
         q.ParamByName(QStringLiteral("NAME")).AsString(name);
         q.Open();
-        if (q.Eof() || q.FieldByIndex(0).AsInteger() != 0) missing << name;
+        if (q.Eof() || q.FieldByIndex(0).AsInteger() != 0 || q.FieldByIndex(1).AsInteger() != 1) missing << name;
         q.Close();
     }
     return missing;
@@ -497,32 +540,47 @@ YearClosing::Outcome YearClosing::CarrySuppliers(const Progress& progress) { ret
 
 YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Progress& progress) {
     return step([&] {
-        // The next year's own triggers carry the opening stock into its
-        // articles (and depots): without them the stock would not follow.
+        // The next year's opening-stock triggers must know the closing's way
+        // of writing (STK_INIT_SET): older ones would move each row's stock
+        // once more.
         const QStringList missing = MissingStockTriggers();
         if (!missing.isEmpty())
             throw fb::Error(QStringLiteral("Les déclencheurs du stock initial de l'exercice ") +
-                            QString::number(m_year + 1) + QStringLiteral(" sont absents ou inactifs : ") +
+                            QString::number(m_year + 1) +
+                            QStringLiteral(" sont absents, inactifs ou d'une version antérieure : ") +
                             missing.join(QStringLiteral(", ")) + QStringLiteral(".\rRien n'a été transféré."));
         std::vector<StockRow> rows;
         if (readFigures(progress, 4, [&] { rows = FinalStock(valuation); })) return Outcome::Stopped;
-        // The triggers carry each row into its depot; the articles take the
-        // sum of their rows here, one update each (an article rewritten once
-        // per depot row would go to disk at each rewrite). Per article: the
-        // new opening stock less the one it replaces.
-        setArticlesBySum(true);
+        // The rows are written as a whole: in this transaction their triggers
+        // move nothing, and the stock they would have moved one row at a time
+        // (MOVE_STOCK's rule: the article's stock and entries, the depot's
+        // quantity) is moved here once per article and once per depot row,
+        // from the sum of the rows written less the opening stock replaced.
+        setWholeOpeningStock();
         std::map<qint64, Money> articleSums;
+        // By (depot, article): the sum, and whether a row moved any (a depot
+        // row missing is then made, at 0 when the moves cancel out, as the
+        // rows' own moves would have made it).
+        std::map<std::pair<qint64, qint64>, std::pair<Money, bool>> depotSums;
+        const auto take = [&](qint64 article, qint64 depot, const Money& q) {
+            if (q.isZero()) return;
+            articleSums[article] += q;
+            if (depot > 0 && article > 0) {
+                auto& d = depotSums[{depot, article}];
+                d.first += q;
+                d.second = true;
+            }
+        };
         {
             fb::Query old(m_dst,
-                          QStringLiteral("SELECT ID_ART, SUM(COALESCE(QTE, 0)) FROM T_STK_INIT "
-                                         "WHERE ID_ART IS NOT NULL GROUP BY ID_ART"));
+                          QStringLiteral("SELECT ID_ART, ID_DEPOT, SUM(COALESCE(QTE, 0)) FROM T_STK_INIT "
+                                         "WHERE ID_ART IS NOT NULL GROUP BY ID_ART, ID_DEPOT"));
             for (old.Open(); !old.Eof(); old.Next())
-                articleSums[old.FieldByIndex(0).AsInteger()] -= old.FieldByIndex(1).AsDecimal();
+                take(old.FieldByIndex(0).AsInteger(),
+                     old.FieldByIndex(1).IsNull() ? -1 : old.FieldByIndex(1).AsInteger(),
+                     -old.FieldByIndex(2).AsDecimal());
         }
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
-        // Each row: the opening stock, which its triggers move into its depot
-        // (giving the depot its row where the next year has the depot and the
-        // article but not yet the row).
         fb::RowBlocks insert(m_dst,
                              QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT) "
                                             "VALUES (:ID_ART, :ID_DEPOT, NULL, :DATE_SLD, :QTE, :P_UNIT);"),
@@ -531,34 +589,49 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
                               {"DATE_SLD", "TYPE OF COLUMN T_STK_INIT.DATE_SLD"},
                               {"QTE", "TYPE OF COLUMN T_STK_INIT.QTE"},
                               {"P_UNIT", "TYPE OF COLUMN T_STK_INIT.P_UNIT"}},
-                             // a row opens several contexts (the triggers and
-                             // their procedure): the engine takes 256
-                             32);
+                             256);
         const QDate opening(m_year + 1, 1, 1);
         const int total = int(rows.size());
         int done = 0;
         for (const StockRow& r : rows) {
             insert.add({r.article, r.depot, opening, QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
-            articleSums[r.article] += r.quantity;
+            take(r.article, r.depot, r.quantity);
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
         insert.flush();
-        // The articles by the stock rule of the triggers: stock and entries.
-        fb::RowBlocks articles(m_dst, QStringLiteral("EXECUTE PROCEDURE MOVE_STOCK(:ID_ART, -1, :Q, 'I');"),
-                               {{"ID_ART", "TYPE OF COLUMN FART.ID_ART"}, {"Q", "NUMERIC(18, 4)"}});
-        for (const auto& [article, sum] : articleSums) articles.add({article, QVariant::fromValue(sum)});
+        // The articles: stock and entries.
+        fb::RowSetBlocks articles(m_dst,
+                                  QStringLiteral("MERGE INTO FART A USING %ROWS% P ON A.ID_ART = P.ID_ART "
+                                                 "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(A.QT_ST, 0) + P.Q, "
+                                                 "QTE_IN = COALESCE(A.QTE_IN, 0) + P.Q"),
+                                  {{"ID_ART", "TYPE OF COLUMN FART.ID_ART"}, {"Q", "NUMERIC(18, 4)"}}, 128);
+        for (const auto& [article, sum] : articleSums)
+            if (!sum.isZero()) articles.add({article, QVariant::fromValue(sum)});
         articles.flush();
-        setArticlesBySum(false);
+        // The depots: each row takes its sum (a row whose sum is 0 is left as
+        // it is); a missing row is made when the depot and the article exist.
+        fb::RowSetBlocks depots(
+            m_dst,
+            QStringLiteral(
+                "MERGE INTO QTE_IN_DEPOT D USING %ROWS% P ON D.ID_DEPOT = P.ID_DEPOT AND D.ID_ART = P.ID_ART "
+                "WHEN MATCHED AND P.Q <> 0 THEN UPDATE SET QT_ST = COALESCE(D.QT_ST, 0) + P.Q "
+                "WHEN NOT MATCHED AND EXISTS (SELECT 1 FROM FDEPOT F WHERE F.ID_DEPOT = P.ID_DEPOT) "
+                "AND EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART = P.ID_ART) "
+                "THEN INSERT (ID_DEPOT, ID_ART, QT_ST) VALUES (P.ID_DEPOT, P.ID_ART, P.Q)"),
+            {{"ID_DEPOT", "TYPE OF COLUMN QTE_IN_DEPOT.ID_DEPOT"},
+             {"ID_ART", "TYPE OF COLUMN QTE_IN_DEPOT.ID_ART"},
+             {"Q", "NUMERIC(18, 4)"}},
+            128);
+        for (const auto& [key, sum] : depotSums) depots.add({key.first, key.second, QVariant::fromValue(sum.first)});
+        depots.flush();
         return Outcome::Done;
     });
 }
 
-void YearClosing::setArticlesBySum(bool on) {
+void YearClosing::setWholeOpeningStock() {
+    // Set for this transaction only: its end, commit or rollback, clears it.
     fb::Query q(m_dst,
-                on ? QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES', '1') "
-                                    "FROM RDB$DATABASE")
-                   : QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES', NULL) "
-                                    "FROM RDB$DATABASE"));
+                QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_SET', '1') FROM RDB$DATABASE"));
     q.Open();
     q.Close();
 }

@@ -60,10 +60,17 @@ public:
     // the closing goes on. Throws fb::Error when the file cannot be synced.
     void Sync();
     bool Lowered() const { return !m_file.isEmpty(); }
+    // Why Lower left forced writes on (another attachment working in the
+    // year, the engine's refusal), for the user, who will wait longer; empty
+    // when they are off or were never to be lowered. Lower writes it in the
+    // program's log as well.
+    QString SlowerNote() const;
 
 private:
+    void keptOn(const QString& file, const QString& reason);
     fb::Connection& m_next;
     QString m_file; // the local file whose forced writes are off, while they are
+    QString m_keptOnReason; // the last reason Lower left them on
 };
 
 class YearClosing {
@@ -105,8 +112,9 @@ public:
     // Adds the closed year's loyalty points (whole) to the next year's once more.
     Outcome AddOldPoints(const Progress& progress = {});
 
-    // The next year's opening-stock triggers that are missing or inactive
-    // (the stock step refuses to run while any is).
+    // The next year's opening-stock triggers that are missing, inactive or
+    // older than the closing's way of writing the opening stock (the stock
+    // step refuses to run while any is).
     QStringList MissingStockTriggers();
 
     // ---------- the figures, as the steps read them ----------
@@ -140,9 +148,9 @@ private:
     // one transaction on the next year, committed only when `write` returns
     // Done; anything else rolls it back.
     Outcome step(const std::function<Outcome()>& write);
-    // In the next year's transaction: the opening-stock triggers leave the
-    // articles' stock to the closing, which adds each article's sum itself.
-    void setArticlesBySum(bool on);
+    // In the next year's transaction: the opening-stock rows move no stock by
+    // their triggers; the closing moves the articles' and depots' itself.
+    void setWholeOpeningStock();
     // Runs `read` (figures of the closed year, on its attachment alone) in a
     // thread of its own while this thread tells `progress` (m_readDone of
     // `statements`); true when asked to stop.

@@ -691,6 +691,115 @@ TEST_F(YearClosingTest, TheStockStepCarriesEachDepotExactlyAndRunsTwiceAlike) {
     }
 }
 
+// The stock step writes its rows past their triggers and moves the stock
+// itself: the articles and the depots end as the rows' own triggers would
+// have left them (a year that already had an opening stock, stock of its
+// own, and a depot row missing), and a step run again with the same figures
+// rewrites no article and no depot row.
+TEST_F(YearClosingTest, TheOpeningStockMovesWhatItsRowsTriggersWouldAndRewritesNothingUnchanged) {
+    for (const char* sql : {
+             "DELETE FROM FDEPOT",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPÔT')",
+             "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
+             "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (21, 'VRAC', 10)",
+             "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (22, 'HUILE', 10)",
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR) "
+             "VALUES (50, '000050', '2024-02-01', '08:00:00', 3, 0, 1)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 1, 21, 0.125, 8, 1, "
+             "2)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 2, 21, 2.862, 8, 1, "
+             "1)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 3, 22, 10, 8, 1, 1)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 4, 22, 10, 8, 1, 2)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 5, 9, 6, 8, 1, "
+             "NULL)",
+         })
+        exec(QString::fromUtf8(sql));
+    // The next year: an earlier opening stock (through its triggers), a
+    // movement of its own, and a depot row gone.
+    for (const char* sql : {"INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+                            "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPÔT')",
+                            "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
+                            "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (21, 'VRAC', 0)",
+                            "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (22, 'HUILE', 0)",
+                            "INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, QTE) VALUES (21, 1, 40)",
+                            "INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, QTE) VALUES (22, 2, 10)",
+                            "INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, QTE) VALUES (3, -1, 7)",
+                            "INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, QTE) VALUES (4, 1, 2.5)",
+                            "INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
+                            "VALUES (1, '2025-01-10', 22, 1, 5, 1)"})
+        next.ExecuteImmediate(QString::fromUtf8(sql));
+    next.Commit();
+    next.ExecuteImmediate(QStringLiteral("DELETE FROM QTE_IN_DEPOT WHERE ID_DEPOT = 1 AND ID_ART = 21"));
+    next.Commit();
+    // A twin of the next year, to write the same rows through their triggers.
+    next.Close();
+    const QString twinFile = WC().DossierDataDir + QStringLiteral("twin.fdb");
+    ASSERT_TRUE(QFile::copy(nextFile, twinFile));
+    QFile::setPermissions(twinFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    next.Open(nextFile, WC().DbUser, WC().DbPassword);
+
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+    const QString openingRows = QStringLiteral("SELECT ID_ART, ID_DEPOT, DATE_SLD, QTE, P_UNIT FROM T_STK_INIT");
+    const QStringList opening = nextRows(openingRows + QStringLiteral(" ORDER BY 1, 2"));
+    ASSERT_GE(opening.size(), 6);
+    {
+        fb::Connection twin;
+        twin.Open(twinFile, WC().DbUser, WC().DbPassword);
+        twin.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
+        fb::Query in(twin,
+                     QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DATE_SLD, QTE, P_UNIT) "
+                                    "VALUES (?, ?, ?, ?, ?)"));
+        fb::Query q(next, openingRows);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            for (int i = 0; i < 5; ++i) in.ParamByIndex(i).AsVariant(q.FieldByIndex(i).AsVariant());
+            in.ExecSQL();
+        }
+        q.Close();
+        next.Commit();
+        twin.Commit();
+        const auto rowsOf = [](fb::Connection& c, const QString& sql) {
+            QStringList rows;
+            fb::Query r(c, sql);
+            for (r.Open(); !r.Eof(); r.Next()) {
+                QStringList vals;
+                for (int i = 0; i < r.FieldCount(); ++i)
+                    vals << (r.FieldByIndex(i).IsNull() ? QStringLiteral("null") : r.FieldByIndex(i).AsString());
+                rows << vals.join(QLatin1Char('|'));
+            }
+            r.Close();
+            c.Commit();
+            return rows;
+        };
+        for (const char* sql : {"SELECT ID_ART, QT_ST, QTE_IN, QTE_OUT FROM FART ORDER BY 1",
+                                "SELECT ID_DEPOT, ID_ART, QT_ST FROM QTE_IN_DEPOT ORDER BY 1, 2",
+                                "SELECT ID_ART, ID_DEPOT, DATE_SLD, QTE, P_UNIT FROM T_STK_INIT ORDER BY 1, 2"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_EQ(nextRows(QLatin1String(sql)), rowsOf(twin, QLatin1String(sql)));
+        }
+        twin.Close();
+    }
+    // What the rows moved: each depot's closing stock less the old opening
+    // (21 in depot 1, its row gone, took only the difference), the next
+    // year's own movement kept.
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_DEPOT, ID_ART, QT_ST FROM QTE_IN_DEPOT "
+                                      "WHERE ID_ART IN (21, 22) ORDER BY 1, 2")),
+              (QStringList{"1|21|-37.138", "1|22|15", "2|21|0.125", "2|22|10"}));
+
+    // Again with the same figures: nothing of the articles' and depots' rows
+    // is written anew.
+    const QString versions = QStringLiteral(
+        "SELECT 'A', ID_ART, RDB$RECORD_VERSION FROM FART UNION ALL "
+        "SELECT 'D', ID_DEPOT * 100000 + ID_ART, RDB$RECORD_VERSION FROM QTE_IN_DEPOT ORDER BY 1, 2");
+    const QStringList before = nextRows(versions);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+    EXPECT_EQ(nextRows(openingRows + QStringLiteral(" ORDER BY 1, 2")), opening);
+    EXPECT_EQ(nextRows(versions), before);
+}
+
 TEST_F(YearClosingTest, LoansCarryTheirBalanceOnEitherSide) {
     YearClosing closing(closed, next, 2024);
     ASSERT_EQ(closing.CarryLoans(), YearClosing::Outcome::Done);

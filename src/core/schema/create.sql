@@ -1917,16 +1917,16 @@ BEGIN
   EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, -COALESCE(old.QTE, 0), 'I');
 END^
 
-/* A transaction writing many opening-stock rows (the year closing) sets
-   STK_INIT_ARTICLES and moves each article's sum itself, once an article: an
-   article rewritten once per depot row goes to disk at each rewrite. The rows
-   then move their depots only. */
+/* A transaction that writes the opening stock as a whole (the year closing)
+   sets STK_INIT_SET and moves the articles' and the depots' stock itself,
+   once each, from the sum of the rows it writes and deletes: its rows then
+   move nothing here. Any other writer's rows move their stock one by one. */
 CREATE TRIGGER STK_INIT_AI0 FOR T_STK_INIT
 ACTIVE AFTER INSERT POSITION 0
 AS
 BEGIN
-  EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, COALESCE(new.QTE, 0),
-    IIF(RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES') IS NULL, 'I', NULL));
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_SET') IS NULL) THEN
+    EXECUTE PROCEDURE MOVE_STOCK(new.ID_ART, new.ID_DEPOT, COALESCE(new.QTE, 0), 'I');
 END^
 
 CREATE TRIGGER STK_INIT_AU0 FOR T_STK_INIT
@@ -1935,6 +1935,8 @@ AS
 DECLARE VARIABLE QO NUMERIC(18,4);
 DECLARE VARIABLE QN NUMERIC(18,4);
 BEGIN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_SET') IS NOT NULL) THEN
+    EXIT;
   QO = COALESCE(old.QTE, 0);
   QN = COALESCE(new.QTE, 0);
   IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
@@ -1950,8 +1952,8 @@ CREATE TRIGGER STK_INIT_BD0 FOR T_STK_INIT
 ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
-  EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, -COALESCE(old.QTE, 0),
-    IIF(RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_ARTICLES') IS NULL, 'I', NULL));
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'STK_INIT_SET') IS NULL) THEN
+    EXECUTE PROCEDURE MOVE_STOCK(old.ID_ART, old.ID_DEPOT, -COALESCE(old.QTE, 0), 'I');
 END^
 
 /* Moves Q of article ART through transfer ID_FACT: out of its header's source
