@@ -244,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 23;
+constexpr int kSchemaVersion = 24;
 
 } // namespace
 
@@ -332,6 +332,11 @@ public:
     // T_USERS.PW_HASH, declared as the creation script declares it.
     bool addUserPasswordHash() {
         return addColumn(QStringLiteral("T_USERS"), QStringLiteral("PW_HASH VARCHAR(128) CHARACTER SET ASCII"));
+    }
+
+    // T_PARAMS.SUPERVISOR_PW, declared as the creation script declares it.
+    bool addSupervisorPassword() {
+        return addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("SUPERVISOR_PW VARCHAR(128) CHARACTER SET ASCII"));
     }
 
     bool createTable(const QString& name) { return block({creationStatement(QStringLiteral("TABLE"), name), kCommit}); }
@@ -1434,6 +1439,10 @@ bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures) {
     return Upgrader(c, failures).addUserPasswordHash();
 }
 
+bool AddSupervisorPasswordColumn(fb::Connection& c, QStringList* failures) {
+    return Upgrader(c, failures).addSupervisorPassword();
+}
+
 void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes) {
     const int recordedVersion = DossierSchemaVersion(c);
     Upgrader u(c, failures, notes);
@@ -1453,6 +1462,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
 
     // The users' password hashes, formerly added at the first login.
     u.addUserPasswordHash();
+    // The supervisor's password kept with the dossier rather than with one
+    // workstation's program folder.
+    u.addSupervisorPassword();
 
     // The company's name in the dossier's row (the program keeps the name it
     // knows the dossier by while the column is empty).
