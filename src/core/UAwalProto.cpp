@@ -38,8 +38,8 @@ TfrmAwalProto::TfrmAwalProto(QWidget* parent) : QDialog(parent) {
     tsChange = new QWidget;
     tsChange->setObjectName(QStringLiteral("tsChange"));
     auto* l2 = new QFormLayout(tsChange);
-    edNewPassword = PasswordEdit(tsChange, "edNewPassword", 10, true);
-    edConfirm = PasswordEdit(tsChange, "edConfirm", 10, true);
+    edNewPassword = PasswordEdit(tsChange, "edNewPassword", kPasswordLength, true);
+    edConfirm = PasswordEdit(tsChange, "edConfirm", kPasswordLength, true);
     btnChange = FormButton(tsChange, "btnChange", QStringLiteral("Changer"));
     l2->addRow(QStringLiteral("Nouveau mot de passe"), edNewPassword);
     l2->addRow(QStringLiteral("Confirmer"), edConfirm);

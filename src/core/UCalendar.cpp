@@ -1,4 +1,5 @@
 #include "core/UCalendar.h"
+#include "ui/DateField.h"
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,12 +49,7 @@ TfrmCalendar::TfrmCalendar(QWidget* parent) : QDialog(parent) {
     connect(myCalend, &QCalendarWidget::activated, this, [this](QDate) { done(1); });
 }
 
-QDate ReadDayText(const QString& text) {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return d;
-}
+QDate ReadDayText(const QString& text) { return ReadTypedDate(text); }
 
 namespace {
 class CalendarFilter : public QObject {

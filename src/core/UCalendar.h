@@ -20,7 +20,7 @@ public:
     void reject() override { done(2); }
 };
 
-// The day a date field holds ("dd/MM/yyyy" or "d/M/yyyy"); invalid when none.
+// The day a date field holds, read as ReadTypedDate reads it; invalid when none.
 QDate ReadDayText(const QString& text);
 
 // A double click on the date typed in `edit` ("dd/MM/yyyy") opens the calendar

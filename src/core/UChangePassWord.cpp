@@ -15,18 +15,6 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 
-namespace {
-
-// Id of the T_USERS row of a code (the first one), -1 when none.
-int userIdOf(fb::Connection& c, const QString& code) {
-    fb::Query q(c, QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID ORDER BY ID_USER"));
-    q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
-    q.Open();
-    return q.Eof() ? -1 : int(q.FieldByName(QStringLiteral("ID_USER")).AsInteger());
-}
-
-} // namespace
-
 TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmChangePassWord"));
     setWindowTitle(QStringLiteral("Changement du Mot de passe"));
@@ -36,16 +24,16 @@ TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     lFirstRun->setVisible(false);
     lay->addWidget(lFirstRun);
     auto* form = new QFormLayout;
-    edOldPassWord = PasswordEdit(this, "edOldPassWord", 10);
-    edNewPassWord = PasswordEdit(this, "edNewPassWord", 10);
-    edConfirm = PasswordEdit(this, "edConfirm", 10);
+    edOldPassWord = PasswordEdit(this, "edOldPassWord");
+    edNewPassWord = PasswordEdit(this, "edNewPassWord");
+    edConfirm = PasswordEdit(this, "edConfirm");
     lOldPassWord = new QLabel(QStringLiteral("Ancien mot de passe"), this);
     lOldPassWord->setObjectName(QStringLiteral("lOldPassWord"));
     form->addRow(lOldPassWord, edOldPassWord);
     form->addRow(QStringLiteral("Nouveau mot de passe"), edNewPassWord);
     form->addRow(QStringLiteral("Retapez le nouveau mot"), edConfirm);
-    edSuperPassWord = PasswordEdit(this, "edSuperPassWord", 10);
-    edSuperConfirm = PasswordEdit(this, "edSuperConfirm", 10);
+    edSuperPassWord = PasswordEdit(this, "edSuperPassWord");
+    edSuperConfirm = PasswordEdit(this, "edSuperConfirm");
     lSuperPassWord = new QLabel(QStringLiteral("Mot de passe du superviseur"), this);
     lSuperPassWord->setObjectName(QStringLiteral("lSuperPassWord"));
     lSuperConfirm = new QLabel(QStringLiteral("Retapez le mot du superviseur"), this);
@@ -124,17 +112,24 @@ void TfrmChangePassWord::changeSupervisorPassword(const QString& oldPw, const QS
     }
     if (supervisorChoiceRefused(newPw, confirm, edNewPassWord)) return;
     if (!SetSupervisorPassword(newPw)) {
-        ErrorBox(QStringLiteral("Le mot de passe du superviseur n'a pas pu être enregistré dans le fichier : ") +
-                 ProgramIniFile());
+        ErrorBox(SupervisorNotKeptMessage());
         return;
     }
     InfoBox(QStringLiteral("Le mot de passe du superviseur a été modifié."));
     done(mrOk);
 }
 
+QString TfrmChangePassWord::SupervisorNotKeptMessage() {
+    return QStringLiteral(
+               "Le mot de passe du superviseur n'a pas pu être enregistré dans le dossier ni dans le "
+               "fichier : ") +
+        ProgramIniFile();
+}
+
+// The account's own password only: no password built into the program is
+// taken for another one's.
 bool TfrmChangePassWord::CheckCredentials(const QString& user, const QString& password) {
     const QString code = user.trimmed().toUpper();
-    if (code == QLatin1String("MANAGER") && CheckSupervisorChangePassword(password)) return true;
     if (!DM() || !WC().DbConnected) return false;
     return CheckUserPassword(DM()->NARDEX, code, password).passed;
 }
@@ -171,13 +166,12 @@ void TfrmChangePassWord::btnOkClick() {
 
     WorkingContext& wc = WC();
     const QString code = wc.CurrentUserName.trimmed().toUpper();
-    // The session flags are left as the login set them.
-    bool viaSupervisor = false;
+    // The session flags are left as the login set them. The old password is
+    // the account's own: the supervisor resets another one's in the users'
+    // window.
     bool passed = false;
     int targetId = -1;
-    if (code == QLatin1String("MANAGER") && CheckSupervisorChangePassword(oldPw)) {
-        viaSupervisor = passed = true;
-    } else if (DM() && wc.DbConnected) {
+    if (DM() && wc.DbConnected) {
         const UserCheck u = CheckUserPassword(DM()->NARDEX, code, oldPw);
         passed = u.passed;
         targetId = u.id;
@@ -193,10 +187,8 @@ void TfrmChangePassWord::btnOkClick() {
         edOldPassWord->selectAll();
         return;
     }
-    if (newPw != oldPw || viaSupervisor) {
+    if (newPw != oldPw) {
         if (!DM()->CanWrite(kObjChangePassWord, wc.CurrentUserId)) DenyWrite();
-        // The built-in supervisor changes the password of the MANAGER account.
-        if (viaSupervisor) targetId = userIdOf(DM()->NARDEX, QStringLiteral("MANAGER"));
         if (targetId < 0) {
             InfoBox(QStringLiteral("Aucun compte ") + code +
                     QStringLiteral(" dans la table des utilisateurs : le mot de passe n'a pas été modifié."));

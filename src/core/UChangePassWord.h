@@ -41,9 +41,10 @@ public:
     void SetSupervisor(bool askCurrent);
     bool Supervisor() const { return m_supervisor; }
 
-    // "MANAGER" with the supervisor's second password, or a T_USERS code with
-    // its password. Changes no session flag.
+    // A T_USERS code with its own password. Changes no session flag.
     bool CheckCredentials(const QString& user, const QString& password);
+    // Said when the supervisor's new password could be stored nowhere.
+    static QString SupervisorNotKeptMessage();
     int FailedAttempts = 0;
 
     void btnOkClick();

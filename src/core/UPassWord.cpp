@@ -1,6 +1,6 @@
 #include "core/UPassWord.h"
 #include <QApplication>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -103,7 +103,7 @@ TfrmPassWord::TfrmPassWord(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout;
     dtpDate = DateEdit(this, "dtpDate", QDate());
     edUser = UpperEdit(this, "edUser", 15);
-    edPassWord = PasswordEdit(this, "edPassWord", 10);
+    edPassWord = PasswordEdit(this, "edPassWord");
     form->addRow(QStringLiteral("Date : "), dtpDate);
     form->addRow(QStringLiteral("Utilisateur : "), edUser);
     form->addRow(QStringLiteral("Mot de passe : "), edPassWord);
@@ -176,6 +176,10 @@ void TfrmPassWord::prepare() {
     // Whatever the first start's questions meet, the login is filled as at
     // every start: today's date, the user, the status bar.
     try {
+        // A supervisor's password an installer wrote that no field can take
+        // is said, never left for a login that cannot pass.
+        const QString refused = SupervisorSettingRefusal();
+        if (!refused.isEmpty()) ErrorBox(refused);
         prepareFirstRun();
     } catch (...) {
         fillLogin();
@@ -221,9 +225,7 @@ void TfrmPassWord::prepareFirstRun() {
             // unnoticed. Not stored, MANAGER is asked again at the next start.
             bool chosen = ShowModal(&dlg) == mrOk && !dlg.NewPassword.isEmpty();
             if (chosen && !dlg.NewSupervisorPassword.isEmpty() && !SetSupervisorPassword(dlg.NewSupervisorPassword)) {
-                ErrorBox(
-                    QStringLiteral("Le mot de passe du superviseur n'a pas pu être enregistré dans le fichier : ") +
-                    ProgramIniFile());
+                ErrorBox(TfrmChangePassWord::SupervisorNotKeptMessage());
                 chosen = false;
             }
             if (chosen) {
@@ -310,6 +312,11 @@ bool TfrmPassWord::CheckCredentials(const QString& user, const QString& password
 
 void TfrmPassWord::btnOkClick() {
     WorkingContext& wc = WC();
+    // The day is read as typed, through the field's check, before anything
+    // else: a day that does not exist opens no session (it was made the
+    // month's last day) and costs no password attempt.
+    const std::optional<QDate> typedDay = CheckedDate(dtpDate);
+    if (!typedDay) return;
     wc.CurrentUserName = edUser->text().trimmed().toUpper();
     QDateTime server = QDateTime::currentDateTime();
     if (ServerClock)
@@ -332,7 +339,7 @@ void TfrmPassWord::btnOkClick() {
     // The workstation clock is left alone: a date other than the server's
     // becomes the session's "today". The server's clock and the workstation's
     // may disagree, so each gets its own offset to the chosen date.
-    const QDate chosen = dtpDate->date();
+    const QDate chosen = *typedDay;
     // Everything the session dates takes this day: a day outside the year
     // worked in is a question, never taken silently.
     if (wc.ExerciseYear > 0 && chosen.year() != wc.ExerciseYear &&

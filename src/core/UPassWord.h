@@ -9,7 +9,7 @@
 
 class QLabel;
 class QLineEdit;
-class QDateEdit;
+class DateField;
 class QPushButton;
 class QStatusBar;
 
@@ -29,7 +29,7 @@ public:
 
     // Controls (objectNames as the member names).
     QLabel* lToday = nullptr; // "Nous sommes le " + date
-    QDateEdit* dtpDate = nullptr; // the day's date the user confirms
+    DateField* dtpDate = nullptr; // the day's date the user confirms
     QLabel* lNB = nullptr; // "N.B : Veuillez  vérifier la date du jour SVP."
     QLineEdit* edUser = nullptr; // user code, upper case
     QLineEdit* edPassWord = nullptr; // password, masked

@@ -334,6 +334,11 @@ public:
         return addColumn(QStringLiteral("T_USERS"), QStringLiteral("PW_HASH VARCHAR(128) CHARACTER SET ASCII"));
     }
 
+    // T_PARAMS.SUPERVISOR_PW, declared as the creation script declares it.
+    bool addSupervisorPassword() {
+        return addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("SUPERVISOR_PW VARCHAR(128) CHARACTER SET ASCII"));
+    }
+
     bool createTable(const QString& name) { return block({creationStatement(QStringLiteral("TABLE"), name), kCommit}); }
 
     // Drops the plain tables named a prefix followed by a user code, or one of
@@ -1434,6 +1439,10 @@ bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures) {
     return Upgrader(c, failures).addUserPasswordHash();
 }
 
+bool AddSupervisorPasswordColumn(fb::Connection& c, QStringList* failures) {
+    return Upgrader(c, failures).addSupervisorPassword();
+}
+
 void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes) {
     const int recordedVersion = DossierSchemaVersion(c);
     Upgrader u(c, failures, notes);
@@ -1453,6 +1462,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
 
     // The users' password hashes, formerly added at the first login.
     u.addUserPasswordHash();
+    // The supervisor's password kept with the dossier rather than with one
+    // workstation's program folder.
+    u.addSupervisorPassword();
 
     // The company's name in the dossier's row (the program keeps the name it
     // knows the dossier by while the column is empty).

@@ -29,6 +29,9 @@ QString SeedScript(const QString& section = QString());
 // protected, so a database that has the column is left as it is. Returns
 // whether the column was added.
 bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures = nullptr);
+// The upgrade's step that adds T_PARAMS.SUPERVISOR_PW (commits the DDL; an
+// existing column is left as it is).
+bool AddSupervisorPasswordColumn(fb::Connection& c, QStringList* failures = nullptr);
 
 // The header tables whose document numbers (NOFACT) are unique, each with the
 // name of its unique index.

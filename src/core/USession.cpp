@@ -10,6 +10,7 @@
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "platform/IniFile.h"
+#include "ui/UEditHelpers.h"
 #include <algorithm>
 #include <stdexcept>
 
@@ -19,29 +20,92 @@ namespace {
 
 const QString kInstallSection = QStringLiteral("INSTALLATION");
 const QString kSupervisorKey = QStringLiteral("SUPERVISOR_PASSWORD");
-const QString kSupervisorKey2 = QStringLiteral("SUPERVISOR_PASSWORD2");
+const char kSupervisorColumn[] = "SUPERVISOR_PW";
 // The login's supervisor password an installation starts with: the setting's
 // default, known to every reader of the manual.
 const QString kBuiltInSupervisorPassword = QStringLiteral("/TEMIX/");
 
-// The stored form of a supervisor password; a missing or empty key takes the
-// built-in value, and a value an installer typed in clear is replaced by its hash.
-QString supervisorStored(const QString& key, const QString& builtIn) {
-    IniFile ini(ProgramIniFile());
-    QString stored = ini.ReadString(kInstallSection, key).trimmed();
-    if (stored.isEmpty()) {
-        stored = HashPassword(builtIn);
-        ini.WriteString(kInstallSection, key, stored);
-    } else if (!IsPasswordHash(stored)) {
-        stored = HashPassword(stored.toUpper());
-        ini.WriteString(kInstallSection, key, stored);
-    }
-    return stored;
+// The dossier of the session, when one is open.
+fb::Connection* sessionDossier() { return DM() && WC().DbConnected ? &DM()->NARDEX : nullptr; }
+
+bool supervisorColumnExists(fb::Connection& c) {
+    fb::Query q(c,
+                QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS "
+                               "WHERE RDB$RELATION_NAME='T_PARAMS' AND RDB$FIELD_NAME=:F"));
+    q.ParamByName(QStringLiteral("F")).AsString(QLatin1String(kSupervisorColumn));
+    q.Open();
+    return !q.Eof();
 }
 
-bool checkSupervisor(const QString& key, const QString& builtIn, const QString& clear) {
-    if (clear.isEmpty()) return false; // the supervisor never has an empty password
-    return CheckPassword(clear.toUpper(), supervisorStored(key, builtIn));
+// The supervisor's password the dossier keeps (hashed); empty when it keeps none.
+QString dossierSupervisorHash(fb::Connection& c) {
+    if (!supervisorColumnExists(c)) return QString();
+    fb::Query q(c, QStringLiteral("SELECT FIRST 1 %1 FROM T_PARAMS").arg(QLatin1String(kSupervisorColumn)));
+    q.Open();
+    return q.Eof() || q.FieldByIndex(0).IsNull() ? QString() : q.FieldByIndex(0).AsString().trimmed();
+}
+
+// Keeps `hash` with the dossier, as one writing step (the settings row is
+// written first when the dossier has none yet). False when it is not kept.
+bool keepWithDossier(fb::Connection& c, const QString& hash) {
+    if (!supervisorColumnExists(c)) {
+        // A dossier opened without the upgrade's step.
+        if (c.InTransaction()) c.Commit();
+        AddSupervisorPasswordColumn(c);
+        if (!supervisorColumnExists(c)) return false;
+    }
+    if (c.InTransaction()) c.Commit();
+    bool hasRow = false;
+    {
+        fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM T_PARAMS"));
+        q.Open();
+        hasRow = !q.Eof();
+    }
+    if (!hasRow) SeedDossierSettings(c, WC().StampFormula);
+    qint64 rows = 0;
+    auto write = [&] {
+        fb::Query q(c, QStringLiteral("UPDATE T_PARAMS SET %1=:PW").arg(QLatin1String(kSupervisorColumn)));
+        q.ParamByName(QStringLiteral("PW")).AsString(hash);
+        rows = q.ExecSQL();
+    };
+    if (DM() && &DM()->NARDEX == &c) return DM()->WriteStep(write) && rows > 0;
+    try {
+        write();
+        c.Commit();
+    } catch (...) {
+        if (c.InTransaction()) c.Rollback();
+        throw;
+    }
+    return rows > 0;
+}
+
+// What the installation's setting holds: a hash, or a value an installer
+// wrote in clear (hashed and written back here); empty when it holds none or
+// one that cannot be typed (SupervisorSettingRefusal).
+QString installationSupervisorHash() {
+    IniFile ini(ProgramIniFile());
+    const QString stored = ini.ReadString(kInstallSection, kSupervisorKey).trimmed();
+    if (stored.isEmpty() || IsPasswordHash(stored)) return stored;
+    const QString clear = stored.toUpper();
+    if (clear.size() > kPasswordLength) return QString();
+    const QString hash = HashPassword(clear);
+    ini.WriteString(kInstallSection, kSupervisorKey, hash);
+    return hash;
+}
+
+// The stored form of the supervisor's password: the dossier's own; else the
+// installation's, then kept with the dossier (so that every workstation of
+// the dossier asks for it); else the built-in value's.
+QString supervisorStored() {
+    fb::Connection* dossier = sessionDossier();
+    if (dossier) {
+        const QString kept = dossierSupervisorHash(*dossier);
+        if (!kept.isEmpty()) return kept;
+    }
+    const QString installed = installationSupervisorHash();
+    if (installed.isEmpty()) return HashPassword(kBuiltInSupervisorPassword);
+    if (dossier && !CheckPassword(kBuiltInSupervisorPassword, installed)) keepWithDossier(*dossier, installed);
+    return installed;
 }
 
 } // namespace
@@ -123,11 +187,22 @@ bool EnsureUserPasswordColumn(fb::Connection& c) {
 }
 
 bool CheckSupervisorPassword(const QString& clear) {
-    return checkSupervisor(kSupervisorKey, kBuiltInSupervisorPassword, clear);
+    if (clear.trimmed().isEmpty()) return false; // the supervisor never has an empty password
+    return CheckPassword(clear.trimmed().toUpper(), supervisorStored());
 }
 
-bool SupervisorPasswordIsBuiltIn() {
-    return CheckPassword(kBuiltInSupervisorPassword, supervisorStored(kSupervisorKey, kBuiltInSupervisorPassword));
+bool SupervisorPasswordIsBuiltIn() { return CheckPassword(kBuiltInSupervisorPassword, supervisorStored()); }
+
+QString SupervisorSettingRefusal() {
+    if (fb::Connection* dossier = sessionDossier(); dossier && !dossierSupervisorHash(*dossier).isEmpty())
+        return QString(); // the dossier's own is the one asked for
+    const QString stored = IniFile(ProgramIniFile()).ReadString(kInstallSection, kSupervisorKey).trimmed();
+    if (stored.isEmpty() || IsPasswordHash(stored) || stored.size() <= kPasswordLength) return QString();
+    return QStringLiteral(
+               "Le mot de passe du superviseur écrit dans le fichier %1 a plus de %2 caractères : il ne peut pas "
+               "être tapé et il est refusé.\rChoisissez-en un de %2 caractères au plus.")
+        .arg(ProgramIniFile())
+        .arg(kPasswordLength);
 }
 
 QString SupervisorPasswordRefusal(const QString& clear) {
@@ -135,17 +210,18 @@ QString SupervisorPasswordRefusal(const QString& clear) {
     if (pw.isEmpty()) return QStringLiteral("Veuillez choisir le mot de passe du superviseur !");
     if (pw == kBuiltInSupervisorPassword)
         return QStringLiteral("Ce mot de passe est celui livré avec le programme : choisissez-en un autre !");
+    if (pw.size() > kPasswordLength)
+        return QStringLiteral("Le mot de passe du superviseur a %1 caractères au plus !").arg(kPasswordLength);
     return QString();
-}
-
-bool CheckSupervisorChangePassword(const QString& clear) {
-    return checkSupervisor(kSupervisorKey2, QStringLiteral("/DORAVI/"), clear);
 }
 
 bool SetSupervisorPassword(const QString& clear) {
     if (!SupervisorPasswordRefusal(clear).isEmpty()) return false;
-    IniFile ini(ProgramIniFile());
-    return ini.WriteString(kInstallSection, kSupervisorKey, HashPassword(clear.trimmed().toUpper()));
+    const QString hash = HashPassword(clear.trimmed().toUpper());
+    // Kept with the dossier, which every workstation reads; the installation's
+    // setting takes it too, for the dossiers this program folder creates next.
+    if (fb::Connection* dossier = sessionDossier(); dossier && !keepWithDossier(*dossier, hash)) return false;
+    return IniFile(ProgramIniFile()).WriteString(kInstallSection, kSupervisorKey, hash);
 }
 
 int NewUserId() {

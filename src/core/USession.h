@@ -46,15 +46,22 @@ extern const char* const kUserPasswordHashColumn; // "PW_HASH"
 // and could not be added.
 bool EnsureUserPasswordColumn(fb::Connection& c);
 
-// The supervisor's passwords are installation settings ([INSTALLATION] of the
-// program NARDEX.INI, kept hashed): SUPERVISOR_PASSWORD for the login and
-// SUPERVISOR_PASSWORD2 for the password change. A missing key is written with its
-// built-in value, hashed.
+// The supervisor's password (the code MANAGER at the login) is kept hashed
+// with the dossier (T_PARAMS.SUPERVISOR_PW), so every workstation and every
+// program folder opening the dossier asks for the one chosen. A dossier that
+// keeps none takes the installation's setting (SUPERVISOR_PASSWORD of
+// [INSTALLATION] in the program NARDEX.INI, which an installer may write in
+// clear: it is hashed at its first reading) and keeps it from then on; with
+// neither, the built-in value stands until one is chosen.
 bool CheckSupervisorPassword(const QString& clear);
-bool CheckSupervisorChangePassword(const QString& clear);
-// Replaces the login's supervisor password (stored hashed, upper case); false
-// when it is refused (SupervisorPasswordRefusal) or cannot be written.
+// Replaces the supervisor's password (stored hashed, upper case) in the
+// dossier open and in the installation's setting; false when it is refused
+// (SupervisorPasswordRefusal) or cannot be written.
 bool SetSupervisorPassword(const QString& clear);
+// Why the installation's setting is not used: a value written in clear that
+// is longer than a password field takes (kPasswordLength), so that it could
+// never be typed. Empty when it is used, or when the dossier keeps its own.
+QString SupervisorSettingRefusal();
 // True while the login's supervisor password is still the one the program is
 // delivered with (the setting's default): anyone who read the manual knows it.
 bool SupervisorPasswordIsBuiltIn();

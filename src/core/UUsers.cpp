@@ -37,7 +37,7 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
     edNom = UpperEdit(this, "edNom", 40);
     edPrenom = UpperEdit(this, "edPrenom", 40);
     edUserId = UpperEdit(this, "edUserId", kUserCodeMax);
-    edPassWord = PasswordEdit(this, "edPassWord", 10);
+    edPassWord = PasswordEdit(this, "edPassWord");
     cmbTypeUser = new QComboBox(this);
     cmbTypeUser->setObjectName(QStringLiteral("cmbTypeUser"));
     cmbTypeUser->addItems({QStringLiteral("MANAGER"), QStringLiteral("SIMPLE USER")});

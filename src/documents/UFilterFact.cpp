@@ -1,6 +1,6 @@
 #include "documents/UFilterFact.h"
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,7 +141,9 @@ void TfrmFilterFact::pickParty() {
 }
 
 void TfrmFilterFact::apply() {
-    if (edDateF->date() < edDateD->date()) {
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
+    if (period->to < period->from) {
         InfoBox(QStringLiteral("La Date de fin période est inférieure à la date de début !"));
         edDateF->setFocus();
         return;
@@ -165,8 +167,8 @@ void TfrmFilterFact::apply() {
     IdParty = ok ? id : -1;
     PartyName = edNomTiers->text();
     MPIndex = cmbMP->currentIndex() < 0 ? 255 : cmbMP->currentIndex();
-    DateD = edDateD->date();
-    DateF = edDateF->date();
+    DateD = period->from;
+    DateF = period->to;
     MtMin = mins[0];
     MtMax = mins[1];
     done(1);

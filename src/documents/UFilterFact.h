@@ -8,7 +8,7 @@
 #include "platform/Money.h"
 
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,8 +38,8 @@ public:
     QLineEdit* edIdTiers = nullptr; // the party's code, read-only
     QLineEdit* edNomTiers = nullptr; // the party's name, read-only
     QPushButton* btnTiers = nullptr; // opens the picker
-    QDateEdit* edDateD = nullptr; // "Du : "
-    QDateEdit* edDateF = nullptr; // "Au : "
+    DateField* edDateD = nullptr; // "Du : "
+    DateField* edDateF = nullptr; // "Au : "
     QComboBox* cmbMP = nullptr; // "Mode Pmt : "
     QLineEdit* edMtMin = nullptr; // "Mt Min : "
     QLineEdit* edMtMax = nullptr; // "Mt Max : "

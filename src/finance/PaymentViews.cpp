@@ -1,6 +1,6 @@
 #include "finance/PaymentViews.h"
 
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QLabel>
 
 #include "money/TillFigures.h"
@@ -62,7 +62,7 @@ void SetPaymentRowColours(TListFrame* list) {
     };
 }
 
-QDateEdit* PeriodEdit(QWidget* parent, const char* name, const QDate& date) { return DateEdit(parent, name, date); }
+DateField* PeriodEdit(QWidget* parent, const char* name, const QDate& date) { return DateEdit(parent, name, date); }
 
 QString PaymentCountText(qint64 count) { return QString::number(count) + QStringLiteral(" Versements"); }
 

@@ -5,7 +5,7 @@
 #include "finance/PaymentSide.h"
 #include "ui/UListFrame.h"
 
-class QDateEdit;
+class DateField;
 class QLabel;
 class QWidget;
 
@@ -18,7 +18,7 @@ std::vector<TListFrame::FilterTerm> PaymentPeriodFilter(const PaymentSide& side,
 // Cheque rows on light green, rows written by documents in grey text.
 void SetPaymentRowColours(TListFrame* list);
 // A date picker "dd/MM/yyyy" with its calendar.
-QDateEdit* PeriodEdit(QWidget* parent, const char* name, const QDate& date);
+DateField* PeriodEdit(QWidget* parent, const char* name, const QDate& date);
 // The count in the status bar (" Versements") and the total in `total`.
 void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& figures);
 // Their texts.

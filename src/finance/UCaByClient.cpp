@@ -1,7 +1,7 @@
 #include "finance/UCaByClient.h"
 
 #include <QAction>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
@@ -36,7 +36,7 @@ QString caTurnoverSql() {
         .arg(DocTotalSql(QStringLiteral("F")));
 }
 
-QDateEdit* caDateEdit(QWidget* parent, const char* name) { return DateEdit(parent, name, QDate()); }
+DateField* caDateEdit(QWidget* parent, const char* name) { return DateEdit(parent, name, QDate()); }
 
 } // namespace
 
@@ -183,11 +183,11 @@ void TfrmCaByClient::updateButtons() {
     btnRetireAll->setEnabled(chosen);
 }
 
-Money TfrmCaByClient::turnover(qint64 client) {
+Money TfrmCaByClient::turnover(qint64 client, const DatePeriod& period) {
     fb::Query q(DM()->NARDEX, caTurnoverSql());
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(edDateD->date());
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(edDateF->date());
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(period.from);
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(period.to);
     q.Open();
     return q.FieldByIndex(0).AsDecimal();
 }
@@ -196,6 +196,8 @@ void TfrmCaByClient::AddCustomer() {
     checkWrite();
     const int row = grdClient->currentRowIndex();
     if (row < 0) return;
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
     struct After {
         TfrmCaByClient* w;
         ~After() { w->refresh(); }
@@ -206,9 +208,9 @@ void TfrmCaByClient::AddCustomer() {
                       QStringLiteral("INSERT INTO T_CA_CLIENT (ID_CLIENT, DATE_D, DATE_F, MT_CA) "
                                      "VALUES (:ID_CLIENT, :DATE_D, :DATE_F, :MT_CA)"));
         ins.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-        ins.ParamByName(QStringLiteral("DATE_D")).AsDate(edDateD->date());
-        ins.ParamByName(QStringLiteral("DATE_F")).AsDate(edDateF->date());
-        ins.ParamByName(QStringLiteral("MT_CA")).AsDecimal(turnover(client));
+        ins.ParamByName(QStringLiteral("DATE_D")).AsDate(period->from);
+        ins.ParamByName(QStringLiteral("DATE_F")).AsDate(period->to);
+        ins.ParamByName(QStringLiteral("MT_CA")).AsDecimal(turnover(client, *period));
         ins.ExecSQL();
     });
 }
@@ -216,6 +218,8 @@ void TfrmCaByClient::AddCustomer() {
 // Every available customer, with its turnover, in one statement and one commit.
 void TfrmCaByClient::AddAll() {
     checkWrite();
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
     BusyCursor busy;
     TfrmInfos info(this);
     info.lInfos->setText(QStringLiteral("Ajout de tous les clients ..."));
@@ -231,8 +235,8 @@ void TfrmCaByClient::AddAll() {
                                      "WHERE F.ID_CLIENT = C.ID_CLIENT AND F.DFACT BETWEEN :DATE_D AND :DATE_F), 0) "
                                      "FROM FCL C WHERE C.ID_CLIENT NOT IN (SELECT ID_CLIENT FROM T_CA_CLIENT)")
                           .arg(DocTotalSql(QStringLiteral("F"))));
-        ins.ParamByName(QStringLiteral("DATE_D")).AsDate(edDateD->date());
-        ins.ParamByName(QStringLiteral("DATE_F")).AsDate(edDateF->date());
+        ins.ParamByName(QStringLiteral("DATE_D")).AsDate(period->from);
+        ins.ParamByName(QStringLiteral("DATE_F")).AsDate(period->to);
         ins.ExecSQL();
     });
 }
@@ -271,6 +275,8 @@ void TfrmCaByClient::RemoveAll() {
 // empty amount, as the correlated sum gives.
 void TfrmCaByClient::NewPeriod() {
     checkWrite();
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
     BusyCursor busy;
     DM()->WriteStep([&] {
         fb::Query upd(DM()->NARDEX,
@@ -278,8 +284,8 @@ void TfrmCaByClient::NewPeriod() {
                                      "(SELECT SUM(%1) FROM FENT F WHERE F.ID_CLIENT = A.ID_CLIENT AND "
                                      "F.DFACT BETWEEN :DATE_D AND :DATE_F)")
                           .arg(DocTotalSql(QStringLiteral("F"))));
-        upd.ParamByName(QStringLiteral("DATE_D")).AsDate(edDateD->date());
-        upd.ParamByName(QStringLiteral("DATE_F")).AsDate(edDateF->date());
+        upd.ParamByName(QStringLiteral("DATE_D")).AsDate(period->from);
+        upd.ParamByName(QStringLiteral("DATE_F")).AsDate(period->to);
         upd.ExecSQL();
     });
     refresh();

@@ -7,7 +7,8 @@
 #include <QPoint>
 #include "platform/Money.h"
 
-class QDateEdit;
+class DateField;
+struct DatePeriod;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,8 +25,8 @@ public:
     TDBGrid* grdCaClient = nullptr; // chosen customers
     QLabel* lTotal = nullptr;
     QLineEdit* rNom = nullptr;
-    QDateEdit* edDateD = nullptr;
-    QDateEdit* edDateF = nullptr;
+    DateField* edDateD = nullptr;
+    DateField* edDateF = nullptr;
     QPushButton* btnAdd = nullptr;
     QPushButton* btnAddAll = nullptr;
     QPushButton* btnRetire = nullptr;
@@ -53,7 +54,7 @@ private:
     void checkWrite();
     void refresh();
     void updateButtons();
-    Money turnover(qint64 client);
+    Money turnover(qint64 client, const DatePeriod& period);
     UQueryModel* m_available = nullptr;
     UQueryModel* m_chosen = nullptr;
     Money m_total;

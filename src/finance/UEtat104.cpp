@@ -1,7 +1,7 @@
 #include "finance/UEtat104.h"
 
 #include <QAction>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -179,13 +179,15 @@ void TfrmEtat104::showEvent(QShowEvent* e) {
 }
 
 void TfrmEtat104::RunList() {
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
     BusyCursor busy;
     if (!m_model) {
         m_model = new etat104::Model(DM()->NARDEX, QString::fromLatin1(etat104::kListSql), this);
         m_model->setKeyField(QStringLiteral("ID_CLIENT"));
     }
-    m_model->ParamByName(QStringLiteral("DATE_D")).AsDate(edDateD->date());
-    m_model->ParamByName(QStringLiteral("DATE_F")).AsDate(edDateF->date());
+    m_model->ParamByName(QStringLiteral("DATE_D")).AsDate(period->from);
+    m_model->ParamByName(QStringLiteral("DATE_F")).AsDate(period->to);
     m_model->open();
     m_model->fetchAll();
     if (grdEtat104->model() != m_model) {

@@ -10,7 +10,7 @@
 #include <functional>
 #include "platform/Money.h"
 
-class QDateEdit;
+class DateField;
 class QMenu;
 class QPrinter;
 class QPushButton;
@@ -35,8 +35,8 @@ public:
     explicit TfrmEtat104(QWidget* parent = nullptr);
     ~TfrmEtat104() override;
 
-    QDateEdit* edDateD = nullptr;
-    QDateEdit* edDateF = nullptr;
+    DateField* edDateD = nullptr;
+    DateField* edDateF = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnExcel = nullptr;

@@ -1,4 +1,5 @@
 #include "finance/UEtat_Clt_Abs.h"
+#include "ui/DateField.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,12 +28,7 @@
 
 namespace {
 
-QDate cltAbsDate(const QLineEdit* ed) {
-    const QString t = ed->text().trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return d;
-}
+QDate cltAbsDate(const QLineEdit* ed) { return ReadTypedDate(ed->text()); }
 
 const char* const kKinds[] = {"Clients n'ayant pas acheté", "Clients n'ayant pas versé",
                               "Clients n'ayant ni acheté ni versé", ""};

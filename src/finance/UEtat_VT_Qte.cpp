@@ -24,12 +24,7 @@
 
 namespace {
 
-QDate vtQteDate(const QLineEdit* ed) {
-    const QString t = ed->text().trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return d;
-}
+QDate vtQteDate(const QLineEdit* ed) { return ReadTypedDate(ed->text()); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "finance/UEtat_Vente_Art.h"
+#include "ui/DateField.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -133,12 +134,7 @@ void sortVenteArtRows(fb::Connection& c, std::vector<std::vector<QVariant>>& row
     rows.swap(sorted);
 }
 
-QDate venteArtDate(const QLineEdit* ed) {
-    const QString t = ed->text().trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return d;
-}
+QDate venteArtDate(const QLineEdit* ed) { return ReadTypedDate(ed->text()); }
 
 QTime venteArtTime(const QLineEdit* ed) {
     const QString t = ed->text().trimmed();

@@ -1,7 +1,7 @@
 #include "finance/UFilterPret.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +103,9 @@ void TfrmFilterPret::PickTiers() {
 }
 
 bool TfrmFilterPret::Apply() {
-    if (edDateD->date() > edDateF->date()) {
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return false;
+    if (period->from > period->to) {
         InfoBox(QStringLiteral("La Date de fin période est inférieure à la date de début !"));
         edDateF->setFocus();
         return false;
@@ -112,8 +114,8 @@ bool TfrmFilterPret::Apply() {
     if (!mtMin) return false;
     const auto mtMax = CheckedNumber(edMtMax);
     if (!mtMax) return false;
-    Values.dateD = edDateD->date();
-    Values.dateF = edDateF->date();
+    Values.dateD = period->from;
+    Values.dateF = period->to;
     const QString code = edCdTiers->text().trimmed();
     Values.idTiers = IsNumber(code) ? code.toLongLong() : -1;
     Values.tiersName = lTiers->text();

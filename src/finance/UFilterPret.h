@@ -4,7 +4,7 @@
 #include "finance/UListPret.h"
 
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,8 +21,8 @@ public:
     QPushButton* btnGetClient = nullptr;
     QLineEdit* edCdTiers = nullptr;
     QLabel* lTiers = nullptr;
-    QDateEdit* edDateD = nullptr;
-    QDateEdit* edDateF = nullptr;
+    DateField* edDateD = nullptr;
+    DateField* edDateF = nullptr;
     QLineEdit* edMtMin = nullptr;
     QLineEdit* edMtMax = nullptr;
     QComboBox* cmbType = nullptr;

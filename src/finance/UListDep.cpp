@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -142,10 +142,12 @@ qint64 TfrmListDep::FamilyId() const {
 }
 
 void TfrmListDep::LoadList() {
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
     BusyCursor busy;
     std::vector<TListFrame::FilterTerm> terms{
-        {QStringLiteral("DATE_DEP >= :DATED"), {{QStringLiteral("DATED"), edDateD->date()}}},
-        {QStringLiteral("DATE_DEP <= :DATEF"), {{QStringLiteral("DATEF"), edDateF->date()}}}};
+        {QStringLiteral("DATE_DEP >= :DATED"), {{QStringLiteral("DATED"), period->from}}},
+        {QStringLiteral("DATE_DEP <= :DATEF"), {{QStringLiteral("DATEF"), period->to}}}};
     if (FamilyId() != -1)
         terms.push_back({QStringLiteral("ID_FAM = :ID_FAM"), {{QStringLiteral("ID_FAM"), FamilyId()}}});
     List->setFilter(terms);
@@ -190,11 +192,13 @@ void TfrmListDep::DeleteCurrent() {
 }
 
 void TfrmListDep::PrintListing() {
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
     TfrmrptListRD rpt;
     rpt.IdFam = FamilyId();
     rpt.WithDetail = true;
-    rpt.DateD = edDateD->date();
-    rpt.DateF = edDateF->date();
+    rpt.DateD = period->from;
+    rpt.DateF = period->to;
     RunListing(rpt, this);
 }
 

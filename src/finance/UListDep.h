@@ -10,7 +10,7 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLabel;
 class QPushButton;
 class TListFrame;
@@ -23,8 +23,8 @@ public:
     ~TfrmListDep() override;
 
     QComboBox* cmbFam = nullptr; // "Famille": no choice (-1) lists every family
-    QDateEdit* edDateD = nullptr; // "Du :"
-    QDateEdit* edDateF = nullptr; // "Au :"
+    DateField* edDateD = nullptr; // "Du :"
+    DateField* edDateF = nullptr; // "Au :"
     QPushButton* btnOk = nullptr;
     QLabel* lTot = nullptr;
     TListFrame* List = nullptr; // grdRD

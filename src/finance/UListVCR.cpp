@@ -1,7 +1,7 @@
 #include "finance/UListVCR.h"
 
 #include <QAction>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -134,8 +134,10 @@ void TPaymentList::Prepare() {
 
 void TPaymentList::RunList() {
     BusyCursor busy;
-    m_listedFrom = edDateD->date();
-    m_listedTo = edDateF->date();
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
+    m_listedFrom = period->from;
+    m_listedTo = period->to;
     List->setFilter(PaymentPeriodFilter(m_side, IdParty, m_listedFrom, m_listedTo));
     ShowFigures();
     btnPrint->setEnabled(partyChosen());
@@ -212,8 +214,10 @@ void TPaymentList::PrintListing() {
     c.side = m_side.code;
     c.idParty = IdParty;
     c.partyName = lNom->text();
-    c.dateD = edDateD->date();
-    c.dateF = edDateF->date();
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
+    c.dateD = period->from;
+    c.dateF = period->to;
     c.manualOnly = false;
     PreviewListVrsD(this, c);
 }

@@ -8,7 +8,7 @@
 #include "platform/Money.h"
 
 class QAction;
-class QDateEdit;
+class DateField;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -26,8 +26,8 @@ public:
     bool FromStatement = false; // opened from the party's statement
 
     QLabel* lNom = nullptr;
-    QDateEdit* edDateD = nullptr;
-    QDateEdit* edDateF = nullptr;
+    DateField* edDateD = nullptr;
+    DateField* edDateF = nullptr;
     QPushButton* btnPost = nullptr; // "Afficher les versements"
     QPushButton* btnFind = nullptr;
     QLabel* lTotal = nullptr;

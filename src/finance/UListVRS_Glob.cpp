@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -98,8 +98,10 @@ void TfrmListVRS_Glob::Prepare() {
 void TfrmListVRS_Glob::RunList() {
     BusyCursor busy;
     const PaymentSide& s = side();
-    m_listedFrom = edDateD->date();
-    m_listedTo = edDateF->date();
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
+    m_listedFrom = period->from;
+    m_listedTo = period->to;
     List->setFilter(PaymentPeriodFilter(s, std::nullopt, m_listedFrom, m_listedTo));
     ShowFigures();
 }
@@ -142,8 +144,10 @@ void TfrmListVRS_Glob::PrintListing() {
     c.side = side().code;
     c.idParty = IdParty;
     c.partyName = List->currentValue(QStringLiteral("NOM")).toString().trimmed();
-    c.dateD = edDateD->date();
-    c.dateF = edDateF->date();
+    const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
+    if (!period) return;
+    c.dateD = period->from;
+    c.dateF = period->to;
     PreviewListVrsD(this, c);
 }
 

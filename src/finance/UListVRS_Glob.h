@@ -11,7 +11,7 @@
 #include "platform/Money.h"
 
 class QAction;
-class QDateEdit;
+class DateField;
 class QLabel;
 class TListFrame;
 class TListTotal;
@@ -26,8 +26,8 @@ public:
     QString Side = QStringLiteral("C"); // set before showing
     qint64 IdParty = -1; // the party of the current row
 
-    QDateEdit* edDateD = nullptr;
-    QDateEdit* edDateF = nullptr;
+    DateField* edDateD = nullptr;
+    DateField* edDateF = nullptr;
     QLabel* lTotal = nullptr;
     TListFrame* List = nullptr;
     QAction* mnModif = nullptr;

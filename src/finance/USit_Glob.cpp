@@ -1,4 +1,5 @@
 #include "finance/USit_Glob.h"
+#include "ui/DateField.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -74,6 +75,7 @@ TfrmSit_Glob::TfrmSit_Glob(QWidget* parent) : QDialog(parent) {
     edDateSF = new QLineEdit(this);
     edDateSF->setObjectName(QStringLiteral("edDateSF"));
     edDateSF->setMaximumWidth(100);
+    DigitsBecomeDate(edDateSF);
     // Kept whole when the three amounts beside it grow to billions.
     WidenForText(edDateSF, DateSample());
     bottom->addWidget(edDateSF);
@@ -141,13 +143,9 @@ void TfrmSit_Glob::closeEvent(QCloseEvent* e) {
 }
 
 void TfrmSit_Glob::Build() {
-    QDate d = QDate::fromString(edDateSF->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(edDateSF->text().trimmed(), QStringLiteral("d/M/yyyy"));
-    if (!d.isValid()) {
-        InfoBox(QStringLiteral("La date est incorrecte !"));
-        edDateSF->setFocus();
-        return;
-    }
+    const std::optional<QDate> typed = CheckedDate(edDateSF);
+    if (!typed) return;
+    const QDate d = *typed;
     myTV->clear();
     myTV->setUpdatesEnabled(false);
     struct Restore {

@@ -1,7 +1,7 @@
 #include "finance/USuivi_Tiers.h"
 
 #include <QAction>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -172,7 +172,10 @@ void TfrmSuivi_Tiers::build() {
     grdSuivi->finishButtonRow({btnClose});
 
     connect(grdSuivi, &TListFrame::currentRowChanged, this, [this] { RunAction([this] { ShowParty(); }); });
-    connect(edDateF, &QDateEdit::dateChanged, this, [this] {
+    // Shown again at each whole date typed; a date not yet whole (or none)
+    // leaves the figures of the last one.
+    connect(edDateF, &DateField::dateChanged, this, [this](const QDate& d) {
+        if (!d.isValid()) return;
         RunAction([this] {
             m_shown = -2;
             grdSuivi->reload();
@@ -208,8 +211,9 @@ void TfrmSuivi_Tiers::ShowParty() {
     if (!m_followUp) return;
     const QVariant key = grdSuivi->currentKey();
     const qint64 id = key.isValid() ? key.toLongLong() : -1;
-    BusyCursor busy;
     const QDate d = edDateF->date();
+    if (!d.isValid()) return;
+    BusyCursor busy;
     m_figures = id == -1 ? FollowUpFigures() : m_followUp->At(id, d);
     if (id != m_shown) {
         const PartyTables& t = TablesOf(side());
@@ -250,12 +254,14 @@ void TfrmSuivi_Tiers::OpenStatement() {
 }
 
 void TfrmSuivi_Tiers::PrintList() {
+    const std::optional<QDate> dateF = CheckedDate(edDateF);
+    if (!dateF) return;
     TfrmRptDyn_List rpt;
     rpt.Grid = grdListFact->grid();
     const QString name = grdSuivi->currentValue(QStringLiteral("NOM")).toString().trimmed();
     rpt.lTitle =
         (IsSupplier ? QStringLiteral("Facture du Fournisseur : ") : QStringLiteral("Factures du client : ")) + name;
-    rpt.lPeriode = QStringLiteral("Au ") + FormatDate(edDateF->date());
+    rpt.lPeriode = QStringLiteral("Au ") + FormatDate(*dateF);
     rpt.SummaryHeight = 56;
     rpt.dbLastDate = lLastDate->text();
     rpt.dbCA = lCA->text();

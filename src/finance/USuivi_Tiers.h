@@ -9,7 +9,7 @@
 #include "money/FollowUp.h"
 
 class QAction;
-class QDateEdit;
+class DateField;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -24,7 +24,7 @@ public:
 
     bool IsSupplier = false;
 
-    QDateEdit* edDateF = nullptr;
+    DateField* edDateF = nullptr;
     TListFrame* grdSuivi = nullptr; // the parties
     TListFrame* grdListFact = nullptr; // documents up to the date
     TListFrame* grdVrs = nullptr; // payments up to the date

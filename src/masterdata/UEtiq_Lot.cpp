@@ -1,6 +1,6 @@
 #include "masterdata/UEtiq_Lot.h"
 
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,10 +62,12 @@ void TfrmEtiq_Lot::load() {
 }
 
 void TfrmEtiq_Lot::Print() {
+    const std::optional<DatePeriod> dates = CheckedPeriod(dtFab, dtExp);
+    if (!dates) return;
     TfrmRptEtiq_Lot rpt;
     rpt.BatchNumber = edLotNo->text();
-    rpt.ManufactureDate = dtFab->date().toString(kDate);
-    rpt.ExpiryDate = dtExp->date().toString(kDate);
+    rpt.ManufactureDate = dates->from.toString(kDate);
+    rpt.ExpiryDate = dates->to.toString(kDate);
     rpt.LabelCount = 1;
     RunLayout(rpt, this);
 }
@@ -73,8 +75,10 @@ void TfrmEtiq_Lot::Print() {
 void TfrmEtiq_Lot::done(int r) {
     IniFile ini(IniFileName());
     ini.WriteString(kSection, QStringLiteral("NO_LOT"), edLotNo->text());
-    ini.WriteString(kSection, QStringLiteral("DATE_FAB"), dtFab->date().toString(kDate));
-    ini.WriteString(kSection, QStringLiteral("DATE_EXP"), dtExp->date().toString(kDate));
+    // A date field left without a date keeps the one remembered.
+    for (const auto& [key, field] :
+         {std::pair{QStringLiteral("DATE_FAB"), dtFab}, std::pair{QStringLiteral("DATE_EXP"), dtExp}})
+        if (field->date().isValid()) ini.WriteString(kSection, key, field->date().toString(kDate));
     SaveFormPosition(this);
     QDialog::done(r);
 }

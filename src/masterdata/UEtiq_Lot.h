@@ -3,7 +3,7 @@
 // expiry dates) and remembers the last values in LOT.INI of the dossier folder.
 #include <QDialog>
 
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QPushButton;
 
@@ -13,8 +13,8 @@ public:
     explicit TfrmEtiq_Lot(QWidget* parent = nullptr);
 
     QLineEdit* edLotNo = nullptr; // "N° du Lot : "
-    QDateEdit* dtFab = nullptr; // "Date de fabrication : "
-    QDateEdit* dtExp = nullptr; // "Date d'expiration : "
+    DateField* dtFab = nullptr; // "Date de fabrication : "
+    DateField* dtExp = nullptr; // "Date d'expiration : "
     QPushButton* btnPrint = nullptr;
     QPushButton* btnClose = nullptr;
 

@@ -1,4 +1,5 @@
 #include "reports/CatalogueReport.h"
+#include "ui/DateField.h"
 
 #include <QHash>
 #include <QSet>
@@ -64,12 +65,7 @@ QString idOrAll(const QString& text) { return number(idOf(text).value_or(-1)); }
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
 // A date typed in one of page 7's edits.
-QDate readDate(const QString& text) {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return d;
-}
+QDate readDate(const QString& text) { return ReadTypedDate(text); }
 
 // Page 7's two periods: the dates while they are enabled, else the month of
 // the exercise year (its last day the day before the same day of the next month).

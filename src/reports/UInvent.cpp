@@ -1,4 +1,5 @@
 #include "reports/UInvent.h"
+#include "ui/DateField.h"
 
 #include <QApplication>
 #include <QColor>
@@ -186,6 +187,7 @@ void TfrmInvent::build() {
     for (QLineEdit* ed : {DateDeb, DateFin}) {
         ed->setFixedWidth(100);
         CalendarOnDoubleClick(ed);
+        DigitsBecomeDate(ed);
     }
     cmbFam = new QComboBox(this);
     cmbFam->setObjectName(QStringLiteral("cmbFam"));

@@ -1,4 +1,5 @@
 #include "reports/UInventDet.h"
+#include "ui/DateField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -363,6 +364,7 @@ void TfrmInventDet::build() {
     for (QLineEdit* ed : {DateDeb, DateFin}) {
         ed->setFixedWidth(100);
         CalendarOnDoubleClick(ed);
+        DigitsBecomeDate(ed);
     }
     cmbDepot = new QComboBox(this);
     cmbDepot->setObjectName(QStringLiteral("cmbDepot"));

@@ -62,12 +62,7 @@ QStringList monthItems() {
 }
 
 // A date typed in a period field: "dd/MM/yyyy" (one-digit day and month taken too).
-QDate typedDate(const QString& text) {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return d;
-}
+QDate typedDate(const QString& text) { return ReadTypedDate(text); }
 
 CataloguePeriod datesOf(const QLineEdit* from, const QLineEdit* to) {
     return {typedDate(from->text()), typedDate(to->text())};

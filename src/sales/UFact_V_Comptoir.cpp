@@ -840,13 +840,15 @@ QString TfrmFact_V_Comptoir::ShownNumber() const { return NumberField()->text().
 QString TfrmFact_V_Comptoir::NextDailyNumber(const QDate& day) { return DailyNumber(DM()->NARDEX, "FENT", day); }
 
 void TfrmFact_V_Comptoir::NewSale() {
-    RunAction([this] {
+    bool refused = false;
+    RunAction([this, &refused] {
         if (State != QLatin1String("B")) return;
         if (!CanWriteRight) DenyWrite();
         // No sale whose stock would leave no depot.
         const QString noDepot = CounterDepotRefusal(DM()->NARDEX);
         if (!noDepot.isEmpty()) {
             InfoBox(noDepot);
+            refused = true;
             return;
         }
         // Numbers the columns no longer hold, or a day whose 999 second
@@ -856,11 +858,13 @@ void TfrmFact_V_Comptoir::NewSale() {
         const QString next = NextDocNumberText(*DM(), rule);
         if (next.isEmpty()) {
             InfoBox(NumbersExhaustedMessage(rule));
+            refused = true;
             return;
         }
         const QString daily = NextDailyNumber(today);
         if (daily.isEmpty()) {
             InfoBox(DailyNumbersExhaustedMessage(rule));
+            refused = true;
             return;
         }
         State = QStringLiteral("I");
@@ -875,10 +879,16 @@ void TfrmFact_V_Comptoir::NewSale() {
         Totals = DocTotalsValue();
         AmountToPay = Money();
     });
-    if (State == QLatin1String("I") && !Save()) {
-        // Refused or failed: back to the sale shown before.
-        RunAction([this] { ShowSale(); });
-    }
+    if (State == QLatin1String("I") && !Save()) refused = true;
+    // A new sale refused (the day's numbers used up, no depot, the insert
+    // failed) puts the sale shown away: F7 means the next customer, whose
+    // scans must never go into the sale before, paid or not. The next scan
+    // asks for a new sale again, and is refused as F7 was.
+    if (refused)
+        RunAction([this] {
+            IdFact = -1;
+            ShowSale();
+        });
 }
 
 void TfrmFact_V_Comptoir::EditHeader() {

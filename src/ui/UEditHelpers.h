@@ -4,11 +4,9 @@
 #include <QValidator>
 #include <optional>
 #include "platform/Money.h"
+#include "ui/DateField.h"
 
 class QComboBox;
-class QDate;
-class QDateEdit;
-class QDateTimeEdit;
 class QLineEdit;
 class QWidget;
 
@@ -22,34 +20,15 @@ bool IsReadOnlyField(const QWidget* w);
 // A line edit named `name`, upper case as the user types (the cursor kept);
 // `trim` also drops the spaces at both ends as they are typed.
 QLineEdit* UpperEdit(QWidget* parent, const char* name, int maxLength, bool trim = false);
+// The characters of a password: every password field takes as many, and a
+// password set elsewhere (a setting) that is longer is refused where it is set.
+inline constexpr int kPasswordLength = 20;
 // The same, masked: passwords (upper case, the program's mask character "°").
-QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength = 10, bool trim = false);
+QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength = kPasswordLength, bool trim = false);
 // Upper-cases (and trims when asked) what is typed into an existing edit.
 void UpperAsTyped(QLineEdit* ed, bool trim = false);
 
-// --- Date fields -------------------------------------------------------------
-// A date typed whole, separators included ("30/11/2026"), lands as typed.
-// Qt's date edit moves to the next part by itself once a part is complete
-// ("30"), and then took the typed "/" as a move to the part after: the month
-// typed went into the year and the date shown was another. The separator
-// typed right after such a move is now taken as the move already made.
-void TypedDatesWithSeparators(QDateTimeEdit* ed);
-// The program's date field named `name`: day/month/year, a calendar to pick
-// from, whole dates typed as above; `date` shown (the edit's own default when
-// invalid).
-// A day that does not exist ("31/02/2026") is refused with ImpossibleDateMessage
-// and kept in the field, never made another day.
-QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date);
-// The message of a typed date that does not exist.
-QString ImpossibleDateMessage(const QString& typed);
-// What a field made by DateEdit holds that is not a date (its message); empty
-// when it holds one. A save reads it before the field's date().
-QString DateEditRefusal(const QDateEdit* ed);
-// A date typed as text ("dd/MM/yyyy") also takes its digits alone, as the
-// date fields above: "16122026" becomes "16/12/2026" once the eighth digit
-// is typed (a day that does not exist is left as typed, for the field's own
-// refusal).
-void DigitsBecomeDate(QLineEdit* ed);
+// --- Date fields: ui/DateField.h ---------------------------------------------
 
 // --- Numeric fields ---------------------------------------------------------
 // Every amount, price and quantity a user types is read by ReadTypedNumber:

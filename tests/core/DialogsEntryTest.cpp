@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QLabel>
 #include <QTableView>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // blocked and already connected users, older clear passwords, the supervisor,
 // the login date.
 #include <gtest/gtest.h>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -338,8 +338,9 @@ TEST_F(Login, TheSupervisorPasswordIsASettingKeptHashed) {
 
     IniFile ini(ProgramIniFile());
     const QString stored = ini.ReadString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"));
-    EXPECT_TRUE(IsPasswordHash(stored));
     EXPECT_FALSE(stored.contains(QStringLiteral("TEMIX")));
+    // Nor is the delivered one kept with the dossier.
+    EXPECT_TRUE(text(QStringLiteral("SELECT COALESCE(SUPERVISOR_PW, '') FROM T_PARAMS")).isEmpty());
 
     // An installer sets another one in clear: the built-in one no longer works,
     // and the file keeps the new one hashed.
@@ -348,11 +349,13 @@ TEST_F(Login, TheSupervisorPasswordIsASettingKeptHashed) {
     EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("CHEF2026")));
     EXPECT_TRUE(IsPasswordHash(
         IniFile(ProgramIniFile()).ReadString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"))));
-    // An emptied setting never means "no password".
+    // An emptied setting never means "no password", nor the delivered one
+    // again: the dossier keeps the one it was given.
     IniFile(ProgramIniFile())
         .WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"), QString());
     EXPECT_FALSE(CheckSupervisorPassword(QString()));
-    EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("/TEMIX/")));
+    EXPECT_FALSE(CheckSupervisorPassword(QStringLiteral("/TEMIX/")));
+    EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("CHEF2026")));
 }
 
 TEST_F(Login, AChosenDateOtherThanTheServersBecomesTheSessionsToday) {

@@ -345,13 +345,15 @@ TEST_F(Users, PasswordChange) {
         EXPECT_FALSE(WC().IsAdministrator); // the session flags are left alone
     }
     {
-        // The built-in supervisor, with its second password, sets MANAGER's password.
+        // No password built into the program stands for MANAGER's old one,
+        // even in a supervisor session: MANAGER's own does.
         WC().CurrentUserName = QStringLiteral("MANAGER");
         WC().CurrentUserId = -1;
         WC().IsSupervisor = true;
         MsgBoxScript box;
-        EXPECT_EQ(change(QStringLiteral("/DORAVI/"), QStringLiteral("CHEF"), QStringLiteral("CHEF")), mrOk);
-        EXPECT_TRUE(CheckPassword(QStringLiteral("CHEF"), hashOf(1)));
+        EXPECT_EQ(change(QStringLiteral("/DORAVI/"), QStringLiteral("CHEF"), QStringLiteral("CHEF"), 3), mrCancel);
+        EXPECT_EQ(box.texts(), QStringList(3, QStringLiteral("Mot de Passe incorrect !")));
+        EXPECT_FALSE(CheckPassword(QStringLiteral("CHEF"), hashOf(1)));
         EXPECT_TRUE(CheckPassword(QStringLiteral("NOUVEAU"), hashOf(2)));
     }
 }

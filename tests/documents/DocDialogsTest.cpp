@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // statement of the whole year, customers at zero net and homonyms, the
 // statement's workbook read back cell by cell, the customer card, the print
 // on a PDF-file printer and the failures that leave nothing half done.
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>

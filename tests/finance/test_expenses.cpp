@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

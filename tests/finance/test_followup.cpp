@@ -12,7 +12,7 @@
 //   At 15/03: turnover 200, payments 50, new balance 250.
 #include <QAction>
 #include <QApplication>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>

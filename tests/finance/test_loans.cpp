@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <QComboBox>
 #include <QTest>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include <QAction>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QLabel>
 #include <QPushButton>
 #include "FinanceTestUtil.h"

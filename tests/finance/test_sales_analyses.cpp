@@ -6,7 +6,7 @@
 // quantity.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -43,7 +43,7 @@ TEST_F(SitGlob, BuildsTheTreeAndTheBoxesAndPrintsWithOrWithoutDetail) {
         MsgBoxScript boxes;
         w.edDateSF->setText(QStringLiteral("31/02/2024"));
         w.Build();
-        EXPECT_EQ(boxes.texts(), QStringList({"La date est incorrecte !"}));
+        EXPECT_EQ(boxes.texts(), QStringList({"La date « 31/02/2024 » n'existe pas : corrigez le jour ou le mois !"}));
         EXPECT_EQ(w.myTV->topLevelItemCount(), 0);
     }
     w.edDateSF->setText(day(12, 31).toString(QStringLiteral("dd/MM/yyyy")));

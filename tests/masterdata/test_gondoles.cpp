@@ -2,7 +2,7 @@
 // swapping, removing, new and deleted boards, the write right) and the batch
 // label window that remembers its values.
 #include <gtest/gtest.h>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

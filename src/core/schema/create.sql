@@ -1405,7 +1405,10 @@ CREATE TABLE T_PARAMS (
   MODIFY_PX_IN_TARVO ID_SMALLINT,
   ENABLE_REM_TARVO   ID_SMALLINT,
   PRINT_TEL          SMALLINT,
-  DELAI_PMT          SMALLINT
+  DELAI_PMT          SMALLINT,
+  /* the supervisor's password chosen for the dossier (salted hash, as
+     T_USERS.PW_HASH): every workstation of the dossier asks for it */
+  SUPERVISOR_PW      VARCHAR(128) CHARACTER SET ASCII
 );
 
 /* ------------------------------------------------------------- grid layouts */
