@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <firebird/Interface.h>
 #include <functional>
 #include <ibase.h>
@@ -288,23 +289,26 @@ inline qint64 countOf(fb::Connection& c, const QString& sql) {
     return q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
 }
 
-// One line of figures: the value against its target, and "MISSED" when over.
-// Both are judged as they print, at two decimals: a line never reads
-// "1.30x (target 1.30x) MISSED". A figure of 0 (or less) was not measured: a
-// failed check, not a verdict.
+// One line of figures: the value against its target, and "MISSED" when over,
+// both judged as measured (unrounded). A figure of 0 (or less) was not
+// measured: a failed check, not a verdict.
 inline bool verdict(const char* what, double value, double target, const char* unit = "x") {
     if (!check(QString::fromUtf8(what), value > 0, QStringLiteral("%1%2, nothing was measured").arg(value).arg(unit)))
         return false;
-    const auto printed = [](double v) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", v);
-        return std::strtod(text, nullptr);
-    };
-    const double shown = printed(value), limit = printed(target);
-    const bool ok = shown <= limit;
+    // The figures as measured, not as printed: a figure over its target by
+    // less than the last decimal shown is over it (printed with more
+    // decimals then, so that the line shows why).
+    const bool ok = value <= target;
     ++outcome().verdicts;
     if (!ok) ++outcome().missed;
-    std::printf("  %-58s %8.2f%s (target %.2f%s)%s\n", what, shown, unit, limit, unit, ok ? "" : "  MISSED");
+    char shown[64], limit[64];
+    std::snprintf(shown, sizeof shown, "%.2f", value);
+    std::snprintf(limit, sizeof limit, "%.2f", target);
+    if (!ok && std::strcmp(shown, limit) == 0) {
+        std::snprintf(shown, sizeof shown, "%.5f", value);
+        std::snprintf(limit, sizeof limit, "%.5f", target);
+    }
+    std::printf("  %-58s %8s%s (target %s%s)%s\n", what, shown, unit, limit, unit, ok ? "" : "  MISSED");
     std::fflush(stdout);
     return ok;
 }

@@ -471,23 +471,17 @@ int main(int argc, char** argv) {
                 n, qPrintable(machineLoad()), f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0,
                 f.bare > 0 ? (f.search - own) / f.bare : 0.0);
             verdict("  begins with, per keystroke / best statements", f.bare > 0 ? f.search / f.bare : 0, 1.3);
-            double slowest = 0, slowestBare = 0;
+            // Each text against its own limit: 2 ms, unless the best
+            // statements for its rows, their first screen read, already take
+            // more than 2 / 1.3 ms on this machine: the engine's floor then
+            // sets the limit at 1.3 times it.
             for (const auto& [key, t] : f.perKey) {
-                std::printf("    begins with \"%s\": %.2f ms (best statements %.2f ms)\n", qPrintable(key), t.first,
-                            t.second);
-                if (t.first > slowest) {
-                    slowest = t.first;
-                    slowestBare = t.second;
-                }
+                const double limit = std::max(2.0, 1.3 * t.second);
+                std::printf("    begins with \"%s\": %.2f ms (best statements %.2f ms, limit %.2f ms)\n",
+                            qPrintable(key), t.first, t.second, limit);
+                const QByteArray what = QStringLiteral("  begins with \"%1\" (ms)").arg(key).toUtf8();
+                verdict(what.constData(), t.first, limit, " ms");
             }
-            // 2 ms, unless the best statements for its rows, their first
-            // screen read, already take more than 2 / 1.3 ms on this machine:
-            // the engine's floor then sets the target at 1.3 times it.
-            const double target = std::max(2.0, 1.3 * slowestBare);
-            if (target > 2.0)
-                std::printf("    (the slowest text's statement alone takes %.2f ms here: target %.2f ms)\n",
-                            slowestBare, target);
-            verdict("  begins with, slowest text (ms)", slowest, target, " ms");
             std::printf(
                 "  found anywhere (scanned %s): window's thread held %.2f ms (formerly %.2f ms); rows shown after "
                 "%.2f ms, bare CONTAINING scan %.2f ms\n",

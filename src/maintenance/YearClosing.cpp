@@ -8,6 +8,7 @@
 #include <exception>
 #include <map>
 #include <thread>
+#include <unordered_map>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
@@ -23,6 +24,11 @@ namespace {
 Money decimalOf(fb::Query& q, int field) { return q.FieldByIndex(field).AsDecimal(); }
 
 using PartyPack = std::pair<qint64, qint64>; // party, packaging
+struct PartyPackHash {
+    size_t operator()(const PartyPack& p) const {
+        return std::hash<quint64>()(quint64(p.first) * 0x9E3779B97F4A7C15ULL ^ quint64(p.second));
+    }
+};
 
 // The terms of ArticleStocksSql and of DepotStocksSql (money/Figures.h) read
 // once: rows ID_ART, ID_DEPOT, ART_Q, DEPOT_Q, one per source row. An
@@ -362,16 +368,20 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
     // year's rows read once: the article's stock, and each depot's (the
     // till's tickets out of the counter's depot), whatever the number of
     // depots.
-    std::map<qint64, Money> articleStock;
-    std::map<PartyPack, Money> depotStock; // (article, depot)
+    // Hashed: the rows come in the tables' order, a million and more.
+    std::unordered_map<qint64, Money> articleStock;
+    std::unordered_map<PartyPack, Money, PartyPackHash> depotStock; // (article, depot)
     {
         fb::Query q(m_src, articleAndDepotStocksSql());
         q.ParamByName(QStringLiteral("D")).AsDate(YearEnd());
+        fb::Field& article = q.FieldByIndex(0);
+        fb::Field& depot = q.FieldByIndex(1);
+        fb::Field& articleQ = q.FieldByIndex(2);
+        fb::Field& depotQ = q.FieldByIndex(3);
         for (q.Open(); !q.Eof(); q.Next()) {
-            const qint64 article = q.FieldByIndex(0).AsInteger();
-            articleStock[article] += decimalOf(q, 2);
-            if (!q.FieldByIndex(0).IsNull() && !q.FieldByIndex(1).IsNull())
-                depotStock[{article, q.FieldByIndex(1).AsInteger()}] += decimalOf(q, 3);
+            const qint64 a = article.AsInteger();
+            articleStock[a] += articleQ.AsDecimal();
+            if (!article.IsNull() && !depot.IsNull()) depotStock[{a, depot.AsInteger()}] += depotQ.AsDecimal();
         }
     }
     ++m_readDone;
