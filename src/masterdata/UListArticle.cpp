@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/UDM.h"
+#include "core/UMain.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Background.h"
@@ -862,4 +863,16 @@ bool TfrmFilterArt::Apply() {
     Visibility = cbVisibility->currentIndex() == 1 ? 1 : cbVisibility->currentIndex() == 2 ? 0 : -1;
     accept();
     return true;
+}
+
+void BrowseArticlesFrom(QWidget* parent, qint64 idArt, bool whateverTheMenu) {
+    if (!whateverTheMenu)
+        if (const TfrmMain* m = MainForm()) {
+            const QAction* item = m->MenuItem(QStringLiteral("mnListArt"));
+            if (!item || !item->isVisible()) DenyWrite();
+        }
+    TfrmListArticle dlg(parent);
+    dlg.PickMode = false;
+    dlg.IdArt = idArt;
+    ShowModal(&dlg);
 }

@@ -163,3 +163,8 @@ protected:
 private:
     bool m_maxFollows = false;
 };
+
+// "A&rticles" of a document window: the article list in browse mode on
+// `idArt` (-1: none). Where the main menu hides its article list from the
+// user the list is refused with DenyWrite, unless `whateverTheMenu`.
+void BrowseArticlesFrom(QWidget* parent, qint64 idArt, bool whateverTheMenu = false);

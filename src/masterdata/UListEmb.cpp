@@ -56,7 +56,9 @@ void TfrmListEmb::Prepare() {
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     List->canWrite = [this] { return m_canWrite; };
     m_lay->addWidget(List, 1);
-    mnModif = List->addCommand(QStringLiteral("Modif"), QStringLiteral("Mise à jour Emballage"), 0,
+    // The first note is made from here too: the editor opens on a new one.
+    mnNew = List->addCommand(QStringLiteral("New"), QStringLiteral("Nouveau Bon"), 0, [this] { OpenNew(); });
+    mnModif = List->addCommand(QStringLiteral("Modif"), QStringLiteral("Mise à jour Emballage"), TListFrame::NeedsRow,
                                [this] { OpenSelected(); });
     List->button(mnModif)->setToolTip(QStringLiteral("Modifier les informations"));
     mnDelete = List->addCommand(QStringLiteral("Delete"), QStringLiteral("Supprimer l'enregistrement courant"),
@@ -68,6 +70,7 @@ void TfrmListEmb::Prepare() {
                                customers() ? QStringLiteral("Clients") : QStringLiteral("Fournisseurs"), 0,
                                [this] { OpenParty(); });
     List->setOpenCommand(mnModif);
+    List->setNewCommand(mnNew);
     List->finishButtonRow({btnClose});
     List->statusPanel(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
     List->statusPanel(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
@@ -89,6 +92,14 @@ void TfrmListEmb::OpenSelected() {
     dlg.IdFact = key.toLongLong();
     ShowModal(&dlg);
     List->refresh(key);
+}
+
+void TfrmListEmb::OpenNew() {
+    TFrmEmballage dlg(this);
+    dlg.Side = Side;
+    dlg.StartNew = true;
+    ShowModal(&dlg);
+    List->refresh(dlg.IdFact > 0 ? QVariant(dlg.IdFact) : QVariant());
 }
 
 void TfrmListEmb::DeleteSelected() {

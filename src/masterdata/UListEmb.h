@@ -1,7 +1,7 @@
 #pragma once
 // The packaging-note list ("Bons d'Emballage - Client" / "- Fournisseur"): the
-// notes of one side, newest first; opens the editor on the chosen note,
-// deletes notes and prints the party's listing. The caller sets Side ("C"
+// notes of one side, newest first; opens the editor on the chosen note or on
+// a new one (the first note of an empty list too), deletes notes and prints the party's listing. The caller sets Side ("C"
 // customers, any other letter suppliers) and shows the window modally.
 #include <QDialog>
 #include <QString>
@@ -20,10 +20,11 @@ public:
     QString Side = QStringLiteral("C");
     TListFrame* List = nullptr; // made by Prepare, for the side
     QPushButton* btnClose = nullptr;
-    QAction *mnModif = nullptr, *mnDelete = nullptr, *mnPrint = nullptr, *mnParty = nullptr;
+    QAction *mnNew = nullptr, *mnModif = nullptr, *mnDelete = nullptr, *mnPrint = nullptr, *mnParty = nullptr;
 
     void Prepare(); // done when the window shows; idempotent
     void OpenSelected();
+    void OpenNew(); // the editor on a new note; the list then stands on it
     void DeleteSelected();
     void PrintListing();
     void OpenParty();

@@ -13,7 +13,6 @@
 #include "core/WorkingContext.h"
 #include "documents/DocOpeners.h"
 #include "fb/Query.h"
-#include "masterdata/UListFour.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
 #include "documents/DocKinds.h"
@@ -79,22 +78,18 @@ QMenu* SupplierDocEditor::addSupplierMenu() {
     mnSitFour = four->addAction(QStringLiteral("Situation Fournisseur"));
     mnSitFour->setObjectName(QStringLiteral("mnSitFour"));
     // The supplier's statement, through the window its subsystem registered.
-    if (HasPartyOpener(kSupplierStatement))
-        connect(mnSitFour, &QAction::triggered, this, [this] {
-            RunAction([this] {
-                qint64 id = 0;
-                if (supplierCode(id)) OpenPartyWindow(kSupplierStatement, this, id, DM()->PartyName(true, id));
-            });
+    connect(mnSitFour, &QAction::triggered, this, [this] {
+        RunAction([this] {
+            qint64 id = 0;
+            if (supplierCode(id)) OpenPartyWindow(kSupplierStatement, this, id, DM()->PartyName(true, id));
         });
-    else {
-        mnSitFour->setEnabled(false);
-        LaterCommands << mnSitFour;
-    }
+    });
+    mnSitFour->setVisible(HasPartyOpener(kSupplierStatement));
     mnMajFour = four->addAction(QStringLiteral("Mise à jour des fournisseurs"));
     mnMajFour->setObjectName(QStringLiteral("mnMajFour"));
     connect(mnCAFour, &QAction::triggered, this, [this] { RunAction([this] { mnCAFourClick(); }); });
     connect(mnSoldeFour, &QAction::triggered, this, [this] { RunAction([this] { ShowSupplierBalance(); }); });
-    connect(mnMajFour, &QAction::triggered, this, [this] { RunAction([this] { mnMajFourClick(); }); });
+    connect(mnMajFour, &QAction::triggered, this, [this] { RunAction([this] { mnClientsClick(); }); });
     btnClient->setEnabled(true);
     connect(btnClient, &QPushButton::clicked, this,
             [this, four] { four->popup(btnClient->mapToGlobal(QPoint(0, btnClient->height()))); });
@@ -127,13 +122,6 @@ void SupplierDocEditor::mnCAFourClick() {
     lblCA->setText(FormatCurrency(turnover).trimmed());
     InfoBox(QStringLiteral("Le chiffre d'affaire du Fournisseur, au ") + edDFact->text() +
             QStringLiteral(", est de : ") + FormatCurrency(turnover).trimmed());
-}
-
-void SupplierDocEditor::mnMajFourClick() {
-    TfrmListFour dlg(this);
-    dlg.PickMode = false;
-    dlg.IdFour = hasDocument() ? int(partyId()) : -1;
-    ShowModal(&dlg);
 }
 
 void SupplierDocEditor::insertLineAtCurrent(const QString& desig, const QString& ctl) {

@@ -23,8 +23,6 @@ public:
     void ShowSupplierBalance();
     // The supplier's turnover up to the date typed (status and box).
     void mnCAFourClick();
-    // The supplier list, not picking, on the document's supplier.
-    void mnMajFourClick();
 
 protected:
     SupplierDocEditor(const DocKindConfig& config, QWidget* parent);

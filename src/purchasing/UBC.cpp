@@ -119,10 +119,6 @@ TFrmBC::TFrmBC(QWidget* parent) : SupplierDocEditor(PurchaseOrderConfig(), paren
     mnExport->setObjectName(QStringLiteral("mnExport"));
     mnImport = PopupMenu1->addAction(QStringLiteral("Importer"));
     mnImport->setObjectName(QStringLiteral("mnImport"));
-    for (QAction* a : {mnExport, mnImport}) {
-        a->setEnabled(false); // until the exchange windows are registered
-        LaterCommands << a;
-    }
     AttachDocExchange(*this, QStringLiteral("C"), mnExport, mnImport);
 
     connect(btnConfirm, &QPushButton::clicked, this, [this] { RunAction([this] { btnConfirmClick(); }); });

@@ -52,6 +52,7 @@ TfrmFact_Avoir_F_FR::TfrmFact_Avoir_F_FR(QWidget* parent)
 
     PopMnFour = new QMenu(this);
     PopMnFour->setObjectName(QStringLiteral("PopMnFour"));
+    PopMnFour->addAction(mnLastPrice);
     QAction* ca = PopMnFour->addAction(QStringLiteral("Chiffre d'Affaire avec le fournisseur"));
     ca->setObjectName(QStringLiteral("mnCA"));
     connect(ca, &QAction::triggered, this, [this] { RunAction([this] { mnCAClick(); }); });
@@ -67,10 +68,23 @@ TfrmFact_Avoir_F_FR::TfrmFact_Avoir_F_FR(QWidget* parent)
             if (ok) OpenPartyWindow(QStringLiteral("FVFR"), this, four, DM()->PartyName(true, four));
         });
     });
-    // The supplier's statement comes with its window.
+    // The supplier's statement, through the window its subsystem registered.
     QAction* statement = PopMnFour->addAction(QStringLiteral("Situation Fournisseur"));
-    statement->setEnabled(false);
-    LaterCommands << statement;
+    statement->setObjectName(QStringLiteral("mnSitFour"));
+    statement->setVisible(HasPartyOpener(kSupplierStatement));
+    connect(statement, &QAction::triggered, this, [this] {
+        RunAction([this] {
+            bool ok = false;
+            const qint64 four = edCdClient->text().trimmed().toLongLong(&ok);
+            if (ok) OpenPartyWindow(kSupplierStatement, this, four, DM()->PartyName(true, four));
+        });
+    });
+    QAction* suppliers = PopMnFour->addAction(QStringLiteral("Mise à jour des Fournisseurs"));
+    suppliers->setObjectName(QStringLiteral("mnFour"));
+    suppliers->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    suppliers->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(suppliers);
+    connect(suppliers, &QAction::triggered, this, [this] { RunAction([this] { mnClientsClick(); }); });
     connect(btnClient, &QPushButton::clicked, this,
             [this] { PopMnFour->popup(btnClient->mapToGlobal(QPoint(0, btnClient->height()))); });
 }

@@ -33,7 +33,6 @@
 #include "core/global.h"
 #include "fb/EventListener.h"
 #include "fb/Query.h"
-#include "masterdata/UListFour.h"
 #include "masterdata/UListNoSerie.h"
 #include "masterdata/UListTable.h"
 #include "money/Figures.h"
@@ -238,11 +237,6 @@ void TFrmHA::buildCommands() {
         }
         return a;
     };
-    auto later = [this](QAction* a) {
-        a->setEnabled(false);
-        LaterCommands << a;
-        return a;
-    };
     PopupMenu1->addSeparator();
     mnModifLine = add(PopupMenu1, "mnModifLine", QStringLiteral("Modifier la ligne"));
     mnDelLine = add(PopupMenu1, "mnDelLine", QStringLiteral("Supprimer une &ligne"));
@@ -256,15 +250,15 @@ void TFrmHA::buildCommands() {
     mnInsBlankLine = add(extras, "mnInsBlankLine", QStringLiteral("Insérer une Ligne blanche"));
     PopupMenu1->addSeparator();
     mnImportBC = add(PopupMenu1, "mnImportBC", QStringLiteral("Importer des B.Cs"));
-    QAction* exchangeExport = later(add(PopupMenu1, "mnExport", QStringLiteral("Exporter l'Achat")));
-    QAction* exchangeImport = later(add(PopupMenu1, "mnImportHA", QStringLiteral("Importer des Achats")));
+    QAction* exchangeExport = add(PopupMenu1, "mnExport", QStringLiteral("Exporter l'Achat"));
+    QAction* exchangeImport = add(PopupMenu1, "mnImportHA", QStringLiteral("Importer des Achats"));
     AttachDocExchange(*this, QStringLiteral("H"), exchangeExport, exchangeImport);
     QMenu* fourMenu = PopupMenu1->addMenu(QStringLiteral("Fournisseur"));
     fourMenu->setObjectName(QStringLiteral("mnFournisseur"));
     QAction* ca = add(fourMenu, "mnCA", QStringLiteral("Chiffre d'Affaire"));
     QAction* solde = add(fourMenu, "mnSolde", QStringLiteral("Solde"));
     QAction* payments = add(fourMenu, "mnVersement", QStringLiteral("Versement "));
-    later(add(fourMenu, "mnSituation", QStringLiteral("Situation")));
+    QAction* sit = add(fourMenu, "mnSituation", QStringLiteral("Situation"));
     QAction* majFour = add(fourMenu, "mnMajFour", QStringLiteral("Mise à jour des fournisseurs"));
     QMenu* printMenu = PopupMenu1->addMenu(QStringLiteral("&Imprimer"));
     printMenu->setObjectName(QStringLiteral("mnImprimer"));
@@ -281,16 +275,17 @@ void TFrmHA::buildCommands() {
     QAction* solde2 = add(PopupFour, "mnSolde2", QStringLiteral("Solde avec le fournisseur"));
     QAction* payments2 = add(PopupFour, "mnVFR2", QStringLiteral("Versements aux forunisseurx"));
     QAction* sit2 = add(PopupFour, "mnSitFour2", QStringLiteral("Situation avec le fournisseur"));
-    if (HasPartyOpener(kSupplierStatement))
-        connect(sit2, &QAction::triggered, this, [this] {
+    // The supplier's statement, in both menus, through the window its subsystem registered.
+    for (QAction* a : {sit, sit2}) {
+        connect(a, &QAction::triggered, this, [this] {
             RunAction([this] {
                 const QString code = edCdClient->text().trimmed();
                 if (!IsNumber(code) || code.isEmpty()) return;
                 OpenPartyWindow(kSupplierStatement, this, code.toLongLong(), DM()->PartyName(true, code.toLongLong()));
             });
         });
-    else
-        later(sit2);
+        a->setVisible(HasPartyOpener(kSupplierStatement));
+    }
     QAction* majFour2 = add(PopupFour, "mnMajFour2", QStringLiteral("Mise à jour des Forunisseurs"),
                             QKeySequence(QStringLiteral("Ctrl+F")));
 
@@ -327,7 +322,7 @@ void TFrmHA::buildCommands() {
     for (QAction* a : {ca, ca2}) on(a, [this] { ShowSupplierTurnover(); });
     for (QAction* a : {solde, solde2}) on(a, [this] { ShowSupplierBalance(); });
     for (QAction* a : {payments, payments2}) on(a, [this] { ShowSupplierPayments(); });
-    for (QAction* a : {majFour, majFour2}) on(a, [this] { ShowSupplierList(); });
+    for (QAction* a : {majFour, majFour2}) on(a, [this] { mnClientsClick(); });
     on(pFact, [this] { PrintDocument(PurchasePrint::Invoice); });
     on(pEmb, [this] { PrintPackagingStatement(); });
     for (QAction* a : {pBR, pBR1}) on(a, [this] { PrintDocument(PurchasePrint::ReceiptNote); });
@@ -795,7 +790,7 @@ bool TFrmHA::kindKey(int key, Qt::KeyboardModifiers mods) {
     }
     if (mods == Qt::NoModifier && key == Qt::Key_F7 && !btnNew->isEnabled()) return true;
     if (mods == Qt::ControlModifier && key == Qt::Key_F) {
-        RunAction([this] { ShowSupplierList(); });
+        RunAction([this] { mnClientsClick(); });
         return true;
     }
     return false;
@@ -1079,13 +1074,6 @@ Money TFrmHA::ShowSupplierTurnover() {
     InfoBox(QStringLiteral("Le chiffre d'affaire du Fournisseur, au ") + edDFact->text() +
             QStringLiteral(", est de : \r") + FormatCurrency(m).trimmed());
     return m;
-}
-
-void TFrmHA::ShowSupplierList() {
-    TfrmListFour dlg(this);
-    dlg.PickMode = false;
-    dlg.IdFour = hasDocument() ? int(m_row.value(QStringLiteral("ID_FOUR")).toLongLong()) : -1;
-    ShowModal(&dlg);
 }
 
 void TFrmHA::ShowSerialNumbers() {

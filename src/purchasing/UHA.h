@@ -106,7 +106,6 @@ public:
     Money ShowSupplierBalance();
     void ShowSupplierPayments(); // the supplier's payments list
     Money ShowSupplierTurnover();
-    void ShowSupplierList();
     void ShowSerialNumbers();
     void btnChaufClick();
     void btnCalendFourClick();

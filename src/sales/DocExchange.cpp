@@ -7,10 +7,13 @@
 #include "ui/UMsgBox.h"
 
 void AttachDocExchange(DocumentEditor& ed, const QString& kind, QAction* exportAction, QAction* importAction) {
-    if (!doc::ExchangeAvailable()) return;
+    // Without the exchange windows the commands are not offered.
+    if (!doc::ExchangeAvailable()) {
+        for (QAction* a : {exportAction, importAction})
+            if (a) a->setVisible(false);
+        return;
+    }
     if (exportAction) {
-        ed.LaterCommands.removeOne(exportAction);
-        exportAction->setEnabled(true);
         QObject::connect(exportAction, &QAction::triggered, &ed, [&ed, kind] {
             RunAction([&ed, kind] {
                 if (!ed.hasDocument()) return;
@@ -22,8 +25,6 @@ void AttachDocExchange(DocumentEditor& ed, const QString& kind, QAction* exportA
         });
     }
     if (importAction) {
-        ed.LaterCommands.removeOne(importAction);
-        importAction->setEnabled(true);
         QObject::connect(importAction, &QAction::triggered, &ed, [&ed, kind] {
             RunAction([&ed, kind] {
                 const qint64 id = doc::RunExchangeImport(&ed, kind);

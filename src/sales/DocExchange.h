@@ -2,8 +2,8 @@
 // The document editors' exchange-file commands: "Exporter ..." writes the
 // document shown (put alone into the export basket, emptied afterwards),
 // "Importer ..." reads a file into the editor's kind and shows the last
-// document imported. Both stay disabled until the exchange windows are
-// registered (documents/ExchangeWindows.h).
+// document imported. Without the exchange windows (documents/ExchangeWindows.h,
+// registered at start-up) both are hidden.
 class DocumentEditor;
 class QAction;
 class QString;

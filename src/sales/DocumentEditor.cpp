@@ -24,6 +24,9 @@
 #include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "documents/UFindFact.h"
+#include "masterdata/UListArticle.h"
+#include "masterdata/UListClient.h"
+#include "masterdata/UListFour.h"
 #include "core/USchemaUpgrade.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -170,6 +173,7 @@ void DocumentEditor::buildUi() {
     wireCommands();
 
     buildLineCommands();
+    buildPartyMenu();
     noDefaultButtons();
     resize(900, 600);
 }
@@ -375,15 +379,64 @@ void DocumentEditor::wireCommands() {
     edCdClient->installEventFilter(this);
     InstallKeyboardPath(this);
 
-    // Commands whose windows come later: present, not offered yet.
-    for (QPushButton* b :
-         {btnAddLine, btnDelLine, btnModifLine, btnDecal_Up, btnDecal_Down, btnPrint, btnArticle, btnClient})
+    // The line commands follow the state; the print button and the party
+    // button wait for the kind's menus.
+    for (QPushButton* b : {btnAddLine, btnDelLine, btnModifLine, btnDecal_Up, btnDecal_Down, btnPrint, btnClient})
         b->setEnabled(false);
+    // Previous and next where the kind browses its documents; the grid's
+    // configuration where the kind lets the user choose it.
+    btnPrior->setVisible(m_cfg.hasPriorNext);
+    btnNext->setVisible(m_cfg.hasPriorNext);
+    mnConfigGrid->setVisible(m_cfg.gridConfigurable);
+    mnChooseFields->setVisible(m_cfg.gridConfigurable);
+    connect(btnArticle, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnArticleClick); });
     connect(btnAddLine, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnAddLineClick); });
     connect(btnModifLine, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnModifLineClick); });
     connect(btnDelLine, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnDelLineClick); });
     connect(btnDecal_Up, &QPushButton::clicked, this, [this] { RunAction([this] { MoveLine(true); }); });
     connect(btnDecal_Down, &QPushButton::clicked, this, [this] { RunAction([this] { MoveLine(false); }); });
+}
+
+// The party menu under "C&lients" on the customer side; the supplier-side
+// kinds build their own under their button.
+void DocumentEditor::buildPartyMenu() {
+    if (m_cfg.supplierSide) return;
+    PopupClient = new QMenu(this);
+    PopupClient->setObjectName(QStringLiteral("PopupClient"));
+    PopupClient->addAction(mnLastPrice);
+    mnClients = PopupClient->addAction(QStringLiteral("Mise à jour des Clients"));
+    mnClients->setObjectName(QStringLiteral("mnClients"));
+    mnClients->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnClients->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(mnClients);
+    connect(mnClients, &QAction::triggered, this, [this] { runAction(&DocumentEditor::mnClientsClick); });
+    btnClient->setEnabled(true);
+    connect(btnClient, &QPushButton::clicked, this,
+            [this] { PopupClient->popup(btnClient->mapToGlobal(QPoint(0, btnClient->height()))); });
+}
+
+void DocumentEditor::btnArticleClick() {
+    const bool article =
+        CurrentLineNum() >= 0 && Grid->fieldValue(QStringLiteral("CTL")).toString().trimmed() == doc::ctlArticle;
+    BrowseArticlesFrom(this, article ? Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong() : -1,
+                       !m_cfg.articlesFollowMainMenu);
+}
+
+void DocumentEditor::mnClientsClick() {
+    const int party = hasDocument() ? int(m_row.value(partyColumn()).toLongLong()) : -1;
+    if (m_cfg.supplierSide) {
+        TfrmListFour dlg(this);
+        dlg.PickMode = false;
+        dlg.IdFour = party;
+        ShowModal(&dlg);
+    } else {
+        TfrmListClient dlg(this);
+        dlg.PickMode = false;
+        dlg.IdClient = party;
+        ShowModal(&dlg);
+    }
+    // The party's name and address as they are now.
+    if (EditState == QLatin1String("B") && hasDocument()) OpenDocument(IdFact);
 }
 
 void DocumentEditor::noDefaultButtons() {

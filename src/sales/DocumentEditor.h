@@ -140,6 +140,8 @@ struct DocKindConfig {
     // lines read zero prices, the header has no MTHT/MTTVA/MT_TH, and no
     // total is ever written (the order proposal).
     bool quantitiesOnly = false;
+    // "A&rticles" checks that the main menu shows its article list first.
+    bool articlesFollowMainMenu = true;
 };
 
 // The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).
@@ -198,8 +200,11 @@ public:
     QAction *mnNew = nullptr, *mnEdit = nullptr, *mnDelFact = nullptr, *mnSave = nullptr, *mnCancel = nullptr,
             *mnFind = nullptr, *mnConfigGrid = nullptr, *mnChooseFields = nullptr, *mnDefaultGrid = nullptr,
             *mnClose = nullptr;
-    // Commands whose windows come later: present, disabled.
-    QList<QAction*> LaterCommands;
+    // The party menu under "C&lients" on the customer side: "Derniers prix
+    // appliqués" and "Mise à jour des Clients" (Ctrl+C); a kind adds its own
+    // entries. The supplier-side kinds build theirs under their own button.
+    QMenu* PopupClient = nullptr;
+    QAction* mnClients = nullptr;
 
     // ---------- commands (as their buttons, menu items and keys run them) ----------
     void btnNewClick();
@@ -213,6 +218,14 @@ public:
     void btnFindClick();
     void btnFindClientClick();
     void btnCalendClick();
+    // "A&rticles": the article list in browse mode on the current line's
+    // article; refused with DenyWrite where the main menu hides its article
+    // list (unless the kind opens it without that check).
+    void btnArticleClick();
+    // "Mise à jour des Clients" / "des Fournisseurs": the party list in browse
+    // mode on the document's party, then the document read again (in browse
+    // state; a header being typed keeps its values).
+    void mnClientsClick();
     void DisplayDefaultGrid();
     void ChooseGridFields();
     void ConfigureGrid();
@@ -454,6 +467,7 @@ private:
     QStatusBar* buildStatusBar();
     void buildMenu();
     void wireCommands();
+    void buildPartyMenu();
     void runAction(void (DocumentEditor::*action)());
     QStringList headerColumns() const;
     QVariantMap readHeader(qint64 id, const QString& extraCondition = QString(), const QVariantMap& params = {});

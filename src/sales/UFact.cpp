@@ -21,6 +21,7 @@
 #include "core/global.h"
 #include "fb/Query.h"
 #include "masterdata/UClient.h"
+#include "masterdata/UEmballage.h"
 #include "masterdata/UListTable.h"
 #include "platform/Format.h"
 #include "sales/InvoiceHeaderFields.h"
@@ -81,33 +82,32 @@ TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), paren
     setObjectName(QStringLiteral("FrmFact"));
     buildExtraHeader(pnlExtra);
     noDefaultButtons();
-    // Commands whose windows come later: present, not offered yet.
     PopupMenu1->addSeparator();
-    const struct {
-        const char* name;
-        const char* caption;
-    } later[] = {{"mnImportProf", "Importer des Proformas"}, {"mnImportBL", "Importer des B.L"},
-                 {"mnImportFact", "Importer des factures"},  {"mnDupliquer", "Dupliquer la facture"},
-                 {"mnExport", "Exporter la facture"},        {"mnEmballage", "Emballages"},
-                 {"mnClients", "Mise à jour des Clients"}};
-    for (const auto& l : later) {
-        QAction* a = PopupMenu1->addAction(QString::fromUtf8(l.caption));
-        a->setObjectName(QLatin1String(l.name));
-        a->setEnabled(false);
-        LaterCommands << a;
-    }
-    buildPrintMenus();
+    auto entry = [this](const char* name, const QString& caption) {
+        QAction* a = PopupMenu1->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    QAction* importFact = entry("mnImportFact", QStringLiteral("Importer des factures"));
     // The invoice as an .xlsx sheet, opened with the desktop's application.
-    if (QAction* exportSheet = PopupMenu1->findChild<QAction*>(QStringLiteral("mnExport"))) {
-        LaterCommands.removeOne(exportSheet);
-        exportSheet->setEnabled(true);
-        connect(exportSheet, &QAction::triggered, this, [this] { mnPrintExcelClick(); });
-    }
+    QAction* exportSheet = entry("mnExport", QStringLiteral("Exporter la facture"));
+    connect(exportSheet, &QAction::triggered, this, [this] { mnPrintExcelClick(); });
+    mnEmballage = entry("mnEmballage", QStringLiteral("Emballages"));
+    connect(mnEmballage, &QAction::triggered, this, [this] { RunAction([this] { mnEmballageClick(); }); });
+    PopupMenu1->addAction(mnClients);
+    buildPrintMenus();
     buildImportCommands();
-    AttachDocExchange(*this, QStringLiteral("V"), nullptr,
-                      PopupMenu1->findChild<QAction*>(QStringLiteral("mnImportFact")));
+    AttachDocExchange(*this, QStringLiteral("V"), nullptr, importFact);
     hostEntryPanel();
     buildLineBar();
+}
+
+void TFrmFact::mnEmballageClick() {
+    TFrmEmballage dlg(this);
+    dlg.Side = QStringLiteral("C");
+    dlg.IdFact = -1;
+    dlg.StartNew = true;
+    ShowModal(&dlg);
 }
 
 void TFrmFact::buildLineBar() {

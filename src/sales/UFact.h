@@ -90,7 +90,10 @@ public:
     QAction* mnSoldeClt = nullptr; // "Solde du Client"
     QAction* mnCAClt = nullptr; // "Chiffre d'Affaire du client"
     QAction* mnListVCR1 = nullptr; // "Versement Client": the customer's payments
-    QAction* mnSitClient = nullptr; // "Situation Client" (comes later)
+    QAction* mnSitClient = nullptr; // "Situation Client" (shown where the statement window is registered)
+    // "Emballages": the packaging-note editor on a new customer note.
+    QAction* mnEmballage = nullptr;
+    void mnEmballageClick();
     void mnImporteBLClick();
     void mnImporteProfsClick();
     // Imports the lines of delivery notes ("FDET_L", "L") or pro-formas

@@ -19,7 +19,6 @@
 #include "core/UDM.h"
 #include "core/UCalendar.h"
 #include "documents/UFindFact.h"
-#include "core/UMain.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "documents/HeaderChecks.h"
@@ -978,16 +977,8 @@ void TfrmFact_CS::keyPressEvent(QKeyEvent* e) {
 
 void TfrmFact_CS::ShowArticles() {
     RunAction([this] {
-        // The article list is offered here only where the main menu offers it.
-        if (TfrmMain* m = MainForm()) {
-            QAction* item = m->MenuItem(QStringLiteral("mnListArt"));
-            if (!item || !item->isVisible()) DenyWrite();
-        }
-        TfrmListArticle dlg(this);
-        dlg.PickMode = false;
         const int r = CurrentRow();
-        dlg.IdArt = r >= 0 ? qDet->fieldValue(r, QStringLiteral("ID_ART")).toLongLong() : -1;
-        ShowModal(&dlg);
+        BrowseArticlesFrom(this, r >= 0 ? qDet->fieldValue(r, QStringLiteral("ID_ART")).toLongLong() : -1);
     });
 }
 

@@ -452,13 +452,6 @@ struct SourceImport {
 } // namespace
 
 void TFrmFact::buildImportCommands() {
-    // The place-holders of these commands give way to the commands themselves.
-    for (const char* name : {"mnImportProf", "mnImportBL", "mnDupliquer"})
-        if (QAction* a = PopupMenu1->findChild<QAction*>(QLatin1String(name))) {
-            LaterCommands.removeOne(a);
-            PopupMenu1->removeAction(a);
-            a->deleteLater();
-        }
     auto add = [this](QMenu* menu, const char* name, const QString& caption) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
@@ -486,9 +479,11 @@ void TFrmFact::buildImportCommands() {
             });
         });
     } else {
-        mnSitClient->setEnabled(false);
-        LaterCommands << mnSitClient;
+        mnSitClient->setVisible(false);
     }
+    // The party button's menu: the last prices, then the customer's figures
+    // and windows, then the customer list.
+    for (QAction* a : {mnCAClt, mnSoldeClt, mnListVCR1, mnSitClient}) PopupClient->insertAction(mnClients, a);
     connect(mnListVCR1, &QAction::triggered, this, [this] { RunAction([this] { mnListVCR1Click(); }); });
     connect(mnImporteBL, &QAction::triggered, this, [this] { RunAction([this] { mnImporteBLClick(); }); });
     connect(mnImporteProfs, &QAction::triggered, this, [this] { RunAction([this] { mnImporteProfsClick(); }); });

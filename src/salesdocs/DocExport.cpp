@@ -268,8 +268,6 @@ QString ExportDocument(DocumentEditor& ed, const QString& dir, bool open) {
 void AttachDocExport(DocumentEditor& ed, std::initializer_list<QAction*> actions) {
     for (QAction* a : actions) {
         if (!a) continue;
-        ed.LaterCommands.removeOne(a);
-        a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, &ed, [&ed] { ExportDocument(ed); });
     }
 }

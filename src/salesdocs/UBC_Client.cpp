@@ -32,6 +32,7 @@ DocKindConfig CustomerOrderConfig() {
     // stores the net HT and MTREMISE stays 0.
     c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.gridName = QStringLiteral("grdBC_Client");
+    c.articlesFollowMainMenu = false; // the article list whatever the main menu shows
     c.oilTax = false;
     DocKindWords& w = c.words;
     w.caption = QStringLiteral("Bon de Commande Client");

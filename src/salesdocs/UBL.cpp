@@ -4,13 +4,11 @@
 #include "sales/DocExchange.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
 #include "core/WorkingContext.h"
-#include "masterdata/UListClient.h"
 #include "printing/URptBL.h"
 #include "printing/RunLayout.h"
 #include "ui/Modal.h"
@@ -114,26 +112,15 @@ void TFrmBL::buildNoteMenu() {
             if (b->isEnabled()) b->click();
         });
     }
-    // The line inserts come with the frame's insert commands: present, not offered yet.
-    mnExtras = mnBL->addMenu(QStringLiteral("Extras ..."));
-    mnExtras->setObjectName(QStringLiteral("mnExtras"));
-    for (const auto& [name, caption] :
-         {std::pair{"mnInsSousTotal", "Insérer un Sous/Total"}, std::pair{"mnInsLibelle", "Insérer un  Libellé"},
-          std::pair{"mnInsLigneBlanche", "Insérer une Ligne blanche"}}) {
-        QAction* a = entry(mnExtras, name, caption);
-        a->setEnabled(false);
-        LaterCommands << a;
-    }
+    // The frame's line inserts, under the note's submenu.
+    popup->removeAction(mnExtras->menuAction());
+    mnBL->addMenu(mnExtras);
     mnBL->addSeparator();
     moveTo(popup, mnBL, mnFind, "Chercher un BL");
     mnBL->addSeparator();
-    // Exchange files come with their windows: present, not offered yet.
-    for (const auto& [name, caption] :
-         {std::pair{"mnExporte", "Exporter le B.L"}, std::pair{"mnImporter", "Importer des B.Ls"}}) {
-        QAction* a = entry(mnBL, name, caption);
-        a->setEnabled(false);
-        LaterCommands << a;
-    }
+    // Exchange files.
+    entry(mnBL, "mnExporte", "Exporter le B.L");
+    entry(mnBL, "mnImporter", "Importer des B.Ls");
     AttachDocExchange(*this, QStringLiteral("L"), mnBL->findChild<QAction*>(QStringLiteral("mnExporte")),
                       mnBL->findChild<QAction*>(QStringLiteral("mnImporter")));
     mnBL->addSeparator();
@@ -144,23 +131,15 @@ void TFrmBL::buildNoteMenu() {
     popup->addMenu(mnBL);
 }
 
-// The party menu, on the "C&lients" button and in the context menu.
+// The context menu's "Client" submenu: the frame's party menu entries (the
+// "C&lients" button's menu).
 void TFrmBL::buildClientMenu() {
     QMenu* popup = PopupMenu1;
-    PopupClient = new QMenu(this);
-    PopupClient->setObjectName(QStringLiteral("PopupClient"));
-    mnLastPrices = entry(PopupClient, "mnLastPrices", "Derniers prix appliqués");
-    mnLastPrices->setEnabled(false); // comes with the frame's last-prices command
-    LaterCommands << mnLastPrices;
-    mnClients = entry(PopupClient, "mnClients", "Mise à jour des Clients");
-    connect(mnClients, &QAction::triggered, this, [this] { RunAction([this] { mnClientsClick(); }); });
+    popup->removeAction(mnLastPrice);
     mnClientMenu = popup->addMenu(QStringLiteral("Client"));
     mnClientMenu->setObjectName(QStringLiteral("mnClientMenu"));
-    mnClientMenu->addAction(mnLastPrices);
+    mnClientMenu->addAction(mnLastPrice);
     mnClientMenu->addAction(mnClients);
-    btnClient->setEnabled(true);
-    connect(btnClient, &QPushButton::clicked, this,
-            [this] { PopupClient->popup(btnClient->mapToGlobal(QPoint(0, btnClient->height()))); });
 }
 
 // The print menu under "&Imprimer", and the context menu's print submenu.
@@ -234,21 +213,6 @@ void TFrmBL::PrintWith(const QString& className) {
     std::unique_ptr<TRptLayout> layout = PrintLayout(className);
     if (!layout) return;
     RunLayout(*layout, this);
-}
-
-void TFrmBL::mnClientsClick() {
-    TfrmListClient dlg(this);
-    dlg.PickMode = false;
-    dlg.IdClient = hasDocument() ? int(headerValue(QStringLiteral("ID_CLIENT")).toLongLong()) : -1;
-    ShowModal(&dlg);
-}
-
-bool TFrmBL::kindKey(int key, Qt::KeyboardModifiers mods) {
-    if (mods == Qt::ControlModifier && key == Qt::Key_C) {
-        RunAction([this] { mnClientsClick(); });
-        return true;
-    }
-    return false;
 }
 
 void TFrmBL::afterEditState() {

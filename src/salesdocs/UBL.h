@@ -17,15 +17,14 @@ public:
     explicit TFrmBL(QWidget* parent = nullptr);
 
     // The print menu (button "&Imprimer") and the party menu (button "C&lients").
+    // The party menu is the frame's PopupClient.
     QMenu* PopupPrint = nullptr;
-    QMenu* PopupClient = nullptr;
-    QMenu *mnBL = nullptr, *mnExtras = nullptr, *mnClientMenu = nullptr, *mnPrintMenu = nullptr;
+    QMenu *mnBL = nullptr, *mnClientMenu = nullptr, *mnPrintMenu = nullptr;
     // The print entries, on the print menu and on the context menu's print submenu.
     QAction *mnPrintQuorel = nullptr, *mnPrintBrunavel = nullptr, *mnPrintBL = nullptr, *mnPrintBLRef = nullptr,
             *mnPrintExcel = nullptr;
     QAction *mnPopPrintQuorel = nullptr, *mnPopPrintBL = nullptr, *mnPopPrintBrunavel = nullptr,
             *mnPopPrintExcel = nullptr;
-    QAction *mnClients = nullptr, *mnLastPrices = nullptr;
 
     // Whether the customer-specific layout is offered: the registered company
     // name holds one of the installation's words (case-sensitive).
@@ -36,12 +35,8 @@ public:
     std::unique_ptr<TRptLayout> PrintLayout(const QString& className) const;
     // A print entry: the layout previewed, then freed.
     void PrintWith(const QString& className);
-    // "Mise à jour des Clients" (Ctrl+C): the customer list on the note's
-    // customer, to read or change the card; nothing comes back into the note.
-    void mnClientsClick();
 
 protected:
-    bool kindKey(int key, Qt::KeyboardModifiers mods) override;
     void afterEditState() override;
 
 private:

@@ -15,6 +15,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "platform/Format.h"
 #include "printing/URptFactProf.h"
 #include "printing/RunLayout.h"
 #include "documents/DocOpeners.h"
@@ -36,6 +37,7 @@ DocKindConfig ProformaConfig() {
     c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.checkNumberOrder = true;
     c.gridName = QStringLiteral("grdProf");
+    c.articlesFollowMainMenu = false; // the article list whatever the main menu shows
     DocKindWords& w = c.words;
     w.caption = QStringLiteral("Facture Proforma");
     w.numberMissing = QStringLiteral("le N° de la proforma est manquant !");
@@ -167,22 +169,27 @@ TFrmFactProf::TFrmFactProf(QWidget* parent) : DiscountedDocEditor(ProformaConfig
     QAction* add = PopupMenu1->addAction(QStringLiteral("Ajouter un article"));
     add->setObjectName(QStringLiteral("mnAddLine"));
     connect(add, &QAction::triggered, btnAddLine, &QPushButton::click);
-    // Exchange files, customer payments and statement come with their windows.
-    const struct {
-        const char* name;
-        const char* caption;
-    } later[] = {{"mnExporte", "Exporter la proforma"},
-                 {"mnImporte", "Importer des proformas"},
-                 {"mnVersement", "Versement Client"},
-                 {"mnSituation", "Situation Client"}};
-    for (const auto& l : later) {
-        QAction* a = PopupMenu1->addAction(QString::fromUtf8(l.caption));
-        a->setObjectName(QLatin1String(l.name));
-        a->setEnabled(false);
-        LaterCommands << a;
-    }
-    mnExporte = PopupMenu1->findChild<QAction*>(QStringLiteral("mnExporte"));
-    mnImporte = PopupMenu1->findChild<QAction*>(QStringLiteral("mnImporte"));
+    // Exchange files, and the customer's payments and statement as the invoice offers them.
+    auto entry = [this](const char* name, const QString& caption) {
+        QAction* a = PopupMenu1->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    mnExporte = entry("mnExporte", QStringLiteral("Exporter la proforma"));
+    mnImporte = entry("mnImporte", QStringLiteral("Importer des proformas"));
+    QAction* payments = entry("mnVersement", QStringLiteral("Versement Client"));
+    QAction* statement = entry("mnSituation", QStringLiteral("Situation Client"));
+    auto openForCustomer = [this](const QString& table) {
+        RunAction([this, table] {
+            const QString code = edCdClient->text().trimmed();
+            if (!IsNumber(code)) return;
+            OpenPartyWindow(table, this, code.toLongLong(), DM()->PartyName(false, code.toLongLong()));
+        });
+    };
+    connect(payments, &QAction::triggered, this, [openForCustomer] { openForCustomer(QStringLiteral("FVCR")); });
+    connect(statement, &QAction::triggered, this, [openForCustomer] { openForCustomer(kCustomerStatement); });
+    payments->setVisible(HasPartyOpener(QStringLiteral("FVCR")));
+    statement->setVisible(HasPartyOpener(kCustomerStatement));
     AttachDocExchange(*this, QStringLiteral("P"), mnExporte, mnImporte);
 
     // A click on a column title sorts the lines and numbers them again.

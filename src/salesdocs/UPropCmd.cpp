@@ -112,13 +112,10 @@ TfrmPropCmd::TfrmPropCmd(QWidget* parent) : DocumentEditor(OrderProposalConfig()
     new EnablingFollower(btnAddLine, btnAddLine_CB);
     connect(btnAddLine_CB, &QPushButton::clicked, this, [this] { RunAction([this] { btnAddLine_CBClick(); }); });
 
-    // Prices and VAT have no column here: no rate to apply. The last prices
-    // stay in the menu, disabled: a proposal line has no price to take one.
+    // Prices and VAT have no column here: no rate to apply, and no price for
+    // the last prices to give a line.
     mnApplyTva->setVisible(false);
-    mnLastPrice->setEnabled(false);
-    connect(mnLastPrice, &QAction::enabledChanged, this, [this](bool on) {
-        if (on) mnLastPrice->setEnabled(false);
-    });
+    mnLastPrice->setVisible(false);
 
     PrintMenu = new QMenu(this);
     PrintMenu->setObjectName(QStringLiteral("PrintMenu"));

@@ -37,9 +37,11 @@
 #include <QStyleOptionSpinBox>
 #include <QMap>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include "core/UChangePassWord.h"
+#include "documents/DocOpeners.h"
 #include "support/MainWindowFixture.h"
 #include "support/Rows.h"
 #include "support/TestEnv.h"
@@ -697,6 +699,194 @@ TEST_F(WindowWalk, EveryMenuItemAndEveryWindowHasItsOwnLettersAndFitsTheScreen) 
     EXPECT_GT(measured().grids, 40);
     EXPECT_GT(measured().namesOnData, 10);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// ---------------------------------------------------------------- commands that act
+
+// A command a window shows acts, or is not shown: each button and menu item
+// of every window the menu or a document opener reaches, on a dossier that
+// has a document of each kind, is enabled in one of the states the window
+// goes through (at rest, changing its record, making a new one). The
+// commands left disabled on purpose, each with its reason:
+const QMap<QString, QString> kLeftDisabled = {};
+
+// "TFrmBL: btnArticle" for a button, "TFrmBL: mnBL > mnInsS_Tot" for a menu item.
+QString commandName(const QWidget* win, const QObject* command, const QMenu* menu = nullptr) {
+    QString name = QString::fromLatin1(win->metaObject()->className()) + QStringLiteral(": ");
+    if (menu) name += (menu->objectName().isEmpty() ? menu->title() : menu->objectName()) + QStringLiteral(" > ");
+    return name + command->objectName();
+}
+
+struct CommandSeen {
+    QString caption;
+    bool enabled = false;
+};
+using CommandsSeen = QMap<QString, CommandSeen>;
+
+void noteCommands(QWidget* win, CommandsSeen& seen) {
+    QApplication::processEvents();
+    for (QAbstractButton* b : win->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue;
+        // Qt's own buttons (a calendar's, a tab bar's) are not the program's commands.
+        if (b->objectName().isEmpty() || b->objectName().startsWith(QLatin1String("qt_")) || !shownIn(b, win)) continue;
+        CommandSeen& c = seen[commandName(win, b)];
+        c.caption = b->text().isEmpty() ? b->toolTip() : b->text();
+        c.enabled |= b->isEnabled();
+    }
+    for (QMenu* m : win->findChildren<QMenu*>()) {
+        if (!m->menuAction()->isVisible()) continue;
+        Q_EMIT m->aboutToShow(); // a menu that sets its items as it opens
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || a->menu() || !a->isVisible() || a->text().isEmpty()) continue;
+            CommandSeen& c = seen[commandName(win, a, m) + (a->objectName().isEmpty() ? quoted(a->text()) : QString())];
+            c.caption = a->text();
+            c.enabled |= a->isEnabled() && m->menuAction()->isEnabled();
+        }
+    }
+}
+
+// The window at rest, then changing its record and making a new one, each
+// given up afterwards.
+void walkStates(QWidget* win, CommandsSeen& seen) {
+    noteCommands(win, seen);
+    for (const char* state : {"btnEdit", "btnNew"}) {
+        auto* b = win->findChild<QPushButton*>(QLatin1String(state));
+        if (!b || b->window() != win || !b->isVisible() || !b->isEnabled()) continue;
+        b->click();
+        noteCommands(win, seen);
+        auto* cancel = win->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+        if (cancel && cancel->isEnabled() && cancel->isVisible()) cancel->click();
+        QApplication::processEvents();
+    }
+}
+
+// The header tables of the document kinds.
+const QStringList kDocumentTables = {QStringLiteral("FENT"),       QStringLiteral("FENT_L"),  QStringLiteral("FENT_P"),
+                                     QStringLiteral("FENT_C_CLT"), QStringLiteral("FENT_PC"), QStringLiteral("FENT_AF"),
+                                     QStringLiteral("FENT_H"),     QStringLiteral("FENT_C"),  QStringLiteral("FENT_DP"),
+                                     QStringLiteral("FENT_AF_FR"), QStringLiteral("FENT_CS")};
+
+// A document of each kind with two article lines, and a packaging note of
+// each side.
+void fillDocuments(fb::Connection& c) {
+    const QDate day(QDate::currentDate().year(), 1, 20);
+    for (int i = 1; i <= 2; ++i) rows::Article(c, 8000 + i, QStringLiteral("ARTICLE %1").arg(i));
+    rows::Client(c, 8001, QStringLiteral("CLIENT DU PARCOURS"));
+    rows::Supplier(c, 8001, QStringLiteral("FOURNISSEUR DU PARCOURS"));
+    const struct {
+        const char *header, *lines;
+        bool supplier, prices;
+    } kinds[] = {{"FENT", "FDET", false, true},        {"FENT_L", "FDET_L", false, true},
+                 {"FENT_P", "FDET_P", false, true},    {"FENT_C_CLT", "FDET_C_CLT", false, true},
+                 {"FENT_PC", "FDET_PC", false, false}, {"FENT_AF", "FDET_AF", false, true},
+                 {"FENT_H", "FDET_H", true, true},     {"FENT_C", "FDET_C", true, true},
+                 {"FENT_DP", "FDET_DP", true, false},  {"FENT_AF_FR", "FDET_AF_FR", true, true},
+                 {"FENT_CS", "FDET_CS", false, true}};
+    for (const auto& k : kinds) {
+        rows::Header(c, QLatin1String(k.header), 8001, QStringLiteral("08001"), day,
+                     {{k.supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"), 8001}});
+        const QString lines = QLatin1String(k.lines);
+        for (int num = 1; num <= 2; ++num) {
+            rows::Values v{{QStringLiteral("ID_FACT"), 8001},
+                           {QStringLiteral("NUM"), num},
+                           {QStringLiteral("ID_ART"), 8000 + num},
+                           {QStringLiteral("QTE"), 2}};
+            if (k.prices) v.insert(QStringLiteral("P_UNIT"), 100);
+            if (lines != QLatin1String("FDET_CS")) v.insert(QStringLiteral("CTL"), QStringLiteral("1"));
+            if (!QStringList{QStringLiteral("FDET_C_CLT"), QStringLiteral("FDET_PC"), QStringLiteral("FDET_CS")}
+                     .contains(lines))
+                v.insert(QStringLiteral("AVOIR"), 1);
+            rows::Insert(c, lines, v);
+        }
+    }
+    rows::Insert(c, QStringLiteral("FEMB"),
+                 {{QStringLiteral("ID_EMB"), 8001},
+                  {QStringLiteral("NO_ORD"), 1},
+                  {QStringLiteral("LIBELLE"), QStringLiteral("CASIER")},
+                  {QStringLiteral("PRIX"), 100}});
+    for (const bool customer : {true, false}) {
+        const QString side = customer ? QStringLiteral("CL") : QStringLiteral("FR");
+        rows::Values head{{QStringLiteral("ID_FACT"), 8001},
+                          {QStringLiteral("NOFACT"), QStringLiteral("08001")},
+                          {QStringLiteral("DFACT"), day}};
+        if (customer)
+            head.insert(QStringLiteral("ID_CLIENT"), 8001);
+        else {
+            head.insert(QStringLiteral("ID_FOUR"), 8001);
+            head.insert(QStringLiteral("ANNEE"), day.year());
+        }
+        rows::Insert(c, QStringLiteral("FENT_EMB_") + side, head);
+        rows::Insert(c, QStringLiteral("FDET_EMB_") + side,
+                     {{QStringLiteral("ID_FACT"), 8001}, {QStringLiteral("ID_EMB"), 8001}, {QStringLiteral("QTE"), 3}});
+    }
+}
+
+TEST_F(WindowWalk, NoCommandShownStaysDisabledInEveryState) {
+    RegisterSubsystems();
+    openDossier([](fb::Connection& c) {
+        InsertUser(c, {.id = 2, .code = QStringLiteral("ADMIN2"), .password = QStringLiteral("BOSS"), .type = 0});
+        fillDocuments(c);
+    });
+    showMainWindow([](QDialog* d) {
+        answerLogin(d, QStringLiteral("ADMIN2"), QStringLiteral("BOSS"));
+        return -1;
+    });
+    ASSERT_FALSE(frm->SessionCancelled);
+
+    CommandsSeen seen;
+    QSet<QString> windows;
+    int depth = 0;
+    SetModalResponder([&](QDialog* d) {
+        // Qt's own dialogs, and the windows a window walked opens, are closed at once.
+        if (QString::fromLatin1(d->metaObject()->className()).startsWith(QLatin1Char('Q')) || depth > 0)
+            return int(QDialog::Rejected);
+        ++depth;
+        windows << QString::fromLatin1(d->metaObject()->className());
+        walkStates(d, seen);
+        --depth;
+        return int(QDialog::Rejected);
+    });
+    {
+        MsgBoxScript box({}, mrNo);
+        const QSet<QString> skipped = {QStringLiteral("mnClose"), QStringLiteral("mnConnexion")};
+        for (QAction* item : frm->MenuItems()) {
+            if (item->menu() || !item->isVisible() || skipped.contains(item->objectName())) continue;
+            CommandSeen& c = seen[commandName(frm.get(), item)];
+            c.caption = item->text();
+            c.enabled |= item->isEnabled();
+            if (!item->isEnabled()) continue;
+            SCOPED_TRACE(item->objectName().toStdString());
+            item->trigger();
+            QApplication::processEvents();
+        }
+        // Each kind's editor on its greatest number, a payment of each side,
+        // the counter sale.
+        for (const QString& table : kDocumentTables +
+                 QStringList{QStringLiteral("FVCR"), QStringLiteral("FVFR"), QStringLiteral("FENT_V_COMPTOIR")}) {
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_TRUE(HasDocOpener(table));
+            OpenDocumentOf(table, frm.get(), -1);
+            QApplication::processEvents();
+        }
+    }
+    SetModalResponder(nullptr);
+
+    // The ten document editors and both packaging windows were walked.
+    for (const char* editor : {"TFrmFact", "TFrmBL", "TFrmFactProf", "TfrmBC_Client", "TfrmPropCmd", "TfrmFact_Avoir_F",
+                               "TFrmHA", "TFrmBC", "TfrmDProf", "TfrmFact_Avoir_F_FR", "TfrmListEmb"})
+        EXPECT_TRUE(windows.contains(QLatin1String(editor))) << editor;
+    QStringList faults;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (!it->enabled && !kLeftDisabled.contains(it.key()))
+            faults << it.key() + QLatin1Char(' ') + quoted(it->caption);
+    // An exception that no longer holds is taken out of the table.
+    for (auto it = kLeftDisabled.cbegin(); it != kLeftDisabled.cend(); ++it)
+        if (!seen.contains(it.key()) || seen[it.key()].enabled)
+            faults << it.key() + QStringLiteral(": left disabled in the table, but ") +
+                    (seen.contains(it.key()) ? QStringLiteral("enabled") : QStringLiteral("not shown"));
+    EXPECT_GT(seen.size(), 1000);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " commands never enabled:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

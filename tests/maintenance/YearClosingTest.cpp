@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <set>
 #include "MaintenanceFixture.h"
 #include "core/MenuRegistry.h"
@@ -16,6 +17,11 @@
 #include "maintenance/Register.h"
 #include "maintenance/UCloture.h"
 #include "maintenance/YearClosing.h"
+#include "masterdata/UDetEmb.h"
+#include "masterdata/UEmballage.h"
+#include "masterdata/UListClient.h"
+#include "masterdata/UListEmb.h"
+#include "masterdata/UListFour.h"
 #include "money/Figures.h"
 #include "reports/URptBenCaisse.h"
 #include "reports/URptCumul_Cr_Emb.h"
@@ -1428,6 +1434,69 @@ TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard
         EXPECT_TRUE(frm.DoneSteps().isEmpty());
         WC().ExerciseYear = 2024;
     }
+}
+
+// A new dossier's first packaging note, of a customer and of a supplier, is
+// made from its empty list (Insert on the customers', Enter on the
+// suppliers'): the packs returned come off the party's packaging balance and
+// off what the next year opens with.
+TEST_F(YearClosingTest, TheFirstPackagingNoteOfEachSideIsMadeFromItsEmptyList) {
+    exec(QStringLiteral("DELETE FROM FDET_EMB_CL"));
+    exec(QStringLiteral("DELETE FROM FENT_EMB_CL"));
+    const QDate end(2024, 12, 31);
+    const struct {
+        const char* side;
+        PartySide party;
+        int id;
+        Qt::Key key;
+    } sides[] = {{"C", PartySide::Customer, 6, Qt::Key_Insert}, {"F", PartySide::Supplier, 3, Qt::Key_Return}};
+    std::map<const char*, qint64> held;
+    for (const auto& s : sides) {
+        SCOPED_TRACE(s.side);
+        held[s.side] = Figures(dm->NARDEX, 2024).PackagingBalance(s.party, s.id, end, 1);
+        ASSERT_GT(held[s.side], 2);
+        TfrmListEmb list;
+        list.Side = QLatin1String(s.side);
+        list.show();
+        ASSERT_EQ(list.List->rowCount(), 0);
+        ModalScript modal({
+            [](QDialog* d) {
+                auto* e = qobject_cast<TFrmEmballage*>(d);
+                if (!e) return int(QDialog::Rejected);
+                e->Prepare(); // a new note: the party picker first
+                EXPECT_EQ(e->State(), QStringLiteral("I"));
+                typeInto(e, QStringLiteral("edDate"), QStringLiteral("01/07/2024"));
+                clickButton(e, QStringLiteral("btnSave"));
+                EXPECT_EQ(e->State(), QStringLiteral("B"));
+                clickButton(e, QStringLiteral("btnRendu"));
+                return int(QDialog::Rejected);
+            },
+            [&s](QDialog* d) {
+                if (auto* c = qobject_cast<TfrmListClient*>(d)) c->IdClient = s.id;
+                if (auto* f = qobject_cast<TfrmListFour*>(d)) f->IdFour = s.id;
+                return int(QDialog::Accepted);
+            },
+            [](QDialog* d) {
+                auto* det = qobject_cast<TfrmDetEmb*>(d);
+                if (!det) return int(QDialog::Rejected);
+                det->Prepare();
+                for (int r = 0; r < det->grdEmb->rowCount(); ++r)
+                    if (det->grdEmb->item(r, 1)->text() == QStringLiteral("1"))
+                        det->grdEmb->item(r, 3)->setText(QStringLiteral("2"));
+                clickButton(d, QStringLiteral("btnOk"));
+                return d->result();
+            },
+        });
+        QTest::keyClick(list.List->grid(), s.key);
+        EXPECT_EQ(modal.shown.size(), 3u);
+        EXPECT_EQ(list.List->rowCount(), 1); // the list stands on the new note
+        EXPECT_EQ(Figures(dm->NARDEX, 2024).PackagingBalance(s.party, s.id, end, 1), held[s.side] - 2);
+    }
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT TYPE_TIERS, ID_TIERS, QTE FROM SLD_EMB WHERE ID_EMB = 1 ORDER BY 1")),
+              (QStringList{QStringLiteral("C|6|%1").arg(held["C"] - 2), QStringLiteral("F|3|%1").arg(held["F"] - 2)}));
 }
 
 } // namespace

@@ -283,7 +283,6 @@ TEST_F(InvoiceSheetEditor, ExportsTheShownInvoiceWithItsDailyNumberAndShownColum
     QAction* command = w->PopupMenu1->findChild<QAction*>(QStringLiteral("mnExport"));
     ASSERT_TRUE(command);
     EXPECT_TRUE(command->isEnabled());
-    EXPECT_FALSE(w->LaterCommands.contains(command));
 
     const QString file = w->mnPrintExcelClick(false);
     ASSERT_FALSE(file.isEmpty());

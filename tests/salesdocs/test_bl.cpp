@@ -3,6 +3,7 @@
 // the shown note, the customer list on Ctrl+C, the commands still to come shown
 // disabled, its opener, and lines that never touch the stock.
 #include <QMenu>
+#include <QSet>
 #include <QTemporaryDir>
 #include "core/WorkingContext.h"
 #include "masterdata/UListClient.h"
@@ -196,17 +197,29 @@ TEST_F(BLTest, CtrlCShowsTheCustomerListOnTheNotesCustomerTakingNothingBack) {
     EXPECT_FALSE(w->Modified);
 }
 
-TEST_F(BLTest, CommandsStillToComeArePresentAndDisabled) {
-    auto w = open();
-    QStringList later;
-    for (QAction* a : w->LaterCommands) {
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-        later << a->text();
+TEST_F(BLTest, EachCaptionOfTheMenusIsTheWorkingCommand) {
+    note(1001, QStringLiteral("00004"));
+    auto w = open(1001);
+    // The line inserts and the last prices are the frame's commands, each
+    // once: under "Bon de Livraison" and under "Client", not beside them.
+    EXPECT_TRUE(w->mnBL->actions().contains(w->mnExtras->menuAction()));
+    EXPECT_FALSE(w->PopupMenu1->actions().contains(w->mnExtras->menuAction()));
+    EXPECT_TRUE(w->mnClientMenu->actions().contains(w->mnLastPrice));
+    EXPECT_FALSE(w->PopupMenu1->actions().contains(w->mnLastPrice));
+    EXPECT_EQ(w->PopupClient->actions(), (QList<QAction*>{w->mnLastPrice, w->mnClients}));
+    for (QMenu* m : w->findChildren<QMenu*>()) {
+        QStringList captions;
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && a->isVisible()) captions << a->text();
+        EXPECT_EQ(captions.size(), QSet<QString>(captions.begin(), captions.end()).size())
+            << m->objectName().toStdString() << ": " << captions.join(QLatin1Char('|')).toStdString();
     }
-    // (The spreadsheet export is offered: the document export exists.)
-    for (const char* text :
-         {"Exporter le B.L", "Importer des B.Ls", "Derniers prix appliqués", "Insérer un Sous/Total"})
-        EXPECT_TRUE(later.contains(QString::fromUtf8(text))) << text;
+    // A saved note with lines in browse state: the inserts act.
+    for (QAction* a : w->mnExtras->actions())
+        if (a->isVisible()) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    // Without the exchange windows their commands are not shown.
+    for (const char* name : {"mnExporte", "mnImporter"})
+        EXPECT_FALSE(w->mnBL->findChild<QAction*>(QLatin1String(name))->isVisible()) << name;
     // The context menu's entries under "Bon de Livraison".
     QStringList entries;
     for (QAction* a : w->mnBL->actions())

@@ -339,7 +339,6 @@ TEST_F(DocExportEditor, OrderExportCommandsAreEnabled) {
         QAction* a = w.findChild<QAction*>(QLatin1String(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_TRUE(a->isEnabled()) << name;
-        EXPECT_FALSE(w.LaterCommands.contains(a));
     }
     EXPECT_EQ(w.findChild<QAction*>(QStringLiteral("mnPrintExcel1"))->text(), QStringLiteral("Vers MS Excel"));
 }

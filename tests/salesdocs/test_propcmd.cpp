@@ -76,7 +76,7 @@ TEST_F(PropCmd, OpensOnTheGreatestNumberWhateverTheIds) {
     EXPECT_EQ(w.LineCount, 1);
     EXPECT_EQ(w.StatusPanels[3]->text(), QStringLiteral("1 Articles"));
     EXPECT_TRUE(w.btnAddLine_CB->isEnabled());
-    EXPECT_FALSE(w.mnLastPrice->isEnabled());
+    EXPECT_FALSE(w.mnLastPrice->isVisible()); // a proposal line has no price
     EXPECT_TRUE(w.mnPrintExcel->isEnabled()); // the spreadsheet export
     // The print hands the shown proposal over.
     std::vector<qint64> printed;
