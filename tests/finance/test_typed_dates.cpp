@@ -53,8 +53,7 @@ protected:
 // The expenses list's "Au" took 31/02 as 28/02 and applied it.
 TEST_F(TypedDates, TheExpensesListRefusesADayThatDoesNotExist) {
     TfrmListDep list;
-    list.show();
-    list.Prepare();
+    list.show(); // prepared as it is shown
     QApplication::setActiveWindow(&list);
     WaitForBackgroundWork();
     const int before = list.List->rowCount();
@@ -73,6 +72,7 @@ TEST_F(TypedDates, TheExpensesListRefusesADayThatDoesNotExist) {
     WaitForBackgroundWork();
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(list.List->rowCount(), 2);
+    list.reject(); // closed as the user closes it, before it goes
 }
 
 // "Situation Globale" refused a date typed as digits alone: « La date est
@@ -86,5 +86,5 @@ TEST_F(TypedDates, TheGlobalSituationReadsDigitsAloneAsTheDate) {
     w.Build();
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w.myTV->topLevelItemCount(), 4);
-    EXPECT_TRUE(w.btnPrint->isEnabled());
+    EXPECT_EQ(w.edDateSF->text(), QStringLiteral("31/12/%1").arg(year()));
 }
