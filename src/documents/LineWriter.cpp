@@ -9,6 +9,7 @@
 #include "platform/Format.h"
 #include "documents/DocKinds.h"
 #include "documents/LineChecks.h"
+#include "documents/LineStore.h"
 #include "ui/UMsgBox.h"
 
 namespace doc {
@@ -84,9 +85,9 @@ void bindValue(fb::Query& q, const QString& col, const LineWrite& w, int num) {
     else if (col == QLatin1String("ID_ART"))
         p.AsInteger(w.idArt);
     else if (col == QLatin1String("AVOIR"))
-        p.AsInteger(1);
+        p.AsInteger(w.avoir);
     else if (col == QLatin1String("CTL"))
-        p.AsString(ctlArticle);
+        p.AsString(w.ctl);
     else if (col == QLatin1String("DESIG"))
         p.AsString(w.desig.trimmed());
     else if (col == QLatin1String("ID_DEPOT"))
@@ -148,7 +149,88 @@ int identicalLine(const LineTable& t, const LineWrite& w, const QStringList& col
     return q.Eof() ? -1 : int(q.FieldByName(QStringLiteral("NUM")).AsInteger());
 }
 
+bool isArticleLine(const LineWrite& w) { return w.ctl == ctlArticle && w.idArt > 0; }
+
+// The dossier's depots, read once by a road that writes several lines.
+QList<int> depotIds(fb::Connection& c) {
+    QList<int> ids;
+    fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
+    for (q.Open(); !q.Eof(); q.Next()) ids << int(q.FieldByIndex(0).AsInteger());
+    return ids;
+}
+
+int lineDepotAmong(fb::Connection& c, const QList<int>& depots, int chosen) {
+    if (depots.isEmpty()) return -1; // no depot to keep: the article's stock alone
+    if (chosen > 0 && depots.contains(chosen)) return chosen;
+    const int counter = CounterDepotOf(c);
+    if (counter > 0 && depots.contains(counter)) return counter;
+    throw fb::Error(NoLineDepotMessage());
+}
+
 } // namespace
+
+int CounterDepotOf(fb::Connection& c) {
+    fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM V_COUNTER_DEPOT"));
+    q.Open();
+    return q.Eof() || q.FieldByIndex(0).IsNull() ? -1 : int(q.FieldByIndex(0).AsInteger());
+}
+
+QString NoLineDepotMessage() {
+    return QStringLiteral(
+        "Plusieurs dépôts existent et aucun n'est le dépôt par défaut : la ligne ne sait pas de quel dépôt "
+        "sortir ou dans quel dépôt entrer le stock.\rChoisissez le dépôt par défaut (« Dépôt » de l'onglet "
+        "« Facturation » des Paramètres), puis recommencez.");
+}
+
+int LineDepot(fb::Connection& c, int chosen) { return lineDepotAmong(c, depotIds(c), chosen); }
+
+struct LineRows::Impl {
+    fb::Connection& c;
+    const LineTable& t;
+    QStringList columns;
+    std::optional<fb::Query> ins;
+    std::optional<QList<int>> depots;
+    QHash<int, int> resolved; // chosen depot -> depot written
+};
+
+LineRows::LineRows(fb::Connection& c, const QString& kind, const QString& table, QStringList columns) : d(nullptr) {
+    const LineTable& t = CheckedLineTable(table); // before any statement
+    if (columns.isEmpty()) columns = NewLineColumns(kind, t);
+    columns.erase(std::remove_if(columns.begin(), columns.end(), [&](const QString& col) { return !t.has(col); }),
+                  columns.end());
+    for (const char* col : {"ID_FACT", "NUM", "ID_ART"})
+        if (!columns.contains(QLatin1String(col))) columns.prepend(QLatin1String(col));
+    d = new Impl{c, t, columns, std::nullopt, std::nullopt, {}};
+}
+
+LineRows::~LineRows() { delete d; }
+
+int LineRows::depotOf(const LineWrite& w) {
+    if (!isArticleLine(w) || !d->columns.contains(QStringLiteral("ID_DEPOT"))) return w.idDepot;
+    const auto found = d->resolved.constFind(w.idDepot);
+    if (found != d->resolved.constEnd()) return *found;
+    if (!d->depots) d->depots = depotIds(d->c);
+    const int depot = lineDepotAmong(d->c, *d->depots, w.idDepot);
+    d->resolved.insert(w.idDepot, depot);
+    return depot;
+}
+
+void LineRows::insert(const LineWrite& w, int num) {
+    if (num < 1 || num > MaxLineNumber)
+        throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(MaxLineNumber));
+    LineWrite line = w;
+    line.idDepot = depotOf(w);
+    if (!d->ins) {
+        QStringList params;
+        for (const QString& col : d->columns) params << QLatin1Char(':') + col;
+        d->ins.emplace(d->c,
+                       QStringLiteral("INSERT INTO ") + d->t.name + QStringLiteral(" (") +
+                           d->columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                           params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    for (const QString& col : d->columns) bindValue(*d->ins, col, line, num);
+    d->ins->ExecSQL();
+}
 
 void SetLineWriteHook(std::function<void(const QString&)> h) { hook() = std::move(h); }
 
@@ -169,8 +251,9 @@ int NextLineNumber(const QString& table, qint64 idFact) {
     return int(q.FieldByName(QStringLiteral("LAST_NUM")).AsInteger()) + 1;
 }
 
-LineWriteResult WriteLine(const LineWrite& w) {
-    const LineTable& t = CheckedLineTable(w.table); // before any statement
+LineWriteResult WriteLine(const LineWrite& given) {
+    const LineTable& t = CheckedLineTable(given.table); // before any statement
+    LineWrite w = given; // its depot set in the step
     CheckLineRight(w.rightObject);
     QStringList columns =
         w.columns.isEmpty() ? (w.isNew ? NewLineColumns(w.kind, t) : EditLineColumns(w.kind, t)) : w.columns;
@@ -189,6 +272,8 @@ LineWriteResult WriteLine(const LineWrite& w) {
     const bool ok = dm->WriteStepRetried([&] {
         result = LineWriteResult{};
         lockDocument(t, w.idFact);
+        if (columns.contains(QStringLiteral("ID_DEPOT")) && isArticleLine(given))
+            w.idDepot = LineDepot(dm->NARDEX, given.idDepot);
 
         stage("prices");
         if (w.salePrice) {

@@ -1,7 +1,12 @@
 #pragma once
-// The one routine that writes an article line for the line dialogs, as a
-// single writing step (all or nothing): the article's prices, the depot's
-// stock row, the line itself and the client's quota.
+// The one routine that writes a document's lines, whichever road writes them
+// (the line dialogs, the quick-entry panel, barcode entry, imports, copies,
+// conversions, exchange files): `WriteLine` for one line as a writing step of
+// its own (all or nothing: the article's prices, the depot's stock row, the
+// line itself and the client's quota), `LineRows` for the lines a road writes
+// at once inside its own step. Both give an article line its depot by the one
+// rule of `LineDepot`, so that the depots' stock always adds up to the
+// article's.
 //
 // Line numbers: the document's header row is locked first, so two
 // workstations adding lines to one document take turns; the number is then
@@ -13,6 +18,10 @@
 #include <functional>
 #include <optional>
 #include "platform/Money.h"
+
+namespace fb {
+class Connection;
+}
 
 namespace doc {
 
@@ -33,8 +42,12 @@ struct LineWrite {
     Money txHuile;
     Money pHa; // P_HA, written only where the columns name it
     QString desig;
+    // The line's depot; an article line naming no depot of the dossier takes
+    // the one LineDepot gives.
     int idDepot = -1;
     QDate dlc; // null date: NULL
+    QString ctl = QStringLiteral("1"); // CTL: an article line ("1"), a text ("2"), a sub-total ("5")...
+    int avoir = 1; // AVOIR
     // Columns written (new line) or set (edit); empty: the kind's own lists
     // (NewLineColumns / EditLineColumns). Columns the table lacks are dropped.
     QStringList columns;
@@ -76,6 +89,40 @@ struct LineWriteResult {
 // An unknown table throws before any statement. Inside the caller's writing
 // step (the counter sale's) it is that step that is retried.
 LineWriteResult WriteLine(const LineWrite& w);
+
+// The depot the counter sells from and every new article line leaves or
+// enters when its road names none: the only depot, else the default depot
+// (« Dépôt » of the settings) when it exists, else -1. Read from the
+// database when it is asked (the view the till tickets' trigger reads), so
+// that a change made on another workstation holds here at once.
+int CounterDepotOf(fb::Connection& c);
+// The depot an article line is written with: `chosen` when it names a depot
+// of the dossier, else CounterDepotOf; -1 when the dossier holds no depot.
+// Depots exist and none is the default: refused (fb::Error) with
+// NoLineDepotMessage(), nothing written.
+int LineDepot(fb::Connection& c, int chosen);
+QString NoLineDepotMessage();
+
+// Several lines of one document written inside the caller's writing step (an
+// import, a copy, a conversion), by the rules WriteLine follows: the table
+// checked, an article line's depot by LineDepot (the dossier's depots read
+// once), the columns the table lacks dropped. The caller numbers the lines.
+class LineRows {
+public:
+    // `columns`: the columns written (empty: the kind's NewLineColumns).
+    LineRows(fb::Connection& c, const QString& kind, const QString& table, QStringList columns = {});
+    ~LineRows();
+    LineRows(const LineRows&) = delete;
+    LineRows& operator=(const LineRows&) = delete;
+    // Inserts `w` as line `num` of w.idFact.
+    void insert(const LineWrite& w, int num);
+    // The depot `w` is written with.
+    int depotOf(const LineWrite& w);
+
+private:
+    struct Impl;
+    Impl* d;
+};
 
 // The next line number of a document: greatest NUM + 1, or 1.
 int NextLineNumber(const QString& table, qint64 idFact);

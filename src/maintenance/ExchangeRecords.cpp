@@ -458,8 +458,31 @@ QString stampDutyRefusal(const TExchangeDocRec& h, const ExchangeKind* kind) {
     return QString();
 }
 
+// The rules by which the sender counted a document of that kind: its line
+// table's, and a counter sale's for sales invoices.
+std::vector<TotalsStrategy> senderRules(const ExchangeKind* kind) {
+    const QString lineTable = kind ? Str(kind->lineTable) : QStringLiteral("FDET");
+    std::vector<TotalsStrategy> rules{LineTableTotals(lineTable)};
+    if (lineTable == QLatin1String("FDET")) rules.push_back(TaxInclusiveSalesTotals()); // a counter sale
+    return rules;
+}
 
 } // namespace
+
+std::optional<imported::StatedDiscount> RecordDocumentDiscount(const std::vector<TExchangeDocRec>& records,
+                                                               size_t header, bool amountAllowed) {
+    const TExchangeDocRec& h = records[header];
+    const ExchangeKind* kind = ExchangeKindOf(h.Kind);
+    const bool supplierPrices = kind && kind->supplier;
+    std::vector<TotalsLine> lines;
+    for (size_t i = header + 1; i < records.size() && records[i].RecType == 1; ++i) {
+        const TExchangeDocRec& r = records[i];
+        lines.push_back(TotalsLine{r.Qte, supplierPrices ? r.PrixAchat : r.PrixVente, r.Remise, r.Tva, r.TxHuile});
+    }
+    return imported::StatedDocumentDiscount(lines, senderRules(kind),
+                                            imported::StatedTotals{h.MtHt, h.MtTva, h.MtRemise, h.MtTh, {}}, Money(),
+                                            amountAllowed);
+}
 
 bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error, const ExchangeKind* target) {
     // The formats, made once for the file.
@@ -546,11 +569,18 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
         }
         if (!hasHeader) continue;
         // The header's totals are those of its lines, by the sender's rule.
-        const QString lineTable = kind ? Str(kind->lineTable) : QStringLiteral("FDET");
-        std::vector<TotalsStrategy> rules{LineTableTotals(lineTable)};
-        if (lineTable == QLatin1String("FDET")) rules.push_back(TaxInclusiveSalesTotals()); // a counter sale
-        QString why =
-            imported::TotalsDisagreement(lines, rules, imported::StatedTotals{h.MtHt, h.MtTva, h.MtRemise, h.MtTh, {}});
+        const std::vector<TotalsStrategy> rules = senderRules(kind);
+        const imported::StatedTotals stated{h.MtHt, h.MtTva, h.MtRemise, h.MtTh, {}};
+        QString why = imported::TotalsDisagreement(lines, rules, stated);
+        if (why.isEmpty()) {
+            // An amount of discount beyond what the lines give would turn the
+            // document over.
+            const auto discount = imported::StatedDocumentDiscount(lines, rules, stated);
+            const Money net = discount ? discount->lines.amountHT - discount->lines.discount : Money();
+            if (discount && discount->asAmount && discount->value.abs() > net.abs())
+                why = QStringLiteral("Montant remise : la remise de %1 dépasse le total des lignes (%2) !")
+                          .arg(FormatAmount(1, discount->value.abs(), 2), FormatAmount(1, net.abs(), 2));
+        }
         if (why.isEmpty()) why = stampDutyRefusal(h, kind);
         if (!why.isEmpty()) {
             if (error)

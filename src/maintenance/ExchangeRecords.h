@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <vector>
+#include "maintenance/ImportTotals.h"
 #include "platform/Money.h"
 
 namespace exch {
@@ -111,6 +112,12 @@ struct ExchangeKind;
 // the document's sign, within its total (none on a delivery note). False with a French
 // message naming the record and the field; the import then writes nothing.
 bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error, const ExchangeKind* target = nullptr);
+
+// The document discount of the document whose header is records[header], as
+// its stated totals give it beyond its lines' own discounts by the sender's
+// rule (see imported::StatedDocumentDiscount); unset when none agrees.
+std::optional<imported::StatedDiscount> RecordDocumentDiscount(const std::vector<TExchangeDocRec>& records,
+                                                               size_t header, bool amountAllowed = true);
 bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error);
 
 } // namespace exch

@@ -86,4 +86,23 @@ QString TotalsDisagreement(const std::vector<TotalsLine>& lines, const std::vect
     return first;
 }
 
+std::optional<StatedDiscount> StatedDocumentDiscount(const std::vector<TotalsLine>& lines,
+                                                     const std::vector<TotalsStrategy>& strategies,
+                                                     const StatedTotals& stated, Money tolerance, bool amountAllowed) {
+    for (const TotalsStrategy& s : strategies) {
+        try {
+            TotalsInput plainInput;
+            plainInput.lines = lines;
+            plainInput.strategy = s;
+            const DocTotalsValue plain = DocTotals(plainInput);
+            for (const TotalsInput& in : discountReadings(lines, s, stated, plain)) {
+                if (in.discountAsAmount && !amountAllowed) continue;
+                if (!firstDifference(DocTotals(in), s, stated, tolerance).isEmpty()) continue;
+                return StatedDiscount{in.discount, in.discountAsAmount, plain};
+            }
+        } catch (const std::overflow_error&) {}
+    }
+    return std::nullopt;
+}
+
 } // namespace imported

@@ -27,4 +27,20 @@ struct StatedTotals {
 QString TotalsDisagreement(const std::vector<TotalsLine>& lines, const std::vector<TotalsStrategy>& strategies,
                            const StatedTotals& stated, Money tolerance = Money());
 
+// The document's own discount, as the stated totals give it beyond the lines'
+// own discounts under the first strategy that agrees (in the order
+// TotalsDisagreement tries them): a percentage, or an amount as the totals
+// take it (of the document's sign). `lines`: what the lines give without a
+// document discount. Unset when no reading agrees. With `amountAllowed`
+// false (a header that keeps only a percentage) only percentages are read.
+struct StatedDiscount {
+    Money value; // 0: none
+    bool asAmount = false;
+    DocTotalsValue lines;
+};
+std::optional<StatedDiscount> StatedDocumentDiscount(const std::vector<TotalsLine>& lines,
+                                                     const std::vector<TotalsStrategy>& strategies,
+                                                     const StatedTotals& stated, Money tolerance = Money(),
+                                                     bool amountAllowed = true);
+
 } // namespace imported

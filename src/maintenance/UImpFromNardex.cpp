@@ -27,6 +27,8 @@
 #include "core/UInfos.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
+#include "documents/LineWriter.h"
 #include "documents/PaymentRowWriter.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -36,6 +38,7 @@
 #include "platform/Format.h"
 #include "platform/Win1252.h"
 #include "ui/Modal.h"
+#include "ui/MsgBoxDefault.h"
 #include "ui/UMsgBox.h"
 
 namespace exch {
@@ -306,7 +309,8 @@ namespace {
 // families it holds (those of the committed documents included) and the
 // header table's latest date. Copies share their content until one changes.
 struct ImportState {
-    QSet<qint64> parties;
+    QHash<qint64, QString> parties; // id -> name (charKey)
+    QHash<QString, qint64> partyByName; // name (charKey) -> the lowest id of that name
     ArticleIndex articles;
     QHash<QString, qint64> families;
     QDate latest;
@@ -323,12 +327,26 @@ struct FileDocument {
     size_t head = 0, end = 0;
 };
 
+// What the user chose for the documents whose party's id the dossier holds
+// under another name.
+enum class PartyChoice { Local, Sender, Skip };
+
+// A party's name as two workstations' users would tell it the same: blanks
+// and case aside.
+QString partyNameKey(const QString& s) { return s.simplified().toUpper(); }
+
+// The key of a sender's party: its id and its name.
+QString senderKey(const TExchangeDocRec& h) {
+    return QString::number(h.PartyId) + QLatin1Char('|') + partyNameKey(h.PartyName);
+}
+
 // What one document's writing gave.
 struct WrittenDocument {
     qint64 idFact = -1;
     QString number;
     QDate date;
     bool partyAdded = false;
+    QString partyNote; // where a party of another name was booked, for the report
     int articlesCreated = 0;
 };
 
@@ -353,8 +371,10 @@ struct BlockColumn {
 // next number when another workstation stored the one it read.
 class DocumentWriter {
 public:
-    DocumentWriter(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records)
-        : m_dm(dm),
+    DocumentWriter(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
+                   QHash<QString, PartyChoice> choices)
+        : m_choices(std::move(choices)),
+          m_dm(dm),
           m_c(dm.NARDEX),
           m_records(records),
           m_kind(Str(target.kind)),
@@ -364,6 +384,7 @@ public:
           m_width(target.numberWidth),
           m_supplier(target.supplier),
           m_invoice(m_kind == QLatin1String("V") || m_kind == QLatin1String("H")),
+          m_keepsDiscountKind(HeaderKeepsDiscountKind(m_headerTable)),
           m_user(WC().CurrentUserName.left(20)),
           m_year(WC().ExerciseYear),
           m_single(dm, m_headerTable, target.numberWidth) {
@@ -390,7 +411,8 @@ public:
         } else {
             m_headerNames << QStringLiteral("MTREMISE") << QStringLiteral("MTTMB") << QStringLiteral("MT_TH")
                           << QStringLiteral("BNQ") << QStringLiteral("CHQ") << QStringLiteral("MP")
-                          << QStringLiteral("AVOIR");
+                          << QStringLiteral("AVOIR") << QStringLiteral("REMISE");
+            if (m_keepsDiscountKind) m_headerNames << QStringLiteral("TYPE_REM");
             if (m_kind == QLatin1String("V")) m_headerNames << QStringLiteral("MT_VERSE");
         }
     }
@@ -435,19 +457,8 @@ public:
             WrittenDocument done;
             done.idFact = nextId++;
             done.date = date;
-            if (!st.parties.contains(h.PartyId)) {
-                if (!m_partyInsert)
-                    m_partyInsert = std::make_unique<fb::Query>(
-                        m_c,
-                        m_supplier ? QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (:ID, :NOM)")
-                                   : QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:ID, :NOM)"));
-                m_partyInsert->ParamByName(QStringLiteral("ID")).AsInteger(h.PartyId);
-                m_partyInsert->ParamByName(QStringLiteral("NOM")).AsString(h.PartyName);
-                m_partyInsert->ExecSQL();
-                st.parties.insert(h.PartyId);
-                done.partyAdded = true;
-            }
-            QVariantList v = headerValues(h, done.idFact, date, today, now);
+            const qint64 party = partyOf(h, st, done);
+            QVariantList v = headerValues(docs[d].head, party, done.idFact, date, today, now);
             if (count > 1) {
                 done.number = padded(nextNumber++);
                 v[0] = done.number;
@@ -464,7 +475,7 @@ public:
                 // editor writes it.
                 const PaymentRowValue row = importedPaymentRow(h);
                 payments.push_back({PaymentRowId(QStringLiteral("F"), done.number),
-                                    row.amount.isZero() ? QVariant() : QVariant(qint64(0)), h.PartyId, date,
+                                    row.amount.isZero() ? QVariant() : QVariant(qint64(0)), party, date,
                                     PaymentRowTime(now), row.text.left(kPaymentTextLength),
                                     QVariant::fromValue(row.amount), row.chq, m_user, today});
             }
@@ -536,6 +547,52 @@ public:
     }
 
 private:
+    // The local party a document is booked to: the one of its id when the
+    // names agree (or a new one under that id when the dossier has none),
+    // else as the user chose: the local party of that id, or the sender's
+    // party (the dossier's party of that name, or one created under a free id).
+    qint64 partyOf(const TExchangeDocRec& h, ImportState& st, WrittenDocument& done) {
+        const QString name = partyNameKey(h.PartyName);
+        const auto local = st.parties.constFind(h.PartyId);
+        if (local == st.parties.constEnd()) {
+            addParty(h.PartyId, h.PartyName, st);
+            done.partyAdded = true;
+            return h.PartyId;
+        }
+        if (*local == name) return h.PartyId;
+        const QString side = m_supplier ? QStringLiteral("fournisseur") : QStringLiteral("client");
+        const QString sender = QStringLiteral("« %1 » (code %2)").arg(h.PartyName.trimmed()).arg(h.PartyId);
+        if (m_choices.value(senderKey(h), PartyChoice::Skip) == PartyChoice::Local) {
+            done.partyNote = QStringLiteral("Pièces de %1 : imputées au %2 %3 du dossier.")
+                                 .arg(sender, side, QString::number(h.PartyId));
+            return h.PartyId;
+        }
+        qint64 id = st.partyByName.value(name, -1);
+        if (id < 0) {
+            do id = m_dm.GenId(m_supplier ? QStringLiteral("GEN_ID_FOUR") : QStringLiteral("GEN_ID_CLIENT"));
+            while (st.parties.contains(id));
+            addParty(id, h.PartyName, st);
+            done.partyAdded = true;
+        }
+        done.partyNote = QStringLiteral("Pièces de %1 : imputées au %2 « %3 » (code %4).")
+                             .arg(sender, side, h.PartyName.trimmed())
+                             .arg(id);
+        return id;
+    }
+
+    void addParty(qint64 id, const QString& name, ImportState& st) {
+        if (!m_partyInsert)
+            m_partyInsert = std::make_unique<fb::Query>(
+                m_c,
+                m_supplier ? QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (:ID, :NOM)")
+                           : QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:ID, :NOM)"));
+        m_partyInsert->ParamByName(QStringLiteral("ID")).AsInteger(id);
+        m_partyInsert->ParamByName(QStringLiteral("NOM")).AsString(name);
+        m_partyInsert->ExecSQL();
+        st.parties.insert(id, partyNameKey(name));
+        if (!st.partyByName.contains(partyNameKey(name))) st.partyByName.insert(partyNameKey(name), id);
+    }
+
     // A document's date: the later of `today` and the table's latest date,
     // refused outside the open year.
     QDate dateOf(const QDate& today, const ImportState& st) const {
@@ -608,14 +665,15 @@ private:
 
     // A header's values in the order of m_headerNames, the number left
     // empty.
-    QVariantList headerValues(const TExchangeDocRec& h, qint64 idFact, const QDate& date, const QDate& today,
+    QVariantList headerValues(size_t head, qint64 party, qint64 idFact, const QDate& date, const QDate& today,
                               const QTime& now) const {
+        const TExchangeDocRec& h = m_records[head];
         // A cross-kind import into invoices: the pro-formas, delivery notes and
         // orders carry AVOIR 0, an invoice is 1.
         const int avoir = (m_invoice && h.Avoir == 0) ? 1 : h.Avoir;
         QVariantList v;
         v.reserve(m_headerNames.size());
-        v << QVariant() << idFact << date << WholeSeconds(now) << h.PartyId << QString() << QVariant::fromValue(h.MtHt)
+        v << QVariant() << idFact << date << WholeSeconds(now) << party << QString() << QVariant::fromValue(h.MtHt)
           << QVariant::fromValue(h.MtTva) << today << m_user;
         if (m_kind == QLatin1String("L")) {
             v << QVariant::fromValue(h.MtTh);
@@ -625,6 +683,16 @@ private:
             v << QVariant::fromValue(h.MtRemise) << QVariant::fromValue(h.MtTmb) << QVariant::fromValue(h.MtTh) << h.Bnq
               << h.Chq << ((h.MP == -1 && m_kind != QLatin1String("H")) ? 2 : h.MP)
               << (m_kind == QLatin1String("P") ? QVariant() : QVariant(avoir));
+            // The document's own discount, as its totals hold it beyond its
+            // lines' discounts, so that its first save in the editor keeps
+            // the total it was imported with: a percentage, or an amount
+            // (typed positive, the document's sign applied by the totals).
+            const auto discount = RecordDocumentDiscount(m_records, head, m_keepsDiscountKind);
+            Money value = discount ? discount->value : Money();
+            const bool amount = discount && discount->asAmount;
+            if (amount) value = SignedAmountDiscount(value, avoir == -1 ? -1 : 1);
+            v << QVariant::fromValue(value);
+            if (m_keepsDiscountKind) v << DiscountKindOf(amount);
             if (m_kind == QLatin1String("V")) v << QVariant::fromValue(h.MtVerse);
         }
         return v;
@@ -714,12 +782,14 @@ private:
         return int(newArticles.size());
     }
 
+    const QHash<QString, PartyChoice> m_choices;
     TDM& m_dm;
     fb::Connection& m_c;
     const std::vector<TExchangeDocRec>& m_records;
     const QString m_kind, m_headerTable, m_lineTable, m_generator;
     const int m_width;
     const bool m_supplier, m_invoice;
+    const bool m_keepsDiscountKind; // TYPE_REM: an amount or a percentage; else a percentage only
     const QString m_user;
     const int m_year;
     NumberedHeaderWriter m_single;
@@ -748,32 +818,37 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
     // join it once the batch is committed.
     ImportState state;
     {
-        fb::Query q(
-            c,
-            target.supplier ? QStringLiteral("SELECT ID_FOUR FROM FFR") : QStringLiteral("SELECT ID_CLIENT FROM FCL"));
-        for (q.Open(); !q.Eof(); q.Next()) state.parties.insert(q.FieldByIndex(0).AsInteger());
+        fb::Query q(c,
+                    target.supplier ? QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY ID_FOUR")
+                                    : QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL ORDER BY ID_CLIENT"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const QString name = partyNameKey(q.FieldByIndex(1).AsString());
+            state.parties.insert(q.FieldByIndex(0).AsInteger(), name);
+            if (!state.partyByName.contains(name)) state.partyByName.insert(name, q.FieldByIndex(0).AsInteger());
+        }
     }
     state.articles.loadFor(c, records);
     state.families = namesOf(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
     if (QLatin1String(target.kind) == QLatin1String("V") || QLatin1String(target.kind) == QLatin1String("H")) {
         // The lines keep their depot: in a dossier that keeps depots, each
-        // must name one of them, or its stock would leave none. The lines of
-        // a kind without depots (a pro-forma, a delivery note or an order
-        // imported as an invoice) take the default depot.
+        // must name one of them, or its stock would leave none. A line that
+        // names none (a pro-forma's, a delivery note's or an order's
+        // imported as an invoice, or a line the sender kept without one)
+        // takes the depot the documents' line writer gives such a line.
         QSet<qint64>& depots = state.depots;
         fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
         for (q.Open(); !q.Eof(); q.Next()) depots.insert(q.FieldByIndex(0).AsInteger());
         q.Close();
-        if (depots.contains(WC().DefaultDepotId)) state.defaultDepot = WC().DefaultDepotId;
+        const int counter = doc::CounterDepotOf(c);
+        if (depots.contains(counter)) state.defaultDepot = counter;
         for (size_t i = 0; !depots.isEmpty() && i < records.size(); ++i) {
             const TExchangeDocRec& r = records[i];
-            if (r.RecType != 1 || depots.contains(r.IdDepot)) continue;
-            const bool kindWithoutDepot = r.Kind != QLatin1String("V") && r.Kind != QLatin1String("H");
-            if (kindWithoutDepot && r.IdDepot <= 0 && state.defaultDepot >= 0) continue;
+            if (r.RecType != 1 || !IsArticleLine(r) || depots.contains(r.IdDepot)) continue;
+            if (r.IdDepot <= 0 && state.defaultDepot >= 0) continue;
             c.Commit();
             throw std::runtime_error(
                 LineRefusal(records, i,
-                            kindWithoutDepot && r.IdDepot <= 0
+                            r.IdDepot <= 0
                                 ? QStringLiteral("Dépôt : la ligne n'a pas de dépôt et aucun dépôt par défaut n'est "
                                                  "choisi (« Dépôt » de l'onglet « Facturation » des paramètres) !")
                                 : QStringLiteral("Dépôt : le dépôt %1 n'existe pas dans ce dossier !").arg(r.IdDepot))
@@ -804,17 +879,55 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
     }
     c.Commit();
 
+    // A document whose party's id the dossier holds under another name is
+    // booked to nobody before the user says where: once per sender's party,
+    // asked before anything is written (Cancel, the default: not imported).
+    QHash<QString, PartyChoice> choices;
+    for (const TExchangeDocRec& h : records) {
+        if (h.RecType != 0) continue;
+        const auto local = state.parties.constFind(h.PartyId);
+        if (local == state.parties.constEnd() || *local == partyNameKey(h.PartyName) || choices.contains(senderKey(h)))
+            continue;
+        const QString side = target.supplier ? QStringLiteral("fournisseur") : QStringLiteral("client");
+        const QString localName = dm.PartyName(target.supplier, h.PartyId).trimmed();
+        const qint64 sameName = state.partyByName.value(partyNameKey(h.PartyName), -1);
+        const QString text =
+            QStringLiteral(
+                "La pièce N° %1 du fichier est au nom de « %2 » (code %3), mais le %4 %3 de ce dossier est "
+                "« %5 ».\r\rOui : l'imputer à « %5 ».\rNon : l'imputer à « %2 » ")
+                .arg(h.NoFact.trimmed(), h.PartyName.trimmed())
+                .arg(h.PartyId)
+                .arg(side, localName) +
+            (sameName >= 0 ? QStringLiteral("(code %1 de ce dossier).").arg(sameName)
+                           : QStringLiteral("(créé dans ce dossier sous un code libre).")) +
+            QStringLiteral("\rAnnuler : ne pas importer les pièces de « %1 ».").arg(h.PartyName.trimmed());
+        const int answer = MsgBoxDefault(text, mtConfirmation, mbYesNoCancel, mbCancel);
+        const PartyChoice choice = answer == mrYes ? PartyChoice::Local
+            : answer == mrNo                       ? PartyChoice::Sender
+                                                   : PartyChoice::Skip;
+        choices.insert(senderKey(h), choice);
+        if (choice == PartyChoice::Skip)
+            outcome.partyNotes << QStringLiteral("Pièces de « %1 » (code %2) : non importées.")
+                                      .arg(h.PartyName.trimmed())
+                                      .arg(h.PartyId);
+    }
+
     std::vector<FileDocument> docs;
     for (size_t i = 0; i < records.size();) {
         FileDocument d;
         d.head = i;
         d.end = i + 1;
         while (d.end < records.size() && records[d.end].RecType == 1) ++d.end;
-        docs.push_back(d);
         i = d.end;
+        const TExchangeDocRec& h = records[d.head];
+        if (h.RecType == 0 && choices.value(senderKey(h), PartyChoice::Local) == PartyChoice::Skip) {
+            ++outcome.skipped;
+            continue;
+        }
+        docs.push_back(d);
     }
 
-    DocumentWriter writer(dm, target, records);
+    DocumentWriter writer(dm, target, records, choices);
     // docs[from, to) in one writing step; false when it failed, the step
     // rolled back.
     // A single document is one writing step as the editors write theirs: an
@@ -850,6 +963,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
             outcome.lastNumber = w.number;
             outcome.lastDate = w.date;
             if (w.partyAdded) ++outcome.partiesCreated;
+            if (!w.partyNote.isEmpty() && !outcome.partyNotes.contains(w.partyNote)) outcome.partyNotes << w.partyNote;
             outcome.articlesCreated += w.articlesCreated;
         }
         if (progress)
@@ -1303,7 +1417,9 @@ void TfrmImpFromNardex::btnApplyClick() {
 
 QString ImportedDocumentsText(const exch::ExchangeKind& kind, const exch::ImportOutcome& outcome) {
     QString text = QStringLiteral("%1 pièce(s) importée(s)").arg(outcome.count);
-    if (outcome.count == 0) return text + QStringLiteral(".");
+    const QString notes =
+        outcome.partyNotes.isEmpty() ? QString() : QStringLiteral("\r") + outcome.partyNotes.join(QStringLiteral("\r"));
+    if (outcome.count == 0) return text + QStringLiteral(".") + notes;
     text += QStringLiteral(" dans les ") + exch::Str(kind.label) +
         (outcome.firstNumber == outcome.lastNumber
              ? QStringLiteral(" : n° ") + outcome.firstNumber
@@ -1318,5 +1434,5 @@ QString ImportedDocumentsText(const exch::ExchangeKind& kind, const exch::Import
         created << QString::number(outcome.articlesCreated) + QStringLiteral(" article(s)");
     if (!created.isEmpty())
         text += QStringLiteral("\rCréé(s) dans le dossier : ") + created.join(QStringLiteral(", ")) + QLatin1Char('.');
-    return text;
+    return text + notes;
 }

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 #include "maintenance/ExchangeRecords.h"
@@ -37,6 +38,11 @@ struct ImportOutcome {
     QDate lastDate;
     int partiesCreated = 0;
     int articlesCreated = 0;
+    // Documents left out because the user would book them to no party, and
+    // what was done with the documents whose party's id the dossier holds
+    // under another name.
+    int skipped = 0;
+    QStringList partyNotes;
 };
 
 // The documents of `records` (a file's content, in order) into the target

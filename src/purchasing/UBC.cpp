@@ -21,6 +21,7 @@
 #include "printing/URptBC.h"
 #include "printing/RunLayout.h"
 #include "purchasing/OrderConfirm.h"
+#include "documents/LineWriter.h"
 #include "documents/LineStore.h"
 #include "documents/DocOpeners.h"
 #include "ui/UDBGrid.h"
@@ -287,7 +288,8 @@ qint64 TFrmBC::btnConfirmClick() {
     in.day = today;
     in.time = WholeSeconds(SessionNow().time());
     in.userName = WC().CurrentUserName;
-    in.depotId = WC().DefaultDepotId > 0 ? WC().DefaultDepotId : -1;
+    // The depot the documents' line writer gives a line that names none.
+    in.depotId = doc::LineDepot(dm().NARDEX, -1);
     QString refusal;
     const qint64 id = ConfirmOrder(dm(), in, &refusal);
     if (id <= 0) {

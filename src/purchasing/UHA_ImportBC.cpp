@@ -14,6 +14,7 @@
 #include "platform/Busy.h"
 #include "purchasing/UGetBC.h"
 #include "purchasing/UHA.h"
+#include "documents/LineWriter.h"
 #include "documents/DocKinds.h"
 #include "documents/DocValues.h"
 #include "documents/LineStore.h"
@@ -267,7 +268,8 @@ int TFrmHA::ImportOrders(const QList<int>& orderIds, bool separated) {
     in.orderIds = orderIds;
     in.separated = separated;
     in.sign = documentSign();
-    in.depotId = WC().DefaultDepotId > 0 ? WC().DefaultDepotId : -1;
+    // The depot the documents' line writer gives a line that names none.
+    in.depotId = doc::LineDepot(DM()->NARDEX, -1);
     int written = 0;
     BusyCursor busy;
     // The window is drawn again once, after the import.

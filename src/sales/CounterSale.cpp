@@ -5,6 +5,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "documents/LineWriter.h"
 #include "documents/PaymentRow.h"
 
 qint64 CounterClientId(fb::Connection& c) {
@@ -138,14 +139,10 @@ Money CounterLinePrice(fb::Connection& c, qint64 idArt, Money qte, Money pUnit, 
     return bracket.isZero() ? pUnit : TaxInclusivePrice(bracket, tva);
 }
 
-int CounterDepot(fb::Connection& c) {
-    fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
-    QList<int> ids;
-    for (q.Open(); !q.Eof(); q.Next()) ids << int(q.FieldByIndex(0).AsInteger());
-    if (ids.size() == 1) return ids.first();
-    const int def = WC().DefaultDepotId;
-    return ids.contains(def) ? def : -1;
-}
+// The rule the till tickets' trigger follows, read from the database at the
+// time of the sale: another workstation's change of the default depot holds
+// here at once.
+int CounterDepot(fb::Connection& c) { return doc::CounterDepotOf(c); }
 
 const QString kCounterDepotMissing = QStringLiteral(
     "Plusieurs dépôts existent et aucun n'est le dépôt par défaut : la vente au comptoir ne sait pas de quel "

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QVariant>
 #include "core/USchemaUpgrade.h"
+#include "documents/LineWriter.h"
 #include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
@@ -228,10 +229,12 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
     const bool taxInclusive = LinePricesOfFlag(head.value(QStringLiteral("PRIX_TTC"))) == LinePrices::TaxInclusive;
     fb::Query lines(source, QStringLiteral("SELECT * FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
     lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
-    fb::Query ins(target,
-                  QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, DESIG, "
-                                 "ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :P_UNIT, :TVA, :REMISE, "
-                                 ":AVOIR, :CTL, :DESIG, :ID_DEPOT, :TX_HUILE)"));
+    // The lines through the target's line writer: an article line leaves the
+    // target's own depot by its rule (the source's depots are not the target's).
+    doc::LineRows rows(target, doc::KindSale, QStringLiteral("FDET"),
+                       QStringList{QStringLiteral("QTE"), QStringLiteral("P_UNIT"), QStringLiteral("TVA"),
+                                   QStringLiteral("REMISE"), QStringLiteral("AVOIR"), QStringLiteral("CTL"),
+                                   QStringLiteral("DESIG"), QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE")});
     for (lines.Open(); !lines.Eof(); lines.Next()) {
         const QVariantMap l = readRow(lines);
         const qint64 idArt = l.value(QStringLiteral("ID_ART")).toLongLong();
@@ -241,15 +244,16 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
         // sale's lines hold them already.
         const Money stored = l.value(QStringLiteral("P_UNIT")).value<Money>();
         const Money pu = taxInclusive ? stored : withVat(stored, l.value(QStringLiteral("TVA")).value<Money>());
-        ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
-        ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(tid);
-        for (const char* c : {"NUM", "DESIG", "AVOIR", "QTE", "REMISE", "CTL"})
-            ins.ParamByName(QLatin1String(c)).AsVariant(l.value(QLatin1String(c)));
-        ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(pu);
-        ins.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(0));
-        ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(-1);
-        ins.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(Money(0));
-        ins.ExecSQL();
+        doc::LineWrite w;
+        w.idFact = r.id;
+        w.idArt = tid;
+        w.qte = qte;
+        w.pUnit = pu;
+        w.remise = l.value(QStringLiteral("REMISE")).value<Money>();
+        w.avoir = l.value(QStringLiteral("AVOIR")).toInt();
+        w.ctl = l.value(QStringLiteral("CTL")).toString().trimmed();
+        w.desig = l.value(QStringLiteral("DESIG")).toString();
+        rows.insert(w, l.value(QStringLiteral("NUM")).toInt());
         ht += qte * pu;
     }
     fb::Query total(target, QStringLiteral("UPDATE FENT SET MTHT=:MTHT WHERE ID_FACT=:ID_FACT"));

@@ -31,6 +31,7 @@
 #include "documents/LineChecks.h"
 #include "sales/LineSerials.h"
 #include "documents/LineStore.h"
+#include "documents/LineWriter.h"
 #include "sales/UFact.h"
 #include "sales/UQte_Fields.h"
 #include "ui/UEditHelpers.h"
@@ -508,38 +509,34 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
                     .AsInteger(m_editor->headerValue(QStringLiteral("ID_CLIENT")).toLongLong());
                 q.ExecSQL();
             }
+            // The line goes through the documents' line writer, inside this
+            // step (its own follow-up is the step's: none of the dialog's).
+            doc::LineStepScope plain{doc::LineStepFollowUp()};
+            doc::LineWrite w;
+            w.kind = doc::KindSale;
+            w.table = QStringLiteral("FDET");
+            w.idFact = idFact;
+            w.idArt = idArt;
+            w.qte = quantity * Money(s);
+            w.pUnit = price;
+            w.tva = tva;
+            w.remise = remise;
             if (update) {
-                fb::Query q(d.NARDEX,
-                            QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT, TVA=:TVA, "
-                                           "REMISE=:REMISE WHERE (ID_FACT=:ID_FACT) AND (NUM=:NUM) AND "
-                                           "(ID_ART=:ID_ART)"));
-                q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-                q.ParamByName(QStringLiteral("QTE")).AsDecimal(quantity * Money(s));
-                q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(price);
-                q.ParamByName(QStringLiteral("TVA")).AsDecimal(tva);
-                q.ParamByName(QStringLiteral("REMISE")).AsDecimal(remise);
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-                q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-                q.ExecSQL();
+                w.isNew = false;
+                w.num = num;
+                w.columns = QStringList{QStringLiteral("QTE"), QStringLiteral("P_UNIT"), QStringLiteral("TVA"),
+                                        QStringLiteral("REMISE")};
+                doc::WriteLine(w);
                 m_editor->NoteChangedLines(num, num);
                 return;
             }
-            num = doc::LastLineNumber(d, QStringLiteral("FDET"), idFact) + 1;
-            if (num > doc::MaxLineNumber)
+            if (doc::LastLineNumber(d, QStringLiteral("FDET"), idFact) + 1 > doc::MaxLineNumber)
                 throw fb::Error(
                     QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
-            fb::Query q(d.NARDEX,
-                        QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, "
-                                       "AVOIR, CTL, ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, "
-                                       ":QTE, :P_UNIT, :TVA, :REMISE, 1, '1', -1, 0)"));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-            q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-            q.ParamByName(QStringLiteral("QTE")).AsDecimal(quantity * Money(s));
-            q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(price);
-            q.ParamByName(QStringLiteral("TVA")).AsDecimal(tva);
-            q.ParamByName(QStringLiteral("REMISE")).AsDecimal(remise);
-            q.ExecSQL();
+            w.columns = QStringList{QStringLiteral("QTE"),      QStringLiteral("P_UNIT"),  QStringLiteral("TVA"),
+                                    QStringLiteral("REMISE"),   QStringLiteral("AVOIR"),   QStringLiteral("CTL"),
+                                    QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE")};
+            num = doc::WriteLine(w).num;
             m_editor->NoteChangedLines(num, num);
         });
     } catch (...) {

@@ -29,8 +29,10 @@
 #include "platform/Format.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
+#include "documents/DocTotals.h"
 #include "sales/LineSerials.h"
 #include "documents/LineStore.h"
+#include "documents/LineWriter.h"
 #include "documents/DocValues.h"
 #include "sales/DossierCopy.h"
 #include "sales/UFact.h"
@@ -53,6 +55,8 @@ struct ImportLine {
     qint64 idArt = -1;
     Money qte; // as stored (signed)
     Money pUnit, tva;
+    Money remise; // the source line's discount, kept
+    Money txHuile;
     QString desig; // written when not null
     QString ctl;
     qint64 fromDoc = 0; // separated: the note the line comes from (0: title, blank)
@@ -61,7 +65,7 @@ struct ImportLine {
 
 struct LineKey {
     qint64 idArt;
-    int64_t pUnit, tva;
+    int64_t pUnit, tva, remise;
     auto operator<=>(const LineKey&) const = default;
 };
 
@@ -110,6 +114,85 @@ QList<int> confirmAlreadyImported(fb::Connection& c, const QString& kind, const 
         if (MsgBoxDefault(text, mtConfirmation, mbYesNo, mbNo) == mrYes) kept << id;
     }
     return kept;
+}
+
+// A document's own discount: a percentage or an amount (TYPE_REM).
+struct ImportDiscount {
+    Money value;
+    bool amount = false;
+    bool operator==(const ImportDiscount&) const = default;
+};
+
+QString discountText(const ImportDiscount& r) {
+    if (r.value.isZero()) return QStringLiteral("sans remise");
+    return r.amount ? QStringLiteral("remise de ") + FormatCurrency(r.value).trimmed()
+                    : QStringLiteral("remise de ") + r.value.toString(2) + QStringLiteral(" %");
+}
+
+// The discounts of the chosen pro-formas, in the order chosen, with their
+// numbers. Delivery notes carry none.
+std::vector<std::pair<QString, ImportDiscount>> sourceDiscounts(fb::Connection& c, const QList<int>& ids) {
+    std::vector<std::pair<QString, ImportDiscount>> out;
+    fb::Query q(c, QStringLiteral("SELECT NOFACT, COALESCE(REMISE, 0), TYPE_REM FROM FENT_P WHERE ID_FACT=:ID"));
+    for (const int id : ids) {
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.Open();
+        if (!q.Eof())
+            out.emplace_back(
+                q.FieldByIndex(0).AsString().trimmed(),
+                ImportDiscount{q.FieldByIndex(1).AsDecimal(), DiscountIsAmount(q.FieldByIndex(2).AsString())});
+        q.Close();
+    }
+    return out;
+}
+
+// What the invoice's discount becomes when it imports documents carrying
+// `sources`: theirs when they agree (one percentage for all, or amounts,
+// which add up) and the invoice's own lines do not stand against it; unset
+// when nothing changes; `question` set when the documents disagree, naming
+// which carried which discount.
+struct ImportedDiscount {
+    std::optional<ImportDiscount> set;
+    QString question;
+};
+
+ImportedDiscount importedDiscount(const std::vector<std::pair<QString, ImportDiscount>>& sources,
+                                  const ImportDiscount& invoice, bool invoiceHasLines, const QString& invoiceNumber) {
+    ImportedDiscount out;
+    bool any = false, agree = true;
+    std::optional<ImportDiscount> first;
+    Money amounts;
+    for (const auto& [number, r] : sources) {
+        any = any || !r.value.isZero();
+        if (!first)
+            first = r;
+        else if (r.value.isZero() != first->value.isZero() || r.amount != first->amount ||
+                 (!r.amount && r.value != first->value))
+            agree = false;
+        if (r.amount) amounts += r.value;
+    }
+    if (!any) return out; // nothing to bring
+    if (agree) {
+        if (first->amount) {
+            // Amounts add up, to the invoice's own amount as well.
+            if (invoice.value.isZero() || invoice.amount) {
+                out.set = ImportDiscount{invoice.value + amounts, true};
+                return out;
+            }
+        } else if (!invoiceHasLines || invoice == *first) {
+            out.set = *first;
+            return out;
+        }
+    }
+    QStringList rows;
+    for (const auto& [number, r] : sources)
+        rows << QStringLiteral("   Proforma n° ") + number + QStringLiteral(" : ") + discountText(r);
+    if (invoiceHasLines || !invoice.value.isZero())
+        rows << QStringLiteral("   Facture n° ") + invoiceNumber + QStringLiteral(" : ") + discountText(invoice);
+    out.question = QStringLiteral("Les documents ne portent pas la même remise :\r") + rows.join(QStringLiteral("\r")) +
+        QStringLiteral("\r\rLa facture ne porte qu'une remise : elle garderait la sienne (") + discountText(invoice) +
+        QStringLiteral(").\rVoulez-vous tout de même importer ?");
+    return out;
 }
 
 // One import of delivery notes or pro-formas into a saved invoice: the plan of
@@ -181,23 +264,25 @@ struct SourceImport {
         std::set<LineKey> before; // the keys the invoice held before the import
         {
             fb::Query q(d.NARDEX,
-                        QStringLiteral("SELECT ID_ART, P_UNIT, TVA, QTE FROM FDET WHERE ID_FACT=:ID_FACT AND "
-                                       "ID_ART > 0 AND CTL='1'"));
+                        QStringLiteral("SELECT ID_ART, P_UNIT, TVA, COALESCE(REMISE, 0) AS REMISE, QTE FROM FDET "
+                                       "WHERE ID_FACT=:ID_FACT AND ID_ART > 0 AND CTL='1'"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
             for (q.Open(); !q.Eof(); q.Next()) {
                 const LineKey k{q.FieldByName(QStringLiteral("ID_ART")).AsInteger(),
                                 q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal().raw(),
-                                q.FieldByName(QStringLiteral("TVA")).AsDecimal().raw()};
+                                q.FieldByName(QStringLiteral("TVA")).AsDecimal().raw(),
+                                q.FieldByName(QStringLiteral("REMISE")).AsDecimal().raw()};
                 if (!held.count(k)) held[k] = q.FieldByName(QStringLiteral("QTE")).AsDecimal() * Money(sign);
                 before.insert(k);
             }
         }
         fb::Query src(d.NARDEX,
-                      QStringLiteral("SELECT A.ID_ART, A.P_UNIT, A.TVA, A.QTE, B.DESIG, B.QT_ST, A.CTL FROM ") +
+                      QStringLiteral("SELECT A.ID_ART, A.P_UNIT, A.TVA, A.QTE, B.DESIG, B.QT_ST, A.CTL, "
+                                     "COALESCE(A.REMISE, 0) AS REMISE, COALESCE(A.TX_HUILE, 0) AS TX_HUILE FROM ") +
                           lineTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
                           idList +
                           QStringLiteral(") AND A.CTL='1' AND A.ID_ART > 0 ORDER BY A.ID_ART, "
-                                         "A.P_UNIT, A.TVA, A.ID_FACT, A.NUM"));
+                                         "A.P_UNIT, A.TVA, 8, A.ID_FACT, A.NUM"));
         bindIds(src);
         for (src.Open(); !src.Eof(); src.Next()) {
             ImportLine l;
@@ -205,8 +290,10 @@ struct SourceImport {
             l.pUnit = src.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
             l.tva = src.FieldByName(QStringLiteral("TVA")).AsDecimal();
             l.ctl = src.FieldByName(QStringLiteral("CTL")).AsString().trimmed();
+            l.remise = src.FieldByName(QStringLiteral("REMISE")).AsDecimal();
+            l.txHuile = src.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
             const Money qte = src.FieldByName(QStringLiteral("QTE")).AsDecimal();
-            const LineKey k{l.idArt, l.pUnit.raw(), l.tva.raw()};
+            const LineKey k{l.idArt, l.pUnit.raw(), l.tva.raw(), l.remise.raw()};
             const auto found = held.find(k);
             const Money already = found != held.end() ? found->second : Money(0);
             if (!stockAllows(src.FieldByName(QStringLiteral("QT_ST")).AsDecimal(), qte - already,
@@ -252,7 +339,8 @@ struct SourceImport {
             fb::Query src(
                 d.NARDEX,
                 QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.QT_ST, CASE WHEN "
-                               "A.CTL='1' THEN B.DESIG ELSE A.DESIG END AS DESIG FROM ") +
+                               "A.CTL='1' THEN B.DESIG ELSE A.DESIG END AS DESIG, COALESCE(A.REMISE, 0), "
+                               "COALESCE(A.TX_HUILE, 0) FROM ") +
                     lineTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
                     idList + QStringLiteral(") ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
             bindIds(src);
@@ -266,6 +354,8 @@ struct SourceImport {
                 l.ctl = src.FieldByIndex(5).AsString().trimmed();
                 sl.stock = src.FieldByIndex(6).AsDecimal();
                 l.desig = src.FieldByIndex(7).AsString().trimmed();
+                l.remise = src.FieldByIndex(8).AsDecimal();
+                l.txHuile = src.FieldByIndex(9).AsDecimal();
                 byDoc[src.FieldByIndex(0).AsInteger()].push_back(std::move(sl));
             }
         }
@@ -316,97 +406,47 @@ struct SourceImport {
                 if (quota != quotaAdds.end()) quota->second += l.qte;
             }
         }
-        const int firstNew = writeLines();
-        if (firstNew) insertNewKeys(firstNew);
+        writeLines();
         rememberImports();
         addQuotas(quotaAdds, client);
     }
 
-    // Every source line kept: the lines of a note (separated), or the new keys
-    // of all notes (merged), go in one statement, numbered in the order of the
-    // plan; what each writes is the plan's. The other lines are written one by
-    // one. Merged, gives the number of the first new key (0: none left to
-    // insertNewKeys).
-    int writeLines() {
+    // The plan's lines, each through the documents' line writer (its depot by
+    // the dossier's rule, its discount kept); a line of a key the invoice
+    // already holds adds its quantity to it.
+    void writeLines() {
         std::optional<fb::Query> add;
-        fb::Query ins(d.NARDEX,
-                      QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
-                                     "CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, :TVA, 0, 1, :CTL)"));
-        const bool whole = !skipped;
-        std::optional<fb::Query> bulk;
-        qint64 bulkDoc = 0;
-        int firstNew = 0; // merged: the number of the first new key
+        doc::LineRows rows(d.NARDEX, doc::KindSale, QStringLiteral("FDET"),
+                           QStringList{QStringLiteral("QTE"), QStringLiteral("DESIG"), QStringLiteral("P_UNIT"),
+                                       QStringLiteral("TVA"), QStringLiteral("REMISE"), QStringLiteral("AVOIR"),
+                                       QStringLiteral("CTL"), QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE")});
         for (const ImportLine& l : plan) {
-            if (whole && l.fromDoc) {
-                if (l.fromDoc != bulkDoc) copyNote(bulk, l.fromDoc, l.num - 1);
-                bulkDoc = l.fromDoc;
+            if (l.merge) {
+                if (!add)
+                    add.emplace(d.NARDEX,
+                                QStringLiteral("UPDATE FDET SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART "
+                                               "AND P_UNIT=:P_UNIT AND TVA=:TVA AND COALESCE(REMISE, 0)=:REMISE"));
+                add->ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+                add->ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
+                add->ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
+                add->ParamByName(QStringLiteral("P_UNIT")).AsDecimal(l.pUnit);
+                add->ParamByName(QStringLiteral("TVA")).AsDecimal(l.tva);
+                add->ParamByName(QStringLiteral("REMISE")).AsDecimal(l.remise);
+                add->ExecSQL();
                 continue;
             }
-            if (whole && !separated && (!l.merge || l.intoNew)) {
-                if (!l.merge && !firstNew) firstNew = l.num;
-                continue;
-            }
-            if (l.merge && !add)
-                add.emplace(d.NARDEX,
-                            QStringLiteral("UPDATE FDET SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART "
-                                           "AND P_UNIT=:P_UNIT AND TVA=:TVA"));
-            fb::Query& q = l.merge ? *add : ins;
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
-            q.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
-            q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(l.pUnit);
-            q.ParamByName(QStringLiteral("TVA")).AsDecimal(l.tva);
-            if (!l.merge) {
-                q.ParamByName(QStringLiteral("NUM")).AsInteger(l.num);
-                if (l.desig.isNull())
-                    q.ParamByName(QStringLiteral("DESIG")).SetNull();
-                else
-                    q.ParamByName(QStringLiteral("DESIG")).AsString(l.desig);
-                q.ParamByName(QStringLiteral("CTL")).AsString(l.ctl);
-            }
-            q.ExecSQL();
+            doc::LineWrite w;
+            w.idFact = idFact;
+            w.idArt = l.idArt;
+            w.qte = l.qte;
+            w.pUnit = l.pUnit;
+            w.tva = l.tva;
+            w.remise = l.remise;
+            w.txHuile = l.txHuile;
+            w.desig = l.desig;
+            w.ctl = l.ctl;
+            rows.insert(w, l.num);
         }
-        return firstNew;
-    }
-
-    // All the lines of one source document, numbered from base + 1.
-    void copyNote(std::optional<fb::Query>& bulk, qint64 doc, int base) {
-        if (!bulk)
-            bulk.emplace(d.NARDEX,
-                         QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, "
-                                        "AVOIR, CTL) SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY "
-                                        "A.ID_ART, A.NUM), COALESCE(A.ID_ART, 0), CASE WHEN A.CTL='1' AND "
-                                        "A.ID_ART > 0 THEN COALESCE(A.QTE, 0) * :SIGN ELSE COALESCE(A.QTE, 0) "
-                                        "END, TRIM(CASE WHEN A.CTL='1' THEN B.DESIG ELSE A.DESIG END), "
-                                        "COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), 0, 1, "
-                                        "COALESCE(TRIM(A.CTL), '') FROM ") +
-                             lineTable +
-                             QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:SOURCE"));
-        bulk->ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-        bulk->ParamByName(QStringLiteral("BASE")).AsInteger(base);
-        bulk->ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
-        bulk->ParamByName(QStringLiteral("SOURCE")).AsInteger(doc);
-        bulk->ExecSQL();
-    }
-
-    // The keys the invoice did not hold, each one line with the sum of its notes' lines.
-    void insertNewKeys(int firstNew) {
-        fb::Query q(d.NARDEX,
-                    QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
-                                   "SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY G.ID_ART, G.P_UNIT, "
-                                   "G.TVA), G.ID_ART, G.QTE * :SIGN, G.P_UNIT, G.TVA, 0, 1, '1' FROM (SELECT "
-                                   "A.ID_ART, COALESCE(A.P_UNIT, 0) AS P_UNIT, COALESCE(A.TVA, 0) AS TVA, "
-                                   "SUM(COALESCE(A.QTE, 0)) AS QTE FROM ") +
-                        lineTable + QStringLiteral(" A WHERE A.ID_FACT IN (") + idList +
-                        QStringLiteral(") AND A.CTL='1' AND A.ID_ART > 0 AND NOT EXISTS (SELECT 1 FROM FDET F "
-                                       "WHERE F.ID_FACT=:ID_FACT AND F.ID_ART=A.ID_ART AND "
-                                       "F.P_UNIT=COALESCE(A.P_UNIT, 0) AND F.TVA=COALESCE(A.TVA, 0) AND "
-                                       "F.ID_ART > 0 AND F.CTL='1') GROUP BY 1, 2, 3) G"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-        q.ParamByName(QStringLiteral("BASE")).AsInteger(firstNew - 1);
-        q.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
-        bindIds(q);
-        q.ExecSQL();
     }
 
     // The documents are remembered with the invoice that took them.
@@ -536,6 +576,17 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     }
     const QList<int> ids = confirmAlreadyImported(dm().NARDEX, kind, headerTable, PickedDocIds);
     if (ids.isEmpty()) return;
+    // The pro-formas' own discount comes with them when they agree; else the
+    // user hears which carried which before anything is written.
+    std::optional<ImportDiscount> discount;
+    if (!notes) {
+        const ImportedDiscount r =
+            importedDiscount(sourceDiscounts(dm().NARDEX, ids),
+                             ImportDiscount{Payment->discount(), ownDiscountAsAmount()}, LineCount > 0, LoadedNoFact);
+        if (!r.question.isEmpty() && MsgBoxDefault(r.question, mtConfirmation, mbYesNo, mbNo) != mrYes) return;
+        discount = r.set;
+    }
+
     const bool several = ids.size() > 1;
     const QString confirm = notes ? (several ? QStringLiteral("Etes-vous sûr de vouloir importer ces B.Ls ?")
                                              : QStringLiteral("Etes-vous sûr de vouloir importer ce B.L ?"))
@@ -559,7 +610,36 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     const auto showAgain = qScopeGuard([this, updates] { setUpdatesEnabled(updates); });
-    const bool written = RunLineStep([&] { run.write(partyId()); });
+    const QVariantMap header = m_row;
+    bool written = false;
+    try {
+        written = RunLineStep([&] {
+            if (discount) {
+                fb::Query q(
+                    dm().NARDEX,
+                    QStringLiteral("UPDATE FENT SET REMISE=:REMISE, TYPE_REM=:TYPE_REM WHERE ID_FACT=:ID_FACT"));
+                q.ParamByName(QStringLiteral("REMISE")).AsDecimal(discount->value);
+                q.ParamByName(QStringLiteral("TYPE_REM")).AsString(DiscountKindOf(discount->amount));
+                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                q.ExecSQL();
+                // The totals written with the lines take it.
+                m_row[QStringLiteral("REMISE")] = QVariant::fromValue(discount->value);
+                m_row[QStringLiteral("TYPE_REM")] = DiscountKindOf(discount->amount);
+                Payment->load(m_row);
+            }
+            run.write(partyId());
+        });
+    } catch (...) {
+        m_row = header;
+        Payment->load(m_row);
+        ComputeTotals();
+        throw;
+    }
+    if (!written && discount) {
+        m_row = header;
+        Payment->load(m_row);
+        ComputeTotals();
+    }
     setUpdatesEnabled(updates);
     run.busy.reset();
     // The imported lines carry no serials: the user is reminded when some of
@@ -637,21 +717,30 @@ void TFrmFact::mnDupliqueFactClick() {
                           QStringLiteral("SELECT NUM, ID_ART, QTE, ID_DEPOT, TX_HUILE, DESIG, P_UNIT, TVA, "
                                          "REMISE, CTL FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
             src.ParamByName(QStringLiteral("ID_FACT")).AsInteger(shown);
-            fb::Query ins(d.NARDEX,
-                          QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, ID_DEPOT, TX_HUILE, DESIG, "
-                                         "P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, "
-                                         ":ID_DEPOT, :TX_HUILE, :DESIG, :P_UNIT, :TVA, :REMISE, :AVOIR, :CTL)"));
+            doc::LineRows rows(
+                d.NARDEX, doc::KindSale, QStringLiteral("FDET"),
+                QStringList{QStringLiteral("QTE"), QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE"),
+                            QStringLiteral("DESIG"), QStringLiteral("P_UNIT"), QStringLiteral("TVA"),
+                            QStringLiteral("REMISE"), QStringLiteral("AVOIR"), QStringLiteral("CTL")});
             fb::Query quota(d.NARDEX,
                             QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
                                            "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
             for (src.Open(); !src.Eof(); src.Next()) {
-                ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(newId);
-                for (const char* c :
-                     {"NUM", "ID_ART", "QTE", "ID_DEPOT", "TX_HUILE", "DESIG", "P_UNIT", "TVA", "REMISE", "CTL"})
-                    ins.ParamByName(QLatin1String(c)).AsVariant(src.FieldByName(QLatin1String(c)).AsVariant());
-                const bool article = src.FieldByName(QStringLiteral("CTL")).AsString().trimmed() == doc::ctlArticle;
-                ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(article ? 1 : sign);
-                ins.ExecSQL();
+                auto field = [&](const char* c) -> fb::Field& { return src.FieldByName(QLatin1String(c)); };
+                doc::LineWrite w;
+                w.idFact = newId;
+                w.idArt = field("ID_ART").IsNull() ? -1 : field("ID_ART").AsInteger();
+                w.qte = field("QTE").AsDecimal();
+                w.idDepot = field("ID_DEPOT").IsNull() ? -1 : int(field("ID_DEPOT").AsInteger());
+                w.txHuile = field("TX_HUILE").AsDecimal();
+                w.desig = field("DESIG").AsString();
+                w.pUnit = field("P_UNIT").AsDecimal();
+                w.tva = field("TVA").AsDecimal();
+                w.remise = field("REMISE").AsDecimal();
+                w.ctl = field("CTL").AsString().trimmed();
+                const bool article = w.ctl == doc::ctlArticle;
+                w.avoir = article ? 1 : sign;
+                rows.insert(w, int(field("NUM").AsInteger()));
                 if (article) {
                     articles << src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
                     // The new customer's quota takes the copied quantities.

@@ -8,6 +8,8 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "documents/LineWriter.h"
+#include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocTotals.h"
 #include "documents/PaymentRow.h"
@@ -132,27 +134,25 @@ QVariantMap confirmedInvoiceValues(const ProformaHeader& ph, const DocTotalsValu
 
 // The copied lines under the new invoice, numbered from 1; gives their count.
 int insertConfirmedLines(TDM& dm, qint64 invoiceId, const std::vector<ProLine>& copied) {
-    const WorkingContext& wc = WC();
-    fb::Query ins(dm.NARDEX,
-                  QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
-                                 "CTL, ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, "
-                                 ":TVA, :REMISE, :AVOIR, :CTL, :ID_DEPOT, :TX_HUILE)"));
+    doc::LineRows rows(dm.NARDEX, doc::KindSale, QStringLiteral("FDET"),
+                       QStringList{QStringLiteral("QTE"), QStringLiteral("DESIG"), QStringLiteral("P_UNIT"),
+                                   QStringLiteral("TVA"), QStringLiteral("REMISE"), QStringLiteral("AVOIR"),
+                                   QStringLiteral("CTL"), QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE")});
     int num = 0;
     for (const ProLine& p : copied) {
-        ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(invoiceId);
-        ins.ParamByName(QStringLiteral("NUM")).AsInteger(++num);
-        ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(p.idArt);
-        ins.ParamByName(QStringLiteral("QTE")).AsDecimal(p.qte);
-        ins.ParamByName(QStringLiteral("DESIG")).AsString(p.desig);
-        ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(p.pUnit);
-        ins.ParamByName(QStringLiteral("TVA")).AsDecimal(p.tva);
-        ins.ParamByName(QStringLiteral("REMISE")).AsDecimal(p.remise);
+        doc::LineWrite w;
+        w.idFact = invoiceId;
+        w.idArt = p.idArt;
+        w.qte = p.qte;
+        w.desig = p.desig;
+        w.pUnit = p.pUnit;
+        w.tva = p.tva;
+        w.remise = p.remise;
         // Every copied line is a line of a sale, whatever its kind.
-        ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(1);
-        ins.ParamByName(QStringLiteral("CTL")).AsString(p.ctl);
-        ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(p.ctl == ctlArticle ? wc.DefaultDepotId : -1);
-        ins.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(p.txHuile);
-        ins.ExecSQL();
+        w.avoir = 1;
+        w.ctl = p.ctl;
+        w.txHuile = p.txHuile;
+        rows.insert(w, ++num);
     }
     return num;
 }

@@ -1,0 +1,531 @@
+// Every road that writes a sales line, taken as a user takes it (the line
+// dialog, the invoice's entry panel, the imports of delivery notes and
+// pro-formas, duplication, the pro-forma's confirmation, the copy into another
+// dossier, the exchange import), on a dossier of two depots whose default is
+// the second: each writes its article lines in the default depot, and what the
+// articles' stock gains or loses their depots gain or lose alike. With two
+// depots and no default, a road refuses the line naming the setting.
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <map>
+#include "documents/LineWriter.h"
+#include "maintenance/ExchangeKinds.h"
+#include "maintenance/UImpFromNardex.h"
+#include "masterdata/UListClient.h"
+#include "sales/DossierCopy.h"
+#include "sales/LineEntryPanel.h"
+#include "sales/UFact.h"
+#include "sales/UGetProf.h"
+#include "sales/test_doc_fixture.h"
+#include "sales/test_line_dialogs.h"
+#include "salesdocs/ProformaConfirm.h"
+#include "support/DossierDb.h"
+#include "support/SqlHelpers.h"
+#include "support/TestEnv.h"
+#include "ui/MsgBoxDefault.h"
+#include "ui/UDBGrid.h"
+#include "ui/UMsgBox.h"
+
+using namespace salestest;
+
+namespace {
+
+// Each article's stock and the sum of its depots' stock.
+using Stocks = std::map<qint64, std::pair<Money, Money>>;
+
+Stocks stocksOf(fb::Connection& c) {
+    Stocks out;
+    fb::Query q(c,
+                QStringLiteral("SELECT A.ID_ART, COALESCE(A.QT_ST, 0), COALESCE((SELECT SUM(D.QT_ST) FROM "
+                               "QTE_IN_DEPOT D WHERE D.ID_ART=A.ID_ART), 0) FROM FART A"));
+    for (q.Open(); !q.Eof(); q.Next())
+        out[q.FieldByIndex(0).AsInteger()] = {q.FieldByIndex(1).AsDecimal(), q.FieldByIndex(2).AsDecimal()};
+    return out;
+}
+
+// The articles whose stock moved between `before` and `after`, each with what
+// its depots took of the move ("art:stock/depots").
+QString movesOf(const Stocks& before, const Stocks& after) {
+    QStringList out;
+    for (const auto& [art, now] : after) {
+        const auto was = before.count(art) ? before.at(art) : std::pair<Money, Money>{};
+        const Money stock = now.first - was.first, depots = now.second - was.second;
+        if (!stock.isZero() || !depots.isZero())
+            out << QStringLiteral("%1:%2/%3").arg(art).arg(stock.toString(2), depots.toString(2));
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+class LineRoads : public SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        WC().StockShortageAction = 0;
+        exec(QStringLiteral("UPDATE FART SET CODE_B='6130000000017', TVA=19, P_VENTE=100 WHERE ID_ART=7"));
+        exec(
+            QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST, TVA, P_VENTE) VALUES (5, 'ARTICLE CINQ', 0, "
+                           "19, 50)"));
+        // Two depots, the default the second; the seed's stock lies in them.
+        exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
+        exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'DEPOT NORD')"));
+        exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 7, 60)"));
+        exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 7, 40)"));
+        setDefaultDepot(2);
+    }
+    void setDefaultDepot(int depot) {
+        exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=%1").arg(depot));
+        WC().DefaultDepotId = depot;
+    }
+    std::unique_ptr<TFrmFact> open(qint64 id) { return OpenEditor<TFrmFact>(id); }
+    void srcLine(const QString& table, qint64 id, int num, qint64 art, const char* qte, const char* pu,
+                 const char* remise = "0") {
+        exec(QStringLiteral("INSERT INTO %1 (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES (%2, "
+                            "%3, %4, %5, %6, 19, %7, 1, '1')")
+                 .arg(table)
+                 .arg(id)
+                 .arg(num)
+                 .arg(art)
+                 .arg(QLatin1String(qte), QLatin1String(pu), QLatin1String(remise)));
+    }
+    // The depots of the article lines of a document, in line order.
+    QString depots(qint64 id, fb::Connection* c = nullptr) {
+        return sqltest::text(c ? *c : conn(),
+                             QStringLiteral("SELECT LIST(ID_DEPOT, ',') FROM (SELECT ID_DEPOT FROM FDET WHERE "
+                                            "ID_FACT=%1 AND CTL='1' ORDER BY NUM)")
+                                 .arg(id));
+    }
+    static ModalScript::Step pick(QList<int> ids) {
+        return [ids](QDialog*) {
+            PickedDocIds = ids;
+            return int(QDialog::Accepted);
+        };
+    }
+    // Types a line into the invoice's entry panel and saves it.
+    static void panelLine(TFrmFact* w, const QString& code, const QString& qte) {
+        LineEntryPanel* p = w->pnlSaisie;
+        QTest::keyClick(w->Grid, Qt::Key_Insert, Qt::ShiftModifier);
+        p->edCode->setFocus();
+        QTest::keyClicks(p->edCode, code);
+        QTest::keyClick(p->edCode, Qt::Key_Return);
+        p->edQte->setText(qte);
+        p->btnSaveDet->click();
+    }
+};
+
+} // namespace
+
+TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheStock) {
+    // A second dossier of the same two depots, the copy's target.
+    DossierDb other;
+    sqltest::exec(other.conn(), QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
+    sqltest::exec(other.conn(), QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'DEPOT NORD')"));
+    sqltest::exec(other.conn(), QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=2"));
+    other.conn().Commit();
+
+    struct Road {
+        const char* name;
+        std::function<void()> prepare; // the documents the road starts from
+        std::function<qint64()> run; // the road; the document written (its id)
+        const char* moves; // what the articles' stock and their depots took
+        bool otherDossier = false;
+    };
+    const Road roads[] = {
+        {"line dialog", [&] { addInvoice(1001, QStringLiteral("000001"), today()); },
+         [&] {
+             auto w = open(1001);
+             ModalScript modal({pickArticle(7), quantity(QStringLiteral("2"), QStringLiteral("100"))});
+             MsgBoxScript box;
+             clickButton(w.get(), QStringLiteral("btnAddLine"));
+             return qint64(1001);
+         },
+         "7:-2.00/-2.00"},
+        {"entry panel", [&] { addInvoice(1002, QStringLiteral("000002"), today()); },
+         [&] {
+             auto w = open(1002);
+             MsgBoxScript box;
+             panelLine(w.get(), QStringLiteral("6130000000017"), QStringLiteral("5"));
+             EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join('|').toStdString();
+             return qint64(1002);
+         },
+         "7:-5.00/-5.00"},
+        {"delivery notes",
+         [&] {
+             addInvoice(1003, QStringLiteral("000003"), today());
+             addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00002"), today());
+             srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "3", "100", "10");
+             srcLine(QStringLiteral("FDET_L"), 501, 2, 5, "1", "50");
+         },
+         [&] {
+             auto w = open(1003);
+             ModalScript modal({pick({501})});
+             MsgBoxScript box({mrYes});
+             w->mnImporteBL->trigger();
+             return qint64(1003);
+         },
+         "5:-1.00/-1.00 7:-3.00/-3.00"},
+        {"pro-formas",
+         [&] {
+             addInvoice(1004, QStringLiteral("000004"), today());
+             addHeader(QStringLiteral("FENT_P"), 601, QStringLiteral("00001"), today());
+             srcLine(QStringLiteral("FDET_P"), 601, 1, 7, "4", "100", "10");
+         },
+         [&] {
+             auto w = open(1004);
+             ModalScript modal({pick({601})});
+             MsgBoxScript box({mrYes});
+             w->mnImporteProfs->trigger();
+             return qint64(1004);
+         },
+         "7:-4.00/-4.00"},
+        {"duplication",
+         [&] {
+             addInvoice(1005, QStringLiteral("000005"), otherMonth());
+             // A line stored before the rule, in no depot: its copy takes the default.
+             exec(
+                 QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
+                                "ID_DEPOT) VALUES (1005, 1, 5, 2, 50, 19, 0, 1, '1', -1)"));
+         },
+         [&] {
+             auto w = open(1005);
+             ModalScript modal({[](QDialog* d) {
+                 auto* p = qobject_cast<TfrmListClient*>(d);
+                 if (!p) return int(QDialog::Rejected);
+                 p->IdClient = 3;
+                 p->ClientName = QStringLiteral("CLIENT TROIS");
+                 return int(QDialog::Accepted);
+             }});
+             MsgBoxScript box({mrYes});
+             w->mnDupliqueFact->trigger();
+             return scalar(QStringLiteral("SELECT MAX(ID_FACT) FROM FENT"));
+         },
+         "5:-2.00/-2.00"},
+        {"pro-forma confirmed",
+         [&] {
+             addHeader(QStringLiteral("FENT_P"), 602, QStringLiteral("00002"), today());
+             srcLine(QStringLiteral("FDET_P"), 602, 1, 7, "6", "100");
+         },
+         [&] {
+             MsgBoxScript box({mrYes});
+             const auto invoice = ConfirmProforma(*DM(), 602, today());
+             return invoice ? invoice->id : qint64(-1);
+         },
+         "7:-6.00/-6.00"},
+        {"exchange import", [] {},
+         [&] {
+             exch::TExchangeDocRec h;
+             h.Kind = QStringLiteral("V");
+             h.NoFact = QStringLiteral("000090");
+             h.PartyId = 1;
+             h.PartyName = QStringLiteral("CLIENT UN");
+             h.DFact = QDateTime(today(), QTime(10, 0));
+             h.Avoir = 1;
+             h.MtHt = Money(300);
+             h.MtTva = Money(57);
+             exch::TExchangeDocRec l;
+             l.Kind = QStringLiteral("V");
+             l.RecType = 1;
+             l.Num = 1;
+             l.Desig = QStringLiteral("ARTICLE UN");
+             l.CodeB = QStringLiteral("6130000000017");
+             l.Qte = Money(3);
+             l.PrixVente = Money(100);
+             l.Tva = Money(19);
+             l.Ctl = QStringLiteral("1");
+             l.Avoir = 1;
+             l.IdDepot = -1; // the sender kept it in no depot
+             exch::ImportOutcome out;
+             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("V"), {h, l}, out);
+             return out.lastId;
+         },
+         "7:-3.00/-3.00"},
+        {"copy to another dossier",
+         [&] {
+             addInvoice(1006, QStringLiteral("000006"), today());
+             srcLine(QStringLiteral("FDET"), 1006, 1, 7, "2", "100");
+         },
+         [&] {
+             doccopy::CopyInput in;
+             in.idFact = 1006;
+             in.targetUserId = 1;
+             in.today = today();
+             const doccopy::CopyResult copied = doccopy::CopyInvoice(conn(), other.conn(), in);
+             other.conn().Commit();
+             return copied.id;
+         },
+         nullptr, true},
+    };
+    for (const Road& r : roads) {
+        r.prepare();
+        fb::Connection& c = r.otherDossier ? other.conn() : conn();
+        c.Commit();
+        const Stocks before = stocksOf(c);
+        const qint64 id = r.run();
+        c.Commit();
+        const Stocks after = stocksOf(c);
+        ASSERT_GT(id, 0) << r.name;
+        EXPECT_GT(sqltest::scalar(c, QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=%1 AND CTL='1'").arg(id)),
+                  0)
+            << r.name;
+        EXPECT_EQ(depots(id, &c), QStringLiteral("2")) << r.name;
+        const QString moves = movesOf(before, after);
+        if (r.moves) {
+            EXPECT_EQ(moves, QLatin1String(r.moves)) << r.name;
+        }
+        EXPECT_FALSE(moves.isEmpty()) << r.name;
+        // Stock and depots moved alike, article by article.
+        for (const auto& [art, now] : after) {
+            const auto was = before.count(art) ? before.at(art) : std::pair<Money, Money>{};
+            EXPECT_EQ(now.first - was.first, now.second - was.second) << r.name << " article " << art;
+        }
+    }
+}
+
+TEST_F(LineRoads, WithoutADefaultAmongSeveralDepotsARoadRefusesTheLineNamingTheSetting) {
+    setDefaultDepot(-1);
+    addInvoice(1001, QStringLiteral("000001"), today());
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00002"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "3", "100");
+    auto w = open(1001);
+    {
+        MsgBoxScript box;
+        panelLine(w.get(), QStringLiteral("6130000000017"), QStringLiteral("5"));
+        ASSERT_EQ(box.texts().size(), 1);
+        EXPECT_EQ(box.texts()[0], doc::NoLineDepotMessage());
+    }
+    {
+        ModalScript modal({pick({501})});
+        MsgBoxScript box({mrYes});
+        w->mnImporteBL->trigger();
+        ASSERT_EQ(box.texts().size(), 2) << box.texts().join('|').toStdString();
+        EXPECT_EQ(box.texts()[1], doc::NoLineDepotMessage());
+    }
+    EXPECT_TRUE(doc::NoLineDepotMessage().contains(QStringLiteral("« Dépôt »")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=7")), QStringLiteral("100"));
+}
+
+namespace {
+
+class ImportedDiscounts : public LineRoads {
+protected:
+    // The invoice's totals as stored and the amount its payment row asks.
+    QString totals(qint64 id) {
+        return text(QStringLiteral("SELECT F.MTHT || '|' || F.MTTVA || '|' || F.MTREMISE || '|' || "
+                                   "COALESCE(F.REMISE, 0) || '|' || COALESCE(F.TYPE_REM, '') || '|' || V.MONTANT "
+                                   "FROM FENT F JOIN FVCR V ON V.ID='F' || F.NOFACT WHERE F.ID_FACT=%1")
+                        .arg(id));
+    }
+    void proforma(qint64 id, const QString& no, const char* remise, const char* kind = "T") {
+        addHeader(QStringLiteral("FENT_P"), id, no, today());
+        exec(QStringLiteral("UPDATE FENT_P SET MP=0, REMISE=%1, TYPE_REM='%2' WHERE ID_FACT=%3")
+                 .arg(QLatin1String(remise), QLatin1String(kind))
+                 .arg(id));
+        srcLine(QStringLiteral("FDET_P"), id, 1, 7, "3", "100", "10");
+        srcLine(QStringLiteral("FDET_P"), id, 2, 5, "1", "50");
+    }
+    void importProformas(qint64 invoice, QList<int> ids, std::deque<int> answers) {
+        auto w = open(invoice);
+        ModalScript modal({pick(ids)});
+        MsgBoxScript box(answers);
+        w->mnImporteProfs->trigger();
+        questions = box.texts();
+    }
+    QStringList questions;
+};
+
+} // namespace
+
+// A delivery note of a 10 % line discount: the invoice built from it asks
+// what the note showed (3 x 100.00 less 10 % and 1 x 50.00: 320.00 + 19 %).
+TEST_F(ImportedDiscounts, AnInvoiceOfDeliveryNotesKeepsTheirLineDiscounts) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00002"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "3", "100", "10");
+    srcLine(QStringLiteral("FDET_L"), 501, 2, 5, "1", "50");
+    auto w = open(1001);
+    ModalScript modal({pick({501})});
+    MsgBoxScript box({mrYes});
+    w->mnImporteBL->trigger();
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(REMISE, ',') FROM (SELECT REMISE FROM FDET WHERE ID_FACT=1001 AND "
+                                  "CTL='1' ORDER BY NUM)")),
+              QStringLiteral("0.00,10.00"));
+    EXPECT_EQ(totals(1001), QStringLiteral("350.00|60.80|30.00|0.00|T|380.80"));
+}
+
+// A pro-forma of a 10 % line discount and a 5 % document discount gives the
+// same invoice through its confirmation and through the invoice's import.
+TEST_F(ImportedDiscounts, AProformaGivesTheSameInvoiceConfirmedOrImported) {
+    proforma(601, QStringLiteral("00001"), "5");
+    const auto confirmed = ConfirmProforma(*DM(), 601, today());
+    ASSERT_TRUE(confirmed);
+    addInvoice(1001, QStringLiteral("000901"), today());
+    importProformas(1001, {601}, {mrYes});
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Etes-vous sûr de vouloir importer cette proforma ?")});
+    const QString expected = QStringLiteral("350.00|57.76|46.00|5.00|T|361.76");
+    EXPECT_EQ(totals(confirmed->id), expected);
+    EXPECT_EQ(totals(1001), expected);
+}
+
+// Pro-formas of different discounts: the import says which carried which
+// before it writes; No writes nothing, Yes imports them under the invoice's
+// own discount.
+TEST_F(ImportedDiscounts, ProformasOfDifferentDiscountsAreImportedOnlyAfterTheQuestionNamingThem) {
+    proforma(601, QStringLiteral("00001"), "5");
+    proforma(602, QStringLiteral("00002"), "0");
+    addInvoice(1001, QStringLiteral("000001"), today());
+    const QString question = QStringLiteral(
+        "Les documents ne portent pas la même remise :\r   Proforma n° 00001 : remise de 5.00 %\r   Proforma n° "
+        "00002 : sans remise\r\rLa facture ne porte qu'une remise : elle garderait la sienne (sans remise).\r"
+        "Voulez-vous tout de même importer ?");
+    importProformas(1001, {601, 602}, {mrNo});
+    EXPECT_EQ(questions, QStringList{question});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=1001")), 0);
+
+    importProformas(1001, {601, 602}, {mrYes, mrYes, mrNo});
+    EXPECT_EQ(questions.value(0), question);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=1001 AND CTL='1'")), 2);
+    EXPECT_EQ(totals(1001), QStringLiteral("700.00|121.60|60.00|0.00|T|761.60"));
+}
+
+namespace {
+
+// Documents of an exchange file into this dossier.
+class ExchangeImport : public LineRoads {
+protected:
+    // A document of `kind` of party `party` named `name`: 2 x 1000.00 at 19 %,
+    // with the stated discount and VAT.
+    static std::vector<exch::TExchangeDocRec> document(const char* kind, qint32 party, const QString& name,
+                                                       Money discount, Money tva) {
+        exch::TExchangeDocRec h;
+        h.Kind = QLatin1String(kind);
+        h.NoFact = QStringLiteral("000006");
+        h.PartyId = party;
+        h.PartyName = name;
+        h.DFact = QDateTime(QDate::currentDate(), QTime(10, 0));
+        h.Avoir = 1;
+        h.MP = 1;
+        h.MtHt = Money(2000);
+        h.MtRemise = discount;
+        h.MtTva = tva;
+        exch::TExchangeDocRec l;
+        l.Kind = h.Kind;
+        l.RecType = 1;
+        l.Num = 1;
+        l.Desig = QStringLiteral("ARTICLE UN");
+        l.CodeB = QStringLiteral("6130000000017");
+        l.Qte = Money(2);
+        l.PrixVente = l.PrixAchat = Money(1000);
+        l.Tva = Money(19);
+        l.Ctl = QStringLiteral("1");
+        l.Avoir = 1;
+        l.IdDepot = 2;
+        return {h, l};
+    }
+    exch::ImportOutcome import(const char* kind, const std::vector<exch::TExchangeDocRec>& recs) {
+        exch::ImportOutcome out;
+        exch::ImportDocuments(*DM(), *exch::ExchangeKindOf(kind), recs, out);
+        return out;
+    }
+    QString refusal(const std::vector<exch::TExchangeDocRec>& recs) {
+        try {
+            import("V", recs);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+    QString invoice(qint64 id) {
+        return text(QStringLiteral("SELECT F.MTHT || '|' || F.MTTVA || '|' || F.MTREMISE || '|' || F.REMISE || '|' || "
+                                   "F.TYPE_REM FROM FENT F WHERE F.ID_FACT=%1")
+                        .arg(id));
+    }
+};
+
+} // namespace
+
+// The header's discount is stored as the totals hold it (a percentage whose
+// VAT follows it, an amount whose VAT does not), so that "Modifier" then
+// "Enregistrer" with no change keeps the imported figures.
+TEST_F(ExchangeImport, TheDocumentDiscountIsStoredSoThatTheFirstSaveKeepsTheImportedTotals) {
+    struct Case {
+        const char* name;
+        Money discount, tva;
+        const char* stored;
+    } cases[] = {
+        {"5 %", Money(100), Money(361), "2000.00|361.00|100.00|5.00|T"},
+        {"150.00", Money(150), Money(380), "2000.00|380.00|150.00|150.00|G"},
+    };
+    for (const Case& c : cases) {
+        const exch::ImportOutcome out = import("V", document("V", 1, QStringLiteral("CLIENT UN"), c.discount, c.tva));
+        ASSERT_EQ(out.count, 1) << c.name;
+        EXPECT_EQ(invoice(out.lastId), QLatin1String(c.stored)) << c.name;
+        auto w = open(out.lastId);
+        w->btnEditClick();
+        MsgBoxScript box({mrYes, mrYes});
+        EXPECT_TRUE(w->btnSaveClick()) << c.name << box.texts().join('|').toStdString();
+        EXPECT_EQ(invoice(out.lastId), QLatin1String(c.stored)) << c.name;
+    }
+    // A purchase invoice keeps a percentage.
+    const exch::ImportOutcome out =
+        import("H", document("H", 1, QStringLiteral("FOURNISSEUR UN"), Money(100), Money(361)));
+    ASSERT_EQ(out.count, 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT MTREMISE || '|' || REMISE FROM FENT_H WHERE ID_FACT=%1").arg(out.lastId)),
+              QStringLiteral("100.00|5.00"));
+}
+
+TEST_F(ExchangeImport, AnAmountDiscountAboveTheLinesIsRefusedNamingRecordAndField) {
+    auto recs = document("V", 1, QStringLiteral("CLIENT UN"), Money(2500), Money(380));
+    const QString m = refusal(recs);
+    EXPECT_TRUE(m.contains(QStringLiteral("Enregistrement n° 1 (pièce N° 000006)"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("champ Montant remise : la remise de 2 500.00 dépasse le total des lignes")))
+        << m.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 0);
+}
+
+// A document whose party's id the dossier holds under another name is booked
+// where the user says, and by default to nobody.
+TEST_F(ExchangeImport, ADocumentIsBookedToALocalPartyOnlyWhenIdAndNameAgree) {
+    const QString question = QStringLiteral(
+        "La pièce N° 000006 du fichier est au nom de « EPICERIE DU PORT » (code 1), mais le client 1 de ce dossier est "
+        "« CLIENT UN ».\r\rOui : l'imputer à « CLIENT UN ».\rNon : l'imputer à « EPICERIE DU PORT » (créé dans ce "
+        "dossier sous un code libre).\rAnnuler : ne pas importer les pièces de « EPICERIE DU PORT ».");
+    const auto recs = document("V", 1, QStringLiteral("EPICERIE DU PORT"), Money(), Money(380));
+    struct Case {
+        const char* name;
+        int answer; // mrNone: the default (Enter)
+        qint64 documents;
+        const char* party; // the party the document names
+        const char* note;
+    } cases[] = {
+        {"default", mrNone, 0, "", "Pièces de « EPICERIE DU PORT » (code 1) : non importées."},
+        {"local", mrYes, 1, "CLIENT UN", "Pièces de « EPICERIE DU PORT » (code 1) : imputées au client 1 du dossier."},
+        {"sender", mrNo, 1, "EPICERIE DU PORT", "Pièces de « EPICERIE DU PORT » (code 1) : imputées au client "},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM FVCR"));
+        exec(QStringLiteral("DELETE FROM FDET"));
+        exec(QStringLiteral("DELETE FROM FENT"));
+        MsgBoxScript box(c.answer == mrNone ? std::deque<int>{} : std::deque<int>{c.answer}, mrCancel);
+        const exch::ImportOutcome out = import("V", recs);
+        EXPECT_EQ(box.texts(), QStringList{question}) << c.name;
+        EXPECT_EQ(AskedDefaultButton(), mbCancel) << c.name;
+        EXPECT_EQ(out.count, c.documents) << c.name;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), c.documents) << c.name;
+        ASSERT_EQ(out.partyNotes.size(), 1) << c.name;
+        EXPECT_TRUE(out.partyNotes[0].startsWith(QLatin1String(c.note))) << out.partyNotes[0].toStdString();
+        EXPECT_TRUE(ImportedDocumentsText(*exch::ExchangeKindOf("V"), out).contains(out.partyNotes[0])) << c.name;
+        if (c.documents) {
+            EXPECT_EQ(text(QStringLiteral("SELECT TRIM(C.NOM) FROM FENT F JOIN FCL C ON C.ID_CLIENT=F.ID_CLIENT")),
+                      QLatin1String(c.party))
+                << c.name;
+        }
+    }
+    // Customer 1 keeps his name; the sender's customer was created once.
+    EXPECT_EQ(text(QStringLiteral("SELECT TRIM(NOM) FROM FCL WHERE ID_CLIENT=1")), QStringLiteral("CLIENT UN"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE NOM='EPICERIE DU PORT'")), 1);
+}
