@@ -66,9 +66,9 @@ PaymentFigures PaymentTotals(const PaymentSide& side, std::optional<qint64> idPa
                              const QDate& to) {
     const QString party = idParty ? QStringLiteral(" AND A.%1=:ID").arg(side.partyField) : QString();
     // A financial credit note's row is listed, but it is no payment: the
-    // total is what was received (paid).
+    // count and the total are the payments received (made).
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT COUNT(*) AS N, SUM(%4) AS TOT FROM %1 A "
+                QStringLiteral("SELECT COUNT(%4) AS N, SUM(%4) AS TOT FROM %1 A "
                                "WHERE A.%2 BETWEEN :DATE_D AND :DATE_F%3")
                     .arg(side.table, side.dateField, party,
                          till::PaymentAmountSql(side.customer ? PartySide::Customer : PartySide::Supplier,

@@ -17,22 +17,31 @@ TListFrame::Config PaymentListConfig(const PaymentSide& side, bool global) {
     // first. (The supplier table has no key: its first row of the id.)
     // A financial credit note's row shows as the note, not as the label of a
     // payment.
-    const QString caption =
-        till::PaymentCaptionSql(side.customer ? PartySide::Customer : PartySide::Supplier, QStringLiteral("A"));
+    // Its amount stands in a column of its own, so that the amounts column
+    // adds up to the payments' total.
+    const PartySide party = side.customer ? PartySide::Customer : PartySide::Supplier;
+    const QString caption = till::PaymentCaptionSql(party, QStringLiteral("A"));
+    const QString amounts = till::PaymentAmountSql(party, QStringLiteral("A")) + QStringLiteral(" AS MONTANT, ") +
+        till::NoteAmountSql(party, QStringLiteral("A")) + QStringLiteral(" AS AVOIR");
     if (global)
-        cfg.select = QStringLiteral(
-                         "SELECT A.%1, A.%2, A.%3, %6 AS LIBELLE, A.MONTANT, A.ID, A.CHQ, (SELECT FIRST 1 B.NOM "
-                         "FROM %5 B WHERE B.%2 = A.%2) AS NOM FROM %4 A")
-                         .arg(side.idField, side.partyField, side.dateField, side.table, side.partyTable, caption);
+        cfg.select =
+            QStringLiteral(
+                "SELECT A.%1, A.%2, A.%3, %6 AS LIBELLE, %7, A.ID, A.CHQ, (SELECT FIRST 1 B.NOM "
+                "FROM %5 B WHERE B.%2 = A.%2) AS NOM FROM %4 A")
+                .arg(side.idField, side.partyField, side.dateField, side.table, side.partyTable, caption, amounts);
     else
-        cfg.select = QStringLiteral("SELECT A.%1, A.%2, A.%3, %5 AS LIBELLE, A.MONTANT, A.ID, A.CHQ FROM %4 A")
-                         .arg(side.idField, side.partyField, side.dateField, side.table, caption);
+        cfg.select = QStringLiteral("SELECT A.%1, A.%2, A.%3, %5 AS LIBELLE, %6, A.ID, A.CHQ FROM %4 A")
+                         .arg(side.idField, side.partyField, side.dateField, side.table, caption, amounts);
+    // sorted by the row's stored amount, a note's among the payments
+    cfg.sortKeys.insert(QStringLiteral("MONTANT"), QStringLiteral("A.MONTANT"));
+    cfg.sortKeys.insert(QStringLiteral("AVOIR"), QStringLiteral("6"));
     cfg.orderBy = side.dateField + QStringLiteral(" DESC");
     cfg.keyField = side.idField;
     cfg.columns.push_back({side.dateField, QStringLiteral("Date")});
     if (global) cfg.columns.push_back({QStringLiteral("NOM"), QStringLiteral("Nom")});
     cfg.columns.push_back({QStringLiteral("LIBELLE"), QStringLiteral("Libellé")});
     cfg.columns.push_back({QStringLiteral("MONTANT"), QStringLiteral("Montant")});
+    cfg.columns.push_back({QStringLiteral("AVOIR"), QStringLiteral("Avoir fin.")});
     cfg.alternateRowColor.reset();
     cfg.gridName = QStringLiteral("grdVrs");
     // The one-party lists keep their date order: a click on a title does nothing.
@@ -66,7 +75,9 @@ DateField* PeriodEdit(QWidget* parent, const char* name, const QDate& date) { re
 
 QString PaymentCountText(qint64 count) { return QString::number(count) + QStringLiteral(" Versements"); }
 
-QString PaymentTotalText(const Money& total) { return QStringLiteral("Total : ") + FormatCurrency(total).trimmed(); }
+QString PaymentTotalText(const Money& total) {
+    return QStringLiteral("Total des versements : ") + FormatCurrency(total).trimmed();
+}
 
 void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& figures) {
     list->statusPanel(QStringLiteral("pnlCount"))->setText(PaymentCountText(figures.count));

@@ -111,15 +111,19 @@ void TfrmListVRS_Glob::ShowFigures() {
         m_figures = std::make_unique<TListTotal>(lTotal, [](const Money& sum) { return PaymentTotalText(sum); });
     QLabel* count = List->statusPanel(QStringLiteral("pnlCount"));
     count->clear();
-    // A financial credit note's row is listed, but it is no payment.
+    // A financial credit note's row is listed, but it is no payment: neither
+    // counted nor summed.
     const QString amount =
         till::PaymentAmountSql(side().customer ? PartySide::Customer : PartySide::Supplier, QStringLiteral("A"));
-    m_figures->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, amount, side().table + QStringLiteral(" A"),
-                    PaymentPeriodFilter(side(), std::nullopt, m_listedFrom, m_listedTo), [this, count](qint64 rows) {
-                        m_count = int(rows);
-                        m_total = m_figures->sum();
-                        count->setText(PaymentCountText(rows));
-                    });
+    m_figures->show(
+        DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, amount, side().table + QStringLiteral(" A"),
+        PaymentPeriodFilter(side(), std::nullopt, m_listedFrom, m_listedTo),
+        [this, count](qint64 rows) {
+            m_count = int(rows);
+            m_total = m_figures->sum();
+            count->setText(PaymentCountText(rows));
+        },
+        amount);
 }
 
 bool TfrmListVRS_Glob::FiguresPending() const { return m_figures && m_figures->pending(); }

@@ -22,6 +22,7 @@
 #include "finance/UListVCR.h"
 #include "finance/USitClient.h"
 #include "money/DocTotalSql.h"
+#include "money/TillFigures.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "printing/RunLayout.h"
@@ -107,11 +108,20 @@ void TfrmSuivi_Tiers::build() {
     };
 
     TListFrame::Config pays;
-    pays.select = QStringLiteral("SELECT %1 AS DATE_VRS, LIBELLE, MONTANT FROM %2").arg(t.paymentDate, t.payments);
+    // A financial credit note's row under the note's caption: refunded, its
+    // refund comes off the payments' column (the money went back); on credit
+    // it is no money and stands in a column of its own. The payments' column
+    // adds up to "Total Versements".
+    const PartySide party = IsSupplier ? PartySide::Supplier : PartySide::Customer;
+    pays.select =
+        QStringLiteral("SELECT A.%1 AS DATE_VRS, %3 AS LIBELLE, %4 AS MONTANT, %5 AS AVOIR FROM %2 A")
+            .arg(t.paymentDate, t.payments, till::PaymentCaptionSql(party, QStringLiteral("A")),
+                 till::NetPaidSql(party, QStringLiteral("A")), till::NoteAmountSql(party, QStringLiteral("A")));
     pays.orderBy = QStringLiteral("1 DESC");
     pays.columns = {{QStringLiteral("DATE_VRS"), QStringLiteral("Date")},
                     {QStringLiteral("LIBELLE"), QStringLiteral("No Fact.")},
-                    {QStringLiteral("MONTANT"), QStringLiteral("Total T.T.C")}};
+                    {QStringLiteral("MONTANT"), QStringLiteral("Total T.T.C")},
+                    {QStringLiteral("AVOIR"), QStringLiteral("Avoir fin.")}};
     pays.alternateRowColor = std::nullopt;
     pays.gridName = QStringLiteral("grdVrs");
     grdVrs = new TListFrame(&DM()->NARDEX, pays, this);
@@ -133,7 +143,7 @@ void TfrmSuivi_Tiers::build() {
     };
     lOldSolde = figure(0, "lOldSolde", QStringLiteral("Solde antérieur : "));
     lCA = figure(1, "lCA", QStringLiteral("Chiffre d'affaire : "));
-    lVrs = figure(2, "lVrs", QStringLiteral("Total Versements : "));
+    lVrs = figure(2, "lVrs", QStringLiteral("Total Versements (avoirs remboursés déduits) : "));
     lSolde = figure(3, "lSolde", QStringLiteral("Nouveau solde : "));
     lLastDate = figure(4, "lLastDate", QStringLiteral("Dernière livraison"));
     rl->addLayout(figs);

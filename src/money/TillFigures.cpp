@@ -44,6 +44,11 @@ QString BalancePaidSql(PartySide side, const QString& alias) {
     return QStringLiteral("IIF(%1, 0, %2.MONTANT)").arg(RefundedNoteSql(side, alias), alias);
 }
 
+QString NetPaidSql(PartySide side, const QString& alias) {
+    return QStringLiteral("IIF(%1, IIF(%2, -%3.MONTANT, NULL), %3.MONTANT)")
+        .arg(CreditNoteRowSql(side, alias), MovesMoneySql(side, alias), alias);
+}
+
 QString PaymentAmountSql(PartySide side, const QString& alias) {
     return QStringLiteral("IIF(%1, NULL, %2.MONTANT)").arg(CreditNoteRowSql(side, alias), alias);
 }

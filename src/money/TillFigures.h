@@ -57,6 +57,11 @@ QString RefundedNoteSql(PartySide side, const QString& alias);
 // What the row takes off the party's balance: a payment its amount, a note on
 // credit its amount, a refunded note nothing.
 QString BalancePaidSql(PartySide side, const QString& alias);
+// What the row adds to the party's payments net of refunds (the follow-up's
+// "Total Versements"): a payment its amount, a refunded note its refund taken
+// off, a note on credit nothing (it lowers the balance as a credit, not as
+// money).
+QString NetPaidSql(PartySide side, const QString& alias);
 // The row's amount as a payment received (customers) or made (suppliers): a
 // credit note's row counts nothing.
 QString PaymentAmountSql(PartySide side, const QString& alias);

@@ -53,6 +53,31 @@ Money TaxInclusiveLineCents::of(qint64 num, qint64 idArt, Money rate) const {
     return Money();
 }
 
+RowsOverNetLines OverNetLines(Money printedLines, Money headerHt, Money headerDiscount) {
+    return {printedLines, printedLines - (headerHt - headerDiscount)};
+}
+
+AmountToPay ToPayOnPaper(Money total, int creditSign, const QString& caption) {
+    if (creditSign == 0) return {caption, total};
+    return {QStringLiteral("Total de l'avoir :"), creditSign < 0 ? Money() - total : total};
+}
+
+int CreditSignOf(const QString& headerTable, qint64 avoir) {
+    if (headerTable == QLatin1String("FENT_AF")) return -1;
+    if (headerTable == QLatin1String("FENT_AF_FR")) return 1;
+    if (headerTable == QLatin1String("FENT") || headerTable == QLatin1String("FENT_H") ||
+        headerTable == QLatin1String("FENT_XT"))
+        return avoir == -1 ? -1 : 0;
+    return 0;
+}
+
+int InvoiceCreditSign(qint64 idFact) {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT AVOIR FROM FENT WHERE ID_FACT = :ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.Open();
+    return q.Eof() ? 0 : CreditSignOf(QStringLiteral("FENT"), q.FieldByIndex(0).AsInteger());
+}
+
 QString MoneyText(Money amount) { return FormatAmount(1, amount, std::max(2, WC().AmountDecimals)); }
 
 QString NumberOnPaper(const QString& nofact) {
@@ -194,25 +219,27 @@ void SizeToLine(Element& e, double from, double floor, double step) {
 }
 
 double PlaceLinesToTotalRows(Band& b, bool allowed, Money linesSum, Money total, Money stamp,
-                             const LinesToTotalPlace& at, const std::function<QString(Money)>& text) {
+                             const LinesToTotalPlace& at, const std::function<QString(Money)>& text, Money vat) {
     const bool apart = allowed && total != linesSum;
-    const Money discount = total - stamp - linesSum;
+    const Money discount = total - stamp - vat - linesSum;
     const struct {
         const char *caption, *figure;
         Money amount;
         bool shown;
     } rows[] = {{"lBrut", "vBrut", linesSum, apart},
                 {"lRemise", "vRemise", discount, apart && !discount.isZero()},
+                {"lTVA", "vTVA", vat, apart && !vat.isZero()},
                 {"lTimbre", "vTimbre", stamp, apart && !stamp.isZero()}};
     double y = at.top;
     for (const auto& r : rows) {
-        Element& caption = b[QString::fromLatin1(r.caption)];
-        Element& figure = b[QString::fromLatin1(r.figure)];
-        caption.visible = figure.visible = r.shown;
-        figure.text = text(r.amount);
+        Element* caption = b.find(QString::fromLatin1(r.caption));
+        Element* figure = b.find(QString::fromLatin1(r.figure));
+        if (!caption || !figure) continue; // a paper without the row (its amount is then zero)
+        caption->visible = figure->visible = r.shown;
+        figure->text = text(r.amount);
         if (!r.shown) continue;
-        caption.rect.moveTop(y + at.captionDy);
-        figure.rect.moveTop(y + at.figureDy);
+        caption->rect.moveTop(y + at.captionDy);
+        figure->rect.moveTop(y + at.figureDy);
         y += at.step;
     }
     return y;

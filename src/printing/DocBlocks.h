@@ -53,6 +53,33 @@ private:
 // amount is taken off the total, the bases left whole, as the editor counts it.
 Money DiscountRateOfBases(const QueryRows& header);
 
+// The pre-tax rows under lines printed after their own discount: "Total H.T"
+// is what the lines printed, and the discount row goes from there to the
+// document's net pre-tax amount (its own discount, the lines' being in the
+// lines already), so the rows add up and the net stays the header's.
+struct RowsOverNetLines {
+    Money ht, discount;
+};
+RowsOverNetLines OverNetLines(Money printedLines, Money headerHt, Money headerDiscount);
+
+// The amount a paper prints under its last row: "Total à payer :" and the
+// document's total, or for a credit note "Total de l'avoir :" and what the
+// note gives (its total without the sign its lines are stored with), never a
+// negative amount to pay. `creditSign` is 0 for a document that is not a
+// credit note, else the sign that turns its stored total into what it gives.
+struct AmountToPay {
+    QString caption;
+    Money amount;
+};
+AmountToPay ToPayOnPaper(Money total, int creditSign, const QString& caption = QStringLiteral("Total à payer :"));
+// The sign of a credit note's stored total (see ToPayOnPaper) by its header
+// table and its AVOIR: a sales or purchase invoice stored with AVOIR -1 and a
+// customer's financial note hold negative amounts, a supplier's financial note
+// positive ones; 0 for any other document.
+int CreditSignOf(const QString& headerTable, qint64 avoir);
+// The same for the sales invoice `idFact` (FENT), 0 when there is none.
+int InvoiceCreditSign(qint64 idFact);
+
 // An amount with digits grouped by three with blanks, "." and the dossier's
 // number of amount decimals (at least 2), "-" before negatives.
 QString MoneyText(Money amount);
@@ -122,14 +149,16 @@ struct LinesToTotalPlace {
 };
 
 // The lines' total ("lBrut", "vBrut"), the document's discount ("lRemise",
-// "vRemise": the total less its stamp duty less the lines) and its stamp duty
-// ("lTimbre", "vTimbre"), shown when `allowed` and the document's total
-// differs from what its lines add up to (the discount and the stamp only when
-// not zero), each row under the one before; a row not shown takes no room.
-// Each figure is written by `text`. Returns the top of the row that would come
-// next, `at.top` when none shows.
+// "vRemise": the total less its stamp duty, its VAT and the lines), its VAT
+// ("lTVA", "vTVA": pre-tax lines under a tax-inclusive total) and its stamp
+// duty ("lTimbre", "vTimbre"), shown when `allowed` and the document's total
+// differs from what its lines add up to (the discount, the VAT and the stamp
+// only when not zero), each row under the one before; a row not shown takes
+// no room. Each figure is written by `text`. Returns the top of the row that
+// would come next, `at.top` when none shows.
 double PlaceLinesToTotalRows(report::Band& b, bool allowed, Money linesSum, Money total, Money stamp,
-                             const LinesToTotalPlace& at, const std::function<QString(Money)>& text);
+                             const LinesToTotalPlace& at, const std::function<QString(Money)>& text,
+                             Money vat = Money());
 
 // The letterhead of the A4 documents in a title band (names lStatut, lCapital,
 // lActivite, lAdresse, lTel, lFax, lMF, lAI, lNIS, lRC, lRIB, imgLogo, rules).

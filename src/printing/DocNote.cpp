@@ -537,6 +537,10 @@ void TDocNoteLayout::prepare() {
 
 Money TDocNoteLayout::headerMoney(const char* name) const { return qEnt->money(QString::fromLatin1(name)); }
 
+QString TDocNoteLayout::partyCaption() const {
+    return m_style.supplierSide || m_supplierParty ? QStringLiteral("FOURNISSEUR :") : QStringLiteral("CLIENT :");
+}
+
 QString TDocNoteLayout::numberText() const {
     const QString no = qEnt->str(QStringLiteral("NOFACT")).trimmed();
     if (!m_style.suffixNumber) return PlainNumberOnPaper(no);
@@ -620,6 +624,10 @@ void TDocNoteLayout::reportStart() {
         hf = QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, NB");
         if (HeaderTable == QLatin1String("FENT")) hf += QStringLiteral(", ID_CHAUF, MTREMISE, MTTMB");
     }
+    // a credit note speaks of itself on every paper
+    if ((HeaderTable == QLatin1String("FENT") || HeaderTable == QLatin1String("FENT_H")) &&
+        !hf.contains(QLatin1String("AVOIR")))
+        hf += QStringLiteral(", AVOIR");
     // how the discount is given: the invoices' own column
     if (HeaderKeepsDiscountKind(HeaderTable) && hf.contains(QLatin1String("REMISE")) &&
         !hf.contains(QLatin1String("TYPE_REM")))
@@ -628,6 +636,7 @@ void TDocNoteLayout::reportStart() {
                          QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
     qEnt->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qEnt->first();
+    m_creditSign = qEnt->eof() ? 0 : CreditSignOf(HeaderTable, qEnt->integer(QStringLiteral("AVOIR")));
     // customer
     m_client = ClientData();
     m_clientId.clear();
@@ -750,7 +759,10 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
     // client block
     const ClientData& c = m_client;
     switch (st.client) {
-    case ClientForm::Full: FillClientBlock(b, c); break;
+    case ClientForm::Full:
+        FillClientBlock(b, c);
+        b[QStringLiteral("lDoit")].text = m_creditSign != 0 ? partyCaption() : QStringLiteral("DOIT :");
+        break;
     case ClientForm::Coded:
     case ClientForm::Doit:
     case ClientForm::DoitCoded: {
@@ -760,7 +772,7 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
         else if (st.client == ClientForm::DoitCoded && c.found)
             code.text = QStringLiteral("CODE : ") + m_clientId;
         else
-            code.text = QStringLiteral("DOIT : ");
+            code.text = m_creditSign != 0 ? partyCaption() : QStringLiteral("DOIT : ");
         Element& nom = b[QStringLiteral("lNom")];
         nom.text = c.found ? c.name : QStringLiteral("???");
         b[QStringLiteral("lAdrClient")].text = c.address;
@@ -793,6 +805,8 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
     }
     case ClientForm::Captioned:
     case ClientForm::CaptionedCode:
+        if (Element* d = b.find(QStringLiteral("lDoit")); d && st.client == ClientForm::Captioned)
+            d->text = m_creditSign != 0 ? partyCaption() : QStringLiteral("Doit : ");
         if (Element* v = b.find(QStringLiteral("vCode"))) v->text = c.found ? m_clientId : QString();
         b[QStringLiteral("vNom")].text = c.found ? c.name : QStringLiteral("???");
         b[QStringLiteral("vAdr")].text = c.address;
@@ -1032,6 +1046,18 @@ struct TDocNoteLayout::SummaryFields {
         if (Element* e = s.find(QString::fromLatin1(val))) e->rect.moveTop(y);
     }
     void moveTotalFrame(double y) { s[QStringLiteral("shpTotal")].rect.moveTop(y); }
+    // The document's total under its caption ("Total de l'avoir" for a credit
+    // note), in figures and in words.
+    int creditSign = 0;
+    void toPay(Money total, bool vis = true) {
+        const AmountToPay pay = ToPayOnPaper(total, creditSign, QString());
+        if (Element* c = s.find(QStringLiteral("lAPayer"))) {
+            if (creditSign != 0) c->text = pay.caption;
+            c->visible = vis;
+        }
+        set("vAPayer", MoneyText(pay.amount), vis);
+        if (s.find(QStringLiteral("lLettres"))) set("lLettres", AmountInWords(pay.amount));
+    }
 };
 
 void TDocNoteLayout::fillSummary(Band& s) {
@@ -1046,6 +1072,14 @@ void TDocNoteLayout::fillSummary(Band& s) {
                     headerMoney("MT_TH"),
                     headerMoney("MTREMISE"),
                     headerMoney("MTTMB")};
+    f.creditSign = m_creditSign;
+    // Pre-tax lines print after their own discount: the summary's first row is
+    // what they add up to, its discount row the document's own.
+    if (m_prices == LinePrices::PreTax) {
+        const RowsOverNetLines rows = OverNetLines(m_printedLines, f.ht, f.remise);
+        f.ht = rows.ht;
+        f.remise = rows.discount;
+    }
     const Money &ht = f.ht, &tva = f.tva, &remise = f.remise, &tmb = f.tmb;
     if (s.find(QStringLiteral("lChauffeur"))) fillDriverAndNote(f);
     if (st.offerTexts) {
@@ -1082,8 +1116,8 @@ void TDocNoteLayout::fillSummary(Band& s) {
         const double totalY = std::max(54.0, rows.y + 11);
         f.moveTotalFrame(totalY - 5);
         f.move("lAPayer", "vAPayer", totalY);
-        f.set("vAPayer", MoneyText(ht - remise + tva + f.th + tmb), totals);
         f.set("lAPayer", QStringLiteral("Total à payer :"), totals);
+        f.toPay(ht - remise + tva + f.th + tmb, totals);
         f.show({"shpTotal"}, totals);
         break;
     }
@@ -1091,8 +1125,7 @@ void TDocNoteLayout::fillSummary(Band& s) {
         // the document's total to pay: a cash invoice's stamp duty and the oil
         // tax are in it, as on every other paper of the same sale
         const Money total = st.invoice ? ht + tva + tmb - remise + m_oilTax : ht - remise + tva + f.th + tmb;
-        f.set("vAPayer", MoneyText(total));
-        if (st.invoice) f.set("lLettres", AmountInWords(total));
+        f.toPay(total);
         break;
     }
     case SummaryKind::InvoiceRef:
@@ -1135,17 +1168,21 @@ void TDocNoteLayout::fillDriverAndNote(SummaryFields& f) {
 // total to pay.
 void TDocNoteLayout::fillNoteTotals(SummaryFields& f, bool totals) {
     const SummaryKind kind = m_style.summary;
-    const Money &ht = f.ht, &tva = f.tva, &th = f.th, &remise = f.remise;
-    Money sht = ht, stva = tva, stmb = f.tmb, total;
+    const Money &ht = f.ht, &tva = f.tva, &th = f.th;
+    Money sht = ht, remise = f.remise, stva = tva, stmb = f.tmb, total;
     if (kind == SummaryKind::NoteTtc) {
-        sht = m_ttcHT;
+        // the pre-tax lines as printed, then the discount that takes them to
+        // the split's pre-tax amount (a counter sale's lines print their
+        // tax-inclusive amounts: the split's amount alone)
+        sht = m_prices == LinePrices::PreTax ? m_printedLines : m_ttcHT;
+        remise = sht - m_ttcHT;
         stva = m_ttcVAT;
         stmb = m_ttcStamp;
         total = m_ttcTotal + th; // the oil tax adds to the total after OK as after Cancel
     } else {
         total = ht - remise + tva + th + stmb;
     }
-    const bool disc = kind == SummaryKind::Note && !remise.isZero();
+    const bool disc = !remise.isZero();
     f.set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
     f.set("vHT", MoneyText(sht), totals);
     f.set("lRemise", QStringLiteral("Remise :"), totals && disc);
@@ -1166,7 +1203,7 @@ void TDocNoteLayout::fillNoteTotals(SummaryFields& f, bool totals) {
     f.moveTotalFrame(totalY - 5);
     f.move("lAPayer", "vAPayer", totalY);
     f.set("lAPayer", QStringLiteral("Total à payer :"), totals);
-    f.set("vAPayer", MoneyText(total), totals);
+    f.toPay(total, totals);
     f.show({"shpTotal"}, totals);
 }
 
@@ -1184,7 +1221,11 @@ void TDocNoteLayout::fillNoteBalance(SummaryFields& f) {
     f.set("lHuiles", QStringLiteral("Taxe/Huiles :"), !th.isZero());
     f.set("vTimbre", MoneyText(tmb), !tmb.isZero());
     f.set("lTimbre", QStringLiteral("Timbre :"), !tmb.isZero());
-    f.set("vTTC", MoneyText(m_documentTotal));
+    // a credit note's own total is what it gives; the balance after it still
+    // takes it off
+    const AmountToPay doc = ToPayOnPaper(m_documentTotal, m_creditSign);
+    f.set("lTTC", doc.caption);
+    f.set("vTTC", MoneyText(doc.amount));
     f.set("vVerse", MoneyText(m_paid));
     f.set("vAPayer", MoneyText(m_balanceAfter));
     RowStack rows{f.s};
@@ -1205,13 +1246,12 @@ void TDocNoteLayout::fillNoteBalance(SummaryFields& f) {
 void TDocNoteLayout::fillInvoiceTotals(SummaryFields& f) {
     const Money &ht = f.ht, &tva = f.tva, &remise = f.remise, &tmb = f.tmb;
     const Money total = ht + tva + tmb - remise;
-    f.set("lLettres", AmountInWords(total));
     f.set("vHT", MoneyText(ht));
     f.set("vRemise", MoneyText(-remise));
     f.set("vNet", MoneyText(ht - remise));
     f.set("vTVA", MoneyText(tva));
     f.set("vTimbre", MoneyText(tmb));
-    f.set("vAPayer", MoneyText(total));
+    f.toPay(total);
     // a discount row shows whenever there is a discount (a credit note's is negative)
     const bool disc = !remise.isZero();
     f.show({"lRemise", "vRemise", "lNet", "vNet"}, disc);
@@ -1257,24 +1297,26 @@ void TDocNoteLayout::fillVatRecap(SummaryFields& f) {
                            "ne devrait pas être correcte."));
 }
 
-// The pro-forma's totals, pre-tax or tax-inclusive, and the credit note's.
+// The pro-forma's totals, pre-tax or tax-inclusive, and the credit note's:
+// what the lines printed, the discount that takes them to the net pre-tax
+// amount (the tax-inclusive split's, confirmed in the prepare step), the net.
 void TDocNoteLayout::fillProformaTotals(SummaryFields& f) {
-    const Money &ht = f.ht, &tva = f.tva, &th = f.th, &remise = f.remise, &tmb = f.tmb;
+    const Money &tva = f.tva, &th = f.th, &tmb = f.tmb;
     const bool ttc = m_style.summary == SummaryKind::ProformaTtc;
+    const Money gross = ttc ? m_printedLines : f.ht, net = ttc ? m_ttcHT : f.ht - f.remise;
     // a discount row shows whenever there is a discount (a credit note's is negative)
-    const bool disc = !ttc && !remise.isZero();
-    const Money sht = ttc ? m_ttcHT : ht, stva = ttc ? m_ttcVAT : tva, stmb = ttc ? m_ttcStamp : tmb;
+    const bool disc = gross != net;
+    const Money stva = ttc ? m_ttcVAT : tva, stmb = ttc ? m_ttcStamp : tmb;
     // the tax-inclusive split already holds the document discount; the oil tax adds
     // to the total after OK as after Cancel
-    const Money total = ttc ? m_ttcTotal + th : ht + tva + tmb - remise + th;
-    f.set("lLettres", AmountInWords(total));
-    f.set("vHT", MoneyText(sht));
-    f.set("vRemise", MoneyText(-remise));
-    f.set("vNet", MoneyText(ht - remise));
+    const Money total = ttc ? m_ttcTotal + th : net + tva + tmb + th;
+    f.set("vHT", MoneyText(gross));
+    f.set("vRemise", MoneyText(-(gross - net)));
+    f.set("vNet", MoneyText(net));
     f.set("vTVA", MoneyText(stva));
     f.set("vHuiles", MoneyText(th));
     f.set("vTimbre", MoneyText(stmb));
-    f.set("vAPayer", MoneyText(total));
+    f.toPay(total);
     f.show({"lRemise", "vRemise", "lNet", "vNet"}, disc);
     f.show({"lHuiles", "vHuiles"}, !th.isZero());
     f.show({"lTimbre", "vTimbre"}, !tmb.isZero());
@@ -1301,13 +1343,12 @@ void TDocNoteLayout::fillTaxInclusiveInvoiceTotals(SummaryFields& f) {
     // there to the document's net amount
     const Money gross = m_printedLines;
     const Money total = net + tmb + m_oilTax;
-    f.set("lLettres", AmountInWords(total));
     f.set("vHT", MoneyText(gross));
     f.set("vRemise", MoneyText(-(gross - net)));
     f.set("vNet", MoneyText(net));
     f.set("vHuiles", MoneyText(m_oilTax));
     f.set("vTimbre", MoneyText(tmb));
-    f.set("vAPayer", MoneyText(total));
+    f.toPay(total);
     if (quorel) {
         // fixed rows, nothing hidden
         f.move("lHT", "vHT", 11);

@@ -141,6 +141,8 @@ protected:
     QString numberText() const;
     QString docRef() const; // NOFACT/YY + "  du " + DFACT
     Money headerMoney(const char* name) const;
+    // "CLIENT :" or "FOURNISSEUR :": the party block's caption on a credit note
+    QString partyCaption() const;
 
     DocStyle m_style;
     std::unique_ptr<QueryRows> qEnt;
@@ -169,6 +171,7 @@ protected:
     // what the lines printed in their amount column add up to
     Money m_printedLines;
     TaxInclusiveLineCents m_ttcCents; // the tax-inclusive papers' pre-tax lines
+    int m_creditSign = 0; // a credit note: the sign that turns its stored total into what it gives
 
 private:
     void buildTitle();

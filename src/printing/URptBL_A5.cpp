@@ -153,7 +153,10 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         const Money stamp = MtTmb.value_or(Money());
         const Money total = MtHT.value_or(Money()) + MtTVA.value_or(Money()) + stamp + MtTH.value_or(Money()) -
             MtRemise.value_or(Money());
-        s[QStringLiteral("vTotal")].text = MoneyText(total).trimmed();
+        // a credit note's: what it gives, under its own caption
+        const AmountToPay pay = ToPayOnPaper(total, m_creditSign, QStringLiteral("Total TTC :"));
+        s[QStringLiteral("lTotal")].text = pay.caption + QLatin1Char(' ');
+        s[QStringLiteral("vTotal")].text = MoneyText(pay.amount).trimmed();
         for (const char* n : {"shpTotal", "lTotal", "vTotal"}) s[QString::fromLatin1(n)].visible = totals;
         const double y = PlaceLinesToTotalRows(s, totals, m_lineSum, total, stamp, {.top = 8, .step = 18},
                                                [](Money m) { return MoneyText(m).trimmed(); });
@@ -213,6 +216,7 @@ void TfrmRptBL_A5::reportStart() {
     const bool totals = PrintTotals.value_or(true);
     fillFromDocument();
     m_prices = LinePricesOf(DM()->NARDEX, IdFact);
+    m_creditSign = InvoiceCreditSign(IdFact);
     m_lineCounter = 0;
     m_lineSum = Money();
     m_pack = wc.UsePack && wc.PrintPackOnSlip;

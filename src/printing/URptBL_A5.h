@@ -39,6 +39,7 @@ private:
     int m_rowHeight = 20;
     int m_lineCounter = 0;
     Money m_lineSum; // what the lines printed in their amount column
+    int m_creditSign = 0; // a credit note (see ToPayOnPaper)
     LinePrices m_prices = LinePrices::PreTax; // a counter sale's lines hold tax-inclusive prices
     bool m_pack = false;
 };

@@ -246,6 +246,7 @@ void TfrmRptFact::rptFactBeforePrint() {
     m_lineCounter = 0;
     m_oilTax = Money();
     m_subTotal = Money();
+    m_printedLines = Money();
     m_weight = Money();
     m_vat.clear();
     m_headerLeftText.clear();
@@ -415,6 +416,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             // the line's part of the invoice's HT, and its VAT base
             lineAmount = this->lineAmount();
             m_subTotal += lineAmount;
+            m_printedLines += lineAmount;
             rem.text = MoneyText(r);
             m_oilTax += qDet->money(QStringLiteral("TX_HUILE")) * q;
             const QString cond = qDet->str(QStringLiteral("COND")).trimmed();
@@ -461,8 +463,15 @@ void TfrmRptFact::pgFooterBeforePrint(Band&) {
 }
 
 void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
-    const Money mtht = qEnt->money(QStringLiteral("MTHT"));
-    const Money mtremise = qEnt->money(QStringLiteral("MTREMISE"));
+    Money mtht = qEnt->money(QStringLiteral("MTHT"));
+    Money mtremise = qEnt->money(QStringLiteral("MTREMISE"));
+    // Pre-tax lines print after their own discount: "Total H.T" is what they
+    // add up to, the discount row the invoice's own.
+    if (m_prices == LinePrices::PreTax && !m_road) {
+        const RowsOverNetLines rows = OverNetLines(m_printedLines, mtht, mtremise);
+        mtht = rows.ht;
+        mtremise = rows.discount;
+    }
     const Money mttva = qEnt->money(QStringLiteral("MTTVA"));
     const Money mttmb = qEnt->money(QStringLiteral("MTTMB"));
     const QString mask = QStringLiteral("### ### ##0.00");
@@ -475,11 +484,10 @@ void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
     const Money toPay = mtht + mttva + mttmb - mtremise + m_oilTax;
     // A credit note's total is what the customer receives: its own caption,
     // the amount without the sign its lines are stored with.
-    const bool credit = qEnt->integer(QStringLiteral("AVOIR")) == -1;
-    s[QStringLiteral("lAPayer")].text =
-        credit ? QStringLiteral("Total de l'avoir :") : QStringLiteral("Total à payer :");
-    s[QStringLiteral("vAPayer")].text = MoneyText(credit ? Money() - toPay : toPay);
-    s[QStringLiteral("lLettres")].text = AmountInWords(toPay);
+    const AmountToPay pay = ToPayOnPaper(toPay, CreditSignOf(HeaderTable, qEnt->integer(QStringLiteral("AVOIR"))));
+    s[QStringLiteral("lAPayer")].text = pay.caption;
+    s[QStringLiteral("vAPayer")].text = MoneyText(pay.amount);
+    s[QStringLiteral("lLettres")].text = AmountInWords(pay.amount);
     // Due date
     Element& lEch = s[QStringLiteral("lEcheance")];
     Element& vEch = s[QStringLiteral("vEcheance")];

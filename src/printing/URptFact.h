@@ -71,6 +71,7 @@ private:
     std::vector<Money> m_roadAmounts;
     Money m_oilTax;
     Money m_subTotal; // the printed line amounts since the last sub-total line
+    Money m_printedLines; // what the article lines printed in their amount column
     Money m_weight;
     QString m_headerLeftText;
 };

@@ -193,6 +193,15 @@ void TfrmRptFact_Consigne::build() {
     f.addText(QStringLiteral("lProduit"), {cx, 10, cw, 14}, QStringLiteral("Total Produit : "),
               m_a5 ? arial(9) : verdana(9), Qt::AlignRight | Qt::AlignTop);
     f.addText(QStringLiteral("vProduit"), {vx, 9, vw, 16}, QString(), arial(10, Bold), Qt::AlignRight | Qt::AlignTop);
+    // pre-tax lines under the tax-inclusive total: the rows between them,
+    // above the total's box (placed when the band prints)
+    for (const auto& [cap, val, text] :
+         {std::tuple{"lBrut", "vBrut", "Total lignes : "}, std::tuple{"lRemise", "vRemise", "Remise : "},
+          std::tuple{"lTVA", "vTVA", "T.V.A : "}, std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
+        f.addText(QString::fromLatin1(cap), {cx, 10, cw, 14}, QString::fromUtf8(text), m_a5 ? arial(9) : verdana(9),
+                  Qt::AlignRight | Qt::AlignTop);
+        f.addText(QString::fromLatin1(val), {vx, 9, vw, 16}, QString(), arial(10), Qt::AlignRight | Qt::AlignTop);
+    }
     f.addRect(QStringLiteral("shpVersement"), {bx, 28, bw, 21}, 1, QColor(), 6);
     f.addText(QStringLiteral("lVersement"), {cx, 30, cw, 16}, QStringLiteral("Versement : "),
               m_a5 ? arial(9) : verdana(10), Qt::AlignRight | Qt::AlignTop);
@@ -217,6 +226,7 @@ void TfrmRptFact_Consigne::build() {
         f.addText(QStringLiteral("vSolde"), {213, 8, 100, 16}, QString(), arial(10, Bold),
                   Qt::AlignRight | Qt::AlignTop);
     }
+    for (const auto& e : f.elements()) m_footerPlaces.insert(e->name, e->rect);
     f.beforePrint = [this](Band& b, bool&) { footerBeforePrint(b); };
     f.afterPrint = [this](Band&) { footerAfterPrint(); };
 
@@ -258,6 +268,8 @@ void TfrmRptFact_Consigne::readDocument() {
     m_mp = int(q.FieldByName(QStringLiteral("MP")).AsInteger());
     m_verse = mon("MT_VERSE");
     m_toPay = mon("MTHT") + mon("MTTVA") + mon("MT_TH") + mon("MTTMB") - mon("MTREMISE");
+    m_vat = mon("MTTVA");
+    m_stamp = mon("MTTMB");
     m_prices = m_found ? LinePricesOfFlag(q.FieldByName(QStringLiteral("PRIX_TTC")).AsVariant()) : LinePrices::PreTax;
     q.Close();
 
@@ -284,6 +296,10 @@ void TfrmRptFact_Consigne::readDocument() {
             : d.FieldByName(QStringLiteral("ID_EMBALLAGE")).AsInteger();
         m_lines.push_back(l);
     }
+    // what the article lines print
+    m_linesSum = Money();
+    for (const Line& l : m_lines)
+        if (l.ctl == QLatin1String("1") || l.ctl.isEmpty()) m_linesSum += lineAmount(l);
     m_embNames.clear();
     fb::Query e(c, QStringLiteral("SELECT ID_EMB, LIBELLE FROM FEMB"));
     for (e.Open(); !e.Eof(); e.Next())
@@ -638,10 +654,7 @@ void TfrmRptFact_Consigne::detailTexts(Band& b, bool& print) {
         b[QStringLiteral("dbRem")].text = MoneyText(line->remise);
         // the line's amount after its discount, as the invoice counts it (a
         // counter sale's: tax-inclusive, as its lines hold their prices)
-        const Money net =
-            LineShareOf(LineTableTotals(QStringLiteral("FDET"), m_prices), line->qte, line->pUnit, line->remise)
-                .vatBase;
-        b[QStringLiteral("dbTotal")].text = MoneyText(net);
+        b[QStringLiteral("dbTotal")].text = MoneyText(lineAmount(*line));
         return;
     }
     ++m_lineCounter;
@@ -661,10 +674,27 @@ void TfrmRptFact_Consigne::footerBeforePrint(Band& b) {
     const WorkingContext& wc = WC();
     b[QStringLiteral("lDriver")].text =
         IdChauf > 0 ? QStringLiteral("Chauffeur : ") + DM()->DriverName(IdChauf) : QString();
+    // the lines as printed, then the invoice's discount, VAT and stamp duty
+    // down to its total; the boxes below move down by the rows shown
+    for (const auto& e : b.elements()) e->rect = m_footerPlaces.value(e->name, e->rect);
+    const bool preTaxLines = m_prices == LinePrices::PreTax;
+    const double rowsEnd = PlaceLinesToTotalRows(b, true, m_linesSum, m_toPay, m_stamp,
+                                                 {.top = 6, .step = 21, .captionDy = 4, .figureDy = 3}, MoneyText,
+                                                 preTaxLines ? m_vat : Money());
+    const double down = rowsEnd - 6;
+    const double boxX = b[QStringLiteral("shpProduit")].rect.left();
+    static const QSet<QString> rows{QStringLiteral("lBrut"),   QStringLiteral("vBrut"),  QStringLiteral("lRemise"),
+                                    QStringLiteral("vRemise"), QStringLiteral("lTVA"),   QStringLiteral("vTVA"),
+                                    QStringLiteral("lTimbre"), QStringLiteral("vTimbre")};
+    for (const auto& e : b.elements())
+        if (!rows.contains(e->name) && (e->rect.left() >= boxX - 3 || e->name == QLatin1String("lEmballages")))
+            e->rect.translate(0, down);
+    b.height = 106 + down;
     b[QStringLiteral("vProduit")].text = MoneyText(m_toPay);
-    b[QStringLiteral("vVersement")].text = MoneyText(m_verse);
+    // the payment is the invoice's own payment row and what remains the
+    // balance after it, as the till voucher prints them
+    b[QStringLiteral("vVersement")].text = MoneyText(m_paid);
     const bool balances = wc.PrintOldBalance && PrintBalances;
-    for (const char* n : {"shpReste", "lReste", "vReste"}) b[QString::fromLatin1(n)].visible = balances;
     if (m_a5) {
         b[QStringLiteral("vSolde")].visible = balances;
         b[QStringLiteral("lSolde")].visible = balances;
@@ -685,17 +715,22 @@ void TfrmRptFact_Consigne::footerBeforePrint(Band& b) {
     }
 }
 
+Money TfrmRptFact_Consigne::lineAmount(const Line& l) const {
+    return LineShareOf(LineTableTotals(QStringLiteral("FDET"), m_prices), l.qte, l.pUnit, l.remise).vatBase;
+}
+
 void TfrmRptFact_Consigne::readBalances() {
     const WorkingContext& wc = WC();
-    m_before = m_after = Money();
+    m_before = m_after = m_paid = Money();
     m_balanceCaption = QStringLiteral("Solde précédent : ");
-    if (!(wc.PrintOldBalance && PrintBalances)) return;
     // the balance after the invoice: the balance before it, its total, less its own payment row
     fb::Connection& c = DM()->NARDEX;
     const BalanceAroundDocument around =
         BalancesAroundDocument(PartySide::Customer, QStringLiteral("FENT"), IdFact, QStringLiteral("F"));
     m_before = around.before;
+    m_paid = around.paid;
     m_after = m_before + m_toPay - around.paid;
+    if (!(wc.PrintOldBalance && PrintBalances)) return;
     // the date of the customer's latest document before the invoice
     fb::Query last(
         c, QStringLiteral("SELECT MAX(A.DFACT) AS DFACT FROM FENT A WHERE A.ID_CLIENT = :ID_CLIENT AND ") + kMoment);

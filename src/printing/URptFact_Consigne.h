@@ -70,6 +70,7 @@ private:
     void packagingColumns();
     void readDocument();
     void readBalances();
+    Money lineAmount(const Line& l) const; // what an article line prints
 
     bool m_a5;
     std::unique_ptr<QueryRows> qConsigne;
@@ -85,7 +86,9 @@ private:
     int m_mp = 0;
     Money m_toPay, m_verse;
     LinePrices m_prices = LinePrices::PreTax; // as the document's lines hold them
-    Money m_before, m_after;
+    Money m_before, m_after, m_paid;
+    Money m_linesSum, m_vat, m_stamp; // what the lines print, the VAT and the stamp duty
+    QHash<QString, QRectF> m_footerPlaces; // the money footer's places as designed
     QString m_balanceCaption;
     bool m_filled = false;
     bool m_fillFailed = false;

@@ -99,13 +99,18 @@ void TfrmRptFact_HA::fillSummary(Band& s) {
         s[QString::fromLatin1(cap)].rect.moveTop(y);
         s[QString::fromLatin1(val)].rect.moveTop(y);
     };
-    const Money ht = headerMoney("MTHT");
+    // the lines print after their own discount: "Total H.T" is what they add
+    // up to, the discount row the purchase's own
+    const RowsOverNetLines rows = OverNetLines(m_printedLines, headerMoney("MTHT"), headerMoney("MTREMISE"));
+    const Money ht = rows.ht;
     const Money tva = headerMoney("MTTVA");
-    const Money remise = headerMoney("MTREMISE");
+    const Money remise = rows.discount;
     const Money tmb = headerMoney("MTTMB");
     // the header's oil-tax amount is not read: the lines' sum is the figure printed
     const Money total = ht + tva + tmb - remise + m_oilTax;
-    set("lLettres", AmountInWords(total));
+    // a credit note says what it gives
+    const AmountToPay pay = ToPayOnPaper(total, m_creditSign);
+    set("lLettres", AmountInWords(pay.amount));
     set("vHT", MoneyText(ht));
     set("vRemise", MoneyText(-remise));
     set("vNet", MoneyText(ht - remise));
@@ -114,7 +119,8 @@ void TfrmRptFact_HA::fillSummary(Band& s) {
     show({"lHuiles"}, !m_oilTax.isZero());
     set("vTimbre", FormatMask(QVariant::fromValue(tmb), QStringLiteral("### ### ##0.00")), !tmb.isZero());
     show({"lTimbre"}, !tmb.isZero());
-    set("vAPayer", MoneyText(total));
+    set("lAPayer", pay.caption);
+    set("vAPayer", MoneyText(pay.amount));
     // a credit note holds negative amounts: its discount shows as well
     const bool disc = !remise.isZero();
     show({"lRemise", "vRemise", "lNet", "vNet"}, disc);

@@ -178,9 +178,12 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
         b[QStringLiteral("vRendu")].text = amountText(MtEsp + MtChq - toPay);
         b[QStringLiteral("lLines")].text = QString::number(m_lineCounter) + QStringLiteral(" Lig.");
         b[QStringLiteral("vBrut")].text = amountText(m_sum);
-        b[QStringLiteral("vRemise")].text = amountText(MtRem);
+        // the discount as it comes off the lines; a credit note's total is what it gives
+        b[QStringLiteral("vRemise")].text = amountText(Money() - MtRem);
         b[QStringLiteral("vTimbre")].text = amountText(MtTmb);
-        b[QStringLiteral("vAPayer")].text = amountText(m_sum - MtRem + MtTmb);
+        const AmountToPay pay = ToPayOnPaper(m_sum - MtRem + MtTmb, m_creditSign, QStringLiteral("A payer :"));
+        b[QStringLiteral("lAPayer")].text = pay.caption + QLatin1Char(' ');
+        b[QStringLiteral("vAPayer")].text = amountText(pay.amount);
         if (IdClient != -1) b[QStringLiteral("lClient")].text = DM()->PartyName(false, IdClient);
         // a figure wider than its box takes the room it needs on its left, its
         // caption moving with it
@@ -210,6 +213,7 @@ void TfrmRptTicket::reportStart() {
     const WorkingContext& wc = WC();
     m_lineCounter = 0;
     m_sum = Money();
+    m_creditSign = InvoiceCreditSign(IdFact);
     Band& t = *bdTitle;
     Band& s = *bdSummary;
     for (const char* n : {"lClient", "ruleClient1", "ruleClient2"}) s[QString::fromLatin1(n)].visible = IdClient != -1;
@@ -393,7 +397,8 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
         // what the customer pays: the document's total when it has a header
         const Money toPay = m_header ? m_toPay : m_sum;
         m_rowsShift = placeTotalRows(b, m_sum);
-        b[QStringLiteral("lAPayer")].text = QStringLiteral("A payer :  ") + amountText(toPay);
+        const AmountToPay pay = ToPayOnPaper(toPay, m_creditSign, QStringLiteral("A payer :"));
+        b[QStringLiteral("lAPayer")].text = pay.caption + QStringLiteral("  ") + amountText(pay.amount);
         b[QStringLiteral("lCount")].text =
             QString::number(m_lineCounter) + (m_lineCounter < 2 ? QStringLiteral(" Ligne") : QStringLiteral(" Lignes"));
         b[QStringLiteral("lChqCap")].text = ChequeCaption;
@@ -470,6 +475,7 @@ void TfrmRptTicket_58::reportStart() {
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
     m_header = q.FieldByIndex(0).AsInteger() > 0;
+    m_creditSign = m_header ? InvoiceCreditSign(IdFact) : 0;
     m_lineCounter = 0;
     m_sum = Money();
     Band& t = *bdTitle;

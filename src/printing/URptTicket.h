@@ -66,6 +66,7 @@ private:
     double m_shrink = 0;
     int m_lineCounter = 0;
     Money m_sum;
+    int m_creditSign = 0; // a credit note (see ToPayOnPaper)
 };
 
 class TfrmRptTicket_58 : public TRollTicket {
@@ -104,6 +105,7 @@ private:
     Money m_toPay;
     Money m_stamp; // the document's stamp duty
     bool m_header = false;
+    int m_creditSign = 0; // a credit note (see ToPayOnPaper)
     int m_lineCounter = 0;
     Money m_sum;
     // How far the rows between the lines' total and the document's (its

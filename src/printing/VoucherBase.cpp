@@ -262,6 +262,15 @@ void TVoucherBase::buildSummary() {
         break;
     case VoucherSummary::Small:
         b.addRect(QStringLiteral("shpTotals"), {257, 5, 169, 23}, 1, QColor(), 8);
+        // pre-tax lines under a tax-inclusive total: the rows between them,
+        // placed when the band prints
+        for (const auto& [cap, val, text] :
+             {std::tuple{"lBrut", "vBrut", "Total brut : "}, std::tuple{"lRemise", "vRemise", "Remise : "},
+              std::tuple{"lTVA", "vTVA", "T.V.A : "}, std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
+            b.addText(QString::fromLatin1(cap), {240, 9, 80, 14}, QString::fromUtf8(text), arial(9),
+                      Qt::AlignRight | Qt::AlignTop);
+            b.addText(QString::fromLatin1(val), {322, 8, 100, 16}, QString(), arial(10), Qt::AlignRight | Qt::AlignTop);
+        }
         b.addText(QStringLiteral("lNet"), {260, 9, 60, 14}, QStringLiteral("Total : "), arial(9, Bold),
                   Qt::AlignRight | Qt::AlignTop);
         b.addText(QStringLiteral("vNet"), {322, 8, 100, 16}, QString(), arial(10, Bold), Qt::AlignRight | Qt::AlignTop);
@@ -770,11 +779,31 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         }
         break;
     }
-    case VoucherSummary::Small:
+    case VoucherSummary::Small: {
+        // what the lines printed, then the document's discount, VAT and stamp
+        // duty on rows of their own down to its total
+        const bool preTaxLines = !PricesTTC && m_prices == LinePrices::PreTax;
+        const LinesToTotalPlace place{.top = 5, .step = 19, .captionDy = 4, .figureDy = 3};
+        double y =
+            PlaceLinesToTotalRows(b, true, m_lineSum, net, MtTmb, place, MoneyText, preTaxLines ? MtTVA : Money());
         set("vNet", MoneyText(net));
+        b[QStringLiteral("lNet")].rect.moveTop(y + place.captionDy);
+        b[QStringLiteral("vNet")].rect.moveTop(y + place.figureDy);
+        y += place.step + 4;
+        b[QStringLiteral("shpTotals")].rect.setHeight(y - 5);
+        // the amount to pay, the payment and the check line under the totals
+        const double below = y - 28;
+        b[QStringLiteral("shpAPayer")].rect.moveTop(33 + below);
+        b[QStringLiteral("lAPayer")].rect.moveTop(38 + below);
+        b[QStringLiteral("vAPayer")].rect.moveTop(37 + below);
+        for (const char* n : {"lCheckNB", "lCheck"}) b[QString::fromLatin1(n)].rect.moveTop(61 + below);
+        b[QStringLiteral("shpVerse")].rect.moveTop(33 + below);
+        b[QStringLiteral("lVerse")].rect.moveTop(38 + below);
+        b[QStringLiteral("vVerse")].rect.moveTop(37 + below);
         show({"vAPayer"}, balances);
-        b.height = 102;
+        b.height = 102 + below;
         break;
+    }
     case VoucherSummary::Barcode: {
         // what the lines printed; the document's discount and stamp duty, when
         // its total differs, on rows of their own down to its total
@@ -800,6 +829,16 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         b.height = nbText.isEmpty() ? ruleY + 1 : ruleY + 41;
         break;
     }
+    }
+    // A credit note's total is what it gives, under its own caption (the
+    // caption takes the room it needs to its left).
+    if (Avoir == -1) {
+        const AmountToPay pay = ToPayOnPaper(MtHT + MtTVA + MtTmb + MtTH - MtRemise, -1);
+        Element& lNet = b[QStringLiteral("lNet")];
+        lNet.text = pay.caption + QLatin1Char(' ');
+        const double need = ReportTextWidth(lNet.font, lNet.text.trimmed()) + 2;
+        if (lNet.rect.width() < need) lNet.rect.setLeft(lNet.rect.right() - need);
+        set("vNet", MoneyText(pay.amount));
     }
     // On the half-page papers a figure in the hundreds of millions has not
     // the room of its designed size: it takes the paper's smaller ones.

@@ -12,10 +12,11 @@ TListTotal::TListTotal(QLabel* label, std::function<QString(const Money&)> text)
 
 void TListTotal::show(const QString& database, const QString& user, const QString& password, const QString& expr,
                       const QString& table, const std::vector<TListFrame::FilterTerm>& terms,
-                      std::function<void(qint64)> count) {
+                      std::function<void(qint64)> count, const QString& countOf) {
     QStringList cond;
     for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
-    const QString sql = QStringLiteral("SELECT SUM(") + expr + QStringLiteral("), COUNT(*) FROM ") + table +
+    const QString sql = QStringLiteral("SELECT SUM(") + expr + QStringLiteral("), COUNT(") + countOf +
+        QStringLiteral(") FROM ") + table +
         (cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND ")));
     std::vector<std::pair<QString, QVariant>> binds;
     for (const auto& t : terms)

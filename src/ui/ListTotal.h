@@ -18,10 +18,11 @@ public:
     // The sum of `expr` over `table` under `terms` (their values bound), read on
     // a connection of its own to `database`. With `count`, the number of rows
     // is read in the same pass and handed to it (not after a failure, nor to
-    // a request that a newer one superseded).
+    // a request that a newer one superseded): the rows where `countOf` is not
+    // null ("*": every row).
     void show(const QString& database, const QString& user, const QString& password, const QString& expr,
               const QString& table, const std::vector<TListFrame::FilterTerm>& terms,
-              std::function<void(qint64)> count = {});
+              std::function<void(qint64)> count = {}, const QString& countOf = QStringLiteral("*"));
     // A sum is being read.
     bool pending() const { return m_work.busy(); }
     // The sum the label shows (zero before the first one arrived); set before

@@ -87,7 +87,8 @@ protected:
             w.table = det;
             w.idFact = id;
             w.idArt = l.art;
-            w.qte = Money::fromString(QString::fromLatin1(l.qte));
+            // a customer's financial credit note holds its lines negative, as its window writes them
+            w.qte = Money::fromString(QString::fromLatin1(l.qte)) * Money(ent == QLatin1String("FENT_AF") ? -1 : 1);
             w.pUnit = Money::fromString(QString::fromLatin1(l.pu));
             w.remise = Money::fromString(QString::fromLatin1(l.remise));
             w.tva = Money::fromString(QString::fromLatin1(l.tva));
@@ -190,15 +191,18 @@ TEST_F(LineAmountsOnPaperTest, LinesAddUpToThePrintedTotalsWhichAreTheStoredOnes
                 }
             ASSERT_EQ(count, int(std::size(kLines)));
             const Money ht = stored(k, id, "MTHT");
-            EXPECT_EQ(printedAmount(TextOf(last, "vHT")), ht);
             Money discountTotal;
             if (k.gross) {
                 // Each line prints its amount after its own discount, as the grid
                 // shows it; the header keeps the gross HT and the discounts apart.
+                // "Total H.T" is what the lines print, the discount row the
+                // document's own, down to the stored net.
                 discountTotal = stored(k, id, "MTREMISE");
                 EXPECT_FALSE(discountTotal.isZero()); // the line discounts at least
-                EXPECT_EQ(printedAmount(TextOf(last, "vRemise")), -discountTotal);
-                EXPECT_EQ(printedAmount(TextOf(last, "vNet")), ht - discountTotal);
+                EXPECT_EQ(printedAmount(TextOf(last, "vHT")), sum);
+                const Money own = sum - (ht - discountTotal);
+                EXPECT_EQ(printedAmount(TextOf(last, "vRemise")), -own);
+                EXPECT_EQ(printedAmount(TextOf(last, "vNet")), own.isZero() ? Money() : ht - discountTotal);
                 if (QLatin1String(discount) == QLatin1String("0")) {
                     // without a document discount the lines add up to the net HT
                     EXPECT_EQ(sum, ht - discountTotal);
@@ -206,15 +210,18 @@ TEST_F(LineAmountsOnPaperTest, LinesAddUpToThePrintedTotalsWhichAreTheStoredOnes
                 } else {
                     // the document discount is not spread over the lines
                     EXPECT_EQ(sum, linesWithoutDocumentDiscount);
-                    EXPECT_LT(ht - discountTotal, sum);
+                    EXPECT_LT((ht - discountTotal).abs(), sum.abs());
                 }
             } else {
                 // the lines add up to the printed HT, and that is the stored one
+                EXPECT_EQ(printedAmount(TextOf(last, "vHT")), ht);
                 EXPECT_EQ(sum, ht);
             }
             const Money total = ht - discountTotal + stored(k, id, "MTTVA") + stored(k, id, "MT_TH") +
                 (k.gross ? stored(k, id, "MTTMB") : Money());
-            EXPECT_EQ(printedAmount(TextOf(last, "vAPayer")), total);
+            // a customer's credit note prints what it gives
+            EXPECT_EQ(printedAmount(TextOf(last, "vAPayer")),
+                      QLatin1String(k.header) == QLatin1String("FENT_AF") ? Money() - total : total);
         }
     }
 }

@@ -38,8 +38,9 @@ TEST_F(ProfDbTest, CreditNoteSidesReadTheirOwnTablesAndParty) {
         bool refShown, registration;
         qint64 id;
     } cases[] = {
-        {"C", "CODE : 500", "SARL CLIENT UN", "Virement", "-119.00", "Huile de table 5L", true, true, 1},
-        {"X", "CODE : 500", "SARL CLIENT UN", "Virement", "-119.00", "Huile de table 5L", true, true, 1},
+        // a customer's note holds negative amounts: it gives what they come to
+        {"C", "CODE : 500", "SARL CLIENT UN", "Virement", "119.00", "Huile de table 5L", true, true, 1},
+        {"X", "CODE : 500", "SARL CLIENT UN", "Virement", "119.00", "Huile de table 5L", true, true, 1},
         {"F", "CODE : 600", "FOURNISSEUR DEUX", "Terme", "-357.00", "Sucre 1kg", false, true, 1},
         {"F", "CODE : 601", "ARTISAN TROIS", "Terme", "-357.00", "Sucre 1kg", false, false, 2},
     };
@@ -59,6 +60,7 @@ TEST_F(ProfDbTest, CreditNoteSidesReadTheirOwnTablesAndParty) {
         EXPECT_EQ(TextOf(p, "vNo"), QStringLiteral("%1/24").arg(k.id, 5, 10, QLatin1Char('0')));
         EXPECT_EQ(AllNamed(pages, "dbDesig"), QStringList{QString::fromLatin1(k.desig)}); // the catalogue designation
         EXPECT_EQ(TextOf(pages.pages.back(), "vAPayer"), QString::fromLatin1(k.amount));
+        EXPECT_EQ(TextOf(pages.pages.back(), "lAPayer"), QStringLiteral("Total de l'avoir :"));
         EXPECT_EQ(TextOf(pages.pages.back(), "lArretee"), QString::fromUtf8("Arrêté le présent Avoir à la somme de :"));
     }
     // a party that is gone
@@ -77,13 +79,13 @@ TEST_F(ProfDbTest, CreditNoteTotalsPlacementAndNegativeDiscount) {
         bool discountRows;
         const char* amount;
     } cases[] = {
-        {"0", "0", "0", 36, -1, -1, 80, false, "-1 190.00"},
-        {"0", "-20", "0", 36, 55, -1, 99, false, "-1 210.00"},
-        {"0", "0", "-250", 36, -1, 55, 80, false, "-1 440.00"},
+        {"0", "0", "0", 36, -1, -1, 80, false, "1 190.00"},
+        {"0", "-20", "0", 36, 55, -1, 99, false, "1 210.00"},
+        {"0", "0", "-250", 36, -1, 55, 80, false, "1 440.00"},
         // a credit note's discount is negative: its rows show and the stamp, frame and
         // total follow the rows above with the spacing of the case without discount
-        {"-100", "0", "-250", 75, -1, 94, 119, true, "-1 340.00"},
-        {"-100", "-20", "-250", 75, 94, 113, 138, true, "-1 360.00"},
+        {"-100", "0", "-250", 75, -1, 94, 119, true, "1 340.00"},
+        {"-100", "-20", "-250", 75, 94, 113, 138, true, "1 360.00"},
     };
     qint64 id = 1;
     for (const Case& c : cases) {

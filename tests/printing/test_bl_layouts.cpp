@@ -182,7 +182,7 @@ TEST_F(PapersDbTest, OnlyTheDocumentTablePairsAreAccepted) {
 TEST_F(PapersDbTest, DiscountedInvoiceNoteAddsUp) {
     // line discount 10 % and a document discount of 10 %, stored as the invoice
     // editor stores them: the line prints its amount after its discount, the
-    // header's gross HT and both discounts show below
+    // total under it is that amount and the discount row the document's own
     InvoiceHeader h;
     h.mtht = "200";
     h.mtremise = "38";
@@ -197,8 +197,8 @@ TEST_F(PapersDbTest, DiscountedInvoiceNoteAddsUp) {
     frm.DetailTable = QStringLiteral("FDET");
     const Page p = frm.Pages().pages[0];
     EXPECT_EQ(TextOf(p, "dbTotal"), QStringLiteral("180.00"));
-    EXPECT_EQ(TextOf(p, "vHT"), QStringLiteral("200.00"));
-    EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-38.00"));
+    EXPECT_EQ(TextOf(p, "vHT"), QStringLiteral("180.00"));
+    EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-18.00"));
     EXPECT_EQ(TextOf(p, "vTVA"), QStringLiteral("30.78"));
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("192.78"));
 }

@@ -237,11 +237,13 @@ TEST_F(ConsigneTest, BalanceAfterTheInvoiceIncludesItsOwnPayment) {
         v->PrintBalances = c.printBalances;
         const Page p = v->Pages().pages[0];
         const bool balances = c.oldBalance && c.printBalances;
-        EXPECT_EQ(Named(p, "vReste") != nullptr, balances);
+        // the payment and what remains print always, as on the till voucher
+        // with barcodes: 1 000.00 opening, 1 190.00 invoiced, 500.00 paid with
+        // it; the later payment does not count
+        EXPECT_EQ(TextOf(p, "vVersement"), QStringLiteral("500.00"));
+        EXPECT_EQ(TextOf(p, "vReste"), QStringLiteral("1 690.00"));
         EXPECT_EQ(Named(p, "vSolde") != nullptr, balances);
         if (!balances) continue;
-        // 1 000.00 opening, 1 190.00 invoiced, 500.00 paid with it; the later payment does not count
-        EXPECT_EQ(TextOf(p, "vReste"), QStringLiteral("1 690.00"));
         EXPECT_EQ(TextOf(p, "vSolde"), QStringLiteral("1 000.00"));
         EXPECT_EQ(TextOf(p, "lSolde"), QStringLiteral("Solde précédent au 10/03/2024 : "));
     }

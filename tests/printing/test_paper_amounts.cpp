@@ -78,7 +78,8 @@ TEST_F(PaperAmountsTest, TaxInclusivePapersPrintTheDocumentsOwnAmounts) {
         {"cash invoice", printPaper<TfrmRptBL_TTC>(1, "FENT", "FDET"), "2 000.00", "280.00", "22.80", "2 302.80"},
         {"counter sale", printPaper<TfrmRptBL_TTC>(2, "FENT", "FDET"), "200.00", "38.00", "<absent>", "238.00"},
         {"delivery note", printPaper<TfrmRptBL_TTC>(3, "FENT_L", "FDET_L"), "300.00", "57.00", "<absent>", "357.00"},
-        {"pro-forma", printPaper<TfrmRptFactProf_TTC>(4, "FENT_P", "FDET_P"), "900.00", "171.00", "<absent>",
+        // the line's 1 000.00, its 100.00 discount on a row of its own, then 900.00 net
+        {"pro-forma", printPaper<TfrmRptFactProf_TTC>(4, "FENT_P", "FDET_P"), "1 000.00", "171.00", "<absent>",
          "1 071.00"},
     };
     for (const Case& c : cases) {
@@ -89,6 +90,8 @@ TEST_F(PaperAmountsTest, TaxInclusivePapersPrintTheDocumentsOwnAmounts) {
         EXPECT_EQ(TextOf(p, "vTimbre"), U8(c.stamp));
         EXPECT_EQ(TextOf(p, "vAPayer"), U8(c.total));
     }
+    EXPECT_EQ(TextOf(cases[3].pages.pages.back(), "vRemise"), U8("-100.00"));
+    EXPECT_EQ(TextOf(cases[3].pages.pages.back(), "vNet"), U8("900.00"));
     // the counter sale's lines print as they are held, under tax-inclusive captions
     EXPECT_EQ(TextOf(cases[1].pages.pages[0], "cTotal"), U8("Total T.T.C "));
     EXPECT_EQ(TextOf(cases[1].pages.pages[0], "dbTotal"), U8("238.00"));

@@ -221,12 +221,18 @@ TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOil
         EXPECT_EQ(modal.shown.size(), 1);
         EXPECT_EQ(preview.allTexts(), printed.allTexts());
         const Page& p = preview.pages.back();
-        EXPECT_EQ(TextOf(p, "vHT"), S(c.ht));
+        // the line's 100.00, then the discount down to the confirmed pre-tax amount
+        EXPECT_EQ(TextOf(p, "vHT"), QStringLiteral("100.00"));
+        const bool apart = S(c.ht) != QLatin1String("100.00");
+        EXPECT_EQ(Named(p, "lRemise") != nullptr, apart);
+        if (apart) {
+            EXPECT_EQ(TextOf(p, "vNet"), S(c.ht));
+            EXPECT_EQ(Money::fromString(TextOf(p, "vRemise")), Money::fromString(S(c.ht)) - Money(100));
+        }
         EXPECT_EQ(TextOf(p, "vTVA"), S(c.vat));
         EXPECT_EQ(TextOf(p, "vTimbre"), S(c.stamp));
         EXPECT_EQ(TextOf(p, "vHuiles"), QStringLiteral("20.00"));
         EXPECT_EQ(TextOf(p, "vAPayer"), S(c.total));
-        EXPECT_FALSE(Named(p, "lRemise"));
     }
     // the command line hands the answer over
     ModalScript none;
@@ -236,7 +242,7 @@ TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOil
                        f.SetField(QStringLiteral("TtcTVA"), QStringLiteral("14.70"));
                    }).pages.back();
     EXPECT_TRUE(none.shown.isEmpty());
-    EXPECT_EQ(TextOf(p, "vHT"), QStringLiteral("80.50"));
+    EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("80.50"));
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("165.20"));
 }
 

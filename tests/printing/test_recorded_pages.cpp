@@ -125,18 +125,19 @@ protected:
                    {::Art(9001, "30", "100", "19", "0", "Huile de table 5L"), InvoiceLine{"2", "Livraison"},
                     ::Art(9002, "4", "35", "9", "10"), InvoiceLine{"5", "Sous-total"}, ::Art(9010, "2.5", "12")});
         exec("UPDATE FENT SET ID_CHAUF = 3, NOFACT1 = '17' WHERE ID_FACT = 1");
-        // a credit note paid in part, with a document discount and a note
+        // a credit note paid in part, with a document discount and a note (its
+        // amounts negative, as the editor stores a credit note's)
         InvoiceHeader note;
         note.avoir = -1;
         note.mp = 1;
-        note.mtht = "500";
-        note.mttva = "95";
-        note.mtremise = "25";
-        note.mttmb = "5";
+        note.mtht = "-500";
+        note.mttva = "-95";
+        note.mtremise = "-25";
+        note.mttmb = "-5";
         note.nb = "Remise exceptionnelle";
         note.bnq = "BNA Blida";
         note.chq = "7788";
-        addInvoice(2, note, {::Art(9001, "5", "100", "19", "5")});
+        addInvoice(2, note, {::Art(9001, "-5", "100", "19", "5")});
         exec("UPDATE FENT SET MT_VERSE = 300, NOFACT1 = '18' WHERE ID_FACT = 2");
         PurchaseHeader buy;
         buy.mtht = "400";

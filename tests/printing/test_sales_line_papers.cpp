@@ -107,7 +107,8 @@ TEST_F(SalesLinePapersTest, EveryPaperAddsUpToTheHeaderTotals) {
         const Page& last = pages.pages.back();
         const Money lines = sumOf(TextsOf(pages.pages[0], "dbTotal"));
         EXPECT_EQ(lines, ttc ? t.ttc() : t.netHT()) << lines.toString(2).toStdString();
-        EXPECT_EQ(amountOf(TextOf(last, "vHT")), t.amountHT);
+        // "Total H.T" is what the lines print (after their own discounts)
+        EXPECT_EQ(amountOf(TextOf(last, "vHT")), ttc ? t.amountHT : t.netHT());
         EXPECT_EQ(amountOf(TextOf(last, "vTVA")), t.amountTVA);
         EXPECT_EQ(amountOf(TextOf(last, "vAPayer")), t.totalToPay());
         Money vatBase, vat;

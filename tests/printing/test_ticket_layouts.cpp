@@ -140,7 +140,7 @@ TEST_F(CounterDbTest, TicketLinesTotalsAndCustomer) {
         EXPECT_EQ(TextsOf(p, "dbDesig"), (QStringList{"Huile de table 5L", "Sucre 1kg", "????"}));
         EXPECT_EQ(TextOf(p, "lLines"), QStringLiteral("3 Lig."));
         EXPECT_EQ(TextOf(p, "vBrut"), QString::fromLatin1(c.brut));
-        EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("10.00"));
+        EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-10.00")); // as it comes off the lines
         EXPECT_EQ(TextOf(p, "vAPayer"), QString::fromLatin1(c.toPay));
         EXPECT_EQ(TextOf(p, "vNo"), QStringLiteral("000045"));
         EXPECT_EQ(TextOf(p, "vUser"), QStringLiteral("CAISSE1"));

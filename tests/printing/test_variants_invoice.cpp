@@ -155,7 +155,9 @@ TEST_F(PapersDbTest, ReferenceSummaryShowsANegativeDiscountAndTheDueDate) {
     const Page p = printVariant(Variants[0].create).pages.back();
     EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("20.00"));
     EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("-180.00"));
-    EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("-218.00"));
+    // a credit note says what it gives
+    EXPECT_EQ(TextOf(p, "lAPayer"), QStringLiteral("Total de l'avoir :"));
+    EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("218.00"));
     EXPECT_EQ(variantInSummary(p, "vAPayer"), 121);
     EXPECT_EQ(TextOf(p, "vEcheance"), QStringLiteral("30/04/2024"));
     EXPECT_FALSE(Has(printVariant(Variants[1].create).pages.back(), "vEcheance")); // the barcode layout has none

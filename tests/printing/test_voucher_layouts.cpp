@@ -509,7 +509,8 @@ TEST_F(CounterDbTest, SmallerPapersSummaries) {
         {"TfrmRptFact2A5", "0", true, "Total Net : ", "1 000.00", 9},
         {"TfrmRptFact2A5", "50", true, "Total Net : ", "950.00", 48},
         {"TfrmRptFact2A5_Ref", "0", false, "Total Net : ", "1 000.00", 9},
-        {"TfrmRptFact2A6", "50", true, "Total : ", "950.00", 9},
+        // the lines' 1 000.00 and the discount on rows of their own above the total
+        {"TfrmRptFact2A6", "50", true, "Total : ", "950.00", 47},
         {"TfrmRptFact2A6", "0", false, "Total : ", "1 000.00", 9},
     };
     for (const Case& c : cases) {

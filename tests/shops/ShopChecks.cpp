@@ -29,6 +29,7 @@
 #include "reports/URptSit_Cons_G.h"
 #include "reports/URptSit_Consigne.h"
 #include "support/ListingRun.h"
+#include "support/PaperRows.h"
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
@@ -47,7 +48,7 @@ namespace shops {
 
 namespace {
 
-Money printedMoney(const QString& text) { return Money::fromString(QString(text).remove(QLatin1Char(' '))); }
+Money printedMoney(const QString& text) { return paperrows::PrintedMoney(text); }
 
 // The last text printed under `name` (empty when none is printed).
 QString namedText(const report::ReportPages& pages, const char* name) {
@@ -706,20 +707,8 @@ struct Printed {
     // printed above `other` on the paper
     bool above(const Printed& other) const { return page < other.page || (page == other.page && top < other.top); }
 };
-QString captionKey(const QString& text) {
-    QString t = text.section(QLatin1Char(':'), 0, 0).toLower();
-    t.replace(QChar(0xE0), QLatin1Char('a')).replace(QChar(0xE9), QLatin1Char('e'));
-    // "T.V.A (0% / 9%)": the rates are not the caption
-    if (t.contains(QLatin1Char('('))) t = t.section(QLatin1Char('('), 0, 0);
-    return t.simplified();
-}
-bool readsAsMoney(const QString& text) {
-    const QString t = QString(text).remove(QLatin1Char(' ')).remove(QChar(0xA0));
-    if (t.isEmpty()) return false;
-    bool ok = false;
-    t.toDouble(&ok);
-    return ok;
-}
+QString captionKey(const QString& text) { return paperrows::CaptionKey(text); }
+bool readsAsMoney(const QString& text) { return paperrows::ReadsAsMoney(text); }
 Printed printedByCaption(const report::ReportPages& pages, const QStringList& captions) {
     Printed out;
     for (auto page = pages.pages.rbegin(); page != pages.pages.rend(); ++page) {
@@ -793,14 +782,37 @@ struct Header {
     QDate date;
     QTime time;
     qint64 party = 0;
+    bool credit = false; // AVOIR -1
+    bool taxInclusive = false; // its lines hold tax-inclusive prices (a counter sale)
 };
+
+// A purchase's or a financial credit note's header: its total, whether it is
+// a credit note.
+Header ReadOtherHeader(fb::Connection& c, const QString& table, qint64 id) {
+    Header h;
+    // the table is one of the shop's own names, never typed
+    fb::Query q(c,
+                QStringLiteral("SELECT COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
+                               "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0), NOFACT, COALESCE(AVOIR, 0) FROM ") +
+                    table + QStringLiteral(" WHERE ID_FACT = :ID"));
+    q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+    q.Open();
+    if (!q.Eof()) {
+        h.toPay = q.FieldByIndex(0).AsDecimal();
+        h.number = q.FieldByIndex(1).AsString().trimmed();
+        h.credit = table.startsWith(QLatin1String("FENT_AF")) || q.FieldByIndex(2).AsInteger() == -1;
+    }
+    q.Close();
+    c.Commit();
+    return h;
+}
 
 Header ReadHeader(fb::Connection& c, qint64 id) {
     Header h;
     fb::Query q(c,
                 QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
-                               "COALESCE(MTREMISE, 0), COALESCE(REMISE, 0), NOFACT, DFACT, HFACT, ID_CLIENT "
-                               "FROM FENT WHERE ID_FACT = :ID"));
+                               "COALESCE(MTREMISE, 0), COALESCE(REMISE, 0), NOFACT, DFACT, HFACT, ID_CLIENT, AVOIR, "
+                               "COALESCE(PRIX_TTC, 0) FROM FENT WHERE ID_FACT = :ID"));
     q.ParamByName(QStringLiteral("ID")).AsInteger(id);
     q.Open();
     if (!q.Eof()) {
@@ -810,6 +822,8 @@ Header ReadHeader(fb::Connection& c, qint64 id) {
         h.date = q.FieldByIndex(3).AsDate();
         h.time = q.FieldByIndex(4).IsNull() ? QTime() : q.FieldByIndex(4).AsTime();
         h.party = q.FieldByIndex(5).IsNull() ? 0 : q.FieldByIndex(5).AsInteger();
+        h.credit = q.FieldByIndex(6).AsInteger() == -1;
+        h.taxInclusive = q.FieldByIndex(7).AsInteger() == 1;
     }
     q.Close();
     c.Commit();
@@ -838,6 +852,36 @@ Money Lines(const report::ReportPages& pages, bool& any) {
     return sum;
 }
 
+// Each paper's rows add up to what it prints under them: the lines to the
+// first total row (what they add up to), that row with the discount, VAT,
+// oil tax and stamp rows printed under it to each sub-total and to the last
+// amount (a credit note's "Total de l'avoir" being what the rows give, with
+// its sign turned). A credit note speaks of itself one way: no "DOIT", no
+// amount to pay below zero, its own caption and amount.
+void RowsLeadToTotal(Verdict& v, const QString& what, const report::ReportPages& pages, const Header& h, bool voucher) {
+    // a counter sale's lines print tax-inclusive amounts over the pre-tax
+    // rows of the A4 invoices: those papers are held from their first total on
+    const std::vector<paperrows::Row> rows = paperrows::AmountRows(pages);
+    const bool preTaxRows = std::any_of(rows.begin(), rows.end(), [](const paperrows::Row& r) {
+        return r.caption == QLatin1String("total h.t") || r.caption == QLatin1String("total hors taxes");
+    });
+    for (const paperrows::Step& s : paperrows::RowSteps(pages, voucher, !(h.taxInclusive && preTaxRows)))
+        v.same(QStringLiteral("paper.rows_lead_to_total"), what + QStringLiteral(": \"") + s.caption + QLatin1Char('"'),
+               s.from, s.expected, QStringLiteral("printed ") + s.caption, s.printed);
+    if (!h.credit) return;
+    const paperrows::CreditWords w = paperrows::CreditWordsOf(pages);
+    v.same(QStringLiteral("paper.credit_note_one_way"), what + QStringLiteral(": DOIT"), QStringLiteral("none"),
+           Money(), QStringLiteral("DOIT printed"), Money(w.doit));
+    if (w.toPayFound && w.toPay < Money())
+        v.same(QStringLiteral("paper.credit_note_one_way"), what + QStringLiteral(": amount to pay"),
+               QStringLiteral("never below zero"), Money(), QStringLiteral("printed amount to pay"), w.toPay);
+    if (!voucher || w.givenFound)
+        v.same(QStringLiteral("paper.credit_note_one_way"), what + QStringLiteral(": Total de l'avoir"),
+               QStringLiteral("what the note gives"), h.toPay.abs(),
+               w.givenFound ? QStringLiteral("printed Total de l'avoir") : QStringLiteral("no Total de l'avoir"),
+               w.givenFound ? w.given : Money());
+}
+
 // One paper against its document: the amount to pay, the amount rows, the
 // balance rows.
 void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString& layout,
@@ -850,8 +894,9 @@ void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString
         ? QStringList{QStringLiteral("total net"), QStringLiteral("total")}
         : QStringList{QStringLiteral("total a payer"), QStringLiteral("a payer"), QStringLiteral("montant total ttc"),
                       QStringLiteral("net a payer")};
+    RowsLeadToTotal(v, what, pages, h, voucher);
     const Printed pay = printedByCaption(pages, payCaptions);
-    if (pay.found)
+    if (pay.found && !h.credit)
         v.same(QStringLiteral("paper.menu_to_pay"), what, QStringLiteral("document's total to pay"), h.toPay,
                pay.blank ? QStringLiteral("printed amount to pay (blank)") : QStringLiteral("printed amount to pay"),
                pay.amount);
@@ -952,6 +997,21 @@ void CheckPrintMenus(Verdict& v, fb::Connection& c, const Shop& shop) {
         taken = true;
         sample.push_back(&d);
     }
+    // and the first invoice with a line discount and a discount of its own
+    // (the rows between lines printed after their discount and the total)
+    for (const ShopDoc& d : shop.docs) {
+        if (d.table != QLatin1String("FENT") || d.counter ||
+            std::find(sample.begin(), sample.end(), &d) != sample.end())
+            continue;
+        const Money both = Sum(c,
+                               QStringLiteral("SELECT COUNT(*) FROM FENT H WHERE H.ID_FACT = :ID AND "
+                                              "COALESCE(H.REMISE, 0) <> 0 AND EXISTS (SELECT 1 FROM FDET L WHERE "
+                                              "L.ID_FACT = H.ID_FACT AND COALESCE(L.REMISE, 0) <> 0)"),
+                               {{QStringLiteral("ID"), d.id}});
+        if (both.isZero()) continue;
+        sample.push_back(&d);
+        break;
+    }
     const int slipPaper = WC().SlipPaper, ticketType = WC().TicketType;
     static const int kPapers[] = {PaperA5, PaperA4, PaperA6, PaperTicket};
     int k = int(shop.seed);
@@ -967,6 +1027,45 @@ void CheckPrintMenus(Verdict& v, fb::Connection& c, const Shop& shop) {
     }
     WC().SlipPaper = slipPaper;
     WC().TicketType = ticketType;
+    // The papers of the purchase editor's print menu for its first purchase
+    // and its first credit note, and the financial credit notes' paper of
+    // each side, from the command line.
+    QTemporaryDir papers;
+    bool purchase = false, purchaseCredit = false, customerNote = false, supplierNote = false;
+    for (const ShopDoc& d : shop.docs) {
+        QStringList layouts;
+        QStringList fields;
+        if (d.table == QLatin1String("FENT_H")) {
+            bool& taken = d.avoir < 0 ? purchaseCredit : purchase;
+            if (taken) continue;
+            taken = true;
+            layouts = {QStringLiteral("TfrmRptFact_HA"), QStringLiteral("TfrmRptBR"),
+                       QStringLiteral("TfrmRptFact2A4_HA"), QStringLiteral("TfrmRptFact2A5_HA")};
+        } else if (d.table == QLatin1String("FENT_AF") || d.table == QLatin1String("FENT_AF_FR")) {
+            const bool supplier = d.table == QLatin1String("FENT_AF_FR");
+            bool& taken = supplier ? supplierNote : customerNote;
+            if (taken) continue;
+            taken = true;
+            layouts = {QStringLiteral("TfrmRptFact_Avoir_F")};
+            fields = {supplier ? QStringLiteral("Side=F") : QStringLiteral("Side=C")};
+        } else {
+            continue;
+        }
+        const Header h = ReadOtherHeader(c, d.table, d.id);
+        for (const QString& layout : layouts) {
+            report::ReportPages pages;
+            QString message;
+            const int rc = RunPdfCommand(QStringList{layout, QString::number(d.id), papers.filePath("p.pdf")} + fields,
+                                         &message, &pages);
+            c.Commit();
+            const QString what = QStringLiteral("%1 %2 on %3").arg(d.table, h.number, layout);
+            if (rc != 0) {
+                v.missing(QStringLiteral("paper.rows_lead_to_total"), what, message);
+                continue;
+            }
+            RowsLeadToTotal(v, what, pages, h, layout.startsWith(QLatin1String("TfrmRptFact2")));
+        }
+    }
     // The till tickets' papers from the command line: the invoice's amount to
     // pay is the ticket's lines less its own discount, and its rows add up to
     // it; the delivery note prints the lines and no total.

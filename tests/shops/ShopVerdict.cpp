@@ -45,6 +45,12 @@ const QStringList& Verdict::AllInvariants() {
         // every paper of the print menus (and the till tickets' papers)
         QStringLiteral("paper.menu_to_pay"), // its amount to pay = its document's
         QStringLiteral("paper.rows_add_up"), // its lines, gross, discount, net, VAT and stamp add up as printed
+        // its lines lead to its first total row, and that row with the rows
+        // under it (discount, VAT, oil tax, stamp) to each total it prints
+        QStringLiteral("paper.rows_lead_to_total"),
+        // a credit note's papers: "Total de l'avoir" and what it gives, no
+        // "DOIT", no amount to pay below zero
+        QStringLiteral("paper.credit_note_one_way"),
         QStringLiteral("paper.balance_after"), // balance before it + the document - its payment
         QStringLiteral("paper.unknown_refused"), // a ticket that does not exist is refused
         // parties
