@@ -7,7 +7,6 @@
 #include "ui/UMsgBox.h"
 
 void AttachDocExchange(DocumentEditor& ed, const QString& kind, QAction* exportAction, QAction* importAction) {
-    if (!doc::ExchangeAvailable()) return;
     if (exportAction) {
         ed.LaterCommands.removeOne(exportAction);
         exportAction->setEnabled(true);
