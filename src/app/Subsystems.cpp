@@ -1,5 +1,6 @@
 #include "Subsystems.h"
 
+#include "core/MenuRegistry.h"
 #include "core/UMain.h"
 #include "finance/Register.h"
 #include "maintenance/Register.h"
@@ -28,6 +29,7 @@
 // subsystem adds its include and one line below; the menu tree itself stays
 // the main window's, and an item nobody registers stays greyed.
 void RegisterSubsystems() {
+    ResetMenuRegistry();
     RegisterCoreMenu();
     RegisterMasterdataMenu();
     RegisterPartiesMenu();
@@ -38,7 +40,6 @@ void RegisterSubsystems() {
     RegisterSalesMenu();
     RegisterCounterMenu();
     RegisterOldVouchersMenu();
-    // The lists first: the editors claim a list's menu item only when no list did.
     RegisterSalesDocListsMenu();
     RegisterProformaMenu();
     RegisterPurchaseListsMenu();

@@ -9,6 +9,11 @@ QHash<QString, MenuHandler>& handlers() {
     return h;
 }
 
+QStringList& faults() {
+    static QStringList f;
+    return f;
+}
+
 ExitBackupHandler& exitBackup() {
     static ExitBackupHandler h;
     return h;
@@ -17,7 +22,23 @@ ExitBackupHandler& exitBackup() {
 } // namespace
 
 void RegisterMenuHandler(const QString& itemName, MenuHandler handler) {
-    handlers().insert(itemName.toUpper(), std::move(handler));
+    const QString key = itemName.toUpper();
+    if (!handler) {
+        handlers().remove(key);
+        return;
+    }
+    if (handlers().contains(key)) {
+        faults() << key;
+        return;
+    }
+    handlers().insert(key, std::move(handler));
+}
+
+QStringList MenuRegistryFaults() { return faults(); }
+
+void ResetMenuRegistry() {
+    handlers().clear();
+    faults().clear();
 }
 
 MenuHandler RegisteredMenuHandler(const QString& itemName) { return handlers().value(itemName.toUpper()); }

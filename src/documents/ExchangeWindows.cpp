@@ -1,24 +1,20 @@
 #include "documents/ExchangeWindows.h"
+#include "core/HookSlots.h"
 
 namespace doc {
 
 namespace {
-ExchangeWindows& exchangeWindows() {
-    static ExchangeWindows w;
-    return w;
-}
+HookSlot<ExchangeWindows> g_windows("ExchangeWindows");
 } // namespace
 
-void SetExchangeWindows(ExchangeWindows windows) { exchangeWindows() = std::move(windows); }
-
-bool ExchangeAvailable() { return exchangeWindows().exportKind && exchangeWindows().importKind; }
+void SetExchangeWindows(ExchangeWindows windows) { g_windows.set(std::move(windows)); }
 
 bool RunExchangeExport(QWidget* parent, const QString& kind) {
-    return exchangeWindows().exportKind ? exchangeWindows().exportKind(parent, kind) : false;
+    return g_windows.ready() ? g_windows.get().exportKind(parent, kind) : false;
 }
 
 qint64 RunExchangeImport(QWidget* parent, const QString& kind) {
-    return exchangeWindows().importKind ? exchangeWindows().importKind(parent, kind) : -1;
+    return g_windows.ready() ? g_windows.get().importKind(parent, kind) : -1;
 }
 
 } // namespace doc

@@ -2,7 +2,8 @@
 // The exchange-file windows (export to and import from another installation)
 // live in the maintenance layer; the document editors, the document lists and
 // the article list reach them through this registry, filled at start-up.
-// Until they are registered, the exchange commands stay disabled.
+// An exchange command used before they are registered says so (a slot that
+// RegistryTest finds filled).
 #include <QString>
 #include <functional>
 
@@ -18,10 +19,10 @@ struct ExchangeWindows {
     // Opens the import for a kind; the id of the last document imported (the
     // last article created for "A"), -1 when nothing was imported.
     std::function<qint64(QWidget* parent, const QString& kind)> importKind;
+    explicit operator bool() const { return exportKind && importKind; }
 };
 
 void SetExchangeWindows(ExchangeWindows windows);
-bool ExchangeAvailable();
 bool RunExchangeExport(QWidget* parent, const QString& kind);
 qint64 RunExchangeImport(QWidget* parent, const QString& kind);
 

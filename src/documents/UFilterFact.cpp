@@ -1,4 +1,5 @@
 #include "documents/UFilterFact.h"
+#include "core/HookSlots.h"
 #include <QComboBox>
 #include "ui/DateField.h"
 #include <QEvent>
@@ -15,10 +16,7 @@
 
 namespace {
 
-PartyPickerFn& partyPicker() {
-    static PartyPickerFn p;
-    return p;
-}
+HookSlot<PartyPickerFn> g_partyPicker("PartyPicker");
 
 // Dropping the list down clears the choice: no choice means any mode.
 class PaymentModeCombo : public QComboBox {
@@ -34,8 +32,8 @@ QString amountText(Money m) { return m.isZero() ? QString() : m.toString(2); }
 
 } // namespace
 
-void SetPartyPicker(PartyPickerFn picker) { partyPicker() = std::move(picker); }
-bool HasPartyPicker() { return bool(partyPicker()); }
+void SetPartyPicker(PartyPickerFn picker) { g_partyPicker.set(std::move(picker)); }
+bool HasPartyPicker() { return bool(g_partyPicker); }
 
 TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFilterFact"));
@@ -116,7 +114,6 @@ void TfrmFilterFact::showEvent(QShowEvent* e) {
     lTiers->setText(DocKind == QLatin1String("H") ? QStringLiteral("Fournis.: ") : QStringLiteral("Client : "));
     edIdTiers->setText(IdParty < 0 ? QString() : QString::number(IdParty));
     edNomTiers->setText(PartyName);
-    btnTiers->setEnabled(HasPartyPicker());
     if (DateD.isValid()) edDateD->setDate(DateD);
     if (DateF.isValid()) edDateF->setDate(DateF);
     cmbMP->setCurrentIndex(MPIndex < cmbMP->count() ? MPIndex : -1);
@@ -126,14 +123,14 @@ void TfrmFilterFact::showEvent(QShowEvent* e) {
 }
 
 void TfrmFilterFact::pickParty() {
-    if (!partyPicker()) return;
+    if (!g_partyPicker.ready()) return;
     bool ok = false;
     int id = edIdTiers->text().trimmed().toInt(&ok);
     if (!ok) id = -1;
     edIdTiers->clear();
     edNomTiers->clear();
     QString name;
-    PartyPickerFn picker = partyPicker();
+    PartyPickerFn picker = g_partyPicker.get();
     if (picker(DocKind == QLatin1String("H"), id, name)) {
         edIdTiers->setText(QString::number(id));
         edNomTiers->setText(name);

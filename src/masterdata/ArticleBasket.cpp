@@ -180,8 +180,7 @@ void TArticleBasket::UpdateItems() {
     const bool row = m_list->currentRow() >= 0;
     const bool full = Count != 0;
     for (QAction* a : {mnRemoveFromBasket, mnRemoveAll, mnDeleteBasket}) a->setEnabled(full);
-    mnExportBasket->setEnabled(full && doc::ExchangeAvailable());
-    mnImportArticles->setEnabled(doc::ExchangeAvailable());
+    mnExportBasket->setEnabled(full);
     mnTransfer->setEnabled(full);
     mnAddToBasket->setEnabled(row);
     mnOtherPrice->setEnabled(row);

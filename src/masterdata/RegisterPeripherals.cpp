@@ -1,17 +1,12 @@
 #include "masterdata/RegisterPeripherals.h"
 
 #include "core/MenuRegistry.h"
-#include "masterdata/UGetNoSerie.h"
 #include "masterdata/UListArticle.h"
 #include "masterdata/UListPromo.h"
 #include "masterdata/UOtherPrice.h"
 #include "ui/Modal.h"
 
 void RegisterPeripheralsMenu() {
-    RegisterMenuHandler(QStringLiteral("mnFindNoSerie"), [](QWidget* main) {
-        TfrmGetNoSerie dlg(main);
-        ShowModal(&dlg);
-    });
     // From the menu the user first picks the article.
     RegisterMenuHandler(QStringLiteral("mnOtherPrice"), [](QWidget* main) {
         TfrmListArticle pick(main);

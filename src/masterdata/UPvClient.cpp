@@ -1,4 +1,5 @@
 #include "masterdata/UPvClient.h"
+#include "core/HookSlots.h"
 #include "masterdata/ClientPane.h"
 
 #include <QHBoxLayout>
@@ -21,13 +22,10 @@
 #include "ui/UQueryModel.h"
 
 namespace {
-ClientPriceArticlePicker& Picker() {
-    static ClientPriceArticlePicker p;
-    return p;
-}
+HookSlot<ClientPriceArticlePicker> g_picker("ClientPriceArticlePicker");
 } // namespace
 
-void SetClientPriceArticlePicker(ClientPriceArticlePicker picker) { Picker() = std::move(picker); }
+void SetClientPriceArticlePicker(ClientPriceArticlePicker picker) { g_picker.set(std::move(picker)); }
 
 TfrmPvClient::TfrmPvClient(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPvClient"));
@@ -114,7 +112,7 @@ void TfrmPvClient::openPrices() {
 
 void TfrmPvClient::updateButtons() {
     const bool both = m_pane->clients->rowCount() > 0 && m_prices->rowCount() > 0;
-    btnNew->setEnabled(m_pane->clients->rowCount() > 0 && bool(Picker()));
+    btnNew->setEnabled(m_pane->clients->rowCount() > 0);
     btnEdit->setEnabled(both);
     btnDelete->setEnabled(both);
     btnPrint->setEnabled(both);
@@ -139,11 +137,11 @@ void TfrmPvClient::openDialog(const QString& mode, int idArt, const QString& des
 
 void TfrmPvClient::NewClick() {
     if (!m_canWrite) DenyWrite();
-    if (currentClient() == -1 || !Picker()) return;
+    if (currentClient() == -1 || !g_picker.ready()) return;
     int idArt = -1;
     QString desig;
     Money pVente;
-    if (!Picker()(idArt, desig, pVente)) return;
+    if (!g_picker.get()(idArt, desig, pVente)) return;
     openDialog(QStringLiteral("I"), idArt, desig, pVente, Money());
 }
 

@@ -171,6 +171,10 @@ void TfrmTransfert::build() {
     // ----- lines
     addLineGrid({QStringLiteral("N°"), QStringLiteral("Code"), QStringLiteral("Désignation"), QStringLiteral("Pack"),
                  QStringLiteral("Quantité")});
+    // The designation takes the room the other columns leave: the quantity
+    // stays in sight whatever the names.
+    grdLines->horizontalHeader()->setStretchLastSection(false);
+    grdLines->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     connect(grdLines->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { RunAction([this, c] { SortLines(c); }); });
     connect(grdLines, &QTableWidget::cellDoubleClicked, this, [this] {
@@ -247,6 +251,7 @@ void TfrmTransfert::addEntryPanel() {
     btnPickArt->setToolTip(QStringLiteral("Sélectionner un article"));
     lDesig = new QLabel(pnlEntry);
     lDesig->setObjectName(QStringLiteral("lDesig"));
+    WrapWithinWindow(lDesig);
     edPacks = NumericEdit(pnlEntry, "edPacks", 4, true);
     NumericFormat quantity = QuantityFormat(4);
     quantity.negative = true; // a negative quantity is told by the entry's check
@@ -435,7 +440,10 @@ void TfrmTransfert::readLines() {
         auto* code = item(QString::number(q.FieldByName(QStringLiteral("ID_ART")).AsInteger()), right);
         code->setData(Qt::UserRole, q.FieldByName(QStringLiteral("ID_ART")).AsInteger());
         grdLines->setItem(r, 1, code);
-        grdLines->setItem(r, 2, item(q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed()));
+        const QString desig = q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
+        QTableWidgetItem* d = item(desig);
+        d->setToolTip(desig);
+        grdLines->setItem(r, 2, d);
         grdLines->setItem(r, 3,
                           item(cond != 0 ? shortQty(qte / Money(cond)) + QLatin1Char(' ') +
                                        q.FieldByName(QStringLiteral("EMBALLAGE")).AsString().trimmed()
@@ -449,7 +457,6 @@ void TfrmTransfert::readLines() {
     // The count follows the lines, so that the line buttons always match them.
     LineCount = grdLines->rowCount();
     if (m_pnlCount) m_pnlCount->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
-    grdLines->setColumnWidth(2, std::max(120, width() - 300));
     if (keep > 0) SelectLineNum(keep);
     if (grdLines->currentRow() < 0 && LineCount > 0) grdLines->selectRow(0);
 }

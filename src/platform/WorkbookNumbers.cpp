@@ -14,6 +14,12 @@
 #include <zip.h>
 #include "platform/SafeFiles.h"
 
+QByteArray WorkbookAmountFormat(int decimals) {
+    QByteArray pattern("#,##0");
+    if (decimals > 0) pattern += '.' + QByteArray(decimals, '0');
+    return pattern;
+}
+
 namespace {
 
 // `xml` with every "<v>number</v>" in its shortest form, appended to `out`;

@@ -11,3 +11,7 @@
 // False, with the reason in *why, when the file cannot be read or written
 // again; the file is then left as it was.
 bool ShortestWorkbookNumbers(const QString& fileName, QString* why = nullptr);
+
+// The number format of an amount written into a workbook as the program
+// prints it: grouped thousands and `decimals` decimals ("#,##0.00").
+QByteArray WorkbookAmountFormat(int decimals);

@@ -1,5 +1,7 @@
 #include "printing/URptDyn_List.h"
 #include "core/UDossier.h"
+#include <algorithm>
+#include <vector>
 #include <QHeaderView>
 #include "core/WorkingContext.h"
 #include "ui/UDBGrid.h"
@@ -9,6 +11,9 @@ using namespace report;
 namespace {
 constexpr double BandWidth = 737; // at 100 %, A4 portrait between the margins
 constexpr double StripTop = 78;
+constexpr double ColumnsLeft = 12; // where the first column starts
+constexpr double ColumnGap = 10; // between two columns
+constexpr double SmallestPoints = 5; // the type never gets smaller than this
 
 QFont reportFontOf(const QFont& f) {
     int styles = Regular;
@@ -85,16 +90,32 @@ void TfrmRptDyn_List::RptDyn_ListBeforePrint() {
 void TfrmRptDyn_List::BuildColumns() {
     m_built = true;
     if (!Grid) return;
-    double x = 12;
-    double totalWidth = 0;
-    double fontHeight = 0;
+    std::vector<int> shown;
+    double needed = ColumnsLeft;
     for (int col : GridColumnsInDisplayOrder(Grid)) {
         if (Grid->isColumnHidden(col)) continue;
-        const double w = Grid->columnWidth(col);
+        needed += (shown.empty() ? 0 : ColumnGap) + Grid->columnWidth(col);
+        shown.push_back(col);
+    }
+    // Every column on the page: landscape when the portrait band is too
+    // narrow for them, then narrower columns and smaller type in the same
+    // proportion when even the landscape band is.
+    m_report.page.landscape = needed > BandWidth;
+    const double band = m_report.page.landscape ? m_report.page.printableWidth() : BandWidth;
+    Scale = needed > band ? band / needed : 1.0;
+    auto smaller = [this](QFont f) {
+        if (Scale < 1.0) f.setPointSizeF(std::max(SmallestPoints, f.pointSizeF() * Scale));
+        return f;
+    };
+    double x = ColumnsLeft * Scale;
+    double fontHeight = 0;
+    for (int col : shown) {
+        const double w = Grid->columnWidth(col) * Scale;
         const Qt::Alignment align = (GridColumnAlignment(Grid, col) & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         pgHeader->addText(QStringLiteral("QRLabel%1").arg(col), {x, StripTop + 3, w, 14},
-                          GridColumnTitle(Grid, col).trimmed(), ReportFont(QStringLiteral("Arial"), 8, Bold), align);
-        const QFont font = reportFontOf(GridColumnFont(Grid, col));
+                          GridColumnTitle(Grid, col).trimmed(), smaller(ReportFont(QStringLiteral("Arial"), 8, Bold)),
+                          align);
+        const QFont font = smaller(reportFontOf(GridColumnFont(Grid, col)));
         Element* val = Detail->addField(
             QStringLiteral("QRDBText%1").arg(col), {x, 2, w, 14},
             [this, col] { return m_rows ? m_rows->fieldAt(col) : QVariant(); }, font, align);
@@ -108,13 +129,10 @@ void TfrmRptDyn_List::BuildColumns() {
             m_colorCells.push_back(bg);
         }
         val->color = Grid->palette().color(QPalette::Text);
-        x += w + 10;
-        totalWidth += w;
+        x += w + ColumnGap * Scale;
         fontHeight = std::max(fontHeight, std::abs(font.pointSizeF() * UnitsPerInch / 72.0));
         ++m_columns;
     }
-    // Too wide for the band: landscape (the gaps and the start do not count).
-    m_report.page.landscape = totalWidth > BandWidth;
     if (m_report.page.landscape) {
         const double w = m_report.page.printableWidth();
         (*pgHeader)[QStringLiteral("lTitle")].rect.setWidth(w);

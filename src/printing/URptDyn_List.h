@@ -25,6 +25,10 @@ public:
     report::Band* bdSummary;
     report::Band* pgFooter;
 
+    // What the columns' widths and type were multiplied by to fit the page
+    // (1 when they fit as the grid shows them).
+    double Scale = 1.0;
+
     bool ColumnsBuilt() const { return m_built; }
     int ColumnCount() const { return m_columns; }
 

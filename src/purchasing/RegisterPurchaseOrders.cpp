@@ -1,6 +1,5 @@
 #include "purchasing/RegisterPurchaseOrders.h"
 
-#include "core/MenuRegistry.h"
 #include "purchasing/UBC.h"
 #include "purchasing/UDProf.h"
 #include "documents/DocOpeners.h"
@@ -23,11 +22,6 @@ bool OpenQuoteRequest(QWidget* parent, qint64 idFact) {
 }
 
 void RegisterPurchaseOrdersMenu() {
-    // The lists take these items when they are registered first.
-    if (!RegisteredMenuHandler(QStringLiteral("mnBC")))
-        RegisterMenuHandler(QStringLiteral("mnBC"), [](QWidget* main) { OpenPurchaseOrder(main, -1); });
-    if (!RegisteredMenuHandler(QStringLiteral("mnDProf")))
-        RegisterMenuHandler(QStringLiteral("mnDProf"), [](QWidget* main) { OpenQuoteRequest(main, -1); });
     RegisterDocOpener(QStringLiteral("FENT_C"),
                       [](QWidget* parent, qint64 id) { return OpenPurchaseOrder(parent, id); });
     RegisterDocOpener(QStringLiteral("FENT_DP"),

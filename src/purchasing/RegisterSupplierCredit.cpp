@@ -1,6 +1,5 @@
 #include "purchasing/RegisterSupplierCredit.h"
 
-#include "core/MenuRegistry.h"
 #include "purchasing/UFact_Avoir_F_FR.h"
 #include "documents/DocOpeners.h"
 #include "ui/Modal.h"
@@ -13,9 +12,4 @@ bool OpenSupplierCreditNote(QWidget* parent, qint64 id) {
     return frm.Modified;
 }
 
-void RegisterSupplierCreditMenu() {
-    RegisterDocOpener(QStringLiteral("FENT_AF_FR"), &OpenSupplierCreditNote);
-    if (!RegisteredMenuHandler(QStringLiteral("mnListAvoir_F_FR")))
-        RegisterMenuHandler(QStringLiteral("mnListAvoir_F_FR"),
-                            [](QWidget* main) { OpenSupplierCreditNote(main, -1); });
-}
+void RegisterSupplierCreditMenu() { RegisterDocOpener(QStringLiteral("FENT_AF_FR"), &OpenSupplierCreditNote); }

@@ -247,11 +247,7 @@ bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName) {
         lxw_format*& f = numberFormats[{decimals, isBold}];
         if (!f) {
             f = workbook_add_format(wb);
-            const QByteArray pattern =
-                (QStringLiteral("#,##0") +
-                 (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0')) : QString()))
-                    .toLatin1();
-            format_set_num_format(f, pattern.constData());
+            format_set_num_format(f, WorkbookAmountFormat(decimals).constData());
             if (isBold) format_set_bold(f);
         }
         return f;

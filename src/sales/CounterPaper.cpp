@@ -104,7 +104,7 @@ QString TfrmFact_V_Comptoir::ExportSheet(const QString& dir, bool open) {
 
 void TfrmFact_V_Comptoir::ExportSale() {
     RunAction([this] {
-        if (!SaleShown() || !CounterExchangeExportAvailable()) return;
+        if (!SaleShown() || !CounterExchangeExportReady()) return;
         const QString id = QString::number(IdFact);
         if (!ExportBasket.contains(id)) ExportBasket << id;
         RunCounterExchangeExport(this);

@@ -1,4 +1,5 @@
 #include "sales/CounterSale.h"
+#include "core/HookSlots.h"
 
 #include "core/USession.h"
 #include "core/UDM.h"
@@ -233,14 +234,11 @@ void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsVa
 }
 
 namespace {
-CounterExchangeExportFn& exchangeExport() {
-    static CounterExchangeExportFn fn;
-    return fn;
-}
+HookSlot<CounterExchangeExportFn> g_exchangeExport("CounterExchangeExport");
 } // namespace
 
-void SetCounterExchangeExport(CounterExchangeExportFn fn) { exchangeExport() = std::move(fn); }
-bool CounterExchangeExportAvailable() { return bool(exchangeExport()); }
+void SetCounterExchangeExport(CounterExchangeExportFn fn) { g_exchangeExport.set(std::move(fn)); }
+bool CounterExchangeExportReady() { return g_exchangeExport.ready(); }
 void RunCounterExchangeExport(QWidget* parent) {
-    if (exchangeExport()) exchangeExport()(parent);
+    if (g_exchangeExport.ready()) g_exchangeExport.get()(parent);
 }

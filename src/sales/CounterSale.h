@@ -116,8 +116,9 @@ void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsVa
 QString CounterPaymentText(const QString& number, const QDate& today);
 
 // The exchange-file export of documents ("V"), a window of another subsystem:
-// it registers itself here; until then the counter sale's command stays off.
+// it registers itself here (a slot RegistryTest finds filled).
 using CounterExchangeExportFn = std::function<void(QWidget* parent)>;
 void SetCounterExchangeExport(CounterExchangeExportFn fn);
-bool CounterExchangeExportAvailable();
+// True when the export window is installed; otherwise the user is told.
+bool CounterExchangeExportReady();
 void RunCounterExchangeExport(QWidget* parent);

@@ -7,12 +7,6 @@
 #include "ui/UMsgBox.h"
 
 void AttachDocExchange(DocumentEditor& ed, const QString& kind, QAction* exportAction, QAction* importAction) {
-    // Without the exchange windows the commands are not offered.
-    if (!doc::ExchangeAvailable()) {
-        for (QAction* a : {exportAction, importAction})
-            if (a) a->setVisible(false);
-        return;
-    }
     if (exportAction) {
         QObject::connect(exportAction, &QAction::triggered, &ed, [&ed, kind] {
             RunAction([&ed, kind] {

@@ -457,6 +457,7 @@ void DocumentEditor::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
+    ShowExerciseBanner();
     PlaceInMainFreeArea(this);
     MayWrite = dm().CanWrite(m_cfg.rightsObject, WC().CurrentUserId);
     m_basketAtShow = !ExportBasket.isEmpty();

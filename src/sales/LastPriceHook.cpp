@@ -1,16 +1,14 @@
 #include "sales/LastPriceHook.h"
+#include "core/HookSlots.h"
 
 namespace {
-LastPriceOpener& opener() {
-    static LastPriceOpener o;
-    return o;
-}
+HookSlot<LastPriceOpener> g_opener("LastPriceOpener");
 } // namespace
 
-void SetLastPriceOpener(LastPriceOpener o) { opener() = std::move(o); }
-bool HasLastPriceOpener() { return bool(opener()); }
+void SetLastPriceOpener(LastPriceOpener o) { g_opener.set(std::move(o)); }
+bool HasLastPriceOpener() { return bool(g_opener); }
 bool OpenLastPrices(LastPriceRequest& request) {
-    if (!opener()) return false;
-    LastPriceOpener o = opener();
+    if (!g_opener.ready()) return false;
+    LastPriceOpener o = g_opener.get();
     return o(request);
 }

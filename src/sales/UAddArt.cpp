@@ -144,6 +144,8 @@ TListFrame* TfrmAddArt::buildList() {
     cfg.calculatedFields = {QStringLiteral("PACK")};
     cfg.countSuffix = QStringLiteral(" Articles");
     cfg.alternateRowColor.reset();
+    // Its own layout in T_GRID: the article list's stays the article list's.
+    cfg.gridName = QStringLiteral("grdAddArt");
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     List->canWrite = [this] { return m_canWrite; };
     // Articles already in the document: red on pink; perishable ones in red.
@@ -366,7 +368,9 @@ void TfrmAddArt::resizeDesig() {
     int others = 0;
     for (int c = 0; c < g->model()->columnCount(); ++c)
         if (c != desig && !g->isColumnHidden(c)) others += g->columnWidth(c);
-    g->setColumnWidth(desig, qMax(100, width() - others - 51));
+    // The room the other columns leave in the grid, without a scroll bar.
+    const int room = g->viewport()->width() > 0 ? g->viewport()->width() : width() - 51;
+    g->setColumnWidth(desig, qMax(100, room - others));
 }
 
 void TfrmAddArt::resizeEvent(QResizeEvent* e) {

@@ -27,6 +27,7 @@
 #include "sales/InvoiceHeaderFields.h"
 #include "sales/InvoiceSheet.h"
 #include "sales/RegisterCounter.h"
+#include "ui/FieldWidth.h"
 #include "ui/Modal.h"
 #include "ui/PaymentFields.h"
 #include "ui/UDBGrid.h"
@@ -239,6 +240,7 @@ void TFrmFact::buildExtraHeader(QWidget* panel) {
     edDateEch->setObjectName(QStringLiteral("edDateEch"));
     edDateEch->setMaxLength(10);
     DigitsBecomeDate(edDateEch);
+    WidenForText(edDateEch, DateSample());
     edDelai_Pmt = NumericEdit(panel, "edDelai_Pmt", NumericFormat{0, true, 5});
     btnDateEch = new QPushButton(QStringLiteral("..."), panel);
     btnDateEch->setObjectName(QStringLiteral("btnDateEch"));

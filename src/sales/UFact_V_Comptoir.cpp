@@ -441,6 +441,7 @@ void TfrmFact_V_Comptoir::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
+    ShowExerciseBanner();
     PlaceInMainFreeArea(this);
     RunAction([this] { openSale(); });
 }
@@ -824,8 +825,7 @@ void TfrmFact_V_Comptoir::UpdateControls() {
     mnPrintMenu->setEnabled(print);
     for (QAction* a : {mnTender, mnTicketScreen, mnTicketPrinter, mnVoucher, mnVoucherTTC, mnExcel})
         a->setEnabled(print);
-    // The exchange-file export opens through its registered window only.
-    mnExport->setEnabled(shown && CounterExchangeExportAvailable());
+    mnExport->setEnabled(shown);
     SetPanelEditable(pnlSaisie, editing);
     edNoFact->setReadOnly(!editing);
     edNoFact1->setReadOnly(!editing);

@@ -1,4 +1,5 @@
 #include "sales/UListFact.h"
+#include "core/HookSlots.h"
 
 #include "documents/ExchangeWindows.h"
 
@@ -63,10 +64,7 @@ constexpr qint64 kSortedRowsMax = 1000;
 const QColor kCreditNote(0xFB, 0xE7, 0xAA);
 const QColor kInBasket(0xCA, 0xE9, 0xFF);
 
-InvoiceListingPrinter& invoiceListingPrinter() {
-    static InvoiceListingPrinter p;
-    return p;
-}
+HookSlot<InvoiceListingPrinter> g_invoiceListingPrinter("InvoiceListingPrinter");
 
 // The list's reading: one row per document with its customer's name, its
 // total and its payment mode's name. Under the daily numbering the number
@@ -100,7 +98,7 @@ QString asciiUpper(const QString& s) {
 
 } // namespace
 
-void SetInvoiceListingPrinter(InvoiceListingPrinter printer) { invoiceListingPrinter() = std::move(printer); }
+void SetInvoiceListingPrinter(InvoiceListingPrinter printer) { g_invoiceListingPrinter.set(std::move(printer)); }
 
 TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmListFact"));
@@ -185,6 +183,7 @@ TListFrame* TfrmListFact::buildList() {
     cfg.indexedFields = {QStringLiteral("DFACT"), QStringLiteral("NOM")};
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     if (DM()) List->gridStore = DM()->GridStore(wc.CurrentUserName);
+    List->model()->setDisplayDecimals(QStringLiteral("TOT"), 2);
     List->rowTextColor = [this](int row) -> std::optional<QColor> {
         // A credit note keeps the grid's own text colour, whatever its payment
         // mode.
@@ -223,10 +222,9 @@ void TfrmListFact::addCommands() {
                                       [this] { CancelFilter(); });
     mnClient = List->addCommand(QStringLiteral("Client"), QStringLiteral("Client"), TListFrame::NeedsRow,
                                 [this] { ShowClient(); });
-    // The listing of the rows shown, once a listing registered for the list.
-    mnPrint = List->addCommand(
-        QStringLiteral("Print"), QStringLiteral("&Imprimer"), 0, [this] { PrintListing(m_printFromButton); },
-        [] { return bool(invoiceListingPrinter()); });
+    // The listing of the rows shown.
+    mnPrint = List->addCommand(QStringLiteral("Print"), QStringLiteral("&Imprimer"), 0,
+                               [this] { PrintListing(m_printFromButton); });
     List->exportGrid = [](TDBGrid* g) { ExportGridToExcel(g); };
     mnExcel = List->addExportCommand(QStringLiteral("Vers MS-Excel"));
     mnAddBasket = List->addCommand(
@@ -251,7 +249,7 @@ void TfrmListFact::addCommands() {
                 List->updateCommands();
             }
         },
-        [hasBasket] { return hasBasket() && doc::ExchangeAvailable(); });
+        hasBasket);
     mnResetGrid = List->addCommand(QStringLiteral("ResetGrid"), QStringLiteral("Restaurer la grille"), 0,
                                    [this] { ResetGridColumns(List->grid()); });
     List->setOpenCommand(mnEdit);
@@ -781,8 +779,8 @@ void TfrmListFact::ApplyFilter() {
 }
 
 void TfrmListFact::PrintListing(bool fromButton) {
-    const InvoiceListingPrinter printer = invoiceListingPrinter();
-    if (!printer) return;
+    if (!g_invoiceListingPrinter.ready()) return;
+    const InvoiceListingPrinter printer = g_invoiceListingPrinter.get();
     InvoiceListingRequest r;
     r.title = fromButton ? QStringLiteral("Listing des Ventes") : QStringLiteral("Listing des Factures");
     r.headerTable = QStringLiteral("FENT");

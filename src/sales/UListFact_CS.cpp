@@ -1,4 +1,5 @@
 #include "sales/UListFact_CS.h"
+#include "core/HookSlots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,10 +28,7 @@
 #include "ui/UQueryModel.h"
 
 namespace {
-TicketEditorFn& ticketEditor() {
-    static TicketEditorFn editor;
-    return editor;
-}
+HookSlot<TicketEditorFn> g_ticketEditor("TicketEditor");
 
 // A customer code of the counter program is text: only a number names a row of
 // FCL (anything else has no name rather than failing the reading).
@@ -43,11 +41,11 @@ QString counterListSelect() {
 }
 } // namespace
 
-void SetTicketEditor(TicketEditorFn editor) { ticketEditor() = std::move(editor); }
-bool HasTicketEditor() { return bool(ticketEditor()); }
+void SetTicketEditor(TicketEditorFn editor) { g_ticketEditor.set(std::move(editor)); }
+bool HasTicketEditor() { return bool(g_ticketEditor); }
 bool OpenTicketEditor(QWidget* parent, qint64 idFact) {
-    if (!ticketEditor()) return false;
-    return ticketEditor()(parent, idFact);
+    if (!g_ticketEditor.ready()) return false;
+    return g_ticketEditor.get()(parent, idFact);
 }
 
 TicketTotals ReadTicketTotals(const std::vector<TListFrame::FilterTerm>& terms) {

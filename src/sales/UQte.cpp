@@ -64,6 +64,8 @@ TfrmQte::TfrmQte(QWidget* parent) : QDialog(parent) {
     QFont bold = lDesig->font();
     bold.setBold(true);
     lDesig->setFont(bold);
+    // A long designation wraps within the window rather than widening it.
+    WrapWithinWindow(lDesig);
     edDesig = new QLineEdit(this);
     edDesig->setObjectName(QStringLiteral("edDesig"));
     edDesig->setMaxLength(200);

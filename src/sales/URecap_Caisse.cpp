@@ -1,4 +1,5 @@
 #include "sales/URecap_Caisse.h"
+#include "core/HookSlots.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -44,13 +45,10 @@ QAction* shortcutAction(QWidget* owner, std::initializer_list<QKeySequence> keys
 } // namespace
 
 namespace {
-TillProfitHandler& tillProfitHandler() {
-    static TillProfitHandler h;
-    return h;
-}
+HookSlot<TillProfitHandler> g_tillProfit("TillProfitHandler");
 } // namespace
 
-void SetTillProfitHandler(TillProfitHandler handler) { tillProfitHandler() = std::move(handler); }
+void SetTillProfitHandler(TillProfitHandler handler) { g_tillProfit.set(std::move(handler)); }
 
 TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRecap_Caisse"));
@@ -106,7 +104,6 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
     mnHisto = report("mnHisto", QStringLiteral("Histogramme des ventes"), "TfrmRptHisto_Vente",
                      &TfrmRecap_Caisse::PrintHistoVente);
     mnBenef = report("mnBenef", QStringLiteral("Etat des bénéfices"), nullptr, nullptr);
-    mnBenef->setEnabled(bool(tillProfitHandler()));
     connect(mnBenef, &QAction::triggered, this, [this] { RunAction([this] { PrintProfit(); }); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this, printMenu] { printMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
@@ -215,9 +212,9 @@ bool TfrmRecap_Caisse::Display() {
 }
 
 bool TfrmRecap_Caisse::PrintProfit() {
-    if (!tillProfitHandler() || !checkCriteria(CheckFor::Profit)) return false;
+    if (!g_tillProfit.ready() || !checkCriteria(CheckFor::Profit)) return false;
     const int vendor = m_canWrite && cmbVendor->currentIndex() >= 0 ? cmbVendor->currentData().toInt() : -1;
-    tillProfitHandler()(*this, m_dateD, m_dateF, vendor > 0 ? vendor : -1);
+    g_tillProfit.get()(*this, m_dateD, m_dateF, vendor > 0 ? vendor : -1);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "salesdocs/RegisterProforma.h"
 
-#include "core/MenuRegistry.h"
 #include "printing/URptFactProf.h"
 #include "printing/RunLayout.h"
 #include "documents/DocOpeners.h"
@@ -47,9 +46,4 @@ void RegisterProformaMenu() {
         RunLayout(rpt, parent);
     };
     RegisterDocOpener(QStringLiteral("FENT_AF"), &OpenCustomerCreditNote);
-    // The lists register these items as theirs; the editors only fill in.
-    if (!RegisteredMenuHandler(QStringLiteral("mnListProf")))
-        RegisterMenuHandler(QStringLiteral("mnListProf"), [](QWidget* main) { OpenProforma(main, -1); });
-    if (!RegisteredMenuHandler(QStringLiteral("mnListAvoir_F")))
-        RegisterMenuHandler(QStringLiteral("mnListAvoir_F"), [](QWidget* main) { OpenCustomerCreditNote(main, -1); });
 }

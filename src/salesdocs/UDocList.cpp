@@ -1,4 +1,5 @@
 #include "salesdocs/UDocList.h"
+#include "core/HookSlots.h"
 
 #include <QFontMetrics>
 #include <map>
@@ -59,10 +60,7 @@ std::map<QString, DocListingPrinter>& listingPrinters() {
     static std::map<QString, DocListingPrinter> p;
     return p;
 }
-BasketExporter& basketExporter() {
-    static BasketExporter e;
-    return e;
-}
+HookSlot<BasketExporter> g_basketExporter("BasketExporter");
 QMap<QString, std::function<void()>>& tablesChecks() {
     static QMap<QString, std::function<void()>> m;
     return m;
@@ -127,7 +125,8 @@ void SetDocListingPrinter(const QString& headerTable, DocListingPrinter printer)
     else
         listingPrinters().erase(headerTable);
 }
-void SetBasketExporter(BasketExporter exporter) { basketExporter() = std::move(exporter); }
+void SetBasketExporter(BasketExporter exporter) { g_basketExporter.set(std::move(exporter)); }
+bool HasDocListingPrinter(const QString& headerTable) { return listingPrinters().count(headerTable) > 0; }
 void RegisterDocTablesCheck(const QString& headerTable, std::function<void()> ensure) {
     tablesChecks()[headerTable] = std::move(ensure);
 }
@@ -687,10 +686,9 @@ void TfrmDocList::UpdateCount() {
         mnAddAll->setEnabled(rows);
     }
     panel(1)->setText(QString::number(m_rows) + m_cfg.countSuffix);
-    const bool listing = bool(listingPrinter());
+    const bool listing = !m_cfg.listingTitle.isEmpty();
     btnPrint->setEnabled(listing);
     if (mnPrintListing) mnPrintListing->setEnabled(listing);
-    if (mnExporter && !basketExporter()) mnExporter->setEnabled(false);
 }
 
 void TfrmDocList::showSortNote() {
@@ -887,8 +885,8 @@ void TfrmDocList::mnRetireAllClick() {
 
 void TfrmDocList::mnExporterClick() {
     m_basketMade = true;
-    if (!basketExporter()) return;
-    if (basketExporter()(this, m_cfg.basketKind)) {
+    if (!g_basketExporter.ready()) return;
+    if (g_basketExporter.get()(this, m_cfg.basketKind)) {
         ExportBasket.clear();
         panel(3)->clear();
     }
@@ -901,7 +899,7 @@ void TfrmDocList::PopMenuPopup() {
         const bool entries = !ExportBasket.isEmpty();
         mnRetire->setEnabled(entries);
         mnRetireAll->setEnabled(entries);
-        mnExporter->setEnabled(entries && bool(basketExporter()));
+        mnExporter->setEnabled(entries);
     }
 }
 
@@ -919,8 +917,9 @@ DocListingPrinter TfrmDocList::listingPrinter() const {
 }
 
 void TfrmDocList::btnPrintClick() {
+    if (m_cfg.listingTitle.isEmpty()) return;
     const DocListingPrinter printer = listingPrinter();
-    if (!printer || m_cfg.listingTitle.isEmpty()) return;
+    if (!printer) return TellEmptyHookSlot(QStringLiteral("DocListingPrinter ") + m_cfg.headerTable);
     DocListingRequest r;
     r.title = m_cfg.listingTitle;
     r.headerTable = m_cfg.headerTable;

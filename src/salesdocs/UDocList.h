@@ -50,13 +50,15 @@ struct DocListingRequest {
     QString periodText; // "Période du " + start + "  au " + end
 };
 // A listing registers how it prints the rows of the lists of one header table
-// ("FENT_BL", "FENT_H", ...); until then those lists' listing commands stay
-// disabled. A null printer removes the registration.
+// ("FENT_BL", "FENT_H", ...); every list with a listing title has one
+// (RegistryTest), and its listing command says so when it has none. A null
+// printer removes the registration.
 using DocListingPrinter = std::function<void(QWidget* parent, const DocListingRequest& request)>;
 void SetDocListingPrinter(const QString& headerTable, DocListingPrinter printer);
+bool HasDocListingPrinter(const QString& headerTable);
 // The exchange-file export of the basket: opens the export window for the kind
-// ("L", "P", "H", "C") and returns whether the file was written. Until the
-// export window registers, "Exporter" stays disabled.
+// ("L", "P", "H", "C") and returns whether the file was written (a slot that
+// RegistryTest finds filled).
 using BasketExporter = std::function<bool(QWidget* parent, const QString& kind)>;
 void SetBasketExporter(BasketExporter exporter);
 // The creation of a kind's tables when the database lacks them (the credit-note

@@ -13,9 +13,13 @@
 #include <QTableView>
 #include <QUrl>
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <xlsxwriter.h>
 
+#include "fb/Query.h" // Money as a QVariant
 #include "platform/SafeFiles.h"
+#include "platform/WorkbookNumbers.h"
 #include "platform/UserFolders.h"
 #include "ui/UMsgBox.h"
 #include "ui/UDBGrid.h"
@@ -30,6 +34,33 @@ struct CursorGuard {
 
 // A cell holds at most 32767 characters.
 QByteArray cellText(const QString& text) { return (QLatin1Char(' ') + text.trimmed()).left(32767).toUtf8(); }
+
+// A numeric value of the grid (an amount, a quantity, a number) as a number
+// of the workbook, with the decimals the grid shows it with; anything else
+// (texts, dates, codes held as text) is none and stays a text.
+std::optional<std::pair<double, int>> numberOf(const QVariant& raw, const QString& shown) {
+    if (!raw.isValid() || raw.isNull()) return std::nullopt;
+    double value = 0;
+    if (raw.metaType() == QMetaType::fromType<Money>()) {
+        value = raw.value<Money>().toDouble();
+    } else {
+        switch (raw.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float: value = raw.toDouble(); break;
+        default: return std::nullopt;
+        }
+    }
+    const QString t = shown.trimmed();
+    const qsizetype point = t.lastIndexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(std::min<qsizetype>(4, t.size() - point - 1));
+    return std::make_pair(value, decimals);
+}
 
 QString defaultExportFile(const QString& tempDir) {
     QString dir = tempDir;
@@ -103,6 +134,20 @@ QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, cons
         format_set_bottom(title, LXW_BORDER_THIN);
         lxw_format* text = workbook_add_format(wb);
         format_set_num_format(text, "@");
+        // Amounts as the listings write them: numbers, grouped thousands and
+        // the decimals shown (one format per count of decimals); whole
+        // numbers without a grouped format are codes and ids ("0").
+        std::map<int, lxw_format*> amountFormats;
+        auto amountFormat = [&](int decimals) {
+            lxw_format*& f = amountFormats[decimals];
+            if (!f) {
+                f = workbook_add_format(wb);
+                format_set_num_format(f, WorkbookAmountFormat(decimals).constData());
+            }
+            return f;
+        };
+        lxw_format* whole = workbook_add_format(wb);
+        format_set_num_format(whole, "0");
 
         for (int c = 0; c < columns.size(); ++c) {
             // Grid pixels to Excel character widths (about 7 pixels a character).
@@ -111,11 +156,21 @@ QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, cons
             const QString caption = model->headerData(columns[c], Qt::Horizontal, Qt::DisplayRole).toString();
             worksheet_write_string(ws, 0, lxw_col_t(c), cellText(caption).constData(), title);
         }
-        // Row 2 stays empty; the data starts on row 3, every cell as text.
+        // Row 2 stays empty; the data starts on row 3: numbers as numbers,
+        // everything else as the text the grid shows.
         const int rows = std::min(model->rowCount(), int(LXW_ROW_MAX) - 3);
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns.size(); ++c) {
-                const QString value = model->index(r, columns[c]).data(Qt::DisplayRole).toString();
+                const QModelIndex at = model->index(r, columns[c]);
+                const QString value = at.data(Qt::DisplayRole).toString();
+                const QVariant raw = at.data(Qt::EditRole);
+                if (const auto n = numberOf(raw, value)) {
+                    const bool integral = raw.metaType() != QMetaType::fromType<Money>() &&
+                        raw.metaType().id() != QMetaType::Double && raw.metaType().id() != QMetaType::Float;
+                    worksheet_write_number(ws, lxw_row_t(r + 2), lxw_col_t(c), n->first,
+                                           integral ? whole : amountFormat(n->second));
+                    continue;
+                }
                 worksheet_write_string(ws, lxw_row_t(r + 2), lxw_col_t(c), cellText(value).constData(), text);
             }
         }
@@ -125,7 +180,7 @@ QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, cons
                 QString::fromUtf8(lxw_strerror(err));
             return false;
         }
-        return true;
+        return ShortestWorkbookNumbers(partial, &failure);
     });
     if (!written)
         return fail(failure.isEmpty() ? QStringLiteral("Impossible d'écrire le fichier : ") + target : failure);

@@ -10,7 +10,9 @@ class QAbstractItemView;
 bool OpenExportedFile(const QString& file);
 
 // Writes the grid's shown columns, in the order shown, into an .xlsx file:
-// titles on row 1, row 2 empty, the rows from row 3, every cell as text. With
+// titles on row 1, row 2 empty, the rows from row 3: numeric values as numbers
+// (amounts with grouped thousands and the decimals the grid shows, as the
+// listings' export writes them), every other cell as the text shown. With
 // no file name the workbook goes into `tempDir` (the user's own temporary
 // folder when empty) under a dated name and is opened (OpenExportedFile).
 // Returns the file written; on failure an empty text and *error holds the

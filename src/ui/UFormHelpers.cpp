@@ -1,10 +1,40 @@
 #include "ui/UFormHelpers.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+
+namespace {
+// Shows a label's whole text as its tooltip.
+class WholeTextTip : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label && event->type() == QEvent::ToolTip && label->toolTip().isEmpty()) {
+            if (!label->text().isEmpty())
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), label->text(), label);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+void WrapWithinWindow(QLabel* label) {
+    label->setWordWrap(true);
+    QSizePolicy p = label->sizePolicy();
+    p.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(p);
+    label->setMinimumWidth(40);
+    label->installEventFilter(new WholeTextTip(label));
+}
 
 QPushButton* FormButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);

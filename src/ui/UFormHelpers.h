@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
@@ -32,6 +33,11 @@ QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
 
 // The bottom status bar of a window, named `name`, without a size grip.
 QStatusBar* FormStatusBar(QWidget* parent, const char* name = "StatusBar1");
+
+// A label whose text (a designation, a party's name) may be as long as its
+// column allows: it never widens its window, it wraps within the width the
+// window gives it, and hovering it shows the whole text.
+void WrapWithinWindow(QLabel* label);
 
 // A read-only grid of whole rows with the column `headers`: one row selected
 // at a time, shown in white on navy; no row numbers, the last column stretched.

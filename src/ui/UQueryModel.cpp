@@ -18,6 +18,15 @@ namespace {
 // The program's own display formats.
 QString dateText(const QDate& d) { return FormatDate(d); }
 QString timeText(const QTime& t) { return FormatTime(t); }
+// "-4007.59" as "-4 007.59": the whole part's digits grouped by three.
+QString grouped(const QString& plain) {
+    const qsizetype start = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = plain.indexOf(QLatin1Char('.'));
+    if (end < 0) end = plain.size();
+    QString out = plain;
+    for (qsizetype i = end - 3; i > start; i -= 3) out.insert(i, QLatin1Char(' '));
+    return out;
+}
 
 bool isNumericType(unsigned t) {
     switch (t) {
@@ -1033,6 +1042,8 @@ QString UQueryModel::displayText(int row, int column) const {
         if (a && a->grouped) return FormatAmount(1, m, a->decimals ? *a->decimals : 2);
         int decimals = (a && a->decimals) ? *a->decimals : m_scales[size_t(column)];
         if (!(a && a->decimals) && decimals > 2) decimals = -1; // quantities: shortest text
+        // Amounts (two decimals) with their thousands grouped: "4 007.59".
+        if (decimals == 2) return grouped(m.toString(2));
         return decimals < 0 ? m.toString() : m.toString(qMin(decimals, 4));
     }
     switch (v.metaType().id()) {

@@ -153,7 +153,8 @@ public:
     int columnCharset(int column) const; // 1 (default character set) until set
     void setColumnCharset(int column, int charset);
     // Decimals shown for a NUMERIC field: -1 the shortest text; the field's own
-    // scale (at most 2) until set.
+    // scale (at most 2) until set. Two decimals are an amount's: its digits
+    // grouped by three ("4 007.59").
     void setDisplayDecimals(const QString& field, int decimals);
     // Amounts of the field shown with two decimals (or those set above) and
     // their digits grouped by three with blanks: "1 234 567.50".

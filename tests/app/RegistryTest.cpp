@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include "core/HookSlots.h"
 #include "core/MenuRegistry.h"
 #include "core/UDM.h"
 #include "core/USchemaUpgrade.h"
@@ -27,11 +28,13 @@
 #include "documents/DocOpeners.h"
 #include "fb/Query.h"
 #include "printing/RptLayout.h"
+#include "purchasing/UPurchaseLists.h"
 #include "reports/CatalogueCriteria.h"
 #include "reports/CatalogueReport.h"
 #include "reports/Listing.h"
 #include "reports/ReportDispatch.h"
 #include "reports/UPrint.h"
+#include "salesdocs/UDocList.h"
 #include "support/DossierDb.h"
 #include "support/MainWindowFixture.h"
 #include "support/SqlHelpers.h"
@@ -357,13 +360,35 @@ TEST_F(Registries, EveryMenuItemHasItsHandlerAndEveryHandlerItsItem) {
     const std::vector<Ask> asks =
         asksOf({QStringLiteral("RegisteredMenuHandler"), QStringLiteral("openReferenceList")},
                {QStringLiteral("core/MenuRegistry.h"), QStringLiteral("core/MenuRegistry.cpp")});
-    EXPECT_GE(asks.size(), 8u);
+    EXPECT_GE(asks.size(), 5u);
     static const std::vector<ComputedAsk> computed = {
         {"core/UMain_Menu.cpp", "it.key()", "the menu tree's own items, checked above"},
         {"masterdata/UClient.cpp", "menuItem", "openReferenceList's parameter: its callers are read as asks"},
     };
     faults << unresolved(
         asks, [](const QString& n) { return bool(RegisteredMenuHandler(n)); }, computed);
+    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+}
+
+// The single windows a lower layer opens through an upper one: each is a
+// named slot that its subsystem fills at start-up. A slot left empty, a list
+// whose listing has no printer, or a menu item that two subsystems register
+// (so that the handler kept would depend on their order) fails here.
+TEST_F(Registries, EverySlotIsFilledAndEveryItemRegisteredOnce) {
+    QStringList faults;
+    const QStringList slotNames = HookSlotNames();
+    for (const char* name :
+         {"LastPriceOpener", "InvoiceListingPrinter", "TillProfitHandler", "CounterExchangeExport", "TicketEditor",
+          "ClientPriceArticlePicker", "BasketExporter", "PartyPicker", "ExchangeWindows"})
+        if (!slotNames.contains(QLatin1String(name))) faults << QLatin1String(name) + QStringLiteral(": no slot");
+    for (const QString& name : EmptyHookSlots()) faults << name + QStringLiteral(": empty after the registration");
+    for (const DocListConfig& c :
+         {ListBLConfig(), ListFactProfConfig(), ListBC_ClientConfig(), ListFact_Avoir_FConfig(), ListHaConfig(),
+          ListBCConfig(), ListDProfConfig(), ListFact_Avoir_F_FRConfig()})
+        if (!c.listingTitle.isEmpty() && !HasDocListingPrinter(c.headerTable))
+            faults << c.headerTable + QStringLiteral(": \"") + c.listingTitle +
+                    QStringLiteral("\" without its printer");
+    for (const QString& item : MenuRegistryFaults()) faults << item + QStringLiteral(": registered twice");
     EXPECT_TRUE(faults.isEmpty()) << lines(faults);
 }
 

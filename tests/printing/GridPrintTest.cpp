@@ -58,25 +58,55 @@ TEST(GridPrint, VisibleColumnsInDisplayOrderWithoutGaps) {
     EXPECT_EQ(frm.ColumnCount(), 3);
 }
 
-TEST(GridPrint, TooWideTurnsLandscapeNotCountingTheGaps) {
+// Every visible column prints within the page: portrait while the columns,
+// their gaps and the start fit its band, landscape beyond, and narrower
+// columns in smaller type when even the landscape band is too narrow.
+TEST(GridPrint, EveryVisibleColumnFitsThePage) {
     struct Case {
-        int widths[4];
-        bool landscape;
+        const char* what;
+        int columns, width;
+        bool landscape, smaller;
     } cases[] = {
-        {{200, 200, 200, 137}, false}, // 737 exactly, with 12 + 3 x 10 of gaps beyond the band
-        {{200, 200, 200, 138}, true},
-        {{300, 0, 300, 300}, true},
+        {"within the band: 12 + 4 x 173 + 3 gaps of 10 = 734", 4, 173, false, false},
+        {"past the band by its gaps: 12 + 4 x 175 + 30 = 742", 4, 175, true, false},
+        {"ten narrow columns whose gaps pass the portrait band", 10, 70, true, false},
+        {"the article list's eighteen columns", 18, 100, true, true},
     };
     for (const Case& c : cases) {
-        Grid g(3);
-        for (int i = 0; i < 4; ++i) g.view.setColumnWidth(i, c.widths[i]);
-        if (c.widths[1] == 0) g.view.setColumnHidden(1, true);
+        QStandardItemModel model(3, c.columns);
+        for (int col = 0; col < c.columns; ++col) {
+            model.setHorizontalHeaderItem(col, new QStandardItem(QStringLiteral("COL%1").arg(col + 1)));
+            for (int r = 0; r < 3; ++r) model.setItem(r, col, new QStandardItem(QStringLiteral("v%1").arg(col + 1)));
+        }
+        QTableView view;
+        view.setModel(&model);
+        for (int col = 0; col < c.columns; ++col) view.setColumnWidth(col, c.width);
         TfrmRptDyn_List frm;
-        frm.Grid = &g.view;
+        frm.Grid = &view;
         frm.lTitle = QStringLiteral("Large");
         ReportPages pages = frm.Pages();
-        EXPECT_EQ(pages.setup.landscape, c.landscape) << c.widths[3];
-        EXPECT_NEAR(pages.pages[0].size.width(), MmToUnits(c.landscape ? 297 : 210), 0.01);
+        EXPECT_EQ(pages.setup.landscape, c.landscape) << c.what;
+        const Page& p = pages.pages[0];
+        EXPECT_NEAR(p.size.width(), MmToUnits(c.landscape ? 297 : 210), 0.01) << c.what;
+        const double rightEdge = p.size.width() - MmToUnits(5) + 0.01; // the right margin
+        for (int col = 0; col < c.columns; ++col) {
+            const Item* title = p.findText(QStringLiteral("COL%1").arg(col + 1));
+            const Item* value = p.findText(QStringLiteral("v%1").arg(col + 1));
+            ASSERT_TRUE(title && value) << c.what << " column " << col + 1;
+            EXPECT_LE(title->rect.right(), rightEdge) << c.what << " column " << col + 1;
+            EXPECT_LE(value->rect.right(), rightEdge) << c.what << " column " << col + 1;
+            if (col > 0) {
+                EXPECT_GT(title->rect.left(), p.findText(QStringLiteral("COL%1").arg(col))->rect.right())
+                    << c.what << " column " << col + 1;
+            }
+        }
+        const double points = p.findText(QStringLiteral("COL1"))->font.pointSizeF();
+        if (c.smaller) {
+            EXPECT_LT(points, 8) << c.what;
+            EXPECT_GE(points, 5) << c.what;
+        } else {
+            EXPECT_EQ(points, 8) << c.what;
+        }
     }
 }
 

@@ -34,7 +34,13 @@ SheetRead ReadSheet(const QString& file) {
     struct Xf {
         int font = 0, border = 0;
         QString align;
+        int numFmt = 0;
     };
+    std::map<int, QString> numFmts{{49, QStringLiteral("@")},
+                                   {2, QStringLiteral("0.00")},
+                                   {4, QStringLiteral("#,##0.00")},
+                                   {3, QStringLiteral("#,##0")},
+                                   {1, QStringLiteral("0")}};
     QList<Xf> xfs;
     {
         QXmlStreamReader x(ZipMember(file, "xl/styles.xml"));
@@ -45,8 +51,11 @@ SheetRead ReadSheet(const QString& file) {
                 const auto n = x.name();
                 const auto a = x.attributes();
                 if (n == QLatin1String("fonts") || n == QLatin1String("borders") || n == QLatin1String("cellXfs") ||
-                    n == QLatin1String("cellStyleXfs"))
+                    n == QLatin1String("cellStyleXfs") || n == QLatin1String("numFmts"))
                     section = n.toString();
+                else if (section == QLatin1String("numFmts") && n == QLatin1String("numFmt"))
+                    numFmts[a.value(QLatin1String("numFmtId")).toInt()] =
+                        a.value(QLatin1String("formatCode")).toString();
                 else if (section == QLatin1String("fonts") && n == QLatin1String("font"))
                     fonts << Font{};
                 else if (section == QLatin1String("fonts") && n == QLatin1String("b"))
@@ -61,7 +70,10 @@ SheetRead ReadSheet(const QString& file) {
                     const int k = QStringList{"left", "right", "top", "bottom"}.indexOf(n.toString());
                     if (k >= 0) borders.last()[k] = a.value(QLatin1String("style")).toString();
                 } else if (section == QLatin1String("cellXfs") && n == QLatin1String("xf"))
-                    xfs << Xf{a.value(QLatin1String("fontId")).toInt(), a.value(QLatin1String("borderId")).toInt(), {}};
+                    xfs << Xf{a.value(QLatin1String("fontId")).toInt(),
+                              a.value(QLatin1String("borderId")).toInt(),
+                              {},
+                              a.value(QLatin1String("numFmtId")).toInt()};
                 else if (section == QLatin1String("cellXfs") && n == QLatin1String("alignment"))
                     xfs.last().align = a.value(QLatin1String("horizontal")).toString();
             }
@@ -96,11 +108,13 @@ SheetRead ReadSheet(const QString& file) {
                     cs.bottom = borders[xf.border][3];
                 }
                 cs.align = xf.align;
+                if (xf.numFmt != 0 && numFmts.count(xf.numFmt)) cs.numFmt = numFmts[xf.numFmt];
             }
             out.styles[ref] = cs;
         } else if (x.name() == QLatin1String("v")) {
             const QString v = x.readElementText();
             out.cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+            if (type.isEmpty() || type == QLatin1String("n")) out.styles[ref].number = true;
         } else if (x.name() == QLatin1String("t") && type == QLatin1String("inlineStr")) {
             out.cells[ref] += x.readElementText(); // a text written in its cell (<is><t>)
         }

@@ -11,6 +11,8 @@ struct CellStyle {
     double size = 11;
     QString align; // horizontal alignment, empty for the default
     QString top, left, right, bottom; // border styles
+    bool number = false; // the cell holds a number (not a text)
+    QString numFmt; // its number format's code ("#,##0.00", "@"), empty for General
 };
 
 // What the sheet holds: cell texts (numbers as written) and their styles,

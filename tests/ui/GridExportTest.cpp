@@ -13,6 +13,7 @@
 #include "fb/Query.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
+#include "support/XlsxSheet.h"
 #include "platform/UserFolders.h"
 #include "ui/GridExport.h"
 #include "ui/UMsgBox.h"
@@ -65,6 +66,47 @@ TEST_F(GridExportTest, WritesTheVisibleColumnsAsText) {
     EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"B4\"")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"C3\"")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<cols>")));
+}
+
+// The article list's amounts: shown with their thousands grouped and two
+// decimals, exported as numbers with the listings' format (a spreadsheet adds
+// them up), quantities with the decimals they show; texts stay texts.
+TEST_F(GridExportTest, AmountsShowGroupedAndGoOutAsNumbersWithTheListingsFormat) {
+    conn().ExecuteImmediate(QStringLiteral(
+        "INSERT INTO FART (ID_ART, REF, DESIG, P_VENTE, QT_ST) VALUES (9001, '007', 'Eau minérale', 4007.59, 95.5)"));
+    conn().ExecuteImmediate(
+        QStringLiteral("INSERT INTO FART (ID_ART, REF, DESIG, P_VENTE, QT_ST) VALUES (9002, '12', 'Jus', 320, 290)"));
+    conn().Commit();
+    QTableView view;
+    auto* model = new UQueryModel(conn(),
+                                  QStringLiteral("SELECT ID_ART, REF, DESIG, P_VENTE, QT_ST FROM FART "
+                                                 "WHERE ID_ART >= 9001 ORDER BY ID_ART"),
+                                  &view);
+    model->open();
+    view.setModel(model);
+    EXPECT_EQ(model->index(0, 3).data().toString(), QStringLiteral("4 007.59"));
+    EXPECT_EQ(model->index(1, 3).data().toString(), QStringLiteral("320.00"));
+    EXPECT_EQ(model->index(0, 4).data().toString(), QStringLiteral("95.5"));
+
+    const QString file = testHome() + QStringLiteral("amounts.xlsx");
+    ASSERT_EQ(ExportGridToExcel(&view, file), file);
+    const SheetRead sheet = ReadSheet(file);
+    struct Cell {
+        const char* ref;
+        const char* value;
+        bool number;
+        const char* format;
+    } cells[] = {
+        {"A3", "9001", true, "0"},           {"B3", " 007", false, "@"}, // a code keeps its zeros
+        {"C3", " Eau minérale", false, "@"}, {"D3", "4007.59", true, "#,##0.00"}, {"D4", "320", true, "#,##0.00"},
+        {"E3", "95.5", true, "#,##0.0"},     {"E4", "290", true, "#,##0"},
+    };
+    for (const Cell& c : cells) {
+        const QString ref = QString::fromLatin1(c.ref);
+        EXPECT_EQ(sheet.at(ref), QString::fromUtf8(c.value)) << c.ref;
+        EXPECT_EQ(sheet.styles.at(ref).number, c.number) << c.ref;
+        EXPECT_EQ(sheet.styles.at(ref).numFmt, QString::fromLatin1(c.format)) << c.ref;
+    }
 }
 
 TEST_F(GridExportTest, AListWhoseReadingFailsIsNotWrittenInPart) {
