@@ -814,7 +814,7 @@ void TDM::buildYear(const QString& file, const QString& yearName, bool forcedWri
                            QStringLiteral(" en cours ... Patientez"));
         setIndexesActive(NARDEX, deferred, true);
         stopPoint("activated");
-        checkNewYear(previousFile);
+        checkNewYear();
     }
 
     // The last step of the build: the opening date and the build marker in one
@@ -1108,7 +1108,8 @@ QString quotedName(const QString& name) {
 // transaction, through the columns both tables have. Article and depot stock
 // rows (FART, QTE_IN_DEPOT) start at zero stock, and the articles' entries and
 // exits (QTE_IN, QTE_OUT) at zero: the year's opening stock puts its
-// quantities in. Returns false when the source has no such table.
+// quantities in. Returns false when the source has no such table; throws when
+// a row read was not written.
 bool copyTable(fb::Connection& source, fb::Connection& target, const QString& table) {
     const QStringList sourceCols = writableColumns(source, table);
     if (sourceCols.isEmpty()) return false; // an older year without this table
@@ -1140,6 +1141,7 @@ bool copyTable(fb::Connection& source, fb::Connection& target, const QString& ta
                     QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
                         QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QStringLiteral(")"));
     read.Open();
+    qint64 rows = 0, written = 0;
     for (; !read.Eof(); read.Next()) {
         for (int i = 0; i < common.size(); ++i) {
             fb::Param& p = write.ParamByIndex(i);
@@ -1148,8 +1150,13 @@ bool copyTable(fb::Connection& source, fb::Connection& target, const QString& ta
             else
                 p.AsVariant(read.FieldByIndex(i).AsVariant());
         }
-        write.ExecSQL();
+        ++rows;
+        written += write.ExecSQL();
     }
+    // Every row of the previous year is in the new one, as the engine counts
+    // what it wrote (no table is read again to count it).
+    if (written != rows)
+        throw fb::Error(QStringLiteral("La copie de la table ") + table + QStringLiteral(" est incomplète."));
     return true;
 }
 
@@ -1266,33 +1273,21 @@ void TDM::CopyMasterData(fb::Connection& target, const QString& sourceFileName, 
     info.pause(200);
 }
 
-void TDM::checkNewYear(const QString& previousFile) {
-    // Every table of the copy holds the previous year's rows, the id triggers
-    // switched off for the copy are on again, and each generator stands at or
-    // after the greatest id copied.
+void TDM::checkNewYear() {
+    // Each generator stands at or after the greatest id copied (the copy
+    // itself saw every row of each table written), the id triggers switched
+    // off for the copy are on again, and the indexes built after it too.
     const QString* tables = copyTables();
-    fb::Connection source;
-    source.Open(previousFile, WC().DbUser, WC().DbPassword);
-    auto count = [](fb::Connection& c, const QString& table) {
-        fb::Query q(c, QStringLiteral("SELECT COUNT(*) AS NB FROM ") + table);
-        q.Open();
-        return q.FieldByName(QStringLiteral("NB")).AsInteger();
-    };
     for (int i = 0; i < 30; ++i) {
         const QString table = tables[i].trimmed();
-        if (table.isEmpty() || writableColumns(source, table).isEmpty()) continue;
-        if (count(NARDEX, table) != count(source, table))
-            throw fb::Error(QStringLiteral("La copie de la table ") + table + QStringLiteral(" est incomplète."));
         const QString generator = CopyGeneratorList[i].trimmed();
-        if (!generator.isEmpty()) {
-            fb::Query q(NARDEX,
-                        QStringLiteral("SELECT MAX(%1) AS ID_MAX FROM %2").arg(CopyIdFieldList[i].trimmed(), table));
-            q.Open();
-            if (generatorValue(NARDEX, generator) < q.FieldByName(QStringLiteral("ID_MAX")).AsInteger())
-                throw fb::Error(QStringLiteral("Le générateur ") + generator + QStringLiteral(" est en retard."));
-        }
+        if (table.isEmpty() || generator.isEmpty()) continue;
+        fb::Query q(NARDEX,
+                    QStringLiteral("SELECT MAX(%1) AS ID_MAX FROM %2").arg(CopyIdFieldList[i].trimmed(), table));
+        q.Open();
+        if (generatorValue(NARDEX, generator) < q.FieldByName(QStringLiteral("ID_MAX")).AsInteger())
+            throw fb::Error(QStringLiteral("Le générateur ") + generator + QStringLiteral(" est en retard."));
     }
-    source.Close();
     fb::Query q(NARDEX,
                 QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) AS NAME FROM RDB$TRIGGERS "
                                "WHERE RDB$TRIGGER_NAME = :NAME AND RDB$TRIGGER_INACTIVE = 1"));

@@ -208,7 +208,7 @@ private:
     // A year built with forced writes off: forced writes on, then the file
     // written to the disk (nothing attached to it).
     void makeDurable(const QString& fileName);
-    void checkNewYear(const QString& previousFile);
+    void checkNewYear();
     int yearOfFile(const QString& database) const;
     // A missing local year database: put back what a restore left, or built
     // (first run, or the user agrees). Decides and tells; LastError set when
