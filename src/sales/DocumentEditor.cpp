@@ -1128,6 +1128,12 @@ void DocumentEditor::keyPressEvent(QKeyEvent* e) {
         close();
         return;
     }
+    // Ctrl+C, the party list, where its menu's shortcut did not take the key
+    // (the window not the active one).
+    if (mods == Qt::ControlModifier && key == Qt::Key_C && mnClients) {
+        mnClients->trigger();
+        return;
+    }
     if (mods == Qt::ControlModifier && (key == Qt::Key_Delete || key == Qt::Key_Up || key == Qt::Key_Down)) {
         QPushButton* b = key == Qt::Key_Delete ? btnDelLine : key == Qt::Key_Up ? btnDecal_Up : btnDecal_Down;
         // Without the right the refusal is said even where the command is not offered.

@@ -122,10 +122,10 @@ TfrmPropCmd::TfrmPropCmd(QWidget* parent) : DocumentEditor(OrderProposalConfig()
     mnPrintBL = PrintMenu->addAction(QStringLiteral("Proposition de commande"));
     mnPrintBL->setObjectName(QStringLiteral("mnPrintBL"));
     PrintMenu->addSeparator();
-    // The document export comes with its own routine: present, disabled.
+    // The proposal as a spreadsheet.
     mnPrintExcel = PrintMenu->addAction(QStringLiteral("vers Excel"));
     mnPrintExcel->setObjectName(QStringLiteral("mnPrintExcel"));
-    AttachDocExport(*this, {mnPrintExcel}); // the proposal as a spreadsheet
+    AttachDocExport(*this, {mnPrintExcel});
     connect(mnPrintBL, &QAction::triggered, this, [this] { RunAction([this] { mnPrintBLClick(); }); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { PrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });

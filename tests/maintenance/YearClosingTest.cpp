@@ -1451,6 +1451,7 @@ TEST_F(YearClosingTest, TheFirstPackagingNoteOfEachSideIsMadeFromItsEmptyList) {
         Qt::Key key;
     } sides[] = {{"C", PartySide::Customer, 6, Qt::Key_Insert}, {"F", PartySide::Supplier, 3, Qt::Key_Return}};
     std::map<const char*, qint64> held;
+    MsgBoxScript box;
     for (const auto& s : sides) {
         SCOPED_TRACE(s.side);
         held[s.side] = Figures(dm->NARDEX, 2024).PackagingBalance(s.party, s.id, end, 1);
@@ -1458,23 +1459,27 @@ TEST_F(YearClosingTest, TheFirstPackagingNoteOfEachSideIsMadeFromItsEmptyList) {
         TfrmListEmb list;
         list.Side = QLatin1String(s.side);
         list.show();
+        QApplication::setActiveWindow(&list);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
         ASSERT_EQ(list.List->rowCount(), 0);
+        // The editor opens on a new note: the party picker first.
         ModalScript modal({
-            [](QDialog* d) {
-                auto* e = qobject_cast<TFrmEmballage*>(d);
-                if (!e) return int(QDialog::Rejected);
-                e->Prepare(); // a new note: the party picker first
-                EXPECT_EQ(e->State(), QStringLiteral("I"));
-                typeInto(e, QStringLiteral("edDate"), QStringLiteral("01/07/2024"));
-                clickButton(e, QStringLiteral("btnSave"));
-                EXPECT_EQ(e->State(), QStringLiteral("B"));
-                clickButton(e, QStringLiteral("btnRendu"));
-                return int(QDialog::Rejected);
-            },
             [&s](QDialog* d) {
                 if (auto* c = qobject_cast<TfrmListClient*>(d)) c->IdClient = s.id;
                 if (auto* f = qobject_cast<TfrmListFour*>(d)) f->IdFour = s.id;
                 return int(QDialog::Accepted);
+            },
+            [](QDialog* d) {
+                auto* e = qobject_cast<TFrmEmballage*>(d);
+                if (!e) return int(QDialog::Rejected);
+                EXPECT_EQ(e->State(), QStringLiteral("I"));
+                typeInto(e, QStringLiteral("edDate"), QStringLiteral("01/07/2024"));
+                clickButton(e, QStringLiteral("btnSave"));
+                EXPECT_EQ(e->State(), QStringLiteral("B"));
+                EXPECT_GT(e->IdFact, 0);
+                EXPECT_TRUE(findControl<QPushButton>(e, QStringLiteral("btnRendu"))->isEnabled());
+                clickButton(e, QStringLiteral("btnRendu"));
+                return int(QDialog::Rejected);
             },
             [](QDialog* d) {
                 auto* det = qobject_cast<TfrmDetEmb*>(d);
@@ -1488,7 +1493,8 @@ TEST_F(YearClosingTest, TheFirstPackagingNoteOfEachSideIsMadeFromItsEmptyList) {
             },
         });
         QTest::keyClick(list.List->grid(), s.key);
-        EXPECT_EQ(modal.shown.size(), 3u);
+        EXPECT_EQ(modal.shown.size(), 3u) << modal.shown.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(box.texts(), QStringList());
         EXPECT_EQ(list.List->rowCount(), 1); // the list stands on the new note
         EXPECT_EQ(Figures(dm->NARDEX, 2024).PackagingBalance(s.party, s.id, end, 1), held[s.side] - 2);
     }

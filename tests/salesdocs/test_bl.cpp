@@ -215,8 +215,11 @@ TEST_F(BLTest, EachCaptionOfTheMenusIsTheWorkingCommand) {
             << m->objectName().toStdString() << ": " << captions.join(QLatin1Char('|')).toStdString();
     }
     // A saved note with lines in browse state: the inserts act.
-    for (QAction* a : w->mnExtras->actions())
-        if (a->isVisible()) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : w->mnExtras->actions()) {
+        if (a->isVisible()) {
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        }
+    }
     // Without the exchange windows their commands are not shown.
     for (const char* name : {"mnExporte", "mnImporter"})
         EXPECT_FALSE(w->mnBL->findChild<QAction*>(QLatin1String(name))->isVisible()) << name;
