@@ -28,14 +28,17 @@ const QString kBuiltInSupervisorPassword = QStringLiteral("/TEMIX/");
 // The dossier of the session, when one is open.
 fb::Connection* sessionDossier() { return DM() && WC().DbConnected ? &DM()->NARDEX : nullptr; }
 
-bool supervisorColumnExists(fb::Connection& c) {
+bool columnExists(fb::Connection& c, const char* table, const char* column) {
     fb::Query q(c,
                 QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS "
-                               "WHERE RDB$RELATION_NAME='T_PARAMS' AND RDB$FIELD_NAME=:F"));
-    q.ParamByName(QStringLiteral("F")).AsString(QLatin1String(kSupervisorColumn));
+                               "WHERE RDB$RELATION_NAME=:T AND RDB$FIELD_NAME=:F"));
+    q.ParamByName(QStringLiteral("T")).AsString(QLatin1String(table));
+    q.ParamByName(QStringLiteral("F")).AsString(QLatin1String(column));
     q.Open();
     return !q.Eof();
 }
+
+bool supervisorColumnExists(fb::Connection& c) { return columnExists(c, "T_PARAMS", kSupervisorColumn); }
 
 // The supervisor's password the dossier keeps (hashed); empty when it keeps none.
 QString dossierSupervisorHash(fb::Connection& c) {
@@ -161,14 +164,7 @@ bool LoadSessionDossier() {
 }
 
 bool EnsureUserPasswordColumn(fb::Connection& c) {
-    auto exists = [&c] {
-        fb::Query q(c,
-                    QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS "
-                                   "WHERE RDB$RELATION_NAME='T_USERS' AND RDB$FIELD_NAME=:F"));
-        q.ParamByName(QStringLiteral("F")).AsString(QLatin1String(kUserPasswordHashColumn));
-        q.Open();
-        return !q.Eof();
-    };
+    auto exists = [&c] { return columnExists(c, "T_USERS", kUserPasswordHashColumn); };
     try {
         if (exists()) return true;
         // The schema upgrade's own step (a new database and every upgraded one

@@ -9,6 +9,7 @@
 #include "core/global.h"
 #include "platform/IniFile.h"
 #include "support/TestEnv.h"
+#include "ui/UEditHelpers.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(ProgramPassword, RightPasswordAnswersOk) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Mot de passe"));
             EXPECT_FALSE(w->changeTabVisible());
             EXPECT_EQ(w->edPassword->echoMode(), QLineEdit::Password);
-            EXPECT_EQ(w->edPassword->maxLength(), 10);
+            EXPECT_EQ(w->edPassword->maxLength(), kPasswordLength);
             typeInto(d, QStringLiteral("edPassword"), QStringLiteral("abc123")); // typed lower case
             EXPECT_EQ(w->edPassword->text(), QStringLiteral("ABC123"));
             EXPECT_TRUE(w->changeTabVisible()); // the password is known now

@@ -351,7 +351,7 @@ const TableDef kTables[] = {
      "USE_NO_SERIE ID_SMALLINT; TYPE_TICKET ID_SMALLINT; CA_POINT DEC_15_2; VAL_POINT DEC_15_2; "
      "MIN_BONUS DEC_15_2; APPLY_REM_AUTO ID_SMALLINT; REM_TARVO DEC_15_2; "
      "MODIFY_PX_IN_TARVO ID_SMALLINT; ENABLE_REM_TARVO ID_SMALLINT; PRINT_TEL Smallint; "
-     "DELAI_PMT Smallint"},
+     "DELAI_PMT Smallint; SUPERVISOR_PW Varchar(128)"},
 
     // --- grid layouts, report catalogue ---
     {"T_GRID",
@@ -500,7 +500,8 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
             // typed; the password hashes alone are ASCII.
             const int ftype = int(q.FieldByName(QStringLiteral("FTYPE")).AsInteger());
             if (ftype == 14 || ftype == 37) {
-                const bool hash = it.key() == QLatin1String("T_USERS") && name == QLatin1String("PW_HASH");
+                const bool hash = (it.key() == QLatin1String("T_USERS") && name == QLatin1String("PW_HASH")) ||
+                    (it.key() == QLatin1String("T_PARAMS") && name == QLatin1String("SUPERVISOR_PW"));
                 EXPECT_EQ(trimmed(q, "CSET"), hash ? QStringLiteral("ASCII") : QStringLiteral("WIN1252"));
             }
         }

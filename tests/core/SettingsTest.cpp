@@ -62,8 +62,10 @@ TEST_F(SettingsStore, EveryColumnOfTheParamsRowIsListedOnce) {
                 QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
                                "WHERE RDB$RELATION_NAME='T_PARAMS'"));
     for (q.Open(); !q.Eof(); q.Next()) table.insert(q.FieldByIndex(0).AsString());
-    // Columns of the first shape that nothing reads any more.
-    const QSet<QString> unused = {QStringLiteral("T_CTRL"), QStringLiteral("T_LETTER"), QStringLiteral("POS_QTE")};
+    // Columns of the first shape that nothing reads any more, and the
+    // supervisor's password, which the session's check alone reads and writes.
+    const QSet<QString> unused = {QStringLiteral("T_CTRL"), QStringLiteral("T_LETTER"), QStringLiteral("POS_QTE"),
+                                  QStringLiteral("SUPERVISOR_PW")};
     EXPECT_EQ(table - unused, listed);
 }
 

@@ -1406,7 +1406,7 @@ CREATE TABLE T_PARAMS (
   ENABLE_REM_TARVO   ID_SMALLINT,
   PRINT_TEL          SMALLINT,
   DELAI_PMT          SMALLINT,
-  /* the supervisor's password chosen for the dossier (salted hash, as
+  /* the supervisor's log-on secret chosen for the dossier (salted hash, as
      T_USERS.PW_HASH): every workstation of the dossier asks for it */
   SUPERVISOR_PW      VARCHAR(128) CHARACTER SET ASCII
 );
