@@ -379,5 +379,5 @@ TEST(PreviewOnASmallDisk, ExportAndPrintToAFile) {
         EXPECT_EQ(in.readAll(), QByteArray("la liste d'hier"));
     }
     EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("Liste.pdf"), QStringLiteral("Liste.xlsx"), QStringLiteral("filler")}));
+              (QStringList{QStringLiteral("filler"), QStringLiteral("Liste.pdf"), QStringLiteral("Liste.xlsx")}));
 }
