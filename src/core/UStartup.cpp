@@ -282,6 +282,20 @@ void RememberBackupFolder(const QString& folder) {
     ini.WriteString(kBackupSection, kBackupFolderKey, QDir(folder).absolutePath());
 }
 
+namespace {
+// The folder of a backup under way: its partial stands there until it ends.
+const QString kBackupUnderWayKey = QStringLiteral("EN_COURS");
+} // namespace
+
+void NoteBackupUnderWay(const QString& folder) {
+    if (WC().DossierSettingsDir.isEmpty()) return;
+    IniFile ini(DossierIniFile());
+    if (folder.isEmpty())
+        ini.DeleteKey(kBackupSection, kBackupUnderWayKey);
+    else
+        ini.WriteString(kBackupSection, kBackupUnderWayKey, QDir(folder).absolutePath());
+}
+
 int RemoveKilledWritersLeftovers(const QString& alsoIn) {
     const WorkingContext& wc = WC();
     QStringList folders;
@@ -299,10 +313,24 @@ int RemoveKilledWritersLeftovers(const QString& alsoIn) {
     if (!wc.DossierSettingsDir.isEmpty())
         for (int day = 1; day <= 7; ++day) add(QDir(wc.DossierSettingsDir).filePath(DayNames[day]));
     add(StoredBackupFolder());
+    // The session's temporary folder (gbak's listing, exports and sheets
+    // written there).
+    add(wc.TempDir);
+    // The folder of a backup that did not end (killed before it was
+    // remembered as the last backup's folder).
+    const QString underWay = wc.DossierSettingsDir.isEmpty()
+        ? QString()
+        : StoredPath(IniFile(DossierIniFile()).ReadString(kBackupSection, kBackupUnderWayKey).trimmed());
+    add(underWay);
     add(alsoIn);
 
     int removed = 0;
     for (const QString& folder : folders) removed += RemoveLeftPartialsIn(folder);
+    // Forgotten once nothing of a backup is left there (a backup of a program
+    // still running keeps its partial, and the folder stays noted).
+    if (!underWay.isEmpty() &&
+        QDir(underWay).entryList({QStringLiteral("*.partiel-*")}, QDir::Files | QDir::Hidden).isEmpty())
+        NoteBackupUnderWay(QString());
 
     // A year built under its working name by a program that was killed: the
     // build lock beside the year's name is no longer held by anyone.

@@ -106,8 +106,13 @@ void RememberBackupFolder(const QString& folder);
 // the program writes them to: the partial files ("….partiel-<pid>") of a
 // backup, an exit backup or a private file whose process no longer runs (in
 // the database's folder, the settings folder and its weekday backup folders,
-// the last backup folder, and `alsoIn` when given), and the working file of a
+// the last backup folder, the temporary folder, the folder of a backup that
+// did not end, and `alsoIn` when given), and the working file of a
 // year build ("<year>.FDB.tmp") that no program is building any more (its
 // build lock unheld): such a file was never a year anybody worked in. A live
 // writer's file, of this program or of another, stays. The number removed.
 int RemoveKilledWritersLeftovers(const QString& alsoIn = QString());
+// Notes `folder` as the folder of a backup under way (the dossier settings'
+// [SAUVEGARDE] EN_COURS), so that what a killed backup left there goes at the
+// next start, in that folder too; an empty folder forgets it.
+void NoteBackupUnderWay(const QString& folder);

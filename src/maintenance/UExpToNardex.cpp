@@ -42,13 +42,7 @@ namespace {
 // A write into the exchange file that failed, in French: a full disk is said
 // as such, naming the folder (Qt's text for it was "Unknown error").
 [[noreturn]] void writeFailed(const QFileDevice& out) {
-    const QString file = out.fileName();
-    if (NoRoomLeft(file) || TellsOfFullDisk(out.errorString()))
-        throw std::runtime_error(
-            QStringLiteral("le disque est plein dans le dossier %1").arg(QFileInfo(file).absolutePath()).toStdString());
-    throw std::runtime_error(QStringLiteral("impossible d'écrire dans le dossier %1 (%2)")
-                                 .arg(QFileInfo(file).absolutePath(), out.errorString())
-                                 .toStdString());
+    throw std::runtime_error(WriteFailureReason(out.fileName(), out.errorString()).toStdString());
 }
 
 std::function<void(int)>& exportRowHook() {

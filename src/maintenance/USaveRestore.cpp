@@ -537,6 +537,12 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
     RemoveKilledWritersLeftovers(QFileInfo(target).absolutePath());
     QFile::remove(target + QStringLiteral(".tmp"));
     QFile::remove(partial);
+    // Noted until the backup ends: a kill leaves its partial in a folder the
+    // next start clears too, even one no backup was remembered in.
+    NoteBackupUnderWay(QFileInfo(target).absolutePath());
+    struct UnderWay {
+        ~UnderWay() { NoteBackupUnderWay(QString()); }
+    } underWay;
     const GbakResult r = RunGbak({QStringLiteral("-b")}, WC().DatabaseName, partial);
     QString reason = failureReason(r);
     // A disk that filled up is said as such, naming the folder (gbak's own

@@ -239,6 +239,37 @@ bool YearClosing::readFigures(const Progress& progress, int statements, const st
     return stop || progress(statements, statements);
 }
 
+namespace {
+
+// A step that failed on a disk that filled up says so, naming the next year's
+// folder (the engine's words are in the log); any other failure goes on as it
+// came.
+[[noreturn]] void sayFullDiskAsSuch(fb::Connection& next, int nextYear, const std::exception_ptr& failure) {
+    QString said;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const fb::Error& e) {
+        said = e.engineMessage() + QLatin1Char(' ') + e.message();
+    } catch (const std::exception& e) {
+        said = QString::fromUtf8(e.what());
+    } catch (...) {}
+    const QString file = localFileOf(next.Database());
+    if (TellsOfFullDisk(said) || (!file.isEmpty() && NoRoomLeft(file))) {
+        // Through a server, the folder as the server names it ("host:path").
+        QString path = file.isEmpty() ? next.Database() : file;
+        if (file.isEmpty() && path.indexOf(QLatin1Char(':')) > 0) path = path.mid(path.indexOf(QLatin1Char(':')) + 1);
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        throw fb::Error(QStringLiteral("Le disque est plein dans le dossier %1 : rien de cette étape n'a été "
+                                       "transféré dans l'exercice %2.\rLibérez de la place sur ce disque, puis "
+                                       "recommencez l'étape.")
+                            .arg(slash > 0 ? path.left(slash) : path)
+                            .arg(nextYear));
+    }
+    std::rethrow_exception(failure);
+}
+
+} // namespace
+
 YearClosing::Outcome YearClosing::step(const std::function<Outcome()>& write) {
     // A fresh snapshot of the closed year; nothing of an earlier attempt is
     // left pending in the next year.
@@ -263,7 +294,7 @@ YearClosing::Outcome YearClosing::step(const std::function<Outcome()>& write) {
         try {
             if (m_src.InTransaction()) m_src.Rollback();
         } catch (...) {}
-        throw;
+        sayFullDiskAsSuch(m_dst, m_year + 1, std::current_exception());
     }
 }
 

@@ -26,6 +26,7 @@ const std::vector<Holder>& HoldersOf(PartySide side) {
         {QStringLiteral("FENT_PC"), false, QStringLiteral("des propositions de commande")},
         {QStringLiteral("FENT_EMB_CL"), false, QStringLiteral("des bons d'emballage")},
         {QStringLiteral("FVCR"), false, QStringLiteral("des versements")},
+        {QStringLiteral("T_BONUS"), false, QStringLiteral("des bonus de fidélité")},
     };
     static const std::vector<Holder> supplier = {
         {QStringLiteral("FENT_AF_FR"), false, QStringLiteral("des avoirs financiers")},
@@ -119,6 +120,20 @@ QString PartyDeletionRefusal(fb::Connection& conn, PartySide side, qint64 id) {
             const Money opening = q.FieldByIndex(0).AsDecimal();
             if (!opening.isZero())
                 return s.partyWord + QStringLiteral(" a un solde antérieur de ") + FormatCurrency(opening).trimmed() +
+                    QStringLiteral(" !\rSuppression impossible.");
+        }
+    }
+    // The loyalty points he holds: carried into the year, or earned.
+    if (side == PartySide::Customer) {
+        fb::Query q(conn, QStringLiteral("SELECT NB_POINT, OLD_NB_POINT FROM FCL WHERE ID_CLIENT=:ID"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.Open();
+        if (!q.Eof()) {
+            const Money points = q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
+            const Money carried = q.FieldByIndex(1).IsNull() ? Money() : q.FieldByIndex(1).AsDecimal();
+            const Money held = points.isZero() ? carried : points;
+            if (!held.isZero())
+                return s.partyWord + QStringLiteral(" a des points de fidélité : ") + held.toString(2) +
                     QStringLiteral(" !\rSuppression impossible.");
         }
     }

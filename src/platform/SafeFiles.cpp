@@ -8,6 +8,7 @@
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -157,9 +158,11 @@ QString partialOf(const QString& file, qint64 pid) { return file + QStringLitera
 namespace {
 
 // Removes the partials of `folder` whose name starts with `prefix` and ends
-// with the id of a process that no longer runs.
+// with the id of a process that no longer runs, or with that id and the six
+// characters of a temporary name a library made of the partial (libzip
+// rewrites an archive into "<archive>.XXXXXX" beside it).
 int removeDeadPartials(const QDir& dir, const QString& prefix) {
-    static const QRegularExpression form(QStringLiteral("\\.partiel-(\\d+)$"));
+    static const QRegularExpression form(QStringLiteral("\\.partiel-(\\d+)(?:\\.[A-Za-z0-9]{6})?$"));
     int removed = 0;
     for (const QString& name : dir.entryList({prefix + QStringLiteral("*.partiel-*")}, QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch m = form.match(name);
@@ -182,38 +185,108 @@ int RemoveLeftPartials(const QString& file) {
 
 int RemoveLeftPartialsIn(const QString& folder) { return removeDeadPartials(QDir(folder), QString()); }
 
-bool WritePrivateFile(const QString& file, const std::function<bool(const QString& partial)>& fill) {
+namespace {
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+} // namespace
+
+QString WriteFailureReason(const QString& file, const QString& systemText) {
+    const QString folder = QFileInfo(QFileInfo(file).absoluteFilePath()).absolutePath();
+    if (TellsOfFullDisk(systemText) || NoRoomLeft(file))
+        return QStringLiteral("le disque est plein dans le dossier %1").arg(folder);
+    if (systemText.trimmed().isEmpty()) return QStringLiteral("impossible d'écrire dans le dossier %1").arg(folder);
+    return QStringLiteral("impossible d'écrire dans le dossier %1 (%2)").arg(folder, systemText.trimmed());
+}
+
+QString FileNotWrittenText(const QString& file, const QString& reason) {
+    QString why = reason.trimmed();
+    if (why.isEmpty()) why = WriteFailureReason(file);
+    why[0] = why[0].toUpper();
+    if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+    const bool earlier = QFileInfo(file).isFile();
+    return QStringLiteral("Impossible d'écrire le fichier : ") + file + QLatin1Char('\r') + why + QLatin1Char('\r') +
+        (earlier ? QStringLiteral("Le fichier qui portait déjà ce nom est inchangé.")
+                 : QStringLiteral("Aucun fichier n'a été créé."));
+}
+
+bool FinishWrittenFile(QFileDevice& out, QString* why) {
+    QString failure;
+    bool ok = out.isOpen() && out.error() == QFileDevice::NoError;
+    if (!ok) failure = out.errorString();
+    if (ok && !out.flush()) {
+        ok = false;
+        failure = out.errorString();
+    }
+    struct stat st {};
+    if (ok && ::fsync(out.handle()) != 0) {
+        ok = false;
+        failure = systemText(errno);
+    }
+    // What the disk holds is at least what was handed to it.
+    if (ok && (::fstat(out.handle(), &st) != 0 || qint64(st.st_size) < out.pos())) {
+        ok = false;
+        failure = systemText(errno ? errno : EIO);
+    }
+    if (!ok && why) *why = WriteFailureReason(out.fileName(), failure);
+    out.close();
+    if (ok && out.error() != QFileDevice::NoError) {
+        ok = false;
+        if (why) *why = WriteFailureReason(out.fileName(), out.errorString());
+    }
+    return ok;
+}
+
+bool WritePrivateFile(const QString& file, const std::function<bool(const QString& partial)>& fill, QString* why) {
+    QString reason;
+    if (why) why->clear();
     const QString target = QFileInfo(file).absoluteFilePath();
-    RemoveLeftPartials(target);
+    RemoveLeftPartialsIn(QFileInfo(target).absolutePath());
     const QString partial = partialOf(target, QCoreApplication::applicationPid());
     const QByteArray partialPath = native(partial);
     ::unlink(partialPath.constData());
     const int fd = ::open(partialPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (why) *why = WriteFailureReason(target, systemText(errno));
+        return false;
+    }
     // The umask may only take bits away: 0600 is set again, whatever it was.
     bool ok = ::fchmod(fd, 0600) == 0;
     ok = ::close(fd) == 0 && ok;
+    if (!ok) reason = WriteFailureReason(target, systemText(errno));
     try {
-        ok = ok && fill(partial);
+        if (ok && !fill(partial)) {
+            ok = false;
+            // The writer's own reason, else the disk's, read while the
+            // partial still takes its room.
+            reason = why && !why->isEmpty() ? *why : WriteFailureReason(target);
+        }
     } catch (...) {
         ::unlink(partialPath.constData());
         throw;
     }
     // A writer that replaced the partial by a file of its own gets the mode
     // too; a link is never followed.
-    ok = ok && MakeOwnerOnly(partial) && SyncFile(partial) && RenameOver(partial, target);
+    if (ok && !(MakeOwnerOnly(partial) && SyncFile(partial) && RenameOver(partial, target))) {
+        ok = false;
+        reason = WriteFailureReason(target, systemText(errno));
+    }
     if (!ok) ::unlink(partialPath.constData());
+    if (why) *why = ok ? QString() : reason;
     return ok;
 }
 
-bool WritePrivateFile(const QString& file, const QByteArray& contents) {
-    return WritePrivateFile(file, [&contents](const QString& partial) {
-        QFile out(partial);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        const bool written = out.write(contents) == contents.size();
-        out.close();
-        return written && out.error() == QFileDevice::NoError;
-    });
+bool WritePrivateFile(const QString& file, const QByteArray& contents, QString* why) {
+    return WritePrivateFile(
+        file,
+        [&contents, why](const QString& partial) {
+            QFile out(partial);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                if (why) *why = WriteFailureReason(partial, out.errorString());
+                return false;
+            }
+            const bool written = out.write(contents) == contents.size();
+            return FinishWrittenFile(out, why) && written;
+        },
+        why);
 }
 
 bool NoRoomLeft(const QString& path, qint64 margin) {

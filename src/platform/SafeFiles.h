@@ -7,6 +7,7 @@
 // takes its name only when complete), and each step is made durable (the file
 // and its folder synced) before the next one starts.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
 
@@ -47,13 +48,36 @@ bool CreatePrivateFile(const QString& file);
 // left as it was. What a killed writer left of its partial is removed the
 // next time the same file is written, or at the next start of the dossier
 // (RemoveLeftPartials). False (and nothing changed) when it cannot.
-bool WritePrivateFile(const QString& file, const std::function<bool(const QString& partial)>& fill);
-bool WritePrivateFile(const QString& file, const QByteArray& contents);
+// What a killed writer of any file of that folder left is removed too.
+// With `why`, a failure says in French what failed and in which folder
+// (WriteFailureReason): the reason `fill` gave, else the step's own.
+bool WritePrivateFile(const QString& file, const std::function<bool(const QString& partial)>& fill,
+                      QString* why = nullptr);
+bool WritePrivateFile(const QString& file, const QByteArray& contents, QString* why = nullptr);
 // Removes what killed writers left beside `file` (the partials of
-// WritePrivateFile whose process no longer runs). The number removed.
+// WritePrivateFile whose process no longer runs, and the temporary names a
+// library gave them while it rewrote them: "<partial>.XXXXXX"). The number
+// removed.
 int RemoveLeftPartials(const QString& file);
 // The same for every file of `folder`.
 int RemoveLeftPartialsIn(const QString& folder);
+
+// Why a file could not be written, in French, naming its folder: "le disque
+// est plein dans le dossier …" when the system said so (`systemText`, e.g.
+// "No space left on device") or the disk has no room left, else "impossible
+// d'écrire dans le dossier …" with the system's words.
+QString WriteFailureReason(const QString& file, const QString& systemText = QString());
+
+// The message of a file the user asked for that could not be written: the
+// file, the reason (WriteFailureReason's, or the writer's), and what was kept
+// (an earlier file of that name is unchanged, or none was made).
+QString FileNotWrittenText(const QString& file, const QString& reason);
+
+// Ends the writing of an open file: the writes the device refused at any
+// time, its buffer flushed, its data synced to the disk and the size the disk
+// holds checked against what was written; then closes it. False, with the
+// reason (WriteFailureReason) in *why, when any of these failed.
+bool FinishWrittenFile(QFileDevice& out, QString* why = nullptr);
 
 // Gives an existing regular file the mode 0600 (a link is not followed).
 // False when it is no regular file or its mode cannot be set.

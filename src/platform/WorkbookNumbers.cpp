@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,11 @@ bool ShortestWorkbookNumbers(const QString& fileName, QString* why) {
         return false;
     };
     const QString unreadable = QStringLiteral("le classeur %1 ne peut pas être relu.").arg(fileName);
-    const QString unwritable = QStringLiteral("le classeur %1 ne peut pas être réécrit.").arg(fileName);
+    // A disk that filled up is said as such, naming the folder.
+    const auto unwritableNow = [&fileName] {
+        return NoRoomLeft(fileName) ? WriteFailureReason(fileName)
+                                    : QStringLiteral("le classeur %1 ne peut pas être réécrit.").arg(fileName);
+    };
     int error = 0;
     const QByteArray path = QFile::encodeName(fileName);
     zip_t* za = zip_open(path.constData(), 0, &error);
@@ -136,7 +141,7 @@ bool ShortestWorkbookNumbers(const QString& fileName, QString* why) {
         if (!ok) {
             if (fd >= 0 && !sheet.isOpen()) ::close(fd);
             zip_discard(za);
-            return fail(unwritable);
+            return fail(unwritableNow());
         }
         if (!shortened) continue;
         // The archive reads the sheet through a handle of its own, closed
@@ -149,7 +154,7 @@ bool ShortestWorkbookNumbers(const QString& fileName, QString* why) {
         if (!src || zip_file_replace(za, zip_uint64_t(i), src, 0) != 0) {
             if (src) zip_source_free(src);
             zip_discard(za);
-            return fail(unwritable);
+            return fail(unwritableNow());
         }
         ++replaced;
     }
@@ -161,9 +166,17 @@ bool ShortestWorkbookNumbers(const QString& fileName, QString* why) {
     // libzip writes the archive to a file beside it and renames it over it;
     // the workbook keeps its private mode.
     const QFileDevice::Permissions mode = QFile::permissions(fileName);
+    // Test hook: a stop while the archive is written, its temporary name
+    // ("<workbook>.XXXXXX") beside the workbook.
+    zip_register_progress_callback_with_state(
+        za, 0.5, [](zip_t*, double done, void*) { StopPoint(done > 0 ? "workbook-archive-writing" : ""); }, nullptr,
+        nullptr);
     if (zip_close(za) != 0) {
+        const int system = zip_error_code_system(zip_get_error(za));
         zip_discard(za);
-        return fail(unwritable);
+        if (system == ENOSPC || NoRoomLeft(fileName))
+            return fail(WriteFailureReason(fileName, QString::fromLocal8Bit(std::strerror(system))));
+        return fail(unwritableNow());
     }
     QFile::setPermissions(fileName, mode);
     return true;

@@ -9,6 +9,7 @@
 #include "printing/UPreview.h"
 #include "report/Outputs.h"
 #include "report/PageStore.h"
+#include "platform/SafeFiles.h"
 
 TRptLayout::TRptLayout(QObject* owner) : QObject(owner) {
     m_report.clock = [] { return SessionNow(); }; // the session's date, not the clock's
@@ -182,7 +183,7 @@ int RunPdfCommand(const QStringList& args, QString* message, report::ReportPages
     auto fail = [&](const QString& m) {
         msg = m;
         if (message) *message = m;
-        QTextStream(stderr) << m << Qt::endl;
+        QTextStream(stderr) << QString(m).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
         return 1;
     };
     if (args.size() < 3)
@@ -221,21 +222,20 @@ int RunPdfCommand(const QStringList& args, QString* message, report::ReportPages
             return fail(QStringLiteral("Document introuvable : %1 n° %2").arg(layoutName).arg(id));
         // page by page: a year's listing is not held in memory; painted as
         // its pages are laid out, unless the caller keeps them
+        // The file takes its name only once whole: a failure leaves an
+        // earlier file of that name as it was.
         bool ok = false;
+        QString why;
         if (written) {
             report::PageStore pages;
             layout->Report().generateTo(pages);
-            ok = report::WritePdf(pages, file);
+            ok = report::WritePdf(pages, file, &why);
             if (ok) *written = pages.materialise();
         } else {
-            ok = report::WritePdf(layout->Report(), file);
+            ok = report::WritePdf(layout->Report(), file, &why);
         }
-        if (!ok) {
-            QFile::remove(file);
-            return fail(QStringLiteral("Impossible d'écrire le fichier %1").arg(file));
-        }
+        if (!ok) return fail(FileNotWrittenText(file, why));
     } catch (const std::exception& e) {
-        QFile::remove(file);
         return fail(QStringLiteral("Erreur : %1").arg(QString::fromUtf8(e.what())));
     }
     if (message) *message = QString();

@@ -20,6 +20,7 @@
 #include "core/WorkingContext.h"
 #include "platform/Busy.h"
 #include "platform/IniFile.h"
+#include "platform/SafeFiles.h"
 #include "report/Outputs.h"
 #include "report/PageStore.h"
 #include "report/Report.h"
@@ -409,14 +410,24 @@ bool TfrmPreview::PrintTo(QPrinter& printer, int fromPage, int toPage, int copie
     if (!Report) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
+    QString why;
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     try {
-        ok = report::PrintReport(*Report, printer, fromPage, toPage, copies);
+        // Printed to a file, the report generated again is written as every
+        // paper is: whole under its name, or not at all with the reason.
+        if (toFile) {
+            report::PageStore pages;
+            Report->generateTo(pages);
+            ok = report::WritePdf(pages, printer.outputFileName(), fromPage, toPage, copies, &why);
+        } else
+            ok = report::PrintReport(*Report, printer, fromPage, toPage, copies);
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         ErrorBox(QString::fromUtf8(e.what()));
         return false;
     }
     QApplication::restoreOverrideCursor();
+    if (!ok && toFile) ErrorBox(FileNotWrittenText(printer.outputFileName(), why));
     return ok;
 }
 
@@ -440,14 +451,15 @@ bool TfrmPreview::ExportTo(const QString& fileName) {
     // The pages shown, read back one at a time from the store: the sheet
     // holds what the user sees, and a long report is not held in memory.
     bool ok = false;
+    QString why;
     try {
         BusyCursor busy;
-        ok = report::WriteXlsx(*m_store, fileName);
+        ok = report::WriteXlsx(*m_store, fileName, &why);
     } catch (const std::exception& e) {
         ErrorBox(QString::fromUtf8(e.what()));
         return false;
     }
-    if (!ok) ErrorBox(QStringLiteral("Impossible de créer le fichier : ") + fileName);
+    if (!ok) ErrorBox(FileNotWrittenText(fileName, why));
     return ok;
 }
 

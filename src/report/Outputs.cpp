@@ -1,4 +1,5 @@
 #include "report/Outputs.h"
+#include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 #include <QPageLayout>
@@ -30,25 +31,33 @@ QPageLayout layoutOf(const Page& p) {
 namespace {
 // A PDF file written a page at a time, each page painted as it is handed and
 // then dropped by its caller. A start again (a report run once more) writes
-// the file afresh.
+// the file afresh. The writer paints into a file of ours, whose errors are
+// read at the end: a paper cut short by a full disk is no paper.
 class PdfPages final : public PageSink {
 public:
     explicit PdfPages(QString fileName) : m_fileName(std::move(fileName)) {}
     void start(const QString& title) override {
         if (m_painter.isActive()) m_painter.end();
-        m_writer = std::make_unique<QPdfWriter>(m_fileName);
+        m_writer.reset();
+        m_file = std::make_unique<QFile>(m_fileName);
+        m_count = 0;
+        m_failed = false;
+        m_why.clear();
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fail(m_file->errorString());
+            return;
+        }
+        m_writer = std::make_unique<QPdfWriter>(m_file.get());
         m_writer->setResolution(600);
         m_writer->setTitle(title);
         m_writer->setCreator(QStringLiteral("Nardex"));
-        m_count = 0;
-        m_failed = false;
     }
     void page(const Page& page) override {
         if (!m_writer || m_failed) return;
         m_writer->setPageLayout(layoutOf(page));
         if (m_count == 0) {
             if (!m_painter.begin(m_writer.get())) {
-                m_failed = true;
+                fail(m_file->errorString());
                 return;
             }
         } else {
@@ -60,41 +69,57 @@ public:
         PaintPage(page, m_painter);
         m_painter.restore();
     }
-    // The file complete; false when it could not be written.
+    // The file complete and on the disk; false (the reason in why()) when it
+    // could not be written whole.
     bool finish() {
         if (!m_writer || m_failed) return false;
+        bool painted = false;
         if (m_count == 0) {
             QPainter p;
-            if (!p.begin(m_writer.get())) return false;
-            return p.end();
+            painted = p.begin(m_writer.get()) && p.end();
+        } else {
+            painted = m_painter.end();
         }
-        return m_painter.end() && QFile::exists(m_fileName);
+        m_writer.reset();
+        QString why;
+        const bool written = FinishWrittenFile(*m_file, &why) && painted;
+        if (!written) m_why = why.isEmpty() ? WriteFailureReason(m_fileName) : why;
+        return written;
     }
+    const QString& why() const { return m_why; }
 
 private:
+    void fail(const QString& systemText) {
+        m_failed = true;
+        m_why = WriteFailureReason(m_fileName, systemText);
+    }
     QString m_fileName;
+    std::unique_ptr<QFile> m_file; // outlives the writer that paints into it
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
     int m_count = 0;
     bool m_failed = false;
+    QString m_why;
 };
 
 // Writes the pages one at a time: `pageAt(i)` gives page i (a reference into
 // pages in memory, or a page read back from a store and dropped once painted).
 template <class PageAt>
-bool paintPdfPages(const QString& title, int count, PageAt pageAt, const QString& fileName) {
+bool paintPdfPages(const QString& title, int count, PageAt pageAt, const QString& fileName, QString* why) {
     PdfPages pdf(fileName);
     pdf.start(title);
     for (int i = 0; i < count; ++i) pdf.page(pageAt(i));
-    return pdf.finish();
+    const bool ok = pdf.finish();
+    if (!ok && why) *why = pdf.why();
+    return ok;
 }
 
 // The paper holds the dossier's data: the file is its owner's only, whatever
 // the umask, and takes its name once complete.
 template <class PageAt>
-bool writePdfPages(const QString& title, int count, PageAt pageAt, const QString& fileName) {
-    return WritePrivateFile(fileName,
-                            [&](const QString& partial) { return paintPdfPages(title, count, pageAt, partial); });
+bool writePdfPages(const QString& title, int count, PageAt pageAt, const QString& fileName, QString* why) {
+    return WritePrivateFile(
+        fileName, [&](const QString& partial) { return paintPdfPages(title, count, pageAt, partial, why); }, why);
 }
 
 template <class PageAt>
@@ -135,22 +160,41 @@ bool printPageRange(int n, PageAt pageAt, QPrinter& printer, int fromPage, int t
 }
 } // namespace
 
-bool WritePdf(const ReportPages& pages, const QString& fileName) {
+bool WritePdf(const ReportPages& pages, const QString& fileName, QString* why) {
     return writePdfPages(
-        pages.title, pages.count(), [&](int i) -> const Page& { return pages.pages[size_t(i)]; }, fileName);
+        pages.title, pages.count(), [&](int i) -> const Page& { return pages.pages[size_t(i)]; }, fileName, why);
 }
 
-bool WritePdf(const PageStore& pages, const QString& fileName) {
+bool WritePdf(const PageStore& pages, const QString& fileName, QString* why) {
     return writePdfPages(
-        pages.title, pages.count(), [&](int i) { return pages.page(i); }, fileName);
+        pages.title, pages.count(), [&](int i) { return pages.page(i); }, fileName, why);
 }
 
-bool WritePdf(Report& report, const QString& fileName) {
-    return WritePrivateFile(fileName, [&](const QString& partial) {
-        PdfPages pdf(partial);
-        report.generateTo(pdf);
-        return pdf.finish();
-    });
+bool WritePdf(const PageStore& pages, const QString& fileName, int fromPage, int toPage, int copies, QString* why) {
+    const int n = pages.count();
+    std::vector<int> order;
+    if (n > 0) {
+        int from = fromPage <= 0 ? 1 : std::min(fromPage, n);
+        int to = toPage <= 0 ? n : std::min(toPage, n);
+        if (to < from) std::swap(from, to);
+        for (int c = 0; c < std::max(1, copies); ++c)
+            for (int i = from; i <= to; ++i) order.push_back(i - 1);
+    }
+    return writePdfPages(
+        pages.title, int(order.size()), [&](int i) { return pages.page(order[size_t(i)]); }, fileName, why);
+}
+
+bool WritePdf(Report& report, const QString& fileName, QString* why) {
+    return WritePrivateFile(
+        fileName,
+        [&](const QString& partial) {
+            PdfPages pdf(partial);
+            report.generateTo(pdf);
+            const bool ok = pdf.finish();
+            if (!ok && why) *why = pdf.why();
+            return ok;
+        },
+        why);
 }
 
 void SelectPrinter(QPrinter& printer, const QString& printerName) {
@@ -210,7 +254,7 @@ std::optional<PrintedNumber> printedNumber(const QString& text) {
 // left positions of the columns, a second writes the rows a page at a time,
 // so that only one page is in memory (pages read back from a store).
 template <class PageAt>
-bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName) {
+bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName, QString* why) {
     // Columns: every distinct left used anywhere in the report.
     std::vector<double> lefts;
     for (int i = 0; i < count; ++i) {
@@ -236,7 +280,10 @@ bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
-    if (!wb) return false;
+    if (!wb) {
+        if (why) *why = WriteFailureReason(fileName);
+        return false;
+    }
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
@@ -291,24 +338,32 @@ bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName) {
                                    c.bold ? bold : nullptr);
         }
     }
-    return workbook_close(wb) == LXW_NO_ERROR && ShortestWorkbookNumbers(fileName);
+    const lxw_error closed = workbook_close(wb);
+    if (closed != LXW_NO_ERROR) {
+        // The library's own words go to the log; the user reads what failed where.
+        qWarning().noquote() << "Classeur non écrit :" << fileName << lxw_strerror(closed);
+        if (why) *why = WriteFailureReason(fileName);
+        return false;
+    }
+    return ShortestWorkbookNumbers(fileName, why);
 }
 } // namespace
 
 // The workbook is written private to its user and takes its name once complete.
 template <class PageAt>
-bool writeXlsxPages(int count, PageAt pageAt, const QString& fileName) {
-    return WritePrivateFile(fileName, [&](const QString& partial) { return fillXlsxPages(count, pageAt, partial); });
+bool writeXlsxPages(int count, PageAt pageAt, const QString& fileName, QString* why) {
+    return WritePrivateFile(
+        fileName, [&](const QString& partial) { return fillXlsxPages(count, pageAt, partial, why); }, why);
 }
 
-bool WriteXlsx(const ReportPages& pages, const QString& fileName) {
+bool WriteXlsx(const ReportPages& pages, const QString& fileName, QString* why) {
     return writeXlsxPages(
-        pages.count(), [&](int i) -> const Page& { return pages.pages[size_t(i)]; }, fileName);
+        pages.count(), [&](int i) -> const Page& { return pages.pages[size_t(i)]; }, fileName, why);
 }
 
-bool WriteXlsx(const PageStore& pages, const QString& fileName) {
+bool WriteXlsx(const PageStore& pages, const QString& fileName, QString* why) {
     return writeXlsxPages(
-        pages.count(), [&](int i) { return pages.page(i); }, fileName);
+        pages.count(), [&](int i) { return pages.page(i); }, fileName, why);
 }
 
 } // namespace report

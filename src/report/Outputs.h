@@ -11,13 +11,20 @@ namespace report {
 class Report;
 class PageStore;
 
-// Writes every page to a PDF file (QPdfWriter); false when the file cannot be written.
-bool WritePdf(const ReportPages& pages, const QString& fileName);
+// Writes every page to a PDF file (QPdfWriter). The file takes its name only
+// once whole and on the disk: false, with the previous file of that name left
+// as it was and in *why what failed in which folder (a full disk said as such,
+// WriteFailureReason), when it cannot be written.
+bool WritePdf(const ReportPages& pages, const QString& fileName, QString* why = nullptr);
 // The same from a store: one page in memory at a time.
-bool WritePdf(const PageStore& pages, const QString& fileName);
+bool WritePdf(const PageStore& pages, const QString& fileName, QString* why = nullptr);
+// Pages fromPage..toPage (1-based, 0 = first/last), the range `copies` times,
+// as PrintPages puts them on a printer that makes no copies of its own.
+bool WritePdf(const PageStore& pages, const QString& fileName, int fromPage, int toPage, int copies,
+              QString* why = nullptr);
 // Generates the report (every hook runs again) and writes its pages as they
 // are laid out, each painted once finished (Report::generateTo with a sink).
-bool WritePdf(Report& report, const QString& fileName);
+bool WritePdf(Report& report, const QString& fileName, QString* why = nullptr);
 
 // Paints pages fromPage..toPage (1-based, 0 = first/last) on the printer, each
 // range copies times (collated). A printer that makes its own copies gets the
@@ -33,9 +40,10 @@ bool PrintReport(Report& report, QPrinter& printer, int fromPage = 0, int toPage
 
 // Writes the texts to one worksheet: a row per text line of the pages (pages one
 // below the other), a column per left position used anywhere in the report,
-// so the cells read in the pages' reading order.
-bool WriteXlsx(const ReportPages& pages, const QString& fileName);
+// so the cells read in the pages' reading order. Whole or not at all, as
+// WritePdf, the reason of a failure in *why.
+bool WriteXlsx(const ReportPages& pages, const QString& fileName, QString* why = nullptr);
 // The same from a store: one page in memory at a time.
-bool WriteXlsx(const PageStore& pages, const QString& fileName);
+bool WriteXlsx(const PageStore& pages, const QString& fileName, QString* why = nullptr);
 
 } // namespace report

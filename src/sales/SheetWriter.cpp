@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ bool fillSheetCells(const SheetCells& m, const QString& fileName, QString* why) 
         if (why) *why = reason;
         return false;
     };
-    if (!wb) return fail(QStringLiteral("le fichier ne peut pas être créé."));
+    if (!wb) return fail(WriteFailureReason(fileName));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     std::map<SheetStyle, lxw_format*> formats;
     auto formatOf = [&](const SheetStyle& st) -> lxw_format* {
@@ -77,7 +78,11 @@ bool fillSheetCells(const SheetCells& m, const QString& fileName, QString* why) 
     }
     const lxw_error closed = workbook_close(wb);
     if (e != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(e)));
-    if (closed != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(closed)));
+    if (closed != LXW_NO_ERROR) {
+        // The library's words go to the log; the user reads what failed where.
+        qWarning().noquote() << "Classeur non écrit :" << fileName << lxw_strerror(closed);
+        return fail(WriteFailureReason(fileName));
+    }
     QString reason;
     if (!ShortestWorkbookNumbers(fileName, &reason)) return fail(reason);
     return true;
@@ -89,10 +94,8 @@ bool WriteSheetCells(const SheetCells& m, const QString& fileName, QString* why)
     if (why) why->clear();
     // The sheet holds the dossier's data: private to its user, and under its
     // name only once complete.
-    if (WritePrivateFile(fileName, [&](const QString& partial) { return fillSheetCells(m, partial, why); }))
-        return true;
-    if (why && why->isEmpty()) *why = QStringLiteral("le fichier ne peut pas être écrit.");
-    return false;
+    return WritePrivateFile(
+        fileName, [&](const QString& partial) { return fillSheetCells(m, partial, why); }, why);
 }
 
 void ReadShownGrid(QTableView* grid, QList<ShownColumn>& columns, QList<QStringList>& rows) {

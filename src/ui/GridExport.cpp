@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QDateTime>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -83,8 +84,12 @@ bool OpenExportedFile(const QString& file) {
 }
 
 QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, const QString& tempDir, QString* error) {
+    // A caller that takes no message leaves it to be shown here.
     auto fail = [error](const QString& message) {
-        if (error) *error = message;
+        if (error)
+            *error = message;
+        else
+            ErrorBox(message);
         return QString();
     };
     if (error) error->clear();
@@ -121,69 +126,68 @@ QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, cons
     // The workbook holds the dossier's data: private to its user, and under
     // its name only once complete.
     QString failure;
-    const bool written = WritePrivateFile(target, [&](const QString& partial) {
-        const QByteArray path = QFile::encodeName(partial);
-        lxw_workbook* wb = workbook_new(path.constData());
-        if (!wb) {
-            failure = QStringLiteral("Impossible de créer le fichier : ") + target;
-            return false;
-        }
-        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-        lxw_format* title = workbook_add_format(wb);
-        format_set_bold(title);
-        format_set_bottom(title, LXW_BORDER_THIN);
-        lxw_format* text = workbook_add_format(wb);
-        format_set_num_format(text, "@");
-        // Amounts as the listings write them: numbers, grouped thousands and
-        // the decimals shown (one format per count of decimals); whole
-        // numbers without a grouped format are codes and ids ("0").
-        std::map<int, lxw_format*> amountFormats;
-        auto amountFormat = [&](int decimals) {
-            lxw_format*& f = amountFormats[decimals];
-            if (!f) {
-                f = workbook_add_format(wb);
-                format_set_num_format(f, WorkbookAmountFormat(decimals).constData());
-            }
-            return f;
-        };
-        lxw_format* whole = workbook_add_format(wb);
-        format_set_num_format(whole, "0");
-
-        for (int c = 0; c < columns.size(); ++c) {
-            // Grid pixels to Excel character widths (about 7 pixels a character).
-            const double w = std::clamp(widths[c] / 7.0, 4.0, 80.0);
-            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), w, text);
-            const QString caption = model->headerData(columns[c], Qt::Horizontal, Qt::DisplayRole).toString();
-            worksheet_write_string(ws, 0, lxw_col_t(c), cellText(caption).constData(), title);
-        }
-        // Row 2 stays empty; the data starts on row 3: numbers as numbers,
-        // everything else as the text the grid shows.
-        const int rows = std::min(model->rowCount(), int(LXW_ROW_MAX) - 3);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns.size(); ++c) {
-                const QModelIndex at = model->index(r, columns[c]);
-                const QString value = at.data(Qt::DisplayRole).toString();
-                const QVariant raw = at.data(Qt::EditRole);
-                if (const auto n = numberOf(raw, value)) {
-                    const bool integral = raw.metaType() != QMetaType::fromType<Money>() &&
-                        raw.metaType().id() != QMetaType::Double && raw.metaType().id() != QMetaType::Float;
-                    worksheet_write_number(ws, lxw_row_t(r + 2), lxw_col_t(c), n->first,
-                                           integral ? whole : amountFormat(n->second));
-                    continue;
+    const bool written = WritePrivateFile(
+        target,
+        [&](const QString& partial) {
+            const QByteArray path = QFile::encodeName(partial);
+            lxw_workbook* wb = workbook_new(path.constData());
+            if (!wb) return false;
+            lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+            lxw_format* title = workbook_add_format(wb);
+            format_set_bold(title);
+            format_set_bottom(title, LXW_BORDER_THIN);
+            lxw_format* text = workbook_add_format(wb);
+            format_set_num_format(text, "@");
+            // Amounts as the listings write them: numbers, grouped thousands and
+            // the decimals shown (one format per count of decimals); whole
+            // numbers without a grouped format are codes and ids ("0").
+            std::map<int, lxw_format*> amountFormats;
+            auto amountFormat = [&](int decimals) {
+                lxw_format*& f = amountFormats[decimals];
+                if (!f) {
+                    f = workbook_add_format(wb);
+                    format_set_num_format(f, WorkbookAmountFormat(decimals).constData());
                 }
-                worksheet_write_string(ws, lxw_row_t(r + 2), lxw_col_t(c), cellText(value).constData(), text);
+                return f;
+            };
+            lxw_format* whole = workbook_add_format(wb);
+            format_set_num_format(whole, "0");
+
+            for (int c = 0; c < columns.size(); ++c) {
+                // Grid pixels to Excel character widths (about 7 pixels a character).
+                const double w = std::clamp(widths[c] / 7.0, 4.0, 80.0);
+                worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), w, text);
+                const QString caption = model->headerData(columns[c], Qt::Horizontal, Qt::DisplayRole).toString();
+                worksheet_write_string(ws, 0, lxw_col_t(c), cellText(caption).constData(), title);
             }
-        }
-        const lxw_error err = workbook_close(wb);
-        if (err != LXW_NO_ERROR) {
-            failure = QStringLiteral("Impossible d'écrire le fichier : ") + target + QStringLiteral("\r") +
-                QString::fromUtf8(lxw_strerror(err));
-            return false;
-        }
-        return ShortestWorkbookNumbers(partial, &failure);
-    });
-    if (!written)
-        return fail(failure.isEmpty() ? QStringLiteral("Impossible d'écrire le fichier : ") + target : failure);
+            // Row 2 stays empty; the data starts on row 3: numbers as numbers,
+            // everything else as the text the grid shows.
+            const int rows = std::min(model->rowCount(), int(LXW_ROW_MAX) - 3);
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns.size(); ++c) {
+                    const QModelIndex at = model->index(r, columns[c]);
+                    const QString value = at.data(Qt::DisplayRole).toString();
+                    const QVariant raw = at.data(Qt::EditRole);
+                    if (const auto n = numberOf(raw, value)) {
+                        const bool integral = raw.metaType() != QMetaType::fromType<Money>() &&
+                            raw.metaType().id() != QMetaType::Double && raw.metaType().id() != QMetaType::Float;
+                        worksheet_write_number(ws, lxw_row_t(r + 2), lxw_col_t(c), n->first,
+                                               integral ? whole : amountFormat(n->second));
+                        continue;
+                    }
+                    worksheet_write_string(ws, lxw_row_t(r + 2), lxw_col_t(c), cellText(value).constData(), text);
+                }
+            }
+            const lxw_error err = workbook_close(wb);
+            if (err != LXW_NO_ERROR) {
+                // The library's words go to the log; the user reads what failed where.
+                qWarning().noquote() << "Classeur non écrit :" << target << lxw_strerror(err);
+                return false;
+            }
+            return ShortestWorkbookNumbers(partial, &failure);
+        },
+        &failure);
+    if (!written) return fail(FileNotWrittenText(target, failure));
     if (fileName.isEmpty()) OpenExportedFile(target);
     return target;
 }

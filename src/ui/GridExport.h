@@ -16,7 +16,9 @@ bool OpenExportedFile(const QString& file);
 // no file name the workbook goes into `tempDir` (the user's own temporary
 // folder when empty) under a dated name and is opened (OpenExportedFile).
 // Returns the file written; on failure an empty text and *error holds the
-// message for the window to show. A list whose reading failed is never written
-// in part.
+// message for the window to show (without `error`, the message is shown
+// here): what failed in which folder, a full disk said as such. A list whose
+// reading failed is never written in part, and an earlier file of that name
+// stays as it was.
 QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName = QString(),
                           const QString& tempDir = QString(), QString* error = nullptr);

@@ -4,7 +4,9 @@
 #include <QProcessEnvironment>
 #include <sys/stat.h>
 #include "MaintenanceFixture.h"
+#include "core/UStartup.h"
 #include "maintenance/USaveRestore.h"
+#include "platform/IniFile.h"
 #include "support/StopPoint.h"
 #include "support/TestEnv.h"
 
@@ -188,4 +190,31 @@ TEST_F(BackupRestoreKill, ABackupKilledAtAnyStepLeavesEachBackupBesideItsOwnDige
             .entryList({QStringLiteral("*.tmp"), QStringLiteral("*.partiel*"), QStringLiteral("*.sha256.*")},
                        QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+// A backup killed in a folder no backup was remembered in yet, and gbak's
+// listing as a killed program left it in the temporary folder: the next start
+// leaves nothing of them, and forgets the folder once it is clear.
+TEST_F(BackupRestoreKill, WhatAKilledBackupLeftGoesAtTheNextStartWhereverItWasWritten) {
+    const QString elsewhere = root.path() + QStringLiteral("/cle-usb");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_NE(StoredBackupFolder(), elsewhere);
+    killAt("backup", elsewhere + QStringLiteral("/sauve.fbk"), QStringLiteral("backup-written"));
+    if (HasFatalFailure()) return;
+    const QStringList killed = QDir(elsewhere).entryList(QDir::Files);
+    ASSERT_EQ(killed.size(), 1);
+    EXPECT_TRUE(killed[0].startsWith(QStringLiteral("sauve.fbk.partiel-"))) << killed[0].toStdString();
+    const QString listing = WC().TempDir + QStringLiteral("IBGBAK.TXT.partiel-%1").arg(EndedProcessId());
+    {
+        QFile f(listing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("==== gbak");
+    }
+
+    start();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(listing));
+    EXPECT_EQ(IniFile(DossierIniFile()).ReadString(QStringLiteral("SAUVEGARDE"), QStringLiteral("EN_COURS")),
+              QString());
 }

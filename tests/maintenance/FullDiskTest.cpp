@@ -3,67 +3,34 @@
 // a French sentence naming the folder, and everything is as it was. The disk
 // is a small tmpfs mounted in a user and mount namespace of the test's own
 // (`unshare -Urm`), so no root is needed; the case runs in that child.
-#include <QCoreApplication>
-#include <QProcess>
 #include <QStorageInfo>
 #include "MaintenanceFixture.h"
 #include "core/UStartup.h"
 #include "maintenance/UExpToNardex.h"
 #include "maintenance/USaveRestore.h"
+#include "maintenance/YearClosing.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 using namespace mtest;
 
 namespace {
 
-const char* const kSmallDisk = "NARDEX_TEST_SMALL_DISK";
-
 // Fills the disk of `folder` but for about `left` bytes.
-void fillBut(const QString& folder, qint64 left) {
-    QFile filler(folder + QStringLiteral("/filler"));
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    const QByteArray block(64 * 1024, 'f');
-    QStorageInfo disk(folder);
-    while (true) {
-        disk.refresh();
-        if (disk.bytesAvailable() <= left + block.size()) break;
-        ASSERT_EQ(filler.write(block), block.size());
-        filler.flush();
-    }
-}
+void fillBut(const QString& folder, qint64 left) { ASSERT_TRUE(FillDiskBut(folder, left)); }
 
 class FullDiskChild : public MaintenanceTest {};
 
 } // namespace
 
 TEST(FullDisk, ABackupAndAYearCreationOnAFullDiskSaySoAndChangeNothing) {
-    QTemporaryDir mount;
-    ASSERT_TRUE(mount.isValid());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kSmallDisk), mount.path());
-    // The engine's lock files of its own: in the namespace, the shared lock
-    // folder of the system's account is no longer this user's.
-    QTemporaryDir locks;
-    ASSERT_TRUE(locks.isValid());
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), locks.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("mount -t tmpfs -o size=6m none \"$0\" && exec \"$@\""), mount.path(),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=FullDiskChild.*")});
-    ASSERT_TRUE(child.waitForStarted()) << "unshare cannot be started";
-    ASSERT_TRUE(child.waitForFinished(180000));
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    if (child.exitCode() != 0 && out.contains(QStringLiteral("Operation not permitted")))
-        GTEST_SKIP() << "no user namespace here: " << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    const SmallDiskRun run = RunOnSmallDisk(QStringLiteral("FullDiskChild.OnASmallDisk"), QStringLiteral("12m"));
+    if (run.unavailable) GTEST_SKIP() << "no user namespace here: " << run.failure.toStdString();
+    EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
 }
 
 TEST_F(FullDiskChild, OnASmallDisk) {
-    const QString small = qEnvironmentVariable(kSmallDisk);
+    const QString small = SmallDiskFolder();
     if (small.isEmpty()) GTEST_SKIP() << "run by FullDisk in a namespace of its own";
     ASSERT_TRUE(QStorageInfo(small).bytesTotal() < 16 * 1024 * 1024) << "not the small disk";
 
@@ -104,12 +71,7 @@ TEST_F(FullDiskChild, OnASmallDisk) {
 
     // The exchange file, on a disk with no room at all.
     exec(QStringLiteral("UPDATE FART SET TO_EXPORT = 1"));
-    {
-        QFile filler(small + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::Append));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {}
-    }
+    fillBut(small, 0);
     const QString exchange = small + QStringLiteral("/Envoi.ndx");
     try {
         exch::WriteExchangeFile(dm->NARDEX, QStringLiteral("A"), {}, exchange, false);
@@ -118,4 +80,36 @@ TEST_F(FullDiskChild, OnASmallDisk) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("le disque est plein dans le dossier ") + small);
     }
     EXPECT_EQ(QDir(small).entryList(QDir::Files), (QStringList{QStringLiteral("b.fbk"), QStringLiteral("filler")}));
+
+    // A step of the year closing into a next year that lives on that disk,
+    // which fills up while the step writes.
+    ASSERT_TRUE(QFile::remove(small + QStringLiteral("/filler")));
+    const QString next = small + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, 2025);
+    ASSERT_TRUE(QFile::copy(TemplateDossierPath(), next));
+    QFile::setPermissions(next, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Articles in stock: the stock step writes each one's opening stock.
+    const QString articles = QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 31000) DO BEGIN "
+        "INSERT INTO FART (ID_ART, DESIG) VALUES (:I, 'ARTICLE ' || :I); I = I + 1; END END");
+    exec(articles);
+    exec(
+        QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, QTE, P_UNIT) SELECT ID_ART, 5, 10 FROM FART "
+                       "WHERE ID_ART >= 1000"));
+    fb::Connection nextYear;
+    YearClosing::OpenNextYear(nextYear, next, WC().DbUser, WC().DbPassword);
+    fb::Query(nextYear, articles).ExecSQL();
+    nextYear.Commit();
+    fillBut(small, 0);
+    fb::Connection closed;
+    closed.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    try {
+        YearClosing closing(closed, nextYear, 2024);
+        closing.CarryStock(StockValuation::CardPrice);
+        ADD_FAILURE() << "carried on a full disk";
+    } catch (const fb::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Le disque est plein dans le dossier ") + small +
+                      QStringLiteral(" : rien de cette étape n'a été transféré dans l'exercice 2025.\r"
+                                     "Libérez de la place sur ce disque, puis recommencez l'étape."));
+    }
 }

@@ -36,6 +36,7 @@ TEST_F(PartyDelete, CustomerNamedByAnyDocumentOrPaymentIsKept) {
         {"FENT_EMB_CL", "ID_CLIENT", false,
          "Ce client figure encore sur des bons d'emballage !\rSuppression impossible."},
         {"FVCR", "ID_CLIENT", false, "Ce client figure encore sur des versements !\rSuppression impossible."},
+        {"T_BONUS", "ID_CLIENT", false, "Ce client figure encore sur des bonus de fidélité !\rSuppression impossible."},
     };
     addClient(1, QStringLiteral("DUPONT"));
     for (const Holder& h : holders) {
@@ -136,6 +137,39 @@ TEST_F(PartyDelete, PartyHoldingAnOpeningBalanceOrCarriedPackagingIsKept) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")), kept ? 1 : 0);
         exec(QStringLiteral("DELETE FROM ") + table);
         exec(QStringLiteral("DELETE FROM SLD_EMB"));
+    }
+}
+
+// Loyalty points are held as money is: a customer holding them (earned, or
+// carried into the year by the closing without a ticket of this year) is kept,
+// and the refusal says how many.
+TEST_F(PartyDelete, CustomerHoldingLoyaltyPointsIsKept) {
+    struct Case {
+        const char* points; // NB_POINT (NULL: never computed)
+        const char* carried; // OLD_NB_POINT
+        const char* message; // empty: deleted
+    };
+    const Case cases[] = {
+        {"12.50", "12.50", "Ce client a des points de fidélité : 12.50 !\rSuppression impossible."},
+        {"NULL", "40", "Ce client a des points de fidélité : 40.00 !\rSuppression impossible."},
+        {"3.25", "0", "Ce client a des points de fidélité : 3.25 !\rSuppression impossible."},
+        {"0", "0", ""},
+        {"NULL", "NULL", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        addClient(7, QStringLiteral("FIDELE"));
+        exec(QStringLiteral("UPDATE FCL SET NB_POINT = %1, OLD_NB_POINT = %2")
+                 .arg(QLatin1String(c.points), QLatin1String(c.carried)));
+        MsgBoxScript box({mrYes, mrYes});
+        TfrmClient w;
+        w.IdClient = 7;
+        w.show();
+        w.btnDeleteClick();
+        const bool kept = *c.message != 0;
+        EXPECT_EQ(box.texts(), QStringList{kept ? QString::fromUtf8(c.message) : kPartyDelete});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL")), kept ? 1 : 0);
+        exec(QStringLiteral("DELETE FROM FCL"));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "report/Report.h"
 #include "support/TestEnv.h"
 #include "support/PdfFiles.h"
+#include "support/SmallDisk.h"
 #include "support/XlsxSheet.h"
 #include "ui/UMsgBox.h"
 
@@ -278,7 +279,7 @@ TEST(Preview, ExportThatCannotWriteSaysSo) {
     EXPECT_FALSE(frm.ExportTo(dir.filePath("absent/Report.xlsx")));
     SetMsgBoxResponder(nullptr);
     ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Impossible de créer le fichier : "))) << qPrintable(said[0]);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Impossible d'écrire le fichier : "))) << qPrintable(said[0]);
 }
 
 TEST(Preview, ShownThroughShowModalAndClosedWithEscape) {
@@ -309,4 +310,74 @@ TEST(Preview, ALayoutErrorShowsTheMessageAndClosesThePreview) {
     ASSERT_EQ(script.calls.size(), 1u);
     EXPECT_EQ(script.calls[0].text, QStringLiteral("Table unknown FENT_ZZ"));
     EXPECT_EQ(frm.result(), int(QDialog::Rejected));
+}
+
+// A listing exported or printed to a file on a disk that fills up: the user
+// reads that the disk is full and in which folder, and yesterday's file of
+// that name is as it was.
+TEST(Preview, AListingToAFullDiskSaysSoAndKeepsTheEarlierFile) {
+    const SmallDiskRun run =
+        RunOnSmallDisk(QStringLiteral("PreviewOnASmallDisk.ExportAndPrintToAFile"), QStringLiteral("1m"));
+    if (run.unavailable) GTEST_SKIP() << "no user namespace here: " << run.failure.toStdString();
+    EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+}
+
+TEST(PreviewOnASmallDisk, ExportAndPrintToAFile) {
+    const QString small = SmallDiskFolder();
+    if (small.isEmpty()) GTEST_SKIP() << "run by Preview in a namespace of its own";
+    Pages p(48 * 300);
+    TfrmPreview frm;
+    frm.Report = &p.r;
+    frm.Generate();
+    ASSERT_EQ(frm.PageCount(), 300);
+    const QString xlsx = small + QStringLiteral("/Liste.xlsx");
+    const QString pdf = small + QStringLiteral("/Liste.pdf");
+    for (const QString& f : {xlsx, pdf}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("la liste d'hier");
+    }
+    ASSERT_TRUE(FillDiskBut(small, 64 * 1024));
+    const auto said = [&](const QString& file) {
+        return QStringLiteral("Impossible d'écrire le fichier : ") + file +
+            QStringLiteral("\rLe disque est plein dans le dossier ") + small +
+            QStringLiteral(".\rLe fichier qui portait déjà ce nom est inchangé.");
+    };
+
+    // "Exporter vers MS-Excel", the proposed name accepted in that folder.
+    SetModalResponder([&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return int(QDialog::Rejected);
+        fd->setDirectory(small);
+        return int(QDialog::Accepted);
+    });
+    {
+        MsgBoxScript box;
+        frm.btnExcelClick();
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(box.calls[0].text, said(xlsx));
+    }
+
+    // Printed to a PDF file.
+    SetModalResponder([&](QDialog* d) {
+        auto* pd = qobject_cast<QPrintDialog*>(d);
+        if (!pd) return int(QDialog::Rejected);
+        pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+        pd->printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    {
+        MsgBoxScript box;
+        frm.btnPrintClick();
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(box.calls[0].text, said(pdf));
+    }
+    SetModalResponder(nullptr);
+    for (const QString& f : {xlsx, pdf}) {
+        QFile in(f);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), QByteArray("la liste d'hier"));
+    }
+    EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("filler"), QStringLiteral("Liste.pdf"), QStringLiteral("Liste.xlsx")}));
 }

@@ -4,6 +4,7 @@
 // two page models must be the same.
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "printing/RptLayout.h"
 #include "report/PageModel.h"
 #include "support/MainWindowFixture.h"
+#include "support/SmallDisk.h"
 #include "support/Rows.h"
 #include "support/SqlHelpers.h"
 #include "support/UserRows.h"
@@ -146,3 +148,41 @@ TEST_F(PdfCommandSession, CommandLinePrintsWhatTheSessionPrints) {
 }
 
 } // namespace
+
+// `nardex --pdf` onto a disk that fills up: no paper cut short under its
+// name, the reason said with the folder, a failing exit, and yesterday's paper
+// of that name left as it was.
+TEST_F(PdfCommandSession, OnAFullDiskTheCommandLineFailsAndKeepsTheEarlierPaper) {
+    const SmallDiskRun run = RunOnSmallDisk(QStringLiteral("PdfCommandSession.OnASmallDisk"), QStringLiteral("1m"));
+    if (run.unavailable) GTEST_SKIP() << "no user namespace here: " << run.failure.toStdString();
+    EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+}
+
+TEST_F(PdfCommandSession, OnASmallDisk) {
+    const QString small = SmallDiskFolder();
+    if (small.isEmpty()) GTEST_SKIP() << "run by the full-disk case in a namespace of its own";
+    openPreparedDossier();
+    const QString earlier = small + QStringLiteral("/facture.pdf");
+    const QString fresh = small + QStringLiteral("/nouvelle.pdf");
+    {
+        QFile out(earlier);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("la facture d'hier");
+    }
+    ASSERT_TRUE(FillDiskBut(small, 8 * 1024));
+    const QString full = QStringLiteral("\rLe disque est plein dans le dossier ") + small + QLatin1Char('.');
+    QString msg;
+    EXPECT_EQ(RunPdfCommandLine({QStringLiteral("TfrmRptFact"), QStringLiteral("1"), earlier}, &msg), 1);
+    EXPECT_EQ(msg,
+              QStringLiteral("Impossible d'écrire le fichier : ") + earlier + full +
+                  QStringLiteral("\rLe fichier qui portait déjà ce nom est inchangé."));
+    QFile in(earlier);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("la facture d'hier"));
+    EXPECT_EQ(RunPdfCommandLine({QStringLiteral("TfrmRptFact"), QStringLiteral("1"), fresh}, &msg), 1);
+    EXPECT_EQ(msg,
+              QStringLiteral("Impossible d'écrire le fichier : ") + fresh + full +
+                  QStringLiteral("\rAucun fichier n'a été créé."));
+    EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("facture.pdf"), QStringLiteral("filler")}));
+}

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <sys/wait.h>
+#include <unistd.h>
 
 QString KillChildAtStopPoint(const QString& childTest, const QString& point, QProcessEnvironment env) {
     env.insert(QStringLiteral("NARDEX_TEST_STOP_AT"), point);
@@ -27,4 +29,11 @@ QString KillChildAtStopPoint(const QString& childTest, const QString& point, QPr
     child.kill(); // SIGKILL
     if (!child.waitForFinished(10000)) return QStringLiteral("the killed child did not end");
     return QString();
+}
+
+qint64 EndedProcessId() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
 }

@@ -9,3 +9,7 @@
 // kills it once it stops there. Empty when it did; otherwise what went wrong,
 // with what the child wrote.
 QString KillChildAtStopPoint(const QString& childTest, const QString& point, QProcessEnvironment env);
+
+// The id of a process that ran and has ended (a partial file named after it
+// is one a killed program left).
+qint64 EndedProcessId();
