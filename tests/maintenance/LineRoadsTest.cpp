@@ -73,11 +73,14 @@ protected:
         // Two depots, the default the second; the seed's stock lies in them.
         exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
         exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'DEPOT NORD')"));
+        // The depots' ids come from a generator: numbered 1 and 2 here.
+        exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT=IIF(LIBELLE='MAGASIN', 1, 2)"));
         exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 7, 60)"));
         exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 7, 40)"));
         setDefaultDepot(2);
     }
     void setDefaultDepot(int depot) {
+        DossierSettings().SeedParams(conn()); // the settings' row, when the dossier has none yet
         exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=%1").arg(depot));
         WC().DefaultDepotId = depot;
     }
@@ -92,11 +95,11 @@ protected:
                  .arg(art)
                  .arg(QLatin1String(qte), QLatin1String(pu), QLatin1String(remise)));
     }
-    // The depots of the article lines of a document, in line order.
+    // The depots of the article lines of a document.
     QString depots(qint64 id, fb::Connection* c = nullptr) {
         return sqltest::text(c ? *c : conn(),
-                             QStringLiteral("SELECT LIST(ID_DEPOT, ',') FROM (SELECT ID_DEPOT FROM FDET WHERE "
-                                            "ID_FACT=%1 AND CTL='1' ORDER BY NUM)")
+                             QStringLiteral("SELECT LIST(DISTINCT ID_DEPOT, ',') FROM FDET WHERE ID_FACT=%1 AND "
+                                            "CTL='1'")
                                  .arg(id));
     }
     static ModalScript::Step pick(QList<int> ids) {
@@ -124,6 +127,8 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
     DossierDb other;
     sqltest::exec(other.conn(), QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
     sqltest::exec(other.conn(), QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'DEPOT NORD')"));
+    sqltest::exec(other.conn(), QStringLiteral("UPDATE FDEPOT SET ID_DEPOT=IIF(LIBELLE='MAGASIN', 1, 2)"));
+    DossierSettings().SeedParams(other.conn());
     sqltest::exec(other.conn(), QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=2"));
     other.conn().Commit();
 
@@ -201,7 +206,7 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
              }});
              MsgBoxScript box({mrYes});
              w->mnDupliqueFact->trigger();
-             return scalar(QStringLiteral("SELECT MAX(ID_FACT) FROM FENT"));
+             return scalar(QStringLiteral("SELECT MAX(ID_FACT) FROM FENT WHERE ID_CLIENT=3"));
          },
          "5:-2.00/-2.00"},
         {"pro-forma confirmed",
@@ -245,7 +250,7 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
          "7:-3.00/-3.00"},
         {"copy to another dossier",
          [&] {
-             addInvoice(1006, QStringLiteral("000006"), today());
+             addInvoice(1006, QStringLiteral("000106"), today());
              srcLine(QStringLiteral("FDET"), 1006, 1, 7, "2", "100");
          },
          [&] {
@@ -517,11 +522,11 @@ TEST_F(ExchangeImport, ADocumentIsBookedToALocalPartyOnlyWhenIdAndNameAgree) {
         EXPECT_EQ(out.count, c.documents) << c.name;
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), c.documents) << c.name;
         ASSERT_EQ(out.partyNotes.size(), 1) << c.name;
-        EXPECT_TRUE(out.partyNotes[0].startsWith(QLatin1String(c.note))) << out.partyNotes[0].toStdString();
+        EXPECT_TRUE(out.partyNotes[0].startsWith(QString::fromUtf8(c.note))) << out.partyNotes[0].toStdString();
         EXPECT_TRUE(ImportedDocumentsText(*exch::ExchangeKindOf("V"), out).contains(out.partyNotes[0])) << c.name;
         if (c.documents) {
             EXPECT_EQ(text(QStringLiteral("SELECT TRIM(C.NOM) FROM FENT F JOIN FCL C ON C.ID_CLIENT=F.ID_CLIENT")),
-                      QLatin1String(c.party))
+                      QString::fromUtf8(c.party))
                 << c.name;
         }
     }

@@ -14,6 +14,9 @@ protected:
         SalesTest::SetUp();
         exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
         exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'DEPOT NORD')"));
+        // The depots' ids come from a generator: numbered 1 and 2 here.
+        exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT=IIF(LIBELLE='MAGASIN', 1, 2)"));
+        DossierSettings().SeedParams(conn()); // the settings' row, when the dossier has none yet
         exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=1"));
         WC().DefaultDepotId = 1; // as this workstation read it at login
     }
