@@ -244,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 23;
+constexpr int kSchemaVersion = 24;
 
 } // namespace
 
@@ -1368,6 +1368,14 @@ void upgradeWorkTableColumns(Upgrader& u) {
         u.changeColumnDomain(QStringLiteral("W_VENTE_ART"), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
         if (u.columnDomain(QStringLiteral("W_VENTE_ART"), QStringLiteral("MONTANT")).isEmpty())
             u.addColumn(QStringLiteral("W_VENTE_ART"), QStringLiteral("MONTANT DEC_15_2"));
+    }
+    // The sale lines of an article keep their quantities at four decimals,
+    // each line's discount and its amount by the sales lines' rule.
+    if (u.tableExists(QStringLiteral("W_VENTE_ART_DET"))) {
+        u.changeColumnDomain(QStringLiteral("W_VENTE_ART_DET"), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
+        for (const char* column : {"REMISE", "MONTANT"})
+            if (u.columnDomain(QStringLiteral("W_VENTE_ART_DET"), QLatin1String(column)).isEmpty())
+                u.addColumn(QStringLiteral("W_VENTE_ART_DET"), QLatin1String(column) + QStringLiteral(" DEC_15_2"));
     }
     u.commit();
 }
