@@ -22,6 +22,8 @@
 #include "masterdata/UListFour.h"
 #include "platform/Format.h"
 #include "ui/PaymentFields.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
@@ -167,7 +169,11 @@ bool DocumentEditor::checkSaveHeader(bool creating, const QString& number, const
     // every typed number is.
     if (auto* payment = findChild<PaymentFields*>()) {
         ComputeTotals();
-        const Money limit = AmountDiscountLimit(Totals, totalsDiscount(), doc::NormalizedSign(documentSign()));
+        // A new document's header is saved before its lines: its discount
+        // is bounded once it has lines.
+        std::optional<Money> limit;
+        if (Grid->queryModel()->rowCount() > 0)
+            limit = AmountDiscountLimit(Totals, totalsDiscount(), doc::NormalizedSign(documentSign()));
         if (!payment->checkTyped(discountAsAmount(), TotalToPay, limit)) return false;
     }
     return true;

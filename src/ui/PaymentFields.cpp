@@ -97,15 +97,15 @@ QString PaymentFields::DiscountAboveLinesMessage(Money discountLimit) {
         .arg(FormatCurrency(discountLimit).trimmed());
 }
 
-bool PaymentFields::checkTyped(bool discountAsAmount, Money totalToPay, Money discountLimit) {
+bool PaymentFields::checkTyped(bool discountAsAmount, Money totalToPay, std::optional<Money> discountLimit) {
     if (edRemise && edRemise->isEnabled()) {
         const auto d = CheckedNumber(edRemise);
         if (!d) return false;
         QString refusal;
         if (*d < Money(0) || (!discountAsAmount && *d > Money(100)))
             refusal = QStringLiteral("La remise doit être comprise entre 0 et 100 % !");
-        else if (discountAsAmount && *d > discountLimit)
-            refusal = DiscountAboveLinesMessage(discountLimit);
+        else if (discountAsAmount && discountLimit && *d > *discountLimit)
+            refusal = DiscountAboveLinesMessage(*discountLimit);
         if (!refusal.isEmpty()) {
             ErrorBox(refusal);
             edRemise->setFocus();
