@@ -1374,6 +1374,14 @@ void upgradeWorkTableColumns(Upgrader& u) {
         if (u.columnDomain(QStringLiteral("W_VENTE_ART"), QStringLiteral("MONTANT")).isEmpty())
             u.addColumn(QStringLiteral("W_VENTE_ART"), QStringLiteral("MONTANT DEC_15_2"));
     }
+    // The sale lines of an article keep their quantities at four decimals,
+    // each line's discount and its amount by the sales lines' rule.
+    if (u.tableExists(QStringLiteral("W_VENTE_ART_DET"))) {
+        u.changeColumnDomain(QStringLiteral("W_VENTE_ART_DET"), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
+        for (const char* column : {"REMISE", "MONTANT"})
+            if (u.columnDomain(QStringLiteral("W_VENTE_ART_DET"), QLatin1String(column)).isEmpty())
+                u.addColumn(QStringLiteral("W_VENTE_ART_DET"), QLatin1String(column) + QStringLiteral(" DEC_15_2"));
+    }
     u.commit();
 }
 

@@ -1,5 +1,7 @@
 // The program's free helper routines.
 #include "core/global.h"
+
+#include <algorithm>
 #include "ui/UEditHelpers.h"
 #include "platform/Format.h"
 #include "ui/FormPosition.h"
@@ -52,6 +54,13 @@ QString JoinConditions(const QString& field, const QString& op, const QString& w
 // Formatting with the dossier's settings
 
 QString FormatAmount(int decimalsFlag, Money amount) { return FormatAmount(decimalsFlag, amount, WC().AmountDecimals); }
+
+int QuantityDecimals() { return std::clamp(WC().AmountDecimals, 2, 4); }
+
+QString FormatQuantity(Money quantity) {
+    if (QuantityDecimals() > 2) return FormatAmount(1, quantity, QuantityDecimals());
+    return FormatCurrency(quantity).trimmed();
+}
 
 // ---------------------------------------------------------------------------
 // Windows

@@ -19,6 +19,13 @@ void ClearCopyTableList();
 // --- formatting with the dossier's settings ---
 // FormatAmount with WC().AmountDecimals.
 QString FormatAmount(int decimalsFlag, Money amount);
+// Quantities at the dossier's precision ("Nbre de décimales"): the decimals a
+// grid, a picker, a listing or a paper shows them with, the setting's when
+// above 2, else 2.
+int QuantityDecimals();
+// A quantity at that precision: 12.345 is "12.345" at 3 decimals (cut, never
+// rounded, as it was typed), "1 234.50" at 2; digits grouped by three.
+QString FormatQuantity(Money quantity);
 QString JoinConditions(const QString& field, const QString& op, const QString& word, const QStringList& values);
 
 // --- windows ---

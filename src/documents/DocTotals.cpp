@@ -193,6 +193,10 @@ bool HeaderKeepsDiscountKind(const QString& headerTable) {
 
 Money SignedAmountDiscount(Money typed, int documentSign) { return documentSign == -1 ? -typed : typed; }
 
+Money AmountDiscountLimit(const DocTotalsValue& totals, Money discount, int documentSign) {
+    return (totals.ttc() + SignedAmountDiscount(discount, documentSign)).abs();
+}
+
 DocTotalsValue DocTotals(const TotalsInput& in) {
     TotalsSums sums;
     for (size_t i = 0; i < in.lines.size(); ++i) addShare(sums, in.strategy, in.lines[i], int(i), 1);

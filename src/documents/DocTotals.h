@@ -150,6 +150,11 @@ struct DocTotalsValue {
 extern const QString kVatOverflowMessage;
 
 DocTotalsValue DocTotals(const TotalsInput& input);
+// The most an amount discount may take off a document, so that it never turns
+// the document over: the lines' total after their own discounts, tax
+// included, as a positive amount. `totals` are the document's, computed with
+// the amount `discount` and the document's sign.
+Money AmountDiscountLimit(const DocTotalsValue& totals, Money discount, int documentSign);
 
 // A line of a copy of a document given other VAT rates (the road invoice):
 // counted as its own document counts it, then taxed at the copy's rate.

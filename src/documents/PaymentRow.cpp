@@ -61,7 +61,28 @@ void PaymentRowWriter::remove(const QString& prefix, const QString& number) {
     m_delete->ExecSQL();
 }
 
+QTime PaymentRowWriter::keptTime(const QString& prefix, const QString& number, const QDate& day) {
+    if (number.trimmed().isEmpty() || !day.isValid()) return {};
+    if (!m_time)
+        m_time = std::make_unique<fb::Query>(
+            m_dm.NARDEX,
+            m_supplier ? QStringLiteral("SELECT MIN(TIME_VFR) FROM FVFR WHERE ID=:ID AND DATE_VFR=:D")
+                       : QStringLiteral("SELECT MIN(TIME_VCR) FROM FVCR WHERE ID=:ID AND DATE_VCR=:D"));
+    m_time->ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(prefix, number));
+    m_time->ParamByName(QStringLiteral("D")).AsDate(day);
+    m_time->Open();
+    const QTime t = m_time->FieldByIndex(0).IsNull() ? QTime() : m_time->FieldByIndex(0).AsTime();
+    m_time->Close();
+    return t;
+}
+
 void PaymentRowWriter::replace(const PaymentRowWrite& w) {
+    // A document's row keeps the moment it was first given: the papers that
+    // print a balance around a document, or around a later one of the day,
+    // then print on reprint what they printed first, however often the
+    // document's totals are written again.
+    QTime time = keptTime(w.prefix, w.loadedNumber, w.docDate);
+    if (!time.isValid()) time = w.time;
     remove(w.prefix, w.loadedNumber);
     if (w.number.trimmed() != w.loadedNumber.trimmed()) remove(w.prefix, w.number);
     if (w.row.amount.isZero()) return;
@@ -88,7 +109,7 @@ void PaymentRowWriter::replace(const PaymentRowWrite& w) {
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(w.partyId);
     q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(w.prefix, w.number));
     q.ParamByName(QStringLiteral("DATE_VCR")).AsDate(w.docDate);
-    q.ParamByName(QStringLiteral("TIME_VCR")).AsTime(w.time);
+    q.ParamByName(QStringLiteral("TIME_VCR")).AsTime(time);
     q.ParamByName(QStringLiteral("LIBELLE")).AsString(w.row.text.left(kPaymentTextLength));
     q.ParamByName(QStringLiteral("MONTANT")).AsDecimal(w.row.amount);
     q.ParamByName(QStringLiteral("CHQ")).AsInteger(w.row.chq);

@@ -50,7 +50,7 @@ struct PaymentRowWrite {
     QString number; // its current number
     qint64 partyId = 0; // ID_CLIENT
     QDate docDate; // DATE_VCR
-    QTime time; // TIME_VCR
+    QTime time; // TIME_VCR of a new row (a row of the same day keeps its own)
     QString userName; // USERID
     QDate today; // DATEM
     PaymentRowValue row;
@@ -59,7 +59,8 @@ struct PaymentRowWrite {
 
 // Deletes the old row and inserts the new one (when its amount is not 0) on
 // the data module's connection, without committing: the caller's writing step
-// commits it together with the header.
+// commits it together with the header. The new row keeps the time of the row
+// it replaces when the document's date has not changed.
 void ReplacePaymentRow(TDM& dm, const PaymentRowWrite& w);
 // Deletes the row of that number (deleting a document).
 // `supplier`: the supplier's row in FVFR.

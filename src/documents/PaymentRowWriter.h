@@ -17,12 +17,16 @@ public:
     PaymentRowWriter(const PaymentRowWriter&) = delete;
     PaymentRowWriter& operator=(const PaymentRowWriter&) = delete;
     // Deletes the old row and inserts the new one (when its amount is not 0);
-    // w.supplier is the one given to the constructor.
+    // w.supplier is the one given to the constructor. The new row keeps the
+    // time of the row it replaces when that one is of the same day.
     void replace(const PaymentRowWrite& w);
 
 private:
     void remove(const QString& prefix, const QString& number);
+    // The time of the document's row of that number on `day`; invalid when
+    // there is none.
+    QTime keptTime(const QString& prefix, const QString& number, const QDate& day);
     TDM& m_dm;
     bool m_supplier;
-    std::unique_ptr<fb::Query> m_delete, m_insert, m_nextId;
+    std::unique_ptr<fb::Query> m_delete, m_insert, m_nextId, m_time;
 };

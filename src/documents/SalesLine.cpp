@@ -74,15 +74,17 @@ namespace sales_line_sql {
 
 QString TaxInclusive(const QString& h) { return QStringLiteral("COALESCE(%1.PRIX_TTC, 0) = 1").arg(h); }
 
+QString NetUnitPrice(const QString& l) {
+    return QStringLiteral(
+               "CAST(TRUNC(COALESCE(%1.P_UNIT, 0) * (100 - COALESCE(%1.REMISE, 0)) / 100, 2) AS NUMERIC(18, 2))")
+        .arg(l);
+}
+
 QString Amount(const QString& l, bool withDiscount) {
     // Each step is cast back to two decimals, so that the products stay within
     // the engine's 18 digits whatever the quantity.
-    const QString net = withDiscount
-        ? QStringLiteral(
-              "CAST(TRUNC(COALESCE(%1.P_UNIT, 0) * (100 - COALESCE(%1.REMISE, 0)) / 100, 2) AS "
-              "NUMERIC(18, 2))")
-              .arg(l)
-        : QStringLiteral("CAST(COALESCE(%1.P_UNIT, 0) AS NUMERIC(18, 2))").arg(l);
+    const QString net =
+        withDiscount ? NetUnitPrice(l) : QStringLiteral("CAST(COALESCE(%1.P_UNIT, 0) AS NUMERIC(18, 2))").arg(l);
     return QStringLiteral("CAST(TRUNC(COALESCE(%1.QTE, 0) * %2, 2) AS NUMERIC(18, 2))").arg(l, net);
 }
 

@@ -64,6 +64,8 @@ namespace sales_line_sql {
 
 // "COALESCE(h.PRIX_TTC, 0) = 1": the document holds tax-inclusive prices.
 QString TaxInclusive(const QString& h);
+// The line's unit price after its discount, cut to the cent.
+QString NetUnitPrice(const QString& l);
 // The line's amount after its discount.
 QString Amount(const QString& l, bool withDiscount = true);
 // The VAT of an SQL amount at an SQL rate, under a condition telling

@@ -176,10 +176,15 @@ QString PartyBalancesSql(PartySide side, bool allDay) {
     return PartySumsTotalSql(sums);
 }
 
+QString CreditNoteTurnoverSql(PartySide side, const QString& alias) {
+    // A customer's note is stored with a negative total, a supplier's with a
+    // positive one (each as its window writes it): either way the note takes
+    // its amount off the turnover.
+    return QStringLiteral("(-ABS(%1))").arg(DocTotalSqlOf(TablesOf(side).credits, alias));
+}
+
 QString PartyTurnoverSql(PartySide side) {
     const PartyTables& t = TablesOf(side);
-    // Financial credit notes are stored with negative totals: they lower the
-    // turnover.
     QString sql = QStringLiteral("SELECT (SELECT SUM(%1) FROM %2 WHERE %3 = :ID AND DFACT + 0 <= :D) AS DOCS, ")
                       .arg(DocTotalSqlOf(t.docs), t.docs, t.partyId);
     if (t.tillTickets)
@@ -187,7 +192,7 @@ QString PartyTurnoverSql(PartySide side) {
             QStringLiteral("(SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D) AS TICKETS, ")
                 .arg(TicketTotalSql());
     sql += QStringLiteral("(SELECT SUM(%1) FROM %2 WHERE %3 = :ID AND DFACT + 0 <= :D) AS CREDITS FROM RDB$DATABASE")
-               .arg(DocTotalSqlOf(t.credits), t.credits, t.partyId);
+               .arg(CreditNoteTurnoverSql(side), t.credits, t.partyId);
     return sql;
 }
 
@@ -216,7 +221,7 @@ QString PartyStandingSql(PartySide side, bool throughDate) {
         fields << term.field + QLatin1Char('.') + term.field;
     }
     sources << QStringLiteral("(SELECT SUM(%1) AS CREDITS FROM %2 WHERE %3 = :ID AND %4) CREDITS")
-                   .arg(DocTotalSqlOf(t.credits), t.credits, t.partyId,
+                   .arg(CreditNoteTurnoverSql(side), t.credits, t.partyId,
                         before(QStringLiteral("DFACT"), QString(), true, !throughDate));
     // The money paid: what the payments took off the balance, less the
     // credit notes' rows. A note on credit took its amount off and moved no

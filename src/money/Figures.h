@@ -68,6 +68,11 @@ QString PartySumsSql(PartySide side, const QString& table, const QString& amount
                      bool subtract = false, bool partyAsText = false);
 // Several of those added up per party: rows ID_PARTY, AMOUNT.
 QString PartySumsTotalSql(const QStringList& sums);
+// What one financial credit note (of the side's table, `alias` qualifying its
+// columns) adds to its party's turnover: its amount taken off, whichever sign
+// it is stored with (a customer's note negative, a supplier's positive). Every
+// turnover of a party, for one party or for all, takes its notes by this.
+QString CreditNoteTurnoverSql(PartySide side, const QString& alias = {});
 // :ID (:ID_TEXT), :D. Fields DOCS, TICKETS (customers), CREDITS: the sum.
 QString PartyTurnoverSql(PartySide side);
 // A party's balance and turnover at the end of :D together, each of its
@@ -121,7 +126,8 @@ public:
     // credit note counts through its payment row only, when booked on credit
     // (refunded, the party took the money instead: the balance stays).
     Money PartyBalanceAt(PartySide side, qint64 id, const QDate& date, const QTime& time);
-    // Sales (or purchases) up to the date, financial credit notes lowering it.
+    // Sales (or purchases) up to the date, financial credit notes lowering it
+    // (CreditNoteTurnoverSql).
     Money PartyTurnoverTo(PartySide side, qint64 id, const QDate& date);
     // The balance at the end of the day and the turnover up to it, the same
     // figures as the two above, in one statement (PartyStandingSql).

@@ -39,7 +39,6 @@ QString PeriodFaultMessage(PeriodFault fault) {
 StatementRules CustomerStatementRules(bool dailyNumbering) {
     StatementRules r;
     r.side = PartySide::Customer;
-    r.columnBySign = false;
     r.dailyNumbers = dailyNumbering;
     r.shiftPaymentTime = true;
     r.creditPrefix = QStringLiteral("AF");
@@ -49,7 +48,6 @@ StatementRules CustomerStatementRules(bool dailyNumbering) {
 StatementRules SupplierStatementRules() {
     StatementRules r;
     r.side = PartySide::Supplier;
-    r.columnBySign = true;
     r.creditPrefix = QStringLiteral("AF_F");
     return r;
 }
@@ -171,10 +169,12 @@ StatementBlock::StatementBlock(fb::Connection& conn, const StatementRules& rules
 
 QString StatementBlock::docsRows(const QString& more) const {
     const PartyTables& t = TablesOf(m_rules.side);
-    // Documents: a customer's credit note (AVOIR -1) is credited, a
-    // supplier's document goes by the sign of its total.
+    // Documents go by the sign of their total, as the balance adds them: a
+    // negative total is credited, whatever the kind the label names (an
+    // invoice turned over by its discount before such discounts were refused
+    // still agrees with the balance).
     const QString total = DocTotalSqlOf(t.docs, QStringLiteral("D"));
-    const QString credited = m_rules.columnBySign ? total + QStringLiteral(" < 0") : QStringLiteral("D.AVOIR = -1");
+    const QString credited = total + QStringLiteral(" < 0");
     return QStringLiteral(
                "D.ID_FACT AS SEQ, D.ID_FACT AS ID_FACT, D.DFACT AS DATE_SIT, D.HFACT AS TIME_SIT, 'F' AS TYPE_REC, "
                "CAST(IIF(D.AVOIR = -1, :CREDIT_NOTE, :INVOICE) || COALESCE(TRIM(D.%1), '') AS %2) AS LIBELLE, "

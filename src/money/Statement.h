@@ -64,9 +64,6 @@ struct Statement {
 // What differs between the customer and the supplier statement, as data.
 struct StatementRules {
     PartySide side = PartySide::Customer;
-    // Customers: a document's column follows AVOIR (-1 credit); suppliers: the
-    // sign of its total (negative credit).
-    bool columnBySign = false;
     // Customers under the daily numbering show NOFACT1.
     bool dailyNumbers = false;
     // Customers: a payment shows 86400/680 seconds after its time, within its day.

@@ -30,11 +30,23 @@ BalanceAroundDocument BalancesAroundDocument(PartySide side, const QString& head
     b.before = WholeDay(time) ? PartyBalanceAt(conn, side, party, date.addDays(-1), QTime(), WC().ExerciseYear)
                               : PartyBalanceAt(conn, side, party, date, time, WC().ExerciseYear);
     if (paymentPrefix.isEmpty()) return b;
+    // The document's own row, and the part of it the balance before the
+    // document already counted (a row timed before the document, as rows
+    // written before a document's row kept its first time could be): the
+    // document is placed by its own moment, its row belongs to it.
     fb::Query p(conn,
-                QStringLiteral("SELECT SUM(MONTANT) FROM %1 WHERE ID=:ID AND %2=:PARTY").arg(t.payments, t.partyId));
+                QStringLiteral("SELECT SUM(MONTANT) AS PAID, SUM(IIF(%3 < :D OR (%3 = :D AND "
+                               "COALESCE(%4, CAST('00:00:00' AS TIME)) < :T), MONTANT, 0)) AS EARLIER "
+                               "FROM %1 WHERE ID=:ID AND %2=:PARTY")
+                    .arg(t.payments, t.partyId, t.paymentDate, t.paymentTime));
     p.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(paymentPrefix, number));
     p.ParamByName(QStringLiteral("PARTY")).AsInteger(party);
+    p.ParamByName(QStringLiteral("D")).AsDate(date);
+    p.ParamByName(QStringLiteral("T")).AsTime(WholeDay(time) ? QTime(0, 0) : time);
     p.Open();
-    if (!p.Eof() && !p.FieldByIndex(0).IsNull()) b.paid = p.FieldByIndex(0).AsDecimal();
+    if (!p.Eof() && !p.FieldByIndex(0).IsNull()) {
+        b.paid = p.FieldByIndex(0).AsDecimal();
+        b.before += p.FieldByIndex(1).AsDecimal();
+    }
     return b;
 }

@@ -2,6 +2,7 @@
 #include "core/UDossier.h"
 #include <stdexcept>
 #include "core/UDM.h"
+#include "core/global.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
@@ -305,7 +306,7 @@ void TfrmRptBon_Chrg_Tkt::reportStart() {
                               q.FieldByName(QStringLiteral("ID_ART")).AsInteger(),
                               q.FieldByName(QStringLiteral("QTE")).IsNull()
                                   ? QString()
-                                  : q.FieldByName(QStringLiteral("QTE")).AsDecimal().toString(2)});
+                                  : q.FieldByName(QStringLiteral("QTE")).AsDecimal().toString(QuantityDecimals())});
     }
     if (!(NoFact && DateText && TimeText && ClientName) && IdFact > 0) {
         LoadingNoteFields f;

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/global.h"
 #include "platform/Format.h"
 
 namespace listing {
@@ -55,7 +56,7 @@ QString MoneyText(Money amount) {
 }
 
 QString QuantityText(Money quantity, bool integerQuantities) {
-    return integerQuantities ? QString::number(quantity.integerPart()) : MoneyText(quantity);
+    return integerQuantities ? QString::number(quantity.integerPart()) : FormatQuantity(quantity);
 }
 
 QString DateText(const QDate& date) {

@@ -1,7 +1,8 @@
 #pragma once
 // What every listing prints the same way: amounts, quantities and dates, the
 // period caption of its heading, the month a period combo stands for, and the
-// paper the catalogue chose. Pure functions of their arguments.
+// paper the catalogue chose. Pure functions of their arguments, but for the
+// quantities' precision, the dossier's.
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -16,8 +17,9 @@ QString MoneyText(Money amount);
 // The amount MoneyText prints: rounded to the currency's decimals. A total
 // adds its rows at this value, so that it is the sum of the rows printed.
 Money PrintedAmount(Money amount);
-// A quantity: the currency format, or its whole part alone (the fraction
-// dropped, never rounded) when quantities print as whole numbers.
+// A quantity at the dossier's precision (FormatQuantity: 12.345 at 3
+// decimals), or its whole part alone (the fraction dropped, never rounded)
+// when quantities print as whole numbers.
 QString QuantityText(Money quantity, bool integerQuantities);
 // "dd/MM/yyyy"; empty for a missing date.
 QString DateText(const QDate& date);

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include "core/UInfos.h"
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "printing/QueryRows.h"
@@ -12,10 +13,7 @@
 #include "ui/UMsgBox.h"
 
 Money PurchaseFamilyLineAmount(Money qte, Money pUnit, Money remise, Money tva) {
-    const Money gross = qte * pUnit;
-    const Money vat = gross * tva / Money(100);
-    const Money discount = gross * remise / Money(100);
-    return gross + vat - discount;
+    return SalesLineOf(LinePrices::PreTax, qte, pUnit, remise, tva).ttc;
 }
 
 namespace {
@@ -96,19 +94,23 @@ Money TfrmRptAchatFam::familyAmount() const {
     return it == m_amounts.end() ? Money() : it->second;
 }
 
-// The family's articles, one row per article and net unit price including tax.
+// The family's articles, one row per article and net unit price including tax;
+// its amount the sum of its lines' (PurchaseFamilyLineAmount), so that the rows
+// add up to their family's amount.
 void TfrmRptAchatFam::openArticles() {
     fb::Query& q = m_articles->query();
-    q.SetSQL(QStringLiteral("SELECT A.ID_ART, COALESCE(MAX(C.DESIG), '\?\?\?\?') AS DESIG, "
-                            "(A.P_UNIT * (1 - A.REMISE / 100) * (1 + A.TVA / 100)) AS PUTTC, "
-                            "SUM(A.QTE) AS TOT_QTE "
+    const QString a = QStringLiteral("A"), rate = QStringLiteral("A.TVA"), preTax = QStringLiteral("FALSE");
+    q.SetSQL(QStringLiteral("SELECT A.ID_ART, COALESCE(MAX(C.DESIG), '\?\?\?\?') AS DESIG, %3 AS PUTTC, "
+                            "SUM(A.QTE) AS TOT_QTE, SUM(%4) AS TOTAL "
                             "FROM FENT_H B JOIN FDET_H A ON A.ID_FACT = B.ID_FACT "
                             "LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
                             "WHERE A.ID_ART IS NOT NULL AND %1 B.DFACT BETWEEN :DATE_D AND :DATE_F "
                             "AND A.ID_ART IN (SELECT X.ID_ART FROM FART X WHERE %2) "
                             "GROUP BY 1, 3 ORDER BY 2, 1, 3 DESC")
                  .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString(),
-                      famrows::InListedFamily(QStringLiteral("X"), Rows().integer(QStringLiteral("ID_FAM")))));
+                      famrows::InListedFamily(QStringLiteral("X"), Rows().integer(QStringLiteral("ID_FAM"))),
+                      sales_line_sql::TtcOf(sales_line_sql::NetUnitPrice(a), rate, preTax),
+                      sales_line_sql::TtcOf(sales_line_sql::Amount(a), rate, preTax)));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     if (oneSupplier()) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
@@ -162,16 +164,14 @@ ListingShape TfrmRptAchatFam::Shape() {
              .format = ColumnFormat::Money,
              .blankZero = false,
              .value = [this] { return QVariant::fromValue(m_articles->money(QStringLiteral("PUTTC"))); }});
-        articleColumns.push_back({.field = QStringLiteral("TOTAL"),
-                                  .title = QStringLiteral("Total "),
-                                  .x = tx,
-                                  .width = 150,
-                                  .format = ColumnFormat::Money,
-                                  .blankZero = false,
-                                  .value = [this] {
-                                      return QVariant::fromValue(m_articles->money(QStringLiteral("PUTTC")) *
-                                                                 m_articles->money(QStringLiteral("TOT_QTE")));
-                                  }});
+        articleColumns.push_back(
+            {.field = QStringLiteral("TOTAL"),
+             .title = QStringLiteral("Total "),
+             .x = tx,
+             .width = 150,
+             .format = ColumnFormat::Money,
+             .blankZero = false,
+             .value = [this] { return QVariant::fromValue(m_articles->money(QStringLiteral("TOTAL"))); }});
     }
     s.subDetail =
         ListingSubDetail{.rows = m_articles.get(), .open = [this] { openArticles(); }, .columns = articleColumns};

@@ -2,10 +2,10 @@
 // Purchases by family ("Etat des Achats par fournisseur et par famille"): for
 // each article family, its purchase amount including tax over a period
 // (optionally for one supplier) and, when asked, the articles bought with the
-// quantity at each net unit price including tax. The family amount comes from
-// the lines' gross amounts (VAT on the amount before discount, less the
-// discount) and the article rows from the net price with its VAT: the two
-// differ by the product of the rates, as they always have.
+// quantity at each net unit price including tax. Each line counts by the
+// lines' one rule: its amount after its own discount, cut to the cent, plus
+// the VAT of that amount; the article rows sum their lines so, and add up to
+// their family's amount.
 #include <QDate>
 #include <QString>
 #include <map>
@@ -14,8 +14,8 @@
 #include "platform/Money.h"
 #include "reports/Listing.h"
 
-// One purchase line's part of its family's amount: QTE x P_UNIT, plus its VAT,
-// less its discount, both taken on QTE x P_UNIT.
+// One purchase line's part of its family's amount: its amount after its
+// discount plus the VAT on it (SalesLineOf, pre-tax prices).
 Money PurchaseFamilyLineAmount(Money qte, Money pUnit, Money remise, Money tva);
 
 class TfrmRptAchatFam : public TRptListing {

@@ -18,7 +18,7 @@ QString TFrmRptSoldeClient::turnoverSql() const {
     return PartySumsTotalSql(
         {PartySumsSql(PartySide::Customer, sales, DocTotalSqlOf(sales), period),
          PartySumsSql(PartySide::Customer, QStringLiteral("FENT_CS"), TicketTotalSql(), period, false, true),
-         PartySumsSql(PartySide::Customer, credits, DocTotalSqlOf(credits), period)});
+         PartySumsSql(PartySide::Customer, credits, CreditNoteTurnoverSql(PartySide::Customer), period)});
 }
 
 QString TFrmRptSoldeClient::title() const {

@@ -18,8 +18,9 @@ QTime TfrmRptSoldeFour::balanceTime() {
 QString TfrmRptSoldeFour::turnoverSql() const {
     const QString period = QStringLiteral("DFACT BETWEEN :D1 AND :D2");
     const QString purchases = QStringLiteral("FENT_H"), credits = QStringLiteral("FENT_AF_FR");
-    return PartySumsTotalSql({PartySumsSql(PartySide::Supplier, purchases, DocTotalSqlOf(purchases), period),
-                              PartySumsSql(PartySide::Supplier, credits, DocTotalSqlOf(credits), period, true)});
+    return PartySumsTotalSql(
+        {PartySumsSql(PartySide::Supplier, purchases, DocTotalSqlOf(purchases), period),
+         PartySumsSql(PartySide::Supplier, credits, CreditNoteTurnoverSql(PartySide::Supplier), period)});
 }
 
 QString TfrmRptSoldeFour::title() const {

@@ -5,6 +5,7 @@
 #include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "reports/ListingFormat.h"
 #include "reports/FamilyRows.h"
 #include "reports/SalesFigures.h"
 #include "printing/QueryRows.h"
@@ -20,14 +21,12 @@ TfrmRptVenteArt_Det::TfrmRptVenteArt_Det(fb::Connection* conn, QObject* owner) :
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
         base();
-        // The quantity total as a whole number when quantities print so.
+        // The quantity total as the quantities print: a whole number when
+        // they print so, else at the dossier's precision.
         report::Band* sum = m_report.find(QStringLiteral("bdSummary"));
         if (report::Element* e = sum ? sum->find(QStringLiteral("totQTE")) : nullptr)
             e->value = [this] {
-                return QVariant(report::FormatMask(QVariant::fromValue(Total(QStringLiteral("QTE"))),
-                                                   WC().PrintIntegerQty ? QStringLiteral("### ### ### ##0")
-                                                                        : QStringLiteral("### ### ### ##0.00"))
-                                    .trimmed());
+                return QVariant(listing::QuantityText(Total(QStringLiteral("QTE")), WC().PrintIntegerQty));
             };
     };
 }
@@ -45,30 +44,37 @@ void TfrmRptVenteArt_Det::Prepare() {
             if (one) q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
             q.ExecSQL();
         };
-        run(QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU) "
-                           "SELECT A.NOFACT, A.DFACT, COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), '?\?\?\?\?'), B.QTE, %1 "
-                           "FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
-                           "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
-                           "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F")
-                .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A"))) +
+        // Each line's pre-tax amount after its own discount, by the sales
+        // lines' one rule: the rows add up to what the journal counts.
+        run(QStringLiteral(
+                "INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU, REMISE, MONTANT) "
+                "SELECT A.NOFACT, A.DFACT, COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), '?\?\?\?\?'), B.QTE, %1, "
+                "COALESCE(B.REMISE, 0), %2 "
+                "FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
+                "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
+                "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F")
+                .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A")),
+                     sales_line_sql::Ht(QStringLiteral("B"), QStringLiteral("A"))) +
             (one ? QStringLiteral(" AND B.ID_ART = :ID_ART") : QString()));
         // A ticket names its customer as text; none found: the counter's sales.
         if (one)
-            run(QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU) "
+            run(QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU, REMISE, MONTANT) "
                                "SELECT CAST(A.ID_FACT AS VARCHAR(10)), A.DFACT, "
-                               "COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), 'Divers Caisse'), B.QTE, %1 "
+                               "COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), 'Divers Caisse'), B.QTE, %1, 0, %2 "
                                "FROM FDET_CS B JOIN FENT_CS A ON A.ID_FACT = B.ID_FACT "
                                "LEFT JOIN FCL C ON CAST(C.ID_CLIENT AS VARCHAR(20)) = TRIM(A.ID_CLIENT) "
                                "LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
                                "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND B.ID_ART = :ID_ART")
                     .arg(PreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("TRUE"),
-                                            QStringLiteral("COALESCE(B.TVA, F.TVA)"))));
+                                            QStringLiteral("COALESCE(B.TVA, F.TVA)")),
+                         sales_line_sql::TicketHt(QStringLiteral("B"), QStringLiteral("COALESCE(B.TVA, F.TVA)"))));
     });
 }
 
 void TfrmRptVenteArt_Det::Open(QueryRows& rows) {
     rows.query().SetSQL(
-        QStringLiteral("SELECT ID_FACT, DFACT, NOM, QTE, PU FROM W_VENTE_ART_DET ORDER BY ID_FACT, DFACT"));
+        QStringLiteral("SELECT ID_FACT, DFACT, NOM, QTE, PU, REMISE, MONTANT AS TOTAL FROM W_VENTE_ART_DET "
+                       "ORDER BY ID_FACT, DFACT"));
 }
 
 ListingShape TfrmRptVenteArt_Det::Shape() {
@@ -84,31 +90,34 @@ ListingShape TfrmRptVenteArt_Det::Shape() {
          .x = 70,
          .width = 75,
          .format = ColumnFormat::Date},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 145, .width = w - 475, .wrap = true},
+        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 145, .width = w - 530, .wrap = true},
         {.field = QStringLiteral("QTE"),
          .title = QStringLiteral("Quantité "),
-         .x = w - 330,
+         .x = w - 385,
          .width = 90,
          .format = ColumnFormat::Quantity,
          .total = true,
          .blankZero = false},
         {.field = QStringLiteral("PU"),
          .title = QStringLiteral("Prix unitaire"),
-         .x = w - 240,
+         .x = w - 295,
          .width = 100,
          .format = ColumnFormat::Money,
          .blankZero = false},
+        // The line's own discount, so that quantity x price less it is the
+        // line's total.
+        {.field = QStringLiteral("REMISE"),
+         .title = QStringLiteral("Rem.%"),
+         .x = w - 195,
+         .width = 55,
+         .format = ColumnFormat::Money},
         {.field = QStringLiteral("TOTAL"),
          .title = QStringLiteral("Total "),
          .x = w - 140,
          .width = 140,
          .format = ColumnFormat::Money,
          .total = true,
-         .blankZero = false,
-         .value =
-             [this] {
-                 return QVariant::fromValue(Rows().money(QStringLiteral("QTE")) * Rows().money(QStringLiteral("PU")));
-             }},
+         .blankZero = false},
     };
     s.totalLabel = QStringLiteral("Total : ");
     return s;

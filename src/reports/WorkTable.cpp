@@ -158,7 +158,8 @@ const WorkTableDef& PurchasesSalesTable() {
 const WorkTableDef& SalesLinesTable() {
     static const WorkTableDef t{
         QStringLiteral("W_VENTE_ART_DET"),
-        QStringLiteral("ID_FACT CHAR_10, DFACT DATE_1, NOM CHAR_60, QTE DEC_15_2, PU DEC_15_2")};
+        QStringLiteral("ID_FACT CHAR_10, DFACT DATE_1, NOM CHAR_60, QTE DEC_15_4, PU DEC_15_2, REMISE DEC_15_2, "
+                       "MONTANT DEC_15_2")};
     return t;
 }
 

@@ -611,7 +611,7 @@ void DocumentEditor::openLines(qint64 id) {
                       {"LIB_MARK", "Marque"},
                       {"CODE_B", "Code"}};
         for (const auto& t : titles) m->setTitle(QLatin1String(t.field), QString::fromUtf8(t.title));
-        m->setDisplayDecimals(QStringLiteral("LIB_QTE"), WC().AmountDecimals > 2 ? WC().AmountDecimals : 2);
+        m->setDisplayDecimals(QStringLiteral("LIB_QTE"), QuantityDecimals());
     }
     // The lines of a document holding tax-inclusive prices (a counter sale)
     // show them as such, under tax-inclusive titles (and so does the grid's

@@ -13,6 +13,7 @@
 #include "core/WorkingContext.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
+#include "documents/DocTotals.h"
 #include "documents/HeaderChecks.h"
 #include "documents/PaymentRow.h"
 #include "fb/Error.h"
@@ -21,6 +22,8 @@
 #include "masterdata/UListFour.h"
 #include "platform/Format.h"
 #include "ui/PaymentFields.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
@@ -166,7 +169,12 @@ bool DocumentEditor::checkSaveHeader(bool creating, const QString& number, const
     // every typed number is.
     if (auto* payment = findChild<PaymentFields*>()) {
         ComputeTotals();
-        if (!payment->checkTyped(discountAsAmount(), TotalToPay)) return false;
+        // A new document's header is saved before its lines: its discount
+        // is bounded once it has lines.
+        std::optional<Money> limit;
+        if (Grid->queryModel()->rowCount() > 0)
+            limit = AmountDiscountLimit(Totals, totalsDiscount(), doc::NormalizedSign(documentSign()));
+        if (!payment->checkTyped(discountAsAmount(), TotalToPay, limit)) return false;
     }
     return true;
 }
@@ -220,6 +228,11 @@ bool DocumentEditor::insertSavedHeader(const QVariantMap& v, const QString& numb
 // A changed header: the header and the payment row in one step.
 bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, const QDate& date) {
     const QString oldNumber = LoadedNoFact;
+    // On its own day the document keeps the moment it was first given, as its
+    // payment row does: a paper that prints a balance around it, or around a
+    // later document of the day, prints on reprint what it printed first.
+    if (date == m_row.value(QStringLiteral("DFACT")).toDate() && !m_row.value(QStringLiteral("HFACT")).isNull())
+        v.remove(QStringLiteral("HFACT"));
     v[QStringLiteral("NOFACT")] = number;
     if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
     QStringList sets;

@@ -326,7 +326,9 @@ void TfrmAddArt::Prepare() {
     List->refresh();
     UQueryModel* m = List->model();
     for (const ArticleColumn& c : kColumns) m->setTitle(QLatin1String(c.field), QString::fromUtf8(c.title));
-    for (const char* f : {"P_VENTE", "P_HA", "QT_ST", "STK_AL", "TVA"}) m->setDisplayDecimals(QLatin1String(f), 2);
+    for (const char* f : {"P_VENTE", "P_HA", "TVA"}) m->setDisplayDecimals(QLatin1String(f), 2);
+    // The stock at the dossier's precision (86.525).
+    for (const char* f : {"QT_ST", "STK_AL"}) m->setDisplayDecimals(QLatin1String(f), QuantityDecimals());
     rebuildSearchFields();
     if (!List->layoutFields().names.contains(SearchField) && cbSearchField->findData(SearchField) < 0)
         SearchField = QStringLiteral("DESIG");

@@ -92,12 +92,22 @@ QLineEdit* PaymentFields::addPaidOnAccount(int row, int column) {
     return edMt_Verse;
 }
 
-bool PaymentFields::checkTyped(bool discountAsAmount, Money totalToPay) {
+QString PaymentFields::DiscountAboveLinesMessage(Money discountLimit) {
+    return QStringLiteral("La remise ne peut dépasser le total des lignes (%1) !")
+        .arg(FormatCurrency(discountLimit).trimmed());
+}
+
+bool PaymentFields::checkTyped(bool discountAsAmount, Money totalToPay, std::optional<Money> discountLimit) {
     if (edRemise && edRemise->isEnabled()) {
         const auto d = CheckedNumber(edRemise);
         if (!d) return false;
-        if (*d < Money(0) || (!discountAsAmount && *d > Money(100))) {
-            ErrorBox(QStringLiteral("La remise doit être comprise entre 0 et 100 % !"));
+        QString refusal;
+        if (*d < Money(0) || (!discountAsAmount && *d > Money(100)))
+            refusal = QStringLiteral("La remise doit être comprise entre 0 et 100 % !");
+        else if (discountAsAmount && discountLimit && *d > *discountLimit)
+            refusal = DiscountAboveLinesMessage(*discountLimit);
+        if (!refusal.isEmpty()) {
+            ErrorBox(refusal);
             edRemise->setFocus();
             edRemise->selectAll();
             return false;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 #include "platform/Money.h"
 
@@ -57,9 +58,13 @@ public:
 
     // The typed discount and amount paid, checked before a save: a text that
     // is no number is told in the field's message; a percentage discount
-    // stays within 0..100 %; an amount paid above `totalToPay` is asked
-    // first (default No). False (the focus on the field) when the save stops.
-    bool checkTyped(bool discountAsAmount, Money totalToPay);
+    // stays within 0..100 %, an amount discount within the lines' total
+    // `discountLimit` when the document has lines (a discount never turns the
+    // document over); an amount paid above `totalToPay` is asked first
+    // (default No). False (the focus on the field) when the save stops.
+    bool checkTyped(bool discountAsAmount, Money totalToPay, std::optional<Money> discountLimit);
+    // The message of an amount discount above the lines' total.
+    static QString DiscountAboveLinesMessage(Money discountLimit);
 
     // The fields from a header row: MP (a mode out of the list: none), BNQ,
     // CHQ, REMISE, MT_VERSE. Nothing is told while they are read.

@@ -1093,8 +1093,8 @@ TEST_F(SchemaUpgradeTest, DepotStockOfTheVersionBeforeKeepsItsFiguresAtFourDecim
 }
 
 // The version before: the road invoice's copy without the lines' own rates and
-// prices as sold, the sales by family and customer with quantities at two
-// decimals and without the lines' amounts. The upgrade gives both their
+// prices as sold, the sales by family and customer and the sale lines of an
+// article with quantities at two decimals and without the lines' amounts. The upgrade gives both their
 // columns and keeps the rows the connection holds.
 TEST_F(SchemaUpgradeTest, WorkTablesOfTheVersionBeforeGainTheirColumns) {
     fb::Connection& c = conn();
@@ -1105,6 +1105,9 @@ TEST_F(SchemaUpgradeTest, WorkTablesOfTheVersionBeforeGainTheirColumns) {
              "DROP TABLE W_VENTE_ART",
              "CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART (ID_CLIENT \"INTEGER\", NOM CHAR_60, ID_ART \"INTEGER\", "
              "DESIG CHAR_60, QTE DEC_15_2, P_UNIT DEC_15_2) ON COMMIT PRESERVE ROWS",
+             "DROP TABLE W_VENTE_ART_DET",
+             "CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART_DET (ID_FACT CHAR_10, DFACT DATE_1, NOM CHAR_60, "
+             "QTE DEC_15_2, PU DEC_15_2) ON COMMIT PRESERVE ROWS",
              "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 19",
          })
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
@@ -1134,6 +1137,12 @@ TEST_F(SchemaUpgradeTest, WorkTablesOfTheVersionBeforeGainTheirColumns) {
     // Four decimals now hold.
     exec(c, QStringLiteral("UPDATE W_VENTE_ART SET QTE = 1.235"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QTE FROM W_VENTE_ART")), QStringLiteral("1.235"));
+    // The sale lines of an article likewise, with each line's discount and amount.
+    EXPECT_EQ(domains("W_VENTE_ART_DET"),
+              QStringLiteral("ID_FACT CHAR_10; DFACT DATE_1; NOM CHAR_60; QTE DEC_15_4; PU DEC_15_2; "
+                             "REMISE DEC_15_2; MONTANT DEC_15_2"));
+    exec(c, QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, QTE) VALUES ('000001', 12.345)"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT QTE FROM W_VENTE_ART_DET")), QStringLiteral("12.345"));
     c.Commit();
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
 }

@@ -187,6 +187,39 @@ TEST_F(FollowUpTest, OneReadingGivesTheBalanceAndTurnoverOfTheirOwnFunctions) {
     }
 }
 
+// A supplier's financial credit note is stored positive by its window: it
+// lowers his turnover as a customer's note lowers the customer's, and the
+// window's three figures add up. Supplier 5: purchases 27 848.41, payments
+// 1 900.00, a note of 100.00 on credit (its row AF_F00003).
+TEST_F(FollowUpTest, ASupplierNoteStoredPositiveLowersHisTurnoverAndTheFiguresAddUp) {
+    const auto bought = [&](const QString& table, qint64 id, const char* no, const char* ht, int mp) {
+        rows::Header(conn(), table, id, QString::fromLatin1(no), day(3, 4),
+                     {{QStringLiteral("ID_FOUR"), 5},
+                      {QStringLiteral("AVOIR"), 1},
+                      {QStringLiteral("MP"), mp},
+                      {QStringLiteral("HFACT"), QTime(9, 0)},
+                      {QStringLiteral("MTHT"), QString::fromLatin1(ht)},
+                      {QStringLiteral("MTTVA"), 0},
+                      {QStringLiteral("MT_TH"), 0},
+                      {QStringLiteral("MTTMB"), 0},
+                      {QStringLiteral("MTREMISE"), 0}});
+    };
+    bought(QStringLiteral("FENT_H"), 21, "00021", "27848.41", 2);
+    bought(QStringLiteral("FENT_AF_FR"), 3, "00003", "100", 2);
+    payment(SupplierPayments(), 1, 5, day(3, 6), QStringLiteral("1900"));
+    payment(SupplierPayments(), 2, 5, day(3, 4), QStringLiteral("100"), QStringLiteral("AF_F00003"));
+    auto w = window(true);
+    w->edDateF->setDate(day(3, 31));
+    w->grdSuivi->refresh(QVariant(qint64(5)));
+    ASSERT_EQ(w->grdSuivi->currentKey().toLongLong(), 5);
+    EXPECT_EQ(w->lCA->text(), QStringLiteral("27 748.41"));
+    EXPECT_EQ(w->lVrs->text(), QStringLiteral("1 900.00"));
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("25 848.41"));
+    const FollowUpFigures f = w->Figures();
+    EXPECT_EQ(f.opening + f.turnover - f.paid, f.balance);
+    EXPECT_EQ(f.turnover, PartyTurnoverTo(conn(), PartySide::Supplier, 5, day(3, 31)));
+}
+
 TEST_F(FollowUpTest, TheSearchBindsTheTypedPrefix) {
     auto w = window(false);
     const struct {

@@ -335,6 +335,41 @@ TEST_F(Statements, SupplierStatementTakesTheColumnFromTheSign) {
     EXPECT_FALSE(w->lSoldde->isVisible());
 }
 
+// An invoice of 1 x 100.00 less an amount discount of 150.00, stored at
+// -50.00 before such discounts were refused, stands in the credit column as the
+// balance takes it: paid in cash the statement closes on 0.00 (its payment row
+// of -50.00 debited), on credit on -50.00. Customer 8 has nothing else.
+TEST_F(Statements, ADocumentTurnedOverByItsDiscountStandsByTheSignOfItsTotal) {
+    doc("FENT", 30, "000030", day(3, 10), QTime(10, 0), 8, 1, "100", "0", "150");
+    const struct {
+        const char* name;
+        bool cash;
+        const char* debit;
+        const char* credit;
+        Money closing;
+    } cases[] = {
+        {"paid in cash", true, "50.00", "50.00", Money()},
+        {"on credit", false, "0.00", "50.00", Money(-50)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM FVCR WHERE ID_CLIENT=8"));
+        if (c.cash)
+            payment(CustomerPayments(), 40, 8, day(3, 10), QStringLiteral("-50"), QStringLiteral("F000030"), 0,
+                    QTime(10, 0, 1));
+        const Statement st =
+            BuildStatement(DM()->NARDEX, CustomerStatementRules(false), 8, day(3, 1), day(3, 31), year());
+        ASSERT_FALSE(st.rows.empty());
+        EXPECT_EQ(st.rows.front().label, QStringLiteral("FACTURE N° 000030"));
+        EXPECT_EQ(st.rows.front().debit, Money());
+        EXPECT_EQ(st.rows.front().credit, Money(50));
+        EXPECT_EQ(st.debit.toString(2), QLatin1String(c.debit));
+        EXPECT_EQ(st.credit.toString(2), QLatin1String(c.credit));
+        EXPECT_EQ(st.closing(), c.closing);
+        EXPECT_EQ(st.closing(), PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 8, day(3, 31), QTime()));
+    }
+}
+
 TEST_F(Statements, PeriodMessagesInTheirOrderLeaveTheRowsAlone) {
     auto w = window<TfrmSitClient>(7, march(1), march(31));
     clickButton(w.get(), QStringLiteral("btnOk"));

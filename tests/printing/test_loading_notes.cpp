@@ -121,3 +121,14 @@ TEST_F(PapersDbTest, TicketQuantityDropsOnlyAllZeroDecimals) {
     for (const Case& c : cases)
         EXPECT_EQ(TicketQuantity(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
+
+// Read from the invoice, a quantity prints at the dossier's precision: with
+// "Nbre de décimales" at 3, 12.345 prints 12.345, never 12.35.
+TEST_F(PapersDbTest, TicketLoadingNoteOfAnInvoicePrintsItsQuantitiesAtTheDossiersPrecision) {
+    WC().AmountDecimals = 3;
+    addInvoice(1, InvoiceHeader{}, {Art("Huile", "12.345"), Art("Sucre", "2", "20", 9002)});
+    TfrmRptBon_Chrg_Tkt frm;
+    frm.IdFact = 1;
+    const ReportPages pages = frm.Pages();
+    EXPECT_EQ(AllNamed(pages, "dbQte"), (QStringList{"12.345", "2"}));
+}

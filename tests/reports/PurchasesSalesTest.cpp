@@ -219,13 +219,13 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyAnswersEachWay) {
         EXPECT_EQ(!printed(*pages, "vSum0").isEmpty(), c.prices);
         EXPECT_EQ(!printed(*pages, "lPU").isEmpty(), c.prices);
         if (!c.prices) continue;
-        // the family amount takes the VAT on the amount before discount; the
-        // article rows the net price with its VAT: 17.00 apart (1 000 x 10 % x 17 %)
-        EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "1 469.40", "59.50"}));
+        // each line counts after its discount, VAT on that: the article rows
+        // add up to their family's amount (25.00 + 1 053.00 + 374.40)
+        EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "1 452.40", "59.50"}));
         EXPECT_EQ(printed(*pages, "sdPUTTC"), QStringList({"119.00", "10.00", "105.30", "93.60", "59.50"}));
         EXPECT_EQ(printed(*pages, "sdTOTAL"), QStringList({"238.00", "25.00", "1 053.00", "374.40", "59.50"}));
         // the total is that of the families printed, "(sans famille)" with them
-        EXPECT_EQ(printedFirst(*pages, "vSum0"), QStringLiteral("1 766.90"));
+        EXPECT_EQ(printedFirst(*pages, "vSum0"), QStringLiteral("1 749.90"));
         EXPECT_EQ(rpt->FamilyAmounts().at(-1), Money::fromString("59.50"));
     }
 }

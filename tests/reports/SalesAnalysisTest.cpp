@@ -475,7 +475,8 @@ TEST_F(SalesAnalysisTest, SaleLinesOfAnArticleThroughTheWorkTable) {
     EXPECT_EQ(salesTexts(p, "dbID_FACT"), QStringList({"000001", "000002", "1"}));
     EXPECT_EQ(salesTexts(p, "dbNOM"), QStringList({"ALPHA", "BETA", "ALPHA"}));
     EXPECT_EQ(salesFirst(p, "totQTE"), QStringLiteral("6.00"));
-    EXPECT_EQ(salesFirst(p, "totTOTAL"), QStringLiteral("620.00"));
+    // 3 x 100.00 less 10 % (270.00), 120.00 and the ticket's 200.00
+    EXPECT_EQ(salesFirst(p, "totTOTAL"), QStringLiteral("590.00"));
     // printing again does not fill again
     RunListingHeadless(rpt);
     EXPECT_EQ(rpt.Computations(), 1);
@@ -710,8 +711,36 @@ TEST_F(SalesAnalysisTest, TheSaleLinesOfAnArticleTotalTheirPrintedRows) {
     rpt.DateF = QDate(2024, 6, 30);
     const auto p = RunListingHeadless(rpt);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(salesTexts(*p, "dbTOTAL"), QStringList({"4.52", "4.52"}));
-    EXPECT_EQ(salesFirst(*p, "totTOTAL"), QStringLiteral("9.04"));
+    // 1.5 x 3.01 is 4.515: each line counts 4.51, as its invoice's 4.51 does.
+    EXPECT_EQ(salesTexts(*p, "dbTOTAL"), QStringList({"4.51", "4.51"}));
+    EXPECT_EQ(salesFirst(*p, "totTOTAL"), QStringLiteral("9.02"));
+}
+
+// The sale lines of an article read each line by the sales lines' one rule,
+// after its own discount, at the dossier's precision: with "Nbre de
+// décimales" at 3, 12.345 x 100.00 prints 12.345 and 1 234.50, and 2 x 650.00
+// less 10 % prints its discount and 1 170.00; the total is the invoices' HT.
+TEST_F(SalesAnalysisTest, TheSaleLinesOfAnArticleTakeTheirDiscountAndTheirPrecision) {
+    WC().AmountDecimals = 3;
+    invoice(70, "000070", QDate(2024, 6, 10), 100, 2, 1, "ADMIN", 0, "1234.50", "0", "0");
+    line(70, 1, 10, "12.345", "100", "0", "0");
+    invoice(71, "000071", QDate(2024, 6, 11), 100, 2, 1, "ADMIN", 0, "1300", "0", "130");
+    line(71, 1, 10, "2", "650", "10", "0");
+    conn().Commit();
+    TfrmRptVenteArt_Det rpt;
+    rpt.IdArt = 10;
+    rpt.DateD = QDate(2024, 6, 1);
+    rpt.DateF = QDate(2024, 6, 30);
+    const auto p = RunListingHeadless(rpt);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(salesTexts(*p, "dbQTE"), QStringList({"12.345", "2.00"}));
+    EXPECT_EQ(salesTexts(*p, "dbPU"), QStringList({"100.00", "650.00"}));
+    EXPECT_EQ(salesTexts(*p, "dbREMISE"), QStringList({"10.00"})); // none printed for the first
+    EXPECT_EQ(salesTexts(*p, "dbTOTAL"), QStringList({"1 234.50", "1 170.00"}));
+    EXPECT_EQ(salesFirst(*p, "totQTE"), QStringLiteral("14.345"));
+    EXPECT_EQ(salesFirst(*p, "totTOTAL"), QStringLiteral("2 404.50"));
+    EXPECT_EQ(rpt.Total(QStringLiteral("TOTAL")),
+              Money::fromString(QStringLiteral("1234.50")) + Money(1300) - Money(130));
 }
 
 // A credit note whose discount was typed as an amount gives it back with the

@@ -254,6 +254,20 @@ protected:
             EXPECT_EQ(figures.PartyBalanceAt(side, id.toLongLong(), d, t), it == printed.end() ? Money() : it->second);
         }
     }
+    // A turnover recap of the year up to `d`: each party's printed turnover is
+    // the turnover function's (the follow-up's, the editors' and the payment
+    // lists'), the financial credit notes taken off on both sides.
+    void expectTurnoversOfTheFunction(const report::ReportPages& p, PartySide side, const QDate& d) {
+        const std::map<qint64, Money> printed = printedAmounts(p);
+        const QString ids = side == PartySide::Customer ? QStringLiteral("SELECT ID_CLIENT FROM FCL")
+                                                        : QStringLiteral("SELECT ID_FOUR FROM FFR");
+        Figures figures(conn(), 2024);
+        for (const QString& id : sqltest::column(conn(), ids)) {
+            SCOPED_TRACE(id.toStdString());
+            const auto it = printed.find(id.toLongLong());
+            EXPECT_EQ(figures.PartyTurnoverTo(side, id.toLongLong(), d), it == printed.end() ? Money() : it->second);
+        }
+    }
 };
 
 } // namespace
@@ -350,6 +364,8 @@ TEST_F(SoldeRecapTest, CustomerRecapPrintsEachModeSortAndRepresentative) {
         EXPECT_EQ(recapText(p, "totSOLDE"), QString::fromLatin1(c.total));
         EXPECT_EQ(rpt.Total(QStringLiteral("SOLDE")),
                   turnover ? customerTurnoverTotal(c.from, c.to, int(c.com)) : customerBalanceTotal(c.to, int(c.com)));
+        if (turnover && c.from == QDate(2024, 1, 1) && c.com <= 0)
+            expectTurnoversOfTheFunction(p, PartySide::Customer, c.to);
         EXPECT_EQ(recapText(p, "lTitle"),
                   turnover ? QStringLiteral("RECAP DES C.A CLIENTS") : QStringLiteral("RECAP DES SOLDES CLIENTS"));
         EXPECT_EQ(recapText(p, "lblSOLDE"), turnover ? QStringLiteral("C. Affaire") : QStringLiteral("Solde"));
@@ -454,6 +470,7 @@ TEST_F(SoldeRecapTest, SupplierRecapPrintsEachModeSortAndTheCutAtTheTimeOfPrinti
         EXPECT_EQ(rpt.Total(QStringLiteral("SOLDE")),
                   turnover ? supplierTurnoverTotal(c.from, c.to) : supplierBalanceTotal(c.to, c.at));
         if (!turnover) expectBalancesOfTheFunction(p, PartySide::Supplier, c.to, c.at);
+        if (turnover && c.from == QDate(2024, 1, 1)) expectTurnoversOfTheFunction(p, PartySide::Supplier, c.to);
         EXPECT_EQ(
             recapText(p, "lTitle"),
             turnover ? QStringLiteral("RECAP DES C.A FOURNISSEURS") : QStringLiteral("RECAP DES SOLDES FOURNISSEURS"));

@@ -348,6 +348,24 @@ TEST_F(AddArt, TheStockAtChoiceFollowsTheSettingOnOrdinarySalesInvoicesOnly) {
     }
 }
 
+// The stock shows at the dossier's precision: with "Nbre de décimales" at 3,
+// 86.525 kg is "86.525", never "86.53".
+TEST_F(AddArt, TheStockShowsAtTheDossiersPrecision) {
+    WC().AmountDecimals = 3;
+    exec(QStringLiteral("UPDATE FART SET QT_ST = 86.525 WHERE ID_ART = 1"));
+    TfrmAddArt p;
+    setup(p, QStringLiteral("V"));
+    p.Prepare();
+    UQueryModel* m = p.List->model();
+    const int column = m->fieldIndex(QStringLiteral("QT_ST"));
+    ASSERT_GE(column, 0);
+    QString shown;
+    for (int r = 0; r < p.List->rowCount(); ++r)
+        if (p.List->value(r, QStringLiteral("ID_ART")).toLongLong() == 1)
+            shown = m->data(m->index(r, column)).toString();
+    EXPECT_EQ(shown, QStringLiteral("86.525"));
+}
+
 TEST_F(AddArt, AMissingPackIsCompletedFirstAndUndoneWithAnAbandonedLine) {
     WC().UsePack = true;
     TfrmAddArt p;

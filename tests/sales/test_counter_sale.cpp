@@ -195,6 +195,23 @@ TEST_F(CounterSale, GridShowsTheLineAmountTheTotalsAndPapersCount) {
     }
 }
 
+// Quantities show at the dossier's precision: with "Nbre de décimales" at 3,
+// 1.255 kg of bread is "1.255" beside its 3.13 (1.255 x 2.50 cut), never
+// "1.26".
+TEST_F(CounterSale, TheGridShowsTheQuantityAtTheDossiersPrecision) {
+    WC().AmountDecimals = 3;
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("333"));
+    w->SetLineQuantity(M("1.255"));
+    w->ShowSale();
+    const auto cell = [&](const char* field) {
+        return w->qDet->index(0, w->qDet->fieldIndex(QLatin1String(field))).data().toString();
+    };
+    EXPECT_EQ(cell("QTE"), QStringLiteral("1.255"));
+    EXPECT_EQ(cell("TOTAL"), QStringLiteral("3.13"));
+}
+
 // At the counter's size on a 1366 x 768 screen, each designation reads whole
 // in the grid, the longest its column holds included (on as many lines as it
 // needs); so after a rescan, on a narrower window, and back at that size the

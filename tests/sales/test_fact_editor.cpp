@@ -650,10 +650,12 @@ TEST_F(FactEditor, AfterTheOnlyLineIsDeletedTheHeaderIsZeroAndThePaymentRowGoes)
     EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("0.00"));
 }
 
-TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredAndAnAmountPaidAboveTheTotalIsAskedFirst) {
+TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredOrTheLinesAndAnAmountPaidAboveTheTotalIsAskedFirst) {
     const QString beyond = QStringLiteral("La remise doit être comprise entre 0 et 100 % !");
     const QString paidAbove = QStringLiteral(
         "Le versement (999 999 999 999.00) dépasse le total à payer (1 190.00) !\rEnregistrer tout de même ?");
+    // An amount discount never turns the invoice over.
+    const QString aboveLines = QStringLiteral("La remise ne peut dépasser le total des lignes (1 190.00) !");
     struct Case {
         const char* name;
         int mp;
@@ -662,6 +664,7 @@ TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredAndAnAmountPaidAboveTheTo
         QString first; // the first message
         bool saved;
         const char* stored; // REMISE|MT_VERSE after
+        bool asAmount = false; // the invoice's discount is an amount (TYPE_REM "G")
     };
     const Case cases[] = {
         {"discount of 150 %", 0, "150", "", {}, beyond, false, "0.00|0.00"},
@@ -676,6 +679,9 @@ TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredAndAnAmountPaidAboveTheTo
          true,
          "0.00|999999999999.00"},
         {"paid below the total", 2, "0", "1 000,50", {mrYes}, QString(), true, "0.00|1000.50"},
+        {"an amount discount above the lines", 0, "1 500", "", {}, aboveLines, false, "0.00|0.00", true},
+        {"an amount discount a cent above the lines", 2, "1190,01", "", {}, aboveLines, false, "0.00|0.00", true},
+        {"an amount discount of the whole lines", 2, "1190", "", {mrYes}, QString(), true, "1190.00|0.00", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -683,6 +689,7 @@ TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredAndAnAmountPaidAboveTheTo
         exec(QStringLiteral("DELETE FROM FVCR"));
         exec(QStringLiteral("DELETE FROM FENT"));
         invoiceWithLine(1001, QStringLiteral("000001"), c.mp);
+        exec(QStringLiteral("UPDATE FENT SET TYPE_REM='%1' WHERE ID_FACT=1001").arg(c.asAmount ? "G" : "T"));
         auto w = open(1001);
         w->btnEditClick();
         typeInto(w.get(), QStringLiteral("edRemise"), c.remise);

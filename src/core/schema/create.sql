@@ -1079,8 +1079,10 @@ CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART_DET (
   ID_FACT CHAR_10,
   DFACT   DATE_1,
   NOM     CHAR_60,
-  QTE     DEC_15_2,
-  PU      DEC_15_2
+  QTE     DEC_15_4,
+  PU      DEC_15_2,
+  REMISE  DEC_15_2,
+  MONTANT DEC_15_2
 ) ON COMMIT PRESERVE ROWS;
 
 -- The sales analyses: the customers' article lines of a family, each with its
