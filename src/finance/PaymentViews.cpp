@@ -75,9 +75,7 @@ DateField* PeriodEdit(QWidget* parent, const char* name, const QDate& date) { re
 
 QString PaymentCountText(qint64 count) { return QString::number(count) + QStringLiteral(" Versements"); }
 
-QString PaymentTotalText(const Money& total) {
-    return QStringLiteral("Total des versements : ") + FormatCurrency(total).trimmed();
-}
+QString PaymentTotalText(const Money& total) { return QStringLiteral("Total : ") + FormatCurrency(total).trimmed(); }
 
 void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& figures) {
     list->statusPanel(QStringLiteral("pnlCount"))->setText(PaymentCountText(figures.count));

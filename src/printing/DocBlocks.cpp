@@ -219,9 +219,10 @@ void SizeToLine(Element& e, double from, double floor, double step) {
 }
 
 double PlaceLinesToTotalRows(Band& b, bool allowed, Money linesSum, Money total, Money stamp,
-                             const LinesToTotalPlace& at, const std::function<QString(Money)>& text, Money vat) {
+                             const LinesToTotalPlace& at, const std::function<QString(Money)>& text, Money vat,
+                             Money oilTax) {
     const bool apart = allowed && total != linesSum;
-    const Money discount = total - stamp - vat - linesSum;
+    const Money discount = total - stamp - vat - oilTax - linesSum;
     const struct {
         const char *caption, *figure;
         Money amount;
@@ -229,6 +230,7 @@ double PlaceLinesToTotalRows(Band& b, bool allowed, Money linesSum, Money total,
     } rows[] = {{"lBrut", "vBrut", linesSum, apart},
                 {"lRemise", "vRemise", discount, apart && !discount.isZero()},
                 {"lTVA", "vTVA", vat, apart && !vat.isZero()},
+                {"lHuiles", "vHuiles", oilTax, apart && !oilTax.isZero()},
                 {"lTimbre", "vTimbre", stamp, apart && !stamp.isZero()}};
     double y = at.top;
     for (const auto& r : rows) {

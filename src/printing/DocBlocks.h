@@ -150,15 +150,16 @@ struct LinesToTotalPlace {
 
 // The lines' total ("lBrut", "vBrut"), the document's discount ("lRemise",
 // "vRemise": the total less its stamp duty, its VAT and the lines), its VAT
-// ("lTVA", "vTVA": pre-tax lines under a tax-inclusive total) and its stamp
-// duty ("lTimbre", "vTimbre"), shown when `allowed` and the document's total
+// ("lTVA", "vTVA": pre-tax lines under a tax-inclusive total), its oil tax
+// ("lHuiles", "vHuiles") and its stamp duty ("lTimbre", "vTimbre"), shown
+// when `allowed` and the document's total
 // differs from what its lines add up to (the discount, the VAT and the stamp
 // only when not zero), each row under the one before; a row not shown takes
 // no room. Each figure is written by `text`. Returns the top of the row that
 // would come next, `at.top` when none shows.
 double PlaceLinesToTotalRows(report::Band& b, bool allowed, Money linesSum, Money total, Money stamp,
                              const LinesToTotalPlace& at, const std::function<QString(Money)>& text,
-                             Money vat = Money());
+                             Money vat = Money(), Money oilTax = Money());
 
 // The letterhead of the A4 documents in a title band (names lStatut, lCapital,
 // lActivite, lAdresse, lTel, lFax, lMF, lAI, lNIS, lRC, lRIB, imgLogo, rules).

@@ -454,6 +454,16 @@ void TDocNoteLayout::buildSummary() {
             b.words(7);
             s[QStringLiteral("lLettres")].rect = QRectF(25, 27, 384, 110);
         }
+        // the rows from the lines to the total, placed when the band prints
+        b.row("lBrut", "vBrut", "Total lignes :", 6);
+        b.row("lRemise", "vRemise", "Remise :", 6);
+        b.row("lTVA", "vTVA", "T.V.A :", 6);
+        b.row("lHuiles", "vHuiles", "Taxe/Huiles :", 6);
+        b.row("lTimbre", "vTimbre", "Timbre :", 6);
+        for (const char* n : {"lBrut", "lRemise", "lTVA", "lHuiles", "lTimbre"})
+            s[QString::fromLatin1(n)].rect.translate(-35, 0);
+        for (const char* n : {"vBrut", "vRemise", "vTVA", "vHuiles", "vTimbre"})
+            s[QString::fromLatin1(n)].rect.translate(-35, 0);
         // room for the greatest total (1 189 999 999.98) beside its caption
         s.addRect(QStringLiteral("shpTotal"), {W - 306, 1, 271, 28}, 1, QColor(), 0, Qt::DashLine);
         s.addText(QStringLiteral("lAPayer"), {W - 302, 6, 140, 17}, QStringLiteral("Montant Total TTC :"),
@@ -1124,8 +1134,19 @@ void TDocNoteLayout::fillSummary(Band& s) {
     case SummaryKind::OneTotal: {
         // the document's total to pay: a cash invoice's stamp duty and the oil
         // tax are in it, as on every other paper of the same sale
-        const Money total = st.invoice ? ht + tva + tmb - remise + m_oilTax : ht - remise + tva + f.th + tmb;
+        const Money oil = st.invoice ? m_oilTax : f.th;
+        const Money total = ht + tva + tmb - remise + oil;
         f.toPay(total);
+        // pre-tax lines under the tax-inclusive total: the lines, the
+        // document's discount, its VAT, oil tax and stamp duty on rows of their
+        // own above it (a counter sale's lines hold the VAT already)
+        const bool preTax = m_prices == LinePrices::PreTax;
+        const double y = PlaceLinesToTotalRows(s, true, m_printedLines, total, tmb, {.top = 6, .step = 19}, MoneyText,
+                                               preTax ? tva : Money(), oil);
+        const double down = y - 6 + (y > 6 ? 6 : 0);
+        s[QStringLiteral("shpTotal")].rect.moveTop(1 + down);
+        f.move("lAPayer", "vAPayer", 6 + down);
+        s.height = std::max(st.summaryHeight, 40 + down);
         break;
     }
     case SummaryKind::InvoiceRef:

@@ -116,6 +116,17 @@ TEST_F(FollowUpTest, ARefundedCreditNoteIsMoneyGivenBackAndTheFiguresAddUp) {
     EXPECT_EQ(f.paid, Money(50 - 100));
     EXPECT_EQ(f.balance, Money(550));
     EXPECT_EQ(f.opening + f.turnover - f.paid, f.balance);
+    // the payments grid leads to "Total Versements": the payment, the refund
+    // given back under the note's own caption
+    TListFrame* vrs = w->grdVrs;
+    Money rows;
+    QStringList captions;
+    for (int r = 0; r < vrs->rowCount(); ++r) {
+        rows += vrs->value(r, QStringLiteral("MONTANT")).value<Money>();
+        captions << vrs->value(r, QStringLiteral("LIBELLE")).toString().trimmed();
+    }
+    EXPECT_EQ(rows, f.paid);
+    EXPECT_TRUE(captions.contains(QStringLiteral("AVOIR FIN. N° 00009 remboursé"))) << captions.join('|').toStdString();
 }
 
 // The follow-up reads a party's tables once, yet gives the balance and the
@@ -278,8 +289,10 @@ TEST_F(FollowUpTest, GridAmountsAreGroupedByThousands) {
     EXPECT_EQ(shown(w->grdListFact, QStringLiteral("TOT")),
               (QStringList{QStringLiteral("-1 500.00"), QStringLiteral("1 234 567.50"), QStringLiteral("300.00"),
                            QStringLiteral("200.00")}));
+    // the note on credit is no money: its amount in a column of its own
     EXPECT_EQ(shown(w->grdVrs, QStringLiteral("MONTANT")),
-              (QStringList{QStringLiteral("2 500.00"), QStringLiteral("100.00"), QStringLiteral("50.00")}));
+              (QStringList{QStringLiteral("2 500.00"), QString(), QStringLiteral("50.00")}));
+    EXPECT_EQ(shown(w->grdVrs, QStringLiteral("AVOIR")), (QStringList{QString(), QStringLiteral("100.00"), QString()}));
 }
 
 TEST_F(FollowUpTest, KeysOpenMoveAndCloseTheSearch) {

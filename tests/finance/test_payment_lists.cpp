@@ -136,6 +136,14 @@ TEST_F(PaymentLists, ACreditNotesRowIsListedAsTheNoteAndLeftOutOfTheTotal) {
                                    QStringLiteral("AVOIR FIN. N° 00001"), QStringLiteral("VERS. ESPECE")}))
                 << w;
             EXPECT_EQ(total->text(), QStringLiteral("Total : 5 000.00")) << w;
+            // the amounts column adds up to it; the notes stand in their own
+            Money amounts, notes;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                amounts += grid->value(r, QStringLiteral("MONTANT")).value<Money>();
+                notes += grid->value(r, QStringLiteral("AVOIR")).value<Money>();
+            }
+            EXPECT_EQ(amounts, Money(5000)) << w;
+            EXPECT_EQ(notes, Money(1220)) << w;
         }
     }
 }
