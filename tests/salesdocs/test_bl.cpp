@@ -203,9 +203,8 @@ TEST_F(BLTest, CommandsStillToComeArePresentAndDisabled) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         later << a->text();
     }
-    // (The spreadsheet export is offered: the document export exists.)
-    for (const char* text :
-         {"Exporter le B.L", "Importer des B.Ls", "Derniers prix appliqués", "Insérer un Sous/Total"})
+    // (The spreadsheet export and the exchange files are offered: they exist.)
+    for (const char* text : {"Derniers prix appliqués", "Insérer un Sous/Total"})
         EXPECT_TRUE(later.contains(QString::fromUtf8(text))) << text;
     // The context menu's entries under "Bon de Livraison".
     QStringList entries;
