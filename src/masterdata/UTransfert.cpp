@@ -243,7 +243,9 @@ void TfrmTransfert::addEntryPanel() {
     // ----- entry panel
     pnlEntry = new QWidget(this);
     pnlEntry->setObjectName(QStringLiteral("pnlEntry"));
-    auto* entry = new QHBoxLayout(pnlEntry);
+    // The designation on a line of its own over the fields, the panel's width.
+    auto* panel = new QVBoxLayout(pnlEntry);
+    auto* entry = new QHBoxLayout;
     edCode = new QLineEdit(pnlEntry);
     edCode->setObjectName(QStringLiteral("edCode"));
     edCode->setMaxLength(60);
@@ -260,12 +262,18 @@ void TfrmTransfert::addEntryPanel() {
     entry->addWidget(new QLabel(QStringLiteral("Code : "), pnlEntry));
     entry->addWidget(edCode);
     entry->addWidget(btnPickArt);
-    entry->addWidget(lDesig, 1);
+    entry->addStretch(1);
     entry->addWidget(new QLabel(QStringLiteral("Pack : "), pnlEntry));
     entry->addWidget(edPacks);
     entry->addWidget(new QLabel(QStringLiteral("Qté : "), pnlEntry));
     entry->addWidget(edQte);
     entry->addWidget(btnValidLine);
+    panel->addWidget(lDesig);
+    panel->addLayout(entry);
+    // The fields take the width of what they hold.
+    const int digit = edCode->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    edCode->setMaximumWidth(digit * 16 + 16);
+    for (QLineEdit* e : {edPacks, edQte}) e->setMaximumWidth(digit * 12 + 16);
     pnlEntry->setVisible(false);
     frameLayout()->addWidget(pnlEntry);
     for (QLineEdit* e : {edCode, edPacks, edQte}) e->installEventFilter(this);

@@ -104,6 +104,7 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
     mnHisto = report("mnHisto", QStringLiteral("Histogramme des ventes"), "TfrmRptHisto_Vente",
                      &TfrmRecap_Caisse::PrintHistoVente);
     mnBenef = report("mnBenef", QStringLiteral("Etat des bénéfices"), nullptr, nullptr);
+    mnBenef->setEnabled(true); // its window's slot, TillProfitHandler, says so when it is empty
     connect(mnBenef, &QAction::triggered, this, [this] { RunAction([this] { PrintProfit(); }); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this, printMenu] { printMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });

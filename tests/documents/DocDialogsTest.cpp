@@ -82,8 +82,8 @@ TEST(FilterFact, DefaultsLabelsAndAnyPaymentMode) {
         EXPECT_TRUE(w->cmbMP->currentText().isEmpty());
         EXPECT_EQ(w->cmbMP->count(), 5);
         EXPECT_EQ(w->cmbMP->itemText(4), QStringLiteral("A v o i r"));
-        // No picker yet: the party button cannot be used.
-        EXPECT_FALSE(w->btnTiers->isEnabled());
+        // No picker registered: the party button is still offered (used, it says so).
+        EXPECT_TRUE(w->btnTiers->isEnabled());
         clickButton(d, QStringLiteral("btnApply"));
         return -1;
     }});

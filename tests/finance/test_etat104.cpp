@@ -181,7 +181,8 @@ TEST_F(Etat104Test, TheStatementsWorkbookCellByCellAndTheGridExport) {
     EXPECT_EQ(opened.size(), 2);
     const SheetRead g = ReadSheet(grid);
     EXPECT_EQ(g.at("B1"), QStringLiteral(" Nom/Raison sociale"));
-    EXPECT_EQ(g.at("A3"), QStringLiteral(" 1"));
+    EXPECT_EQ(g.at("A3"), QStringLiteral("1")); // the party's id, a number
+    EXPECT_TRUE(g.styles.at(QStringLiteral("A3")).number);
 
     // a folder that cannot be written: the message, no file, nothing opened
     QFile blocker(dir.filePath("blocker"));

@@ -45,9 +45,16 @@ TEST_F(Basket, TheCountIsReadWhenTheListOpensAndGatesTheBasketItems) {
     EXPECT_EQ(l.Basket->Count, 2);
     for (QAction* a : {l.Basket->mnRemoveFromBasket, l.Basket->mnRemoveAll, l.Basket->mnDeleteBasket})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-    // Without the exchange windows registered (the maintenance layer does it), they stay disabled.
-    EXPECT_FALSE(l.Basket->mnExportBasket->isEnabled());
-    EXPECT_FALSE(l.Basket->mnImportArticles->isEnabled());
+    // The exchange commands are offered whether or not their windows were
+    // registered (the maintenance layer does it); used without them, they say
+    // so rather than stay greyed without a word.
+    EXPECT_TRUE(l.Basket->mnExportBasket->isEnabled());
+    EXPECT_TRUE(l.Basket->mnImportArticles->isEnabled());
+    MsgBoxScript box;
+    l.Basket->mnImportArticles->trigger();
+    ASSERT_EQ(box.texts().size(), 1);
+    EXPECT_TRUE(box.texts().first().startsWith(QStringLiteral("Cette commande n'est pas installée")))
+        << box.texts().first().toStdString();
 }
 
 TEST_F(Basket, AddAllMarksExactlyTheRowsOfTheListsCondition) {

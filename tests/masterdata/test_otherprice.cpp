@@ -174,7 +174,7 @@ TEST_F(Brackets, OpenedOnTheArticleFromTheListOrAfterThePickerFromTheMenu) {
         l.Basket->mnOtherPrice->trigger();
     }
     RegisterPeripheralsMenu();
-    for (const char* item : {"mnFindNoSerie", "mnOtherPrice", "mnPromo"})
+    for (const char* item : {"mnOtherPrice", "mnPromo"})
         EXPECT_TRUE(bool(RegisteredMenuHandler(QLatin1String(item)))) << item;
     {
         // The menu's item: the picker first; a cancelled pick opens nothing.

@@ -303,9 +303,9 @@ TEST_F(PurchaseOrder, SupplierFiguresNeedASupplierCode) {
 TEST_F(PurchaseOrder, TheMenuItemsAndTheOpenersOpenTheirEditors) {
     order(501, QStringLiteral("00001"));
     addOrder(601, QStringLiteral("00001"), today(), 1, QStringLiteral("FENT_DP"));
+    // The menu items "mnBC" and "mnDProf" are their lists' (RegisterPurchaseListsMenu):
+    // the editors register their openers only.
     RegisterPurchaseOrdersMenu();
-    EXPECT_TRUE(bool(RegisteredMenuHandler(QStringLiteral("mnBC"))));
-    EXPECT_TRUE(bool(RegisteredMenuHandler(QStringLiteral("mnDProf"))));
     ModalScript modal({[](QDialog* d) {
                            EXPECT_EQ(static_cast<TFrmBC*>(d)->IdFact, 501);
                            return int(QDialog::Accepted);

@@ -292,11 +292,12 @@ TEST_F(HaImportBC, OfferedOnlyOnASavedPurchaseInBrowseStateThatTheUserMayChange)
     auto w = open(-1);
     EXPECT_FALSE(w->hasDocument());
     EXPECT_FALSE(w->mnImportBC->isEnabled());
-    // Without the exchange windows registered (the maintenance layer does it): present and disabled.
+    // Without the exchange windows registered (the maintenance layer does it):
+    // offered all the same (used, they say so), never greyed without a word.
     for (const char* name : {"mnExport", "mnImportHA"}) {
         auto* a = w->PopupMenu1->findChild<QAction*>(QLatin1String(name));
         ASSERT_TRUE(a) << name;
-        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_TRUE(a->isEnabled()) << name;
     }
 }
 

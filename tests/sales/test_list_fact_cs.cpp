@@ -134,7 +134,13 @@ TEST_F(ListFactCs, ClientOfANonNumericCodeSaysTheCodeIsMissing) {
 TEST_F(ListFactCs, OpeningATicketGoesThroughTheEditorAndRefreshesWhenItChanged) {
     TfrmListFact_CS w;
     w.List->setCurrentRow(1);
-    ASSERT_TRUE(w.List->trigger(w.mnEdit)); // no editor: nothing happens
+    {
+        // No editor registered: the command says so and opens nothing.
+        MsgBoxScript box;
+        ASSERT_TRUE(w.List->trigger(w.mnEdit));
+        ASSERT_EQ(box.texts().size(), 1);
+        EXPECT_TRUE(box.texts().first().startsWith(QStringLiteral("Cette commande n'est pas installée")));
+    }
     EXPECT_EQ(ids(w).size(), 3);
     qint64 opened = -1;
     SetTicketEditor([&](QWidget*, qint64 id) {

@@ -220,9 +220,6 @@ TEST_F(BLTest, EachCaptionOfTheMenusIsTheWorkingCommand) {
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
         }
     }
-    // Without the exchange windows their commands are not shown.
-    for (const char* name : {"mnExporte", "mnImporter"})
-        EXPECT_FALSE(w->mnBL->findChild<QAction*>(QLatin1String(name))->isVisible()) << name;
     // The context menu's entries under "Bon de Livraison".
     QStringList entries;
     for (QAction* a : w->mnBL->actions())

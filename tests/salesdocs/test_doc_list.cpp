@@ -380,12 +380,17 @@ TEST_F(DocList, PrintsTheListingAndTheCustomerCardTakeTheCurrentRow) {
     printed.clear();
     w.mnPrints[0]->trigger();
     EXPECT_EQ(printed, (std::vector<std::pair<int, qint64>>{{0, 41}}));
-    // The listing is present but disabled until its window registers; then it gets the listed rows.
-    EXPECT_FALSE(w.btnPrint->isEnabled());
+    // The listing is offered; until its window registers it says so when used
+    // (another table's listing is not this list's); then it gets the listed rows.
+    EXPECT_TRUE(w.btnPrint->isEnabled());
     std::vector<DocListingRequest> listings;
     SetDocListingPrinter(QStringLiteral("FENT_BL"), [&](QWidget*, const DocListingRequest&) { ADD_FAILURE(); });
-    w.mnCancelFilterClick();
-    EXPECT_FALSE(w.btnPrint->isEnabled()); // another table's listing is not this list's
+    {
+        MsgBoxScript box;
+        w.btnPrint->click();
+        ASSERT_EQ(box.texts().size(), 1);
+        EXPECT_TRUE(box.texts().first().startsWith(QStringLiteral("Cette commande n'est pas installée")));
+    }
     SetDocListingPrinter(QStringLiteral("FENT_BL"), nullptr);
     SetDocListingPrinter(QStringLiteral("FENT_P"),
                          [&](QWidget*, const DocListingRequest& r) { listings.push_back(r); });
