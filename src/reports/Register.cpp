@@ -18,6 +18,12 @@
 #include "ui/UMsgBox.h"
 
 void RegisterReportsListings() {
+    // The menu items at each registration of the program (it starts by
+    // forgetting every handler); the listings' own registries once.
+    RegisterMenuHandler(QStringLiteral("mnPrint"), [](QWidget* mainWindow) { OpenReportCatalogue(mainWindow); });
+    RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
+    RegisterMenuHandler(QStringLiteral("mnInventaire"), [](QWidget* mw) { OpenInvent(mw); });
+    RegisterMenuHandler(QStringLiteral("mnInventDet"), [](QWidget* mw) { OpenInventDet(mw); });
     static bool done = false;
     if (done) return;
     done = true;
@@ -25,8 +31,6 @@ void RegisterReportsListings() {
     // schema writes, from the catalogue's declarations.
     RegisterCatalogueListings();
     RegisterCatalogueRowsOfReports();
-    // the report catalogue: menu item, toolbar button and F9 of the main window
-    RegisterMenuHandler(QStringLiteral("mnPrint"), [](QWidget* mainWindow) { OpenReportCatalogue(mainWindow); });
     // The purchase lists' and the customer-side document lists' listing entries.
     RegisterListHa();
     RegisterListFact();
@@ -49,14 +53,10 @@ void RegisterReportsListings() {
     });
     // The till ticket recaps of the till recap window.
     RegisterTicketRecaps();
-    // The supervisor's catalogue editor.
-    RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
     // The account statements, the loan situation and the loan recap.
     RegisterSitListings();
     // The stock statement window and its print, the stock card and its print.
-    RegisterMenuHandler(QStringLiteral("mnInventaire"), [](QWidget* mw) { OpenInvent(mw); });
     RegisterRptInvent();
-    RegisterMenuHandler(QStringLiteral("mnInventDet"), [](QWidget* mw) { OpenInventDet(mw); });
     RegisterRptInventDet();
     // The packaging statement of one party and its note listing.
     RegisterEtatEmballage();

@@ -179,15 +179,23 @@ TFrmFactProf::TFrmFactProf(QWidget* parent) : DiscountedDocEditor(ProformaConfig
     mnImporte = entry("mnImporte", QStringLiteral("Importer des proformas"));
     QAction* payments = entry("mnVersement", QStringLiteral("Versement Client"));
     QAction* statement = entry("mnSituation", QStringLiteral("Situation Client"));
-    auto openForCustomer = [this](const QString& table) {
-        RunAction([this, table] {
-            const QString code = edCdClient->text().trimmed();
-            if (!IsNumber(code)) return;
-            OpenPartyWindow(table, this, code.toLongLong(), DM()->PartyName(false, code.toLongLong()));
-        });
+    // The document's customer, or -1 while none is typed.
+    auto customer = [this]() -> qint64 {
+        const QString code = edCdClient->text().trimmed();
+        return IsNumber(code) ? code.toLongLong() : -1;
     };
-    connect(payments, &QAction::triggered, this, [openForCustomer] { openForCustomer(QStringLiteral("FVCR")); });
-    connect(statement, &QAction::triggered, this, [openForCustomer] { openForCustomer(kCustomerStatement); });
+    connect(payments, &QAction::triggered, this, [this, customer] {
+        RunAction([this, customer] {
+            if (const qint64 id = customer(); id >= 0)
+                OpenPartyWindow(QStringLiteral("FVCR"), this, id, DM()->PartyName(false, id));
+        });
+    });
+    connect(statement, &QAction::triggered, this, [this, customer] {
+        RunAction([this, customer] {
+            if (const qint64 id = customer(); id >= 0)
+                OpenPartyWindow(kCustomerStatement, this, id, DM()->PartyName(false, id));
+        });
+    });
     payments->setVisible(HasPartyOpener(QStringLiteral("FVCR")));
     statement->setVisible(HasPartyOpener(kCustomerStatement));
     AttachDocExchange(*this, QStringLiteral("P"), mnExporte, mnImporte);
