@@ -231,8 +231,11 @@ bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, co
     // On its own day the document keeps the moment it was first given, as its
     // payment row does: a paper that prints a balance around it, or around a
     // later document of the day, prints on reprint what it printed first.
-    if (date == m_row.value(QStringLiteral("DFACT")).toDate() && !m_row.value(QStringLiteral("HFACT")).isNull())
+    QTime kept;
+    if (date == m_row.value(QStringLiteral("DFACT")).toDate() && !m_row.value(QStringLiteral("HFACT")).isNull()) {
+        kept = m_row.value(QStringLiteral("HFACT")).toTime();
         v.remove(QStringLiteral("HFACT"));
+    }
     v[QStringLiteral("NOFACT")] = number;
     if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
     QStringList sets;
@@ -262,7 +265,8 @@ bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, co
             pw.partyId = v.value(partyColumn()).toLongLong();
             pw.supplier = m_cfg.supplierSide;
             pw.docDate = date;
-            pw.time = PaymentRowTime(SessionNow().time());
+            // A row written now stands right after its document.
+            pw.time = PaymentRowTime(kept.isValid() ? kept : SessionNow().time());
             pw.userName = WC().CurrentUserName;
             pw.today = SessionToday();
             PaymentInput in = paymentInput();

@@ -125,7 +125,10 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             w.partyId = m_row.value(partyColumn()).toLongLong();
             w.supplier = m_cfg.supplierSide;
             w.docDate = m_row.value(QStringLiteral("DFACT")).toDate();
-            w.time = PaymentRowTime(SessionNow().time());
+            // A row written now stands right after its document (one already
+            // written keeps its time).
+            const QVariant hfact = m_row.value(QStringLiteral("HFACT"));
+            w.time = PaymentRowTime(hfact.isNull() ? SessionNow().time() : hfact.toTime());
             w.userName = WC().CurrentUserName;
             w.today = SessionToday();
             w.row = paymentRow(paymentInput());
