@@ -141,7 +141,13 @@ TEST_F(Recap, WithTheWriteRightAYearShowsAndChoosingAnOperatorShowsHisTicketsAtO
 
 TEST_F(Recap, TheTillReportsArePresentAndDisabled) {
     TfrmRecap_Caisse w;
-    for (QAction* a : {w.mnRecapDetail, w.mnRecapGlobal, w.mnHisto, w.mnBenef}) EXPECT_FALSE(a->isEnabled());
+    for (QAction* a : {w.mnRecapDetail, w.mnRecapGlobal, w.mnHisto}) EXPECT_FALSE(a->isEnabled());
+    // The profit is offered: without its window registered it says so.
+    EXPECT_TRUE(w.mnBenef->isEnabled());
+    MsgBoxScript box;
+    EXPECT_FALSE(w.PrintProfit());
+    ASSERT_EQ(box.texts().size(), 1);
+    EXPECT_TRUE(box.texts().first().startsWith(QStringLiteral("Cette commande n'est pas installée")));
 }
 
 TEST_F(Recap, ADoubleClickedTicketOpensInTheEditor) {
