@@ -477,7 +477,7 @@ void TfrmMain::BuildToolBar() {
 void RegisterCoreMenu() {
     // Once per registration of the program: the main window asks for it too,
     // and the registry is emptied at the start of each registration.
-    if (RegisteredMenuHandler(kObjClose)) return;
+    if (RegisteredMenuItemNames().contains(QString(kObjClose).toUpper())) return;
     // The handlers receive the main window they belong to.
     auto on = [](QLatin1String item, std::function<void(TfrmMain*)> fn) {
         RegisterMenuHandler(item, [fn](QWidget* w) {

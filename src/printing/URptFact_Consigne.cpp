@@ -700,15 +700,14 @@ void TfrmRptFact_Consigne::footerBeforePrint(Band& b) {
         b[QStringLiteral("lSolde")].visible = balances;
     }
     b[QStringLiteral("vReste")].text = MoneyText(m_after);
-    // the half page's amount boxes: an amount in the hundreds of millions
-    // takes a point less
-    if (m_a5)
-        for (const char* n : {"vProduit", "vVersement", "vReste"}) {
-            Element& v = b[QString::fromLatin1(n)];
-            const double designed = n[1] == 'R' ? 12 : 10;
-            v.font.setPointSizeF(designed);
-            if (ReportTextWidth(v.font, v.text.trimmed()) > v.rect.width()) v.font.setPointSizeF(designed - 1);
-        }
+    // the amount boxes: an amount in the hundreds of millions takes a point
+    // less, or two, until it fits its box
+    for (const char* n : {"vProduit", "vVersement", "vReste"}) {
+        Element& v = b[QString::fromLatin1(n)];
+        double size = n[1] == 'R' ? 12 : 10;
+        v.font.setPointSizeF(size);
+        while (size > 7 && ReportTextWidth(v.font, v.text.trimmed()) > v.rect.width()) v.font.setPointSizeF(--size);
+    }
     if (m_a5) {
         b[QStringLiteral("lSolde")].text = m_balanceCaption;
         b[QStringLiteral("vSolde")].text = MoneyText(m_before);
