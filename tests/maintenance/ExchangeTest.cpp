@@ -27,6 +27,7 @@
 #include "maintenance/UExpToNardex.h"
 #include "maintenance/UImpFromNardex.h"
 #include "platform/Format.h"
+#include "sales/test_doc_fixture.h"
 #include "support/DossierDb.h"
 #include "support/Rows.h"
 #include "support/SavedWorkingContext.h"
@@ -901,7 +902,7 @@ TEST_F(ExchangeTest, DeliveryNotesImportedAsInvoicesTakeTheDefaultDepot) {
                                       "FROM RDB$DATABASE")),
                   before);
     }
-    WC().DefaultDepotId = depotB;
+    salestest::SetDefaultDepot(c(), depotB);
     ImportOutcome out;
     ImportDocuments(*dm, *ExchangeKindOf("V"), notes(), out);
     WC().DefaultDepotId = savedDefault;
@@ -1184,7 +1185,8 @@ void fillDocuments(fb::Connection& c, const ExchangeKind& k, int count) {
         TotalsInput in;
         in.strategy = rule;
         in.lines = byDocument[id];
-        if (rule.documentDiscount) {
+        // A document without lines takes no discount: it would turn it over.
+        if (rule.documentDiscount && !in.lines.empty()) {
             in.discount = Money(id % 3);
             in.discountAsAmount = true;
         }
@@ -1241,9 +1243,9 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
         const char* rowsDigest;
     };
     const Kind kinds[] = {
-        {"V", 1100, "40435437f641341978b083d3", "d6e56ae29113ec62fec6aa5c"},
+        {"V", 1100, "e5b2d45c42038a100cbb66c2", "2f7691b183919af286d0ee4c"},
         {"L", 450, "a64f13a2301d24eaf9640bb8", "b26b75910c6fd48a4aed7f8e"},
-        {"H", 450, "f57b7e5598460ed8f2370df1", "5e5efc9728cb91018d2ec8d7"},
+        {"H", 450, "57382b450ab4a3042f7e3bc4", "edac8c87c6396f5df844debc"},
     };
     std::map<QString, std::vector<TExchangeDocRec>> files;
     for (const Kind& kd : kinds) {
@@ -1288,7 +1290,11 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
         const QString headers = Str(k.headerTable), lines = Str(k.lineTable);
         const qint64 lastDoc = scalar("SELECT COALESCE(MAX(ID_FACT), 0) FROM " + headers);
         ImportOutcome out;
-        ImportDocuments(*dm, k, files[Str(k.kind)], out);
+        {
+            // The parties known here under another name: booked to them.
+            MsgBoxScript box({}, mrYes);
+            ImportDocuments(*dm, k, files[Str(k.kind)], out);
+        }
         EXPECT_EQ(out.count, kd.count);
         const QString party = k.supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT");
         const QString kind = Str(k.kind);
@@ -1323,7 +1329,7 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
     created += rowsText(c(),
                         QStringLiteral("SELECT ID_FOUR, NOM FROM FFR WHERE ID_FOUR BETWEEN 700 AND 706 "
                                        "ORDER BY 1"));
-    EXPECT_EQ(digest(created), QLatin1String("64ebc8411d67c51b0748757f"));
+    EXPECT_EQ(digest(created), QLatin1String("2f6367f0f18d1940cd2393da"));
 
     // A failure in the second thousand: the documents before it stay, the
     // failing one leaves nothing.

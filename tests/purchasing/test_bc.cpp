@@ -177,8 +177,9 @@ TEST_F(PurchaseOrder, ConfirmingTwiceGivesTwoPurchasesAndAnEmptyOrderAnEmptyPurc
 TEST_F(PurchaseOrder, LinesTakeTheDefaultDepotAndItsStockRowsFollow) {
     order(501, QStringLiteral("00001"));
     exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (3, 'DEPOT TROIS')"));
+    exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT=3 WHERE LIBELLE='DEPOT TROIS'")); // its id from a generator
     exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (3, %1, 6)").arg(article));
-    WC().DefaultDepotId = 3;
+    salestest::SetDefaultDepot(conn(), 3);
     auto w = open(501);
     const qint64 id = confirm(*w);
     EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT ID_DEPOT FROM FDET_H WHERE ID_FACT=%1").arg(id)),

@@ -30,7 +30,7 @@ protected:
         // The depots take their ids from their generator.
         depots[1] = rows::Depot(conn(), QStringLiteral("DEPOT CENTRAL"));
         depots[2] = rows::Depot(conn(), QStringLiteral("DEPOT NORD"));
-        wc.DefaultDepotId = depots[1];
+        salestest::SetDefaultDepot(conn(), depots[1]);
         exec(QStringLiteral("UPDATE FART SET QT_ST=100, QTE_IN=0, P_VENTE=150, STK_AL=5 WHERE ID_ART=%1").arg(article));
         for (const auto& [depot, qte] : {std::pair{1, 60}, std::pair{2, 40}})
             rows::Insert(conn(), QStringLiteral("QTE_IN_DEPOT"),

@@ -598,7 +598,7 @@ TEST_F(CounterSale, ADepotChosenDuringASaleServesFromTheNextSale) {
     scan(QStringLiteral("111"));
     const qint64 first = w->IdFact;
     const int store = addDepot(QStringLiteral("RESERVE"));
-    WC().DefaultDepotId = store;
+    salestest::SetDefaultDepot(conn(), store);
     scan(QStringLiteral("222"));
     w->NewSale();
     ASSERT_NE(w->IdFact, first);
@@ -1121,7 +1121,7 @@ TEST_F(CounterSale, WithSeveralDepotsAndNoDefaultTheCounterRefusesUntilOneIsChos
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 0);
     EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=4")), M("100"));
 
-    WC().DefaultDepotId = shop;
+    salestest::SetDefaultDepot(conn(), shop);
     {
         MsgBoxScript box;
         scan(QStringLiteral("444"));

@@ -29,6 +29,18 @@ std::unique_ptr<Editor> OpenEditor(qint64 id, int avoir = 1) {
     return w;
 }
 
+// The default depot as the options window saves it: the dossier's setting,
+// which the counter, the till tickets and the line writer read when they
+// write, and this workstation's copy of it.
+inline void SetDefaultDepot(fb::Connection& c, int depot) {
+    DossierSettings().SeedParams(c); // the settings' row, when the dossier has none yet
+    fb::Query q(c, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=:D"));
+    q.ParamByName(QStringLiteral("D")).AsInteger(depot);
+    q.ExecSQL();
+    c.Commit();
+    WC().DefaultDepotId = depot;
+}
+
 class SalesTest : public logintest::SessionTest {
 protected:
     void SetUp() override {

@@ -226,7 +226,9 @@ TEST_F(Proforma, ConfirmingWritesEveryCopiedLineWithTheSignOfASale) {
 
 TEST_F(Proforma, ConfirmedInvoicesFollowTheDailyNumberAndTheDefaultDepot) {
     WC().DocNumberFormat = 1;
-    WC().DefaultDepotId = 3;
+    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (3, 'DEPOT TROIS')"));
+    exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT=3")); // its id from a generator: 3 here
+    salestest::SetDefaultDepot(conn(), 3);
     WC().StockShortageAction = 0;
     threeLines(2);
     addInvoice(900, QStringLiteral("000041"), today());

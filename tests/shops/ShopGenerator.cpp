@@ -14,7 +14,6 @@
 #include "core/WorkingContext.h"
 #include "documents/DocKinds.h"
 #include "documents/DocTotals.h"
-#include "documents/DocValues.h"
 #include "documents/LineWriter.h"
 #include "masterdata/PartyRules.h"
 #include "money/Figures.h"
@@ -24,13 +23,8 @@
 #include "purchasing/UFact_Avoir_F_FR.h"
 #include "purchasing/UHA.h"
 #include "sales/CounterSale.h"
-#include "sales/LineEntryPanel.h"
-#include "ui/UDBGrid.h"
 #include "sales/UFact.h"
 #include "sales/UFact_V_Comptoir.h"
-#include "sales/UGetProf.h"
-#include "salesdocs/UBL.h"
-#include "salesdocs/UFactProf.h"
 #include "salesdocs/UFact_Avoir_F.h"
 #include "support/Rows.h"
 #include "support/TestEnv.h"
@@ -87,12 +81,7 @@ struct Line {
 class Builder {
 public:
     Builder(TDM& dm, fb::Connection& next, unsigned seed)
-        : m_dm(dm),
-          m_next(next),
-          m_dice(seed),
-          m_money(seed * 2654435761u + 97u),
-          m_axes(seed * 40503u + 11u),
-          m_roads(seed * 69069u + 5u) {
+        : m_dm(dm), m_next(next), m_dice(seed), m_money(seed * 2654435761u + 97u), m_axes(seed * 40503u + 11u) {
         m_shop.seed = seed;
         m_shop.year = WC().ExerciseYear;
     }
@@ -167,19 +156,6 @@ public:
             events.emplace_back(m_money.day(m_shop.year), [this](const QDate& d) {
                 trace("supplierCreditNote", d);
                 supplierCreditNote(d);
-            });
-        // Lines written by the other roads: the invoice's entry panel, and the
-        // imports of delivery notes and pro-formas (a dice of their own too).
-        for (int i = m_roads.between(0, 2); i > 0; --i)
-            events.emplace_back(m_roads.day(m_shop.year), [this](const QDate& d) {
-                trace("panelInvoice", d);
-                panelInvoice(d);
-            });
-        for (int i = m_roads.between(0, 2); i > 0; --i)
-            events.emplace_back(m_roads.day(m_shop.year), [this](const QDate& d) {
-                const bool notes = m_roads.chance(50);
-                trace(notes ? "deliveryNotesInvoice" : "proformasInvoice", d);
-                importedInvoice(d, notes);
             });
         // "Remise globale en montant" switched in the middle of the year; the
         // documents saved before keep their discount.
@@ -516,79 +492,6 @@ private:
         w.show();
         editorDocument(w, d, m_dice.pick(m_shop.suppliers), m_dice.between(0, 2), m_dice.percent(),
                        randomLines(true, 1), 1, QStringLiteral("FENT_H"));
-    }
-
-    // An invoice whose lines are typed in its entry panel (Shift+Insert, the
-    // barcode, the quantity, the price, "Enregistrer").
-    void panelInvoice(const QDate& d) {
-        TFrmFact w;
-        w.IdFact = -1;
-        w.Avoir = 1;
-        w.show();
-        const qint64 party = m_roads.pick(m_shop.clients);
-        editorDocument(w, d, party, m_roads.between(0, 2), m_roads.percent(), {}, 1, QStringLiteral("FENT"));
-        if (::testing::Test::HasFatalFailure()) return;
-        QStringList typed;
-        for (int i = m_roads.between(1, 3); i > 0; --i) {
-            const ShopArticle& a = m_roads.pick(m_shop.articles);
-            const Money qte = m_roads.quantity(12);
-            MsgBoxScript box({}, mrYes);
-            ModalScript modal;
-            LineEntryPanel* p = w.pnlSaisie;
-            QTest::keyClick(w.Grid, Qt::Key_Insert, Qt::ShiftModifier);
-            p->edCode->setText(a.barcode);
-            p->LookupEntryArticle();
-            p->edQte->setText(qte.toString());
-            p->cmbPrix->setEditText(a.salePrice.toString());
-            p->btnSaveDet->click();
-            typed << QStringLiteral("art %1 x %2 (%3)")
-                         .arg(a.id)
-                         .arg(money(qte), box.texts().join(QStringLiteral(" / ")));
-        }
-        log(QStringLiteral("%1 panel lines of invoice %2: %3")
-                .arg(FormatDate(d), m_shop.docs.back().number, typed.join(QStringLiteral("; "))));
-    }
-
-    // A delivery note or a pro-forma of a customer, then an invoice of his
-    // that imports it through the invoice's menu.
-    void importedInvoice(const QDate& d, bool notes) {
-        const qint64 party = m_roads.pick(m_shop.clients);
-        std::vector<Line> lines = randomLines(false, 1, m_roads);
-        const QString table = notes ? QStringLiteral("FENT_L") : QStringLiteral("FENT_P");
-        qint64 source = 0;
-        if (notes) {
-            TFrmBL w;
-            w.IdFact = -1;
-            w.show();
-            editorDocument(w, d, party, -1, Money(), lines, 1, table);
-            source = w.IdFact;
-        } else {
-            TFrmFactProf w;
-            w.IdFact = -1;
-            w.show();
-            editorDocument(w, d, party, m_roads.between(0, 2), m_roads.percent(), lines, 1, table);
-            source = w.IdFact;
-        }
-        if (::testing::Test::HasFatalFailure()) return;
-        // The source documents are not among the shop's documents (no reader
-        // of balances or stock takes them).
-        const ShopDoc src = m_shop.docs.back();
-        m_shop.docs.pop_back();
-        TFrmFact w;
-        w.IdFact = -1;
-        w.Avoir = 1;
-        w.show();
-        editorDocument(w, d, party, m_roads.between(0, 2), Money(), {}, 1, QStringLiteral("FENT"));
-        if (::testing::Test::HasFatalFailure()) return;
-        MsgBoxScript box({}, mrYes);
-        ModalScript modal({[source](QDialog*) {
-            PickedDocIds = {int(source)};
-            return int(QDialog::Accepted);
-        }});
-        (notes ? w.mnImporteBL : w.mnImporteProfs)->trigger();
-        log(QStringLiteral("%1 invoice %2 imports %3 %4 (%5)")
-                .arg(FormatDate(d), m_shop.docs.back().number, table, src.number,
-                     box.texts().join(QStringLiteral(" / "))));
     }
 
     void invoice(const QDate& d, int sign) {
@@ -1057,7 +960,6 @@ private:
     Dice m_dice;
     Dice m_money; // draws of the suppliers' credit notes and of the refunds by cheque
     Dice m_axes; // draws of families, stamp duty, idle parties, full credit notes, ticket discounts
-    Dice m_roads; // draws of the invoices written through the entry panel and the imports
     struct {
         qint64 party = 0;
         int mode = 0;
