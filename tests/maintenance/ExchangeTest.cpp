@@ -1339,7 +1339,10 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
         if (document == 1050) throw fb::Error(QStringLiteral("panne simulée"));
     });
     ImportOutcome out;
-    EXPECT_THROW(ImportDocuments(*dm, *ExchangeKindOf("V"), files["V"], out), fb::Error);
+    {
+        MsgBoxScript box({}, mrYes);
+        EXPECT_THROW(ImportDocuments(*dm, *ExchangeKindOf("V"), files["V"], out), fb::Error);
+    }
     EXPECT_EQ(out.count, 1050);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT") - before, 1050);
     // The last one kept has its lines: those of the file's document 1049.
