@@ -73,6 +73,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "salesdocs/UDocList.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UQueryModel.h"
 
