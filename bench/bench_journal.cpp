@@ -30,6 +30,7 @@
 #include "report/PageStore.h"
 #include "reports/URptETCLT.h"
 #include "reports/URptEcatv.h"
+#include "ui/DateField.h"
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
 

@@ -51,6 +51,7 @@
 #include "finance/UVCR.h"
 #include "finance/UVFR.h"
 #include "printing/RunLayout.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"

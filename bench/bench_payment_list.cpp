@@ -19,6 +19,7 @@
 #include "fb/Query.h"
 #include "finance/PaymentSide.h"
 #include "finance/UListVRS_Glob.h"
+#include "ui/DateField.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
