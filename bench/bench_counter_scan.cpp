@@ -31,6 +31,7 @@
 
 #include "BenchUtil.h"
 #include "YearDossier.h"
+#include "core/Settings.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
@@ -112,6 +113,9 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
         const int first = q.Eof() || q.FieldByIndex(0).IsNull() ? -1 : int(q.FieldByIndex(0).AsInteger());
         q.Close();
         if (first >= 0) {
+            // The settings row, which the counter reads at each sale, made
+            // as a first session makes it when the dossier has none yet.
+            DossierSettings::SeedValues(QDate::currentDate()).SeedParams(dm.NARDEX);
             fb::Query u(dm.NARDEX, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = :D"));
             u.Bind({{"D", first}});
             u.ExecSQL();
