@@ -62,6 +62,14 @@ std::vector<TotalsInput> discountReadings(const std::vector<TotalsLine>& lines, 
     return out;
 }
 
+// The lines' totals without any document discount.
+DocTotalsValue plainTotals(const std::vector<TotalsLine>& lines, const TotalsStrategy& strategy) {
+    TotalsInput in;
+    in.lines = lines;
+    in.strategy = strategy;
+    return DocTotals(in);
+}
+
 } // namespace
 
 QString TotalsDisagreement(const std::vector<TotalsLine>& lines, const std::vector<TotalsStrategy>& strategies,
@@ -69,10 +77,7 @@ QString TotalsDisagreement(const std::vector<TotalsLine>& lines, const std::vect
     QString first;
     for (const TotalsStrategy& s : strategies) {
         try {
-            TotalsInput plainInput;
-            plainInput.lines = lines;
-            plainInput.strategy = s;
-            const DocTotalsValue plain = DocTotals(plainInput);
+            const DocTotalsValue plain = plainTotals(lines, s);
             for (const TotalsInput& in : discountReadings(lines, s, stated, plain)) {
                 const QString why = firstDifference(DocTotals(in), s, stated, tolerance);
                 if (why.isEmpty()) return why;
@@ -91,10 +96,7 @@ std::optional<StatedDiscount> StatedDocumentDiscount(const std::vector<TotalsLin
                                                      const StatedTotals& stated, Money tolerance, bool amountAllowed) {
     for (const TotalsStrategy& s : strategies) {
         try {
-            TotalsInput plainInput;
-            plainInput.lines = lines;
-            plainInput.strategy = s;
-            const DocTotalsValue plain = DocTotals(plainInput);
+            const DocTotalsValue plain = plainTotals(lines, s);
             for (const TotalsInput& in : discountReadings(lines, s, stated, plain)) {
                 if (in.discountAsAmount && !amountAllowed) continue;
                 if (!firstDifference(DocTotals(in), s, stated, tolerance).isEmpty()) continue;
