@@ -53,7 +53,7 @@ QStringList EnsureTables(fb::Connection& c, CreditNoteSide side) {
     if (!exists(c, table, t.lines)) {
         runDdl(c,
                {QStringLiteral("CREATE TABLE %1 (ID_FACT ID_INTEGER NOT NULL, NUM ID_SMALLINT_NOT_NULL NOT NULL, "
-                               "ID_ART ID_INTEGER NOT NULL, DESIG CHAR_200, QTE DEC_15_2, P_HA DEC_15_2, "
+                               "ID_ART ID_INTEGER NOT NULL, DESIG CHAR_200, QTE DEC_15_4, P_HA DEC_15_2, "
                                "P_UNIT DEC_15_2, TVA DEC_15_2, REMISE DEC_15_2, AVOIR ID_SMALLINT, "
                                "TX_HUILE DEC_15_2, CTL CHAR_1)")
                     .arg(t.lines)});

@@ -244,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 24;
+constexpr int kSchemaVersion = 25;
 
 } // namespace
 
@@ -1402,6 +1402,18 @@ void upgradeCreditNoteTables(Upgrader& u, fb::Connection& c, QStringList* failur
 
 // The document lists open on their highest numbers (after the credit
 // notes' tables, which may have just been made).
+// Every document's lines keep the quantity as typed or weighed (1.255 kg, a
+// dossier at three decimals), as the invoices' and the stock's do: a delivery
+// note, an order or a pro-forma no longer cuts it to the cent before an
+// invoice imports it. The report tables that copy them follow.
+void upgradeLineQuantities(Upgrader& u) {
+    for (const char* table : {"FDET_L", "FDET_P", "FDET_C_CLT", "FDET_PC", "FDET_AF", "FDET_C", "FDET_DP", "FDET_AF_FR",
+                              "W_ART_PER", "W_PLM_ART", "W_EV_TABLE"})
+        if (u.tableExists(QLatin1String(table)))
+            u.changeColumnDomain(QLatin1String(table), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
+    u.commit();
+}
+
 void upgradeDocumentListIndexes(Upgrader& u) {
     for (const char* table : {"FENT_L", "FENT_P", "FENT_C_CLT", "FENT_AF", "FENT_H", "FENT_C", "FENT_DP", "FENT_AF_FR"})
         if (u.tableExists(QLatin1String(table)))
@@ -1504,6 +1516,8 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     upgradeDiscountKinds(u);
 
     upgradeDocumentListIndexes(u);
+
+    upgradeLineQuantities(u);
 
     u.addKeyIndexes();
 

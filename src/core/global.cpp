@@ -57,10 +57,10 @@ QString FormatAmount(int decimalsFlag, Money amount) { return FormatAmount(decim
 
 int QuantityDecimals() { return std::clamp(WC().AmountDecimals, 2, 4); }
 
-QString FormatQuantity(Money quantity) {
-    if (QuantityDecimals() > 2) return FormatAmount(1, quantity, QuantityDecimals());
-    return FormatCurrency(quantity).trimmed();
-}
+// Every decimal the quantity holds (a weighed article's grams, a dossier at 3
+// decimals), two at least: a quantity printed shorter than it is stored no
+// longer multiplies by its price to the amount printed beside it.
+QString FormatQuantity(Money quantity) { return FormatAmount(1, quantity, 4); }
 
 // ---------------------------------------------------------------------------
 // Windows

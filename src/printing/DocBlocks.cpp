@@ -435,8 +435,7 @@ void ShowNote(Band& summary, const QString& note) {
 
 QString QuantityText(Money qte) {
     if (WC().PrintIntegerQty) return QString::number(qte.integerPart());
-    // every decimal the quantity holds (its article's precision), two at least
-    return FormatAmount(1, qte, std::max(4, WC().AmountDecimals));
+    return FormatQuantity(qte);
 }
 
 void FillQuantityLine(Band& b, const QueryRows& det, int rowHeight, int& counter, const QString& articleName,

@@ -354,7 +354,6 @@ void TOrderLayout::titleBeforePrint(Band& b) {
 }
 
 void TOrderLayout::detailBeforePrint(Band& b) {
-    const WorkingContext& wc = WC();
     const QString ctl = qDet->str(QStringLiteral("CTL")).trimmed();
     const bool article = ctl == QLatin1String("1");
     const bool text = ctl == QLatin1String("2");
@@ -388,7 +387,7 @@ void TOrderLayout::detailBeforePrint(Band& b) {
             set("dbCode",
                 m_model == OrderModel::OrderRef ? qDet->str(QStringLiteral("REF")).trimmed()
                                                 : qDet->str(QStringLiteral("ID_ART")));
-            set("dbQte", wc.PrintIntegerQty ? QString::number(qte.integerPart()) : MoneyText(qte));
+            set("dbQte", QuantityText(qte));
             set("dbUM", qDet->str(QStringLiteral("UM")).trimmed());
         }
     } else if (text) {

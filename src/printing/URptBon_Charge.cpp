@@ -15,14 +15,6 @@ using namespace paper;
 
 namespace {
 
-// Quantities of the warehouse papers: the whole part with PrintIntegerQty, the
-// dossier's decimals above 2, else the money text.
-QString QtyText(Money q) {
-    const WorkingContext& wc = WC();
-    if (wc.PrintIntegerQty) return QString::number(q.integerPart());
-    if (wc.AmountDecimals > 2) return FormatAmount(1, q, wc.AmountDecimals);
-    return MoneyText(q).trimmed();
-}
 
 bool invoiceExists(qint64 id) { return DocumentHeaderExists(QStringLiteral("FENT"), id); }
 } // namespace
@@ -140,8 +132,9 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
         b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
         b[QStringLiteral("dbDesig")].text = qDet->str(QStringLiteral("DESIG")).trimmed();
         b[QStringLiteral("dbColis")].text = PackText(q, qDet->str(QStringLiteral("COND")));
-        b[QStringLiteral("dbQte")].text = QtyText(q);
-        if (Element* st = b.find(QStringLiteral("dbStock"))) st->text = QtyText(qDet->money(QStringLiteral("QT_ST")));
+        b[QStringLiteral("dbQte")].text = QuantityText(q);
+        if (Element* st = b.find(QStringLiteral("dbStock")))
+            st->text = QuantityText(qDet->money(QStringLiteral("QT_ST")));
         // a designation wider than its column takes more lines: the row grows,
         // its rules with it
         const double rowH = m_a5 ? 25 : 26;
@@ -306,7 +299,7 @@ void TfrmRptBon_Chrg_Tkt::reportStart() {
                               q.FieldByName(QStringLiteral("ID_ART")).AsInteger(),
                               q.FieldByName(QStringLiteral("QTE")).IsNull()
                                   ? QString()
-                                  : q.FieldByName(QStringLiteral("QTE")).AsDecimal().toString(QuantityDecimals())});
+                                  : q.FieldByName(QStringLiteral("QTE")).AsDecimal().toString()});
     }
     if (!(NoFact && DateText && TimeText && ClientName) && IdFact > 0) {
         LoadingNoteFields f;
@@ -416,8 +409,7 @@ TfrmRptList_Serie::TfrmRptList_Serie(QObject* owner) : TRptLayout(owner) {
         if (desig.isEmpty()) desig = qDet->str(QStringLiteral("DESIG_ART")).trimmed();
         b[QStringLiteral("dbDesig")].text = desig;
         const Money q = qDet->money(QStringLiteral("QTE"));
-        b[QStringLiteral("dbQte")].text =
-            WC().PrintIntegerQty ? QString::number(q.integerPart()) : MoneyText(q).trimmed();
+        b[QStringLiteral("dbQte")].text = QuantityText(q);
     };
 
     bdNoSerie = m_report.addBand(BandKind::Child, 19, QStringLiteral("bdNoSerie"));

@@ -356,7 +356,6 @@ void TfrmRptFact::bdTitleBeforePrint(Band& b) {
 }
 
 void TfrmRptFact::DetailBandBeforePrint(Band& b) {
-    const WorkingContext& wc = WC();
     Element& no = b[QStringLiteral("dbNo")];
     Element& desig = b[QStringLiteral("dbDesig")];
     Element& colis = b[QStringLiteral("dbColis")];
@@ -428,12 +427,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             if (!(q * p).isZero()) m_vat.add(qDet->money(QStringLiteral("TVA")), lineAmount, lineAmount);
             ++m_lineCounter;
             no.text = QString::number(m_lineCounter);
-            if (wc.PrintIntegerQty)
-                qte.text = QString::number(q.integerPart());
-            else if (wc.AmountDecimals > 2)
-                qte.text = FormatAmount(1, q, wc.AmountDecimals);
-            else
-                qte.text = MoneyText(q);
+            qte.text = QuantityText(q);
             tva.text = MoneyText(qDet->money(QStringLiteral("TVA")));
             pu.text = MoneyText(p);
             total.text = MoneyText(lineAmount);

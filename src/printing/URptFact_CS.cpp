@@ -216,7 +216,7 @@ void TRptTicketA4::detailBeforePrint(Band& b) {
     const Money pu = counterMoneyOf(src->field(QStringLiteral("P_UNIT")));
     b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
     b[QStringLiteral("dbDesig")].text = src->text(QStringLiteral("DESIG")).trimmed();
-    b[QStringLiteral("dbQte")].text = FormatCurrency(qte);
+    b[QStringLiteral("dbQte")].text = FormatQuantity(qte);
     b[QStringLiteral("dbPU")].text = FormatCurrency(pu).trimmed();
     // a counter line's amount: its tax-inclusive price times its quantity, as the till counts it
     const Money amount = TaxInclusivePriceLineAmount(qte, pu);

@@ -85,7 +85,7 @@ const WorkTableDef& StockCardTable() {
 
 const WorkTableDef& ExpiredLotsTable() {
     static const WorkTableDef t{QStringLiteral("W_ART_PER"),
-                                QStringLiteral("ID_ART \"INTEGER\", DLC DATE_1, QTE DEC_15_2")};
+                                QStringLiteral("ID_ART \"INTEGER\", DLC DATE_1, QTE DEC_15_4")};
     return t;
 }
 
@@ -143,7 +143,7 @@ const WorkTableDef& CustomerSalesTable() {
 
 const WorkTableDef& ArticlePricesTable() {
     static const WorkTableDef t{QStringLiteral("W_PLM_ART"),
-                                QStringLiteral("QTE DEC_15_2, P_UNIT DEC_15_2, TYPE_FACT CHAR_1")};
+                                QStringLiteral("QTE DEC_15_4, P_UNIT DEC_15_2, TYPE_FACT CHAR_1")};
     return t;
 }
 
@@ -173,7 +173,7 @@ const WorkTableDef& CustomerArticleLinesTable() {
 const WorkTableDef& SalesMarginTable() {
     static const WorkTableDef t{QStringLiteral("W_EV_TABLE"),
                                 QStringLiteral("ID_ART \"INTEGER\", ORIGINE CHAR_1, ID_USER CHAR_20, "
-                                               "QTE DEC_15_2, TOT_HA DEC_15_2, TOT_VT DEC_15_2")};
+                                               "QTE DEC_15_4, TOT_HA DEC_15_2, TOT_VT DEC_15_2")};
     return t;
 }
 

@@ -1219,3 +1219,39 @@ TEST_F(SchemaUpgradeTest, TransferLinesOfTheVersionBeforeMoveThroughOneProcedure
     c.Commit();
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
 }
+
+// The version before: the lines of delivery notes, orders, pro-formas and
+// financial notes held their quantities at two decimals, so 12.345 typed in a
+// dossier at three decimals was kept as 12.35. The upgrade widens them and
+// keeps the lines already there.
+TEST_F(SchemaUpgradeTest, DocumentLinesOfTheVersionBeforeKeepEveryDecimalTyped) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    const QStringList tables{"FDET_L", "FDET_P", "FDET_C_CLT", "FDET_C", "FDET_AF"};
+    for (const QString& t : tables)
+        ASSERT_NO_THROW(exec(c, QStringLiteral("ALTER TABLE %1 ALTER QTE TYPE DEC_15_2").arg(t))) << t.toStdString();
+    exec(c, QStringLiteral("UPDATE T_SCHEMA_VERSION SET VERSION_NO = 24"));
+    exec(c, QStringLiteral("INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 7.5)"));
+    exec(c, QStringLiteral("INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 2, 1, 12.345)"));
+    c.Commit();
+    ASSERT_EQ(text(c, QStringLiteral("SELECT QTE FROM FDET_L WHERE NUM = 2")), QStringLiteral("12.35"));
+
+    QStringList failures;
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures));
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+    for (const QString& t : tables)
+        EXPECT_EQ(text(c,
+                       QStringLiteral("SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                      "'%1' AND RDB$FIELD_NAME = 'QTE'")
+                           .arg(t))
+                      .trimmed(),
+                  QStringLiteral("DEC_15_4"))
+            << t.toStdString();
+    exec(c, QStringLiteral("INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 9, 1, 12.345)"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT QTE FROM FDET_L WHERE NUM = 9")), QStringLiteral("12.345"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT LIST(QTE, ' ') FROM (SELECT QTE FROM FDET_L WHERE NUM < 9 ORDER BY NUM)")),
+              QStringLiteral("7.5000 12.3500"));
+    c.Commit();
+    EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
+}

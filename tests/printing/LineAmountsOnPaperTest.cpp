@@ -3,6 +3,7 @@
 // store them, and the paper's line amounts must add up to the printed totals,
 // which must be the stored ones.
 #include <gtest/gtest.h>
+#include <span>
 #include "documents/DocTotals.h"
 #include "documents/LineWriter.h"
 #include "printing/DocNote.h"
@@ -59,7 +60,8 @@ protected:
 
     // The document's header, its lines through the line dialogs' writer, then
     // its totals as its editor computes and stores them.
-    void writeDocument(const Kind& k, qint64 id, const QString& documentDiscount) {
+    void writeDocument(const Kind& k, qint64 id, const QString& documentDiscount,
+                       std::span<const PaperLine> lines = kLines) {
         const QString ent = QString::fromLatin1(k.header), det = QString::fromLatin1(k.lines);
         QString cols = QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ") + QString::fromLatin1(k.party);
         QString vals = QStringLiteral(":ID, :NO, :D, :H, :P");
@@ -81,7 +83,7 @@ protected:
         if (k.paymentMode) h.ParamByName("REM").AsDecimal(Money::fromString(documentDiscount));
         h.ExecSQL();
         conn().Commit();
-        for (const PaperLine& l : kLines) {
+        for (const PaperLine& l : lines) {
             doc::LineWrite w;
             w.kind = QString::fromLatin1(k.kind);
             w.table = det;
@@ -241,4 +243,27 @@ TEST_F(LineAmountsOnPaperTest, DeliveryNotePrintsTheGridsLineAmountsAndSubTotals
         for (const Item* i : p.allNamed(QStringLiteral("dbTotal"))) amounts << i->text.trimmed();
     EXPECT_EQ(amounts, (QStringList{"9.04", "57.63", "-8.48", "1.29", "59.48"}));
     EXPECT_EQ(stored(k, 1, "MTHT"), Money::fromString(QStringLiteral("59.48")));
+}
+
+// A weighed article keeps its grams in a dossier at two decimals: every paper
+// prints the quantity it multiplies, so that quantity x price reads as the
+// amount beside it (5.94 x 27.54 would print 163.67 for 163.59).
+TEST_F(LineAmountsOnPaperTest, AWeighedQuantityPrintsEveryDecimalItHolds) {
+    WC().AmountDecimals = 2;
+    const PaperLine weighed[] = {{9001, "5.943", "27.54", "0", "19"}};
+    qint64 id = 100;
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        writeDocument(k, ++id, QStringLiteral("0"), weighed);
+        std::unique_ptr<TRptLayout> l = layoutFor(k, id);
+        ASSERT_TRUE(l);
+        QStringList quantities, amounts;
+        for (const Page& p : l->Pages().pages) {
+            for (const Item* i : p.allNamed(QStringLiteral("dbQte"))) quantities << i->text.trimmed();
+            for (const Item* i : p.allNamed(QStringLiteral("dbTotal"))) amounts << i->text.trimmed().remove('-');
+        }
+        ASSERT_EQ(quantities.size(), 1);
+        EXPECT_EQ(QString(quantities[0]).remove('-'), QStringLiteral("5.943"));
+        EXPECT_EQ(amounts, QStringList{QStringLiteral("163.67")});
+    }
 }

@@ -251,16 +251,17 @@ TEST_F(CustomerRecapTest, ArticlePalmaresOneRowPerPriceAndSourceInTwoColumns) {
     EXPECT_EQ(printedFirst(*pages, "lSubTitle"), QStringLiteral("1 - VIS 6MM"));
     // 120 from the invoices and from the tickets: two rows, the ticket's in bold;
     // the tickets' 120 holds 19 % of tax: 100.85 pre-tax, as the invoices' prices;
-    // 2 + 0.3333 is kept to two decimals by the table
+    // 2 + 0.3333: the table keeps every decimal the lines hold, and the amount is
+    // that quantity times the price (2.33 would print 234.98)
     EXPECT_EQ(printed(*pages, "dbP_UNIT"), QStringList({"130.00", "120.00", "100.85", "100.00", "90.00"}));
-    EXPECT_EQ(printed(*pages, "dbQTE"), QStringList({"0.00", "1.00", "2.33", "2.75", "0.00"}));
+    EXPECT_EQ(printed(*pages, "dbQTE"), QStringList({"0.00", "1.00", "2.3333", "2.75", "0.00"}));
     const auto qte = itemsNamed(*pages, QStringLiteral("dbQTE"));
     ASSERT_EQ(qte.size(), 5u);
     EXPECT_FALSE(qte[1]->font.bold());
     EXPECT_TRUE(qte[2]->font.bold());
-    EXPECT_EQ(printed(*pages, "dbTOTAL"), QStringList({"0.00", "120.00", "234.98", "275.00", "0.00"}));
-    EXPECT_EQ(printedFirst(*pages, "lblTotQ"), QStringLiteral("6.08"));
-    EXPECT_EQ(printedFirst(*pages, "lblTotG"), QStringLiteral("629.98"));
+    EXPECT_EQ(printed(*pages, "dbTOTAL"), QStringList({"0.00", "120.00", "235.31", "275.00", "0.00"}));
+    EXPECT_EQ(printedFirst(*pages, "lblTotQ"), QStringLiteral("6.0833"));
+    EXPECT_EQ(printedFirst(*pages, "lblTotG"), QStringLiteral("630.31"));
     EXPECT_EQ(rpt.Report().columns, 2);
     // the titles over both columns
     EXPECT_EQ(printed(*pages, "lblQTE_2"), QStringList({"Quantité "}));

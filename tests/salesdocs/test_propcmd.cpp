@@ -105,7 +105,7 @@ TEST_F(PropCmd, RepeatedScansOfAnArticleAddToItsLineAndTheLinesAreReadAgain) {
     }});
     w.btnAddLine_CB->click();
     EXPECT_EQ(lineCountGiven, 1);
-    EXPECT_EQ(lines(900), QStringLiteral("1:-1:2:0.00|2:7:1:10.00|3:8:1:2.00"));
+    EXPECT_EQ(lines(900), QStringLiteral("1:-1:2:0.0000|2:7:1:10.0000|3:8:1:2.0000"));
     EXPECT_EQ(w.LineCount, 3);
     EXPECT_EQ(w.Grid->queryModel()->rowCount(), 3);
     EXPECT_EQ(w.StatusPanels[3]->text(), QStringLiteral("3 Articles"));
@@ -124,7 +124,7 @@ TEST_F(PropCmd, LinesAreRenumberedAfterADeletionAndShiftedByInsertions) {
         MsgBoxScript box({mrYes});
         w.btnDelLineClick();
     }
-    EXPECT_EQ(lines(900), QStringLiteral("1:7:1:1.00|2:7:1:3.00|3:8:1:4.00"));
+    EXPECT_EQ(lines(900), QStringLiteral("1:7:1:1.0000|2:7:1:3.0000|3:8:1:4.0000"));
     EXPECT_EQ(w.LineCount, 3);
     w.LocateLine(3);
     w.mnInsS_Tot->trigger();
@@ -132,9 +132,9 @@ TEST_F(PropCmd, LinesAreRenumberedAfterADeletionAndShiftedByInsertions) {
     EXPECT_EQ(w.CurrentLineNum(), 3);
     w.LocateLine(1);
     w.mnInsBlankLine->trigger();
-    EXPECT_EQ(lines(900), QStringLiteral("1:-1::0.00|2:7:1:1.00|3:7:1:3.00|4:-1:5:0.00|5:8:1:4.00"));
+    EXPECT_EQ(lines(900), QStringLiteral("1:-1::0.0000|2:7:1:1.0000|3:7:1:3.0000|4:-1:5:0.0000|5:8:1:4.0000"));
     EXPECT_EQ(w.LineCount, 5);
-    EXPECT_EQ(lines(901), QStringLiteral("1:7:1:9.00")); // the other proposal untouched
+    EXPECT_EQ(lines(901), QStringLiteral("1:7:1:9.0000")); // the other proposal untouched
 }
 
 TEST_F(PropCmd, TheBarcodeEntryNeedsTheWriteRight) {
