@@ -286,6 +286,7 @@ void TFrmFact::showEvent(QShowEvent* e) {
             WC().RightFactOldFV = RightFactOldFV;
             WC().RightFactOldVCR = RightFactOldVCR;
             fillDrivers();
+            offerReadableLists();
         });
         if (Avoir == -1) setWindowTitle(QStringLiteral("Facture d'Avoir - ") + WC().CompanyName);
         const bool delay = WC().UsePaymentDelay;
@@ -295,6 +296,20 @@ void TFrmFact::showEvent(QShowEvent* e) {
         lblDateEch->setText(delay ? QStringLiteral("Délai Pmt : ") : QStringLiteral("Date Ech. : "));
     }
     DocumentEditor::showEvent(e);
+}
+
+void TFrmFact::offerReadableLists() {
+    const int user = WC().CurrentUserId;
+    auto mayRead = [user](const char* item) { return DM()->CanRead(QLatin1String(item), user); };
+    btnArticle->setVisible(mayRead("mnListArt"));
+    // The customer menus and their key go with the customer list.
+    const bool clients = mayRead("mnListClient");
+    btnClient->setVisible(clients);
+    mnClient->menuAction()->setVisible(clients);
+    mnClients->setVisible(clients);
+    mnClients->setEnabled(clients);
+    if (!mayRead("mnListVCR")) mnListVCR1->setVisible(false);
+    if (!mayRead("mnSitClient")) mnSitClient->setVisible(false);
 }
 
 void TFrmFact::fillDrivers() {
