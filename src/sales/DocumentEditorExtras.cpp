@@ -109,6 +109,8 @@ void DocumentEditor::buildLineCommands() {
     mnLastPrice = add(PopupMenu1, "mnLastPrice", QStringLiteral("Derniers prix appliqués"), QKeySequence());
     PopupMenu1->insertMenu(mnClose, mnExtras);
     PopupMenu1->insertAction(mnClose, mnLastPrice);
+    // One rate on every line is the invoice's own.
+    keepExtras({mnInsS_Tot, mnInsLabel, mnInsBlankLine});
     connect(mnInsS_Tot, &QAction::triggered, this,
             [this] { RunAction([this] { InsertPseudoLine(PseudoKind::SubTotal); }); });
     connect(mnInsBlankLine, &QAction::triggered, this,

@@ -149,6 +149,7 @@ void TFrmFact::buildLineBar() {
             [this] { ShowCurrentLineFigures(); });
     connect(Grid->model(), &QAbstractItemModel::modelReset, this, [this] { ShowCurrentLineFigures(); });
 
+    keepExtras({mnInsS_Tot, mnInsLabel, mnInsBlankLine, mnApplyTva});
     // The pop-up repeats the line bar, ahead of the "Extras ..." submenu.
     QAction* before = mnExtras->menuAction();
     auto entry = [&](const char* name, const QString& text, auto run) {
