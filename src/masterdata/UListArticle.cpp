@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "core/UDM.h"
-#include "core/UMain.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Background.h"
@@ -866,11 +865,8 @@ bool TfrmFilterArt::Apply() {
 }
 
 void BrowseArticlesFrom(QWidget* parent, qint64 idArt, bool whateverTheMenu) {
-    if (!whateverTheMenu)
-        if (const TfrmMain* m = MainForm()) {
-            const QAction* item = m->MenuItem(QStringLiteral("mnListArt"));
-            if (!item || !item->isVisible()) DenyWrite();
-        }
+    // The main menu shows its article list to a user who may read it.
+    if (!whateverTheMenu && !DM()->CanRead(artrights::ListArt, WC().CurrentUserId)) DenyWrite();
     TfrmListArticle dlg(parent);
     dlg.PickMode = false;
     dlg.IdArt = idArt;

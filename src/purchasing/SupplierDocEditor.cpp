@@ -61,12 +61,11 @@ void SupplierDocEditor::finishPrintMenu() {
             [this] { mnPrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
 }
 
-QMenu* SupplierDocEditor::addExtrasMenu() {
+void SupplierDocEditor::placeExtrasMenu(std::initializer_list<QAction*> kept) {
+    PopupMenu1->removeAction(mnExtras->menuAction());
     PopupMenu1->addSeparator();
-    QMenu* extras = PopupMenu1->addMenu(QStringLiteral("Extras ..."));
-    mnInsBlankLine = extras->addAction(QStringLiteral("Insérer une ligne vide"));
-    mnInsBlankLine->setObjectName(QStringLiteral("mnInsBlankLine"));
-    return extras;
+    PopupMenu1->addMenu(mnExtras);
+    keepExtras(kept);
 }
 
 QMenu* SupplierDocEditor::addSupplierMenu() {

@@ -2,9 +2,9 @@
 // What the supplier-side document editors share (the purchase order, the
 // pro-forma request): the supplier's fields under their own names, the line
 // bar's title, the status panels of the supplier's turnover and balance, the
-// print menu ending with the spreadsheet export, the "Extras ..." and
-// "Fournisseur ..." menus (the latter also under the supplier button), and
-// the pseudo-lines they insert at the current line.
+// print menu ending with the spreadsheet export, the frame's "Extras ..." at
+// the end of the pop-up menu, the "Fournisseur ..." menu (also under the
+// supplier button), and the pseudo-lines they insert at the current line.
 #include "sales/DocumentEditor.h"
 
 class QMenu;
@@ -16,7 +16,6 @@ public:
     QLabel* lblSolde = nullptr; // status: the supplier's balance
     QMenu* mnPrintMenu = nullptr; // under the print button
     QAction* mnToExcel = nullptr;
-    QAction* mnInsBlankLine = nullptr;
     QAction *mnCAFour = nullptr, *mnSoldeFour = nullptr, *mnSitFour = nullptr, *mnMajFour = nullptr;
 
     // The supplier's balance at the document's date, end of day (status and box).
@@ -35,8 +34,9 @@ protected:
     void startPrintMenu();
     // "Vers MS Excel" at the end of the print menu; the print button opens it.
     void finishPrintMenu();
-    // The pop-up menu's "Extras ..." with "Insérer une ligne vide".
-    QMenu* addExtrasMenu();
+    // The frame's "Extras ..." at the end of the pop-up menu, holding the
+    // kind's inserts.
+    void placeExtrasMenu(std::initializer_list<QAction*> kept);
     // The pop-up menu's "Fournisseur ..." (turnover, balance, statement to
     // come, supplier list), also opened by the supplier button.
     QMenu* addSupplierMenu();

@@ -106,11 +106,9 @@ TFrmBC::TFrmBC(QWidget* parent) : SupplierDocEditor(PurchaseOrderConfig(), paren
     connect(mnPrintBCRef, &QAction::triggered, this, [this] { RunAction([this] { PrintModel(3); }); });
 
     // The main pop-up menu: extras, supplier, print, exchange.
-    QMenu* extras = addExtrasMenu();
-    mnInsS_Tot = extras->addAction(QStringLiteral("Insérer un sous-total"));
-    mnInsS_Tot->setObjectName(QStringLiteral("mnInsS_Tot"));
-    connect(mnInsBlankLine, &QAction::triggered, this, [this] { RunAction([this] { InsertPseudoLine(false); }); });
-    connect(mnInsS_Tot, &QAction::triggered, this, [this] { RunAction([this] { InsertPseudoLine(true); }); });
+    rebindCommand(mnInsBlankLine, QStringLiteral("Insérer une ligne vide"), [this] { InsertPseudoLine(false); });
+    rebindCommand(mnInsS_Tot, QStringLiteral("Insérer un sous-total"), [this] { InsertPseudoLine(true); });
+    placeExtrasMenu({mnInsBlankLine, mnInsS_Tot});
     addSupplierMenu();
     mnMajFour->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     mnMajFour->setShortcutContext(Qt::WidgetWithChildrenShortcut);

@@ -30,7 +30,7 @@ public:
     QWidget* pnlQteStk = nullptr; // "Stocks"
     QLabel* lQteStk = nullptr;
     QAction *mnPrintBC1 = nullptr, *mnPrintBC2 = nullptr, *mnPrintBCRef = nullptr;
-    QAction *mnInsS_Tot = nullptr, *mnExport = nullptr, *mnImport = nullptr;
+    QAction *mnExport = nullptr, *mnImport = nullptr;
 
     // The purchase invoice created by the last confirmation (-1 none).
     qint64 ConfirmedId = -1;

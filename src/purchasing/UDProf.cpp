@@ -66,8 +66,8 @@ TfrmDProf::TfrmDProf(QWidget* parent) : SupplierDocEditor(QuoteRequestConfig(), 
     finishPrintMenu();
     connect(mnPrintDProf, &QAction::triggered, this, [this] { RunAction([this] { PrintRequest(); }); });
 
-    addExtrasMenu();
-    connect(mnInsBlankLine, &QAction::triggered, this, [this] { RunAction([this] { InsertBlankLine(); }); });
+    rebindCommand(mnInsBlankLine, QStringLiteral("Insérer une ligne vide"), [this] { InsertBlankLine(); });
+    placeExtrasMenu({mnInsBlankLine});
     addSupplierMenu();
     PopupMenu1->addMenu(mnPrintMenu)->setText(QStringLiteral("&Imprimer"));
     noDefaultButtons();

@@ -243,11 +243,9 @@ void TFrmHA::buildCommands() {
     mnNoSerie = add(PopupMenu1, "mnNoSerie", QStringLiteral("N° de Série"));
     mnDecal_Up = add(PopupMenu1, "mnDecal_Up", QStringLiteral("Décaler la ligne vers le haut"));
     mnDecal_Down = add(PopupMenu1, "mnDecal_Down", QStringLiteral("Décaler la ligne vers le bas"));
-    QMenu* extras = PopupMenu1->addMenu(QStringLiteral("Extras ..."));
-    extras->setObjectName(QStringLiteral("mnExtras"));
-    mnInsS_Tot = add(extras, "mnInsS_Tot", QStringLiteral("Insérer un Sous/Total"));
-    mnInsLabel = add(extras, "mnInsLabel", QStringLiteral("Insérer un  Libellé"));
-    mnInsBlankLine = add(extras, "mnInsBlankLine", QStringLiteral("Insérer une Ligne blanche"));
+    PopupMenu1->removeAction(mnExtras->menuAction());
+    PopupMenu1->addMenu(mnExtras);
+    keepExtras({mnInsS_Tot, mnInsLabel, mnInsBlankLine});
     PopupMenu1->addSeparator();
     mnImportBC = add(PopupMenu1, "mnImportBC", QStringLiteral("Importer des B.Cs"));
     QAction* exchangeExport = add(PopupMenu1, "mnExport", QStringLiteral("Exporter l'Achat"));
@@ -270,7 +268,8 @@ void TFrmHA::buildCommands() {
     // The supplier menu under "Fournis.".
     PopupFour = new QMenu(this);
     PopupFour->setObjectName(QStringLiteral("PopupFour"));
-    mnLastPrice = add(PopupFour, "mnLastPrice", QStringLiteral("Derniers prix appliqués"));
+    PopupMenu1->removeAction(mnLastPrice);
+    PopupFour->addAction(mnLastPrice);
     QAction* ca2 = add(PopupFour, "mnCA2", QStringLiteral("Chiffre d'Affaire "));
     QAction* solde2 = add(PopupFour, "mnSolde2", QStringLiteral("Solde avec le fournisseur"));
     QAction* payments2 = add(PopupFour, "mnVFR2", QStringLiteral("Versements aux forunisseurx"));
@@ -314,10 +313,10 @@ void TFrmHA::buildCommands() {
     on(mnNoSerie, [this] { ShowSerialNumbers(); });
     on(btnNoSerie, [this] { ShowSerialNumbers(); });
     on(btnAddLine_CB, [this] { btnAddLine_CBClick(); });
-    on(mnInsS_Tot, [this] { InsertPseudoLine(true); });
-    on(mnInsBlankLine, [this] { InsertPseudoLine(false); });
-    on(mnInsLabel, [this] { InsertTextLine(); });
-    on(mnLastPrice, [this] { ApplyLastPrice(); });
+    rebindCommand(mnInsS_Tot, mnInsS_Tot->text(), [this] { InsertPseudoLine(true); });
+    rebindCommand(mnInsBlankLine, mnInsBlankLine->text(), [this] { InsertPseudoLine(false); });
+    rebindCommand(mnInsLabel, mnInsLabel->text(), [this] { InsertTextLine(); });
+    rebindCommand(mnLastPrice, mnLastPrice->text(), [this] { ApplyLastPrice(); });
     on(mnImportBC, [this] { mnImportBCClick(); });
     for (QAction* a : {ca, ca2}) on(a, [this] { ShowSupplierTurnover(); });
     for (QAction* a : {solde, solde2}) on(a, [this] { ShowSupplierBalance(); });

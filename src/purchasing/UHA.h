@@ -80,8 +80,7 @@ public:
     QMenu* PopupFour = nullptr; // under "Fournis."
     QMenu* PopupPrint = nullptr; // under "&Imprimer"
     QAction *mnModifLine = nullptr, *mnDelLine = nullptr, *mnNoSerie = nullptr, *mnDecal_Up = nullptr,
-            *mnDecal_Down = nullptr, *mnInsS_Tot = nullptr, *mnInsLabel = nullptr, *mnInsBlankLine = nullptr,
-            *mnImportBC = nullptr, *mnLastPrice = nullptr;
+            *mnDecal_Down = nullptr, *mnImportBC = nullptr;
 
     // ---- commands ----
     void ApplyPaymentMode();

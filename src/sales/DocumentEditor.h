@@ -321,6 +321,12 @@ public:
     // sub-total, the pack column); none: the value as it is.
     std::optional<QString> lineCellText(int row, const QString& field) const;
     QMenu* mnExtras = nullptr;
+    // The kind's entries of the frame's one "Extras ..." menu, in this order:
+    // the frame's inserts not named leave the menu, and their keys with them.
+    void keepExtras(std::initializer_list<QAction*> kept);
+    // One of the frame's commands run by the kind's own handler, under the
+    // kind's caption: the menu keeps one entry per command.
+    void rebindCommand(QAction* action, const QString& text, std::function<void()> handler);
     QPushButton* btnSerie = nullptr; // the serial numbers of the current line
     QAction *mnInsS_Tot = nullptr, *mnInsLabel = nullptr, *mnInsBlankLine = nullptr, *mnApplyTva = nullptr,
             *mnLastPrice = nullptr;

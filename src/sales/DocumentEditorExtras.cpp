@@ -109,6 +109,8 @@ void DocumentEditor::buildLineCommands() {
     mnLastPrice = add(PopupMenu1, "mnLastPrice", QStringLiteral("Derniers prix appliqués"), QKeySequence());
     PopupMenu1->insertMenu(mnClose, mnExtras);
     PopupMenu1->insertAction(mnClose, mnLastPrice);
+    // One rate on every line is the invoice's own.
+    keepExtras({mnInsS_Tot, mnInsLabel, mnInsBlankLine});
     connect(mnInsS_Tot, &QAction::triggered, this,
             [this] { RunAction([this] { InsertPseudoLine(PseudoKind::SubTotal); }); });
     connect(mnInsBlankLine, &QAction::triggered, this,
@@ -140,13 +142,35 @@ void DocumentEditor::buildLineCommands() {
     });
 }
 
+void DocumentEditor::keepExtras(std::initializer_list<QAction*> kept) {
+    for (QAction* a : {mnInsS_Tot, mnInsLabel, mnInsBlankLine, mnApplyTva}) {
+        mnExtras->removeAction(a);
+        a->setVisible(false);
+    }
+    for (QAction* a : kept) {
+        mnExtras->addAction(a);
+        a->setVisible(true);
+    }
+}
+
+void DocumentEditor::rebindCommand(QAction* action, const QString& text, std::function<void()> handler) {
+    disconnect(action, &QAction::triggered, this, nullptr);
+    action->setText(text);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { RunAction(handler); });
+}
+
 bool DocumentEditor::lineKey(QKeyEvent* e, bool fromGrid) {
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ControlModifier) {
+        // A key runs its insert where the kind's "Extras ..." offers it.
+        auto fire = [](QAction* a) {
+            if (a->isVisible()) a->trigger();
+            return true;
+        };
         switch (e->key()) {
-        case Qt::Key_B: mnInsBlankLine->trigger(); return true;
-        case Qt::Key_T: mnInsS_Tot->trigger(); return true;
-        case Qt::Key_L: mnInsLabel->trigger(); return true;
+        case Qt::Key_B: return fire(mnInsBlankLine);
+        case Qt::Key_T: return fire(mnInsS_Tot);
+        case Qt::Key_L: return fire(mnInsLabel);
         default: return false;
         }
     }

@@ -149,6 +149,7 @@ void TFrmFact::buildLineBar() {
             [this] { ShowCurrentLineFigures(); });
     connect(Grid->model(), &QAbstractItemModel::modelReset, this, [this] { ShowCurrentLineFigures(); });
 
+    keepExtras({mnInsS_Tot, mnInsLabel, mnInsBlankLine, mnApplyTva});
     // The pop-up repeats the line bar, ahead of the "Extras ..." submenu.
     QAction* before = mnExtras->menuAction();
     auto entry = [&](const char* name, const QString& text, auto run) {
@@ -286,6 +287,7 @@ void TFrmFact::showEvent(QShowEvent* e) {
             WC().RightFactOldFV = RightFactOldFV;
             WC().RightFactOldVCR = RightFactOldVCR;
             fillDrivers();
+            offerReadableLists();
         });
         if (Avoir == -1) setWindowTitle(QStringLiteral("Facture d'Avoir - ") + WC().CompanyName);
         const bool delay = WC().UsePaymentDelay;
@@ -295,6 +297,20 @@ void TFrmFact::showEvent(QShowEvent* e) {
         lblDateEch->setText(delay ? QStringLiteral("Délai Pmt : ") : QStringLiteral("Date Ech. : "));
     }
     DocumentEditor::showEvent(e);
+}
+
+void TFrmFact::offerReadableLists() {
+    const int user = WC().CurrentUserId;
+    auto mayRead = [user](const char* item) { return DM()->CanRead(QLatin1String(item), user); };
+    btnArticle->setVisible(mayRead("mnListArt"));
+    // The customer menus and their key go with the customer list.
+    const bool clients = mayRead("mnListClient");
+    btnClient->setVisible(clients);
+    mnClient->menuAction()->setVisible(clients);
+    mnClients->setVisible(clients);
+    mnClients->setEnabled(clients);
+    if (!mayRead("mnListVCR")) mnListVCR1->setVisible(false);
+    if (!mayRead("mnSitClient")) mnSitClient->setVisible(false);
 }
 
 void TFrmFact::fillDrivers() {

@@ -160,6 +160,9 @@ private:
     void buildImportCommands(); // UFact_Import.cpp
     void updateImportCommands();
     void fillDrivers();
+    // The articles, the customer menus, the customer's payments and statement
+    // are offered to a user who may read their lists.
+    void offerReadableLists();
     void buildPrintMenus();
     std::map<QString, std::function<void()>> printLayouts();
     void updatePrintCommands();

@@ -539,7 +539,6 @@ void TFrmFact::updateImportCommands() {
     const bool shown = hasDocument() && IdFact > 0 && EditState == QLatin1String("B");
     for (QAction* a : {mnImporteBL, mnImporteProfs, mnDupliqueFact}) a->setEnabled(shown);
     mnTransFact->setEnabled(true);
-    mnClient->menuAction()->setVisible(DM()->CanRead(QStringLiteral("mnListClient"), WC().CurrentUserId));
 }
 
 // ------------------------------------------------------------------ imports

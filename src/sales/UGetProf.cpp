@@ -14,12 +14,13 @@
 #include "core/UDM.h"
 #include "core/global.h"
 #include "fb/Query.h"
+#include "documents/DocOpeners.h"
 #include "documents/DocValues.h"
+#include "printing/RunLayout.h"
+#include "printing/URptBL.h"
+#include "printing/URptFactProf.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
-
-TfrmGetProf::DocumentWindow TfrmGetProf::PrintDocument;
-TfrmGetProf::DocumentWindow TfrmGetProf::ViewDocument;
 
 TfrmGetProf::TfrmGetProf(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmGetProf"));
@@ -148,22 +149,33 @@ qint64 TfrmGetProf::currentId() const {
 
 void TfrmGetProf::updateCommands() {
     const bool selected = grdDocs->selectionModel() && grdDocs->selectionModel()->hasSelection();
-    const bool canPrint = selected && bool(PrintDocument);
-    btnPrint->setEnabled(canPrint);
-    mnPrint->setEnabled(canPrint);
-    mnView->setEnabled(grdDocs->rowCount() > 0 && bool(ViewDocument));
+    btnPrint->setEnabled(selected);
+    mnPrint->setEnabled(selected);
+    mnView->setEnabled(grdDocs->rowCount() > 0);
 }
 
 void TfrmGetProf::PrintCurrent() {
-    if (!PrintDocument || !grdDocs->selectionModel()->hasSelection()) return;
+    if (!grdDocs->selectionModel()->hasSelection()) return;
     const qint64 id = currentId();
-    if (id >= 0) PrintDocument(isProforma() ? QStringLiteral("P") : QStringLiteral("L"), id, this);
+    if (id < 0) return;
+    if (isProforma()) {
+        TfrmRptFactProf rpt;
+        rpt.IdFact = id;
+        RunLayout(rpt, this);
+    } else {
+        TfrmRptBL rpt;
+        rpt.IdFact = id;
+        RunLayout(rpt, this);
+    }
 }
 
 void TfrmGetProf::ViewCurrent() {
-    if (!ViewDocument) return;
     const qint64 id = currentId();
-    if (id >= 0) ViewDocument(isProforma() ? QStringLiteral("P") : QStringLiteral("L"), id, this);
+    if (id < 0) return;
+    if (isProforma())
+        OpenDocumentOf(QStringLiteral("FENT_P"), this, id);
+    else
+        OpenDocumentOf(QStringLiteral("FENT_L"), this, id);
 }
 
 bool TfrmGetProf::eventFilter(QObject* watched, QEvent* event) {

@@ -7,12 +7,11 @@
 // Calling protocol: empty PickedDocIds; set Kind, IdClient and lNomClient;
 // ShowModal; import the documents PickedDocIds then holds.
 //
-// The print preview and the editor of the current row's document belong to the
-// windows of those documents: they register themselves in PrintDocument and
-// ViewDocument; until then the two commands stay disabled.
+// The current row's document is previewed in its layout and opened in its
+// editor through the document openers (documents/DocOpeners.h), which the
+// editors' subsystems fill at start-up.
 #include <QDialog>
 #include <QString>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -38,12 +37,6 @@ public:
     QAction* mnView = nullptr; // "Voir la proforma" / "Voir le B.L"
     QAction* mnImport = nullptr; // "Importer"
     QAction* mnCancel = nullptr; // "Annuler"
-
-    // The windows of the documents: a preview of the document's layout and its
-    // editor (kind "P" or "L", ID_FACT, the picker as parent).
-    using DocumentWindow = std::function<void(const QString& kind, qint64 idFact, QWidget* parent)>;
-    static DocumentWindow PrintDocument;
-    static DocumentWindow ViewDocument;
 
     // Reads the documents (done when the window shows; idempotent).
     void Prepare();

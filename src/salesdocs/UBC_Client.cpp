@@ -94,18 +94,12 @@ TfrmBC_Client::TfrmBC_Client(QWidget* parent) : DocumentEditor(CustomerOrderConf
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { PrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
     // The insertions of pseudo-lines.
-    mnExtras = new QMenu(QStringLiteral("Extras ..."), PopupMenu1);
-    mnExtras->setObjectName(QStringLiteral("mnExtras"));
-    mnInsS_Tot = mnExtras->addAction(QStringLiteral("Insérer un Sous/Total"));
-    mnInsS_Tot->setObjectName(QStringLiteral("mnInsS_Tot"));
-    mnInsLabel = mnExtras->addAction(QStringLiteral("Insérer un  Libellé"));
-    mnInsLabel->setObjectName(QStringLiteral("mnInsLabel"));
-    mnInsBlankLine = mnExtras->addAction(QStringLiteral("Insérer une Ligne blanche"));
-    mnInsBlankLine->setObjectName(QStringLiteral("mnInsBlankLine"));
+    PopupMenu1->removeAction(mnExtras->menuAction());
     PopupMenu1->insertMenu(mnConfigGrid, mnExtras);
-    connect(mnInsS_Tot, &QAction::triggered, this, [this] { RunAction([this] { mnInsS_TotClick(); }); });
-    connect(mnInsLabel, &QAction::triggered, this, [this] { RunAction([this] { mnInsLabelClick(); }); });
-    connect(mnInsBlankLine, &QAction::triggered, this, [this] { RunAction([this] { mnInsBlankLineClick(); }); });
+    keepExtras({mnInsS_Tot, mnInsLabel, mnInsBlankLine});
+    rebindCommand(mnInsS_Tot, mnInsS_Tot->text(), [this] { mnInsS_TotClick(); });
+    rebindCommand(mnInsLabel, mnInsLabel->text(), [this] { mnInsLabelClick(); });
+    rebindCommand(mnInsBlankLine, mnInsBlankLine->text(), [this] { mnInsBlankLineClick(); });
     // The context menu's print entry.
     PopupMenu1->insertSeparator(mnClose);
     QAction* ctxPrint = new QAction(QStringLiteral("Bon de Commande"), PopupMenu1);

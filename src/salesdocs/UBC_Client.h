@@ -25,9 +25,6 @@ public:
     QLabel* lBanner = nullptr; // "BON  DE  COMMANDE CLIENT"
     QMenu* PrintMenu = nullptr; // under btnPrint
     QAction *mnPrintBC_Client = nullptr, *mnPrintBC_Client_Empty = nullptr, *mnPrintExcel = nullptr;
-    QMenu* mnExtras = nullptr; // "Extras ..."
-    QAction *mnInsS_Tot = nullptr, *mnInsLabel = nullptr, *mnInsBlankLine = nullptr;
-
     // The "Extras ..." insertions at the current line (the lines from it on move
     // down by one): a sub-total, a blank line, a text through the text dialog.
     // They carry no amount: the totals are not computed again.

@@ -112,9 +112,7 @@ TfrmPropCmd::TfrmPropCmd(QWidget* parent) : DocumentEditor(OrderProposalConfig()
     new EnablingFollower(btnAddLine, btnAddLine_CB);
     connect(btnAddLine_CB, &QPushButton::clicked, this, [this] { RunAction([this] { btnAddLine_CBClick(); }); });
 
-    // Prices and VAT have no column here: no rate to apply, and no price for
-    // the last prices to give a line.
-    mnApplyTva->setVisible(false);
+    // Prices have no column here: no price for the last prices to give a line.
     mnLastPrice->setVisible(false);
 
     PrintMenu = new QMenu(this);

@@ -707,36 +707,109 @@ TEST_F(WindowWalk, EveryMenuItemAndEveryWindowHasItsOwnLettersAndFitsTheScreen) 
 // of every window the menu or a document opener reaches, on a dossier that
 // has a row in each list and a document of each kind, is enabled in one of
 // the states the window goes through (at rest, changing its record, making a
-// new one). Left out, with the reason: a command ("Class: name"), or a whole
-// window ("Class") whose commands wait on a choice the walk does not make.
-const QMap<QString, QString> kLeftDisabled = {
-    {QStringLiteral("TfrmCaByClient"), QStringLiteral("\"<\" and \"<<\" take back the customers chosen")},
-    {QStringLiteral("TfrmCloture"), QStringLiteral("the transfers wait for the next year's database")},
-    {QStringLiteral("TfrmConnect"), QStringLiteral("OK waits for a dossier chosen")},
-    {QStringLiteral("TfrmDataTransfert"), QStringLiteral("the transfer waits for a dossier chosen")},
-    {QStringLiteral("TfrmDossier"), QStringLiteral("Valider and Annuler wait for a dossier being typed")},
-    {QStringLiteral("TfrmEtat_VT_Qte"), QStringLiteral("the print waits for the figures the window computes")},
-    {QStringLiteral("TfrmEtat_Vente_Art"), QStringLiteral("the print waits for the figures the window computes")},
-    {QStringLiteral("TfrmInvent"), QStringLiteral("the print waits for the figures the window computes")},
-    {QStringLiteral("TfrmInventDet"), QStringLiteral("the print waits for the figures the window computes")},
-    {QStringLiteral("TfrmRecapPret"), QStringLiteral("the print waits for the figures the window computes")},
-    {QStringLiteral("TfrmSitPret"), QStringLiteral("the print waits for the figures the window computes")},
-    {QStringLiteral("TfrmSit_Glob"), QStringLiteral("the print waits for the figures the window computes")},
-    {QStringLiteral("TfrmFact_V_Comptoir"), QStringLiteral("the line commands wait for a sale with lines")},
-    {QStringLiteral("TfrmListArticle"), QStringLiteral("the basket's commands wait for articles put in it")},
-    {QStringLiteral("TfrmListBC"), QStringLiteral("the export basket's commands wait for documents put in it")},
-    {QStringLiteral("TfrmListBL"), QStringLiteral("the export basket's commands wait for documents put in it")},
-    {QStringLiteral("TfrmListFact"), QStringLiteral("the export basket's commands wait for documents put in it")},
-    {QStringLiteral("TfrmListHa"), QStringLiteral("the export basket's commands wait for documents put in it")},
-    {QStringLiteral("TfrmListVCR"), QStringLiteral("one customer's payments: they wait for the customer chosen")},
-    {QStringLiteral("TfrmListVFR"), QStringLiteral("one supplier's payments: they wait for the supplier chosen")},
-    {QStringLiteral("TfrmSecure"), QStringLiteral("the rights wait for a user chosen")},
-    {QStringLiteral("TfrmSitClient"), QStringLiteral("the statement waits for a customer chosen")},
-    {QStringLiteral("TfrmSitFour"), QStringLiteral("the statement waits for a supplier chosen")},
+// new one). Left out, each with its reason: the commands that wait on a
+// choice or on figures the walk does not make.
+struct LeftDisabled {
+    const char* window; // the window's class
+    const char* command; // the button's or menu item's objectName (or its quoted caption)
+    const char* reason;
+};
+constexpr const char* kComputed = "the print waits for the figures the window computes";
+constexpr const char* kArticleBasket = "the basket's commands wait for articles put in it";
+constexpr const char* kExportBasket = "the export basket's commands wait for documents put in it";
+constexpr const char* kCustomerChosen =
+    "opened from the menu on no customer: the payments' commands wait for the customer chosen";
+constexpr const char* kSupplierChosen =
+    "opened from the menu on no supplier: the payments' commands wait for the supplier chosen";
+constexpr const char* kSaleLines = "the line commands wait for a sale with lines";
+constexpr const char* kNextYear = "the transfers wait for the next year's database, made by the closing";
+constexpr const char* kUserChosen = "the rights and their commands wait for a user chosen";
+const LeftDisabled kLeftDisabled[] = {
+    {"TfrmCaByClient", "btnRetire", "\"<\" and \"<<\" take back customers chosen into the analysis"},
+    {"TfrmCaByClient", "btnRetireAll", "\"<\" and \"<<\" take back customers chosen into the analysis"},
+    {"TfrmCloture", "BtnArt", kNextYear},
+    {"TfrmCloture", "btnClient", kNextYear},
+    {"TfrmCloture", "btnFour", kNextYear},
+    {"TfrmCloture", "btnPret", kNextYear},
+    {"TfrmConnect", "btnOk", "OK waits for a dossier chosen in the list"},
+    {"TfrmDataTransfert", "btnTransfert", "the transfer waits for a dossier chosen"},
+    {"TfrmDossier", "btnAnnuler", "saving and cancelling wait for a dossier being typed"},
+    {"TfrmDossier", "btnValider", "saving and cancelling wait for a dossier being typed"},
+    {"TfrmEtat_VT_Qte", "btnPrint", kComputed},
+    {"TfrmEtat_Vente_Art", "btnPrint", kComputed},
+    {"TfrmFact_V_Comptoir", "mnReopen", "a paid sale is reopened: the walk opens one being entered"},
+    {"TfrmFact_V_Comptoir", "btnDelLine", kSaleLines},
+    {"TfrmFact_V_Comptoir", "btnModifLine", kSaleLines},
+    {"TfrmFact_V_Comptoir", "btn_Minus", kSaleLines},
+    {"TfrmFact_V_Comptoir", "btn_Plus", kSaleLines},
+    {"TfrmInvent", "btnPrint", kComputed},
+    {"TfrmInventDet", "btnOk", "the card is built once an article is chosen"},
+    {"TfrmInventDet", "btnPrint", "the print waits for a card with rows"},
+    {"TfrmListArticle", "mnDeleteBasket", kArticleBasket},
+    {"TfrmListArticle", "mnExportBasket", kArticleBasket},
+    {"TfrmListArticle", "mnPrintBasketShelves", kArticleBasket},
+    {"TfrmListArticle", "mnRemoveAll", kArticleBasket},
+    {"TfrmListArticle", "mnRemoveFromBasket", kArticleBasket},
+    {"TfrmListArticle", "mnTransfer", kArticleBasket},
+    {"TfrmListBC", "mnExporter", kExportBasket},
+    {"TfrmListBC", "mnRetire", kExportBasket},
+    {"TfrmListBC", "mnRetireAll", kExportBasket},
+    {"TfrmListBL", "mnExporter", kExportBasket},
+    {"TfrmListBL", "mnRetire", kExportBasket},
+    {"TfrmListBL", "mnRetireAll", kExportBasket},
+    {"TfrmListFact", "mnExportBasket", kExportBasket},
+    {"TfrmListFact", "mnRemoveAll", kExportBasket},
+    {"TfrmListFact", "mnRemoveBasket", kExportBasket},
+    {"TfrmListFact", "btnExportBasket", kExportBasket},
+    {"TfrmListFact", "btnRemoveAll", kExportBasket},
+    {"TfrmListFact", "btnRemoveBasket", kExportBasket},
+    {"TfrmListHa", "mnExporter", kExportBasket},
+    {"TfrmListHa", "mnRetire", kExportBasket},
+    {"TfrmListHa", "mnRetireAll", kExportBasket},
+    {"TfrmListVCR", "mnPrintList", kCustomerChosen},
+    {"TfrmListVCR", "mnPrintRecu", kCustomerChosen},
+    {"TfrmListVCR", "mnCA", kCustomerChosen},
+    {"TfrmListVCR", "mnDelete", kCustomerChosen},
+    {"TfrmListVCR", "mnModif", kCustomerChosen},
+    {"TfrmListVCR", "mnSitClt", kCustomerChosen},
+    {"TfrmListVCR", "mnSolde", kCustomerChosen},
+    {"TfrmListVCR", "btnDelete", kCustomerChosen},
+    {"TfrmListVCR", "btnModif", kCustomerChosen},
+    {"TfrmListVCR", "btnPrint", kCustomerChosen},
+    {"TfrmListVFR", "mnCA", kSupplierChosen},
+    {"TfrmListVFR", "mnDelete", kSupplierChosen},
+    {"TfrmListVFR", "mnModif", kSupplierChosen},
+    {"TfrmListVFR", "mnPrintList", kSupplierChosen},
+    {"TfrmListVFR", "mnPrintRecu", kSupplierChosen},
+    {"TfrmListVFR", "mnSitClt", kSupplierChosen},
+    {"TfrmListVFR", "mnSolde", kSupplierChosen},
+    {"TfrmListVFR", "btnDelete", kSupplierChosen},
+    {"TfrmListVFR", "btnModif", kSupplierChosen},
+    {"TfrmListVFR", "btnPrint", kSupplierChosen},
+    {"TfrmRecapPret", "btnPrint", kComputed},
+    {"TfrmSecure", "mnDenied", kUserChosen},
+    {"TfrmSecure", "mnReadOnly", kUserChosen},
+    {"TfrmSecure", "mnReadWrite", kUserChosen},
+    {"TfrmSecure", "btnCancel", kUserChosen},
+    {"TfrmSecure", "btnOk", kUserChosen},
+    {"TfrmSecure", "btnReset", kUserChosen},
+    {"TfrmSitClient", "mnDetail", "the statement waits for a customer chosen"},
+    {"TfrmSitClient", "mnShow", "the statement waits for a customer chosen"},
+    {"TfrmSitClient", "btnOk", "the statement waits for a customer chosen"},
+    {"TfrmSitFour", "mnDetail", "the statement waits for a supplier chosen"},
+    {"TfrmSitFour", "mnShow", "the statement waits for a supplier chosen"},
+    {"TfrmSitFour", "btnOk", "the statement waits for a supplier chosen"},
+    {"TfrmSitPret", "btnPrint", kComputed},
+    {"TfrmSit_Glob", "btnPrint", kComputed},
 };
 
-bool leftDisabled(const QString& command) {
-    return kLeftDisabled.contains(command) || kLeftDisabled.contains(command.section(QLatin1Char(':'), 0, 0));
+// "TFrmBL: mnBL > mnInsS_Tot" is "TFrmBL" and "mnInsS_Tot".
+const LeftDisabled* leftDisabled(const QString& command) {
+    const QString window = command.section(QStringLiteral(": "), 0, 0);
+    const QString name = command.section(QStringLiteral(": "), 1).section(QStringLiteral(" > "), -1);
+    for (const LeftDisabled& l : kLeftDisabled)
+        if (window == QLatin1String(l.window) && name == QString::fromUtf8(l.command)) return &l;
+    return nullptr;
 }
 
 // "TFrmBL: btnArticle" for a button, "TFrmBL: mnBL > mnInsS_Tot" for a menu item.
@@ -752,6 +825,26 @@ struct CommandSeen {
 };
 using CommandsSeen = QMap<QString, CommandSeen>;
 
+// A caption shown twice in one menu: the user cannot tell which of the two
+// acts ("TFrmHA: PopupMenu1 \"Extras ...\"").
+QSet<QString>& captionsTwice() {
+    static QSet<QString> s;
+    return s;
+}
+
+void noteCaptionsTwice(const QWidget* win, const QMenu* m) {
+    QSet<QString> captions;
+    for (const QAction* a : m->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString caption = withoutMnemonic(a->text()).trimmed();
+        if (caption.isEmpty()) continue;
+        if (captions.contains(caption))
+            captionsTwice() << QString::fromLatin1(win->metaObject()->className()) + QStringLiteral(": ") +
+                    (m->objectName().isEmpty() ? m->title() : m->objectName()) + QLatin1Char(' ') + quoted(caption);
+        captions << caption;
+    }
+}
+
 void noteCommands(QWidget* win, CommandsSeen& seen) {
     QApplication::processEvents();
     for (QAbstractButton* b : win->findChildren<QAbstractButton*>()) {
@@ -765,6 +858,7 @@ void noteCommands(QWidget* win, CommandsSeen& seen) {
     for (QMenu* m : win->findChildren<QMenu*>()) {
         if (!m->menuAction()->isVisible()) continue;
         Q_EMIT m->aboutToShow(); // a menu that sets its items as it opens
+        noteCaptionsTwice(win, m);
         for (QAction* a : m->actions()) {
             if (a->isSeparator() || a->menu() || !a->isVisible() || a->text().isEmpty()) continue;
             CommandSeen& c = seen[commandName(win, a, m) + (a->objectName().isEmpty() ? quoted(a->text()) : QString())];
@@ -934,21 +1028,26 @@ TEST_F(WindowWalk, NoCommandShownStaysDisabledInEveryState) {
                                "TFrmHA", "TFrmBC", "TfrmDProf", "TfrmFact_Avoir_F_FR", "TfrmListEmb"})
         EXPECT_TRUE(windows.contains(QLatin1String(editor))) << editor;
     QStringList faults;
-    QSet<QString> excused;
+    QSet<const LeftDisabled*> excused;
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
         if (it->enabled) continue;
-        if (leftDisabled(it.key()))
-            excused << it.key() << it.key().section(QLatin1Char(':'), 0, 0);
+        if (const LeftDisabled* l = leftDisabled(it.key()))
+            excused << l;
         else
             faults << it.key() + QLatin1Char(' ') + quoted(it->caption);
     }
     // An exception that no longer holds is taken out of the table.
-    for (auto it = kLeftDisabled.cbegin(); it != kLeftDisabled.cend(); ++it)
-        if (!excused.contains(it.key()))
-            faults << it.key() + QStringLiteral(": in the table, yet nothing of it stays disabled");
+    for (const LeftDisabled& l : kLeftDisabled)
+        if (!excused.contains(&l))
+            faults << QLatin1String(l.window) + QStringLiteral(": ") + QString::fromUtf8(l.command) +
+                    QStringLiteral(": in the table, yet enabled or not shown");
     EXPECT_GT(seen.size(), 1000);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " commands never enabled:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();
+    QStringList twice = captionsTwice().values();
+    twice.sort();
+    EXPECT_TRUE(twice.isEmpty()) << twice.size() << " captions shown twice in one menu:\n"
+                                 << twice.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

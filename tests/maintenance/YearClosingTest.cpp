@@ -1438,8 +1438,8 @@ TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard
 
 // A new dossier's first packaging note, of a customer and of a supplier, is
 // made from its empty list (Insert on the customers', Enter on the
-// suppliers'): the packs returned come off the party's packaging balance and
-// off what the next year opens with.
+// suppliers'): the packs returned come off the party's packaging balance, its
+// packaging situation and what the next year opens with.
 TEST_F(YearClosingTest, TheFirstPackagingNoteOfEachSideIsMadeFromItsEmptyList) {
     exec(QStringLiteral("DELETE FROM FDET_EMB_CL"));
     exec(QStringLiteral("DELETE FROM FENT_EMB_CL"));
@@ -1497,6 +1497,17 @@ TEST_F(YearClosingTest, TheFirstPackagingNoteOfEachSideIsMadeFromItsEmptyList) {
         EXPECT_EQ(box.texts(), QStringList());
         EXPECT_EQ(list.List->rowCount(), 1); // the list stands on the new note
         EXPECT_EQ(Figures(dm->NARDEX, 2024).PackagingBalance(s.party, s.id, end, 1), held[s.side] - 2);
+        // The party's packaging situation prints what is left.
+        TfrmRptSit_Consigne_G situation(&dm->NARDEX);
+        situation.Side = QLatin1String(s.side);
+        situation.IdParty = s.id;
+        situation.DateF = end;
+        situation.Unattended = true;
+        const auto pages = RunListingHeadless(situation);
+        ASSERT_TRUE(pages);
+        const QStringList printed = printedTexts(*pages, "dbEMB1");
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_EQ(printed.first().trimmed().toLongLong(), held[s.side] - 2);
     }
     YearClosing closing(closed, next, 2024);
     ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);

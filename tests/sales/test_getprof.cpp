@@ -1,6 +1,6 @@
 // The pro-forma and delivery-note picker: the client's documents, several
 // selected and handed back in PickedDocIds, the refusal without selection, and
-// the print and view commands that wait for the documents' own windows.
+// the print and view commands on the current row's document.
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QItemSelectionModel>
@@ -9,7 +9,10 @@
 #include <QTableWidget>
 #include <QTest>
 #include "core/LoginTestUtil.h"
+#include "documents/DocOpeners.h"
 #include "documents/DocValues.h"
+#include "printing/DocNote.h"
+#include "printing/RunLayout.h"
 #include "sales/UGetProf.h"
 
 namespace {
@@ -28,8 +31,9 @@ protected:
         }
     }
     void TearDown() override {
-        TfrmGetProf::PrintDocument = nullptr;
-        TfrmGetProf::ViewDocument = nullptr;
+        SetLayoutRunner(nullptr);
+        RegisterDocOpener(QStringLiteral("FENT_P"), nullptr);
+        RegisterDocOpener(QStringLiteral("FENT_L"), nullptr);
         PickedDocIds.clear();
         SessionTest::TearDown();
     }
@@ -124,32 +128,47 @@ TEST_F(GetProf, ImportWithoutSelectionIsRefusedAndCancelReturnsNothing) {
     }
 }
 
-TEST_F(GetProf, PrintAndViewWaitForTheDocumentsWindowsAndTakeTheCurrentRow) {
-    {
+TEST_F(GetProf, PrintAndViewTakeTheCurrentRowsDocumentInItsLayoutAndEditor) {
+    struct Shown {
+        QString what;
+        qint64 id;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
+    SetLayoutRunner([&](TRptLayout& layout, QWidget*) {
+        shown.push_back(
+            {QLatin1String(layout.metaObject()->className()), dynamic_cast<TDocNoteLayout&>(layout).IdFact});
+    });
+    for (const char* table : {"FENT_P", "FENT_L"})
+        RegisterDocOpener(QLatin1String(table), [&shown, table](QWidget*, qint64 id) {
+            shown.push_back({QLatin1String(table), id});
+            return false;
+        });
+    struct Case {
+        QString kind;
+        std::vector<Shown> expected;
+    } cases[] = {
+        {QStringLiteral("P"), {{QStringLiteral("TfrmRptFactProf"), 11}, {QStringLiteral("FENT_P"), 11}}},
+        {QStringLiteral("L"), {{QStringLiteral("TfrmRptBL"), 11}, {QStringLiteral("FENT_L"), 11}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.toStdString());
+        shown.clear();
         TfrmGetProf w;
+        w.Kind = c.kind;
         w.IdClient = 7;
         w.show();
-        select(w, {0, 1});
-        EXPECT_FALSE(w.btnPrint->isEnabled());
+        EXPECT_FALSE(w.btnPrint->isEnabled()); // nothing selected yet
         EXPECT_FALSE(w.mnPrint->isEnabled());
-        EXPECT_FALSE(w.mnView->isEnabled());
+        EXPECT_TRUE(w.mnView->isEnabled());
+        select(w, {0, 2});
+        w.grdDocs->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
+        EXPECT_TRUE(w.btnPrint->isEnabled());
+        EXPECT_TRUE(w.mnPrint->isEnabled());
+        clickButton(&w, QStringLiteral("btnPrint"));
+        w.mnView->trigger();
+        EXPECT_EQ(shown, c.expected);
     }
-    std::vector<std::pair<QString, qint64>> printed, viewed;
-    TfrmGetProf::PrintDocument = [&](const QString& k, qint64 id, QWidget*) { printed.push_back({k, id}); };
-    TfrmGetProf::ViewDocument = [&](const QString& k, qint64 id, QWidget*) { viewed.push_back({k, id}); };
-    TfrmGetProf w;
-    w.Kind = QStringLiteral("L");
-    w.IdClient = 7;
-    w.show();
-    EXPECT_FALSE(w.btnPrint->isEnabled()); // nothing selected yet
-    EXPECT_TRUE(w.mnView->isEnabled());
-    select(w, {0, 2});
-    w.grdDocs->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
-    EXPECT_TRUE(w.btnPrint->isEnabled());
-    clickButton(&w, QStringLiteral("btnPrint"));
-    w.mnView->trigger();
-    EXPECT_EQ(printed, (std::vector<std::pair<QString, qint64>>{{QStringLiteral("L"), 11}}));
-    EXPECT_EQ(viewed, (std::vector<std::pair<QString, qint64>>{{QStringLiteral("L"), 11}}));
 }
 
 TEST_F(GetProf, ASingleDocumentIsChosenAlreadyAndEnterImportsTheCurrentRow) {

@@ -3,7 +3,9 @@
 // empties, the sort that numbers the lines again; and its confirmation into a
 // sales invoice: header, lines, numbering, stock, year, rights, and a failure
 // that leaves nothing behind.
+#include <QAction>
 #include <QPushButton>
+#include <QTableWidget>
 #include "platform/Format.h"
 #include "documents/DocOpeners.h"
 #include "sales/UGetProf.h"
@@ -342,13 +344,18 @@ TEST_F(Proforma, TheWindowOpensTheNewInvoiceThroughItsOpener) {
 TEST_F(Proforma, TheInvoicesProformaPickerOpensAProformaInItsEditor) {
     threeLines(2);
     RegisterProformaMenu();
-    ASSERT_TRUE(bool(TfrmGetProf::ViewDocument));
+    TfrmGetProf picker;
+    picker.Kind = QStringLiteral("P");
+    picker.IdClient = 1;
+    picker.show();
+    ASSERT_EQ(picker.grdDocs->rowCount(), 1);
+    picker.grdDocs->setCurrentCell(0, 0);
     qint64 shownId = 0;
     ModalScript modal({[&shownId](QDialog* d) {
         if (auto* w = qobject_cast<TFrmFactProf*>(d)) shownId = w->IdFact;
         return int(QDialog::Rejected);
     }});
-    TfrmGetProf::ViewDocument(QStringLiteral("P"), 501, nullptr);
+    picker.mnView->trigger();
     EXPECT_EQ(modal.shown, QStringList{QStringLiteral("FrmFactProf")});
     EXPECT_EQ(shownId, 501);
 }
