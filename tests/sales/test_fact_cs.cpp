@@ -1,6 +1,7 @@
 // The till-ticket editor on tickets written the way the counter program writes
 // them: the save's checks and questions, line changes with the cash part and
 // the loyalty points, rights from buttons and keys, deletion, find.
+#include "ui/DateField.h"
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
@@ -130,7 +131,7 @@ TEST_F(FactCs, SaveChecksInOrder) {
     } cases[] = {
         {"10/03/%1", "400.00", "600.00", QString()},
         {"10/03/%1", "500.00", "600.00", Mismatch},
-        {"31/02/%1", "400.00", "600.00", QStringLiteral("La date du ticket est invalide !")},
+        {"31/02/%1", "400.00", "600.00", ImpossibleDateMessage(QStringLiteral("31/02/%1").arg(year))},
         {"10/03/1999", "400.00", "600.00",
          QStringLiteral("La date du ticket ne correspond pas à l'exercice en cours !")},
         {"10/03/%1", "1 000.00", "0", QString()},
