@@ -38,8 +38,8 @@ TfrmAwalProto::TfrmAwalProto(QWidget* parent) : QDialog(parent) {
     tsChange = new QWidget;
     tsChange->setObjectName(QStringLiteral("tsChange"));
     auto* l2 = new QFormLayout(tsChange);
-    edNewPassword = PasswordEdit(tsChange, "edNewPassword", kPasswordLength, true);
-    edConfirm = PasswordEdit(tsChange, "edConfirm", kPasswordLength, true);
+    edNewPassword = NewPasswordEdit(tsChange, "edNewPassword", true);
+    edConfirm = NewPasswordEdit(tsChange, "edConfirm", true);
     btnChange = FormButton(tsChange, "btnChange", QStringLiteral("Changer"));
     l2->addRow(QStringLiteral("Nouveau mot de passe"), edNewPassword);
     l2->addRow(QStringLiteral("Confirmer"), edConfirm);
@@ -81,6 +81,12 @@ void TfrmAwalProto::changePassword() {
     const QString pw = edNewPassword->text().trimmed().toUpper();
     if (pw != edConfirm->text().trimmed().toUpper()) {
         MsgBox(QStringLiteral("Les mots de passe sont différents !"), mtWarning, mbOK);
+        return;
+    }
+    if (PasswordTooLong(pw)) {
+        MsgBox(PasswordTooLongMessage(QStringLiteral("du programme")), mtWarning, mbOK);
+        edNewPassword->setFocus();
+        edNewPassword->selectAll();
         return;
     }
     if (pw.isEmpty() &&

@@ -25,15 +25,15 @@ TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     lay->addWidget(lFirstRun);
     auto* form = new QFormLayout;
     edOldPassWord = PasswordEdit(this, "edOldPassWord");
-    edNewPassWord = PasswordEdit(this, "edNewPassWord");
-    edConfirm = PasswordEdit(this, "edConfirm");
+    edNewPassWord = NewPasswordEdit(this, "edNewPassWord");
+    edConfirm = NewPasswordEdit(this, "edConfirm");
     lOldPassWord = new QLabel(QStringLiteral("Ancien mot de passe"), this);
     lOldPassWord->setObjectName(QStringLiteral("lOldPassWord"));
     form->addRow(lOldPassWord, edOldPassWord);
     form->addRow(QStringLiteral("Nouveau mot de passe"), edNewPassWord);
     form->addRow(QStringLiteral("Retapez le nouveau mot"), edConfirm);
-    edSuperPassWord = PasswordEdit(this, "edSuperPassWord");
-    edSuperConfirm = PasswordEdit(this, "edSuperConfirm");
+    edSuperPassWord = NewPasswordEdit(this, "edSuperPassWord");
+    edSuperConfirm = NewPasswordEdit(this, "edSuperConfirm");
     lSuperPassWord = new QLabel(QStringLiteral("Mot de passe du superviseur"), this);
     lSuperPassWord->setObjectName(QStringLiteral("lSuperPassWord"));
     lSuperConfirm = new QLabel(QStringLiteral("Retapez le mot du superviseur"), this);
@@ -144,6 +144,12 @@ void TfrmChangePassWord::btnOkClick() {
     }
     if (newPw != confirm) {
         InfoBox(QStringLiteral("Vous n'avez pas saisi le même mot de passe !"));
+        edNewPassWord->setFocus();
+        edNewPassWord->selectAll();
+        return;
+    }
+    if (PasswordTooLong(newPw)) {
+        InfoBox(PasswordTooLongMessage(m_firstRun ? QStringLiteral("de MANAGER") : QString()));
         edNewPassWord->setFocus();
         edNewPassWord->selectAll();
         return;

@@ -11,7 +11,12 @@
 #include "platform/Busy.h"
 #include "platform/IniFile.h"
 #include "ui/UEditHelpers.h"
+#include "ui/UMsgBox.h"
+#include <QDebug>
+#include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 const char* const kUserPasswordHashColumn = "PW_HASH";
@@ -24,6 +29,8 @@ const char kSupervisorColumn[] = "SUPERVISOR_PW";
 // The login's supervisor password an installation starts with: the setting's
 // default, known to every reader of the manual.
 const QString kBuiltInSupervisorPassword = QStringLiteral("/TEMIX/");
+// The years before the open one that a server installation is asked for.
+constexpr int kServerYearsLookedAt = 10;
 
 // The dossier of the session, when one is open.
 fb::Connection* sessionDossier() { return DM() && WC().DbConnected ? &DM()->NARDEX : nullptr; }
@@ -82,6 +89,78 @@ bool keepWithDossier(fb::Connection& c, const QString& hash) {
     return rows > 0;
 }
 
+// The databases of the open dossier's other years, the latest year first:
+// locally the year files of its data folder; on a server, which lists no
+// folder, the years around the open one that it answers for.
+QStringList otherYearDatabases() {
+    const WorkingContext& wc = WC();
+    QList<int> years;
+    if (wc.ServerAddress.trimmed().isEmpty()) {
+        const QRegularExpression named(
+            QStringLiteral("^%1_NARDEX_(\\d{4})\\.FDB$").arg(QRegularExpression::escape(wc.DossierCode)),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QString& name : QDir(wc.DossierDataDir).entryList(QDir::Files)) {
+            const QRegularExpressionMatch m = named.match(name);
+            if (m.hasMatch()) years << m.captured(1).toInt();
+        }
+    } else {
+        for (int y = wc.ExerciseYear + 1; y >= wc.ExerciseYear - kServerYearsLookedAt; --y) years << y;
+    }
+    std::sort(years.begin(), years.end(), std::greater<int>());
+    QStringList databases;
+    for (const int y : years)
+        if (y != wc.ExerciseYear) databases << YearDatabaseName(y);
+    return databases;
+}
+
+// The supervisor's password another year of the dossier keeps: a year opened
+// with none of its own (one older than the password's place in the dossier, a
+// restored copy of one) asks for the password its dossier's other years keep.
+QString otherYearsSupervisorHash() {
+    for (const QString& database : otherYearDatabases()) {
+        try {
+            fb::Connection c;
+            c.Open(database, WC().DbUser, WC().DbPassword);
+            const QString hash = dossierSupervisorHash(c);
+            if (c.InTransaction()) c.Commit();
+            c.Close();
+            if (!hash.isEmpty()) return hash;
+        } catch (const std::exception& e) {
+            // A year that cannot be read (missing on the server, damaged) keeps nothing.
+            qInfo().noquote() << "Exercice non lu pour le mot de passe du superviseur :" << database << e.what();
+        }
+    }
+    return QString();
+}
+
+// Gives the dossier's other years that keep the supervisor's password the new
+// one, so that none of them asks for the one replaced. The years it could not
+// write, by their database.
+QStringList keepInOtherYears(const QString& hash) {
+    QStringList missed;
+    for (const QString& database : otherYearDatabases()) {
+        try {
+            fb::Connection c;
+            c.Open(database, WC().DbUser, WC().DbPassword);
+            // A year without the column gets it, with the other years' value,
+            // at its own opening.
+            if (supervisorColumnExists(c)) {
+                fb::Query q(c, QStringLiteral("UPDATE T_PARAMS SET %1=:PW").arg(QLatin1String(kSupervisorColumn)));
+                q.ParamByName(QStringLiteral("PW")).AsString(hash);
+                q.ExecSQL();
+            }
+            c.Commit();
+            c.Close();
+        } catch (const std::exception& e) {
+            // Missing on a server: no year there.
+            if (!WC().ServerAddress.trimmed().isEmpty()) continue;
+            qWarning().noquote() << "Mot de passe du superviseur non écrit dans" << database << ":" << e.what();
+            missed << database;
+        }
+    }
+    return missed;
+}
+
 // What the installation's setting holds: a hash, or a value an installer
 // wrote in clear (hashed and written back here); empty when it holds none or
 // one that cannot be typed (SupervisorSettingRefusal).
@@ -96,14 +175,20 @@ QString installationSupervisorHash() {
     return hash;
 }
 
-// The stored form of the supervisor's password: the dossier's own; else the
-// installation's, then kept with the dossier (so that every workstation of
-// the dossier asks for it); else the built-in value's.
+// The stored form of the supervisor's password: the year's own; else the
+// one the dossier's other years keep, or the installation's, then kept with
+// the year (so that every workstation of the dossier asks for it); else the
+// built-in value's.
 QString supervisorStored() {
     fb::Connection* dossier = sessionDossier();
     if (dossier) {
         const QString kept = dossierSupervisorHash(*dossier);
         if (!kept.isEmpty()) return kept;
+        const QString otherYears = otherYearsSupervisorHash();
+        if (!otherYears.isEmpty()) {
+            keepWithDossier(*dossier, otherYears);
+            return otherYears;
+        }
     }
     const QString installed = installationSupervisorHash();
     if (installed.isEmpty()) return HashPassword(kBuiltInSupervisorPassword);
@@ -206,8 +291,7 @@ QString SupervisorPasswordRefusal(const QString& clear) {
     if (pw.isEmpty()) return QStringLiteral("Veuillez choisir le mot de passe du superviseur !");
     if (pw == kBuiltInSupervisorPassword)
         return QStringLiteral("Ce mot de passe est celui livré avec le programme : choisissez-en un autre !");
-    if (pw.size() > kPasswordLength)
-        return QStringLiteral("Le mot de passe du superviseur a %1 caractères au plus !").arg(kPasswordLength);
+    if (PasswordTooLong(pw)) return PasswordTooLongMessage(QStringLiteral("du superviseur"));
     return QString();
 }
 
@@ -216,7 +300,16 @@ bool SetSupervisorPassword(const QString& clear) {
     const QString hash = HashPassword(clear.trimmed().toUpper());
     // Kept with the dossier, which every workstation reads; the installation's
     // setting takes it too, for the dossiers this program folder creates next.
-    if (fb::Connection* dossier = sessionDossier(); dossier && !keepWithDossier(*dossier, hash)) return false;
+    fb::Connection* dossier = sessionDossier();
+    if (dossier && !keepWithDossier(*dossier, hash)) return false;
+    if (dossier) {
+        const QStringList missed = keepInOtherYears(hash);
+        if (!missed.isEmpty())
+            MsgBox(QStringLiteral("Le nouveau mot de passe du superviseur n'a pas pu être écrit dans ces "
+                                  "exercices du dossier, qui demandent encore l'ancien :\r") +
+                       missed.join(QLatin1Char('\r')),
+                   mtWarning, mbOK);
+    }
     return IniFile(ProgramIniFile()).WriteString(kInstallSection, kSupervisorKey, hash);
 }
 

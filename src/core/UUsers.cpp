@@ -37,7 +37,7 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
     edNom = UpperEdit(this, "edNom", 40);
     edPrenom = UpperEdit(this, "edPrenom", 40);
     edUserId = UpperEdit(this, "edUserId", kUserCodeMax);
-    edPassWord = PasswordEdit(this, "edPassWord");
+    edPassWord = NewPasswordEdit(this, "edPassWord");
     cmbTypeUser = new QComboBox(this);
     cmbTypeUser->setObjectName(QStringLiteral("cmbTypeUser"));
     cmbTypeUser->addItems({QStringLiteral("MANAGER"), QStringLiteral("SIMPLE USER")});
@@ -133,6 +133,8 @@ void TfrmUsers::setupSaving() {
             return q.Eof();
         },
         QStringLiteral("Ce Code Utilisateur existe déjà !"), edUserId);
+    Record->addCheck([this] { return !PasswordTooLong(edPassWord->text()); }, PasswordTooLongMessage(), edPassWord,
+                     mtInformation);
     Record->addCheck([this] { return cmbTypeUser->currentIndex() >= 0; },
                      QStringLiteral("Le type d'Utilisateur est manquant !"), cmbTypeUser);
     // Somebody must stay able to manage the users and their rights.

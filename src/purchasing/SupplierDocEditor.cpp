@@ -19,6 +19,7 @@
 #include "documents/LineStore.h"
 #include "salesdocs/DocExport.h"
 #include "ui/Modal.h"
+#include "ui/DateField.h"
 #include "ui/UMsgBox.h"
 
 SupplierDocEditor::SupplierDocEditor(const DocKindConfig& config, QWidget* parent) : DocumentEditor(config, parent) {
@@ -116,7 +117,7 @@ void SupplierDocEditor::ShowSupplierBalance() {
 void SupplierDocEditor::mnCAFourClick() {
     qint64 id = 0;
     if (!supplierCode(id)) return;
-    const QDate day = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate day = ReadTypedDate(edDFact->text());
     const Money turnover = PartyTurnoverTo(dm().NARDEX, PartySide::Supplier, id, day.isValid() ? day : SessionToday());
     lblCA->setText(FormatCurrency(turnover).trimmed());
     InfoBox(QStringLiteral("Le chiffre d'affaire du Fournisseur, au ") + edDFact->text() +

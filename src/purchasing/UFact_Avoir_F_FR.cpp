@@ -11,6 +11,7 @@
 #include "core/WorkingContext.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
+#include "ui/DateField.h"
 #include "ui/UMsgBox.h"
 
 DocKindConfig SupplierCreditNoteConfig() {
@@ -94,7 +95,7 @@ void TfrmFact_Avoir_F_FR::mnCAClick() {
     const qint64 four = edCdClient->text().trimmed().toLongLong(&ok);
     if (!ok) return;
     const QString dateText = edDFact->text().trimmed();
-    const QDate date = QDate::fromString(dateText, QStringLiteral("dd/MM/yyyy"));
+    const QDate date = ReadTypedDate(dateText);
     LastTurnover = PartyTurnoverTo(DM()->NARDEX, PartySide::Supplier, four, date);
     lblTurnover->setText(money(LastTurnover));
     InfoBox(QStringLiteral("Le chiffre d'affaire du Fournisseur, au ") + dateText + QStringLiteral(", est de : ") +
@@ -107,7 +108,7 @@ void TfrmFact_Avoir_F_FR::mnSoldeFourClick() {
     if (!ok) return;
     QDate date = headerValue(QStringLiteral("DFACT")).toDate();
     QTime time = headerValue(QStringLiteral("HFACT")).toTime();
-    if (!date.isValid()) date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid()) date = ReadTypedDate(edDFact->text());
     // Just after the note's own time (about two seconds), so that its payment
     // row, dated one second after it, counts; never past the end of the day.
     if (time.isValid()) time = time.secsTo(QTime(23, 59, 59)) > 2 ? time.addSecs(2) : QTime(23, 59, 59);

@@ -129,7 +129,6 @@ constexpr qint64 kNoDocument = std::numeric_limits<qint32>::max();
 // DESIG of a purchase sub-total: 14 blanks, then "S/TOTAL".
 const QString kPurchaseSubTotal = QStringLiteral("              S/TOTAL");
 
-QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 Money moneyOf(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return Money(0);
@@ -596,7 +595,7 @@ void TFrmHA::deletePaymentRow(const QString& number) {
 
 void TFrmHA::extraHeaderValues(QVariantMap& v, bool creating) {
     v[QStringLiteral("NOFACTFOUR")] = edNoFactFour->text().trimmed();
-    const QDate four = parseDate(edDFactFour->text());
+    const QDate four = ReadTypedDate(edDFactFour->text());
     v[QStringLiteral("DFACTFOUR")] = four.isValid() ? QVariant(four) : QVariant();
     PutPaymentHeaderValues(v, *Payment, cmbChauf, int(pmTerm));
     PutHeaderAmounts(v, Totals, creating);
@@ -614,15 +613,8 @@ void TFrmHA::defaultGridFields(GridFieldList& f) {
 }
 
 bool TFrmHA::checkExtraDates() {
-    const QString four = edDFactFour->text().trimmed();
     edNoFactFour->setText(edNoFactFour->text().trimmed());
-    edDFactFour->setText(four);
-    if (!four.isEmpty() && !parseDate(four).isValid()) {
-        InfoBox(QStringLiteral("La date facture fournisseur est invalide !"));
-        edDFactFour->setFocus();
-        return false;
-    }
-    return true;
+    return CheckedOptionalDate(edDFactFour).has_value();
 }
 
 bool TFrmHA::checkExtraHeader() {
@@ -1065,7 +1057,7 @@ void TFrmHA::ShowSupplierPayments() {
 Money TFrmHA::ShowSupplierTurnover() {
     const QString code = edCdClient->text().trimmed();
     if (!IsNumber(code)) return Money(0);
-    const QDate date = parseDate(edDFact->text());
+    const QDate date = ReadTypedDate(edDFact->text());
     if (!date.isValid()) return Money(0);
     Figures f(DM()->NARDEX, WC().ExerciseYear);
     const Money m = f.PartyTurnoverTo(PartySide::Supplier, code.toLongLong(), date);

@@ -21,6 +21,7 @@
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
 #include "platform/Format.h"
+#include "ui/DateField.h"
 #include "ui/PaymentFields.h"
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
@@ -104,13 +105,15 @@ bool DocumentEditor::btnSaveClick() {
     if (!creating && denyModifiedSave()) return false;
     const std::optional<QString> number = checkedSaveNumber(creating);
     if (!number) return false;
-    const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!checkSaveHeader(creating, *number, date)) return false;
+    // The day as typed: one that does not exist is told and kept for correction.
+    const std::optional<QDate> date = CheckedDate(edDFact);
+    if (!date) return false;
+    if (!checkSaveHeader(creating, *number, *date)) return false;
     if (MsgBox(m_cfg.words.saveQuestion, mtConfirmation, mbYesNo) != mrYes) return false;
 
     ComputeTotals();
-    QVariantMap v = savedHeaderValues(creating, date);
-    return creating ? insertSavedHeader(v, *number) : updateSavedHeader(v, *number, date);
+    QVariantMap v = savedHeaderValues(creating, *date);
+    return creating ? insertSavedHeader(v, *number) : updateSavedHeader(v, *number, *date);
 }
 
 // Number. A new document keeps the number shown: the proposal, which moves on

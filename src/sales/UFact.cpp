@@ -75,10 +75,6 @@ DocKindConfig SalesInvoiceConfig() {
     return c;
 }
 
-namespace {
-QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
-} // namespace
-
 TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), parent) {
     setObjectName(QStringLiteral("FrmFact"));
     buildExtraHeader(pnlExtra);
@@ -379,7 +375,7 @@ void TFrmFact::extraHeaderValues(QVariantMap& v, bool creating) {
     PutPaymentHeaderValues(v, *Payment, cmbChauf, WC().DefaultPaymentMode);
     v[QStringLiteral("TYPE_REM")] = ownDiscountKind();
     v[QStringLiteral("DELAI_PMT")] = NumericInt(edDelai_Pmt);
-    const QDate due = parseDate(edDateEch->text());
+    const QDate due = ReadTypedDate(edDateEch->text());
     v[QStringLiteral("DATE_ECH")] = due.isValid() ? QVariant(due) : QVariant();
     PutHeaderAmounts(v, Totals, creating);
     if (creating) {
@@ -398,8 +394,7 @@ bool TFrmFact::checkExtraHeader() {
     if (NumericAmount(edMt_Verse) < Money(0))
         return refuse(QStringLiteral("Le montant du versement doit être supérieur à zéro !"), edMt_Verse);
     if (cmbMP->currentIndex() != pmTerm) edDateEch->clear();
-    if (!edDateEch->text().trimmed().isEmpty() && !parseDate(edDateEch->text()).isValid())
-        return refuse(QStringLiteral("La date d'echeance est incorrecte !"), edDateEch);
+    if (!CheckedOptionalDate(edDateEch)) return false;
     if (NumericInt(edDelai_Pmt) < 0)
         return refuse(QStringLiteral("Le délai de paiement est inférieur à zèro !"), edDelai_Pmt);
     return true;

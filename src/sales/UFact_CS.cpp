@@ -154,6 +154,8 @@ QHBoxLayout* TfrmFact_CS::buildHeader() {
     edNoFact = mkEdit("edNoFact");
     edNoFact->setReadOnly(true);
     edDFact = mkEdit("edDFact");
+    edDFact->setMaxLength(10);
+    DigitsBecomeDate(edDFact);
     edCdClient = mkEdit("edCdClient");
     edCdClient->setReadOnly(true);
     edNoChq = mkEdit("edNoChq");
@@ -510,12 +512,9 @@ bool TfrmFact_CS::Save() {
         if (!WC().EditTickets || !btnSave->isEnabled() || State == QLatin1String("B")) return;
         if (!CanWriteRight) DenyWrite();
         // 1, 2: the date
-        const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (!date.isValid()) {
-            InfoBox(QStringLiteral("La date du ticket est invalide !"));
-            edDFact->setFocus();
-            return;
-        }
+        const std::optional<QDate> typedDate = CheckedDate(edDFact);
+        if (!typedDate) return;
+        const QDate date = *typedDate;
         if (date.year() != WC().ExerciseYear) {
             InfoBox(QStringLiteral("La date du ticket ne correspond pas à l'exercice en cours !"));
             edDFact->setFocus();
@@ -838,7 +837,7 @@ void TfrmFact_CS::ClientTurnover() {
     RunAction([this] {
         const QString code = edCdClient->text().trimmed();
         if (!IsNumber(code)) return;
-        QDate d = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        QDate d = ReadTypedDate(edDFact->text());
         QString dateText = edDFact->text().trimmed();
         QDateTime until(d, QTime(0, 0));
         if (!d.isValid()) {
@@ -993,7 +992,7 @@ void TfrmFact_CS::ShowCalendar() {
 bool TfrmFact_CS::eventFilter(QObject* o, QEvent* e) {
     if (o == edDFact && e->type() == QEvent::MouseButtonDblClick && State != QLatin1String("B")) {
         TfrmCalendar c(this);
-        const QDate d = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        const QDate d = ReadTypedDate(edDFact->text());
         if (d.isValid()) c.myCalend->setSelectedDate(d);
         if (ShowModal(&c) == mrOk) edDFact->setText(FormatDate(c.myCalend->selectedDate()));
         return true;

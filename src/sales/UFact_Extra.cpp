@@ -51,7 +51,6 @@ const int kFirstLines = 30;
 // list, never the combo's text.
 const char* const kPriceColumns[] = {"P_VENTE", "PV1", "PV2", "PV3", "PV4"};
 
-QDate extraParseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 void paintEnabled(QWidget* w, bool on) {
     w->setEnabled(on);
@@ -117,6 +116,7 @@ QWidget* TfrmFact_Extra::buildHeader() {
     g->addWidget(edNoFact, 0, 1);
     g->addWidget(label(QStringLiteral("Date : ")), 0, 2);
     edDFact = edit("edDFact", 10);
+    DigitsBecomeDate(edDFact);
     btnCalend = new QPushButton(QStringLiteral("..."), head);
     btnCalend->setObjectName(QStringLiteral("btnCalend"));
     auto* dateBox = new QHBoxLayout;
@@ -155,6 +155,7 @@ QWidget* TfrmFact_Extra::buildHeader() {
 
     g->addWidget(label(QStringLiteral("Date Ech. : ")), 3, 0);
     edDateEch = edit("edDateEch", 10);
+    DigitsBecomeDate(edDateEch);
     g->addWidget(edDateEch, 3, 1);
     g->addWidget(label(QStringLiteral("Cat. Prix : ")), 3, 2);
     cmbPrix = new QComboBox(head);
@@ -535,12 +536,9 @@ bool TfrmFact_Extra::validate(bool linesRated) {
         edNoFact->setFocus();
         return false;
     }
-    const QDate date = extraParseDate(edDFact->text());
-    if (!date.isValid()) {
-        InfoBox(QStringLiteral("La date facture est invalide !"));
-        edDFact->setFocus();
-        return false;
-    }
+    const std::optional<QDate> typedDate = CheckedDate(edDFact);
+    if (!typedDate) return false;
+    const QDate date = *typedDate;
     if (date.year() != WC().ExerciseYear) {
         InfoBox(QStringLiteral("La date facture ne correspond pas à l'exercice en cours !"));
         edDFact->setFocus();
@@ -557,15 +555,9 @@ bool TfrmFact_Extra::validate(bool linesRated) {
         edDateEch->clear();
         m_loading = false;
     }
-    QDate due;
-    if (!edDateEch->text().trimmed().isEmpty()) {
-        due = extraParseDate(edDateEch->text());
-        if (!due.isValid()) {
-            ErrorBox(QStringLiteral("La date d'echeance est incorrecte !"));
-            edDateEch->setFocus();
-            return false;
-        }
-    }
+    const std::optional<QDate> typedDue = CheckedOptionalDate(edDateEch);
+    if (!typedDue) return false;
+    const QDate due = *typedDue;
     // The rate given to every line: typed, and a number (never 0 % by default).
     std::optional<Money> rate;
     if (!linesRated) {

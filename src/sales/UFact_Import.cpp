@@ -676,7 +676,7 @@ void TFrmFact::mnDupliqueFactClick() {
     QList<qint64> articles; // the copied article lines' articles
     const int sign = doc::NormalizedSign(documentSign());
     const QDate today = SessionToday();
-    const QDate due = QDate::fromString(edDateEch->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate due = ReadTypedDate(edDateEch->text());
     const QVariant driver = cmbChauf->currentIndex() >= 0 ? cmbChauf->currentData() : QVariant();
     QVariantMap v;
     v[QStringLiteral("DFACT")] = today;
@@ -873,7 +873,7 @@ void TFrmFact::mnCACltClick() {
     Money turnover;
     {
         BusyCursor busy;
-        const QDate day = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        const QDate day = ReadTypedDate(edDFact->text());
         turnover = PartyTurnoverTo(dm().NARDEX, PartySide::Customer, edCdClient->text().trimmed().toLongLong(),
                                    day.isValid() ? day : SessionToday());
     }

@@ -235,6 +235,8 @@ QWidget* TfrmFact_V_Comptoir::buildToolPanel() {
     edNoFact1->setMaxLength(7);
     edDFact = new QLineEdit(pnlSaisie);
     edDFact->setObjectName(QStringLiteral("edDFact"));
+    edDFact->setMaxLength(10);
+    DigitsBecomeDate(edDFact);
     btnCalend = new QPushButton(QStringLiteral("..."), pnlSaisie);
     btnCalend->setObjectName(QStringLiteral("btnCalend"));
     btnCalend->setAutoDefault(false);
@@ -421,7 +423,7 @@ void TfrmFact_V_Comptoir::connectCommands() {
     connect(btnCalend, &QPushButton::clicked, this, [this] {
         RunAction([this] {
             TfrmCalendar dlg(this);
-            const QDate d = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+            const QDate d = ReadTypedDate(edDFact->text());
             if (d.isValid()) dlg.myCalend->setSelectedDate(d);
             if (ShowModal(&dlg) == 1) edDFact->setText(FormatDate(dlg.myCalend->selectedDate()));
         });
@@ -952,7 +954,9 @@ bool TfrmFact_V_Comptoir::Save() {
             edNoFact->setText(PadDocNumber(n.number, 6));
             if (!insert && !n.refusal.isEmpty()) return refuse(n.refusal, edNoFact);
         }
-        const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        const std::optional<QDate> typedDate = CheckedDate(edDFact);
+        if (!typedDate) return;
+        const QDate date = *typedDate;
         const QString dateRefusal = doc::DocDateRefusal(date, wc.ExerciseYear, words);
         if (!dateRefusal.isEmpty()) return refuse(dateRefusal, edDFact);
         if (!daily && !doc::ConfirmNumberOrder(c, QStringLiteral("FENT"), edNoFact->text(), date, words)) {

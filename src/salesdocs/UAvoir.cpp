@@ -29,7 +29,6 @@
 namespace {
 const QString kLeave = QStringLiteral("Les informations modifiées n'ont pas été enregistrées.\rEnregister ?");
 const QString kServed = QStringLiteral("Servi");
-QDate parseDate(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 } // namespace
 
 std::optional<double> VoucherNumber(const QString& text) {
@@ -83,6 +82,8 @@ void TFrmAvoir::buildUi() {
     head->addWidget(new QLabel(QStringLiteral("Date"), this), 0, 2);
     edDFact = new QLineEdit(this);
     edDFact->setObjectName(QStringLiteral("edDFact"));
+    edDFact->setMaxLength(10);
+    DigitsBecomeDate(edDFact);
     head->addWidget(edDFact, 0, 3);
     head->addWidget(new QLabel(QStringLiteral("Client"), this), 1, 0);
     edClient = new QLineEdit(this);
@@ -396,7 +397,7 @@ bool TFrmAvoir::SaveVoucher() {
             return false;
         }
         const QString dateText = cell(r, colDate).trimmed();
-        const QDate served = parseDate(dateText);
+        const QDate served = ReadTypedDate(dateText);
         if (!dateText.isEmpty() && !served.isValid()) {
             ErrorBox(QStringLiteral("Date non Valide !"));
             grdDetail->setCurrentCell(r, colDate);
@@ -404,12 +405,9 @@ bool TFrmAvoir::SaveVoucher() {
         }
         v.lines.push_back({code, cell(r, colDesig).trimmed(), *q, *p, cell(r, colServi).trimmed() == kServed, served});
     }
-    const QDate date = parseDate(edDFact->text());
-    if (!date.isValid()) {
-        ErrorBox(QStringLiteral("La date facture est invalide !"));
-        edDFact->setFocus();
-        return false;
-    }
+    const std::optional<QDate> typedDate = CheckedDate(edDFact);
+    if (!typedDate) return false;
+    const QDate date = *typedDate;
     if (date.year() != WC().ExerciseYear) {
         ErrorBox(QStringLiteral("La date facture ne correspond pas à l'exercice en cours !"));
         edDFact->setFocus();

@@ -240,6 +240,11 @@ std::optional<QDate> CheckedDate(QLineEdit* ed) {
     return std::nullopt;
 }
 
+std::optional<QDate> CheckedOptionalDate(QLineEdit* ed) {
+    if (ed->text().trimmed().isEmpty()) return QDate();
+    return CheckedDate(ed);
+}
+
 // ------------------------------------------------------------------ field
 
 DateField::DateField(QWidget* parent) : QLineEdit(parent) {

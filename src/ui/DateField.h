@@ -57,6 +57,10 @@ QString MissingDateMessage();
 // refusal is told (ReadTypedDate's message) and the focus put back in the
 // field, its text kept as typed.
 std::optional<QDate> CheckedDate(QLineEdit* ed);
+// The same for a date that may be left out (a due date, the supplier's
+// invoice date): an empty field gives no date (an invalid QDate); any other
+// text is read and refused as CheckedDate reads and refuses it.
+std::optional<QDate> CheckedOptionalDate(QLineEdit* ed);
 
 // The program's date field: a line edit of dates typed as DateTyping says,
 // with a calendar to pick from (the button at its end, or Alt+Down / F4).

@@ -38,6 +38,19 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength, bool t
     return ed;
 }
 
+QLineEdit* NewPasswordEdit(QWidget* parent, const char* name, bool trim) {
+    // Room for a paste well beyond the limit: what is too long is told, not cut.
+    return PasswordEdit(parent, name, 32 * kPasswordLength, trim);
+}
+
+bool PasswordTooLong(const QString& password) { return password.trimmed().size() > kPasswordLength; }
+
+QString PasswordTooLongMessage(const QString& whose) {
+    return QStringLiteral("Le mot de passe%1 ne peut dépasser %2 caractères : choisissez-en un plus court !")
+        .arg(whose.isEmpty() ? QString() : QLatin1Char(' ') + whose)
+        .arg(kPasswordLength);
+}
+
 // --- Numeric fields ---------------------------------------------------------
 
 namespace {

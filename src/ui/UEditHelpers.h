@@ -25,6 +25,14 @@ QLineEdit* UpperEdit(QWidget* parent, const char* name, int maxLength, bool trim
 inline constexpr int kPasswordLength = 20;
 // The same, masked: passwords (upper case, the program's mask character "°").
 QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength = kPasswordLength, bool trim = false);
+// A masked field where a new password is chosen: it keeps whatever is typed or
+// pasted, so that a password longer than kPasswordLength is refused with its
+// message where it is set (PasswordTooLong), never cut short unseen.
+QLineEdit* NewPasswordEdit(QWidget* parent, const char* name, bool trim = false);
+// True when a password (as stored: trimmed) is longer than the password fields
+// take; PasswordTooLongMessage says so, `whose` naming it ("du superviseur").
+bool PasswordTooLong(const QString& password);
+QString PasswordTooLongMessage(const QString& whose = QString());
 // Upper-cases (and trims when asked) what is typed into an existing edit.
 void UpperAsTyped(QLineEdit* ed, bool trim = false);
 

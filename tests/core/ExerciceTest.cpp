@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include "ConnectTestEnv.h"
 #include "core/UExercice.h"
+#include "core/UPasswords.h"
+#include "core/USession.h"
 
 using namespace admtest;
 
@@ -175,6 +177,62 @@ TEST_F(YearChange, ToAnExistingYearRecordsTheLogOnThere) {
     old.Open(firstDatabase, WC().DbUser, WC().DbPassword);
     EXPECT_EQ(openLogOns(old, 4), 0);
     old.Close();
+}
+
+// The supervisor's password chosen in the dossier: a year of it made before
+// the password was kept with the dossier (an older schema, no place for it),
+// opened by the change of year from a program folder that keeps no setting of
+// its own (another workstation), asks for the chosen one, never the delivered
+// one; a new choice made there reaches the dossier's other years.
+TEST_F(YearChange, AnOlderYearAsksForTheSupervisorPasswordChosenInTheDossier) {
+    // Each workstation its own program folder; the run's is put back at the end.
+    struct ProgramFolder {
+        QByteArray saved = qgetenv("NARDEX_HOME");
+        void use(const QString& folder) {
+            QDir().mkpath(folder);
+            qputenv("NARDEX_HOME", folder.toLocal8Bit());
+        }
+        ~ProgramFolder() { qputenv("NARDEX_HOME", saved); }
+    } programFolder;
+    programFolder.use(home + QStringLiteral("first-workstation/"));
+    ASSERT_TRUE(SetSupervisorPassword(QStringLiteral("Chef2026")));
+    const QString older = dossierDb(QStringLiteral("D01"), year - 2);
+    placeDatabase(older);
+    {
+        fb::Connection c;
+        c.Open(older, WC().DbUser, WC().DbPassword);
+        exec(c, QStringLiteral("ALTER TABLE T_PARAMS DROP SUPERVISOR_PW"));
+        exec(c, QStringLiteral("UPDATE T_SCHEMA_VERSION SET VERSION_NO = 23"));
+        c.Commit();
+        c.Close();
+    }
+    programFolder.use(home + QStringLiteral("second-workstation/"));
+    ASSERT_FALSE(QFileInfo::exists(ProgramIniFile()));
+    MsgBoxScript box;
+    ModalScript modal({pickYear(year - 2)});
+    ChangeYearMenuClick(nullptr);
+    ASSERT_EQ(dm->NARDEX.Database(), older);
+    EXPECT_EQ(loginCalls, 1);
+
+    EXPECT_FALSE(SupervisorPasswordIsBuiltIn());
+    EXPECT_FALSE(CheckSupervisorPassword(QStringLiteral("/TEMIX/")));
+    EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("chef2026")));
+    // Kept with that year from now on.
+    EXPECT_TRUE(CheckPassword(QStringLiteral("CHEF2026"),
+                              text(dm->NARDEX, QStringLiteral("SELECT SUPERVISOR_PW FROM T_PARAMS"))));
+    dm->NARDEX.Commit();
+
+    // Changed while on the older year: the current year asks for the new one.
+    ASSERT_TRUE(SetSupervisorPassword(QStringLiteral("Neuf2027")));
+    {
+        fb::Connection c;
+        c.Open(firstDatabase, WC().DbUser, WC().DbPassword);
+        EXPECT_TRUE(
+            CheckPassword(QStringLiteral("NEUF2027"), text(c, QStringLiteral("SELECT SUPERVISOR_PW FROM T_PARAMS"))));
+        c.Commit();
+        c.Close();
+    }
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(YearChange, TheSameYearReopensWithoutANewLogin) {

@@ -8,14 +8,19 @@
 #include <QFile>
 #include <QLineEdit>
 #include "LoginTestUtil.h"
+#include "core/UAwalProto.h"
 #include "core/UChangePassWord.h"
 #include "core/UPassWord.h"
 #include "core/UPasswords.h"
 #include "core/USession.h"
 #include "core/UStartup.h"
+#include "core/global.h"
 #include "platform/IniFile.h"
 #include "support/UserRows.h"
 #include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
+#include <QTabWidget>
+#include <functional>
 
 using namespace logintest;
 
@@ -154,4 +159,116 @@ TEST_F(SupervisorPassword, TheInstallersSettingIsKeptWithTheDossierWhenItCanBeTy
     MsgBoxScript box;
     EXPECT_EQ(login(QStringLiteral("abcdefghijklmnopqrst")), mrOk);
     EXPECT_TRUE(WC().IsSupervisor);
+}
+
+// A password longer than the fields take is refused, with its message, in
+// every window where one is chosen (it was cut to its first 20 characters
+// unseen, or, written in clear in the program's file, could never be typed);
+// nothing is written.
+TEST_F(SupervisorPassword, APasswordLongerThanTheFieldsTakeIsRefusedWhereItIsSet) {
+    // A program folder of this test's own: nothing chosen there yet.
+    const QString folder = testHome() + QStringLiteral("long-passwords/");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    useProgramFolder(folder.toLocal8Bit());
+    const QString tooLong = QStringLiteral("abcdefghijklmnopqrstu"); // 21
+    const QString section = QStringLiteral("INSTALLATION");
+    auto programPassword = [&] {
+        return IniFile(ProgramIniFile()).ReadString(section, "PROGRAM_PASSWORD", "<absent>");
+    };
+    WorkingContext& wc = WC();
+    wc.CurrentUserName = QStringLiteral("MANAGER");
+    wc.CurrentUserId = 1;
+    wc.ProgramPassword.clear();
+
+    struct Case {
+        const char* where;
+        std::function<void()> run;
+        QString message;
+    };
+    QString firstRunManager, firstRunSupervisor;
+    const Case cases[] = {
+        {"program password",
+         [&] {
+             TfrmAwalProto dlg;
+             dlg.PageControl1->setCurrentIndex(1);
+             typeInto(&dlg, QStringLiteral("edNewPassword"), tooLong);
+             typeInto(&dlg, QStringLiteral("edConfirm"), tooLong);
+             clickButton(&dlg, QStringLiteral("btnChange"));
+         },
+         PasswordTooLongMessage(QStringLiteral("du programme"))},
+        {"MANAGER's change",
+         [&] {
+             TfrmChangePassWord dlg;
+             typeInto(&dlg, QStringLiteral("edOldPassWord"), QStringLiteral("shop1"));
+             typeInto(&dlg, QStringLiteral("edNewPassWord"), tooLong);
+             typeInto(&dlg, QStringLiteral("edConfirm"), tooLong);
+             dlg.btnOkClick();
+         },
+         PasswordTooLongMessage()},
+        {"MANAGER at the first start",
+         [&] {
+             TfrmChangePassWord dlg;
+             dlg.SetFirstRun(true);
+             typeInto(&dlg, QStringLiteral("edNewPassWord"), tooLong);
+             typeInto(&dlg, QStringLiteral("edConfirm"), tooLong);
+             typeInto(&dlg, QStringLiteral("edSuperPassWord"), QStringLiteral("chef1"));
+             typeInto(&dlg, QStringLiteral("edSuperConfirm"), QStringLiteral("chef1"));
+             dlg.btnOkClick();
+             firstRunManager = dlg.NewPassword;
+         },
+         PasswordTooLongMessage(QStringLiteral("de MANAGER"))},
+        {"the supervisor at the first start",
+         [&] {
+             TfrmChangePassWord dlg;
+             dlg.SetFirstRun(true);
+             EXPECT_TRUE(dlg.edSuperPassWord->isVisibleTo(&dlg));
+             typeInto(&dlg, QStringLiteral("edNewPassWord"), QStringLiteral("gerant1"));
+             typeInto(&dlg, QStringLiteral("edConfirm"), QStringLiteral("gerant1"));
+             typeInto(&dlg, QStringLiteral("edSuperPassWord"), tooLong);
+             typeInto(&dlg, QStringLiteral("edSuperConfirm"), tooLong);
+             dlg.btnOkClick();
+             firstRunSupervisor = dlg.NewSupervisorPassword + dlg.NewPassword;
+         },
+         PasswordTooLongMessage(QStringLiteral("du superviseur"))},
+        {"the supervisor's change",
+         [&] {
+             wc.IsSupervisor = true;
+             TfrmChangePassWord dlg;
+             dlg.SetSupervisor(true);
+             typeInto(&dlg, QStringLiteral("edOldPassWord"), QStringLiteral("/TEMIX/"));
+             typeInto(&dlg, QStringLiteral("edNewPassWord"), tooLong);
+             typeInto(&dlg, QStringLiteral("edConfirm"), tooLong);
+             dlg.btnOkClick();
+             wc.IsSupervisor = false;
+         },
+         PasswordTooLongMessage(QStringLiteral("du superviseur"))},
+    };
+    for (const Case& c : cases) {
+        MsgBoxScript box;
+        c.run();
+        EXPECT_EQ(box.texts(), QStringList{c.message}) << c.where;
+    }
+    EXPECT_EQ(programPassword(), QStringLiteral("<absent>"));
+    EXPECT_TRUE(CheckPassword(QStringLiteral("SHOP1"), managerHash()));
+    EXPECT_TRUE(firstRunManager.isEmpty());
+    EXPECT_TRUE(firstRunSupervisor.isEmpty());
+    EXPECT_TRUE(SupervisorPasswordIsBuiltIn());
+    EXPECT_TRUE(text(QStringLiteral("SELECT COALESCE(SUPERVISOR_PW, '') FROM T_PARAMS")).isEmpty());
+
+    // Written in clear in the program's file by an installer: asked for in
+    // vain, so it is said and what it guards stays closed.
+    wc.ProgramPassword = tooLong.toUpper();
+    {
+        MsgBoxScript box;
+        ModalScript modal; // no password dialog is shown
+        EXPECT_FALSE(AskProgramPassword());
+        ASSERT_EQ(box.texts().size(), 1);
+        EXPECT_TRUE(
+            box.texts().value(0).startsWith(QStringLiteral("Le mot de passe du programme écrit dans le fichier ")))
+            << box.texts().value(0).toStdString();
+        EXPECT_TRUE(modal.shown.empty());
+    }
+    wc.ProgramPassword.clear();
+    QDir(folder).removeRecursively();
 }

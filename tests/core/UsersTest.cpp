@@ -13,6 +13,7 @@
 #include "core/UPasswords.h"
 #include "core/USession.h"
 #include "core/UUsers.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UDBGrid.h"
 #include "ui/UListFrame.h"
 #include "support/UserRows.h"
@@ -121,6 +122,7 @@ TEST_F(Users, EachInvalidRecordIsRefusedWithItsMessageAndNothingIsWritten) {
         int type;
         QString message;
         int boxType;
+        QString pw = QString();
     };
     const Case cases[] = {
         {QStringLiteral("  "), QStringLiteral("X1"), 1, QStringLiteral("Le Nom de l'utilisateur est manquant !"),
@@ -137,6 +139,9 @@ TEST_F(Users, EachInvalidRecordIsRefusedWithItsMessageAndNothingIsWritten) {
          mtWarning},
         {QStringLiteral("ALI"), QStringLiteral("ALI"), -1, QStringLiteral("Le type d'Utilisateur est manquant !"),
          mtWarning},
+        // Longer than a password field takes: refused, never cut to its first 20.
+        {QStringLiteral("ALI"), QStringLiteral("ALI"), 1, PasswordTooLongMessage(), mtInformation,
+         QStringLiteral("abcdefghijklmnopqrstu")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString() + " / " + c.code.toStdString());
@@ -144,7 +149,7 @@ TEST_F(Users, EachInvalidRecordIsRefusedWithItsMessageAndNothingIsWritten) {
         TfrmUsers u;
         ModalScript modal({[&](QDialog*) {
             clickButton(&u, QStringLiteral("btnNew"));
-            fill(u, c.nom, QString(), c.code, QString(), c.type);
+            fill(u, c.nom, QString(), c.code, c.pw, c.type);
             clickButton(&u, QStringLiteral("btnSave"));
             EXPECT_EQ(u.State(), QStringLiteral("I"));
             return -1;

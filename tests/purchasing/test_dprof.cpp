@@ -1,6 +1,7 @@
 // The pro-forma request: saved with zero amounts, its refusals in order, its
 // fixed grid, its blank line, and its keys, which act only when their buttons
 // are offered.
+#include "ui/DateField.h"
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
@@ -50,7 +51,7 @@ TEST_F(QuoteRequest, ANewRequestOpensNoPickerAndIsSavedWithZeroAmounts) {
         {"edNoFact", QString(), QStringLiteral("le N° de la demande est manquant !")},
         {"edNoFact", QStringLiteral("3"), QStringLiteral("Ce N° de demande est déjà attribué !")},
         {"edNoFact", QStringLiteral("4"), QString()}, // a new request takes the next free number
-        {"edDFact", QStringLiteral("31/02/2020"), QStringLiteral("La date demande est invalide !")},
+        {"edDFact", QStringLiteral("31/02/2020"), ImpossibleDateMessage(QStringLiteral("31/02/2020"))},
         {"edDFact", QStringLiteral("01/01/2001"),
          QStringLiteral("La date demande ne correspond pas à l'exercice en cours !")},
         {"edDFact", QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")),

@@ -1,6 +1,7 @@
 // The purchase editor driven as a user drives it: opening by window sign, new
 // and save with each refusal in its order, the document rights, find of either
 // kind, the window without sign, and each write refused without the right.
+#include "ui/DateField.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,7 +153,7 @@ TEST_F(HaEditor, SaveChecksComeInTheirOrderAndWriteNothing) {
         {"impossible date",
          [&](TFrmHA& w) { w.edDFact->setText(QStringLiteral("31/02/") + year); },
          {},
-         {"La date facture est invalide !"}},
+         {ImpossibleDateMessage(QStringLiteral("31/02/") + year)}},
         {"another year",
          [&](TFrmHA& w) { w.edDFact->setText(FormatDate(today().addYears(-1))); },
          {},
@@ -163,7 +164,7 @@ TEST_F(HaEditor, SaveChecksComeInTheirOrderAndWriteNothing) {
              w.edCdClient->clear(); // checked later
          },
          {},
-         {"La date facture fournisseur est invalide !"}},
+         {ImpossibleDateMessage(QStringLiteral("30/02/") + year)}},
         {"number and date order, not confirmed",
          [&](TFrmHA& w) { w.edDFact->setText(QStringLiteral("01/01/") + year); },
          {mrNo},
@@ -417,5 +418,5 @@ TEST_F(HaEditor, DatesTypedAsDigitsAloneAreSavedAsTyped) {
     QTest::keyClicks(again->edDFact, QStringLiteral("3102") + year);
     MsgBoxScript box;
     EXPECT_FALSE(again->btnSaveClick());
-    EXPECT_EQ(box.texts(), QStringList({QStringLiteral("La date facture est invalide !")}));
+    EXPECT_EQ(box.texts(), QStringList({ImpossibleDateMessage(QStringLiteral("31/02/") + year)}));
 }

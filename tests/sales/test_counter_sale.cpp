@@ -2,6 +2,7 @@
 // tender and tickets, each step checked for the amount the customer pays; the
 // bracket prices of a rescan; the quantity keys' limits; every refusal; the
 // header's save checks and numbers; the deletion of a sale.
+#include "ui/DateField.h"
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -632,7 +633,7 @@ TEST_F(CounterSale, HeaderSaveChecksAndANumberChangeMovesThePaymentRow) {
     } cases[] = {
         {"", QStringLiteral("01/02/%1").arg(year), QStringLiteral("le N° de facture est manquant !")},
         {"7", QStringLiteral("01/02/%1").arg(year), QStringLiteral("Ce N° de facture est déjà attribué !")},
-        {"9", QStringLiteral("31/02/%1").arg(year), QStringLiteral("La date facture est invalide !")},
+        {"9", QStringLiteral("31/02/%1").arg(year), ImpossibleDateMessage(QStringLiteral("31/02/%1").arg(year))},
         {"9", QStringLiteral("01/02/%1").arg(year - 1),
          QStringLiteral("La date facture ne correspond pas à l'exercice en cours !")},
     };

@@ -3,6 +3,7 @@
 // checks in their order, previous and next asking before a typed header is
 // dropped, and a failed save that keeps what was typed.
 #include <QTest>
+#include "ui/DateField.h"
 #include "ui/UMsgBox.h"
 #include "platform/Format.h"
 #include "sales/DocumentEditor.h"
@@ -156,7 +157,12 @@ TEST_F(DocFrameHeader, SaveChecksComeInOrderAndTheFirstFailureWritesNothing) {
     const Case cases[] = {
         {"", FormatDate(later), "1", {}, {QStringLiteral("le N° du BL est manquant !")}, false},
         {"7", FormatDate(later), "1", {}, {QStringLiteral("Ce N° du BL est déjà attribué !")}, false},
-        {"8", QStringLiteral("31/02/%1").arg(year), "1", {}, {QStringLiteral("La date du BL est invalide !")}, false},
+        {"8",
+         QStringLiteral("31/02/%1").arg(year),
+         "1",
+         {},
+         {ImpossibleDateMessage(QStringLiteral("31/02/%1").arg(year))},
+         false},
         {"8",
          FormatDate(QDate(year - 1, 6, 1)),
          "1",
@@ -196,6 +202,59 @@ TEST_F(DocFrameHeader, SaveChecksComeInOrderAndTheFirstFailureWritesNothing) {
               QStringLiteral("00006|0.00|MANAGER"));
     EXPECT_EQ(w->EditState, QStringLiteral("B"));
     EXPECT_TRUE(w->btnAddLine->isEnabled()); // ready for its lines
+}
+
+// The header's date is read as the user typed it: a day that does not exist
+// is told and kept for correction (never made the month's last day), digits
+// alone are the date, a day typed over the whole field selected is kept.
+TEST_F(DocFrameHeader, TheDateIsSavedAsTypedOrRefusedWithItsMessage) {
+    const int year = today().year();
+    const QString y = QString::number(year);
+    struct Case {
+        QString typed;
+        bool overSelection; // typed over the whole field selected (as after Tab), nothing deleted first
+        QString shown; // the field afterwards
+        QDate saved; // invalid: refused
+        QString message; // the refusal
+    };
+    const Case cases[] = {
+        {"31/02/" + y, false, "31/02/" + y, QDate(), ImpossibleDateMessage("31/02/" + y)},
+        {"31/04/" + y, true, "31/04/" + y, QDate(), ImpossibleDateMessage("31/04/" + y)},
+        {"3112" + y, false, "31/12/" + y, QDate(year, 12, 31), QString()},
+        {"05/03/" + y, true, "05/03/" + y, QDate(year, 3, 5), QString()},
+        {"5/3/" + y, false, "05/03/" + y, QDate(year, 3, 5), QString()},
+        {"05/3/" + y, true, "05/03/" + y, QDate(year, 3, 5), QString()},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM FENT_L"));
+        dm->NARDEX.Commit();
+        auto w = open();
+        startNew(w.get());
+        if (c.overSelection) {
+            w->edDFact->setFocus();
+            w->edDFact->selectAll();
+            QTest::keyClicks(w->edDFact, c.typed);
+        } else {
+            typeInto(w.get(), QStringLiteral("edDFact"), c.typed);
+        }
+        const std::string label = c.typed.toStdString();
+        MsgBoxScript box({mrYes});
+        EXPECT_EQ(w->btnSaveClick(), c.saved.isValid()) << label;
+        EXPECT_EQ(w->edDFact->text(), c.shown) << label;
+        if (c.saved.isValid()) {
+            EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrer le B.L ?")}) << label;
+            EXPECT_EQ(text(QStringLiteral(
+                          "SELECT LPAD(EXTRACT(DAY FROM DFACT), 2, '0') || '/' || "
+                          "LPAD(EXTRACT(MONTH FROM DFACT), 2, '0') || '/' || EXTRACT(YEAR FROM DFACT) FROM FENT_L")),
+                      FormatDate(c.saved))
+                << label;
+        } else {
+            EXPECT_EQ(box.texts(), QStringList{c.message}) << label;
+            EXPECT_EQ(notes(), 0) << label;
+            EXPECT_EQ(w->EditState, QStringLiteral("I")) << label;
+            EXPECT_EQ(w->focusWidget(), w->edDFact) << label;
+        }
+    }
 }
 
 TEST_F(DocFrameHeader, PreviousAndNextAskBeforeDroppingATypedHeader) {

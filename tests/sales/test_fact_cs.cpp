@@ -1,6 +1,7 @@
 // The till-ticket editor on tickets written the way the counter program writes
 // them: the save's checks and questions, line changes with the cash part and
 // the loyalty points, rights from buttons and keys, deletion, find.
+#include "ui/DateField.h"
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
@@ -130,10 +131,11 @@ TEST_F(FactCs, SaveChecksInOrder) {
     } cases[] = {
         {"10/03/%1", "400.00", "600.00", QString()},
         {"10/03/%1", "500.00", "600.00", Mismatch},
-        {"31/02/%1", "400.00", "600.00", QStringLiteral("La date du ticket est invalide !")},
+        {"31/02/%1", "400.00", "600.00", ImpossibleDateMessage(QStringLiteral("31/02/%1").arg(year))},
         {"10/03/1999", "400.00", "600.00",
          QStringLiteral("La date du ticket ne correspond pas à l'exercice en cours !")},
         {"10/03/%1", "1 000.00", "0", QString()},
+        {"1003%1", "400.00", "600.00", QString()}, // digits alone are the date
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.date) + " " + c.chq);
@@ -144,7 +146,9 @@ TEST_F(FactCs, SaveChecksInOrder) {
         MsgBoxScript box({}, mrYes);
         w->Edit();
         ASSERT_EQ(w->State, QStringLiteral("E"));
-        w->edDFact->setText(QString::fromLatin1(c.date).arg(year));
+        // Typed as a user types it.
+        w->edDFact->clear();
+        QTest::keyClicks(w->edDFact, QString::fromLatin1(c.date).arg(year));
         w->edMt_Chq->setText(QString::fromLatin1(c.chq));
         w->edMt_Esp->setText(QString::fromLatin1(c.esp));
         const bool saved = w->Save();
@@ -153,6 +157,7 @@ TEST_F(FactCs, SaveChecksInOrder) {
             EXPECT_EQ(box.texts(), QStringList{Confirm});
             EXPECT_EQ(w->State, QStringLiteral("B"));
             EXPECT_TRUE(w->Modified);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT_CS WHERE DFACT = '%1-03-10'").arg(year)), 1);
         } else {
             EXPECT_EQ(box.texts(), QStringList{c.message});
             EXPECT_EQ(w->State, QStringLiteral("E"));

@@ -2,6 +2,7 @@
 // with each refusal and question in its order, modify, cancel, delete,
 // navigation, find, the customer choice, closing, the rights from buttons and
 // keys, and the header with its payment row written as one step.
+#include "ui/DateField.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -121,7 +122,7 @@ TEST_F(FactEditor, SaveChecksComeInTheirOrderAndWriteNothing) {
         {"impossible date",
          [&](TFrmFact& w) { w.edDFact->setText(QStringLiteral("31/02/") + year); },
          {},
-         {"La date facture est invalide !"}},
+         {ImpossibleDateMessage(QStringLiteral("31/02/") + year)}},
         {"another year",
          [&](TFrmFact& w) { w.edDFact->setText(FormatDate(today().addYears(-1))); },
          {},
@@ -137,7 +138,7 @@ TEST_F(FactEditor, SaveChecksComeInTheirOrderAndWriteNothing) {
              w.edDateEch->setText(QStringLiteral("45/13/2020"));
          },
          {},
-         {"La date d'echeance est incorrecte !"}},
+         {ImpossibleDateMessage(QStringLiteral("45/13/2020"))}},
         {"the question answered No", [](TFrmFact&) {}, {mrNo}, {"Enregistrer la facture ?"}},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The road invoice: a scratch copy of an invoice in the connection's own work
 // tables, forced to one VAT rate, re-priced and edited, validated with its
 // checks, and never touching the invoice, its stock or its payment row.
+#include "ui/DateField.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -271,13 +272,13 @@ TEST_F(RoadInvoice, EachValidationRefusalWritesNothing) {
         {"no number", [](TfrmFact_Extra& w) { w.edNoFact->setText(QStringLiteral("  ")); },
          QStringLiteral("le N° de facture est manquant !")},
         {"bad date", [](TfrmFact_Extra& w) { w.edDFact->setText(QStringLiteral("31/02/2026")); },
-         QStringLiteral("La date facture est invalide !")},
+         ImpossibleDateMessage(QStringLiteral("31/02/2026"))},
         {"other year", [year](TfrmFact_Extra& w) { w.edDFact->setText(QStringLiteral("01/01/%1").arg(year - 1)); },
          QStringLiteral("La date facture ne correspond pas à l'exercice en cours !")},
         {"no customer", [](TfrmFact_Extra& w) { w.edCdClient->setText(QString()); },
          QStringLiteral("Le code client est manquant !")},
         {"bad due date", [](TfrmFact_Extra& w) { w.edDateEch->setText(QStringLiteral("99/99/9999")); },
-         QStringLiteral("La date d'echeance est incorrecte !")},
+         ImpossibleDateMessage(QStringLiteral("99/99/9999"))},
         // The rate is never taken as 0 % when it is no rate.
         {"rate not a number", [](TfrmFact_Extra& w) { w.edTVA->setText(QStringLiteral("abc")); },
          QStringLiteral(

@@ -4,6 +4,7 @@
 // and dates, removal and renumbering, numbering of a new voucher, find by the
 // exact number, an over-long voucher kept whole, a failed save leaving the
 // files as they were, the supervisor-only writes and the printed page.
+#include "ui/DateField.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -175,7 +176,7 @@ TEST_F(OldVoucherTest, EachRefusalShowsItsMessageAndWritesNothing) {
         {"served date", [](TFrmAvoir& w) { type(w, 0, TFrmAvoir::colDate, QStringLiteral("32/01/2026")); },
          QStringLiteral("Date non Valide !")},
         {"date", [](TFrmAvoir& w) { w.edDFact->setText(QStringLiteral("xx")); },
-         QStringLiteral("La date facture est invalide !")},
+         IncorrectDateMessage(QStringLiteral("xx"))},
         {"year", [year](TFrmAvoir& w) { w.edDFact->setText(QStringLiteral("01/01/%1").arg(year - 1)); },
          QStringLiteral("La date facture ne correspond pas à l'exercice en cours !")},
         {"customer", [](TFrmAvoir& w) { w.edClient->clear(); }, QStringLiteral("Le code client est manquant !")},
