@@ -578,19 +578,19 @@ void TfrmCloture::runSideBySide(StockValuation valuation) {
             }
         }
         const QString next = QString::number(year + 1);
-        QString told2;
+        QString summary;
         if (!stopped.isEmpty() || !failed.isEmpty()) {
             if (!stopped.isEmpty())
-                told2 += QStringLiteral("Rien n'a été transféré dans l'exercice ") + next + QStringLiteral(" pour : ") +
-                    stopped.join(QStringLiteral(", ")) + QStringLiteral(".");
+                summary += QStringLiteral("Rien n'a été transféré dans l'exercice ") + next +
+                    QStringLiteral(" pour : ") + stopped.join(QStringLiteral(", ")) + QStringLiteral(".");
             if (!transferred.isEmpty())
-                told2 += (told2.isEmpty() ? QString() : QStringLiteral("\r")) + QStringLiteral("Transférés : ") +
+                summary += (summary.isEmpty() ? QString() : QStringLiteral("\r")) + QStringLiteral("Transférés : ") +
                     transferred.join(QStringLiteral(", ")) + QStringLiteral(".");
         }
         if (!failed.isEmpty())
-            ErrorBox(failed.join(QStringLiteral("\r")) + QStringLiteral("\r") + told2);
+            ErrorBox(failed.join(QStringLiteral("\r")) + QStringLiteral("\r") + summary);
         else if (!stopped.isEmpty())
-            InfoBox(QStringLiteral("Traitement arrêté.\r") + told2);
+            InfoBox(QStringLiteral("Traitement arrêté.\r") + summary);
         else
             InfoBox(
                 QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et Prêts/Emprunts est "
