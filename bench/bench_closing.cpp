@@ -281,26 +281,36 @@ PartyRead readParties(fb::Connection& src, bool customers) {
     const QString packs = usePack ? QStringLiteral("IIF(A.COND > 0, TRUNC(L.QTE / A.COND), 0) * L.AVOIR")
                                   : QStringLiteral("TRUNC(L.QTE) * L.AVOIR");
     const QString sfx = customers ? QStringLiteral("CL") : QStringLiteral("FR");
-    eachRow(src,
-            QStringLiteral("SELECT S.ID, S.EMB, SUM(S.Q) FROM ("
-                           "SELECT ID_TIERS AS ID, ID_EMB AS EMB, ROUND(SUM(QTE), 0) AS Q FROM SLD_EMB "
-                           "WHERE TYPE_TIERS = '%1' GROUP BY 1, 2 "
-                           "UNION ALL SELECT E.%2, A.ID_EMBALLAGE, ROUND(SUM(%3), 0) FROM %4 L "
-                           "JOIN %5 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
-                           "WHERE E.DFACT <= :D GROUP BY 1, 2 "
-                           "UNION ALL SELECT E.%2, L.ID_EMB, -ROUND(SUM(L.QTE), 0) FROM FDET_EMB_%6 L "
-                           "JOIN FENT_EMB_%6 E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D GROUP BY 1, 2) S "
-                           "WHERE EXISTS (SELECT 1 FROM FEMB M WHERE M.ID_EMB = S.EMB) "
-                           "AND EXISTS (SELECT 1 FROM %7 P WHERE P.%2 = S.ID) "
-                           "GROUP BY 1, 2 HAVING SUM(S.Q) <> 0")
-                .arg(customers ? QStringLiteral("C") : QStringLiteral("F"), party, packs,
-                     customers ? QStringLiteral("FDET") : QStringLiteral("FDET_H"),
-                     customers ? QStringLiteral("FENT") : QStringLiteral("FENT_H"), sfx,
-                     customers ? QStringLiteral("FCL") : QStringLiteral("FFR")),
-            [&](fb::Query& q) {
-                r.packs.push_back(
-                    {q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger(), q.FieldByIndex(2).AsInteger()});
-            });
+    // The parts by pair: the opening and the returns grouped by the engine
+    // (few rows), the documents' lines (a million) read as they lie and added
+    // up here, which spares the engine a sort through files; each part made
+    // whole per pair.
+    std::map<std::pair<qint64, qint64>, qint64> pairs;
+    const auto whole = [&pairs](const std::map<std::pair<qint64, qint64>, Money>& part) {
+        for (const auto& [k, v] : part) pairs[k] += v.roundDecimals(0).integerPart();
+    };
+    const auto grouped = [&](const QString& sql) {
+        std::map<std::pair<qint64, qint64>, Money> part;
+        eachRow(src, sql, [&](fb::Query& q) {
+            if (!q.FieldByIndex(1).IsNull())
+                part[{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] += q.FieldByIndex(2).AsDecimal();
+        });
+        whole(part);
+    };
+    grouped(QStringLiteral("SELECT ID_TIERS, ID_EMB, SUM(QTE) FROM SLD_EMB WHERE TYPE_TIERS = '%1' GROUP BY 1, 2")
+                .arg(customers ? QStringLiteral("C") : QStringLiteral("F")));
+    grouped(QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, %2 FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT "
+                           "JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.DFACT <= :D AND A.ID_EMBALLAGE IS NOT NULL")
+                .arg(party, packs, customers ? QStringLiteral("FDET") : QStringLiteral("FDET_H"),
+                     customers ? QStringLiteral("FENT") : QStringLiteral("FENT_H")));
+    grouped(QStringLiteral("SELECT E.%1, L.ID_EMB, -SUM(L.QTE) FROM FDET_EMB_%2 L JOIN FENT_EMB_%2 E "
+                           "ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D GROUP BY 1, 2")
+                .arg(party, sfx));
+    std::set<qint64> packagings;
+    eachRow(src, QStringLiteral("SELECT ID_EMB FROM FEMB"),
+            [&](fb::Query& q) { packagings.insert(q.FieldByIndex(0).AsInteger()); });
+    for (const auto& [k, q] : pairs)
+        if (q != 0 && known.count(k.first) && packagings.count(k.second)) r.packs.push_back({k.first, k.second, q});
     return r;
 }
 
@@ -1181,29 +1191,41 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
     YearClosing::OpenNextYear(next, nextPath, WC().DbUser, WC().DbPassword);
     best.Open(bestPath, WC().DbUser, WC().DbPassword);
     createWorkTables(best);
-    YearClosing closing(closed, next, kYear);
+    ClosingWrites writes(next);
+    YearClosing closing(closed, next, kYear, writes);
     struct Step {
         const char* key;
         const char* what;
-        std::function<void()> program, bare;
+        bool sideBySide; // run by the window's "Tout transférer"
+        SideBySideClosing::Step program;
+        std::function<void()> bare;
     };
     const std::vector<Step> steps{
-        {"customers", "customers (balances, points, packaging, till)", [&] { closing.CarryClients(); },
+        {"customers", "customers (balances, points, packaging, till)", true,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); },
          [&] { bestParties(closed, best, true); }},
-        {"suppliers", "suppliers (balances, packaging)", [&] { closing.CarrySuppliers(); },
+        {"suppliers", "suppliers (balances, packaging)", true,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); },
          [&] { bestParties(closed, best, false); }},
-        {"stock", "stock at the last purchase price", [&] { closing.CarryStock(StockValuation::LastPrice); },
+        {"stock", "stock at the last purchase price", true,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(StockValuation::LastPrice, p); },
          [&] { bestStock(closed, best); }},
-        {"loans", "loans and borrowings", [&] { closing.CarryLoans(); }, [&] { bestLoans(closed, best); }},
-        {"points", "old points added", [&] { closing.AddOldPoints(); }, [&] { bestOldPoints(closed, best); }},
+        {"loans", "loans and borrowings", true,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); },
+         [&] { bestLoans(closed, best); }},
+        {"points", "old points added", false,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.AddOldPoints(p); },
+         [&] { bestOldPoints(closed, best); }},
     };
-    // The program's closing step after step, as the window runs it, then its
-    // end (forced writes on again, the file synced) as the window's closing
-    // ends it; the whole is the sum of those. Each step's best statements run
-    // on their copy right after the program's step, so that a load that
-    // changes meanwhile (another build ending) weighs on both alike; the
-    // program reads the closed year first (the best statements find its
-    // pages in the engine's cache).
+    // The program's closing as the window runs it: the customers', suppliers',
+    // stock and loans steps side by side ("Tout transférer", each step on
+    // attachments of its own), then the points (a step of its own: it writes
+    // the customers' rows again), then the closing's end (forced writes on
+    // again, the file synced) as the window's closing ends it. Each step's own
+    // time is its thread's, beside the others. The best statements then run
+    // one after the other on their copy, forced writes off from the first to
+    // the end; the whole of each side is compared (the steps side by side
+    // share the machine: a step's own time is not a like for like figure).
     struct Figures {
         double ms = 0;
         qint64 bytes = 0;
@@ -1214,23 +1236,68 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
     bool whole = true;
     double closingMs = 0;
     qint64 closingBytes = 0;
-    // The bare side writes as fast as the disk lets a writer that syncs
-    // once: forced writes off before its first statements (counted in its
-    // first step, as the program's), then on and the file synced once at the
-    // end. The engine changes them safely with no attachment open on the file.
-    bool lowered = false;
-    for (const Step& s : steps) {
+    std::vector<SideBySideClosing::Step> together;
+    std::vector<QString> togetherKeys;
+    std::vector<double> ownMs(steps.size(), 0);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
         if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) {
             whole = false;
             continue;
         }
-        IoBytes before = ioBytes();
+        if (!s.sideBySide) continue;
+        double* own = &ownMs[i];
+        const SideBySideClosing::Step step = s.program;
+        together.push_back([own, step](YearClosing& c, const YearClosing::Progress& p) {
+            QElapsedTimer t;
+            t.start();
+            const YearClosing::Outcome o = step(c, p);
+            *own = t.nsecsElapsed() / 1e6;
+            return o;
+        });
+        togetherKeys.push_back(QLatin1String(s.key));
+    }
+    if (!together.empty()) {
+        SideBySideClosing sideBySide(closedPath, nextPath, kYear, writes);
+        std::vector<SideBySideClosing::Result> results;
+        const IoBytes before = ioBytes();
+        const double ms = timeMs([&] { results = sideBySide.Run(together); });
+        const qint64 bytes = ioBytes().written - before.written;
+        closingMs += ms;
+        closingBytes += bytes;
+        for (size_t i = 0; i < results.size(); ++i)
+            check(QStringLiteral("%1: done side by side").arg(togetherKeys[i]),
+                  results[i].outcome == YearClosing::Outcome::Done, results[i].error);
+        QStringList each;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (ownMs[i] > 0)
+                each << QStringLiteral("%1 %2 ms").arg(QLatin1String(steps[i].key)).arg(ownMs[i], 0, 'f', 0);
+        std::printf("  %-46s      %8.1f ms %6.0f MB written   (each step's own: %s)\n", "steps side by side", ms,
+                    mb(bytes), qPrintable(each.join(QStringLiteral(", "))));
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
         Figures& f = program[QLatin1String(s.key)];
-        f.ms = timeMs(s.program);
-        f.bytes = ioBytes().written - before.written;
-        closingMs += f.ms;
-        closingBytes += f.bytes;
-        before = ioBytes();
+        if (s.sideBySide) {
+            f.ms = ownMs[i];
+        } else {
+            const IoBytes before = ioBytes();
+            f.ms = timeMs([&] { s.program(closing, {}); });
+            f.bytes = ioBytes().written - before.written;
+            closingMs += f.ms;
+            closingBytes += f.bytes;
+        }
+    }
+    // The bare side writes as fast as the disk lets a writer that syncs
+    // once: forced writes off before its first statements (counted in its
+    // first step), then on and the file synced once at the end. The engine
+    // changes them safely with no attachment open on the file.
+    bool lowered = false;
+    double bestMs = 0;
+    for (const Step& s : steps) {
+        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
+        const IoBytes before = ioBytes();
         Figures& b = bare[QLatin1String(s.key)];
         b.ms = timeMs([&] {
             if (!lowered) {
@@ -1242,6 +1309,7 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
             s.bare();
         });
         b.bytes = ioBytes().written - before.written;
+        bestMs += b.ms;
     }
     Figures programEnd, bareEnd;
     {
@@ -1260,6 +1328,7 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
             best.Open(bestPath, WC().DbUser, WC().DbPassword);
         });
         bareEnd.bytes = ioBytes().written - before.written;
+        bestMs += bareEnd.ms;
     }
     check(QStringLiteral("next year: forced writes on once the closing ended"), forcedWritesOn(next));
     for (const Step& s : steps) {
@@ -1274,7 +1343,6 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         const Figures& b = bare[key];
         std::printf("  %-46s step %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n", s.what, p.ms, mb(p.bytes),
                     b.ms, mb(b.bytes));
-        if (b.ms > 0) allMet = verdict("step / best statements, first pass", p.ms / b.ms, 1.3) && allMet;
     }
     std::printf("  %-46s end  %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n",
                 "the closing's end (forced writes on, synced)", programEnd.ms, mb(programEnd.bytes), bareEnd.ms,
@@ -1294,6 +1362,10 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
             created + closingMs / 1000, created, closingMs / 1000, mb(createdBytes + closingBytes), fileMb,
             qPrintable(loadText()));
         allMet = verdict("creation and whole closing, first pass, s", created + closingMs / 1000, 45, " s") && allMet;
+        std::printf("  the closing %.1f s against its best statements one after the other %.1f s\n", closingMs / 1000,
+                    bestMs / 1000);
+        allMet =
+            verdict("closing (steps side by side) / best statements, first pass", closingMs / bestMs, 1.3) && allMet;
         allMet = verdict("bytes written (creation and closing) / year's file",
                          double(createdBytes + closingBytes) / double(QFileInfo(closedPath).size()), 1.5) &&
             allMet;

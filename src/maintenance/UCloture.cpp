@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 #include "core/UDM.h"
 #include "core/UExercice.h"
@@ -62,7 +66,8 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
     auto* main = new QGridLayout(pnlMain);
     main->setColumnStretch(0, 1);
     int row = 0;
-    auto makeStep = [this, main, &row](const char* name, const QString& caption, const char* doneName, QLabel*& done) {
+    auto makeStep = [this, main, &row](const char* name, const QString& caption, const char* doneName, QLabel*& done,
+                                       QProgressBar** bar = nullptr, const char* barName = nullptr) {
         auto* b = new QPushButton(caption, pnlMain);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
@@ -73,14 +78,32 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
                               8);
         main->addWidget(b, row, 0);
         main->addWidget(done, row, 1);
+        if (bar) {
+            // In the mark's place while the steps run side by side.
+            *bar = new QProgressBar(pnlMain);
+            (*bar)->setObjectName(QString::fromLatin1(barName));
+            (*bar)->setMinimum(0);
+            (*bar)->hide();
+            main->addWidget(*bar, row, 1);
+        }
         ++row;
         return b;
     };
-    btnClient = makeStep("btnClient", QStringLiteral("Transférer les soldes &clients"), "lClientDone", lClientDone);
-    btnFour = makeStep("btnFour", QStringLiteral("Transférer les soldes &fournisseurs"), "lFourDone", lFourDone);
-    BtnArt = makeStep("BtnArt", QStringLiteral("Transférer les stocks finaux &articles"), "lArtDone", lArtDone);
-    btnPret = makeStep("btnPret", QStringLiteral("Transférer les soldes &Prêts/Emprunts"), "lPretDone", lPretDone);
+    btnClient = makeStep("btnClient", QStringLiteral("Transférer les soldes &clients"), "lClientDone", lClientDone,
+                         &pbClient, "pbClient");
+    btnFour = makeStep("btnFour", QStringLiteral("Transférer les soldes &fournisseurs"), "lFourDone", lFourDone,
+                       &pbFour, "pbFour");
+    BtnArt = makeStep("BtnArt", QStringLiteral("Transférer les stocks finaux &articles"), "lArtDone", lArtDone, &pbArt,
+                      "pbArt");
+    btnPret = makeStep("btnPret", QStringLiteral("Transférer les soldes &Prêts/Emprunts"), "lPretDone", lPretDone,
+                       &pbPret, "pbPret");
     btnOldPoint = makeStep("btnOldPoint", QStringLiteral("&Old Point"), "lOldPointDone", lOldPointDone);
+    btnAll =
+        new QPushButton(QStringLiteral("&Tout transférer (clients, fournisseurs, articles, Prêts/Emprunts)"), pnlMain);
+    btnAll->setObjectName(QStringLiteral("btnAll"));
+    btnAll->setAutoDefault(false);
+    btnAll->setToolTip(QStringLiteral("Les quatre transferts en même temps, chacun avec sa barre"));
+    main->addWidget(btnAll, row, 0, 1, 2);
     top->addWidget(pnlMain);
 
     pnlEval = new QFrame(this);
@@ -133,12 +156,13 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
     connect(BtnArt, &QPushButton::clicked, this, [this] { BtnArtClick(); });
     connect(btnPret, &QPushButton::clicked, this, [this] { btnPretClick(); });
     connect(btnOldPoint, &QPushButton::clicked, this, [this] { btnOldPointClick(); });
+    connect(btnAll, &QPushButton::clicked, this, [this] { btnAllClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
 
     btnOldPoint->setVisible(WC().IsSupervisor);
-    for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint}) b->setEnabled(false);
+    for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint, btnAll}) b->setEnabled(false);
     btnOk->setEnabled(false);
     loadDone();
 }
@@ -167,7 +191,7 @@ void TfrmCloture::endClosing() {
     }
     // Its connection went with it: the window is closing.
     m_connected = false;
-    for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint}) b->setEnabled(false);
+    for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint, btnAll}) b->setEnabled(false);
 }
 
 int TfrmCloture::closedYear() const { return WC().ExerciseYear; }
@@ -235,7 +259,7 @@ void TfrmCloture::FormShow() {
         return;
     }
     m_connected = true;
-    for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint}) b->setEnabled(true);
+    for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint, btnAll}) b->setEnabled(true);
     stBar->showMessage(QStringLiteral("Exercice ") + QString::number(year + 1) + QStringLiteral(" : ") + NextYearName);
 }
 
@@ -363,7 +387,13 @@ void TfrmCloture::BtnArtClick() {
     chosen->setFocus();
 }
 
+void TfrmCloture::btnAllClick() {
+    BtnArtClick();
+    m_evalForAll = m_running || !m_connected ? m_evalForAll : true;
+}
+
 void TfrmCloture::btnCancelClick() {
+    m_evalForAll = false;
     pnlEval->hide();
     btnOk->setDefault(false);
     pnlMain->setEnabled(true);
@@ -373,6 +403,12 @@ void TfrmCloture::btnCancelClick() {
 void TfrmCloture::btnOkClick() {
     if (!btnOk->isEnabled()) return;
     const auto valuation = StockValuation(StockValuationCode());
+    if (m_evalForAll) {
+        // The panel goes first: the steps' bars are in the main panel.
+        btnCancelClick();
+        runSideBySide(valuation);
+        return;
+    }
     runStep(QStringLiteral("ARTICLES"), confirmation("articles", closedYear()),
             QStringLiteral("Transfert des stocks initiaux, patientez ..."),
             QStringLiteral("Le transfert des soldes Articles est terminé !"),
@@ -397,6 +433,170 @@ void TfrmCloture::btnOldPointClick() {
                 QString::number(closedYear() + 1) + QStringLiteral(" ?"),
             QStringLiteral("Transfert des soldes clients, patientez ..."), QString(),
             [](YearClosing& c, const YearClosing::Progress& p) { return c.AddOldPoints(p); });
+}
+
+bool TfrmCloture::SideBySideStopping() const { return m_sideBySide && m_sideBySide->Stopping(); }
+
+void TfrmCloture::runSideBySide(StockValuation valuation) {
+    if (m_running || !m_connected) return;
+    RunAction([&] {
+        const WorkingContext& wc = WC();
+        TDM* dm = DM();
+        if (!wc.IsSupervisor && dm && !dm->CanWrite(kRightObject, wc.CurrentUserId)) DenyWrite();
+        const int year = closedYear();
+        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients, fournisseurs, articles et "
+                                  "Prêts/Emprunts \rde l'exercice   ") +
+                       QString::number(year) + QStringLiteral("  vers l'exercice ") + QString::number(year + 1) +
+                       QStringLiteral(" ?"),
+                   mtConfirmation, mbYesNo) != mrYes)
+            return;
+
+        struct Lane {
+            const char* key;
+            QString what; // as the messages name it
+            QProgressBar* bar;
+            QLabel* done;
+            SideBySideClosing::Step run;
+        };
+        const std::vector<Lane> lanes{
+            {"CLIENTS", QStringLiteral("soldes clients"), pbClient, lClientDone,
+             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); }},
+            {"FOURNISSEURS", QStringLiteral("soldes fournisseurs"), pbFour, lFourDone,
+             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); }},
+            {"ARTICLES", QStringLiteral("stocks finaux articles"), pbArt, lArtDone,
+             [valuation](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(valuation, p); }},
+            {"PRETS", QStringLiteral("soldes Prêts/Emprunts"), pbPret, lPretDone,
+             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); }},
+        };
+
+        m_running = true;
+        StopRequested = false;
+        pnlMain->setEnabled(false);
+        for (const Lane& l : lanes) {
+            l.done->hide();
+            l.bar->setMaximum(0); // busy until its first figures
+            l.bar->setValue(0);
+            l.bar->show();
+        }
+        struct Running {
+            TfrmCloture& w;
+            const std::vector<Lane>& lanes;
+            ~Running() {
+                w.m_running = false;
+                w.m_sideBySide = nullptr;
+                w.pnlMain->setEnabled(true);
+                for (const Lane& l : lanes) {
+                    l.bar->hide();
+                    l.done->show();
+                }
+            }
+        } running{*this, lanes};
+        // Lowered here, before the steps' attachments open: the user knows at
+        // once when it could not be, and why the closing takes longer.
+        m_writes.Lower();
+        if (const QString note = m_writes.SlowerNote(); !note.isEmpty()) stBar->showMessage(note);
+        ProcessMessages();
+
+        SideBySideClosing closing(wc.DatabaseName, NextYearName, year, m_writes);
+        m_sideBySide = &closing;
+        std::vector<SideBySideClosing::Step> steps;
+        for (const Lane& l : lanes) steps.push_back(l.run);
+        // Each step tells its bar from its own thread, through this window's
+        // event queue, some thirty times a second at most.
+        struct Pace {
+            QElapsedTimer shown;
+            int total = -1;
+        };
+        std::vector<Pace> paces(lanes.size());
+        const SideBySideClosing::Told told = [this, &lanes, &paces](int step, int done, int total) {
+            if (OnStepRow) OnStepRow(QString::fromLatin1(lanes[size_t(step)].key), done);
+            Pace& pace = paces[size_t(step)];
+            if (pace.shown.isValid() && pace.shown.elapsed() < 30 && done < total && total == pace.total) return;
+            pace.shown.start();
+            pace.total = total;
+            QPointer<QProgressBar> bar = lanes[size_t(step)].bar;
+            QMetaObject::invokeMethod(
+                bar,
+                [bar, done, total] {
+                    if (!bar) return;
+                    bar->setMaximum(total);
+                    bar->setValue(done);
+                },
+                Qt::QueuedConnection);
+        };
+        std::vector<SideBySideClosing::Result> results;
+        std::exception_ptr failure;
+        std::atomic<bool> finished{false};
+        QEventLoop loop;
+        std::thread runner([&] {
+            try {
+                results = closing.Run(steps, told);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            finished = true;
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        struct Joined {
+            std::thread& t;
+            ~Joined() {
+                if (t.joinable()) t.join();
+            }
+        } joined{runner};
+        // Escape (or "Fermer") asks whether to stop; the steps go on meanwhile.
+        QTimer watch;
+        watch.setInterval(30);
+        connect(&watch, &QTimer::timeout, this, [this, &closing, &watch] {
+            if (!StopRequested || closing.Stopping()) return;
+            watch.stop();
+            if (askStop()) closing.Stop();
+            StopRequested = false;
+            watch.start();
+        });
+        watch.start();
+        while (!finished) loop.exec();
+        watch.stop();
+        runner.join();
+        // The bars' last moves, queued before the end.
+        QCoreApplication::sendPostedEvents();
+        if (failure) std::rethrow_exception(failure);
+
+        // Each step that committed is marked, whatever the others did.
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList transferred, stopped, failed;
+        for (size_t i = 0; i < lanes.size(); ++i) {
+            const QString named = QStringLiteral("« ") + lanes[i].what + QStringLiteral(" »");
+            if (results[i].outcome == YearClosing::Outcome::Done) {
+                recordDone(QString::fromLatin1(lanes[i].key), now);
+                transferred << named;
+            } else if (results[i].Failed()) {
+                failed << QStringLiteral("Le transfert des ") + lanes[i].what + QStringLiteral(" a échoué : ") +
+                        results[i].error.trimmed();
+            } else {
+                stopped << named;
+            }
+        }
+        const QString next = QString::number(year + 1);
+        QString summary;
+        if (!stopped.isEmpty() || !failed.isEmpty()) {
+            if (!stopped.isEmpty())
+                summary += QStringLiteral("Rien n'a été transféré dans l'exercice ") + next +
+                    QStringLiteral(" pour : ") + stopped.join(QStringLiteral(", ")) + QStringLiteral(".");
+            if (!transferred.isEmpty())
+                summary += (summary.isEmpty() ? QString() : QStringLiteral("\r")) + QStringLiteral("Transférés : ") +
+                    transferred.join(QStringLiteral(", ")) + QStringLiteral(".");
+        }
+        if (!failed.isEmpty())
+            ErrorBox(failed.join(QStringLiteral("\r")) + QStringLiteral("\r") + summary);
+        else if (!stopped.isEmpty())
+            InfoBox(QStringLiteral("Traitement arrêté.\r") + summary);
+        else
+            InfoBox(
+                QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et Prêts/Emprunts est "
+                               "terminé !"));
+    });
+    ProcessMessages();
 }
 
 void TfrmCloture::keyPressEvent(QKeyEvent* e) {

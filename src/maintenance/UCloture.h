@@ -9,7 +9,10 @@
 // close it (Escape first closes the valuation panel, and during a step asks
 // to stop it). The window's steps make one closing: the next year is written
 // with forced writes off from the first step, and set back to them and synced
-// when the window closes (ClosingWrites).
+// when the window closes (ClosingWrites). "Tout transférer" runs the
+// customers', suppliers', stock and loans steps at the same time
+// (SideBySideClosing), each with its bar in the window and its mark when it
+// ends.
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -20,6 +23,7 @@
 class QDateTime;
 class QFrame;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
@@ -37,6 +41,7 @@ public:
     QPushButton* BtnArt = nullptr;
     QPushButton* btnPret = nullptr;
     QPushButton* btnOldPoint = nullptr;
+    QPushButton* btnAll = nullptr; // "Tout transférer"
     QLabel* lExer = nullptr;
     QFrame* pnlEval = nullptr;
     QRadioButton* rdLastPrice = nullptr;
@@ -51,6 +56,11 @@ public:
     QLabel* lArtDone = nullptr;
     QLabel* lPretDone = nullptr;
     QLabel* lOldPointDone = nullptr;
+    // Beside each step, shown while the steps run side by side: its progress.
+    QProgressBar* pbClient = nullptr;
+    QProgressBar* pbFour = nullptr;
+    QProgressBar* pbArt = nullptr;
+    QProgressBar* pbPret = nullptr;
     QStatusBar* stBar = nullptr;
 
     // The next year's database, reached by its own connection.
@@ -60,6 +70,12 @@ public:
     bool StopRequested = false;
     // Test hook: called after each row of a step (before the stop is looked at).
     std::function<void(int done)> OnRow;
+    // Test hook: called in a step's own thread after each of its rows when the
+    // steps run side by side (the step's setting key, the rows done).
+    std::function<void(const QString& step, int done)> OnStepRow;
+    // True while steps run side by side and have been asked to stop (by the
+    // user or by a step's failure).
+    bool SideBySideStopping() const;
 
     // Opening: finds and connects the next year (messages when it is missing,
     // not complete or unreachable), enables the transfer buttons when it is there.
@@ -77,6 +93,9 @@ public:
     void btnCancelClick();
     void btnPretClick();
     void btnOldPointClick();
+    // Chooses the stock's valuation, then runs the customers', suppliers',
+    // stock and loans steps side by side.
+    void btnAllClick();
 
 public Q_SLOTS:
     void reject() override;
@@ -93,6 +112,9 @@ private:
     // says how it ended.
     void runStep(const QString& stepKey, const QString& question, const QString& progressText, const QString& doneText,
                  const std::function<YearClosing::Outcome(YearClosing&, const YearClosing::Progress&)>& step);
+    // The four steps at once, after one confirmation; each step's bar moves
+    // in the window, each finished step is marked; a failure names its step.
+    void runSideBySide(StockValuation valuation);
     QLabel* doneLabel(const QString& stepKey) const;
     // Shows a step's mark from its day and time (nothing when it is not valid).
     void showDone(const QString& stepKey, const QDateTime& when);
@@ -107,6 +129,8 @@ private:
     bool m_connected = false;
     bool m_shown = false;
     bool m_running = false;
+    bool m_evalForAll = false; // the valuation panel opened by "Tout transférer"
+    SideBySideClosing* m_sideBySide = nullptr; // while it runs
     ClosingWrites m_writes{NwNardex};
 };
 

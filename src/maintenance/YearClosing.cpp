@@ -141,7 +141,7 @@ ClosingWrites::~ClosingWrites() {
 }
 
 void ClosingWrites::Lower() {
-    if (Lowered() || !m_next.IsOpen()) return;
+    if (m_held || Lowered() || !m_next.IsOpen()) return;
     const QString local = localFileOf(m_next.Database());
     if (local.isEmpty()) return;
     if (m_next.InTransaction()) m_next.Rollback();
@@ -726,4 +726,59 @@ YearClosing::Outcome YearClosing::AddOldPoints(const Progress& progress) {
         update.flush();
         return Outcome::Done;
     });
+}
+
+// ---------------------------------------------------------------- side by side
+
+SideBySideClosing::SideBySideClosing(const QString& closedDatabase, const QString& nextDatabase, int year,
+                                     ClosingWrites& writes)
+    : m_closed(closedDatabase),
+      m_next(nextDatabase),
+      m_user(WC().DbUser),
+      m_password(WC().DbPassword),
+      m_year(year),
+      m_writes(writes) {}
+
+std::vector<SideBySideClosing::Result> SideBySideClosing::Run(const std::vector<Step>& steps, const Told& told) {
+    std::vector<Result> results(steps.size());
+    m_stop = false;
+    // Lowered here, while the closing's connection is the next year's only
+    // attachment; the steps' own attachments then find them as they are.
+    m_writes.Lower();
+    m_writes.Hold(true);
+    struct Released {
+        ClosingWrites& w;
+        ~Released() { w.Hold(false); }
+    } released{m_writes};
+    std::vector<std::thread> threads;
+    threads.reserve(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        threads.emplace_back([this, i, &steps, &results, &told] {
+            Result& r = results[i];
+            try {
+                fb::Connection closed, next;
+                closed.Open(m_closed, m_user, m_password);
+                // Opened as it is: its forced writes are the closing's.
+                next.Open(m_next, m_user, m_password);
+                YearClosing closing(closed, next, m_year, m_writes);
+                const YearClosing::Progress progress = [this, i, &told](int done, int total) {
+                    if (told) told(int(i), done, total);
+                    return m_stop.load();
+                };
+                r.outcome = m_stop ? YearClosing::Outcome::Stopped : steps[i](closing, progress);
+            } catch (const fb::Error& e) {
+                r.error = e.message().isEmpty() ? e.engineMessage() : e.message();
+            } catch (const std::exception& e) {
+                r.error = QString::fromUtf8(e.what());
+            } catch (...) {
+                r.error = QStringLiteral("erreur inconnue");
+            }
+            if (r.Failed()) {
+                r.outcome = YearClosing::Outcome::Stopped;
+                m_stop = true;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    return results;
 }

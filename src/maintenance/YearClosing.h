@@ -60,6 +60,10 @@ public:
     // the closing goes on. Throws fb::Error when the file cannot be synced.
     void Sync();
     bool Lowered() const { return !m_file.isEmpty(); }
+    // While held (steps running side by side, each on its own attachment),
+    // Lower changes nothing: the run lowered them once, before its
+    // attachments opened, on this connection alone.
+    void Hold(bool on) { m_held = on; }
     // Why Lower left forced writes on (another attachment working in the
     // year, the engine's refusal), for the user, who will wait longer; empty
     // when they are off or were never to be lowered. Lower writes it in the
@@ -71,6 +75,7 @@ private:
     fb::Connection& m_next;
     QString m_file; // the local file whose forced writes are off, while they are
     QString m_keptOnReason; // the last reason Lower left them on
+    std::atomic<bool> m_held{false};
 };
 
 class YearClosing {
@@ -162,4 +167,41 @@ private:
     std::unique_ptr<ClosingWrites> m_ownWrites;
     ClosingWrites& m_writes;
     std::atomic<int> m_readDone{0};
+};
+
+// The steps that write different tables of the next year (customers,
+// suppliers, stock, loans), run at the same time: each in a thread of its
+// own, on attachments of its own to the closed year and to the next year
+// (the embedded engine serves several attachments in one process), each one
+// transaction on the next year as when it runs alone. A step that fails stops
+// the others: those that have not committed yet roll back. The next year's
+// forced writes are lowered once before the attachments open (on the
+// closing's own connection, alone then) and stay as they are meanwhile.
+class SideBySideClosing {
+public:
+    using Step = std::function<YearClosing::Outcome(YearClosing&, const YearClosing::Progress&)>;
+    // Told from a step's own thread: its reads, then its rows (done, total).
+    using Told = std::function<void(int step, int done, int total)>;
+    struct Result {
+        YearClosing::Outcome outcome = YearClosing::Outcome::Stopped;
+        QString error; // empty unless the step failed
+        bool Failed() const { return !error.isEmpty(); }
+    };
+
+    // `writes` belongs to the closing's connection to the next year, which
+    // stays open and idle while the steps run.
+    SideBySideClosing(const QString& closedDatabase, const QString& nextDatabase, int year, ClosingWrites& writes);
+    // Runs every step and returns once each has ended, the results in the
+    // steps' order. Blocks the calling thread.
+    std::vector<Result> Run(const std::vector<Step>& steps, const Told& told = {});
+    // Asks every step to stop (from any thread); each rolls back what it has
+    // not committed at its next row or reading statement.
+    void Stop() { m_stop = true; }
+    bool Stopping() const { return m_stop; }
+
+private:
+    QString m_closed, m_next, m_user, m_password;
+    int m_year;
+    ClosingWrites& m_writes;
+    std::atomic<bool> m_stop{false};
 };

@@ -612,28 +612,35 @@ QHash<PartyPackaging, qint64> PackagingBalancesAt(fb::Connection& conn, PartySid
     const PartyTables& t = TablesOf(side);
     const bool usePack = UsesPacks(conn);
     // Each part summed per pair as PackagingBalance sums it, then made whole.
+    // The documents' lines, the year's largest part, come one row a line in
+    // the tables' order and are added up here: grouped by the engine, they
+    // would be sorted through files first.
     const QStringList parts{
         QStringLiteral("SELECT ID_TIERS, ID_EMB, SUM(QTE) FROM SLD_EMB WHERE TYPE_TIERS = :TYPE GROUP BY 1, 2"),
-        QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, SUM(%2) FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT "
-                       "JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.DFACT <= :D GROUP BY 1, 2")
+        QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, %2 FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT "
+                       "JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.DFACT <= :D AND A.ID_EMBALLAGE IS NOT NULL")
             .arg(t.partyId, LinePacksSql(QStringLiteral("L"), QStringLiteral("A"), usePack), t.docLines, t.docs),
         QStringLiteral("SELECT E.%1, L.ID_EMB, -SUM(L.QTE) FROM FDET_EMB_%2 L JOIN FENT_EMB_%2 E "
                        "ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D GROUP BY 1, 2")
             .arg(t.partyId, t.packagingSuffix)};
     QHash<PartyPackaging, qint64> balances;
     for (const QString& sql : parts) {
+        QHash<PartyPackaging, Money> sums;
         fb::Query q(conn, sql);
         if (q.HasParam(QStringLiteral("TYPE"))) q.ParamByName(QStringLiteral("TYPE")).AsString(t.packagingType);
         if (q.HasParam(QStringLiteral("D"))) q.ParamByName(QStringLiteral("D")).AsDate(date);
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            if (q.FieldByIndex(1).IsNull()) continue;
-            const PartyPackaging k{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()};
-            // A part read as a whole number, half away from zero; the returns
-            // come negated, so their rounding mirrors.
-            balances[k] += q.FieldByIndex(2).AsDecimal().roundDecimals(0).integerPart();
+        fb::Field& party = q.FieldByIndex(0);
+        fb::Field& packaging = q.FieldByIndex(1);
+        fb::Field& quantity = q.FieldByIndex(2);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            if (packaging.IsNull()) continue;
+            sums[PartyPackaging{party.AsInteger(), packaging.AsInteger()}] += quantity.AsDecimal();
         }
         q.Close();
+        // A part read as a whole number, half away from zero; the returns
+        // come negated, so their rounding mirrors.
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            balances[it.key()] += it.value().roundDecimals(0).integerPart();
     }
     return balances;
 }

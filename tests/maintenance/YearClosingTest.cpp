@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <chrono>
+#include <mutex>
 #include <set>
+#include <thread>
 #include "MaintenanceFixture.h"
 #include "core/MenuRegistry.h"
 #include "core/UDM.h"
@@ -1222,6 +1226,251 @@ TEST_F(YearClosingTest, ForcedWritesGoOffAtTheClosingsFirstStepAndOnAgainAtItsEn
     frm.reject();
     EXPECT_TRUE(forcedWrites());
     EXPECT_FALSE(QFileInfo::exists(mark));
+}
+
+namespace {
+
+// What each of the four steps leaves in the next year, step by step.
+const std::vector<std::pair<const char*, std::vector<const char*>>> kStepRows{
+    {"CLIENTS",
+     {"SELECT ID_CLIENT, OLDSOLDE, NB_POINT, OLD_NB_POINT FROM FCL ORDER BY 1",
+      "SELECT ID_TIERS, ID_EMB, QTE FROM SLD_EMB WHERE TYPE_TIERS = 'C' ORDER BY 1, 2",
+      "SELECT ID_CAISSE, MT_SOLDE FROM SOLDE_CAISSE ORDER BY 1"}},
+    {"FOURNISSEURS",
+     {"SELECT ID_FOUR, OLDSOLDE FROM FFR ORDER BY 1",
+      "SELECT ID_TIERS, ID_EMB, QTE FROM SLD_EMB WHERE TYPE_TIERS = 'F' ORDER BY 1, 2"}},
+    {"ARTICLES",
+     {"SELECT ID_ART, ID_DEPOT, QTE, P_UNIT FROM T_STK_INIT ORDER BY 1, 2",
+      "SELECT ID_ART, QT_ST, QTE_IN FROM FART ORDER BY 1",
+      "SELECT ID_DEPOT, ID_ART, QT_ST FROM QTE_IN_DEPOT ORDER BY 1, 2"}},
+    {"PRETS",
+     {"SELECT ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT, NOTA FROM T_PRET ORDER BY 1, 2, 3"}},
+};
+
+// Waits (at most ten seconds) until `ready` says so.
+bool waitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 1000 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ready();
+}
+
+} // namespace
+
+// "Tout transférer": the four steps at the same time, each in a thread and on
+// attachments of its own, give the next year what they give one after the
+// other; each is marked done. A step that fails stops the others, which roll
+// back, and the message names it.
+TEST_F(YearClosingTest, TheFourStepsRunSideBySideAsOneAfterTheOther) {
+    const auto stepRows = [this] {
+        std::map<QString, QStringList> out;
+        for (const auto& [key, sqls] : kStepRows)
+            for (const char* sql : sqls) out[QLatin1String(key)] << nextRows(QString::fromLatin1(sql));
+        return out;
+    };
+    const auto before = stepRows();
+    next.Close();
+    {
+        // Each step waits at its first figures until all four have come:
+        // they run at the same time, or this fails.
+        std::mutex lock;
+        std::set<QString> arrived;
+        std::set<std::thread::id> threads;
+        MsgBoxScript box({}, mrYes);
+        TfrmCloture frm;
+        frm.FormShow();
+        ASSERT_TRUE(frm.Connected());
+        ASSERT_TRUE(frm.btnAll->isEnabled());
+        frm.OnStepRow = [&](const QString& step, int) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                arrived.insert(step);
+                threads.insert(std::this_thread::get_id());
+            }
+            EXPECT_TRUE(waitFor([&] {
+                std::lock_guard<std::mutex> hold(lock);
+                return arrived.size() == 4;
+            })) << step.toStdString()
+                << " waited alone";
+        };
+        frm.btnAllClick();
+        EXPECT_FALSE(frm.pnlEval->isHidden());
+        frm.rdFichePrice->click();
+        frm.btnOkClick();
+        EXPECT_EQ(arrived.size(), 4u);
+        EXPECT_EQ(threads.size(), 4u);
+        EXPECT_FALSE(threads.count(std::this_thread::get_id()));
+        EXPECT_EQ(box.texts(),
+                  (QStringList{QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients, fournisseurs, "
+                                              "articles et Prêts/Emprunts \rde l'exercice   2024  vers l'exercice "
+                                              "2025 ?"),
+                               QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et "
+                                              "Prêts/Emprunts est terminé !")}));
+        EXPECT_EQ(frm.DoneSteps(),
+                  (QStringList{QStringLiteral("CLIENTS"), QStringLiteral("FOURNISSEURS"), QStringLiteral("ARTICLES"),
+                               QStringLiteral("PRETS")}));
+        for (QProgressBar* bar : {frm.pbClient, frm.pbFour, frm.pbArt, frm.pbPret}) {
+            EXPECT_TRUE(bar->isHidden()) << bar->objectName().toStdString();
+            EXPECT_EQ(bar->value(), bar->maximum()) << bar->objectName().toStdString();
+        }
+        EXPECT_TRUE(frm.pnlMain->isEnabled());
+        frm.reject();
+    }
+    next.Open(nextFile, WC().DbUser, WC().DbPassword);
+    EXPECT_TRUE(ForcedWritesOn(next));
+    const auto sideBySide = stepRows();
+    for (const auto& [key, rows] : sideBySide) EXPECT_NE(rows, before.at(key)) << key.toStdString();
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR = 3")), QStringList{"900"});
+    {
+        // The same steps one after the other give the same year.
+        YearClosing closing(closed, next, 2024);
+        ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+        ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+        ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+        ASSERT_EQ(closing.CarryLoans(), YearClosing::Outcome::Done);
+        closing.Finish();
+    }
+    EXPECT_EQ(stepRows(), sideBySide);
+
+    // The loans step fails: the others, held at their first figures until
+    // the failure is known, stop and write nothing; the message names it.
+    next.ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_CLOSING_TEST 'refusé'"));
+    next.ExecuteImmediate(
+        QStringLiteral("CREATE TRIGGER T_FAIL FOR T_PRET BEFORE INSERT AS BEGIN EXCEPTION E_CLOSING_TEST; END"));
+    next.ExecuteImmediate(QStringLiteral("UPDATE FCL SET OLDSOLDE = 1, NB_POINT = 1"));
+    next.ExecuteImmediate(QStringLiteral("UPDATE FFR SET OLDSOLDE = 1"));
+    next.ExecuteImmediate(QStringLiteral("DELETE FROM T_PRET WHERE ID_PRET = 0"));
+    next.Commit();
+    const auto beforeFailure = nextDigests();
+    next.Close();
+    {
+        MsgBoxScript box({}, mrYes);
+        TfrmCloture frm;
+        frm.FormShow();
+        ASSERT_TRUE(frm.Connected());
+        frm.OnStepRow = [&frm](const QString& step, int) {
+            if (step == QLatin1String("PRETS")) return;
+            EXPECT_TRUE(waitFor([&frm] { return frm.SideBySideStopping(); })) << step.toStdString();
+        };
+        frm.btnAllClick();
+        frm.rdFichePrice->click();
+        frm.btnOkClick();
+        ASSERT_EQ(box.texts().size(), 2);
+        const QString said = box.texts().last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Le transfert des soldes Prêts/Emprunts a échoué : ")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("refusé"))) << said.toStdString();
+        EXPECT_TRUE(
+            said.endsWith(QStringLiteral("\rRien n'a été transféré dans l'exercice 2025 pour : « soldes "
+                                         "clients », « soldes fournisseurs », « stocks finaux articles ».")))
+            << said.toStdString();
+        frm.reject();
+    }
+    next.Open(nextFile, WC().DbUser, WC().DbPassword);
+    EXPECT_SAME_TABLES(beforeFailure, nextDigests());
+}
+
+// Run by the kill test as a process of its own: the four steps side by side
+// on the years the parent left in NARDEX_TEST_CLOSING_ROOT, the stock step
+// stopping (to be killed) once blocks of its rows are in the next year.
+TEST(YearClosingKillChild, RunsTheStepsSideBySide) {
+    const QString root = qEnvironmentVariable("NARDEX_TEST_CLOSING_ROOT");
+    if (root.isEmpty()) GTEST_SKIP() << "only as the kill test's child process";
+    UseMaintenanceFolder(root);
+    const QString nextFile = WC().DossierDataDir + QStringLiteral("D01_NARDEX_2025.FDB");
+    fb::Connection next;
+    YearClosing::OpenNextYear(next, nextFile, WC().DbUser, WC().DbPassword);
+    ClosingWrites writes(next);
+    SideBySideClosing closing(WC().DatabaseName, nextFile, 2024, writes);
+    std::atomic<bool> writing{false};
+    closing.Run(
+        {[](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); },
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); },
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(StockValuation::CardPrice, p); },
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); }},
+        [&writing](int step, int done, int total) {
+            if (step != 2) return;
+            if (total > 100) writing = true;
+            if (writing && done == 200) StopPoint("closing-side-by-side");
+        });
+    ADD_FAILURE() << "the steps ran to their end";
+}
+
+// The four steps side by side, killed while the stock step writes: each
+// step's part of the next year is as it was or whole (the stock's as it was),
+// and the steps run again give the year the steps give one after the other.
+TEST_F(YearClosingTest, StepsSideBySideKilledLeaveEachPartAbsentOrWholeAndRunAgain) {
+    exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 400) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (:I, 'ARTICLE ' || :I, MOD(:I, 40) + 1); "
+                       "INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
+                       "VALUES (:I, '2024-02-01', :I, 1, MOD(:I, 9) + 1, 1); "
+                       "I = I + 1; END END"));
+    next.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 400) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (:I, 'ARTICLE ' || :I, 5); "
+                       "I = I + 1; END END"));
+    next.Commit();
+    const auto rowsOf = [this](const char* key) {
+        QStringList out;
+        for (const auto& [k, sqls] : kStepRows)
+            if (QLatin1String(k) == QLatin1String(key))
+                for (const char* sql : sqls) out << nextRows(QString::fromLatin1(sql));
+        return out;
+    };
+    std::map<QString, QStringList> before;
+    for (const auto& [key, sqls] : kStepRows) before[QLatin1String(key)] = rowsOf(key);
+    ASSERT_TRUE(SetForcedWrites(nextFile, true));
+    next.Close();
+    closed.Close();
+    SetDM(nullptr);
+    dm.reset();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NARDEX_TEST_CLOSING_ROOT"), root.path());
+    const QString failure = KillChildAtStopPoint(QStringLiteral("YearClosingKillChild.RunsTheStepsSideBySide"),
+                                                 QStringLiteral("closing-side-by-side"), env);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    YearClosing::OpenNextYear(next, nextFile, WC().DbUser, WC().DbPassword);
+    EXPECT_TRUE(ForcedWritesOn(next));
+    EXPECT_FALSE(QFileInfo::exists(UnsyncedMark(nextFile)));
+    std::map<QString, QStringList> left;
+    for (const auto& [key, sqls] : kStepRows) left[QLatin1String(key)] = rowsOf(key);
+    EXPECT_EQ(left.at(QStringLiteral("ARTICLES")), before.at(QStringLiteral("ARTICLES")));
+
+    // Run again, side by side, to the end.
+    {
+        ClosingWrites writes(next);
+        SideBySideClosing closing(WC().DatabaseName, nextFile, 2024, writes);
+        const auto results = closing.Run(
+            {[](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); },
+             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); },
+             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(StockValuation::CardPrice, p); },
+             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); }});
+        for (const auto& r : results) {
+            EXPECT_EQ(r.outcome, YearClosing::Outcome::Done);
+            EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        }
+        writes.End();
+    }
+    EXPECT_TRUE(ForcedWritesOn(next));
+    std::map<QString, QStringList> whole;
+    for (const auto& [key, sqls] : kStepRows) {
+        const QString k = QLatin1String(key);
+        whole[k] = rowsOf(key);
+        EXPECT_NE(whole[k], before.at(k)) << key;
+        // Killed, each part was as before or as a whole run leaves it.
+        EXPECT_TRUE(left.at(k) == before.at(k) || left.at(k) == whole[k]) << key;
+    }
+    // One after the other, the steps give the same year again.
+    openClosedYear();
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarryLoans(), YearClosing::Outcome::Done);
+    closing.Finish();
+    for (const auto& [key, sqls] : kStepRows) EXPECT_EQ(rowsOf(key), whole.at(QLatin1String(key))) << key;
 }
 
 TEST_F(YearClosingTest, AMissingOrUnfinishedNextYearLeavesTheStepsDisabled) {
