@@ -554,7 +554,9 @@ private:
         w.Avoir = 1;
         w.show();
         const qint64 party = m_roads.pick(m_shop.clients);
-        editorDocument(w, d, party, m_roads.between(0, 2), m_roads.percent(), {}, 1, QStringLiteral("FENT"));
+        const int mode = m_roads.between(0, 2);
+        const Money discount = m_roads.percent();
+        editorDocument(w, d, party, mode, Money(), {}, 1, QStringLiteral("FENT"));
         if (::testing::Test::HasFatalFailure()) return;
         QStringList typed;
         for (int i = m_roads.between(1, 3); i > 0; --i) {
@@ -574,8 +576,24 @@ private:
                          .arg(a.id)
                          .arg(money(qte), box.texts().join(QStringLiteral(" / ")));
         }
-        log(QStringLiteral("%1 panel lines of invoice %2: %3")
-                .arg(FormatDate(d), m_shop.docs.back().number, typed.join(QStringLiteral("; "))));
+        // The discount typed once the lines are there ("Modifier", the
+        // discount, "Enregistrer"); refused above the lines, the change is
+        // cancelled.
+        QString discounted = QStringLiteral("none");
+        if (!discount.isZero()) {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            w.btnEditClick();
+            w.edRemise->setText(discount.toString());
+            if (w.btnSaveClick()) {
+                discounted = discount.toString();
+            } else {
+                discounted = QStringLiteral("%1 refused (%2)").arg(money(discount), box.texts().join(" / "));
+                w.btnCancelClick();
+            }
+        }
+        log(QStringLiteral("%1 panel lines of invoice %2: %3; discount %4")
+                .arg(FormatDate(d), m_shop.docs.back().number, typed.join(QStringLiteral("; ")), discounted));
     }
 
     // A delivery note or a pro-forma of a customer, then an invoice of his
