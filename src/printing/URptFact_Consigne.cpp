@@ -397,6 +397,15 @@ bool TfrmRptFact_Consigne::FillConsigne() {
             ins.ParamByName(QStringLiteral("NUM")).AsInteger(l.num);
             ins.ExecSQL();
         }
+        // An invoice without a line still closes its article section, empty,
+        // with its money footer: the packaging rows never print above it.
+        if (m_lines.empty()) {
+            ins.ParamByName(QStringLiteral("TYPE_F")).AsInteger(0);
+            for (const char* n : {"ID_ART", "ID_ART1", "ID_EMB", "QT_EMB", "QT_R", "QT_P"})
+                ins.ParamByName(QString::fromLatin1(n)).SetNull();
+            ins.ParamByName(QStringLiteral("NUM")).AsInteger(0);
+            ins.ExecSQL();
+        }
         for (const auto& [e, p] : packs) {
             ins.ParamByName(QStringLiteral("TYPE_F")).AsInteger(1);
             ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(e);

@@ -173,9 +173,10 @@ bool DocumentEditor::checkSaveHeader(bool creating, const QString& number, const
     if (auto* payment = findChild<PaymentFields*>()) {
         ComputeTotals();
         // A new document's header is saved before its lines: its discount
-        // is bounded once it has lines.
+        // is bounded once it has lines. A saved document is bounded by the
+        // lines it holds, none giving nothing to take a discount off.
         std::optional<Money> limit;
-        if (Grid->queryModel()->rowCount() > 0)
+        if (!creating || Grid->queryModel()->rowCount() > 0)
             limit = AmountDiscountLimit(Totals, totalsDiscount(), doc::NormalizedSign(documentSign()));
         if (!payment->checkTyped(discountAsAmount(), TotalToPay, limit)) return false;
     }

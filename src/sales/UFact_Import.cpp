@@ -39,6 +39,7 @@
 #include "sales/UGetProf.h"
 #include "ui/Modal.h"
 #include "ui/MsgBoxDefault.h"
+#include "ui/PaymentFields.h"
 #include "ui/UDBGrid.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
@@ -627,6 +628,15 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
                 Payment->load(m_row);
             }
             run.write(partyId());
+            // Lines left out for want of stock may leave an amount discount
+            // above what was imported: the import is refused as the field
+            // refuses such a discount, so that the invoice never turns over.
+            if (discount && discount->amount) {
+                ReloadLines();
+                ComputeTotals();
+                const Money limit = AmountDiscountLimit(Totals, discount->value, run.sign);
+                if (discount->value > limit) throw fb::Error(PaymentFields::DiscountAboveLinesMessage(limit));
+            }
         });
     } catch (...) {
         m_row = header;

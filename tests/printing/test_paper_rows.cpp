@@ -128,6 +128,29 @@ TEST_F(PaperRowsTest, EveryMenuPaperLeadsFromItsRowsToItsTotals) {
     EXPECT_EQ(TextOf(last, "vNet").trimmed(), QStringLiteral("1 501.00"));
 }
 
+// An invoice left without a line for a customer who gave 7 crates back before:
+// the packaging voucher closes its empty article section with "Total Produit"
+// and prints the crates below it, never above it as if they were lines.
+TEST_F(PaperRowsTest, ThePackagingVoucherOfAnInvoiceWithoutLinesPrintsNoCratesAboveItsTotal) {
+    MsgBoxScript yes({}, mrYes);
+    sql(
+        QStringLiteral("INSERT INTO FENT_EMB_CL (ID_FACT, ID_CLIENT, DFACT, HFACT, NOFACT, USERID) VALUES (1, 500, "
+                       "'2024-03-01', '09:00:00', '00001', 'MANAGER')"));
+    sql(QStringLiteral("INSERT INTO FDET_EMB_CL (ID_FACT, ID_EMB, QTE) VALUES (1, 1, 7)"));
+    write(3, {}, "0");
+    for (const char* layout : {"TfrmRptFact_Consigne", "TfrmRptFact_Consigne_A5"}) {
+        SCOPED_TRACE(layout);
+        const ReportPages pages = print({layout, true, false}, 3);
+        bool crates = false;
+        for (const Page& p : pages.pages)
+            for (const Item& i : p.items)
+                if (i.name == QLatin1String("dbTotal") && i.text.trimmed() == QLatin1String("-7")) crates = true;
+        EXPECT_TRUE(crates);
+        for (const paperrows::Step& s : paperrows::RowSteps(pages, true))
+            EXPECT_EQ(s.expected, s.printed) << s.caption.toStdString() << " from " << s.from.toStdString();
+    }
+}
+
 // A credit note of the same lines: every paper says what it gives.
 TEST_F(PaperRowsTest, ACreditNotesPapersSayWhatItGives) {
     MsgBoxScript yes({}, mrYes);

@@ -666,6 +666,7 @@ TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredOrTheLinesAndAnAmountPaid
         bool saved;
         const char* stored; // REMISE|MT_VERSE after
         bool asAmount = false; // the invoice's discount is an amount (TYPE_REM "G")
+        bool lineless = false; // the invoice's line deleted first
     };
     const Case cases[] = {
         {"discount of 150 %", 0, "150", "", {}, beyond, false, "0.00|0.00"},
@@ -683,6 +684,17 @@ TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredOrTheLinesAndAnAmountPaid
         {"an amount discount above the lines", 0, "1 500", "", {}, aboveLines, false, "0.00|0.00", true},
         {"an amount discount a cent above the lines", 2, "1190,01", "", {}, aboveLines, false, "0.00|0.00", true},
         {"an amount discount of the whole lines", 2, "1190", "", {mrYes}, QString(), true, "1190.00|0.00", true},
+        // A saved invoice whose lines are gone has nothing to take it off.
+        {"an amount discount on an invoice without lines",
+         0,
+         "5",
+         "",
+         {},
+         QStringLiteral("La remise ne peut dépasser le total des lignes (0.00) !"),
+         false,
+         "0.00|0.00",
+         true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -691,6 +703,7 @@ TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredOrTheLinesAndAnAmountPaid
         exec(QStringLiteral("DELETE FROM FENT"));
         invoiceWithLine(1001, QStringLiteral("000001"), c.mp);
         exec(QStringLiteral("UPDATE FENT SET TYPE_REM='%1' WHERE ID_FACT=1001").arg(c.asAmount ? "G" : "T"));
+        if (c.lineless) exec(QStringLiteral("DELETE FROM FDET"));
         auto w = open(1001);
         w->btnEditClick();
         typeInto(w.get(), QStringLiteral("edRemise"), c.remise);

@@ -236,6 +236,43 @@ TEST_F(FactImport, ProformasIntoACreditNoteTakeItsSignAndGiveTheGoodsBack) {
     EXPECT_EQ(header(1001), QStringLiteral("-100.00|-19.00"));
 }
 
+// A pro-forma's amount discount comes with it; when the stock refuses the
+// lines it was taken off, the import would leave the invoice below zero: it is
+// refused with the discount field's message and leaves the invoice as it was.
+TEST_F(FactImport, AProformasAmountDiscountAboveTheLinesLeftIsRefusedAndWritesNothing) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    exec(QStringLiteral("INSERT INTO FENT_P (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, REMISE, TYPE_REM, USERID) VALUES "
+                        "(601, '00007', '%1', 1, 0, 30, 'G', 'MANAGER')")
+             .arg(d(today())));
+    srcLine(QStringLiteral("FDET_P"), 601, 1, 8, "5", "10"); // above the stock of 2: left out
+    srcLine(QStringLiteral("FDET_P"), 601, 2, 5, "1", "20", "0");
+    const Money before = stock(5);
+    auto w = open(1001);
+    ModalScript modal({pick({601})});
+    MsgBoxScript box({mrYes, mrYes});
+    w->mnImporteProfs->trigger();
+    ASSERT_FALSE(box.texts().isEmpty());
+    EXPECT_EQ(box.texts().last(), QStringLiteral("La remise ne peut dépasser le total des lignes (20.00) !"))
+        << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=1001")), 0);
+    EXPECT_EQ(stock(5), before);
+    EXPECT_EQ(
+        text(QStringLiteral(
+            "SELECT COALESCE(MTHT, 0) || '|' || COALESCE(MTREMISE, 0) || '|' || COALESCE(REMISE, 0) FROM FENT WHERE "
+            "ID_FACT=1001")),
+        QStringLiteral("0.00|0.00|0.00"));
+    // With the stock there, the pro-forma goes in whole with its discount.
+    exec(QStringLiteral("UPDATE FART SET QT_ST = 50 WHERE ID_ART = 8"));
+    auto again = open(1001);
+    ModalScript modal2({pick({601})});
+    MsgBoxScript box2({mrYes, mrYes});
+    again->mnImporteProfs->trigger();
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTREMISE || '|' || REMISE || '|' || TYPE_REM FROM FENT "
+                                  "WHERE ID_FACT=1001")),
+              QStringLiteral("70.00|30.00|30.00|G"))
+        << box2.texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(FactImport, RefusalsWriteNothing) {
     addInvoice(1001, QStringLiteral("000001"), today());
     addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());

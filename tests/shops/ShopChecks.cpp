@@ -188,11 +188,14 @@ void CheckStock(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop&
     }
     // Stock lives in the depots of the dossier only: its rows, the depot a
     // line or ticket line left, the next year's opening.
+    // A document's text line (a title, a blank) moves no stock: only its
+    // article lines must name a depot.
     auto unknownDepots = [&](fb::Connection& conn, const QString& table) {
+        const bool lines = table.startsWith(QLatin1String("FDET"));
         return amounts(conn,
                        QStringLiteral("SELECT '%1', COUNT(*) FROM %1 T WHERE T.ID_DEPOT IS NOT NULL AND NOT EXISTS "
-                                      "(SELECT 1 FROM FDEPOT D WHERE D.ID_DEPOT = T.ID_DEPOT)")
-                           .arg(table),
+                                      "(SELECT 1 FROM FDEPOT D WHERE D.ID_DEPOT = T.ID_DEPOT)%2")
+                           .arg(table, lines ? QStringLiteral(" AND T.ID_ART > 0") : QString()),
                        1)
             .begin()
             ->second;

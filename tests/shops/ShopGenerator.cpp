@@ -1,11 +1,14 @@
 #include "ShopGenerator.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -14,7 +17,13 @@
 #include "core/WorkingContext.h"
 #include "documents/DocKinds.h"
 #include "documents/DocTotals.h"
+#include "documents/DocValues.h"
 #include "documents/LineWriter.h"
+#include "maintenance/ExchangeKinds.h"
+#include "maintenance/ExchangeRecords.h"
+#include "maintenance/MaintenanceFixture.h"
+#include "maintenance/UExpToNardex.h"
+#include "maintenance/UImpFromNardex.h"
 #include "masterdata/PartyRules.h"
 #include "money/Figures.h"
 #include "fb/Connection.h"
@@ -23,9 +32,15 @@
 #include "purchasing/UFact_Avoir_F_FR.h"
 #include "purchasing/UHA.h"
 #include "sales/CounterSale.h"
+#include "sales/LineEntryPanel.h"
+#include "ui/UDBGrid.h"
 #include "sales/UFact.h"
 #include "sales/UFact_V_Comptoir.h"
+#include "sales/UGetProf.h"
+#include "salesdocs/UBL.h"
+#include "salesdocs/UFactProf.h"
 #include "salesdocs/UFact_Avoir_F.h"
+#include "support/DossierDb.h"
 #include "support/Rows.h"
 #include "support/TestEnv.h"
 #include "ui/UMsgBox.h"
@@ -68,6 +83,21 @@ private:
 
 QString money(Money m) { return m.toString(); }
 
+// The total to pay of a header as stored, with or without its stamp.
+Money ToPayOf(fb::Connection& c, const QString& table, qint64 id, bool withStamp = true) {
+    fb::Query q(c,
+                QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) - COALESCE(MTREMISE, 0), "
+                               "COALESCE(MTTMB, 0) FROM %1 WHERE ID_FACT = :ID")
+                    .arg(table));
+    q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+    q.Open();
+    Money m;
+    if (!q.Eof()) m = q.FieldByIndex(0).AsDecimal() + (withStamp ? q.FieldByIndex(1).AsDecimal() : Money());
+    q.Close();
+    c.Commit();
+    return m;
+}
+
 // "Today" for the session is the day of the event: the windows date what they
 // write by it, as a user working that day.
 void LiveOn(const QDate& day) { WC().WorkstationDayOffset = int(QDate::currentDate().daysTo(day)); }
@@ -81,7 +111,13 @@ struct Line {
 class Builder {
 public:
     Builder(TDM& dm, fb::Connection& next, unsigned seed)
-        : m_dm(dm), m_next(next), m_dice(seed), m_money(seed * 2654435761u + 97u), m_axes(seed * 40503u + 11u) {
+        : m_dm(dm),
+          m_next(next),
+          m_dice(seed),
+          m_money(seed * 2654435761u + 97u),
+          m_axes(seed * 40503u + 11u),
+          m_roads(seed * 69069u + 5u),
+          m_exchange(seed * 7919u + 3u) {
         m_shop.seed = seed;
         m_shop.year = WC().ExerciseYear;
     }
@@ -157,6 +193,19 @@ public:
                 trace("supplierCreditNote", d);
                 supplierCreditNote(d);
             });
+        // Lines written by the other roads: the invoice's entry panel, and the
+        // imports of delivery notes and pro-formas (a dice of their own too).
+        for (int i = m_roads.between(0, 2); i > 0; --i)
+            events.emplace_back(m_roads.day(m_shop.year), [this](const QDate& d) {
+                trace("panelInvoice", d);
+                panelInvoice(d);
+            });
+        for (int i = m_roads.between(0, 2); i > 0; --i)
+            events.emplace_back(m_roads.day(m_shop.year), [this](const QDate& d) {
+                const bool notes = m_roads.chance(50);
+                trace(notes ? "deliveryNotesInvoice" : "proformasInvoice", d);
+                importedInvoice(d, notes);
+            });
         // "Remise globale en montant" switched in the middle of the year; the
         // documents saved before keep their discount.
         if (m_axes.chance(40))
@@ -170,6 +219,9 @@ public:
             run(day);
             if (::testing::Test::HasFatalFailure()) break;
         }
+        // At the year's end the invoices and purchases go to a second dossier
+        // through the exchange files.
+        if (!::testing::Test::HasFatalFailure()) exchangeRoad();
         // The parties that only hold an opening balance or packaging: no
         // document names them, the readers and the deletion see them.
         for (qint64 id : m_idleClients) m_shop.clients.push_back(id);
@@ -494,6 +546,390 @@ private:
                        randomLines(true, 1), 1, QStringLiteral("FENT_H"));
     }
 
+    // An invoice whose lines are typed in its entry panel (Shift+Insert, the
+    // barcode, the quantity, the price, "Enregistrer").
+    void panelInvoice(const QDate& d) {
+        TFrmFact w;
+        w.IdFact = -1;
+        w.Avoir = 1;
+        w.show();
+        const qint64 party = m_roads.pick(m_shop.clients);
+        const int mode = m_roads.between(0, 2);
+        const Money discount = m_roads.percent();
+        editorDocument(w, d, party, mode, Money(), {}, 1, QStringLiteral("FENT"));
+        if (::testing::Test::HasFatalFailure()) return;
+        QStringList typed;
+        for (int i = m_roads.between(1, 3); i > 0; --i) {
+            const ShopArticle& a = m_roads.pick(m_shop.articles);
+            // Typed as the field takes it: at most the dossier's decimals.
+            const Money qte = m_roads.quantity(12).truncDecimals(WC().AmountDecimals);
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            LineEntryPanel* p = w.pnlSaisie;
+            QTest::keyClick(w.Grid, Qt::Key_Insert, Qt::ShiftModifier);
+            p->edCode->setText(a.barcode);
+            p->LookupEntryArticle();
+            p->edQte->setText(qte.toString());
+            p->cmbPrix->setEditText(a.salePrice.toString());
+            p->btnSaveDet->click();
+            typed << QStringLiteral("art %1 x %2 (%3)")
+                         .arg(a.id)
+                         .arg(money(qte), box.texts().join(QStringLiteral(" / ")));
+        }
+        // The discount typed once the lines are there ("Modifier", the
+        // discount, "Enregistrer"); refused above the lines, the change is
+        // cancelled.
+        QString discounted = QStringLiteral("none");
+        if (!discount.isZero()) {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            w.btnEditClick();
+            w.edRemise->setText(discount.toString());
+            if (w.btnSaveClick()) {
+                discounted = discount.toString();
+            } else {
+                discounted = QStringLiteral("%1 refused (%2)").arg(money(discount), box.texts().join(" / "));
+                w.btnCancelClick();
+            }
+        }
+        log(QStringLiteral("%1 panel lines of invoice %2: %3; discount %4")
+                .arg(FormatDate(d), m_shop.docs.back().number, typed.join(QStringLiteral("; ")), discounted));
+    }
+
+    // A delivery note or a pro-forma of a customer, then an invoice of his
+    // that imports it through the invoice's menu.
+    void importedInvoice(const QDate& d, bool notes) {
+        const qint64 party = m_roads.pick(m_shop.clients);
+        std::vector<Line> lines = randomLines(false, 1, m_roads);
+        const QString table = notes ? QStringLiteral("FENT_L") : QStringLiteral("FENT_P");
+        qint64 source = 0;
+        if (notes) {
+            TFrmBL w;
+            w.IdFact = -1;
+            w.show();
+            editorDocument(w, d, party, -1, Money(), lines, 1, table);
+            source = w.IdFact;
+        } else {
+            TFrmFactProf w;
+            w.IdFact = -1;
+            w.show();
+            editorDocument(w, d, party, m_roads.between(0, 2), m_roads.percent(), lines, 1, table);
+            source = w.IdFact;
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+        // The source documents are not among the shop's documents (no reader
+        // of balances or stock takes them).
+        const ShopDoc src = m_shop.docs.back();
+        m_shop.docs.pop_back();
+        TFrmFact w;
+        w.IdFact = -1;
+        w.Avoir = 1;
+        w.show();
+        editorDocument(w, d, party, m_roads.between(0, 2), Money(), {}, 1, QStringLiteral("FENT"));
+        if (::testing::Test::HasFatalFailure()) return;
+        MsgBoxScript box({}, mrYes);
+        ModalScript modal({[source](QDialog*) {
+            PickedDocIds = {int(source)};
+            return int(QDialog::Accepted);
+        }});
+        (notes ? w.mnImporteBL : w.mnImporteProfs)->trigger();
+        log(QStringLiteral("%1 invoice %2 imports %3 %4 (%5)")
+                .arg(FormatDate(d), m_shop.docs.back().number, table, src.number,
+                     box.texts().join(QStringLiteral(" / "))));
+    }
+
+    // The second dossier of the shop (a branch with the same catalogue,
+    // depots and parties, one customer and one supplier of its own under an
+    // id the shop uses), which receives the shop's invoices and purchases
+    // through "Exporter vers Nardex" and the import window on the year's last
+    // day. Each document keeps its total to pay, also once saved again in its
+    // editor; it goes to the party of its name unless the user books it to
+    // the local party of its id; each depot receives the stock the lines
+    // moved in the shop.
+    void exchangeRoad() {
+        Dice& dice = m_exchange;
+        const QDate day(m_shop.year, 12, 31);
+        LiveOn(day);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        DossierDb second;
+        fb::Connection& other = second.conn();
+        for (size_t i = 0; i < m_shop.depots.size(); ++i)
+            ASSERT_EQ(rows::Depot(other, QStringLiteral("DEPOT %1").arg(i + 1)), m_shop.depots[i])
+                << "depot ids of the second dossier";
+        for (const ShopArticle& a : m_shop.articles)
+            rows::Article(other, a.id, a.desig,
+                          {{QStringLiteral("TVA"), a.tva.toString()},
+                           {QStringLiteral("P_HA"), a.purchasePrice.toString()},
+                           {QStringLiteral("P_VENTE"), a.salePrice.toString()},
+                           {QStringLiteral("CODE_B"), a.barcode},
+                           {QStringLiteral("VISIBLE"), 1},
+                           {QStringLiteral("COND"), QStringLiteral("6")}});
+        // The second customer's and supplier's ids name another party there.
+        const bool renamed = dice.chance(50);
+        const QString localClient = renamed ? QStringLiteral("EPICERIE DU PORT") : QStringLiteral("CLIENT 2");
+        const QString localSupplier = renamed ? QStringLiteral("MINOTERIE DU SUD") : QStringLiteral("FOURNISSEUR 2");
+        rows::Client(other, 11, QStringLiteral("CLIENT 1"));
+        rows::Client(other, 12, localClient);
+        rows::Supplier(other, 21, QStringLiteral("FOURNISSEUR 1"));
+        rows::Supplier(other, 22, localSupplier);
+        // The counter sales' customer, as the shop names it.
+        {
+            fb::Query q(conn(), QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT = :ID"));
+            q.ParamByName(QStringLiteral("ID")).AsInteger(m_shop.counterClient);
+            q.Open();
+            const QString name = q.Eof() ? QString() : q.FieldByIndex(0).AsString().trimmed();
+            q.Close();
+            conn().Commit();
+            fb::Query there(other, QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = :ID"));
+            there.ParamByName(QStringLiteral("ID")).AsInteger(m_shop.counterClient);
+            there.Open();
+            const bool known = there.FieldByIndex(0).AsInteger() > 0;
+            there.Close();
+            if (!known && !name.isEmpty()) rows::Client(other, m_shop.counterClient, name);
+        }
+        // Its settings are the shop's; its default depot the shop's, or its
+        // first when the shop has none.
+        const qint64 otherDefault =
+            std::find(m_shop.depots.begin(), m_shop.depots.end(), WC().DefaultDepotId) != m_shop.depots.end()
+            ? WC().DefaultDepotId
+            : m_shop.depots.front();
+        EXPECT_EQ(UpdateDossierParams(other,
+                                      QStringLiteral("ID_DEPOT_DEF = %1, REM_GLOB_MT = %2, USE_PACK = %3")
+                                          .arg(otherDefault)
+                                          .arg(WC().GlobalDiscountAsAmount ? 1 : 0)
+                                          .arg(WC().UsePack ? 1 : 0)),
+                  1);
+        if (!m_shop.stampFormula.isEmpty()) {
+            fb::Query q(other, QStringLiteral("UPDATE T_PARAMS SET TMB_FORMULE = :F, TMB_PLAFOND = :P"));
+            q.ParamByName(QStringLiteral("F")).AsString(WC().StampFormula);
+            q.ParamByName(QStringLiteral("P")).AsDecimal(WC().StampCeiling);
+            q.ExecSQL();
+        }
+        other.Commit();
+        const int partyAnswer = std::vector<int>{mrYes, mrNo, mrCancel}[size_t(dice.between(0, 2))];
+        log(QStringLiteral("%1 exchange to a second dossier: ids 12 and 22 there %2, answer %3, default depot %4")
+                .arg(FormatDate(day),
+                     renamed ? localClient + QStringLiteral(" / ") + localSupplier : QStringLiteral("the same parties"))
+                .arg(partyAnswer == mrYes      ? "yes"
+                         : partyAnswer == mrNo ? "no"
+                                               : "cancel")
+                .arg(otherDefault));
+
+        // Per depot and article, the stock the imported lines moved in the shop.
+        std::map<std::pair<qint64, qint64>, Money> moved;
+        for (const char* kind : {"V", "H"}) {
+            const exch::ExchangeKind& k = *exch::ExchangeKindOf(QString::fromLatin1(kind));
+            const QString headerTable = exch::Str(k.headerTable);
+            QStringList basket;
+            for (const ShopDoc& d : m_shop.docs)
+                if (d.table == headerTable) basket << QString::number(d.id);
+            if (basket.isEmpty()) continue;
+            const QString file = folder.filePath(QStringLiteral("Envoi_%1.ndx").arg(QString::fromLatin1(kind)));
+            {
+                ExportBasket = basket;
+                TfrmExpToNardex w;
+                w.DocKind = QString::fromLatin1(kind);
+                w.show();
+                MsgBoxScript box({}, mrYes);
+                ModalScript dialogs({mtest::chooseFile(file)});
+                w.btnToNardex->click();
+                ExportBasket.clear();
+                ASSERT_TRUE(w.Confirmed) << "export " << kind << ": " << box.texts().join(" / ").toStdString();
+            }
+            // The documents in the order the file holds them, as the import
+            // takes them.
+            std::vector<const ShopDoc*> sent;
+            std::vector<bool> renamedParty;
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                std::vector<exch::TExchangeDocRec> recs;
+                QString error;
+                ASSERT_TRUE(exch::ReadDocFile(f.readAll(), recs, &error)) << error.toStdString();
+                for (const exch::TExchangeDocRec& r : recs) {
+                    if (r.RecType != 0) continue;
+                    // The shop's document of that number, party and sign.
+                    const auto it = std::find_if(m_shop.docs.begin(), m_shop.docs.end(), [&](const ShopDoc& d) {
+                        return d.table == headerTable && d.number == r.NoFact.trimmed() && d.party == r.PartyId &&
+                            (r.Avoir < 0) == (d.avoir < 0) && std::find(sent.begin(), sent.end(), &d) == sent.end();
+                    });
+                    ASSERT_TRUE(it != m_shop.docs.end()) << "no document " << r.NoFact.toStdString();
+                    sent.push_back(&*it);
+                    renamedParty.push_back(renamed && (r.PartyId == 12 || r.PartyId == 22));
+                }
+            }
+            // The import, in the second dossier.
+            QStringList told;
+            qint64 before = 0;
+            {
+                TDM dm(nullptr, false);
+                dm.MenuLookup = m_dm.MenuLookup;
+                dm.NARDEX.Open(second.path(), WC().DbUser, WC().DbPassword);
+                SetDM(&dm);
+                ResetDocValues();
+                struct Back {
+                    TDM& dm;
+                    ~Back() {
+                        SetDM(&dm);
+                        ResetDocValues();
+                    }
+                } back{m_dm};
+                {
+                    fb::Query q(dm.NARDEX, QStringLiteral("SELECT COALESCE(MAX(ID_FACT), 0) FROM ") + headerTable);
+                    q.Open();
+                    before = q.FieldByIndex(0).AsInteger();
+                    q.Close();
+                    dm.NARDEX.Commit();
+                }
+                TfrmImpFromNardex w;
+                w.DocKind = QString::fromLatin1(kind);
+                w.HeaderTable = headerTable;
+                w.DetailTable = exch::Str(k.lineTable);
+                w.GenName = exch::Str(k.generator);
+                w.show();
+                {
+                    ModalScript dialogs({mtest::chooseFile(file)});
+                    MsgBoxScript box({mrYes, partyAnswer}, mrYes);
+                    w.btnImport->click();
+                    w.btnApply->click();
+                    told = box.texts();
+                }
+                // The documents as imported, in their order; each one saved
+                // again in its editor ("Modifier", "Enregistrer") with no change.
+                std::vector<std::tuple<qint64, int, qint64, QString>> got;
+                {
+                    fb::Query q(
+                        dm.NARDEX,
+                        QStringLiteral("SELECT H.ID_FACT, H.AVOIR, H.%1, P.NOM FROM %2 H LEFT JOIN %3 P ON "
+                                       "P.%1 = H.%1 WHERE H.ID_FACT > :ID ORDER BY H.ID_FACT")
+                            .arg(k.supplier ? "ID_FOUR" : "ID_CLIENT", headerTable, k.supplier ? "FFR" : "FCL"));
+                    q.ParamByName(QStringLiteral("ID")).AsInteger(before);
+                    for (q.Open(); !q.Eof(); q.Next())
+                        got.emplace_back(q.FieldByIndex(0).AsInteger(), int(q.FieldByIndex(1).AsInteger()),
+                                         q.FieldByIndex(2).AsInteger(), q.FieldByIndex(3).AsString().trimmed());
+                    q.Close();
+                    dm.NARDEX.Commit();
+                }
+                size_t at = 0;
+                for (size_t i = 0; i < sent.size(); ++i) {
+                    const ShopDoc& d = *sent[i];
+                    const bool skipped = renamedParty[i] && partyAnswer == mrCancel;
+                    const QString what =
+                        QStringLiteral("%1 %2 imported into the second dossier").arg(headerTable, d.number);
+                    if (skipped) continue;
+                    if (at >= got.size()) {
+                        record(QStringLiteral("exchange.document_total"), what, QStringLiteral("sent"), Money(1),
+                               QStringLiteral("imported"), Money(0));
+                        continue;
+                    }
+                    const auto [id, avoir, party, name] = got[at++];
+                    const Money sentTotal = headerToPay(headerTable, d.id);
+                    const Money imported = ToPayOf(dm.NARDEX, headerTable, id);
+                    record(QStringLiteral("exchange.document_total"), what, QStringLiteral("sent total to pay"),
+                           sentTotal, QStringLiteral("imported"), imported);
+                    // The party's name there: the sender's, or the local one
+                    // the user chose.
+                    QString expected;
+                    {
+                        fb::Query q(conn(),
+                                    k.supplier ? QStringLiteral("SELECT NOM FROM FFR WHERE ID_FOUR = :ID")
+                                               : QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT = :ID"));
+                        q.ParamByName(QStringLiteral("ID")).AsInteger(d.party);
+                        q.Open();
+                        expected = q.Eof() ? QString() : q.FieldByIndex(0).AsString().trimmed();
+                        q.Close();
+                        conn().Commit();
+                    }
+                    if (renamedParty[i] && partyAnswer == mrYes) expected = k.supplier ? localSupplier : localClient;
+                    record(
+                        QStringLiteral("exchange.party"),
+                        what + QStringLiteral(", booked to \"%1\" (%2) for \"%3\"").arg(name).arg(party).arg(expected),
+                        QStringLiteral("named as expected"), Money(1), QStringLiteral("booked so"),
+                        Money(name == expected ? 1 : 0));
+                    if (!d.counter) {
+                        const Money saved = savedAgain(k.supplier, id, avoir);
+                        record(QStringLiteral("exchange.kept_on_save"), what + QStringLiteral(", saved again"),
+                               QStringLiteral("imported total to pay"), imported, QStringLiteral("after its save"),
+                               saved);
+                    }
+                    // What its lines moved in the shop.
+                    fb::Query q(conn(),
+                                QStringLiteral("SELECT ID_DEPOT, ID_ART, QTE * AVOIR FROM %1 WHERE ID_FACT = "
+                                               ":ID AND ID_ART > 0")
+                                    .arg(exch::Str(k.lineTable)));
+                    q.ParamByName(QStringLiteral("ID")).AsInteger(d.id);
+                    for (q.Open(); !q.Eof(); q.Next()) {
+                        const qint64 depot = q.FieldByIndex(0).AsInteger();
+                        const Money qte = q.FieldByIndex(2).AsDecimal();
+                        moved[{depot > 0 ? depot : otherDefault, q.FieldByIndex(1).AsInteger()}] +=
+                            k.supplier ? qte : -qte;
+                    }
+                    q.Close();
+                    conn().Commit();
+                }
+                record(QStringLiteral("exchange.document_total"),
+                       QStringLiteral("%1 documents imported into the second dossier (%2)")
+                           .arg(headerTable, told.join(QStringLiteral(" / "))),
+                       QStringLiteral("sent and booked"), Money(qint64(at)), QStringLiteral("imported"),
+                       Money(qint64(got.size())));
+            }
+            log(QStringLiteral("%1 %2 documents sent to the second dossier: %3")
+                    .arg(FormatDate(day))
+                    .arg(sent.size())
+                    .arg(told.join(QStringLiteral(" / "))));
+        }
+        // Each depot and article of the second dossier holds what the lines
+        // moved; each article the sum of its depots.
+        std::map<std::pair<qint64, qint64>, Money> held;
+        {
+            fb::Query q(other, QStringLiteral("SELECT ID_DEPOT, ID_ART, QT_ST FROM QTE_IN_DEPOT"));
+            for (q.Open(); !q.Eof(); q.Next())
+                held[{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] = q.FieldByIndex(2).AsDecimal();
+            q.Close();
+        }
+        for (const auto& [key, qte] : moved) held.try_emplace(key, Money());
+        std::map<qint64, Money> byArticle;
+        for (const auto& [key, qte] : held) {
+            const auto it = moved.find(key);
+            record(QStringLiteral("exchange.stock"),
+                   QStringLiteral("second dossier, depot %1 article %2").arg(key.first).arg(key.second),
+                   QStringLiteral("moved by the lines in the shop"), it == moved.end() ? Money() : it->second,
+                   QStringLiteral("held"), qte);
+            byArticle[key.second] += qte;
+        }
+        fb::Query q(other, QStringLiteral("SELECT ID_ART, COALESCE(QT_ST, 0) FROM FART"));
+        for (q.Open(); !q.Eof(); q.Next())
+            record(QStringLiteral("exchange.stock"),
+                   QStringLiteral("second dossier, article %1").arg(q.FieldByIndex(0).AsInteger()),
+                   QStringLiteral("its depots"), byArticle[q.FieldByIndex(0).AsInteger()],
+                   QStringLiteral("the article's stock"), q.FieldByIndex(1).AsDecimal());
+        q.Close();
+        other.Commit();
+    }
+    // An imported document opened in its editor, "Modifier" then
+    // "Enregistrer" with nothing changed: its stored total to pay after.
+    Money savedAgain(bool purchase, qint64 id, int avoir) {
+        auto save = [&](auto& w) {
+            w.IdFact = id;
+            w.Avoir = avoir;
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            w.show();
+            w.btnEditClick();
+            EXPECT_TRUE(w.btnSaveClick())
+                << "imported document " << id << " not saved again: " << box.texts().join(" / ").toStdString();
+        };
+        if (purchase) {
+            TFrmHA w;
+            save(w);
+        } else {
+            TFrmFact w;
+            save(w);
+        }
+        return ToPayOf(DM()->NARDEX, purchase ? QStringLiteral("FENT_H") : QStringLiteral("FENT"), id);
+    }
+
     void invoice(const QDate& d, int sign) {
         TFrmFact w;
         w.IdFact = -1;
@@ -509,17 +945,7 @@ private:
 
     // The total to pay of a header as stored, and the same without its stamp.
     Money headerToPay(const QString& table, qint64 id, bool withStamp = true) {
-        fb::Query q(conn(),
-                    QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) - COALESCE(MTREMISE, 0), "
-                                   "COALESCE(MTTMB, 0) FROM %1 WHERE ID_FACT = :ID")
-                        .arg(table));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
-        q.Open();
-        Money m;
-        if (!q.Eof()) m = q.FieldByIndex(0).AsDecimal() + (withStamp ? q.FieldByIndex(1).AsDecimal() : Money());
-        q.Close();
-        conn().Commit();
-        return m;
+        return ToPayOf(conn(), table, id, withStamp);
     }
     void record(const QString& invariant, const QString& what, const QString& firstName, Money first,
                 const QString& secondName, Money second) {
@@ -960,6 +1386,8 @@ private:
     Dice m_dice;
     Dice m_money; // draws of the suppliers' credit notes and of the refunds by cheque
     Dice m_axes; // draws of families, stamp duty, idle parties, full credit notes, ticket discounts
+    Dice m_roads; // draws of the invoices written through the entry panel and the imports
+    Dice m_exchange; // draws of the second dossier the exchange files go to
     struct {
         qint64 party = 0;
         int mode = 0;
@@ -989,15 +1417,7 @@ std::vector<Recorded> RetotalSavedDocuments(const Shop& shop) {
     for (const auto& [doc, saved] : shop.savedBeforeSwitch) {
         TFrmFact w;
         OpenInEditor(w, doc, [&] { w.AfterLinesChanged(); });
-        fb::Connection& c = DM()->NARDEX;
-        fb::Query q(c,
-                    QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
-                                   "COALESCE(MTREMISE, 0) FROM FENT WHERE ID_FACT = :ID"));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(doc.id);
-        q.Open();
-        const Money now = q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
-        q.Close();
-        c.Commit();
+        const Money now = ToPayOf(DM()->NARDEX, QStringLiteral("FENT"), doc.id);
         out.push_back({QStringLiteral("discount.kept_after_setting"),
                        QStringLiteral("FENT %1 re-totalled after the setting changed").arg(doc.number),
                        QStringLiteral("saved total to pay"), QStringLiteral("re-totalled header"), saved, now});

@@ -3,9 +3,11 @@
 // the document editors (header saved as the save button saves it, lines
 // written by the line dialogs' writer, the totals and payment row rewritten
 // after the lines changed), the counter sale's window (a new sale and its
-// scans), and, where a window's save is a step of its own (stock moves,
-// transfers, expenses, payments, packaging notes), the rows that step writes,
-// with the same statements and depot rows. Till tickets are written as the
+// scans), the invoice's entry panel and its imports of delivery notes and
+// pro-formas, the exchange files that carry the year's invoices and purchases
+// to a second dossier, and, where a window's save is a step of its own (stock
+// moves, transfers, expenses, payments, packaging notes), the rows that step
+// writes, with the same statements and depot rows. Till tickets are written as the
 // separate till program writes them (FENT_CS / FDET_CS). The master data goes
 // into the closed year and the next year alike, as the year's creation copies
 // it, so the closing has its parties and articles to carry to.

@@ -70,6 +70,11 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral(
             "discount.credit_note_mirrors_invoice"), // a credit note of an invoice's lines and discount = -its total
         QStringLiteral("discount.kept_after_setting"), // a saved document's total stays when the setting changes
+        // the invoices and purchases sent to a second dossier through the exchange files
+        QStringLiteral("exchange.document_total"), // each keeps its total to pay (and none is lost)
+        QStringLiteral("exchange.kept_on_save"), // saved again in its editor, it keeps it
+        QStringLiteral("exchange.party"), // it goes to the party of its name, or the local one the user chose
+        QStringLiteral("exchange.stock"), // each depot there holds what the lines moved; each article its depots
         // till
         QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
         QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
