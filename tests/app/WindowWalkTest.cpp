@@ -731,6 +731,7 @@ const LeftDisabled kLeftDisabled[] = {
     {"TfrmCloture", "btnClient", kNextYear},
     {"TfrmCloture", "btnFour", kNextYear},
     {"TfrmCloture", "btnPret", kNextYear},
+    {"TfrmCloture", "btnAll", kNextYear},
     {"TfrmConnect", "btnOk", "OK waits for a dossier chosen in the list"},
     {"TfrmDataTransfert", "btnTransfert", "the transfer waits for a dossier chosen"},
     {"TfrmDossier", "btnAnnuler", "saving and cancelling wait for a dossier being typed"},
