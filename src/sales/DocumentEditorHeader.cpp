@@ -169,11 +169,10 @@ bool DocumentEditor::checkSaveHeader(bool creating, const QString& number, const
     // every typed number is.
     if (auto* payment = findChild<PaymentFields*>()) {
         ComputeTotals();
-        // A new document's header is saved before its lines: its discount
-        // is bounded once it has lines.
-        std::optional<Money> limit;
-        if (Grid->queryModel()->rowCount() > 0)
-            limit = AmountDiscountLimit(Totals, totalsDiscount(), doc::NormalizedSign(documentSign()));
+        // An amount discount is bounded by the lines' total, a document
+        // without lines yet (a new header saved before its lines) included.
+        const std::optional<Money> limit =
+            AmountDiscountLimit(Totals, totalsDiscount(), doc::NormalizedSign(documentSign()));
         if (!payment->checkTyped(discountAsAmount(), TotalToPay, limit)) return false;
     }
     return true;
