@@ -104,8 +104,6 @@ int main(int argc, char** argv) {
             in.orderId = 1;
             in.supplierId = 1;
             in.note = QStringLiteral("BENCH");
-            in.amountHT = Money(1000);
-            in.amountTVA = Money(190);
             in.day = QDate(2026, 6, 1);
             in.time = QTime(10, 0);
             in.userName = QStringLiteral("MANAGER");

@@ -46,7 +46,6 @@ LineShare LineShareOf(const TotalsStrategy& s, Money q, Money u, Money remise) {
 
 Money DocumentDiscountOfBase(Money base, Money percent) { return cut2(base * percent / kHundred); }
 
-Money TaxInclusiveLineAmount(Money amount, Money rate) { return cut2(amount * (Money(1) + rate / kHundred)); }
 
 Money TaxInclusivePriceLineAmount(Money qte, Money pUnit, Money remise) {
     TotalsStrategy counter;

@@ -89,9 +89,6 @@ bool HeaderKeepsDiscountKind(const QString& headerTable);
 // what it gives back as an invoice's lowers what it asks.
 Money SignedAmountDiscount(Money typed, int documentSign);
 
-// The tax-inclusive amount of a pre-tax line amount: amount x (1 + rate/100),
-// cut to 2 decimals.
-Money TaxInclusiveLineAmount(Money amount, Money rate);
 
 // The strategy by which the editor of each line table counts its totals
 // (FDET, FDET_L, FDET_H, ...); an unknown table gets the invoice's.

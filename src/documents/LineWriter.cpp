@@ -94,7 +94,14 @@ void bindValue(fb::Query& q, const QString& col, const LineWrite& w, int num) {
         p.AsInteger(w.idDepot);
     else if (col == QLatin1String("DLC"))
         p.AsDate(w.dlc);
-    else
+    else if (col == QLatin1String("TVA_FACT"))
+        p.AsDecimal(w.tvaFact);
+    else if (col == QLatin1String("PU_TTC")) {
+        if (w.puTtc)
+            p.AsDecimal(*w.puTtc);
+        else
+            p.SetNull();
+    } else
         throw fb::Error(QStringLiteral("Colonne de ligne inconnue : ") + col);
 }
 

@@ -41,6 +41,10 @@ struct LineWrite {
     Money remise;
     Money txHuile;
     Money pHa; // P_HA, written only where the columns name it
+    // The road copy's own columns: the rate the line holds in its invoice
+    // (TVA_FACT) and a counter sale's price as sold (PU_TTC, NULL when unset).
+    Money tvaFact;
+    std::optional<Money> puTtc;
     QString desig;
     // The line's depot; an article line naming no depot of the dossier takes
     // the one LineDepot gives.

@@ -45,6 +45,14 @@ Money TaxInclusiveUnitPrice(Money pUnit, Money rate) {
     return (pUnit * (Money(1) + rate / Money(100))).truncDecimals(2);
 }
 
+Money TaxInclusiveLineOf(Money qte, Money pUnit, Money remise, Money rate) {
+    return SalesLineAmount(qte, TaxInclusiveUnitPrice(pUnit, rate), remise);
+}
+
+Money TaxInclusiveNetUnitPrice(Money pUnit, Money remise, Money rate) {
+    return TaxInclusiveLineOf(Money(1), pUnit, remise, rate);
+}
+
 Money VatOfBase(LinePrices prices, Money base, Money rate) {
     if (prices == LinePrices::PreTax) return centsOf(__int128(base.raw()) * rate.raw(), kScale * 100 * kCent);
     const Money divisor = Money(100) + rate;

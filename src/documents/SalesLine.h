@@ -46,6 +46,17 @@ Money SalesLineAmount(Money qte, Money pUnit, Money remise = Money());
 // prints a pre-tax line's price with its VAT takes this one.
 Money TaxInclusiveUnitPrice(Money pUnit, Money rate);
 
+// A pre-tax line printed with its VAT: the quantity times the tax-inclusive
+// unit price (TaxInclusiveUnitPrice) after the line's discount, cut to the
+// cent once, so that a reader who multiplies what the paper prints finds the
+// line's amount. The document's VAT is taken on each rate's pre-tax base
+// instead, so such lines may add up to a few cents more or less than its
+// tax-inclusive total: the papers print the difference on a row of its own.
+Money TaxInclusiveLineOf(Money qte, Money pUnit, Money remise, Money rate);
+// Its unit price after the line's discount, as a paper without a discount
+// column prints it (TaxInclusiveLineOf of one unit).
+Money TaxInclusiveNetUnitPrice(Money pUnit, Money remise, Money rate);
+
 // The VAT of an amount (a line's, or a rate's summed base) at a rate.
 Money VatOfBase(LinePrices prices, Money base, Money rate);
 

@@ -21,37 +21,36 @@ LineShare PrintedLineShare(const QueryRows& det, const QString& lineTable, LineP
                        det.money(QStringLiteral("P_UNIT")), det.money(QStringLiteral("REMISE")));
 }
 
-TaxInclusiveLineCents TaxInclusiveLineCents::Of(const QString& lineTable, qint64 idFact, LinePrices prices) {
-    TaxInclusiveLineCents out;
-    if (prices != LinePrices::PreTax) return out;
+Money TaxInclusiveRounding(const QString& lineTable, qint64 idFact, LinePrices prices, bool afterLineDiscount) {
+    if (prices != LinePrices::PreTax) return Money();
     const TotalsStrategy strategy = LineTableTotals(lineTable, prices);
     // the table name is the layout's own (FDET, FDET_XT ...), never typed
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT NUM, ID_ART, QTE, P_UNIT, REMISE, TVA FROM ") + lineTable +
-                    QStringLiteral(" WHERE ID_FACT = :ID_FACT AND CTL = '1' ORDER BY NUM, ID_ART"));
+                QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA FROM ") + lineTable +
+                    QStringLiteral(" WHERE ID_FACT = :ID_FACT AND CTL = '1'"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    struct Rate {
+        Money rate, base;
+    };
+    std::vector<Rate> rates;
+    Money printed;
     for (q.Open(); !q.Eof(); q.Next()) {
-        if (q.FieldByIndex(2).IsNull()) continue;
-        const Money rate = q.FieldByIndex(5).AsDecimal();
-        const Money base = LineShareOf(strategy, q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
-                                       q.FieldByIndex(4).AsDecimal())
-                               .vatBase;
-        auto r = std::find_if(out.m_rates.begin(), out.m_rates.end(), [&](const Rate& x) { return x.rate == rate; });
-        if (r == out.m_rates.end()) r = out.m_rates.insert(out.m_rates.end(), Rate{rate, Money(), Money()});
-        r->base += base;
-        r->printed += TaxInclusiveLineAmount(base, rate);
-        r->lastNum = q.FieldByIndex(0).AsInteger();
-        r->lastArt = q.FieldByIndex(1).IsNull() ? 0 : q.FieldByIndex(1).AsInteger();
+        if (q.FieldByIndex(0).IsNull()) continue;
+        const Money qte = q.FieldByIndex(0).AsDecimal(), pUnit = q.FieldByIndex(1).AsDecimal();
+        const Money remise = afterLineDiscount ? q.FieldByIndex(2).AsDecimal() : Money();
+        const Money rate = q.FieldByIndex(3).AsDecimal();
+        const LineShare share = LineShareOf(strategy, qte, pUnit, remise);
+        auto r = std::find_if(rates.begin(), rates.end(), [&](const Rate& x) { return x.rate == rate; });
+        if (r == rates.end()) r = rates.insert(rates.end(), Rate{rate, Money()});
+        r->base += afterLineDiscount ? share.vatBase : share.ht;
+        printed += TaxInclusiveLineOf(qte, pUnit, remise, rate);
     }
-    return out;
+    Money whole;
+    for (const Rate& r : rates) whole += r.base + VatOfBase(LinePrices::PreTax, r.base, r.rate);
+    return whole - printed;
 }
 
-Money TaxInclusiveLineCents::of(qint64 num, qint64 idArt, Money rate) const {
-    for (const Rate& r : m_rates)
-        if (r.rate == rate && r.lastNum == num && r.lastArt == idArt)
-            return r.base + VatOfBase(LinePrices::PreTax, r.base, r.rate) - r.printed;
-    return Money();
-}
+QString TaxInclusiveRoundingCaption() { return QStringLiteral("Arrondi T.V.A :"); }
 
 RowsOverNetLines OverNetLines(Money printedLines, Money headerHt, Money headerDiscount) {
     return {printedLines, printedLines - (headerHt - headerDiscount)};
@@ -220,14 +219,15 @@ void SizeToLine(Element& e, double from, double floor, double step) {
 
 double PlaceLinesToTotalRows(Band& b, bool allowed, Money linesSum, Money total, Money stamp,
                              const LinesToTotalPlace& at, const std::function<QString(Money)>& text, Money vat,
-                             Money oilTax) {
+                             Money oilTax, Money rounding) {
     const bool apart = allowed && total != linesSum;
-    const Money discount = total - stamp - vat - oilTax - linesSum;
+    const Money discount = total - stamp - vat - oilTax - rounding - linesSum;
     const struct {
         const char *caption, *figure;
         Money amount;
         bool shown;
     } rows[] = {{"lBrut", "vBrut", linesSum, apart},
+                {"lArrondi", "vArrondi", rounding, apart && !rounding.isZero()},
                 {"lRemise", "vRemise", discount, apart && !discount.isZero()},
                 {"lTVA", "vTVA", vat, apart && !vat.isZero()},
                 {"lHuiles", "vHuiles", oilTax, apart && !oilTax.isZero()},

@@ -25,28 +25,18 @@ struct LineShare; // documents/DocTotals.h
 // them as the counter does: .vatBase is then the line's tax-inclusive amount.
 LineShare PrintedLineShare(const QueryRows& lines, const QString& lineTable, LinePrices prices = LinePrices::PreTax);
 
-// A document's pre-tax lines printed with their VAT. Each line prints its own
-// tax-inclusive amount (its amount after its discount with the VAT of that
-// amount, cut to the cent); the document takes each rate's VAT once, on the
-// rate's whole base, so the lines' own amounts can fall a cent or two short of
-// it. The last line of each rate (in the order the lines print: NUM, ID_ART)
-// takes those cents, so that the lines add up to the document's tax-inclusive
-// amount before its discount. Empty for a document whose lines hold
-// tax-inclusive prices already (nothing to add).
-class TaxInclusiveLineCents {
-public:
-    // Reads the article lines of document `idFact` in `lineTable` (FDET ...).
-    static TaxInclusiveLineCents Of(const QString& lineTable, qint64 idFact, LinePrices prices);
-    // What the line (NUM, ID_ART) of `rate` prints over its own amount.
-    Money of(qint64 num, qint64 idArt, Money rate) const;
-
-private:
-    struct Rate {
-        Money rate, base, printed;
-        qint64 lastNum = 0, lastArt = 0;
-    };
-    std::vector<Rate> m_rates;
-};
+// A document's pre-tax lines printed with their VAT, each by the one rule of
+// TaxInclusiveLineOf (quantity x tax-inclusive unit price, to the cent). The
+// document takes each rate's VAT once, on the rate's whole base, so these
+// lines can add up to a few cents more or less than its tax-inclusive amount
+// before its discount: this is what they lack ("Arrondi T.V.A", printed on a
+// row of its own under them so that the rows lead to the amount to pay
+// unchanged). `afterLineDiscount` false: the lines print their gross amount
+// (their discount comes off at the foot). Zero for a document whose lines
+// hold tax-inclusive prices already.
+Money TaxInclusiveRounding(const QString& lineTable, qint64 idFact, LinePrices prices, bool afterLineDiscount = true);
+// The caption of that row.
+QString TaxInclusiveRoundingCaption();
 
 // The header's discount as a percentage of each VAT base (REMISE), or 0 when
 // the header gives it as an amount (its own TYPE_REM, as it was saved): an
@@ -148,7 +138,9 @@ struct LinesToTotalPlace {
     double figureDy = 0;
 };
 
-// The lines' total ("lBrut", "vBrut"), the document's discount ("lRemise",
+// The lines' total ("lBrut", "vBrut"), what tax-inclusive lines lack of the
+// document's VAT ("lArrondi", "vArrondi": `rounding`, TaxInclusiveRounding),
+// the document's discount ("lRemise",
 // "vRemise": the total less its stamp duty, its VAT and the lines), its VAT
 // ("lTVA", "vTVA": pre-tax lines under a tax-inclusive total), its oil tax
 // ("lHuiles", "vHuiles") and its stamp duty ("lTimbre", "vTimbre"), shown
@@ -159,7 +151,7 @@ struct LinesToTotalPlace {
 // would come next, `at.top` when none shows.
 double PlaceLinesToTotalRows(report::Band& b, bool allowed, Money linesSum, Money total, Money stamp,
                              const LinesToTotalPlace& at, const std::function<QString(Money)>& text,
-                             Money vat = Money(), Money oilTax = Money());
+                             Money vat = Money(), Money oilTax = Money(), Money rounding = Money());
 
 // The letterhead of the A4 documents in a title band (names lStatut, lCapital,
 // lActivite, lAdresse, lTel, lFax, lMF, lAI, lNIS, lRC, lRIB, imgLogo, rules).

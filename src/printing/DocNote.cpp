@@ -93,6 +93,7 @@ struct NoteSummaryBlocks {
                       Qt::AlignHCenter | Qt::AlignTop);
         }
         row("lHT", "vHT", ttc ? "Total T.T.C Brut :" : "Total H.T :", 11, Bold);
+        if (ttc) row("lArrondi", "vArrondi", "Arrondi T.V.A :", 36);
         row("lRemise", "vRemise", "Total Remise :", 36);
         row("lNet", "vNet", ttc ? "Total T.T.C Net :" : "H.T Net :", 56, Bold);
         if (!ttc) row("lTVA", "vTVA", "T.V.A :", 76);
@@ -496,6 +497,7 @@ void TDocNoteLayout::buildSummary() {
         b.words(7);
         s[QStringLiteral("lArretee")].text = QStringLiteral("Arrêtée la présente facture à la somme de :");
         b.row("lHT", "vHT", "Total T.T.C Brut :", 11, Bold);
+        b.row("lArrondi", "vArrondi", "Arrondi T.V.A :", 33);
         b.row("lRemise", "vRemise", "Total Remise :", 33);
         b.row("lNet", "vNet", "Total T.T.C Net :", 54, Bold);
         b.row("lTimbre", "vTimbre", "Timbre :", 74);
@@ -591,10 +593,10 @@ void TDocNoteLayout::reportStart() {
     m_prices = HeaderTable == QLatin1String("FENT") && DetailTable == QLatin1String("FDET")
         ? LinePricesOf(DM()->NARDEX, IdFact)
         : LinePrices::PreTax;
-    m_ttcCents = TaxInclusiveLineCents();
+    m_rounding = Money();
     if (st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel ||
         st.summary == SummaryKind::ProformaTtcQuorel)
-        m_ttcCents = TaxInclusiveLineCents::Of(DetailTable, IdFact, m_prices);
+        m_rounding = TaxInclusiveRounding(DetailTable, IdFact, m_prices);
     // rules
     const bool pack = packShown();
     auto ruleVisible = [&](double x) {
@@ -940,9 +942,7 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
         const bool ttcPrices = m_prices == LinePrices::PreTax &&
             (st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel ||
              st.summary == SummaryKind::ProformaTtcQuorel);
-        const Money printedAmount = ttcPrices ? TaxInclusiveLineAmount(lineAmount, rate) +
-                m_ttcCents.of(qDet->integer(QStringLiteral("NUM")), qDet->integer(QStringLiteral("ID_ART")), rate)
-                                              : lineAmount;
+        const Money printedAmount = ttcPrices ? TaxInclusiveLineOf(q, p, r, rate) : lineAmount;
         m_printedLines += printedAmount;
         for (const DocColumn& c : st.columns) {
             Element* e = el(c.kind);
@@ -1360,28 +1360,34 @@ void TDocNoteLayout::fillTaxInclusiveInvoiceTotals(SummaryFields& f) {
     const bool quorel =
         m_style.summary == SummaryKind::InvoiceTtcQuorel || m_style.summary == SummaryKind::ProformaTtcQuorel;
     const Money net = ht - remise + tva;
-    // gross: what the lines printed; the discount row takes the paper from
-    // there to the document's net amount
+    // gross: what the lines printed; what they lack of the document's VAT,
+    // taken on each rate's base, on a row of its own; the discount row takes
+    // the paper from there to the document's net amount
     const Money gross = m_printedLines;
+    const Money rounding = m_rounding;
+    const bool A = !rounding.isZero();
     const Money total = net + tmb + m_oilTax;
     f.set("vHT", MoneyText(gross));
-    f.set("vRemise", MoneyText(-(gross - net)));
+    f.set("vArrondi", MoneyText(rounding));
+    f.show({"lArrondi", "vArrondi"}, A);
+    f.set("vRemise", MoneyText(-(gross + rounding - net)));
     f.set("vNet", MoneyText(net));
     f.set("vHuiles", MoneyText(m_oilTax));
     f.set("vTimbre", MoneyText(tmb));
     f.toPay(total);
     if (quorel) {
-        // fixed rows, nothing hidden
+        // fixed rows, nothing hidden; closer together with the rounding's row
         f.move("lHT", "vHT", 11);
-        f.move("lRemise", "vRemise", 33);
-        f.move("lNet", "vNet", 54);
-        f.move("lTimbre", "vTimbre", 74);
+        f.move("lArrondi", "vArrondi", 28);
+        f.move("lRemise", "vRemise", A ? 45 : 33);
+        f.move("lNet", "vNet", A ? 62 : 54);
+        f.move("lTimbre", "vTimbre", A ? 79 : 74);
         f.show({"lHuiles", "vHuiles"}, false);
         return;
     }
-    const bool R = gross != net, T = tmb > Money(0), H = m_oilTax > Money(0);
-    f.set("lHT", R ? QStringLiteral("Total T.T.C Brut :") : QStringLiteral("Total T.T.C :"), R || T || H);
-    f.show({"vHT"}, R || T || H);
+    const bool R = gross + rounding != net, T = tmb > Money(0), H = m_oilTax > Money(0);
+    f.set("lHT", R || A ? QStringLiteral("Total T.T.C Brut :") : QStringLiteral("Total T.T.C :"), R || T || H || A);
+    f.show({"vHT"}, R || T || H || A);
     f.show({"lRemise", "vRemise"}, R);
     f.show({"lNet", "vNet"}, R && (T || H));
     f.show({"lHuiles", "vHuiles"}, H);
@@ -1413,6 +1419,21 @@ void TDocNoteLayout::fillTaxInclusiveInvoiceTotals(SummaryFields& f) {
         f.move("lHuiles", "vHuiles", 36);
         f.move("lTimbre", "vTimbre", 56);
         totalY = 85;
+    }
+    if (A) {
+        // the rounding's row under the first, the rows after it a row lower
+        if (!R && !T && !H)
+            totalY = 71;
+        else {
+            for (const auto& [cap, val] : {std::pair{"lRemise", "vRemise"}, std::pair{"lNet", "vNet"},
+                                           std::pair{"lHuiles", "vHuiles"}, std::pair{"lTimbre", "vTimbre"}}) {
+                Element* c = f.s.find(QString::fromLatin1(cap));
+                if (c && c->visible) f.move(cap, val, c->rect.top() + 20);
+            }
+            totalY += 20;
+        }
+        f.move("lArrondi", "vArrondi", 36);
+        f.s.height = std::max(f.s.height, totalY + 30);
     }
     f.moveTotalFrame(totalY - 5);
     f.move("lAPayer", "vAPayer", totalY);

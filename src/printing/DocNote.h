@@ -170,7 +170,9 @@ protected:
     Money m_balanceBefore, m_balanceAfter, m_paid, m_documentTotal;
     // what the lines printed in their amount column add up to
     Money m_printedLines;
-    TaxInclusiveLineCents m_ttcCents; // the tax-inclusive papers' pre-tax lines
+    // the tax-inclusive papers' pre-tax lines: what they lack of the document's
+    // amount before its discount (TaxInclusiveRounding)
+    Money m_rounding;
     int m_creditSign = 0; // a credit note: the sign that turns its stored total into what it gives
 
 private:

@@ -48,14 +48,13 @@ QString PrintedInvoiceNumber(const QString& nofact, const QString& nofact1) {
     return nofact.trimmed();
 }
 
-void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* nofact, Money* stamp) {
+void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* nofact, Money* stamp, Money* rounding) {
     fb::Connection& c = DM()->NARDEX;
     rows.rows.clear();
     // tax-inclusive prices: the line's net price with its VAT, to the cent (a
-    // counter sale's lines hold them already)
+    // counter sale's lines hold them already), times the quantity
     const LinePrices prices = LinePricesOf(c, idFact);
-    // the cents of each rate's VAT on its whole base, on its last line
-    const TaxInclusiveLineCents cents = TaxInclusiveLineCents::Of(QStringLiteral("FDET"), idFact, prices);
+    if (rounding) *rounding = TaxInclusiveRounding(QStringLiteral("FDET"), idFact, prices);
     fb::Query q(c,
                 QStringLiteral("SELECT A.NUM, A.ID_ART, A.QTE, A.P_UNIT, A.TVA, A.REMISE, B.DESIG FROM FDET A "
                                "LEFT JOIN FART B ON A.ID_ART = B.ID_ART WHERE A.ID_FACT = :ID_FACT AND A.CTL = '1' "
@@ -66,13 +65,11 @@ void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* no
         const Money pUnit = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
         const Money remise = q.FieldByName(QStringLiteral("REMISE")).AsDecimal();
         const Money rate = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
-        const Money ttc = prices == LinePrices::TaxInclusive
-            ? SalesLineAmount(Money(1), pUnit, remise)
-            : TaxInclusiveUnitPrice(SalesLineAmount(Money(1), pUnit, remise), rate);
-        // the line's amount after its discount, as its document counts it, with its VAT
+        const bool held = prices == LinePrices::TaxInclusive;
+        const Money ttc =
+            held ? SalesLineAmount(Money(1), pUnit, remise) : TaxInclusiveNetUnitPrice(pUnit, remise, rate);
         const qint64 idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
-        const Money total = SalesLineOf(prices, qte, pUnit, remise, rate).ttc +
-            cents.of(q.FieldByName(QStringLiteral("NUM")).AsInteger(), idArt, rate);
+        const Money total = held ? SalesLineAmount(qte, pUnit, remise) : TaxInclusiveLineOf(qte, pUnit, remise, rate);
         QVariantMap r;
         r.insert(QStringLiteral("ID_ART"), idArt);
         r.insert(QStringLiteral("QTE"), QVariant::fromValue(qte));

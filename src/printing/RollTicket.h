@@ -62,6 +62,7 @@ QString PrintedInvoiceNumber(const QString& nofact, const QString& nofact1);
 // The line tables a ticket can be given for a document id (command line):
 // its article lines with QTE, P_UNIT and TOTAL tax-inclusive, ID_ART, DESIG.
 // The total to pay of the header goes in *toPay when asked (0 when no header),
-// its stamp duty in *stamp.
+// its stamp duty in *stamp, and in *rounding what pre-tax lines printed with
+// their VAT lack of its amount before its discount (TaxInclusiveRounding).
 void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay = nullptr, QString* nofact = nullptr,
-                     Money* stamp = nullptr);
+                     Money* stamp = nullptr, Money* rounding = nullptr);

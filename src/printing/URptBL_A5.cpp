@@ -109,9 +109,10 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         const bool ttc = m_prices == LinePrices::TaxInclusive;
         b[QStringLiteral("dbPU")].text = MoneyText(ttc ? p : TaxInclusiveUnitPrice(p, rate));
         b[QStringLiteral("dbPU")].visible = totals;
-        // the line's amount after its discount, as the invoice counts it, with its VAT
-        const Money net = PrintedLineShare(*qDet, QStringLiteral("FDET"), m_prices).vatBase;
-        const Money amount = AmountsOfBase(m_prices, net, rate).ttc;
+        // the line's amount after its discount, with its VAT: the quantity times
+        // its tax-inclusive price (a counter sale's lines hold it already)
+        const Money amount = ttc ? PrintedLineShare(*qDet, QStringLiteral("FDET"), m_prices).vatBase
+                                 : TaxInclusiveLineOf(q, p, qDet->money(QStringLiteral("REMISE")), rate);
         m_lineSum += amount;
         b[QStringLiteral("dbTotal")].text = MoneyText(amount);
         b[QStringLiteral("dbTotal")].visible = totals;
@@ -137,8 +138,8 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
     // that lead from them to it stand above it: the lines' total, the
     // document's discount and its stamp duty
     for (const auto& [cap, val, text] :
-         {std::tuple{"lBrut", "vBrut", "Total brut : "}, std::tuple{"lRemise", "vRemise", "Remise : "},
-          std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
+         {std::tuple{"lBrut", "vBrut", "Total brut : "}, std::tuple{"lArrondi", "vArrondi", "Arrondi T.V.A : "},
+          std::tuple{"lRemise", "vRemise", "Remise : "}, std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
         bdSummary->addText(QString::fromLatin1(cap), {W - 246, 8, 100, 16}, QString::fromUtf8(text), arial(10));
         bdSummary->addText(QString::fromLatin1(val), {W - 146, 8, 138, 16}, QString(), arial(10),
                            Qt::AlignRight | Qt::AlignTop);
@@ -158,8 +159,9 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         s[QStringLiteral("lTotal")].text = pay.caption + QLatin1Char(' ');
         s[QStringLiteral("vTotal")].text = MoneyText(pay.amount).trimmed();
         for (const char* n : {"shpTotal", "lTotal", "vTotal"}) s[QString::fromLatin1(n)].visible = totals;
-        const double y = PlaceLinesToTotalRows(s, totals, m_lineSum, total, stamp, {.top = 8, .step = 18},
-                                               [](Money m) { return MoneyText(m).trimmed(); });
+        const double y = PlaceLinesToTotalRows(
+            s, totals, m_lineSum, total, stamp, {.top = 8, .step = 18}, [](Money m) { return MoneyText(m).trimmed(); },
+            Money(), Money(), m_rounding);
         s[QStringLiteral("shpTotal")].rect.moveTop(y);
         s[QStringLiteral("lTotal")].rect.moveTop(y + 4);
         s[QStringLiteral("vTotal")].rect.moveTop(y + 4);
@@ -216,6 +218,7 @@ void TfrmRptBL_A5::reportStart() {
     const bool totals = PrintTotals.value_or(true);
     fillFromDocument();
     m_prices = LinePricesOf(DM()->NARDEX, IdFact);
+    m_rounding = TaxInclusiveRounding(QStringLiteral("FDET"), IdFact, m_prices);
     m_creditSign = InvoiceCreditSign(IdFact);
     m_lineCounter = 0;
     m_lineSum = Money();

@@ -41,5 +41,7 @@ private:
     Money m_lineSum; // what the lines printed in their amount column
     int m_creditSign = 0; // a credit note (see ToPayOnPaper)
     LinePrices m_prices = LinePrices::PreTax; // a counter sale's lines hold tax-inclusive prices
+    // what its pre-tax lines printed with their VAT lack of its amount (TaxInclusiveRounding)
+    Money m_rounding;
     bool m_pack = false;
 };

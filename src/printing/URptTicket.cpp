@@ -147,6 +147,7 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
         s.addText(QString::fromLatin1(val), {TicketValueX, y, 98, 20}, QString(), f, Qt::AlignRight | Qt::AlignTop);
     };
     row("lBrut", "vBrut", "Total Brut : ", 8, timesPx(13));
+    row("lArrondi", "vArrondi", "Arrondi T.V.A : ", 28, timesPx(13));
     row("lRemise", "vRemise", "Remise : ", 28, timesPx(13));
     // the stamp duty, on a row of its own when there is one
     row("lTimbre", "vTimbre", "Timbre : ", 48, timesPx(13));
@@ -166,14 +167,21 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     for (const auto& e : s.elements())
         if (e->rect.top() >= 50)
             m_belowStamp.push_back({e.get(), e->rect.top(), e->rect.top() >= 78 && !tenderRows.contains(e->name)});
+        else if (e->rect.top() >= 28 && !e->name.endsWith(QLatin1String("Arrondi")))
+            m_belowRounding.push_back({e.get(), e->rect.top(), false});
     s.beforePrint = [this](Band& b, bool&) {
+        const double roundingRow = roundingRowHeight();
         const double stampRow = stampRowHeight();
         const double tender = tenderRowsHeight();
-        for (const Below& e : m_belowStamp) e.element->rect.moveTop(e.top + stampRow + (e.belowTender ? tender : 0));
-        b.height = TicketSummaryH + stampRow + tender;
+        for (const Below& e : m_belowRounding) e.element->rect.moveTop(e.top + roundingRow);
+        for (const Below& e : m_belowStamp)
+            e.element->rect.moveTop(e.top + roundingRow + stampRow + (e.belowTender ? tender : 0));
+        b.height = TicketSummaryH + roundingRow + stampRow + tender;
+        for (const char* n : {"lArrondi", "vArrondi"}) b[QString::fromLatin1(n)].visible = roundingRow > 0;
+        b[QStringLiteral("vArrondi")].text = amountText(m_rounding);
         for (const char* n : {"lTimbre", "vTimbre"}) b[QString::fromLatin1(n)].visible = stampRow > 0;
         for (const QString& n : tenderRows) b[n].visible = Tendered;
-        const Money toPay = m_sum - MtRem + MtTmb;
+        const Money toPay = m_sum + m_rounding - MtRem + MtTmb;
         b[QStringLiteral("vEspeces")].text = amountText(MtEsp + MtChq);
         b[QStringLiteral("vRendu")].text = amountText(MtEsp + MtChq - toPay);
         b[QStringLiteral("lLines")].text = QString::number(m_lineCounter) + QStringLiteral(" Lig.");
@@ -181,13 +189,14 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
         // the discount as it comes off the lines; a credit note's total is what it gives
         b[QStringLiteral("vRemise")].text = amountText(Money() - MtRem);
         b[QStringLiteral("vTimbre")].text = amountText(MtTmb);
-        const AmountToPay pay = ToPayOnPaper(m_sum - MtRem + MtTmb, m_creditSign, QStringLiteral("A payer :"));
+        const AmountToPay pay =
+            ToPayOnPaper(m_sum + m_rounding - MtRem + MtTmb, m_creditSign, QStringLiteral("A payer :"));
         b[QStringLiteral("lAPayer")].text = pay.caption + QLatin1Char(' ');
         b[QStringLiteral("vAPayer")].text = amountText(pay.amount);
         if (IdClient != -1) b[QStringLiteral("lClient")].text = DM()->PartyName(false, IdClient);
         // a figure wider than its box takes the room it needs on its left, its
         // caption moving with it
-        for (const char* n : {"Brut", "Remise", "Timbre", "APayer", "Especes", "Rendu"}) {
+        for (const char* n : {"Brut", "Arrondi", "Remise", "Timbre", "APayer", "Especes", "Rendu"}) {
             Element& cap = b[QStringLiteral("l") + QLatin1String(n)];
             Element& val = b[QStringLiteral("v") + QLatin1String(n)];
             val.rect.setLeft(TicketValueX);
@@ -262,7 +271,9 @@ void TfrmRptTicket::reportStart() {
         Lines->first();
     }
     const double lines = rollLinesHeight(designations, (*bdDetail)[QStringLiteral("dbDesig")], 16, TicketDetailH);
-    setLength(lines + t.height + TicketSummaryH + clientGrow + stampRowHeight() + tenderRowsHeight(), 20, 120);
+    setLength(
+        lines + t.height + TicketSummaryH + clientGrow + roundingRowHeight() + stampRowHeight() + tenderRowsHeight(),
+        20, 120);
 }
 
 bool TfrmRptTicket::ReadDocument() {
@@ -271,7 +282,7 @@ bool TfrmRptTicket::ReadDocument() {
     q.Open();
     if (q.FieldByIndex(0).AsInteger() == 0) return false;
     Money toPay;
-    ReadTicketLines(IdFact, m_docLines, &toPay);
+    ReadTicketLines(IdFact, m_docLines, &toPay, nullptr, nullptr, &m_rounding);
     Lines = &m_docLines;
     // the lines' own amounts, as the document counts them
     AmountFromPrice = 0;
@@ -303,7 +314,7 @@ void TfrmRptTicket::SetTotalToPay(Money toPay) {
     if (Lines)
         for (Lines->first(); !Lines->eof(); Lines->next()) sum += moneyOf(Lines->field(QStringLiteral("TOTAL")));
     MtTmb = stamp;
-    MtRem = sum + stamp - toPay;
+    MtRem = sum + m_rounding + stamp - toPay;
 }
 
 bool TfrmRptTicket::PrintDirect(int copies) { return PrintTicket(WC().DefaultPrinterName, copies); }
@@ -375,8 +386,8 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
     Band& s = *bdSummary;
     s.addLine(QStringLiteral("ruleSummary"), {0, 0, w, 1});
     for (const auto& [cap, val, text] :
-         {std::tuple{"lBrut", "vBrut", "Total : "}, std::tuple{"lRemise", "vRemise", "Remise : "},
-          std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
+         {std::tuple{"lBrut", "vBrut", "Total : "}, std::tuple{"lArrondi", "vArrondi", "Arrondi T.V.A : "},
+          std::tuple{"lRemise", "vRemise", "Remise : "}, std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
         s.addText(QString::fromLatin1(cap), {2, 6, 100, 14}, QString::fromUtf8(text), arialPx(11));
         s.addText(QString::fromLatin1(val), {102, 6, w - 104, 14}, QString(), arialPx(11),
                   Qt::AlignRight | Qt::AlignTop);
@@ -427,7 +438,8 @@ TfrmRptTicket_58::~TfrmRptTicket_58() = default;
 // total to pay, when the document's total is not what the lines add up to;
 // the rest of the summary moves down under them. Returns how far.
 double TfrmRptTicket_58::placeTotalRows(Band& b, Money linesSum) {
-    const double y = PlaceLinesToTotalRows(b, m_header, linesSum, m_toPay, m_stamp, {.top = 6, .step = 16}, amountText);
+    const double y = PlaceLinesToTotalRows(b, m_header, linesSum, m_toPay, m_stamp, {.top = 6, .step = 16}, amountText,
+                                           Money(), Money(), m_rounding);
     const double shift = y - 6;
     b[QStringLiteral("lAPayer")].rect.moveTop(6 + shift);
     b[QStringLiteral("lCount")].rect.moveTop(32 + shift);
@@ -469,7 +481,7 @@ double TfrmRptTicket_58::placeTender(Band& b) {
 
 void TfrmRptTicket_58::reportStart() {
     const WorkingContext& wc = WC();
-    ReadTicketLines(IdFact, m_lines, &m_toPay, nullptr, &m_stamp);
+    ReadTicketLines(IdFact, m_lines, &m_toPay, nullptr, &m_stamp, &m_rounding);
     if (Lines) m_lines.rows = Lines->rows;
     fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT = :ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);

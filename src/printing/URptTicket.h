@@ -43,9 +43,10 @@ public:
     // tax-inclusive amount, TOTAL), the stamp duty and the discount that bring
     // them to the header's total to pay; false when it does not exist.
     bool ReadDocument();
-    // What brings the lines' TOTAL to the document's total to pay: the stamp
-    // duty of the document IdFact (MtTmb) and the discount (MtRem), so that
-    // neither prints as the other.
+    // What brings the lines' TOTAL to the document's total to pay: what
+    // pre-tax lines printed with their VAT lack of it (a row of its own), the
+    // stamp duty of the document IdFact (MtTmb) and the discount (MtRem), so
+    // that none prints as another.
     void SetTotalToPay(Money toPay);
     // The 80 mm ticket on WC().DefaultPrinterName, or the system's default printer.
     bool PrintDirect(int copies = 1);
@@ -55,6 +56,9 @@ public:
 private:
     void reportStart();
     double stampRowHeight() const { return MtTmb.isZero() ? 0 : 20; }
+    // the row of what pre-tax lines printed with their VAT lack of the
+    // document's amount, under the lines' total, when there is any
+    double roundingRowHeight() const { return m_rounding.isZero() ? 0 : 20; }
     double tenderRowsHeight() const { return Tendered ? 42 : 0; }
     VariantRows m_docLines;
     struct Below {
@@ -63,6 +67,8 @@ private:
         bool belowTender; // moves down by the tender's rows too
     };
     std::vector<Below> m_belowStamp;
+    std::vector<Below> m_belowRounding; // the discount and stamp rows
+    Money m_rounding; // read with the document's lines (TaxInclusiveRounding)
     double m_shrink = 0;
     int m_lineCounter = 0;
     Money m_sum;
@@ -104,6 +110,7 @@ private:
     VariantRows m_lines;
     Money m_toPay;
     Money m_stamp; // the document's stamp duty
+    Money m_rounding; // what its pre-tax lines printed with their VAT lack of its amount
     bool m_header = false;
     int m_creditSign = 0; // a credit note (see ToPayOnPaper)
     int m_lineCounter = 0;

@@ -224,11 +224,10 @@ void TVoucherBase::buildSummary() {
             const char *cap, *val, *text;
             double y;
             int styles;
-        } rows[] = {{"lBrut", "vBrut", "Total brut : ", 7, Bold},
-                    {"lRemise", "vRemise", "Remise : ", 28, Regular},
-                    {"lTVA", "vTVA", "T.V.A : ", 48, Regular},
-                    {"lTimbre", "vTimbre", "Timbre : ", 48, Regular},
-                    {"lNet", "vNet", "Total Net : ", 48, Bold}};
+        } rows[] = {
+            {"lBrut", "vBrut", "Total brut : ", 7, Bold},     {"lArrondi", "vArrondi", "Arrondi T.V.A : ", 28, Regular},
+            {"lRemise", "vRemise", "Remise : ", 28, Regular}, {"lTVA", "vTVA", "T.V.A : ", 48, Regular},
+            {"lTimbre", "vTimbre", "Timbre : ", 48, Regular}, {"lNet", "vNet", "Total Net : ", 48, Bold}};
         for (const Row& r : rows) {
             b.addText(QString::fromLatin1(r.cap), {capX, r.y, capW, 16}, QString::fromUtf8(r.text),
                       arial(capPt, r.styles), Qt::AlignRight | Qt::AlignTop);
@@ -265,8 +264,9 @@ void TVoucherBase::buildSummary() {
         // pre-tax lines under a tax-inclusive total: the rows between them,
         // placed when the band prints
         for (const auto& [cap, val, text] :
-             {std::tuple{"lBrut", "vBrut", "Total brut : "}, std::tuple{"lRemise", "vRemise", "Remise : "},
-              std::tuple{"lTVA", "vTVA", "T.V.A : "}, std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
+             {std::tuple{"lBrut", "vBrut", "Total brut : "}, std::tuple{"lArrondi", "vArrondi", "Arrondi T.V.A : "},
+              std::tuple{"lRemise", "vRemise", "Remise : "}, std::tuple{"lTVA", "vTVA", "T.V.A : "},
+              std::tuple{"lTimbre", "vTimbre", "Timbre : "}}) {
             b.addText(QString::fromLatin1(cap), {240, 9, 80, 14}, QString::fromUtf8(text), arial(9),
                       Qt::AlignRight | Qt::AlignTop);
             b.addText(QString::fromLatin1(val), {322, 8, 100, 16}, QString(), arial(10), Qt::AlignRight | Qt::AlignTop);
@@ -289,8 +289,9 @@ void TVoucherBase::buildSummary() {
         // the lines' total, and when the document's differs from it, the rows
         // that lead from one to the other (placed when the band prints)
         for (const auto& [cap, val, text] :
-             {std::tuple{"lBrut", "vBrut", "Total brut : "}, std::tuple{"lRemise", "vRemise", "Remise : "},
-              std::tuple{"lTimbre", "vTimbre", "Timbre : "}, std::tuple{"lNet", "vNet", "Total : "}}) {
+             {std::tuple{"lBrut", "vBrut", "Total brut : "}, std::tuple{"lArrondi", "vArrondi", "Arrondi T.V.A : "},
+              std::tuple{"lRemise", "vRemise", "Remise : "}, std::tuple{"lTimbre", "vTimbre", "Timbre : "},
+              std::tuple{"lNet", "vNet", "Total : "}}) {
             b.addText(QString::fromLatin1(cap), {504, 10, 100, 14}, QString::fromUtf8(text), verdana(9),
                       Qt::AlignRight | Qt::AlignTop);
             b.addText(QString::fromLatin1(val), {607, 9, 120, 16}, QString(), arial(10, Bold),
@@ -452,8 +453,10 @@ void TVoucherBase::reportStart() {
     d[QStringLiteral("dRowRule")].visible = wc.PrintHorizLines;
     // the caption says tax-inclusive only over tax-inclusive prices
     m_prices = s.purchase ? LinePrices::PreTax : LinePricesOf(DM()->NARDEX, IdFact);
-    m_ttcCents =
-        !s.purchase && PricesTTC ? TaxInclusiveLineCents::Of(lineTable(), IdFact, m_prices) : TaxInclusiveLineCents();
+    // lines printed gross (their discount at the foot), or after their
+    // discount for the kinds that keep no discount apart
+    m_netLines = LineTableTotals(lineTable()).netLineAmounts;
+    m_rounding = !s.purchase && PricesTTC ? TaxInclusiveRounding(lineTable(), IdFact, m_prices, m_netLines) : Money();
     t[QStringLiteral("cPU")].text = PricesTTC || m_prices == LinePrices::TaxInclusive ? QStringLiteral("Px Unit. TTC")
                                                                                       : QStringLiteral("Px Unit. H.T");
     auto setDesigW = [&](double w) { both("cDesig", "dbDesig", [&](Element& e, bool) { e.rect.setWidth(w); }); };
@@ -590,12 +593,10 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     // (a counter sale's lines hold their tax-inclusive prices already)
     const LineShare share = PrintedLineShare(*qDet, lineTable(), m_prices);
     const bool addVat = PricesTTC && m_prices == LinePrices::PreTax;
-    const Money cents = addVat
-        ? m_ttcCents.of(qDet->integer(QStringLiteral("NUM")), qDet->integer(QStringLiteral("ID_ART")), tva)
-        : Money();
-    const Money amount = addVat ? TaxInclusiveLineAmount(share.ht, tva) + cents : PricesTTC ? share.ht : share.vatBase;
+    const Money ttcLine = TaxInclusiveLineOf(qte, pUnit, m_netLines ? remise : Money(), tva);
+    const Money amount = addVat ? ttcLine : PricesTTC ? share.ht : share.vatBase;
     m_lineSum += amount;
-    m_lineGross += (m_prices == LinePrices::PreTax ? TaxInclusiveLineAmount(share.ht, tva) : share.ht) + cents;
+    m_lineGross += m_prices == LinePrices::PreTax ? ttcLine : share.ht;
     b[QStringLiteral("dbPU")].text = MoneyText(addVat ? TaxInclusiveUnitPrice(pUnit, tva) : pUnit);
     b[QStringLiteral("dbTotal")].text = MoneyText(amount);
     // a price or an amount in the hundreds of millions where the columns are
@@ -704,10 +705,14 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         const bool preTaxLines = !PricesTTC && m_prices == LinePrices::PreTax;
         const Money vatRow = preTaxLines ? MtTVA : Money();
         const Money grossRow = preTaxLines ? m_lineSum + MtTH : gross - MtTmb;
-        const Money discountRow = net - grossRow - vatRow - MtTmb;
+        const Money roundingRow = preTaxLines ? Money() : m_rounding;
+        const Money discountRow = net - grossRow - roundingRow - vatRow - MtTmb;
         const bool stamp = !MtTmb.isZero(), vat = !vatRow.isZero(), off = !discountRow.isZero();
-        const bool rows = off || stamp || vat;
+        const bool rounding = !roundingRow.isZero();
+        const bool rows = off || stamp || vat || rounding;
         set("vBrut", MoneyText(grossRow));
+        set("vArrondi", MoneyText(roundingRow));
+        show({"lArrondi", "vArrondi"}, rounding);
         set("vRemise", MoneyText(discountRow));
         set("vTVA", MoneyText(vatRow));
         set("vTimbre", MoneyText(MtTmb));
@@ -728,7 +733,7 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         double lastY = kRowY[0];
         int shown = 0;
         if (rows)
-            for (const char* cap : {"lBrut", "lRemise", "lTVA", "lTimbre", "lNet"}) {
+            for (const char* cap : {"lBrut", "lArrondi", "lRemise", "lTVA", "lTimbre", "lNet"}) {
                 Element& c = b[QString::fromLatin1(cap)];
                 if (!c.visible) continue;
                 lastY = kRowY[shown++];
@@ -784,8 +789,8 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         // duty on rows of their own down to its total
         const bool preTaxLines = !PricesTTC && m_prices == LinePrices::PreTax;
         const LinesToTotalPlace place{.top = 5, .step = 19, .captionDy = 4, .figureDy = 3};
-        double y =
-            PlaceLinesToTotalRows(b, true, m_lineSum, net, MtTmb, place, MoneyText, preTaxLines ? MtTVA : Money());
+        double y = PlaceLinesToTotalRows(b, true, m_lineSum, net, MtTmb, place, MoneyText,
+                                         preTaxLines ? MtTVA : Money(), Money(), preTaxLines ? Money() : m_rounding);
         set("vNet", MoneyText(net));
         b[QStringLiteral("lNet")].rect.moveTop(y + place.captionDy);
         b[QStringLiteral("vNet")].rect.moveTop(y + place.figureDy);
@@ -809,7 +814,8 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         // its total differs, on rows of their own down to its total
         const Money total = MtHT + MtTVA + MtTmb + MtTH - MtRemise;
         const LinesToTotalPlace place{.top = 5, .step = 21, .captionDy = 5, .figureDy = 4};
-        double y = PlaceLinesToTotalRows(b, true, m_lineSum, total, MtTmb, place, MoneyText);
+        double y = PlaceLinesToTotalRows(b, true, m_lineSum, total, MtTmb, place, MoneyText, Money(), Money(),
+                                         PricesTTC ? m_rounding : Money());
         // then the total they lead to (the lines' own when none shows)
         show({"lNet", "vNet"}, true);
         set("vNet", MoneyText(total));

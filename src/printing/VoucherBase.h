@@ -171,8 +171,9 @@ protected:
     bool m_packOn = false;
     // A counter sale's lines hold tax-inclusive prices: printed as they are.
     LinePrices m_prices = LinePrices::PreTax;
-    // Pre-tax lines printed at tax-inclusive prices: the cents of each rate's
-    // VAT on its whole base, on the rate's last line, so that the lines add up
-    // to the document's amount before its discount.
-    TaxInclusiveLineCents m_ttcCents;
+    // Pre-tax lines printed at tax-inclusive prices: what they lack of the
+    // document's amount before its discount (its VAT taken on each rate's
+    // base), printed on a row of its own.
+    Money m_rounding;
+    bool m_netLines = false; // the lines print after their own discount
 };

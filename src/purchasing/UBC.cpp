@@ -281,8 +281,6 @@ qint64 TFrmBC::btnConfirmClick() {
     in.orderId = IdFact;
     in.supplierId = partyId();
     in.note = edNB->text();
-    in.amountHT = Totals.amountHT;
-    in.amountTVA = Totals.amountTVA;
     in.day = today;
     in.time = WholeSeconds(SessionNow().time());
     in.userName = WC().CurrentUserName;

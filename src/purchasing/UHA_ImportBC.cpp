@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -17,13 +18,15 @@
 #include "documents/LineWriter.h"
 #include "documents/DocKinds.h"
 #include "documents/DocValues.h"
+#include "documents/ImportDiscount.h"
 #include "documents/LineStore.h"
 #include "ui/Modal.h"
+#include "ui/MsgBoxDefault.h"
 #include "ui/UMsgBox.h"
 
 namespace {
 
-using LineKey = std::tuple<qint64, int64_t, int64_t>; // ID_ART, P_UNIT, TVA (raw fixed-point)
+using LineKey = std::tuple<qint64, int64_t, int64_t, int64_t>; // ID_ART, P_UNIT, TVA, REMISE (raw fixed-point)
 
 // One import of purchase orders into a purchase: what is written is planned
 // first from the order lines, so that a purchase that cannot take them is
@@ -83,13 +86,14 @@ struct OrderLinesImport {
         // each article, price and rate receives the merged quantity.
         std::map<LineKey, int> held;
         {
-            fb::Query q(dm.NARDEX,
-                        QStringLiteral("SELECT NUM, ID_ART, COALESCE(P_UNIT, 0), COALESCE(TVA, 0) FROM FDET_H WHERE "
-                                       "ID_FACT=:ID_FACT AND CTL='1' AND ID_ART > 0 ORDER BY NUM"));
+            fb::Query q(
+                dm.NARDEX,
+                QStringLiteral("SELECT NUM, ID_ART, COALESCE(P_UNIT, 0), COALESCE(TVA, 0), COALESCE(REMISE, "
+                               "0) FROM FDET_H WHERE ID_FACT=:ID_FACT AND CTL='1' AND ID_ART > 0 ORDER BY NUM"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
             for (q.Open(); !q.Eof(); q.Next())
                 held.emplace(LineKey{q.FieldByIndex(1).AsInteger(), q.FieldByIndex(2).AsDecimal().raw(),
-                                     q.FieldByIndex(3).AsDecimal().raw()},
+                                     q.FieldByIndex(3).AsDecimal().raw(), q.FieldByIndex(4).AsDecimal().raw()},
                              int(q.FieldByIndex(0).AsInteger()));
         }
         if (held.empty()) {
@@ -99,20 +103,22 @@ struct OrderLinesImport {
             written = int(q.FieldByIndex(0).AsInteger());
             next += written;
         } else {
-            // The order lines by article, price and rate.
+            // The order lines by article, price, rate and discount.
             fb::Query q(dm.NARDEX,
                         QStringLiteral("SELECT A.ID_ART, COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), "
-                                       "SUM(COALESCE(A.QTE, 0)), COUNT(*)") +
+                                       "COALESCE(A.REMISE, 0), SUM(COALESCE(A.QTE, 0)), COUNT(*)") +
                             orderLines +
-                            QStringLiteral(" GROUP BY A.ID_ART, COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0)"));
+                            QStringLiteral(" GROUP BY A.ID_ART, COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), "
+                                           "COALESCE(A.REMISE, 0)"));
             bindIds(q);
             for (q.Open(); !q.Eof(); q.Next()) {
-                const int n = int(q.FieldByIndex(4).AsInteger());
+                const int n = int(q.FieldByIndex(5).AsInteger());
                 written += n;
-                const auto found = held.find(LineKey{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDecimal().raw(),
-                                                     q.FieldByIndex(2).AsDecimal().raw()});
+                const auto found =
+                    held.find(LineKey{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDecimal().raw(),
+                                      q.FieldByIndex(2).AsDecimal().raw(), q.FieldByIndex(3).AsDecimal().raw()});
                 if (found != held.end())
-                    added[found->second] += q.FieldByIndex(3).AsDecimal();
+                    added[found->second] += q.FieldByIndex(4).AsDecimal();
                 else
                     next += n;
             }
@@ -146,61 +152,63 @@ struct OrderLinesImport {
         }
     }
 
-    // The new lines in one statement, numbered as planned, read in their
-    // order and numbered as they come (numbering them by a window over the
-    // rows, the engine sorted them once more and took longer than writing
-    // them). Separated: each order's blank line (its number the one planned),
-    // then its lines by article and order line. Merged: by article, price and
-    // rate, leaving out those a line held before takes (only lines below the
-    // first new number were there before).
+    // The new lines through the documents' line writer, numbered as planned.
+    // Separated: each order's blank line (its number the one planned), then
+    // its lines by article and order line. Merged: by article, price, rate
+    // and discount, leaving out those a line held before takes (only lines
+    // below the first new number were there before). Each keeps its discount.
     void insertNewLines() {
-        QStringList ids;
-        for (int i = 0; i < in.orderIds.size(); ++i) ids << QStringLiteral("ID%1 INTEGER = :ID%1").arg(i);
-        const QString insert = QStringLiteral(
-            "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE) ");
+        doc::LineRows rows(
+            dm.NARDEX, doc::KindPurchase, QStringLiteral("FDET_H"),
+            {QStringLiteral("ID_FACT"), QStringLiteral("NUM"), QStringLiteral("ID_ART"), QStringLiteral("QTE"),
+             QStringLiteral("P_UNIT"), QStringLiteral("TVA"), QStringLiteral("REMISE"), QStringLiteral("AVOIR"),
+             QStringLiteral("CTL"), QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE")});
         QString sql = QStringLiteral(
-                          "EXECUTE BLOCK (ID_FACT INTEGER = :ID_FACT, FIRST_NUM INTEGER = :FIRST, SGN "
-                          "INTEGER = :SIGN, DEP INTEGER = :DEP, ") +
-            ids.join(QStringLiteral(", ")) +
-            QStringLiteral(
-                          ") RETURNS (WRITTEN INTEGER) AS DECLARE N INTEGER; DECLARE ORD INTEGER; DECLARE "
-                          "LAST_ORD INTEGER; DECLARE ART INTEGER; DECLARE Q TYPE OF COLUMN FDET_H.QTE; DECLARE PU "
-                          "TYPE OF COLUMN FDET_H.P_UNIT; DECLARE T TYPE OF COLUMN FDET_H.TVA; BEGIN N = FIRST_NUM; "
-                          "FOR SELECT A.ID_FACT, A.ID_ART, COALESCE(A.QTE, 0) * :SGN, COALESCE(A.P_UNIT, 0), "
-                          "COALESCE(A.TVA, 0)") +
+                          "SELECT A.ID_FACT, A.ID_ART, COALESCE(A.QTE, 0), COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), "
+                          "COALESCE(A.REMISE, 0)") +
             orderLines;
-        if (in.separated) {
-            // A blank line holds no article, no quantity and no price, in no
-            // depot (the columns' own defaults).
-            sql += QStringLiteral(
-                       " ORDER BY A.ID_FACT, A.ID_ART, A.NUM INTO :ORD, :ART, :Q, :PU, :T DO BEGIN "
-                       "IF (ORD IS DISTINCT FROM LAST_ORD) THEN BEGIN ") +
-                insert +
-                QStringLiteral("VALUES (:ID_FACT, :N, -1, 0, 0, 0, 0, 1, '', -1, 0); N = N + 1; LAST_ORD = ORD; END ");
-        } else {
+        if (in.separated)
+            sql += QStringLiteral(" ORDER BY A.ID_FACT, A.ID_ART, A.NUM");
+        else
             sql += QStringLiteral(
                 " AND NOT EXISTS (SELECT 1 FROM FDET_H H WHERE H.ID_FACT=:ID_FACT AND H.NUM < :FIRST_NUM AND "
                 "H.CTL='1' AND H.ID_ART=A.ID_ART AND COALESCE(H.P_UNIT, 0)=COALESCE(A.P_UNIT, 0) AND "
-                "COALESCE(H.TVA, 0)=COALESCE(A.TVA, 0)) ORDER BY A.ID_ART, A.P_UNIT, A.TVA, A.ID_FACT, A.NUM INTO "
-                ":ORD, :ART, :Q, :PU, :T DO BEGIN ");
+                "COALESCE(H.TVA, 0)=COALESCE(A.TVA, 0) AND COALESCE(H.REMISE, 0)=COALESCE(A.REMISE, 0)) "
+                "ORDER BY A.ID_ART, A.P_UNIT, A.TVA, A.REMISE, A.ID_FACT, A.NUM");
+        fb::Query q(dm.NARDEX, sql);
+        bindIds(q);
+        if (!in.separated) {
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+            q.ParamByName(QStringLiteral("FIRST_NUM")).AsInteger(first);
         }
-        sql += insert +
-            QStringLiteral(
-                   "VALUES (:ID_FACT, :N, :ART, :Q, :PU, :T, 0, 1, '1', :DEP, 0); N = N + 1; "
-                   "END WRITTEN = N - FIRST_NUM; SUSPEND; END");
-        fb::Query ins(dm.NARDEX, sql);
-        ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
-        ins.ParamByName(QStringLiteral("FIRST")).AsInteger(first);
-        ins.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
-        ins.ParamByName(QStringLiteral("DEP")).AsInteger(depot);
-        bindIds(ins);
-        ins.Open();
-        const int inserted = ins.Eof() ? 0 : int(ins.FieldByIndex(0).AsInteger());
-        ins.Close();
-        // The statement and the plan must agree on what they write.
-        if (inserted != next - first)
+        int n = first;
+        std::optional<qint64> lastOrder;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const qint64 order = q.FieldByIndex(0).AsInteger();
+            if (in.separated && lastOrder != order) {
+                // A blank line holds no article, no quantity and no price, in no depot.
+                doc::LineWrite blank;
+                blank.idFact = in.idFact;
+                blank.ctl = QString();
+                rows.insert(blank, n++);
+                lastOrder = order;
+            }
+            doc::LineWrite w;
+            w.kind = doc::KindPurchase;
+            w.table = QStringLiteral("FDET_H");
+            w.idFact = in.idFact;
+            w.idArt = q.FieldByIndex(1).AsInteger();
+            w.qte = q.FieldByIndex(2).AsDecimal() * Money(sign);
+            w.pUnit = q.FieldByIndex(3).AsDecimal();
+            w.tva = q.FieldByIndex(4).AsDecimal();
+            w.remise = q.FieldByIndex(5).AsDecimal();
+            w.idDepot = int(depot);
+            rows.insert(w, n++);
+        }
+        // The writing and the plan must agree on what they write.
+        if (n != next)
             throw fb::Error(QStringLiteral("Import des bons de commande : %1 lignes écrites au lieu de %2 !")
-                                .arg(inserted)
+                                .arg(n - first)
                                 .arg(next - first));
     }
 };
@@ -270,6 +278,15 @@ int TFrmHA::ImportOrders(const QList<int>& orderIds, bool separated) {
     in.sign = documentSign();
     // The depot the documents' line writer gives a line that names none.
     in.depotId = doc::LineDepot(DM()->NARDEX, -1);
+    // The orders' own discount comes with them when they agree; else the user
+    // hears which carried which before anything is written.
+    const doc::ImportedDiscount discount =
+        doc::ImportedDiscountOf(doc::SourceDiscounts(DM()->NARDEX, QStringLiteral("FENT_C"), orderIds),
+                                doc::ImportDiscount{Payment->discount()}, LineCount > 0, LoadedNoFact,
+                                QStringLiteral("Bon de Commande n° "), QStringLiteral("Facture n° "));
+    if (!discount.question.isEmpty() && MsgBoxDefault(discount.question, mtConfirmation, mbYesNo, mbNo) != mrYes)
+        return 0;
+    const QVariantMap header = m_row;
     int written = 0;
     BusyCursor busy;
     // The window is drawn again once, after the import.
@@ -277,8 +294,31 @@ int TFrmHA::ImportOrders(const QList<int>& orderIds, bool separated) {
     setUpdatesEnabled(false);
     try {
         // Lines, the header's totals and the payment row in one writing step.
-        if (!RunLineStep([&] { written = ImportOrderLines(dm(), in); })) written = 0;
+        if (!RunLineStep([&] {
+                if (discount.set) {
+                    fb::Query q(dm().NARDEX, QStringLiteral("UPDATE FENT_H SET REMISE=:REMISE WHERE ID_FACT=:ID_FACT"));
+                    q.ParamByName(QStringLiteral("REMISE")).AsDecimal(discount.set->value);
+                    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                    q.ExecSQL();
+                    // The totals written with the lines take it.
+                    m_row[QStringLiteral("REMISE")] = QVariant::fromValue(discount.set->value);
+                    Payment->load(m_row);
+                }
+                written = ImportOrderLines(dm(), in);
+            })) {
+            written = 0;
+            if (discount.set) {
+                m_row = header;
+                Payment->load(m_row);
+                ComputeTotals();
+            }
+        }
     } catch (...) {
+        if (discount.set) {
+            m_row = header;
+            Payment->load(m_row);
+            ComputeTotals();
+        }
         setUpdatesEnabled(updates);
         syncScrollBar();
         throw;

@@ -172,12 +172,10 @@ bool DocumentEditor::checkSaveHeader(bool creating, const QString& number, const
     // every typed number is.
     if (auto* payment = findChild<PaymentFields*>()) {
         ComputeTotals();
-        // A new document's header is saved before its lines: its discount
-        // is bounded once it has lines. A saved document is bounded by the
-        // lines it holds, none giving nothing to take a discount off.
-        std::optional<Money> limit;
-        if (!creating || Grid->queryModel()->rowCount() > 0)
-            limit = AmountDiscountLimit(Totals, totalsDiscount(), doc::NormalizedSign(documentSign()));
+        // An amount discount is bounded by the lines' total, a document
+        // without lines yet (a new header saved before its lines) included.
+        const std::optional<Money> limit =
+            AmountDiscountLimit(Totals, totalsDiscount(), doc::NormalizedSign(documentSign()));
         if (!payment->checkTyped(discountAsAmount(), TotalToPay, limit)) return false;
     }
     return true;

@@ -12,9 +12,11 @@
 #include "documents/DocValues.h"
 #include "documents/PaymentRow.h"
 #include "documents/SalesLine.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "sales/TotalsLines.h"
+#include "ui/PaymentFields.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
@@ -100,6 +102,14 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
     if (!MayWrite) DenyWrite();
     if (IdFact <= 0) return false;
     if (m_cfg.quantitiesOnly) return true; // no totals, no payment row
+    // An amount discount never turns the document over: a change of its lines
+    // that takes their total below the discount is refused, and the step it
+    // belongs to rolled back with it.
+    if (discountAsAmount()) {
+        const Money discount = totalsDiscount();
+        const Money limit = AmountDiscountLimit(Totals, discount, doc::NormalizedSign(documentSign()));
+        if (discount > limit) throw fb::Error(PaymentFields::DiscountAboveLinesMessage(limit));
+    }
     const bool ok = dm().WriteStep([&] {
         QString sql = QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET MTHT=:MTHT, MTTVA=:MTTVA");
         const bool full = m_cfg.totals.lineDiscounts || m_cfg.totals.documentDiscount || m_cfg.totals.stampDuty;

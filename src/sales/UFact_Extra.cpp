@@ -27,6 +27,7 @@
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
+#include "documents/LineWriter.h"
 #include "documents/RoadCopy.h"
 #include "documents/SalesLine.h"
 #include "sales/UAddArt.h"
@@ -357,34 +358,44 @@ void TfrmFact_Extra::copyInvoice() {
         // lines show the article's designation, text lines are empty until
         // edited. Every line takes the road invoice's rate as it is copied,
         // and keeps the rate it holds in the invoice, by which the copy counts
-        // it as the invoice does.
-        q.SetSQL(QStringLiteral(
-            "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE, "
-            "TVA_FACT) SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, CAST(:TVA AS NUMERIC(15, 2)), REMISE, AVOIR, CTL, "
-            "ID_DEPOT, TX_HUILE, TVA FROM FDET WHERE ID_FACT=:ID_FACT"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(kRoadRate));
-        q.ExecSQL();
+        // it as the invoice does. Each keeps its depot, by the line writer's
+        // rule for a line that names none.
         // A counter sale's lines hold tax-inclusive prices: the copy, a
         // pre-tax invoice, shows each unit price without the VAT it holds at
         // its own rate, and keeps the price as sold (the totals count the line
         // at that price while its pre-tax price is left as shown).
-        if (LinePricesOf(dm.NARDEX, IdFact) != LinePrices::TaxInclusive) return;
+        const bool sold = LinePricesOf(dm.NARDEX, IdFact) == LinePrices::TaxInclusive;
+        doc::LineRows rows(
+            dm.NARDEX, doc::KindRoadCopy, QStringLiteral("FDET_XT"),
+            {QStringLiteral("ID_FACT"), QStringLiteral("NUM"), QStringLiteral("ID_ART"), QStringLiteral("QTE"),
+             QStringLiteral("P_UNIT"), QStringLiteral("TVA"), QStringLiteral("REMISE"), QStringLiteral("AVOIR"),
+             QStringLiteral("CTL"), QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE"), QStringLiteral("TVA_FACT"),
+             QStringLiteral("PU_TTC")});
         fb::Query lines(dm.NARDEX,
-                        QStringLiteral("SELECT NUM, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND "
-                                       "P_UNIT IS NOT NULL"));
+                        QStringLiteral("SELECT NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE "
+                                       "FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
         lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        fb::Query price(dm.NARDEX,
-                        QStringLiteral("UPDATE FDET_XT SET P_UNIT=:P_UNIT, PU_TTC=:PU_TTC "
-                                       "WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
         for (lines.Open(); !lines.Eof(); lines.Next()) {
-            const Money sold = lines.FieldByIndex(1).AsDecimal();
-            price.ParamByName(QStringLiteral("P_UNIT"))
-                .AsDecimal(RoadPreTaxUnitPrice(sold, lines.FieldByIndex(2).AsDecimal()));
-            price.ParamByName(QStringLiteral("PU_TTC")).AsDecimal(sold);
-            price.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            price.ParamByName(QStringLiteral("NUM")).AsInteger(lines.FieldByIndex(0).AsInteger());
-            price.ExecSQL();
+            auto money = [&](int i) { return lines.FieldByIndex(i).AsDecimal(); };
+            doc::LineWrite w;
+            w.kind = doc::KindRoadCopy;
+            w.table = QStringLiteral("FDET_XT");
+            w.idFact = IdFact;
+            w.idArt = lines.FieldByIndex(1).IsNull() ? -1 : lines.FieldByIndex(1).AsInteger();
+            w.qte = money(2);
+            w.pUnit = money(3);
+            w.tva = Money(kRoadRate);
+            w.tvaFact = money(4);
+            w.remise = money(5);
+            w.avoir = lines.FieldByIndex(6).IsNull() ? 1 : int(lines.FieldByIndex(6).AsInteger());
+            w.ctl = lines.FieldByIndex(7).AsString().trimmed();
+            w.idDepot = lines.FieldByIndex(8).IsNull() ? -1 : int(lines.FieldByIndex(8).AsInteger());
+            w.txHuile = money(9);
+            if (sold && !lines.FieldByIndex(3).IsNull()) {
+                w.puTtc = w.pUnit;
+                w.pUnit = RoadPreTaxUnitPrice(*w.puTtc, w.tvaFact);
+            }
+            rows.insert(w, int(lines.FieldByIndex(0).AsInteger()));
         }
     });
 }

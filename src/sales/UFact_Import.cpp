@@ -28,6 +28,7 @@
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "documents/DocKinds.h"
+#include "documents/ImportDiscount.h"
 #include "documents/DocModel.h"
 #include "documents/DocTotals.h"
 #include "sales/LineSerials.h"
@@ -115,85 +116,6 @@ QList<int> confirmAlreadyImported(fb::Connection& c, const QString& kind, const 
         if (MsgBoxDefault(text, mtConfirmation, mbYesNo, mbNo) == mrYes) kept << id;
     }
     return kept;
-}
-
-// A document's own discount: a percentage or an amount (TYPE_REM).
-struct ImportDiscount {
-    Money value;
-    bool amount = false;
-    bool operator==(const ImportDiscount&) const = default;
-};
-
-QString discountText(const ImportDiscount& r) {
-    if (r.value.isZero()) return QStringLiteral("sans remise");
-    return r.amount ? QStringLiteral("remise de ") + FormatCurrency(r.value).trimmed()
-                    : QStringLiteral("remise de ") + r.value.toString(2) + QStringLiteral(" %");
-}
-
-// The discounts of the chosen pro-formas, in the order chosen, with their
-// numbers. Delivery notes carry none.
-std::vector<std::pair<QString, ImportDiscount>> sourceDiscounts(fb::Connection& c, const QList<int>& ids) {
-    std::vector<std::pair<QString, ImportDiscount>> out;
-    fb::Query q(c, QStringLiteral("SELECT NOFACT, COALESCE(REMISE, 0), TYPE_REM FROM FENT_P WHERE ID_FACT=:ID"));
-    for (const int id : ids) {
-        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
-        q.Open();
-        if (!q.Eof())
-            out.emplace_back(
-                q.FieldByIndex(0).AsString().trimmed(),
-                ImportDiscount{q.FieldByIndex(1).AsDecimal(), DiscountIsAmount(q.FieldByIndex(2).AsString())});
-        q.Close();
-    }
-    return out;
-}
-
-// What the invoice's discount becomes when it imports documents carrying
-// `sources`: theirs when they agree (one percentage for all, or amounts,
-// which add up) and the invoice's own lines do not stand against it; unset
-// when nothing changes; `question` set when the documents disagree, naming
-// which carried which discount.
-struct ImportedDiscount {
-    std::optional<ImportDiscount> set;
-    QString question;
-};
-
-ImportedDiscount importedDiscount(const std::vector<std::pair<QString, ImportDiscount>>& sources,
-                                  const ImportDiscount& invoice, bool invoiceHasLines, const QString& invoiceNumber) {
-    ImportedDiscount out;
-    bool any = false, agree = true;
-    std::optional<ImportDiscount> first;
-    Money amounts;
-    for (const auto& [number, r] : sources) {
-        any = any || !r.value.isZero();
-        if (!first)
-            first = r;
-        else if (r.value.isZero() != first->value.isZero() || r.amount != first->amount ||
-                 (!r.amount && r.value != first->value))
-            agree = false;
-        if (r.amount) amounts += r.value;
-    }
-    if (!any) return out; // nothing to bring
-    if (agree) {
-        if (first->amount) {
-            // Amounts add up, to the invoice's own amount as well.
-            if (invoice.value.isZero() || invoice.amount) {
-                out.set = ImportDiscount{invoice.value + amounts, true};
-                return out;
-            }
-        } else if (!invoiceHasLines || invoice == *first) {
-            out.set = *first;
-            return out;
-        }
-    }
-    QStringList rows;
-    for (const auto& [number, r] : sources)
-        rows << QStringLiteral("   Proforma n° ") + number + QStringLiteral(" : ") + discountText(r);
-    if (invoiceHasLines || !invoice.value.isZero())
-        rows << QStringLiteral("   Facture n° ") + invoiceNumber + QStringLiteral(" : ") + discountText(invoice);
-    out.question = QStringLiteral("Les documents ne portent pas la même remise :\r") + rows.join(QStringLiteral("\r")) +
-        QStringLiteral("\r\rLa facture ne porte qu'une remise : elle garderait la sienne (") + discountText(invoice) +
-        QStringLiteral(").\rVoulez-vous tout de même importer ?");
-    return out;
 }
 
 // One import of delivery notes or pro-formas into a saved invoice: the plan of
@@ -578,11 +500,12 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     if (ids.isEmpty()) return;
     // The pro-formas' own discount comes with them when they agree; else the
     // user hears which carried which before anything is written.
-    std::optional<ImportDiscount> discount;
+    std::optional<doc::ImportDiscount> discount;
     if (!notes) {
-        const ImportedDiscount r =
-            importedDiscount(sourceDiscounts(dm().NARDEX, ids),
-                             ImportDiscount{Payment->discount(), ownDiscountAsAmount()}, LineCount > 0, LoadedNoFact);
+        const doc::ImportedDiscount r =
+            doc::ImportedDiscountOf(doc::SourceDiscounts(dm().NARDEX, QStringLiteral("FENT_P"), ids),
+                                    doc::ImportDiscount{Payment->discount(), ownDiscountAsAmount()}, LineCount > 0,
+                                    LoadedNoFact, QStringLiteral("Proforma n° "), QStringLiteral("Facture n° "));
         if (!r.question.isEmpty() && MsgBoxDefault(r.question, mtConfirmation, mbYesNo, mbNo) != mrYes) return;
         discount = r.set;
     }

@@ -1,10 +1,12 @@
-// Every road that writes a sales line, taken as a user takes it (the line
-// dialog, the invoice's entry panel, the imports of delivery notes and
+// Every road that writes a document's lines, taken as a user takes it (the
+// line dialog, the invoice's entry panel, the imports of delivery notes and
 // pro-formas, duplication, the pro-forma's confirmation, the copy into another
-// dossier, the exchange import), on a dossier of two depots whose default is
-// the second: each writes its article lines in the default depot, and what the
-// articles' stock gains or loses their depots gain or lose alike. With two
-// depots and no default, a road refuses the line naming the setting.
+// dossier, the exchange import, the road copy, the purchase order's
+// confirmation and its import into a purchase), on a dossier of two depots
+// whose default is the second: each writes its article lines in the default
+// depot with their discounts, and what the articles' stock gains or loses
+// their depots gain or lose alike. With two depots and no default, a road
+// refuses the line naming the setting.
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,18 +15,24 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include "core/UDM.h"
+#include "documents/DocKinds.h"
 #include "documents/LineWriter.h"
 #include "maintenance/ExchangeKinds.h"
 #include "maintenance/UImpFromNardex.h"
 #include "masterdata/UListClient.h"
+#include "purchasing/UBC.h"
+#include "purchasing/UHA.h"
 #include "sales/DossierCopy.h"
 #include "sales/LineEntryPanel.h"
 #include "sales/UFact.h"
+#include "sales/UFact_Extra.h"
 #include "sales/UGetProf.h"
 #include "sales/test_doc_fixture.h"
 #include "sales/test_line_dialogs.h"
 #include "salesdocs/ProformaConfirm.h"
 #include "support/DossierDb.h"
+#include "support/Rows.h"
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
 #include "ui/MsgBoxDefault.h"
@@ -138,7 +146,21 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
         std::function<qint64()> run; // the road; the document written (its id)
         const char* moves; // what the articles' stock and their depots took
         bool otherDossier = false;
+        const char* table = "FDET"; // the lines written
+        // The article lines' discounts, in number order, and the header's
+        // (nullptr: not looked at).
+        const char* discounts = nullptr;
     };
+    const auto purchaseOrder = [&](qint64 id, const QString& no) {
+        rows::Header(conn(), QStringLiteral("FENT_C"), id, no, today(),
+                     {{QStringLiteral("ID_FOUR"), 1},
+                      {QStringLiteral("REMISE"), 5},
+                      {QStringLiteral("USERID"), QStringLiteral("MANAGER")},
+                      {QStringLiteral("ID_CHAUF"), -1}});
+        srcLine(QStringLiteral("FDET_C"), id, 1, 7, "3", "100", "10");
+        srcLine(QStringLiteral("FDET_C"), id, 2, 5, "1", "50");
+    };
+    rows::Supplier(conn(), 1, QStringLiteral("FOURNISSEUR UN"));
     const Road roads[] = {
         {"line dialog", [&] { addInvoice(1001, QStringLiteral("000001"), today()); },
          [&] {
@@ -263,6 +285,53 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
              return copied.id;
          },
          nullptr, true},
+        {"road copy",
+         [&] {
+             addInvoice(1008, QStringLiteral("000108"), today());
+             // A line stored before the rule, in no depot.
+             exec(
+                 QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
+                                "ID_DEPOT) VALUES (1008, 1, 7, 2, 100, 19, 10, 1, '1', -1)"));
+         },
+         [&] {
+             auto w = std::make_unique<TfrmFact_Extra>();
+             w->IdFact = 1008;
+             MsgBoxScript box;
+             w->show();
+             EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join('|').toStdString();
+             return qint64(1008);
+         },
+         "", false, "FDET_XT", "10.00|0.00"},
+        {"purchase order confirmed", [&] { purchaseOrder(701, QStringLiteral("00001")); },
+         [&] {
+             auto w = std::make_unique<TFrmBC>();
+             w->IdFact = 701;
+             w->show();
+             MsgBoxScript box({mrYes, mrNo});
+             return w->btnConfirmClick();
+         },
+         "5:1.00/1.00 7:3.00/3.00", false, "FDET_H", "10.00,0.00|5.00"},
+        {"purchase orders imported",
+         [&] {
+             rows::Header(conn(), QStringLiteral("FENT_H"), 801, QStringLiteral("00009"), today(),
+                          {{QStringLiteral("HFACT"), QTime(10, 0)},
+                           {QStringLiteral("ID_FOUR"), 1},
+                           {QStringLiteral("ID_CHAUF"), -1},
+                           {QStringLiteral("MP"), 2},
+                           {QStringLiteral("AVOIR"), 1},
+                           {QStringLiteral("REMISE"), 0},
+                           {QStringLiteral("MT_VERSE"), 0},
+                           {QStringLiteral("USERID"), QStringLiteral("MANAGER")}});
+             purchaseOrder(702, QStringLiteral("00002"));
+         },
+         [&] {
+             auto w = OpenEditor<TFrmHA>(801);
+             MsgBoxScript box;
+             EXPECT_EQ(w->ImportOrders({702}, false), 2);
+             EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join('|').toStdString();
+             return qint64(801);
+         },
+         "5:1.00/1.00 7:3.00/3.00", false, "FDET_H", "0.00,10.00|5.00"},
     };
     for (const Road& r : roads) {
         r.prepare();
@@ -273,15 +342,33 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
         c.Commit();
         const Stocks after = stocksOf(c);
         ASSERT_GT(id, 0) << r.name;
-        EXPECT_GT(sqltest::scalar(c, QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=%1 AND CTL='1'").arg(id)),
-                  0)
+        // The road copy's work table is the program's connection's own.
+        const QString table = QString::fromLatin1(r.table);
+        const bool work = table == QLatin1String("FDET_XT");
+        fb::Connection& lines = work ? DM()->NARDEX : c;
+        const QString articleLines = QStringLiteral(" FROM %1 WHERE ID_FACT=%2 AND CTL='1'").arg(table).arg(id);
+        EXPECT_GT(sqltest::scalar(lines, QStringLiteral("SELECT COUNT(*)") + articleLines), 0) << r.name;
+        EXPECT_EQ(sqltest::text(lines, QStringLiteral("SELECT LIST(DISTINCT ID_DEPOT, ',')") + articleLines),
+                  QStringLiteral("2"))
             << r.name;
-        EXPECT_EQ(depots(id, &c), QStringLiteral("2")) << r.name;
+        if (r.discounts) {
+            const QString header = work ? QStringLiteral("FENT_XT") : doc::CheckedLineTable(table).header;
+            EXPECT_EQ(sqltest::text(lines,
+                                    QStringLiteral("SELECT (SELECT LIST(CAST(REMISE AS NUMERIC(15, 2)), ',') "
+                                                   "FROM (SELECT REMISE, NUM") +
+                                        articleLines +
+                                        QStringLiteral(" ORDER BY NUM)) || '|' || CAST(COALESCE(REMISE, 0) "
+                                                       "AS NUMERIC(15, 2)) FROM %1 WHERE ID_FACT=%2")
+                                            .arg(header)
+                                            .arg(id)),
+                      QLatin1String(r.discounts))
+                << r.name;
+        }
         const QString moves = movesOf(before, after);
         if (r.moves) {
             EXPECT_EQ(moves, QLatin1String(r.moves)) << r.name;
         }
-        EXPECT_FALSE(moves.isEmpty()) << r.name;
+        EXPECT_EQ(moves.isEmpty(), work) << r.name;
         // Stock and depots moved alike, article by article.
         for (const auto& [art, now] : after) {
             const auto was = before.count(art) ? before.at(art) : std::pair<Money, Money>{};

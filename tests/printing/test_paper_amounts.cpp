@@ -253,20 +253,25 @@ TEST_F(PaperAmountsTest, TaxInclusiveLinesAddUpToTheDocumentWithoutADiscountRow)
     frm.IdFact = 1;
     const ReportPages pages = frm.Pages();
     const Page& p = pages.pages.back();
-    // the last line of the rate takes the cent its rate's VAT adds
-    EXPECT_EQ(AllNamed(pages, "dbTotal"), (QStringList{U8("11.95"), U8("11.96")}));
-    EXPECT_EQ(paperSum(pages, "dbTotal"), paperAmount(p, "vAPayer"));
+    // each line is its quantity times its tax-inclusive price; the cent the
+    // rate's VAT adds stands on a row of its own
+    EXPECT_EQ(AllNamed(pages, "dbTotal"), (QStringList{U8("11.95"), U8("11.95")}));
+    EXPECT_EQ(TextOf(p, "vArrondi"), U8("0.01"));
+    EXPECT_EQ(paperSum(pages, "dbTotal") + paperAmount(p, "vArrondi"), paperAmount(p, "vAPayer"));
     EXPECT_EQ(TextOf(p, "vAPayer"), U8("23.91"));
     // no discount row on a document without a discount
     EXPECT_EQ(TextOf(p, "vRemise"), U8("<absent>"));
 
-    // the roll ticket of the same invoice: its lines and its gross reach the total
+    // the roll ticket of the same invoice: its lines, the cent and no discount reach the total
     TfrmRptTicket t;
     t.SetField(QStringLiteral("IdFact"), QStringLiteral("1"));
     ASSERT_TRUE(t.DocumentExists());
     const ReportPages roll = t.Pages();
     EXPECT_EQ(TextOf(roll.pages.back(), "vAPayer"), U8("23.91"));
-    EXPECT_EQ(paperSum(roll, "dbTotal"), paperAmount(roll.pages.back(), "vAPayer"));
+    EXPECT_EQ(TextOf(roll.pages.back(), "vArrondi"), U8("0.01"));
+    EXPECT_EQ(TextOf(roll.pages.back(), "vRemise"), U8("0.00"));
+    EXPECT_EQ(paperSum(roll, "dbTotal") + paperAmount(roll.pages.back(), "vArrondi"),
+              paperAmount(roll.pages.back(), "vAPayer"));
 }
 
 TEST_F(PaperAmountsTest, TaxInclusiveInvoiceRowsAddUpToItsLines) {

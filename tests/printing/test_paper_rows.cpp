@@ -8,6 +8,7 @@
 #include "documents/DocTotals.h"
 #include "printing/RptLayout.h"
 #include "support/PaperRows.h"
+#include "support/PdfFiles.h"
 #include "support/TestEnv.h"
 #include "PageReading.h"
 #include "test_prof_fixture.h"
@@ -170,5 +171,57 @@ TEST_F(PaperRowsTest, ACreditNotesPapersSayWhatItGives) {
         }
         for (const paperrows::Step& s : paperrows::RowSteps(pages, l.voucher))
             EXPECT_EQ(s.expected, s.printed) << s.caption.toStdString() << " from " << s.from.toStdString();
+    }
+}
+
+// 12.345 at 95.50 pre-tax and 9 %: 104.09 with its VAT, a line of 1 284.99 on
+// every paper that prints it tax-inclusive (quantity x price, to the cent),
+// not the 1 285.04 of its pre-tax amount with the document's VAT. The five
+// cents the document's VAT adds stand on a row of their own and the amount
+// to pay stays the document's.
+TEST_F(PaperRowsTest, ATaxInclusiveLineIsItsQuantityTimesItsTaxInclusivePrice) {
+    MsgBoxScript yes({}, mrYes);
+    const DocTotalsValue t = write(3, {Line("12.345", "95.50", "9", "0")}, "0");
+    ASSERT_EQ(t.totalToPay(), Money::fromString("1285.04"));
+    // the barcode voucher prints tax-inclusive prices always, the A4 voucher
+    // when the menu asks for them
+    const struct {
+        MenuLayout l;
+        QStringList more;
+    } ttcPapers[] = {{{"TfrmRptFact_TTC", false, false}, {}},
+                     {{"TfrmRptFact_TTC_Quorel", false, false}, {}},
+                     {{"TfrmRptBL_A5", false, false}, {}},
+                     {{"TfrmRptFact2A4_CB", true, false}, {}},
+                     {{"TfrmRptFact2A4", true, false}, {QStringLiteral("PricesTTC=1")}},
+                     {{"TfrmRptTicket_58", false, false}, {}},
+                     {{"TfrmRptTicket", false, false}, {}}};
+    for (const auto& [l, more] : ttcPapers) {
+        SCOPED_TRACE(l.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.pdf");
+        ReportPages pages;
+        QString message;
+        ASSERT_EQ(
+            RunPdfCommand(QStringList{QString::fromLatin1(l.name), QStringLiteral("3"), file} + more, &message, &pages),
+            0)
+            << message.toStdString();
+        QStringList lines = AllNamed(pages, "dbTotal");
+        for (QString& line : lines) line = line.trimmed();
+        EXPECT_EQ(lines, QStringList{QStringLiteral("1 284.99")});
+        const QString pdf = PdfText(file).simplified();
+        EXPECT_TRUE(pdf.contains(QStringLiteral("1 284.99"))) << pdf.toStdString();
+        EXPECT_TRUE(pdf.contains(QStringLiteral("Arrondi T.V.A"))) << pdf.toStdString();
+        EXPECT_TRUE(pdf.contains(QStringLiteral("1 285.04"))) << pdf.toStdString();
+        const std::vector<paperrows::Step> steps = paperrows::RowSteps(pages, l.voucher);
+        EXPECT_FALSE(steps.empty());
+        for (const paperrows::Step& s : steps)
+            EXPECT_EQ(s.expected, s.printed) << s.caption.toStdString() << " from " << s.from.toStdString();
+        bool rounding = false;
+        for (const paperrows::Row& r : paperrows::AmountRows(pages))
+            if (r.caption == QLatin1String("arrondi t.v.a")) {
+                rounding = true;
+                EXPECT_EQ(r.amount, Money::fromString("0.05"));
+            }
+        EXPECT_TRUE(rounding);
     }
 }

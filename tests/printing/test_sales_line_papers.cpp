@@ -35,6 +35,8 @@ Money sumOf(const QStringList& texts) {
     return s;
 }
 Money amountOf(const QString& text) { return Money::fromString(QString(text).remove(QLatin1Char(' '))); }
+// What pre-tax lines printed with their VAT lack of the document's amount (0 when the row is not printed).
+Money roundingOf(const Page& p) { return Named(p, "vArrondi") ? amountOf(TextOf(p, "vArrondi")) : Money(); }
 
 class SalesLinePapersTest : public CounterDbTest {
 protected:
@@ -134,7 +136,7 @@ TEST_F(SalesLinePapersTest, EveryPaperAddsUpToTheHeaderTotals) {
         ASSERT_TRUE(t80.DocumentExists());
         const Page p80 = t80.Pages().pages[0];
         EXPECT_EQ(TextOf(p80, "vRemise"), QStringLiteral("0.00"));
-        EXPECT_EQ(amountOf(TextOf(p80, "vBrut")), t.ttc());
+        EXPECT_EQ(amountOf(TextOf(p80, "vBrut")) + roundingOf(p80), t.ttc());
         EXPECT_EQ(amountOf(TextOf(p80, "vAPayer")), t.totalToPay());
         if (ttc) {
             EXPECT_EQ(TextsOf(p80, "dbTotal"), (QStringList{"11.60", "16.35"}));
@@ -146,7 +148,7 @@ TEST_F(SalesLinePapersTest, EveryPaperAddsUpToTheHeaderTotals) {
         TfrmRptTicket_58 t58;
         t58.IdFact = c.id;
         const Page p58 = t58.Pages().pages[0];
-        EXPECT_EQ(sumOf(TextsOf(p58, "dbTotal")), t.ttc());
+        EXPECT_EQ(sumOf(TextsOf(p58, "dbTotal")) + roundingOf(p58), t.ttc());
         EXPECT_EQ(TextOf(p58, "lAPayer"), QStringLiteral("A payer :  ") + FormatCurrency(t.totalToPay()).trimmed());
 
         // The A4 voucher with tax-inclusive prices: its lines add up to the
@@ -156,9 +158,10 @@ TEST_F(SalesLinePapersTest, EveryPaperAddsUpToTheHeaderTotals) {
         ASSERT_TRUE(v.SetField(QStringLiteral("IdFact"), QString::number(c.id)));
         ASSERT_TRUE(v.SetField(QStringLiteral("PricesTTC"), QStringLiteral("1")));
         ASSERT_TRUE(v.DocumentExists());
-        const Money voucherLines = sumOf(TextsOf(v.Pages().pages[0], "dbTotal"));
+        const Page voucher = v.Pages().pages[0];
+        const Money voucherLines = sumOf(TextsOf(voucher, "dbTotal"));
         if (ttc || c.id == 12) {
-            EXPECT_EQ(voucherLines, t.ttc());
+            EXPECT_EQ(voucherLines + roundingOf(voucher), t.ttc());
         }
     }
 }

@@ -139,15 +139,16 @@ TEST_F(PurchaseOrder, ConfirmationWritesAPurchaseOfTodayWithEveryLineAndRaisesSt
                                   "MTTMB, MT_TH, NOFACTFOUR, DFACTFOUR, NB, BNQ, CHQ, USERID FROM FENT_H WHERE "
                                   "ID_FACT=%1")
                        .arg(id)),
-              QStringList{QStringLiteral("00042|%1|1|-1|2|1|0|412.34|38.33|0|0|0||null|NOTE|||MANAGER")
+              // the order line's 5 % discount kept, the purchase counting it as its editor does
+              QStringList{QStringLiteral("00042|%1|1|-1|2|1|0|412.34|38.22|0.64|0|0||null|NOTE|||MANAGER")
                               .arg(today().toString(QStringLiteral("dd/MM/yyyy")))});
     EXPECT_EQ(rows(QStringLiteral("SELECT NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, DLC, ID_DEPOT, "
                                   "TX_HUILE FROM FDET_H WHERE ID_FACT=%1 ORDER BY NUM")
                        .arg(id)),
-              (QStringList{QStringLiteral("1|7|10|null|1.2345|19|0|1|1|null|-1|0"),
+              (QStringList{QStringLiteral("1|7|10||1.2345|19|5|1|1|null|-1|0"),
                            QStringLiteral("2|-1|0|LIVRER LE MATIN|0|0|0|1|2|null|-1|0"),
                            QStringLiteral("3|-1|0|S/TOTAL|0|0|0|1|5|null|-1|0"),
-                           QStringLiteral("4|8|4|null|100|9|0|1|1|null|-1|0")}));
+                           QStringLiteral("4|8|4||100|9|0|1|1|null|-1|0")}));
     EXPECT_EQ(stockOf(article), stock1 + Money(10));
     EXPECT_EQ(stockOf(article2), stock2 + Money(4));
     // The order stays as it was; "Terme" with nothing paid writes no payment row.

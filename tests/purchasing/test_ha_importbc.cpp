@@ -105,16 +105,17 @@ TEST_F(HaImportBC, OneOrderIntoAnEmptyPurchaseIsMergedWithoutAskingAndBringsItsT
     w->mnImportBC->trigger();
     EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmGetBC")});
     EXPECT_EQ(box.texts(), QStringList{kConfirmOne}); // no separation question
-    // Article lines only, by article; no discount; the default depot.
-    EXPECT_EQ(lines(11), QStringLiteral("1:7:2.00:100.00:0:d1:1,2:8:4.00:10.50:0:d1:1"));
+    // Article lines only, by article, each with its discount; the default depot.
+    EXPECT_EQ(lines(11), QStringLiteral("1:7:2.00:100.00:0:d1:1,2:8:4.00:10.50:10:d1:1"));
     EXPECT_EQ(stocks(article), QStringLiteral("102.00|62.00|40.00"));
     // The perishable had no stock row in the depot: it was made, so the depot follows.
     EXPECT_EQ(depotRows(perishable), 1);
     EXPECT_EQ(stocks(perishable), QStringLiteral("4.00|4.00|0.00"));
-    EXPECT_EQ(totals(11), QStringLiteral("242.00|25.98"));
-    EXPECT_EQ(payment(QStringLiteral("00001")).section(QLatin1Char('|'), 0, 0), QStringLiteral("267.98"));
+    // 242.00 less the line's 4.20, with 7.18 + 18.00 of VAT
+    EXPECT_EQ(totals(11), QStringLiteral("242.00|25.18"));
+    EXPECT_EQ(payment(QStringLiteral("00001")).section(QLatin1Char('|'), 0, 0), QStringLiteral("262.98"));
     EXPECT_EQ(w->LineCount, 2);
-    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("267.98"));
+    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("262.98"));
     EXPECT_TRUE(w->Modified);
     // The order is left as it was.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_C WHERE ID_FACT=501")), 3);

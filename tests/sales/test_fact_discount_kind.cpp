@@ -2,6 +2,7 @@
 // carries the document's sign on a credit note, and a saved document keeps the
 // discount type it was saved with whatever the setting "Remise globale en
 // montant" says later (shown, re-totalled after a line change, saved again).
+#include <map>
 #include <QComboBox>
 #include <QLabel>
 #include "money/Figures.h"
@@ -15,24 +16,34 @@ namespace {
 class FactDiscountKind : public SalesTest {
 protected:
     std::unique_ptr<TFrmFact> open(qint64 id = -1, int avoir = 1) { return OpenEditor<TFrmFact>(id, avoir); }
-    // A new document saved through the editor, on credit ("Terme"), with the
-    // discount typed; its id.
+    // A new document saved through the editor, on credit ("Terme"); its id.
+    // Its discount is typed once it has lines (an amount discount is bounded
+    // by them): at the first afterLines.
     qint64 saveNew(int avoir, const QString& discount) {
         auto w = open(-1, avoir);
         w->btnNewClick();
         w->cmbMP->setCurrentIndex(2);
-        typeInto(w.get(), QStringLiteral("edRemise"), discount);
         MsgBoxScript box({mrYes});
         EXPECT_TRUE(w->btnSaveClick());
+        m_discounts[w->IdFact] = discount;
         return w->IdFact;
     }
     // The lines are written, then the editor counts the document again as
     // after any line operation (header totals and payment row).
     Money afterLines(qint64 id, int avoir = 1) {
         auto w = open(id, avoir);
+        const auto typed = m_discounts.find(id);
+        if (typed != m_discounts.end()) {
+            w->btnEditClick();
+            typeInto(w.get(), QStringLiteral("edRemise"), typed->second);
+            MsgBoxScript box({mrYes});
+            EXPECT_TRUE(w->btnSaveClick());
+            m_discounts.erase(typed);
+        }
         EXPECT_TRUE(w->AfterLinesChanged());
         return w->TotalToPay;
     }
+    std::map<qint64, QString> m_discounts; // typed once the document has lines
     Money stored(qint64 id) {
         return Money::fromString(
             text(QStringLiteral("SELECT MTHT + MTTVA + MTTMB - MTREMISE FROM FENT WHERE ID_FACT=%1").arg(id)));

@@ -14,6 +14,7 @@
 #include "sales/UFact.h"
 #include "ui/UDBGrid.h"
 #include "test_doc_fixture.h"
+#include "test_line_dialogs.h"
 #include "documents/UFindFact.h"
 
 using namespace salestest;
@@ -718,6 +719,59 @@ TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredOrTheLinesAndAnAmountPaid
                                       "WHERE ID_FACT=1001")),
                   QLatin1String(c.stored));
     }
+}
+
+// An amount discount is bounded whatever the order the user works in: typed
+// on a new invoice before its first line (the lines' total is then 0.00), or
+// left standing while a line change takes the lines' total below it (the line
+// deleted, the quantity lowered): refused with the field's message, nothing
+// written, the invoice as it was.
+TEST_F(FactEditor, AnAmountDiscountIsBoundedBeforeTheFirstLineAndByEveryLineChange) {
+    WC().GlobalDiscountAsAmount = true;
+    {
+        auto w = open();
+        w->btnNewClick();
+        typeInto(w.get(), QStringLiteral("edRemise"), QStringLiteral("150"));
+        MsgBoxScript box({mrYes});
+        EXPECT_FALSE(w->btnSaveClick());
+        ASSERT_FALSE(box.texts().isEmpty());
+        EXPECT_EQ(box.texts().first(), QStringLiteral("La remise ne peut dépasser le total des lignes (0.00) !"));
+        EXPECT_EQ(count(QStringLiteral("FENT")), 0);
+    }
+    // 1 x 1 000.00 at 19 % (1 190.00) and 1 x 100.00 (119.00) less 1 200.00.
+    invoiceWithLine(1001, QStringLiteral("000001"), 2);
+    addLine(QStringLiteral("FDET"), 1001, 2, "1", "100", "19");
+    exec(QStringLiteral("UPDATE FENT SET TYPE_REM='G', REMISE=1200 WHERE ID_FACT=1001"));
+    auto w = open(1001);
+    EXPECT_TRUE(w->AfterLinesChanged());
+    const QString stored = QStringLiteral("1100.00|209.00|1200.00");
+    const QString header =
+        QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE FROM FENT WHERE ID_FACT=1001");
+    ASSERT_EQ(text(header), stored);
+    // The second line deleted: 1 190.00 of lines under 1 200.00.
+    {
+        w->Grid->setCurrentRowIndex(1);
+        MsgBoxScript box({mrYes});
+        QTest::mouseClick(w->btnDelLine, Qt::LeftButton);
+        EXPECT_EQ(box.texts(),
+                  (QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?"),
+                               QStringLiteral("La remise ne peut dépasser le total des lignes "
+                                              "(1 190.00) !")}));
+    }
+    // The first line's quantity lowered to 0.5: 714.00 of lines.
+    {
+        ModalScript modal({quantity(QStringLiteral("0.5"), QStringLiteral("1000"))});
+        MsgBoxScript box({mrYes});
+        w->Grid->setCurrentRowIndex(0);
+        clickButton(w.get(), QStringLiteral("btnModifLine"));
+        EXPECT_TRUE(box.texts().contains(QStringLiteral("La remise ne peut dépasser le total des lignes (714.00) !")))
+            << box.texts().join('|').toStdString();
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(NUM || ':' || CAST(QTE AS NUMERIC(15, 2)), ',') FROM (SELECT NUM, QTE "
+                                  "FROM FDET WHERE ID_FACT=1001 ORDER BY NUM)")),
+              QStringLiteral("1:1.00,2:1.00"));
+    EXPECT_EQ(text(header), stored);
+    EXPECT_EQ(w->LineCount, 2);
 }
 
 TEST_F(FactEditor, AnEngineFailureBehindTheGridIsToldInFrenchWithoutTheStatement) {

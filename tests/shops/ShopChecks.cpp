@@ -913,6 +913,9 @@ void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString
     const Printed vat = printedByCaption(pages, {QStringLiteral("t.v.a")});
     const Printed stamp = printedByCaption(pages, {QStringLiteral("timbre"), QStringLiteral("droit de timbre")});
     auto shown = [](const Printed& p) { return p.found && !p.blank; };
+    // what tax-inclusive lines lack of the document's VAT, on its row under them
+    const Printed rounding = printedByCaption(pages, {QStringLiteral("arrondi t.v.a")});
+    const Money roundingAmount = shown(rounding) ? rounding.amount : Money();
     auto less = [](Money a, Money b) { return a < Money() ? a + b.abs() : a - b.abs(); };
     // Tax-inclusive amounts by their captions (a tax-inclusive paper that
     // splits its total into H.T and T.V.A prints them as pre-tax rows).
@@ -926,7 +929,8 @@ void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString
         v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": gross less discount"),
                stampAbove.isZero() && vatAbove.isZero() ? QStringLiteral("printed gross - discount")
                                                         : QStringLiteral("printed gross - discount + VAT + stamp"),
-               less(gross.amount, disc.amount) + vatAbove + stampAbove, QStringLiteral("printed net"), net.amount);
+               less(gross.amount + roundingAmount, disc.amount) + vatAbove + stampAbove, QStringLiteral("printed net"),
+               net.amount);
     if (shown(pay) && !voucher) {
         const Money stampAmount = shown(stamp) ? stamp.amount : Money();
         const Money vatAmount = inclusive || !shown(vat) ? Money() : vat.amount;
@@ -938,7 +942,7 @@ void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString
         else if (shown(gross))
             v.same(QStringLiteral("paper.rows_add_up"), what + QStringLiteral(": gross - discount + VAT + stamp"),
                    QStringLiteral("printed rows"),
-                   less(gross.amount, shown(disc) ? disc.amount : Money()) + vatAmount + stampAmount,
+                   less(gross.amount + roundingAmount, shown(disc) ? disc.amount : Money()) + vatAmount + stampAmount,
                    QStringLiteral("printed amount to pay"), pay.amount);
     }
     // The lines add up to the printed totals (a counter sale's lines are

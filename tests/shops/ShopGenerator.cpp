@@ -481,7 +481,8 @@ private:
         w.edCdClient->setText(QString::number(party));
         Q_EMIT w.edCdClient->editingFinished();
         if (auto* mp = w.template findChild<QComboBox*>(QStringLiteral("cmbMP"))) mp->setCurrentIndex(mode);
-        if (auto* r = w.template findChild<QLineEdit*>(QStringLiteral("edRemise"))) r->setText(discount.toString());
+        // the discount is typed once the lines are written (an amount discount
+        // is bounded by them)
         bool saved = false;
         {
             MsgBoxScript box({}, mrYes);
@@ -510,6 +511,20 @@ private:
             ASSERT_TRUE(r.ok) << "line of " << table.toStdString();
         }
         {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            ASSERT_TRUE(w.AfterLinesChanged()) << table.toStdString();
+        }
+        auto* typed = w.template findChild<QLineEdit*>(QStringLiteral("edRemise"));
+        if (typed && !discount.isZero()) {
+            {
+                MsgBoxScript box({}, mrYes);
+                ModalScript modal;
+                w.btnEditClick();
+                typed->setText(discount.toString());
+                ASSERT_TRUE(w.btnSaveClick())
+                    << table.toStdString() << " discount not saved: " << box.texts().join(" / ").toStdString();
+            }
             MsgBoxScript box({}, mrYes);
             ModalScript modal;
             ASSERT_TRUE(w.AfterLinesChanged()) << table.toStdString();

@@ -123,9 +123,10 @@ inline Role RoleOf(const QString& caption, bool voucher) {
     static const QStringList starts{QStringLiteral("total h.t"),   QStringLiteral("total hors taxes"),
                                     QStringLiteral("total brut"),  QStringLiteral("total t.t.c brut"),
                                     QStringLiteral("total t.t.c"), QStringLiteral("total lignes")};
-    static const QStringList addends{QStringLiteral("remise"),          QStringLiteral("total remise"),
-                                     QStringLiteral("t.v.a"),           QStringLiteral("timbre"),
-                                     QStringLiteral("droit de timbre"), QStringLiteral("taxe/huiles")};
+    static const QStringList addends{QStringLiteral("remise"),        QStringLiteral("total remise"),
+                                     QStringLiteral("arrondi t.v.a"), QStringLiteral("t.v.a"),
+                                     QStringLiteral("timbre"),        QStringLiteral("droit de timbre"),
+                                     QStringLiteral("taxe/huiles")};
     static const QStringList subtotals{QStringLiteral("h.t net"), QStringLiteral("total net"),
                                        QStringLiteral("total t.t.c net"), QStringLiteral("total"),
                                        QStringLiteral("total produit")};
