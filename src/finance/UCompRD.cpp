@@ -22,6 +22,7 @@
 #include "platform/Format.h"
 #include "reports/ListingFormat.h"
 #include "reports/WorkTable.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
@@ -31,7 +32,14 @@
 namespace {
 const QString kCompDateFmt = QStringLiteral("dd/MM/yyyy");
 
-QDate compDate(const QString& text) { return QDate::fromString(text.trimmed(), kCompDateFmt); }
+// The date typed in a bound of the period; a bound left empty is refused with
+// `missing`, any other text as the date field refuses it.
+std::optional<QDate> typedBound(QLineEdit* ed, const QString& missing) {
+    if (!ed->text().trimmed().isEmpty()) return CheckedDate(ed);
+    MsgBox(missing, mtWarning, mbOK);
+    ed->setFocus();
+    return std::nullopt;
+}
 } // namespace
 
 TfrmCompRD::TfrmCompRD(QWidget* parent) : QDialog(parent) {
@@ -136,20 +144,12 @@ bool TfrmCompRD::Display() {
     const int month = cmbMois->currentIndex();
     const bool datesTyped = !DateDeb->text().trimmed().isEmpty() || !DateFin->text().trimmed().isEmpty();
     if (DateDeb->isEnabled() && datesTyped) {
-        DateD = compDate(DateDeb->text());
-        if (!DateD.isValid()) {
-            MsgBox(QStringLiteral("La Date de début période est incorrecte !"), mtWarning, mbOK);
-            DateDeb->setFocus();
-            DateDeb->selectAll();
-            return false;
-        }
-        DateF = compDate(DateFin->text());
-        if (!DateF.isValid()) {
-            MsgBox(QStringLiteral("La Date de fin période est incorrecte !"), mtWarning, mbOK);
-            DateFin->setFocus();
-            DateFin->selectAll();
-            return false;
-        }
+        const auto from = typedBound(DateDeb, QStringLiteral("La Date de début période est incorrecte !"));
+        if (!from) return false;
+        const auto to = typedBound(DateFin, QStringLiteral("La Date de fin période est incorrecte !"));
+        if (!to) return false;
+        DateD = *from;
+        DateF = *to;
     } else if (const auto bounds = listing::MonthBounds(month, WC().ExerciseYear)) {
         DateD = bounds->first;
         DateF = bounds->second;
@@ -191,7 +191,7 @@ void TfrmCompRD::OpenExpenses() { OpenExpense(this, -1); }
 
 void TfrmCompRD::PickDate(QLineEdit* ed) {
     TfrmCalendar dlg(this);
-    const QDate old = compDate(ed->text());
+    const QDate old = ReadTypedDate(ed->text());
     if (old.isValid()) dlg.myCalend->setSelectedDate(old);
     if (ShowModal(&dlg) != 1) return;
     const QString chosen = dlg.myCalend->selectedDate().toString(kCompDateFmt);

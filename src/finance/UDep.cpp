@@ -17,6 +17,7 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "masterdata/UListTable.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -102,16 +103,14 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
     Record->addCheck([this] { return cmbFam->currentIndex() >= 0 && cmbFam->currentData().toLongLong() != -1; },
                      QStringLiteral("La Famille de la dépense est manquante !"), cmbFam, mtInformation);
     Record->addStep([this] {
-        if (QDate::fromString(edDateDep->text().trimmed(), kDepDateFmt).isValid()) return true;
+        if (!edDateDep->text().trimmed().isEmpty()) return CheckedDate(edDateDep).has_value();
         InfoBox(QStringLiteral("La Date de la dépense est incorrecte !"));
         edDateDep->setFocus();
-        edDateDep->selectAll();
         return false;
     });
     // An expense belongs to the open exercise, as a payment or a loan movement does.
-    Record->addCheck(
-        [this] { return QDate::fromString(edDateDep->text().trimmed(), kDepDateFmt).year() == WC().ExerciseYear; },
-        QStringLiteral("La date ne correspond pas à l'exercice en cours !"), edDateDep, mtInformation);
+    Record->addCheck([this] { return ReadTypedDate(edDateDep->text()).year() == WC().ExerciseYear; },
+                     QStringLiteral("La date ne correspond pas à l'exercice en cours !"), edDateDep, mtInformation);
     Record->addStep([this] {
         edNature->setText(edNature->text().trimmed());
         if (!edNature->text().isEmpty()) return true;
@@ -135,7 +134,7 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
                                              "RETURNING ID_DEP"));
         const QDateTime now = SessionNow();
         q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(cmbFam->currentData().toLongLong());
-        q.ParamByName(QStringLiteral("DATE_DEP")).AsDate(QDate::fromString(edDateDep->text().trimmed(), kDepDateFmt));
+        q.ParamByName(QStringLiteral("DATE_DEP")).AsDate(ReadTypedDate(edDateDep->text()));
         q.ParamByName(QStringLiteral("MONTANT")).AsDecimal(NumericAmount(edMontant));
         q.ParamByName(QStringLiteral("LIBELLE")).AsString(edNature->text().trimmed());
         // The user's own code: who saved the expense.
@@ -244,7 +243,7 @@ void TfrmDep::OpenFamilies() {
 
 void TfrmDep::PickDate() {
     TfrmCalendar dlg(this);
-    const QDate d = QDate::fromString(edDateDep->text().trimmed(), kDepDateFmt);
+    const QDate d = ReadTypedDate(edDateDep->text());
     if (d.isValid()) dlg.myCalend->setSelectedDate(d);
     if (ShowModal(&dlg) == 1) edDateDep->setText(dlg.myCalend->selectedDate().toString(kDepDateFmt));
 }

@@ -25,6 +25,7 @@
 #include "printing/URptRecuVFR.h"
 #include "printing/URptRecuVersement.h"
 #include "printing/RunLayout.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -160,7 +161,7 @@ void TPaymentWindow::connectCommands() {
     connect(btnNext, &QPushButton::clicked, this, [step] { step(RecordMove::Next); });
     connect(btnDate, &QPushButton::clicked, this, [this] {
         TfrmCalendar dlg(this);
-        const QDate d = QDate::fromString(edDate->text(), QStringLiteral("dd/MM/yyyy"));
+        const QDate d = ReadTypedDate(edDate->text());
         if (d.isValid()) dlg.myCalend->setSelectedDate(d);
         if (ShowModal(&dlg) == QDialog::Accepted) edDate->setText(FormatDate(dlg.myCalend->selectedDate()));
     });
@@ -209,11 +210,15 @@ void TPaymentWindow::connectRecord() {
 
 // The checks of a save, in their order, and the write.
 void TPaymentWindow::addSaveSteps() {
-    Record->addCheck([this] { return QDate::fromString(edDate->text(), QStringLiteral("dd/MM/yyyy")).isValid(); },
-                     QStringLiteral("La date du versement est incorrecte !"), edDate, mtInformation);
-    Record->addCheck(
-        [this] { return QDate::fromString(edDate->text(), QStringLiteral("dd/MM/yyyy")).year() == WC().ExerciseYear; },
-        QStringLiteral("La date du versement ne correspond pas à l'exercice en cours !"), edDate, mtInformation);
+    Record->addStep([this] {
+        if (!edDate->text().trimmed().isEmpty()) return CheckedDate(edDate).has_value();
+        InfoBox(QStringLiteral("La date du versement est incorrecte !"));
+        edDate->setFocus();
+        return false;
+    });
+    Record->addCheck([this] { return ReadTypedDate(edDate->text()).year() == WC().ExerciseYear; },
+                     QStringLiteral("La date du versement ne correspond pas à l'exercice en cours !"), edDate,
+                     mtInformation);
     Record->addStep([this] { return CheckedNumber(edMontant).has_value(); });
     Record->addCheck([this] { return !NumericAmount(edMontant).isZero(); },
                      QStringLiteral("Le montant doit être <> 0 !"), edMontant, mtInformation);
@@ -482,7 +487,7 @@ void TPaymentWindow::writeRow() {
     fb::Query q(DM()->NARDEX, sql);
     q.ParamByName(QStringLiteral("ID_VRS")).AsInteger(id);
     if (inserting) q.ParamByName(QStringLiteral("ID_PARTY")).AsInteger(IdParty);
-    q.ParamByName(QStringLiteral("DATE_VRS")).AsDate(QDate::fromString(edDate->text(), QStringLiteral("dd/MM/yyyy")));
+    q.ParamByName(QStringLiteral("DATE_VRS")).AsDate(ReadTypedDate(edDate->text()));
     q.ParamByName(QStringLiteral("TIME_VRS")).AsTime(WholeSeconds(SessionNow().time()));
     q.ParamByName(QStringLiteral("LIBELLE")).AsString(paymentLabel(cheque).left(40));
     q.ParamByName(QStringLiteral("MONTANT")).AsDecimal(NumericAmount(edMontant).truncDecimals(2));

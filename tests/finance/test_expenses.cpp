@@ -76,9 +76,10 @@ TEST_F(Expenses, EachSaveRefusalInItsOrderWritesNothingThenAValidExpenseIsSaved)
     };
     const QByteArray inYear = QDate(year(), 3, 1).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
     const QByteArray nextYear = QDate(year() + 1, 1, 1).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    const QByteArray impossible = ImpossibleDateMessage(QStringLiteral("31/02/2024")).toUtf8();
     const Case cases[] = {
         {-1, "xx", "", "0", "La Famille de la dépense est manquante !", w.cmbFam},
-        {fam, "31/02/2024", "", "0", "La Date de la dépense est incorrecte !", w.edDateDep},
+        {fam, "31/02/2024", "", "0", impossible.constData(), w.edDateDep},
         {fam, "", "Loyer", "12", "La Date de la dépense est incorrecte !", w.edDateDep},
         // An expense belongs to the open exercise, as a payment does.
         {fam, nextYear.constData(), "Loyer", "12", "La date ne correspond pas à l'exercice en cours !", w.edDateDep},
@@ -416,7 +417,7 @@ TEST_F(Comparison, PeriodsChequesAndSignsGiveTheEnginesFigures) {
     w.DateDeb->setText(QStringLiteral("32/01/2024"));
     MsgBoxScript boxes;
     EXPECT_FALSE(w.Display());
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("La Date de début période est incorrecte !")});
+    EXPECT_EQ(boxes.texts(), QStringList{ImpossibleDateMessage(QStringLiteral("32/01/2024"))});
     EXPECT_FALSE(w.cmbMois->isEnabled()); // a date is typed: the month list is off
 }
 

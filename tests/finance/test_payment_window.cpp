@@ -11,6 +11,7 @@
 #include "printing/RptLayout.h"
 #include "printing/RunLayout.h"
 #include "printing/URptRecuVFR.h"
+#include "ui/DateField.h"
 #include "ui/URecordFrame.h"
 
 using namespace fintest;
@@ -59,7 +60,7 @@ TEST_F(PaymentWindow, SaveChecksRunInOrderAndNothingIsWrittenUntilTheyPass) {
         clickButton(w.get(), QStringLiteral("btnSave"));
         typeInto(w.get(), QStringLiteral("edDate"), FormatDate(day(3, 15)));
         clickButton(w.get(), QStringLiteral("btnSave"));
-        QStringList expected{QStringLiteral("La date du versement est incorrecte !"),
+        QStringList expected{ImpossibleDateMessage(QStringLiteral("31/02/%1").arg(year())),
                              QStringLiteral("La date du versement ne correspond pas à l'exercice en cours !"),
                              QStringLiteral("Le montant doit être <> 0 !")};
         typeInto(w.get(), QStringLiteral("edMontant"), QStringLiteral("1 234,50"));

@@ -2,17 +2,23 @@
 // by the window as typed: a day that does not exist is refused with its
 // message and never applied as another day; digits alone are the date.
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include "finance/FinanceTestUtil.h"
+#include "finance/UCompRD.h"
+#include "finance/UDep.h"
+#include "finance/UVCR.h"
 #include "finance/UListDep.h"
 #include "finance/USit_Glob.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UListFrame.h"
+#include "ui/URecordFrame.h"
 
 using namespace fintest;
 
@@ -87,4 +93,78 @@ TEST_F(TypedDates, TheGlobalSituationReadsDigitsAloneAsTheDate) {
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w.myTV->topLevelItemCount(), 4);
     EXPECT_EQ(w.edDateSF->text(), QStringLiteral("31/12/%1").arg(year()));
+}
+
+// The windows that save or apply one date read it as the date field does:
+// "31/02" refused with its message and nothing written, digits alone saved
+// as the date.
+TEST_F(TypedDates, TheEntryWindowsRefuseADayThatDoesNotExistAndReadDigitsAlone) {
+    const QString impossible = QStringLiteral("31/02/%1").arg(year());
+    const QString digits = QStringLiteral("3112%1").arg(year());
+    const QString shown = QStringLiteral("31/12/%1").arg(year());
+    struct Case {
+        const char* window;
+        QWidget* w;
+        const char* field;
+        std::function<void()> start;
+        std::function<bool()> apply;
+        QString written; // counts the rows the window writes
+    };
+    exec(QStringLiteral("SET GENERATOR GEN_ID_DEP TO 10")); // past the expenses already there
+    TfrmDep dep;
+    dep.IdDep = 1;
+    dep.Prepare();
+    TfrmVCR vcr;
+    vcr.IdParty = party(CustomerPayments());
+    vcr.Prepare();
+    TfrmCompRD comp;
+    const Case cases[] = {
+        {"expense", &dep, "edDateDep",
+         [&] {
+             dep.Record->newRecord();
+             dep.cmbFam->setCurrentIndex(dep.cmbFam->findText(QStringLiteral("LOYER")));
+             dep.edNature->setText(QStringLiteral("Loyer"));
+             dep.edMontant->setText(QStringLiteral("12"));
+         },
+         [&] { return dep.Record->save(); }, QStringLiteral("SELECT COUNT(*) FROM FDEP")},
+        {"customer payment", &vcr, "edDate",
+         [&] {
+             vcr.Record->newRecord();
+             vcr.edMontant->setText(QStringLiteral("100"));
+         },
+         [&] { return vcr.Record->save(); }, QStringLiteral("SELECT COUNT(*) FROM %1").arg(CustomerPayments().table)},
+        {"receipts and expenses", &comp, "DateDeb",
+         [&] {
+             comp.cmbMois->setCurrentIndex(0);
+             comp.DateFin->setText(shown);
+         },
+         [&] { return comp.Display(); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.w->show();
+        QApplication::setActiveWindow(c.w);
+        c.start();
+        const qint64 before = c.written.isEmpty() ? 0 : scalar(c.written);
+        MsgBoxScript box;
+        typeDate(c.w, c.field, impossible);
+        EXPECT_FALSE(c.apply());
+        EXPECT_EQ(box.texts(), QStringList{ImpossibleDateMessage(impossible)});
+        auto* ed = c.w->findChild<QLineEdit*>(QLatin1String(c.field));
+        EXPECT_EQ(ed->text(), impossible); // kept as typed
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(scalar(c.written), before);
+        }
+        box.calls.clear();
+        typeDate(c.w, c.field, digits);
+        EXPECT_TRUE(c.apply());
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ed->text(), shown);
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(scalar(c.written), before + 1);
+        }
+        c.w->hide();
+    }
+    EXPECT_EQ(comp.DateD, QDate(year(), 12, 31));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP WHERE DATE_DEP = '%1-12-31'").arg(year())), 1);
 }
