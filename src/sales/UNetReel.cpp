@@ -13,6 +13,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -62,7 +63,7 @@ TfrmNetReel::TfrmNetReel(QWidget* parent) : QDialog(parent) {
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnDateDebH, &QPushButton::clicked, this, [this] {
         TfrmCalendar dlg(this);
-        const QDate d = QDate::fromString(edDate_Net->text().trimmed(), kDateFmt);
+        const QDate d = ReadTypedDate(edDate_Net->text());
         if (d.isValid()) dlg.myCalend->setSelectedDate(d);
         if (ShowModal(&dlg) == 1) edDate_Net->setText(dlg.myCalend->selectedDate().toString(kDateFmt));
     });
@@ -83,12 +84,14 @@ void TfrmNetReel::showEvent(QShowEvent* e) {
 bool TfrmNetReel::Apply() {
     return RunAction([this] {
         if (!DM()->CanWrite(QStringLiteral("mnNet_R"), WC().CurrentUserId)) DenyWrite();
-        const QDate day = QDate::fromString(edDate_Net->text().trimmed(), kDateFmt);
-        if (!day.isValid()) {
+        if (edDate_Net->text().trimmed().isEmpty()) {
             InfoBox(QStringLiteral("La date du jour est incorrecte !"));
             edDate_Net->setFocus();
             throw SilentAbort{};
         }
+        const auto typedDay = CheckedDate(edDate_Net);
+        if (!typedDay) throw SilentAbort{};
+        const QDate day = *typedDay;
         const auto typed = CheckedNumber(edMt_Net);
         if (!typed) throw SilentAbort{};
         const Money amount = *typed;

@@ -35,6 +35,7 @@
 #include "documents/LineWriter.h"
 #include "documents/SalesLine.h"
 #include "sales/UQte_Fields.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -45,9 +46,6 @@ namespace {
 
 constexpr int32_t kQteFocusColor = 6217213;
 constexpr int32_t kBlinkColor = 11590647;
-
-
-QDate qteParseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 void qtePaint(QWidget* w, const QColor& c) { qtefields::PaintBase(w, c); }
 
@@ -511,7 +509,7 @@ bool TfrmQte::closingChecksPass() {
         ErrorBox(QStringLiteral("Le Prix Unitaire doit être Numérique !"));
         return false;
     }
-    if (DocKind == doc::KindPurchase && IsPerissable && !qteParseDate(edDlc->text()).isValid()) {
+    if (DocKind == doc::KindPurchase && IsPerissable && !ReadTypedDate(edDlc->text()).isValid()) {
         InfoBox(
             QStringLiteral("Article marqué comme périssable\rLa Date Limite de Consommation est manquante ou "
                            "incorrecte !"));

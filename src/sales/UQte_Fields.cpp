@@ -24,6 +24,7 @@
 #include "documents/DocKinds.h"
 #include "sales/LastPriceHook.h"
 #include "documents/LineChecks.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -240,11 +241,16 @@ bool SaleQuotaAllows(int avoir, qint64 idParty, qint64 idArt, Money quantity, Mo
 bool TypedExpiry(QLineEdit* edDlc, QDate& dlc) {
     dlc = QDate();
     if (!edDlc->isEnabled()) return true;
-    dlc = QDate::fromString(edDlc->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (dlc.isValid()) return true;
-    InfoBox(QStringLiteral("La date de péremption est incorrecte !"));
-    edDlc->setFocus();
-    return false;
+    // The field's mask shows its separators even while no digit is typed.
+    if (edDlc->text().remove(QLatin1Char('/')).trimmed().isEmpty()) {
+        InfoBox(QStringLiteral("La date de péremption est incorrecte !"));
+        edDlc->setFocus();
+        return false;
+    }
+    const auto typed = CheckedDate(edDlc);
+    if (!typed) return false;
+    dlc = *typed;
+    return true;
 }
 
 int FillDepots(QComboBox* cmbDepot) {

@@ -24,6 +24,7 @@
 #include "printing/RptLayout.h"
 #include "printing/RunLayout.h"
 #include "sales/UListFact_CS.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
@@ -178,13 +179,20 @@ bool TfrmRecap_Caisse::checkCriteria(CheckFor what) {
         ed->setFocus();
         return false;
     };
-    m_dateD = QDate::fromString(edDateD->text(), kRecapDateFmt);
-    if (!m_dateD.isValid()) return refuse(edDateD, QStringLiteral("La date de début période est incorrecte !"));
+    // A date left empty has the window's own message; any other text is read
+    // and refused as the date field does.
+    auto typedDate = [&refuse](QLineEdit* ed, QDate& into, const QString& missing) {
+        if (ed->text().isEmpty()) return refuse(ed, missing);
+        const auto d = CheckedDate(ed);
+        if (!d) return false;
+        into = *d;
+        return true;
+    };
+    if (!typedDate(edDateD, m_dateD, QStringLiteral("La date de début période est incorrecte !"))) return false;
     m_timeD = timeOf(edTimeD->text());
     if (times && !m_timeD.isValid())
         return refuse(edTimeD, QStringLiteral("L'Heure de début période est incorrecte !"));
-    m_dateF = QDate::fromString(edDateF->text(), kRecapDateFmt);
-    if (!m_dateF.isValid()) return refuse(edDateF, QStringLiteral("La date de fin période est incorrecte !"));
+    if (!typedDate(edDateF, m_dateF, QStringLiteral("La date de fin période est incorrecte !"))) return false;
     m_timeF = timeOf(edTimeF->text());
     if (times && !m_timeF.isValid()) return refuse(edTimeF, QStringLiteral("L'Heure de fin période est incorrecte !"));
     if (what == CheckFor::Display && m_dateF < m_dateD)
@@ -280,7 +288,7 @@ void TfrmRecap_Caisse::PrintHistoVente() {
 
 void TfrmRecap_Caisse::pickDate(QLineEdit* ed) {
     TfrmCalendar dlg(this);
-    const QDate d = QDate::fromString(ed->text().trimmed(), kRecapDateFmt);
+    const QDate d = ReadTypedDate(ed->text());
     if (d.isValid()) dlg.myCalend->setSelectedDate(d);
     if (ShowModal(&dlg) == 1) ed->setText(dlg.myCalend->selectedDate().toString(kRecapDateFmt));
 }

@@ -6,6 +6,7 @@
 #include "sales/UListNetReel.h"
 #include "sales/UNetReel.h"
 #include "test_list_fact_cs_fixture.h"
+#include "ui/DateField.h"
 #include "ui/UListFrame.h"
 
 namespace {
@@ -62,11 +63,35 @@ TEST_F(NetReel, OkWritesTheDayShownOnceAndWaitsForTheNextChange) {
     ASSERT_TRUE(d.Apply());
     EXPECT_EQ(amount(today.addDays(-1)), 30000);
     EXPECT_EQ(amount(today), 1250000);
-    // A date that is not one.
-    d.edDate_Net->setText(QStringLiteral("32/01/2026"));
-    MsgBoxScript box;
-    EXPECT_FALSE(d.Apply());
-    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("La date du jour est incorrecte !")});
+    // A day that does not exist, typed, is refused and nothing written;
+    // digits alone are the date.
+    const QString impossible = QStringLiteral("31/02/%1").arg(today.year());
+    const QDate lastDay(today.year() - 1, 12, 31); // a day with no takings yet
+    struct Case {
+        QString typed;
+        QStringList told;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("32/01/2026"),
+         {ImpossibleDateMessage(QStringLiteral("32/01/2026"))},
+         QStringLiteral("32/01/2026")},
+        {impossible, {ImpossibleDateMessage(impossible)}, impossible},
+        {QStringLiteral(""), {QStringLiteral("La date du jour est incorrecte !")}, QString()},
+        {lastDay.toString(QStringLiteral("ddMMyyyy")), {}, lastDay.toString(QStringLiteral("dd/MM/yyyy"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM NET_R"));
+        typeInto(&d, QStringLiteral("edDate_Net"), c.typed);
+        d.edMt_Net->setText(QStringLiteral("45"));
+        MsgBoxScript box;
+        EXPECT_EQ(d.Apply(), c.told.isEmpty());
+        EXPECT_EQ(box.texts(), c.told);
+        EXPECT_EQ(d.edDate_Net->text(), c.shown);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NET_R")), before + (c.told.isEmpty() ? 1 : 0));
+    }
+    EXPECT_EQ(amount(lastDay), 4500);
 }
 
 TEST_F(NetReel, CancellingSetsTheSelectedPastDayToZeroNotToday) {

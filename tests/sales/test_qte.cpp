@@ -15,6 +15,7 @@
 #include "masterdata/UPV.h"
 #include "sales/LastPriceHook.h"
 #include "sales/UQte.h"
+#include "ui/DateField.h"
 
 using namespace docharness;
 
@@ -592,7 +593,7 @@ TEST_F(Qte, PurchaseUpdatesPricesEnsuresTheDepotRowAndChecksSalePriceAndExpiry) 
     typeInto(d.get(), QStringLiteral("edPVente"), QStringLiteral("15"));
     d->edDlc->setText(QStringLiteral("31/02/2030"));
     d->btnOk->click();
-    EXPECT_EQ(box.texts().last(), QStringLiteral("La date de péremption est incorrecte !"));
+    EXPECT_EQ(box.texts().last(), ImpossibleDateMessage(QStringLiteral("31/02/2030")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_H")), 0);
 
     d->edDlc->setText(QStringLiteral("15/03/2031"));
@@ -627,11 +628,39 @@ TEST_F(Qte, EnterInTheExpiryDateRunsTheOkActionSoAnAcceptedDialogAlwaysHasItsLin
     d->edDlc->setFocus();
     QTest::keyClick(d->edDlc, Qt::Key_Return);
     EXPECT_NE(d->result(), QDialog::Accepted);
-    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("La date de péremption est incorrecte !")});
+    EXPECT_EQ(box.texts(), QStringList{IncorrectDateMessage(QStringLiteral("00/00/0000"))});
     d->edDlc->setText(QStringLiteral("01/01/2031"));
     QTest::keyClick(d->edDlc, Qt::Key_Return);
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_H")), 1);
+}
+
+// The expiry date typed as a user types it: left empty or a day that does not
+// exist, refused with nothing written; digits alone are the date.
+TEST_F(Qte, TheExpiryDateTypedIsReadAsTheDateFieldReadsIt) {
+    addDocument(QStringLiteral("FENT_H"), kQteDoc);
+    auto d = dialog(QStringLiteral("H"), QStringLiteral("FDET_H"));
+    d->IsPerissable = true;
+    d->show();
+    enter(d.get(), QStringLiteral("2"), QStringLiteral("8"));
+    struct Case {
+        QString typed;
+        QStringList told;
+    } cases[] = {
+        {QString(), {QStringLiteral("La date de péremption est incorrecte !")}},
+        {QStringLiteral("31/02/2030"), {ImpossibleDateMessage(QStringLiteral("31/02/2030"))}},
+        {QStringLiteral("31122030"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        typeInto(d.get(), QStringLiteral("edDlc"), c.typed);
+        MsgBoxScript box;
+        d->btnOk->click();
+        EXPECT_EQ(box.texts(), c.told);
+        EXPECT_EQ(d->result() == QDialog::Accepted, c.told.isEmpty());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_H")), c.told.isEmpty() ? 1 : 0);
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT DLC FROM FDET_H")), QStringLiteral("31/12/2030"));
 }
 
 TEST_F(Qte, FailureMidWriteLeavesNoPriceDepotRowLineOrQuotaBehind) {

@@ -9,6 +9,7 @@
 #include "sales/UListFact_CS.h"
 #include "sales/URecap_Caisse.h"
 #include "test_list_fact_cs_fixture.h"
+#include "ui/DateField.h"
 
 namespace {
 
@@ -84,29 +85,65 @@ TEST_F(Recap, CriteriaAreCheckedInOrderAndStopBeforeAnyReading) {
         const char* tFrom;
         const char* dTo;
         const char* tTo;
-        const char* message;
+        QString message;
         const char* focus;
     } cases[] = {
-        {"31/02/2026", "xx:xx", "bad", "00:00", "La date de début période est incorrecte !", "edDateD"},
-        {"01/03/2026", "25:00", "bad", "00:00", "L'Heure de début période est incorrecte !", "edTimeD"},
-        {"01/03/2026", "08:00", "bad", "99:00", "La date de fin période est incorrecte !", "edDateF"},
-        {"01/03/2026", "08:00", "02/03/2026", "24:10", "L'Heure de fin période est incorrecte !", "edTimeF"},
-        {" 05/03/2026 ", "08:00", "02/03/2026", "09:00", "La date de début période est supérieure à la date de fin !",
-         "edDateD"},
+        {"31/02/2026", "xx:xx", "bad", "00:00", ImpossibleDateMessage(QStringLiteral("31/02/2026")), "edDateD"},
+        {"", "08:00", "bad", "00:00", QStringLiteral("La date de début période est incorrecte !"), "edDateD"},
+        {"01/03/2026", "25:00", "bad", "00:00", QStringLiteral("L'Heure de début période est incorrecte !"), "edTimeD"},
+        {"01/03/2026", "08:00", "bad", "99:00", IncorrectDateMessage(QStringLiteral("bad")), "edDateF"},
+        {"01/03/2026", "08:00", "", "99:00", QStringLiteral("La date de fin période est incorrecte !"), "edDateF"},
+        {"01/03/2026", "08:00", "02/03/2026", "24:10", QStringLiteral("L'Heure de fin période est incorrecte !"),
+         "edTimeF"},
+        {" 05/03/2026 ", "08:00", "02/03/2026", "09:00",
+         QStringLiteral("La date de début période est supérieure à la date de fin !"), "edDateD"},
     };
     w.show();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.message.toStdString());
         w.edDateD->setText(QLatin1String(c.dFrom));
         w.edTimeD->setText(QLatin1String(c.tFrom));
         w.edDateF->setText(QLatin1String(c.dTo));
         w.edTimeF->setText(QLatin1String(c.tTo));
         MsgBoxScript box;
         EXPECT_FALSE(w.Display());
-        EXPECT_EQ(box.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(box.texts(), QStringList{c.message});
         EXPECT_EQ(w.focusWidget() ? w.focusWidget()->objectName() : QString(), QLatin1String(c.focus));
         EXPECT_EQ(w.List->rowCount(), 0);
     }
+}
+
+// The period's dates typed as a user types them: a day that does not exist is
+// refused with its message and the list left as it was; digits alone are the date.
+TEST_F(Recap, TypedDatesAreReadAsTheDateFieldReadsThem) {
+    TfrmRecap_Caisse w;
+    w.show();
+    criteria(w, d1, QStringLiteral("00:00"), d1, QStringLiteral("23:59"));
+    struct Case {
+        const char* field;
+        QString typed;
+        QStringList told;
+        QStringList ids;
+    } cases[] = {
+        {"edDateF", QStringLiteral("31/02/2026"), {ImpossibleDateMessage(QStringLiteral("31/02/2026"))}, {}},
+        {"edDateF", d3.toString(QStringLiteral("ddMMyyyy")), {}, {"1", "2", "3", "4"}},
+        {"edDateD", QStringLiteral("30022026"), {ImpossibleDateMessage(QStringLiteral("30/02/2026"))}, {}},
+        {"edDateD", d2.toString(QStringLiteral("ddMMyyyy")), {}, {"3", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QStringList before = ids(w);
+        typeInto(&w, QLatin1String(c.field), c.typed);
+        MsgBoxScript box;
+        EXPECT_EQ(w.Display(), c.told.isEmpty());
+        EXPECT_EQ(box.texts(), c.told);
+        EXPECT_EQ(ids(w), c.told.isEmpty() ? c.ids : before); // a refusal lists nothing anew
+        auto* ed = w.findChild<QLineEdit*>(QLatin1String(c.field));
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(ed->text(), c.typed); // kept as typed
+        }
+    }
+    EXPECT_EQ(w.edDateF->text(), d3.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 TEST_F(Recap, WithoutTheWriteRightPeriodsStopAtSevenDaysAndNoOperatorIsChosen) {
