@@ -103,10 +103,7 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
     Record->addCheck([this] { return cmbFam->currentIndex() >= 0 && cmbFam->currentData().toLongLong() != -1; },
                      QStringLiteral("La Famille de la dépense est manquante !"), cmbFam, mtInformation);
     Record->addStep([this] {
-        if (!edDateDep->text().trimmed().isEmpty()) return CheckedDate(edDateDep).has_value();
-        InfoBox(QStringLiteral("La Date de la dépense est incorrecte !"));
-        edDateDep->setFocus();
-        return false;
+        return CheckedDate(edDateDep, QStringLiteral("La Date de la dépense est incorrecte !")).has_value();
     });
     // An expense belongs to the open exercise, as a payment or a loan movement does.
     Record->addCheck([this] { return ReadTypedDate(edDateDep->text()).year() == WC().ExerciseYear; },

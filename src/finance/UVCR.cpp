@@ -210,12 +210,8 @@ void TPaymentWindow::connectRecord() {
 
 // The checks of a save, in their order, and the write.
 void TPaymentWindow::addSaveSteps() {
-    Record->addStep([this] {
-        if (!edDate->text().trimmed().isEmpty()) return CheckedDate(edDate).has_value();
-        InfoBox(QStringLiteral("La date du versement est incorrecte !"));
-        edDate->setFocus();
-        return false;
-    });
+    Record->addStep(
+        [this] { return CheckedDate(edDate, QStringLiteral("La date du versement est incorrecte !")).has_value(); });
     Record->addCheck([this] { return ReadTypedDate(edDate->text()).year() == WC().ExerciseYear; },
                      QStringLiteral("La date du versement ne correspond pas à l'exercice en cours !"), edDate,
                      mtInformation);

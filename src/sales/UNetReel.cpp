@@ -84,12 +84,7 @@ void TfrmNetReel::showEvent(QShowEvent* e) {
 bool TfrmNetReel::Apply() {
     return RunAction([this] {
         if (!DM()->CanWrite(QStringLiteral("mnNet_R"), WC().CurrentUserId)) DenyWrite();
-        if (edDate_Net->text().trimmed().isEmpty()) {
-            InfoBox(QStringLiteral("La date du jour est incorrecte !"));
-            edDate_Net->setFocus();
-            throw SilentAbort{};
-        }
-        const auto typedDay = CheckedDate(edDate_Net);
+        const auto typedDay = CheckedDate(edDate_Net, QStringLiteral("La date du jour est incorrecte !"));
         if (!typedDay) throw SilentAbort{};
         const QDate day = *typedDay;
         const auto typed = CheckedNumber(edMt_Net);

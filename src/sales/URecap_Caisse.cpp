@@ -181,9 +181,8 @@ bool TfrmRecap_Caisse::checkCriteria(CheckFor what) {
     };
     // A date left empty has the window's own message; any other text is read
     // and refused as the date field does.
-    auto typedDate = [&refuse](QLineEdit* ed, QDate& into, const QString& missing) {
-        if (ed->text().isEmpty()) return refuse(ed, missing);
-        const auto d = CheckedDate(ed);
+    auto typedDate = [](QLineEdit* ed, QDate& into, const QString& missing) {
+        const auto d = CheckedDate(ed, missing);
         if (!d) return false;
         into = *d;
         return true;

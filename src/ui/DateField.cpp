@@ -240,6 +240,13 @@ std::optional<QDate> CheckedDate(QLineEdit* ed) {
     return std::nullopt;
 }
 
+std::optional<QDate> CheckedDate(QLineEdit* ed, const QString& missing) {
+    if (!ed->text().trimmed().isEmpty()) return CheckedDate(ed);
+    InfoBox(missing);
+    ed->setFocus();
+    return std::nullopt;
+}
+
 std::optional<QDate> CheckedOptionalDate(QLineEdit* ed) {
     if (ed->text().trimmed().isEmpty()) return QDate();
     return CheckedDate(ed);

@@ -61,6 +61,10 @@ std::optional<QDate> CheckedDate(QLineEdit* ed);
 // invoice date): an empty field gives no date (an invalid QDate); any other
 // text is read and refused as CheckedDate reads and refuses it.
 std::optional<QDate> CheckedOptionalDate(QLineEdit* ed);
+// The same for a date the window cannot do without: an empty field is
+// refused with the window's own `missing` message, any other text as
+// CheckedDate refuses it.
+std::optional<QDate> CheckedDate(QLineEdit* ed, const QString& missing);
 
 // The program's date field: a line edit of dates typed as DateTyping says,
 // with a calendar to pick from (the button at its end, or Alt+Down / F4).
