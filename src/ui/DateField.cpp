@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStyle>
 #include "ui/UEditHelpers.h"
@@ -289,6 +290,8 @@ void DateField::showCalendar() {
         m_calendar = new QCalendarWidget(this);
         m_calendar->setObjectName(QStringLiteral("myCalend"));
         m_calendar->setWindowFlags(Qt::Popup);
+        // the program speaks French whatever the machine's language
+        m_calendar->setLocale(QLocale(QLocale::French, QLocale::Algeria));
         m_calendar->setFirstDayOfWeek(Qt::Saturday);
         m_calendar->setGridVisible(true);
         auto picked = [this](const QDate& d) {

@@ -225,3 +225,19 @@ TEST(DateEdit, TheCalendarPutsTheDayPickedInTheField) {
     EXPECT_EQ(ed->text(), QStringLiteral("03/12/2026"));
     EXPECT_EQ(told, QDate(2026, 12, 3));
 }
+
+// A date picked: the calendar opens on the field's date, in French whatever
+// the machine's language, and the day chosen lands in the field.
+TEST(DateEdit, ADatePickedInTheCalendarLandsInTheField) {
+    DateField ed;
+    ed.setDate(QDate(2026, 12, 17));
+    ed.show();
+    ed.showCalendar();
+    auto* calendar = ed.findChild<QCalendarWidget*>(QStringLiteral("myCalend"));
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->locale().language(), QLocale::French);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 17));
+    Q_EMIT calendar->activated(QDate(2026, 12, 26));
+    EXPECT_EQ(ed.text(), QStringLiteral("26/12/2026"));
+    EXPECT_FALSE(calendar->isVisible());
+}
