@@ -464,6 +464,8 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
     const qint64 idArt = articleId();
     const int s = sign();
     int num = EditNum;
+    const Money tva = ReadTypedNumber(edTva->text(), RateFormat(QString())).value.value_or(Money());
+    const Money remise = ReadTypedNumber(edRem->text(), RateFormat(QString())).value.value_or(Money());
     // What the customer's quota takes: the change of this line's quantity.
     const Money quotaChange = (quantity - PanelOldQty) * Money(s);
     if (Mode == 0) {
@@ -477,13 +479,19 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
                                       "fois ?"),
                        mtConfirmation, mbYesNo) != mrYes)
                 return;
-            // The line of that article at that price receives the quantity.
+            // The line of that article at that price, rate and discount
+            // receives the quantity; a line the customer was given on other
+            // terms (an imported delivery note's discount) keeps them, and
+            // the quantity goes on a line of its own.
             fb::Query same(d.NARDEX,
                            QStringLiteral("SELECT FIRST 1 NUM, QTE FROM FDET WHERE (ID_FACT=:ID_FACT) AND "
-                                          "(ID_ART=:ID_ART) AND (P_UNIT=:P_UNIT) ORDER BY NUM"));
+                                          "(ID_ART=:ID_ART) AND (P_UNIT=:P_UNIT) AND (CTL='1') AND "
+                                          "(COALESCE(TVA, 0)=:TVA) AND (COALESCE(REMISE, 0)=:REMISE) ORDER BY NUM"));
             same.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
             same.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
             same.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(price);
+            same.ParamByName(QStringLiteral("TVA")).AsDecimal(tva);
+            same.ParamByName(QStringLiteral("REMISE")).AsDecimal(remise);
             same.Open();
             if (!same.Eof()) {
                 num = int(same.FieldByName(QStringLiteral("NUM")).AsInteger());
@@ -494,8 +502,6 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
         }
     }
     const bool update = Mode == 1;
-    const Money tva = ReadTypedNumber(edTva->text(), RateFormat(QString())).value.value_or(Money());
-    const Money remise = ReadTypedNumber(edRem->text(), RateFormat(QString())).value.value_or(Money());
     bool ok = false;
     try {
         ok = m_editor->RunLineStep([&] {

@@ -135,6 +135,7 @@ struct SourceImport {
     QString idList; // the chosen ids as bound parameters
     std::vector<ImportLine> plan;
     bool skipped = false; // a source line was left out
+    QStringList leftOut; // the articles left out without a question
     int next = 0; // the number the next planned line takes
 
     SourceImport(TDM& dm, qint64 invoice, const QString& docKind, const QString& lines, const QString& headers,
@@ -160,7 +161,10 @@ struct SourceImport {
     // Goods come back on a credit note: no stock to check.
     bool stockAllows(Money stock, Money wanted, const QString& desig) {
         if (sign < 0 || action == 0 || !(stock < wanted)) return true;
-        if (action == 1) return false;
+        if (action == 1) {
+            leftOut << desig.trimmed();
+            return false;
+        }
         busy.reset();
         const bool yes = MsgBox(desig.trimmed() +
                                     QStringLiteral("\r\rLa Quantité en stock est insuffisante !\r"
@@ -524,7 +528,18 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
 
     SourceImport run(dm(), IdFact, kind, lineTable, headerTable, ids, separated, doc::NormalizedSign(documentSign()));
     run.makePlan();
-    if (run.plan.empty()) return;
+    // The lines the stock refused are named, whether the others are written
+    // or not: the invoice never comes out shorter without a word.
+    const auto tellLeftOut = [&run] {
+        if (run.leftOut.isEmpty()) return;
+        run.busy.reset();
+        InfoBox(QStringLiteral("La Quantité en stock est insuffisante !\rCes articles n'ont pas été importés :\r") +
+                run.leftOut.join(QStringLiteral("\r")));
+    };
+    if (run.plan.empty()) {
+        tellLeftOut();
+        return;
+    }
     if (run.next - 1 > doc::MaxLineNumber)
         throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
 
@@ -574,6 +589,7 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     }
     setUpdatesEnabled(updates);
     run.busy.reset();
+    if (written) tellLeftOut();
     // The imported lines carry no serials: the user is reminded when some of
     // their articles are followed by serial number.
     if (written && WC().UseSerialNumbers) {

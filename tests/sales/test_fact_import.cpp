@@ -151,8 +151,11 @@ TEST_F(FactImport, MergedImportAddsToMatchingLinesAndNumbersWithoutGaps) {
     ModalScript modal({pick({501, 502})});
     MsgBoxScript box({mrYes, mrNo});
     w->mnImporteBL->trigger();
+    // The line the stock refused is named once the others are in.
     EXPECT_EQ(box.texts(),
-              (QStringList{QStringLiteral("Etes-vous sûr de vouloir importer ces B.Ls ?"), kNotesQuestion}));
+              (QStringList{QStringLiteral("Etes-vous sûr de vouloir importer ces B.Ls ?"), kNotesQuestion,
+                           QStringLiteral("La Quantité en stock est insuffisante !\rCes articles n'ont pas été "
+                                          "importés :\rARTICLE DEUX")}));
     // Article 5's two lines of one key become one line; the skipped line of
     // article 8 takes no number.
     EXPECT_EQ(lines(1001), QStringLiteral("1:7:3.00:100.00:1:|2:5:3.00:50.00:1:|3:7:4.00:90.00:1:"));

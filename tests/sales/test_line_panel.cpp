@@ -211,17 +211,23 @@ TEST_F(LinePanel, TypedLinesAreWrittenWithTotalsAndARepeatedArticleMerges) {
         const char* price;
         int answer;
         const char* expected;
+        const char* discount = "0";
     };
     const Case cases[] = {
         {"refused", "100", mrNo, "1:7:2.00:100.00:19.00"},
         {"same price adds", "100", mrYes, "1:7:5.00:100.00:19.00"},
         {"other price, second line", "95", mrYes, "1:7:5.00:100.00:19.00|2:7:3.00:95.00:19.00"},
+        // The first line keeps its terms: the quantity given at a discount
+        // goes on a line of its own.
+        {"same price, other discount, third line", "100", mrYes,
+         "1:7:5.00:100.00:19.00|2:7:3.00:95.00:19.00|3:7:3.00:100.00:19.00", "10"},
     };
     for (const Case& c : cases) {
         if (!p->IsOpen || p->Mode != 0) key(w->Grid, Qt::Key_F2);
         enter(p->edCode, QStringLiteral("6130000000017"));
         p->edQte->setText(QStringLiteral("3"));
         p->cmbPrix->setEditText(QLatin1String(c.price));
+        p->edRem->setText(QLatin1String(c.discount));
         MsgBoxScript box({c.answer});
         p->btnSaveDet->click();
         EXPECT_EQ(box.texts(),
@@ -230,8 +236,11 @@ TEST_F(LinePanel, TypedLinesAreWrittenWithTotalsAndARepeatedArticleMerges) {
             << c.name;
         EXPECT_EQ(lines(), QLatin1String(c.expected)) << c.name;
     }
-    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=7")), QStringLiteral("92"));
-    EXPECT_EQ(text(QStringLiteral("SELECT QTE_P || '' FROM T_QUOTA_CLT")), QStringLiteral("8.00"));
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(REMISE, '|') FROM (SELECT REMISE FROM FDET WHERE ID_FACT=1001 "
+                                  "ORDER BY NUM)")),
+              QStringLiteral("0.00|0.00|10.00"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=7")), QStringLiteral("89"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE_P || '' FROM T_QUOTA_CLT")), QStringLiteral("11.00"));
 }
 
 TEST_F(LinePanel, EnterInTheQuantityWritesWhenTheOtherFieldsAreHidden) {
