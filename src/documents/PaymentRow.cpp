@@ -47,14 +47,16 @@ void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& n
     q.ExecSQL();
 }
 
-PaymentRowWriter::PaymentRowWriter(TDM& dm, bool supplier) : m_dm(dm), m_supplier(supplier) {}
+PaymentRowWriter::PaymentRowWriter(TDM& dm, bool supplier) : PaymentRowWriter(dm.NARDEX, supplier) {}
+
+PaymentRowWriter::PaymentRowWriter(fb::Connection& c, bool supplier) : m_c(c), m_supplier(supplier) {}
 
 PaymentRowWriter::~PaymentRowWriter() = default;
 
 void PaymentRowWriter::remove(const QString& prefix, const QString& number) {
     if (number.trimmed().isEmpty()) return;
     if (!m_delete)
-        m_delete = std::make_unique<fb::Query>(m_dm.NARDEX,
+        m_delete = std::make_unique<fb::Query>(m_c,
                                                m_supplier ? QStringLiteral("DELETE FROM FVFR WHERE ID=:ID")
                                                           : QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
     m_delete->ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(prefix, number));
@@ -65,7 +67,7 @@ QTime PaymentRowWriter::keptTime(const QString& prefix, const QString& number, c
     if (number.trimmed().isEmpty() || !day.isValid()) return {};
     if (!m_time)
         m_time = std::make_unique<fb::Query>(
-            m_dm.NARDEX,
+            m_c,
             m_supplier ? QStringLiteral("SELECT MIN(TIME_VFR) FROM FVFR WHERE ID=:ID AND DATE_VFR=:D")
                        : QStringLiteral("SELECT MIN(TIME_VCR) FROM FVCR WHERE ID=:ID AND DATE_VCR=:D"));
     m_time->ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(prefix, number));
@@ -88,7 +90,7 @@ void PaymentRowWriter::replace(const PaymentRowWrite& w) {
     if (w.row.amount.isZero()) return;
     if (!m_insert) {
         m_insert = std::make_unique<fb::Query>(
-            m_dm.NARDEX,
+            m_c,
             m_supplier
                 ? QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, DATE_VFR, TIME_VFR, LIBELLE, MONTANT, CHQ, "
                                  "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
@@ -97,7 +99,7 @@ void PaymentRowWriter::replace(const PaymentRowWrite& w) {
                                  "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
                                  ":MONTANT, :CHQ, :USERID, :DATEM)"));
         m_nextId =
-            std::make_unique<fb::Query>(m_dm.NARDEX,
+            std::make_unique<fb::Query>(m_c,
                                         m_supplier ? QStringLiteral("SELECT GEN_ID(GEN_ID_VFR, 1) FROM RDB$DATABASE")
                                                    : QStringLiteral("SELECT GEN_ID(GEN_ID_VCR, 1) FROM RDB$DATABASE"));
     }

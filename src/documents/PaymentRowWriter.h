@@ -7,12 +7,15 @@
 #include "documents/PaymentRow.h"
 
 namespace fb {
+class Connection;
 class Query;
-}
+} // namespace fb
 
 class PaymentRowWriter {
 public:
     PaymentRowWriter(TDM& dm, bool supplier);
+    // On another dossier's connection (a copy into another dossier).
+    PaymentRowWriter(fb::Connection& c, bool supplier);
     ~PaymentRowWriter();
     PaymentRowWriter(const PaymentRowWriter&) = delete;
     PaymentRowWriter& operator=(const PaymentRowWriter&) = delete;
@@ -26,7 +29,7 @@ private:
     // The time of the document's row of that number on `day`; invalid when
     // there is none.
     QTime keptTime(const QString& prefix, const QString& number, const QDate& day);
-    TDM& m_dm;
+    fb::Connection& m_c;
     bool m_supplier;
     std::unique_ptr<fb::Query> m_delete, m_insert, m_nextId, m_time;
 };

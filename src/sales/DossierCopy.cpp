@@ -2,12 +2,18 @@
 
 #include <QMap>
 #include <QVariant>
+#include "core/Settings.h"
 #include "core/USchemaUpgrade.h"
+#include "documents/DocKinds.h"
+#include "documents/DocTotals.h"
 #include "documents/LineWriter.h"
+#include "documents/PaymentRow.h"
+#include "documents/PaymentRowWriter.h"
 #include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "sales/CounterSale.h"
 
 namespace doccopy {
 
@@ -191,15 +197,14 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
         if (!q.Eof()) client = q.FieldByIndex(0).AsInteger();
     }
 
-    // The header first (the lines hang on it), its HT written once they are in.
-    Money ht;
+    // The header first (the lines hang on it), its figures written once they are in.
     fb::Query header(
         target,
         QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, "
-                       "BNQ, CHQ, NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, DATEM, USERID, TYPE_REM) "
-                       "VALUES (:ID_FACT, :NOFACT, :DFACT, :HFACT, :REMISE, :ID_CLIENT, :ID_CHAUF, :MP, "
-                       ":BNQ, :CHQ, :NB, :AVOIR, :MTHT, :MTTVA, :MTREMISE, :MTTMB, :MT_TH, :DATEM, "
-                       ":USERID, :TYPE_REM)"));
+                       "BNQ, CHQ, NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATEM, USERID, TYPE_REM, "
+                       "PRIX_TTC) VALUES (:ID_FACT, :NOFACT, :DFACT, :HFACT, :REMISE, :ID_CLIENT, :ID_CHAUF, :MP, "
+                       ":BNQ, :CHQ, :NB, :AVOIR, :MTHT, :MTTVA, :MTREMISE, :MTTMB, :MT_VERSE, :MT_TH, :DATEM, "
+                       ":USERID, :TYPE_REM, 0)"));
     if (client < 0) {
         client = nextId(target, "GEN_ID_CLIENT");
         fb::Query q(target,
@@ -215,18 +220,17 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
     }
     header.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
     header.ParamByName(QStringLiteral("NOFACT")).AsString(r.number);
-    for (const char* c : {"DFACT", "HFACT", "ID_CHAUF", "MP", "BNQ", "CHQ", "NB", "AVOIR", "MTREMISE", "MTTMB", "DATEM",
-                          "USERID", "TYPE_REM"})
+    for (const char* c :
+         {"DFACT", "HFACT", "ID_CHAUF", "MP", "BNQ", "CHQ", "NB", "AVOIR", "MT_VERSE", "DATEM", "USERID", "TYPE_REM"})
         header.ParamByName(QLatin1String(c)).AsVariant(head.value(QLatin1String(c)));
     header.ParamByName(QStringLiteral("REMISE")).AsDecimal(in.remise);
     header.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-    header.ParamByName(QStringLiteral("MTHT")).AsDecimal(Money(0));
-    header.ParamByName(QStringLiteral("MTTVA")).AsDecimal(Money(0));
-    header.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Money(0));
+    for (const char* c : {"MTHT", "MTTVA", "MTREMISE", "MTTMB", "MT_TH"})
+        header.ParamByName(QLatin1String(c)).AsDecimal(Money(0));
     header.ExecSQL();
 
     QMap<qint64, qint64> known;
-    const bool taxInclusive = LinePricesOfFlag(head.value(QStringLiteral("PRIX_TTC"))) == LinePrices::TaxInclusive;
+    const LinePrices sourcePrices = LinePricesOfFlag(head.value(QStringLiteral("PRIX_TTC")));
     fb::Query lines(source, QStringLiteral("SELECT * FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
     lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
     // The lines through the target's line writer: an article line leaves the
@@ -239,27 +243,102 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
         const QVariantMap l = readRow(lines);
         const qint64 idArt = l.value(QStringLiteral("ID_ART")).toLongLong();
         const qint64 tid = idArt == -1 ? -1 : targetArticle(source, target, idArt, in.today, known, r.articlesCreated);
-        const Money qte = l.value(QStringLiteral("QTE")).value<Money>();
         // The copy's prices include the VAT (its lines carry none): a counter
         // sale's lines hold them already.
         const Money stored = l.value(QStringLiteral("P_UNIT")).value<Money>();
-        const Money pu = taxInclusive ? stored : withVat(stored, l.value(QStringLiteral("TVA")).value<Money>());
         doc::LineWrite w;
         w.idFact = r.id;
         w.idArt = tid;
-        w.qte = qte;
-        w.pUnit = pu;
+        w.qte = l.value(QStringLiteral("QTE")).value<Money>();
+        w.pUnit = sourcePrices == LinePrices::TaxInclusive
+            ? stored
+            : withVat(stored, l.value(QStringLiteral("TVA")).value<Money>());
         w.remise = l.value(QStringLiteral("REMISE")).value<Money>();
         w.avoir = l.value(QStringLiteral("AVOIR")).toInt();
         w.ctl = l.value(QStringLiteral("CTL")).toString().trimmed();
         w.desig = l.value(QStringLiteral("DESIG")).toString();
         rows.insert(w, l.value(QStringLiteral("NUM")).toInt());
-        ht += qte * pu;
     }
-    fb::Query total(target, QStringLiteral("UPDATE FENT SET MTHT=:MTHT WHERE ID_FACT=:ID_FACT"));
-    total.ParamByName(QStringLiteral("MTHT")).AsDecimal(ht);
-    total.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
-    total.ExecSQL();
+    lines.Close();
+
+    // The header's figures by the target's own totals rule, over its lines as
+    // stored there (the invoice editor's), so that its editor, its lists and
+    // its customer's balance read one amount.
+    const int sign = doc::NormalizedSign(head.value(QStringLiteral("AVOIR")).toInt());
+    const int mode = head.value(QStringLiteral("MP")).isNull() ? -1 : head.value(QStringLiteral("MP")).toInt();
+    const bool asAmount = DiscountIsAmount(head.value(QStringLiteral("TYPE_REM")).toString());
+    DossierSettings targetSettings;
+    targetSettings.LoadFromParams(target);
+    TotalsInput copy;
+    copy.lines = StoredCounterLines(target, r.id);
+    copy.strategy = LineTableTotals(QStringLiteral("FDET"), LinePrices::PreTax);
+    copy.discount = in.remise;
+    copy.discountAsAmount = asAmount;
+    copy.sign = sign;
+    copy.paymentMode = mode;
+    copy.stamp = targetSettings.Stamp();
+    DocTotalsValue totals = DocTotals(copy);
+    // The customer is asked what the source asked him. The source's discount,
+    // taken on the tax-inclusive lines, may come to a few cents less than it
+    // came to on the pre-tax ones: it is then given as the amount that brings
+    // the copy to the source's total. (Lines that come to less than the source
+    // keep the source's discount: a discount is never negative.)
+    TotalsInput original;
+    original.lines = StoredCounterLines(source, in.idFact);
+    original.strategy = LineTableTotals(QStringLiteral("FDET"), sourcePrices);
+    original.discount = in.remise;
+    original.discountAsAmount = asAmount;
+    original.sign = sign;
+    original.paymentMode = mode;
+    const Money sourceTtc = DocTotals(original).ttc();
+    if (totals.ttc() != sourceTtc) {
+        TotalsInput bare = copy;
+        bare.discount = Money(0);
+        const DocTotalsValue undiscounted = DocTotals(bare);
+        const Money gap = undiscounted.ttc() - sourceTtc;
+        const Money typed = sign == -1 ? -gap : gap;
+        if (typed >= Money(0) && typed <= AmountDiscountLimit(undiscounted, Money(0), sign)) {
+            copy.discount = typed;
+            copy.discountAsAmount = true;
+            totals = DocTotals(copy);
+        }
+    }
+    {
+        fb::Query q(target,
+                    QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTREMISE=:MTREMISE, MTTMB=:MTTMB, "
+                                   "MT_TH=:MT_TH, REMISE=:REMISE, TYPE_REM=:TYPE_REM WHERE ID_FACT=:ID_FACT"));
+        q.ParamByName(QStringLiteral("MTHT")).AsDecimal(totals.amountHT);
+        q.ParamByName(QStringLiteral("MTTVA")).AsDecimal(totals.amountTVA);
+        q.ParamByName(QStringLiteral("MTREMISE")).AsDecimal(totals.discount);
+        q.ParamByName(QStringLiteral("MTTMB")).AsDecimal(totals.stampDuty);
+        q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(totals.oilTax);
+        q.ParamByName(QStringLiteral("REMISE")).AsDecimal(copy.discount);
+        q.ParamByName(QStringLiteral("TYPE_REM")).AsString(DiscountKindOf(copy.discountAsAmount));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
+        q.ExecSQL();
+    }
+
+    // Its payment row, as the invoice editor writes it for its payment mode.
+    PaymentInput pay;
+    pay.mode = mode;
+    pay.number = r.number;
+    pay.today = in.today;
+    pay.bank = head.value(QStringLiteral("BNQ")).toString();
+    pay.reference = head.value(QStringLiteral("CHQ")).toString();
+    pay.paidOnAccount = head.value(QStringLiteral("MT_VERSE")).value<Money>();
+    pay.totalToPay = totals.totalToPay();
+    PaymentRowWrite w;
+    w.prefix = QStringLiteral("F");
+    w.number = r.number;
+    w.partyId = client;
+    w.docDate = head.value(QStringLiteral("DFACT")).toDate();
+    const QVariant hfact = head.value(QStringLiteral("HFACT"));
+    w.time = PaymentRowTime(hfact.isNull() ? QTime::currentTime() : hfact.toTime());
+    w.userName = head.value(QStringLiteral("USERID")).toString().trimmed();
+    w.today = in.today;
+    w.row = PaymentRowFor(pay);
+    PaymentRowWriter(target, false).replace(w);
+    r.totalToPay = totals.totalToPay();
     return r;
 }
 

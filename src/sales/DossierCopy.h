@@ -7,9 +7,15 @@
 // prices with the VAT in them): each article line names the target's article of
 // the same upper-case designation and reference, created when missing (with a
 // barcode of its own when the source's is taken there); the customer is the
-// target's of the same upper-case name, created when missing. No payment row is
-// written in the target, nor any serial number: a serial is sold only after it
-// was bought in the same dossier, so the source's serials stay where they are.
+// target's of the same upper-case name, created when missing. The lines go
+// through the documents' line writer (an article line leaves the target's
+// depot); the header's figures come from the target's totals rule over the
+// lines as stored there, and its payment row is the one the invoice editor
+// writes for its payment mode, so the target's editor, lists and balances read
+// one amount: the source's, even where the source's discount, taken on the
+// tax-inclusive lines, would come to a few cents less (it is then given as an
+// amount). No serial number is copied: a serial is sold only after it was
+// bought in the same dossier, so the source's serials stay where they are.
 //
 // Everything runs in the target connection's transaction: the caller commits
 // it, and anything thrown before leaves the target as it was once the
@@ -52,6 +58,7 @@ struct CopyInput {
 struct CopyResult {
     qint64 id = -1; // ID_FACT in the target
     QString number; // NOFACT in the target
+    Money totalToPay; // what the target's invoice asks
     int articlesCreated = 0;
     bool clientCreated = false;
 };

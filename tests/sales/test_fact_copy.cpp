@@ -1,19 +1,25 @@
 // The copy of an invoice into another dossier of the same year, from the
 // editor's menu with the dossier picker and the answers scripted: what the
-// target then holds (number, tax-inclusive prices, articles and customer), the
-// refusals before any connection, the rights in the target, a failure leaving
-// the target as it was, and one copy through the private Firebird server.
+// target then holds (number, tax-inclusive prices, articles and customer,
+// figures and payment row, line kinds), the refusals before any connection, the
+// rights in the target, a failure leaving the target as it was, and one copy
+// through the private Firebird server.
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <map>
 #include <string>
 #include "core/UDossierList.h"
 #include "core/UStartup.h"
+#include "core/UDM.h"
 #include "fb/Connection.h"
+#include "money/DocTotalSql.h"
+#include "money/Figures.h"
 #include "sales/DossierCopy.h"
 #include "sales/UFact.h"
+#include "ui/UMsgBox.h"
 #include "support/DossierDb.h"
 #include "support/FbServer.h"
 #include "support/SavedWorkingContext.h"
@@ -108,7 +114,111 @@ TEST_F(FactCopy, AnEmptyDossierGetsTheFirstNumberTaxInclusivePricesAndTheCustome
               QStringLiteral("6130000000017|R7|119.00|59.51|95.20|0.00"));
     EXPECT_EQ(target(QStringLiteral("SELECT TRIM(NOM) || '|' || ID_USER FROM FCL WHERE NOM='CLIENT UN'")),
               QStringLiteral("CLIENT UN|4"));
-    EXPECT_EQ(targetCount("FVCR"), 0);
+    // A cash invoice: its payment row, as the invoice editor writes it.
+    EXPECT_EQ(target(QStringLiteral("SELECT LIST(TRIM(ID) || ':' || MONTANT || ':' || ID_CLIENT) FROM FVCR")),
+              QStringLiteral("F000001:238.00:") + target(QStringLiteral("SELECT ID_CLIENT FROM FENT")));
+}
+
+// The invoice of 3 x 100.00 at 10 % and 1 x 200.00, both at 19 %, with 5 %
+// off the document, asks 531.33, and 536.64 in cash with the stamp duty
+// TTC*1/100. Its copy asks the same in every reader of the target: the stored
+// header (the lists' total), the payment row of a cash invoice, the target's
+// editor and the customer's balance; its article lines leave the target's
+// default depot.
+TEST_F(FactCopy, TheTargetAsksWhatTheSourceAskedInEveryReader) {
+    WC().StampFormula = QStringLiteral("TTC*1/100");
+    targetExec(QStringLiteral("UPDATE T_PARAMS SET TMB_FORMULE='TTC*1/100', ID_DEPOT_DEF=2"));
+    targetExec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
+    targetExec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'DEPOT')"));
+    struct Case {
+        const char* name;
+        int mode; // MP
+        int avoir; // -1: a credit note, its quantities negative
+        const char* total; // what the source asks, and the target after it
+        const char* payment; // the target's payment row ("" none)
+        const char* balance; // the customer's balance in the target afterwards
+    };
+    const Case cases[] = {
+        {"cash", 0, 1, "536.64", "536.64", "0.00"},
+        {"on credit", 2, 1, "531.33", "", "531.33"},
+        {"credit note on credit", 2, -1, "-531.33", "", "-531.33"},
+    };
+    for (const Case& c : cases) {
+        for (const char* t : {"FVCR", "FDET", "FENT"}) targetExec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=1001"));
+        exec(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, DESIG) "
+                            "VALUES (1001, 1, 7, %1, 100, 19, 10, 1, '1', 'ARTICLE UN')")
+                 .arg(3 * c.avoir));
+        exec(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, DESIG) "
+                            "VALUES (1001, 2, 7, %1, 200, 19, 0, 1, '1', 'ARTICLE UN')")
+                 .arg(c.avoir));
+        exec(QStringLiteral("UPDATE FENT SET REMISE=5, TYPE_REM='T', MT_VERSE=0, MP=%1, AVOIR=%2 WHERE ID_FACT=1001")
+                 .arg(c.mode)
+                 .arg(c.avoir));
+        {
+            auto w = open();
+            ASSERT_EQ(w->lblTotAPayer->text(), QLatin1String(c.total)) << c.name; // the source asks it
+            ModalScript modal({dossier(QStringLiteral("D02"))});
+            MsgBoxScript box({mrYes});
+            w->mnTransFact->trigger();
+            EXPECT_EQ(box.texts(), (QStringList{kAsk, kDone})) << c.name;
+        }
+        const qint64 id = sqltest::scalar(m_target, QStringLiteral("SELECT ID_FACT FROM FENT"), sqltest::Read::Fresh);
+        const qint64 client =
+            sqltest::scalar(m_target, QStringLiteral("SELECT ID_CLIENT FROM FENT"), sqltest::Read::Fresh);
+        EXPECT_EQ(
+            target(QStringLiteral("SELECT ") + DocTotalSqlOf(QStringLiteral("FENT")) + QStringLiteral(" FROM FENT")),
+            QLatin1String(c.total))
+            << c.name;
+        // 5 % taken on the tax-inclusive lines would ask 0.01 more: the
+        // discount goes over as the amount that brings the copy to the source.
+        EXPECT_EQ(target(QStringLiteral("SELECT REMISE || '|' || TYPE_REM FROM FENT")), QStringLiteral("27.97|G"))
+            << c.name;
+        EXPECT_EQ(target(QStringLiteral("SELECT COALESCE(LIST(MONTANT), '') FROM FVCR WHERE ID='F000001'")),
+                  QLatin1String(c.payment))
+            << c.name;
+        EXPECT_EQ(target(QStringLiteral("SELECT LIST(DISTINCT ID_DEPOT) FROM FDET WHERE CTL='1'")), QStringLiteral("2"))
+            << c.name;
+        EXPECT_EQ(PartyBalanceAt(m_target, PartySide::Customer, client, today(), QTime(23, 59, 59), WC().ExerciseYear)
+                      .toString(2),
+                  QLatin1String(c.balance))
+            << c.name;
+        // The target's editor, on the target's data module, totals its lines
+        // as stored there to the same amount.
+        TDM targetDm(nullptr, false);
+        targetDm.NARDEX.Open(m_targetPath, WC().DbUser, WC().DbPassword);
+        SetDM(&targetDm);
+        {
+            auto w = std::make_unique<TFrmFact>();
+            w->IdFact = id;
+            w->show();
+            EXPECT_EQ(w->lblTotAPayer->text(), QLatin1String(c.total)) << c.name;
+        }
+        SetDM(dm.get());
+    }
+}
+
+// What the line writer keeps of a line: a quantity of three decimals, a text
+// line and a sub-total stay as they were.
+TEST_F(FactCopy, ALineKeepsItsThreeDecimalQuantityAndTextAndSubTotalLinesStay) {
+    exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=1001"));
+    exec(
+        QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, DESIG) VALUES "
+                       "(1001, 1, 7, 1.255, 100, 19, 0, 1, '1', 'ARTICLE UN')"));
+    exec(
+        QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, CTL, DESIG) VALUES "
+                       "(1001, 2, -1, 0, 0, 0, 1, '2', 'LIVRE A ORAN')"));
+    exec(
+        QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, CTL, DESIG) VALUES "
+                       "(1001, 3, -1, 0, 0, 0, 0, '5', '            S/TOTAL')"));
+    EXPECT_EQ(copy(), (QStringList{kAsk, kDone}));
+    EXPECT_EQ(
+        target(QStringLiteral("SELECT LIST(NUM || ':' || ID_ART || ':' || QTE || ':' || P_UNIT || ':' || AVOIR "
+                              "|| ':' || CTL || ':' || TRIM(DESIG), '|') FROM (SELECT * FROM FDET ORDER BY NUM)")),
+        QStringLiteral("1:7:1.2550:119.00:1:1:ARTICLE UN|2:-1:0.0000:0.00:1:2:LIVRE A ORAN|"
+                       "3:-1:0.0000:0.00:0:5:S/TOTAL"));
+    // 1.255 x 119.00 = 149.345: the header's HT is the line's amount cut to the cent.
+    EXPECT_EQ(target(QStringLiteral("SELECT MTHT || '|' || MTTVA FROM FENT")), QStringLiteral("149.34|0.00"));
 }
 
 TEST_F(FactCopy, AKnownArticleIsReusedAndATakenBarcodeGetsAnInHouseCode) {
