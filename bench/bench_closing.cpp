@@ -13,8 +13,12 @@
 // master data copied row by row with forced writes off and the plain indexes
 // built after the rows, then synced), and each step's best statements, forced
 // writes off from the first to the end, on a copy of the next year as the
-// program created it. The rows are compared on both sides (a step that leaves
-// none fails).
+// program created it, one after the other, then again on a third copy with the
+// steps the window may run together each in a thread and on attachments of
+// its own: the closing is judged against the faster of the two forms (the
+// window runs its steps side by side only as far as the machine has idle
+// cores, and prints how many it ran at once). The rows are compared on every
+// side (a step that leaves none fails).
 //
 // On the tenth, each side is warmed by one run first, then both run in turns,
 // `runs` of each, medians printed. `steps` names the steps to measure,
@@ -1423,7 +1427,10 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         std::printf(
             "  the closing %.1f s against its best statements one after the other %.1f s, side by side %.1f s\n",
             closingMs / 1000, bestMs / 1000, togetherMs / 1000);
-        const double fastest = togetherMs > 0 && togetherMs < bestMs ? togetherMs : bestMs;
+        // Each form measured something: a figure of 0 or below is no reference.
+        check(QStringLiteral("best statements one after the other measured"), bestMs > 0);
+        check(QStringLiteral("best statements side by side measured"), togetherMs > 0);
+        const double fastest = std::min(bestMs, togetherMs);
         allMet = verdict("closing / best statements (the faster form), first pass", closingMs / fastest, 1.3) && allMet;
         allMet = verdict("bytes written (creation and closing) / year's file",
                          double(createdBytes + closingBytes) / double(QFileInfo(closedPath).size()), 1.5) &&
