@@ -13,8 +13,12 @@
 // master data copied row by row with forced writes off and the plain indexes
 // built after the rows, then synced), and each step's best statements, forced
 // writes off from the first to the end, on a copy of the next year as the
-// program created it. The rows are compared on both sides (a step that leaves
-// none fails).
+// program created it, one after the other, then again on a third copy with the
+// steps the window may run together each in a thread and on attachments of
+// its own: the closing is judged against the faster of the two forms (the
+// window runs its steps side by side only as far as the machine has idle
+// cores, and prints how many it ran at once). The rows are compared on every
+// side (a step that leaves none fails).
 //
 // On the tenth, each side is warmed by one run first, then both run in turns,
 // `runs` of each, medians printed. `steps` names the steps to measure,
@@ -49,8 +53,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <array>
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <unistd.h>
 
@@ -1121,6 +1127,7 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
     const QString nextPath = dir.path() + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, kYear + 1);
     const QString barePath = dir.path() + QStringLiteral("/bare_next.fdb");
     const QString bestPath = dir.path() + QStringLiteral("/best_next.fdb");
+    const QString togetherPath = dir.path() + QStringLiteral("/best_together_next.fdb");
     const double fileMb = mb(QFileInfo(closedPath).size());
     bool allMet = true;
     {
@@ -1185,6 +1192,13 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         created, cpu1 - cpu0, mb(createdBytes), bareCreated, cpu2 - cpu1, mb(bareBytes), qPrintable(loadText()));
     allMet = verdict("next year's creation / bare creation", created / bareCreated, 1.3) && allMet;
     QFile::copy(nextPath, bestPath);
+    QFile::copy(nextPath, togetherPath);
+    {
+        fb::Connection c;
+        c.Open(togetherPath, WC().DbUser, WC().DbPassword);
+        createWorkTables(c);
+        c.Close();
+    }
 
     fb::Connection closed, next, best;
     closed.Open(closedPath, WC().DbUser, WC().DbPassword);
@@ -1198,24 +1212,25 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         const char* what;
         bool sideBySide; // run by the window's "Tout transférer"
         SideBySideClosing::Step program;
-        std::function<void()> bare;
+        // the best statements, from the closed year into a copy of the next
+        std::function<void(fb::Connection& closed, fb::Connection& next)> bare;
     };
     const std::vector<Step> steps{
         {"customers", "customers (balances, points, packaging, till)", true,
          [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); },
-         [&] { bestParties(closed, best, true); }},
+         [](fb::Connection& c, fb::Connection& n) { bestParties(c, n, true); }},
         {"suppliers", "suppliers (balances, packaging)", true,
          [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); },
-         [&] { bestParties(closed, best, false); }},
+         [](fb::Connection& c, fb::Connection& n) { bestParties(c, n, false); }},
         {"stock", "stock at the last purchase price", true,
          [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(StockValuation::LastPrice, p); },
-         [&] { bestStock(closed, best); }},
+         [](fb::Connection& c, fb::Connection& n) { bestStock(c, n); }},
         {"loans", "loans and borrowings", true,
          [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); },
-         [&] { bestLoans(closed, best); }},
+         [](fb::Connection& c, fb::Connection& n) { bestLoans(c, n); }},
         {"points", "old points added", false,
          [](YearClosing& c, const YearClosing::Progress& p) { return c.AddOldPoints(p); },
-         [&] { bestOldPoints(closed, best); }},
+         [](fb::Connection& c, fb::Connection& n) { bestOldPoints(c, n); }},
     };
     // The program's closing as the window runs it: the customers', suppliers',
     // stock and loans steps side by side ("Tout transférer", each step on
@@ -1274,6 +1289,8 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
                 each << QStringLiteral("%1 %2 ms").arg(QLatin1String(steps[i].key)).arg(ownMs[i], 0, 'f', 0);
         std::printf("  %-46s      %8.1f ms %6.0f MB written   (each step's own: %s)\n", "steps side by side", ms,
                     mb(bytes), qPrintable(each.join(QStringLiteral(", "))));
+        std::printf("  (the program ran %d of the %d steps at once; load %s)\n", sideBySide.Width(),
+                    int(together.size()), qPrintable(loadText()));
     }
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
@@ -1306,7 +1323,7 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
                 best.Open(bestPath, WC().DbUser, WC().DbPassword);
                 lowered = true;
             }
-            s.bare();
+            s.bare(closed, best);
         });
         b.bytes = ioBytes().written - before.written;
         bestMs += b.ms;
@@ -1330,15 +1347,60 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         bareEnd.bytes = ioBytes().written - before.written;
         bestMs += bareEnd.ms;
     }
+    // The best statements' second form: the steps the program may run side
+    // by side each in a thread of its own on attachments of its own (to the
+    // closed year and to a third copy of the next year as the program created
+    // it), then the points, forced writes off from the first to the end, on
+    // and synced at the end, timed whole. The faster form is the reference.
+    double togetherMs = 0;
+    {
+        std::vector<const Step*> apart, after;
+        for (const Step& s : steps)
+            if (chosen.isEmpty() || chosen.contains(QLatin1String(s.key))) (s.sideBySide ? apart : after).push_back(&s);
+        togetherMs = timeMs([&] {
+            setForcedWrites(togetherPath, false);
+            std::vector<std::thread> threads;
+            std::atomic<int> failed{0};
+            for (const Step* s : apart)
+                threads.emplace_back([&, s] {
+                    try {
+                        fb::Connection c, n;
+                        c.Open(closedPath, WC().DbUser, WC().DbPassword);
+                        n.Open(togetherPath, WC().DbUser, WC().DbPassword);
+                        s->bare(c, n);
+                    } catch (const fb::Error& e) {
+                        ++failed;
+                        std::printf("  %s side by side: %s\n", s->key, qPrintable(e.message()));
+                    }
+                });
+            for (std::thread& t : threads) t.join();
+            check(QStringLiteral("best statements side by side ran"), failed == 0);
+            {
+                fb::Connection c, n;
+                c.Open(closedPath, WC().DbUser, WC().DbPassword);
+                n.Open(togetherPath, WC().DbUser, WC().DbPassword);
+                for (const Step* s : after) s->bare(c, n);
+            }
+            setForcedWrites(togetherPath, true);
+            syncFile(togetherPath);
+        });
+    }
+    fb::Connection together2;
+    together2.Open(togetherPath, WC().DbUser, WC().DbPassword);
     check(QStringLiteral("next year: forced writes on once the closing ended"), forcedWritesOn(next));
     for (const Step& s : steps) {
         const QString key = QLatin1String(s.key);
         if (!program.count(key)) continue;
-        if (key == QLatin1String("points"))
+        if (key == QLatin1String("points")) {
             sameRows(QStringLiteral("points: what the step added"), pointsAdded(pointsBefore, pointsOf(next)),
                      pointsAdded(bestBefore, pointsOf(best)));
-        else
+            sameRows(QStringLiteral("points: what the step added (best statements side by side)"),
+                     pointsAdded(pointsBefore, pointsOf(next)), pointsAdded(bestBefore, pointsOf(together2)));
+        } else {
             sameRows(QStringLiteral("%1: next year's rows").arg(key), nextYearRows(next, key), nextYearRows(best, key));
+            sameRows(QStringLiteral("%1: next year's rows (best statements side by side)").arg(key),
+                     nextYearRows(next, key), nextYearRows(together2, key));
+        }
         const Figures& p = program[key];
         const Figures& b = bare[key];
         std::printf("  %-46s step %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n", s.what, p.ms, mb(p.bytes),
@@ -1362,16 +1424,21 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
             created + closingMs / 1000, created, closingMs / 1000, mb(createdBytes + closingBytes), fileMb,
             qPrintable(loadText()));
         allMet = verdict("creation and whole closing, first pass, s", created + closingMs / 1000, 45, " s") && allMet;
-        std::printf("  the closing %.1f s against its best statements one after the other %.1f s\n", closingMs / 1000,
-                    bestMs / 1000);
-        allMet =
-            verdict("closing (steps side by side) / best statements, first pass", closingMs / bestMs, 1.3) && allMet;
+        std::printf(
+            "  the closing %.1f s against its best statements one after the other %.1f s, side by side %.1f s\n",
+            closingMs / 1000, bestMs / 1000, togetherMs / 1000);
+        // Each form measured something: a figure of 0 or below is no reference.
+        check(QStringLiteral("best statements one after the other measured"), bestMs > 0);
+        check(QStringLiteral("best statements side by side measured"), togetherMs > 0);
+        const double fastest = std::min(bestMs, togetherMs);
+        allMet = verdict("closing / best statements (the faster form), first pass", closingMs / fastest, 1.3) && allMet;
         allMet = verdict("bytes written (creation and closing) / year's file",
                          double(createdBytes + closingBytes) / double(QFileInfo(closedPath).size()), 1.5) &&
             allMet;
     }
     next.Close();
     best.Close();
+    together2.Close();
     closed.Close();
     return allMet;
 }

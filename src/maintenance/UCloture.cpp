@@ -102,7 +102,9 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
         new QPushButton(QStringLiteral("&Tout transférer (clients, fournisseurs, articles, Prêts/Emprunts)"), pnlMain);
     btnAll->setObjectName(QStringLiteral("btnAll"));
     btnAll->setAutoDefault(false);
-    btnAll->setToolTip(QStringLiteral("Les quatre transferts en même temps, chacun avec sa barre"));
+    btnAll->setToolTip(
+        QStringLiteral("Les quatre transferts, en même temps quand l'ordinateur a des processeurs libres, chacun "
+                       "avec sa barre"));
     main->addWidget(btnAll, row, 0, 1, 2);
     top->addWidget(pnlMain);
 
@@ -474,7 +476,9 @@ void TfrmCloture::runSideBySide(StockValuation valuation) {
         pnlMain->setEnabled(false);
         for (const Lane& l : lanes) {
             l.done->hide();
-            l.bar->setMaximum(0); // busy until its first figures
+            // Empty until the step starts (on a busy machine the steps run
+            // one after the other), then busy until its first figures.
+            l.bar->setMaximum(1);
             l.bar->setValue(0);
             l.bar->show();
         }

@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <QTime>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <map>
+#include <sched.h>
 #include <thread>
 #include <unordered_map>
 #include "core/UDM.h"
@@ -739,6 +741,60 @@ SideBySideClosing::SideBySideClosing(const QString& closedDatabase, const QStrin
       m_year(year),
       m_writes(writes) {}
 
+std::function<double()> SideBySideClosing::IdleCoresProbe;
+
+int SideBySideClosing::StepsAtOnce(int steps, double idleCores) {
+    if (steps <= 1 || !(idleCores > 2)) return 1;
+    return std::min(steps, int(idleCores - 1));
+}
+
+namespace {
+
+// Idle and total time of each core so far, by core number (/proc/stat's
+// "cpuN" lines, in the system's ticks).
+std::map<int, std::pair<quint64, quint64>> coreTimes() {
+    std::map<int, std::pair<quint64, quint64>> out;
+    std::FILE* f = std::fopen("/proc/stat", "r");
+    if (!f) return out;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        int core = -1;
+        unsigned long long v[8] = {};
+        if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &core, &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &v[7]) < 5 ||
+            core < 0)
+            continue;
+        quint64 total = 0;
+        for (unsigned long long x : v) total += x;
+        out[core] = {v[3] + v[4], total}; // idle, waiting for the disk
+    }
+    std::fclose(f);
+    return out;
+}
+
+} // namespace
+
+double SideBySideClosing::IdleCores() {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    const bool known = sched_getaffinity(0, sizeof mine, &mine) == 0;
+    const int allowed = known ? CPU_COUNT(&mine) : int(std::thread::hardware_concurrency());
+    const auto before = coreTimes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto after = coreTimes();
+    double idle = 0;
+    int counted = 0;
+    for (const auto& [core, t] : after) {
+        const auto b = before.find(core);
+        if (b == before.end() || (known && (core >= CPU_SETSIZE || !CPU_ISSET(core, &mine)))) continue;
+        const quint64 total = t.second - b->second.second;
+        if (total == 0) continue;
+        idle += double(t.first - b->second.first) / double(total);
+        ++counted;
+    }
+    return counted > 0 ? idle : double(std::max(1, allowed));
+}
+
 std::vector<SideBySideClosing::Result> SideBySideClosing::Run(const std::vector<Step>& steps, const Told& told) {
     std::vector<Result> results(steps.size());
     m_stop = false;
@@ -750,35 +806,42 @@ std::vector<SideBySideClosing::Result> SideBySideClosing::Run(const std::vector<
         ClosingWrites& w;
         ~Released() { w.Hold(false); }
     } released{m_writes};
+    m_width = StepsAtOnce(int(steps.size()), IdleCoresProbe ? IdleCoresProbe() : IdleCores());
+    const auto runStep = [this, &steps, &results, &told](size_t i) {
+        Result& r = results[i];
+        try {
+            if (m_stop) return; // another step failed or a stop was asked: not started
+            if (told) told(int(i), 0, 0); // started, no figures yet
+            fb::Connection closed, next;
+            closed.Open(m_closed, m_user, m_password);
+            // Opened as it is: its forced writes are the closing's.
+            next.Open(m_next, m_user, m_password);
+            YearClosing closing(closed, next, m_year, m_writes);
+            const YearClosing::Progress progress = [this, i, &told](int done, int total) {
+                if (told) told(int(i), done, total);
+                return m_stop.load();
+            };
+            r.outcome = m_stop ? YearClosing::Outcome::Stopped : steps[i](closing, progress);
+        } catch (const fb::Error& e) {
+            r.error = e.message().isEmpty() ? e.engineMessage() : e.message();
+        } catch (const std::exception& e) {
+            r.error = QString::fromUtf8(e.what());
+        } catch (...) {
+            r.error = QStringLiteral("erreur inconnue");
+        }
+        if (r.Failed()) {
+            r.outcome = YearClosing::Outcome::Stopped;
+            m_stop = true;
+        }
+    };
+    // Each thread takes the next step not started yet, in the steps' order.
+    std::atomic<size_t> nextStep{0};
     std::vector<std::thread> threads;
-    threads.reserve(steps.size());
-    for (size_t i = 0; i < steps.size(); ++i) {
-        threads.emplace_back([this, i, &steps, &results, &told] {
-            Result& r = results[i];
-            try {
-                fb::Connection closed, next;
-                closed.Open(m_closed, m_user, m_password);
-                // Opened as it is: its forced writes are the closing's.
-                next.Open(m_next, m_user, m_password);
-                YearClosing closing(closed, next, m_year, m_writes);
-                const YearClosing::Progress progress = [this, i, &told](int done, int total) {
-                    if (told) told(int(i), done, total);
-                    return m_stop.load();
-                };
-                r.outcome = m_stop ? YearClosing::Outcome::Stopped : steps[i](closing, progress);
-            } catch (const fb::Error& e) {
-                r.error = e.message().isEmpty() ? e.engineMessage() : e.message();
-            } catch (const std::exception& e) {
-                r.error = QString::fromUtf8(e.what());
-            } catch (...) {
-                r.error = QStringLiteral("erreur inconnue");
-            }
-            if (r.Failed()) {
-                r.outcome = YearClosing::Outcome::Stopped;
-                m_stop = true;
-            }
+    threads.reserve(size_t(m_width));
+    for (int t = 0; t < m_width; ++t)
+        threads.emplace_back([&] {
+            for (size_t i = nextStep++; i < steps.size(); i = nextStep++) runStep(i);
         });
-    }
     for (std::thread& t : threads) t.join();
     return results;
 }

@@ -170,17 +170,27 @@ private:
 };
 
 // The steps that write different tables of the next year (customers,
-// suppliers, stock, loans), run at the same time: each in a thread of its
-// own, on attachments of its own to the closed year and to the next year
-// (the embedded engine serves several attachments in one process), each one
-// transaction on the next year as when it runs alone. A step that fails stops
-// the others: those that have not committed yet roll back. The next year's
-// forced writes are lowered once before the attachments open (on the
+// suppliers, stock, loans), run at the same time as far as the machine has
+// cores to spare: each in a thread of its own, on attachments of its own to
+// the closed year and to the next year (the embedded engine serves several
+// attachments in one process), each one transaction on the next year as when
+// it runs alone. A step that fails stops the others: those that have not
+// committed yet roll back, those not started yet do not start. The next
+// year's forced writes are lowered once before the attachments open (on the
 // closing's own connection, alone then) and stay as they are meanwhile.
+//
+// Steps side by side gain only on cores nobody else uses: on a machine whose
+// cores are busy, the engine's attachments in one process wait on each other
+// (a step whose thread the system set aside holds what the others need), and
+// the steps together took longer than one after the other. So each run
+// counts the cores idle at its start and runs that many steps at once, less
+// one core for the window and the engine's own threads, at least one: one
+// after the other on a busy machine or on one of one or two cores.
 class SideBySideClosing {
 public:
     using Step = std::function<YearClosing::Outcome(YearClosing&, const YearClosing::Progress&)>;
-    // Told from a step's own thread: its reads, then its rows (done, total).
+    // Told from a step's own thread: its start (0, 0), its reads, then its
+    // rows (done, total).
     using Told = std::function<void(int step, int done, int total)>;
     struct Result {
         YearClosing::Outcome outcome = YearClosing::Outcome::Stopped;
@@ -192,8 +202,22 @@ public:
     // stays open and idle while the steps run.
     SideBySideClosing(const QString& closedDatabase, const QString& nextDatabase, int year, ClosingWrites& writes);
     // Runs every step and returns once each has ended, the results in the
-    // steps' order. Blocks the calling thread.
+    // steps' order. Blocks the calling thread. The steps start in their
+    // order, StepsAtOnce of them at a time (each one as another ends).
     std::vector<Result> Run(const std::vector<Step>& steps, const Told& told = {});
+    // How many of `steps` steps run at once with `idleCores` cores idle: a
+    // core a step, one kept for the rest of the process; at least one, at
+    // most every step.
+    static int StepsAtOnce(int steps, double idleCores);
+    // The cores this process may run on that were idle over the last tenth
+    // of a second (the system's counts of each core's time); every core it
+    // may run on when the system does not tell.
+    static double IdleCores();
+    // Replaces IdleCores while set (tests that need the steps at the same
+    // time whatever the machine does meanwhile).
+    static std::function<double()> IdleCoresProbe;
+    // How many steps the last Run ran at once (0 before the first).
+    int Width() const { return m_width; }
     // Asks every step to stop (from any thread); each rolls back what it has
     // not committed at its next row or reading statement.
     void Stop() { m_stop = true; }
@@ -204,4 +228,5 @@ private:
     int m_year;
     ClosingWrites& m_writes;
     std::atomic<bool> m_stop{false};
+    int m_width = 0;
 };

@@ -392,7 +392,10 @@ void TfrmListArticle::scanDone(int generation, const QList<qint64>& ids, bool mo
             terms.push_back({QStringLiteral("ID_ART IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
                              std::move(binds)});
         }
-        List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End));
+        // The few articles found are read by their codes and sorted (the
+        // order an expression): read in the designations' order, the engine
+        // would walk the whole catalogue's designation index to pick them out.
+        List->setDefaultOrder(QStringLiteral("DESIG || ''"));
         List->setFilter(std::move(terms));
         m_scanShown = true;
         applyStarFilter();

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -1260,6 +1262,11 @@ bool waitFor(const std::function<bool()>& ready) {
 // other; each is marked done. A step that fails stops the others, which roll
 // back, and the message names it.
 TEST_F(YearClosingTest, TheFourStepsRunSideBySideAsOneAfterTheOther) {
+    // An idle machine, whatever this one does meanwhile: the four at once.
+    SideBySideClosing::IdleCoresProbe = [] { return 64.0; };
+    struct Measured {
+        ~Measured() { SideBySideClosing::IdleCoresProbe = nullptr; }
+    } measured;
     const auto stepRows = [this] {
         std::map<QString, QStringList> out;
         for (const auto& [key, sqls] : kStepRows)
@@ -1367,6 +1374,104 @@ TEST_F(YearClosingTest, TheFourStepsRunSideBySideAsOneAfterTheOther) {
     }
     next.Open(nextFile, WC().DbUser, WC().DbPassword);
     EXPECT_SAME_TABLES(beforeFailure, nextDigests());
+}
+
+// On a machine whose cores are all busy, "Tout transférer" runs the steps one
+// after the other (side by side, their attachments waited on each other in
+// the engine and took longer than one after the other): each step is told
+// from its start to its end before the next starts, each bar moves to its
+// end, each step is marked done, and the year is the one the steps give.
+TEST_F(YearClosingTest, OnABusyMachineTheFourStepsRunOneAfterTheOther) {
+    const auto stepRows = [this] {
+        std::map<QString, QStringList> out;
+        for (const auto& [key, sqls] : kStepRows)
+            for (const char* sql : sqls) out[QLatin1String(key)] << nextRows(QString::fromLatin1(sql));
+        return out;
+    };
+    const auto before = stepRows();
+    next.Close();
+    // Every core kept busy, and one more thread.
+    std::atomic<bool> spin{true};
+    std::vector<std::thread> busy;
+    for (unsigned i = 0; i <= std::max(1u, std::thread::hardware_concurrency()); ++i)
+        busy.emplace_back([&spin] {
+            volatile quint64 n = 0;
+            while (spin.load(std::memory_order_relaxed)) n = n + 1;
+        });
+    struct Spinning {
+        std::atomic<bool>& spin;
+        std::vector<std::thread>& busy;
+        ~Spinning() {
+            spin = false;
+            for (std::thread& t : busy) t.join();
+        }
+    } spinning{spin, busy};
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::mutex lock;
+        QStringList told; // the step of each row told, in order
+        MsgBoxScript box({}, mrYes);
+        TfrmCloture frm;
+        frm.FormShow();
+        ASSERT_TRUE(frm.Connected());
+        frm.OnStepRow = [&](const QString& step, int) {
+            bool first = false;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                first = !told.contains(step);
+                told << step;
+            }
+            // Steps side by side would be told meanwhile.
+            if (first) std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        };
+        frm.btnAllClick();
+        frm.rdFichePrice->click();
+        frm.btnOkClick();
+        spin = false;
+        QStringList runs; // the steps as their rows came, each run of one step once
+        for (const QString& s : told)
+            if (runs.isEmpty() || runs.last() != s) runs << s;
+        EXPECT_EQ(runs,
+                  (QStringList{QStringLiteral("CLIENTS"), QStringLiteral("FOURNISSEURS"), QStringLiteral("ARTICLES"),
+                               QStringLiteral("PRETS")}));
+        EXPECT_EQ(box.texts().value(1),
+                  QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et "
+                                 "Prêts/Emprunts est terminé !"));
+        EXPECT_EQ(frm.DoneSteps(),
+                  (QStringList{QStringLiteral("CLIENTS"), QStringLiteral("FOURNISSEURS"), QStringLiteral("ARTICLES"),
+                               QStringLiteral("PRETS")}));
+        for (QProgressBar* bar : {frm.pbClient, frm.pbFour, frm.pbArt, frm.pbPret}) {
+            EXPECT_TRUE(bar->isHidden()) << bar->objectName().toStdString();
+            EXPECT_GT(bar->maximum(), 0) << bar->objectName().toStdString();
+            EXPECT_EQ(bar->value(), bar->maximum()) << bar->objectName().toStdString();
+        }
+        frm.reject();
+    }
+    next.Open(nextFile, WC().DbUser, WC().DbPassword);
+    EXPECT_TRUE(ForcedWritesOn(next));
+    const auto oneAfterTheOther = stepRows();
+    for (const auto& [key, rows] : oneAfterTheOther) EXPECT_NE(rows, before.at(key)) << key.toStdString();
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR = 3")), QStringList{"900"});
+}
+
+// How many steps run at once: a core a step, one core kept for the window
+// and the engine's own threads; one after the other on a busy machine or on
+// one of one or two cores; never more than the steps.
+TEST(SideBySideClosingWidth, AStepACoreOneKeptAtLeastOneAtMostEveryStep) {
+    struct Case {
+        int steps;
+        double idle;
+        int atOnce;
+    };
+    for (const Case& c : {Case{4, 0.0, 1}, Case{4, 0.4, 1}, Case{4, 1.0, 1}, Case{4, 2.0, 1}, Case{4, 2.9, 1},
+                          Case{4, 3.0, 2}, Case{4, 4.6, 3}, Case{4, 5.0, 4}, Case{4, 7.9, 4}, Case{4, 63.0, 4},
+                          Case{1, 8.0, 1}, Case{2, 8.0, 2}, Case{4, -1.0, 1}, Case{4, std::nan(""), 1}})
+        EXPECT_EQ(SideBySideClosing::StepsAtOnce(c.steps, c.idle), c.atOnce) << c.steps << " steps, " << c.idle;
+    // The cores idle, measured: some, never more than this process may use.
+    const double idle = SideBySideClosing::IdleCores();
+    EXPECT_GE(idle, 0.0);
+    EXPECT_LE(idle, double(std::thread::hardware_concurrency()) + 0.01);
 }
 
 // Run by the kill test as a process of its own: the four steps side by side

@@ -1,6 +1,7 @@
 // The article list as browser and picker, its searches and its filter; the
 // stock-move windows. On a real dossier database.
 #include <gtest/gtest.h>
+#include <firebird/Interface.h>
 #include <QApplication>
 #include <QTest>
 #include <QComboBox>
@@ -12,7 +13,9 @@
 #include "ui/TextColumn.h"
 #include "MasterdataTestUtil.h"
 #include "documents/DocOpeners.h"
+#include "fb/Connection.h"
 #include "fb/Error.h"
+#include "fb/Query.h"
 #include "masterdata/UGetNoSerie.h"
 #include "masterdata/ArticleSearchPanel.h"
 #include "masterdata/UListArticle.h"
@@ -93,6 +96,26 @@ protected:
 };
 
 using Ids = QList<qint64>;
+
+// The engine's plan of a statement (named parameters replaced by "?").
+QString planOf(fb::Connection& c, const QString& sql) {
+    QStringList names;
+    const QByteArray text = c.encode(fb::Query::parseParams(sql, names));
+    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
+    QString plan;
+    try {
+        Firebird::IStatement* stmt = c.attachment()->prepare(&st, c.transaction(), text.size(), text.constData(), 3, 0);
+        const char* p = stmt->getPlan(&st, false);
+        plan = p ? QString::fromUtf8(p).trimmed() : QString();
+        stmt->free(&st);
+    } catch (const Firebird::FbException& e) {
+        char buf[512];
+        fb::Connection::util()->formatStatus(buf, sizeof buf, e.getStatus());
+        plan = QString::fromUtf8(buf);
+    }
+    st.dispose();
+    return plan;
+}
 
 } // namespace
 
@@ -179,6 +202,27 @@ TEST_F(ArticleList, TypedTextsAreScannedAsideAndTheLastOneIsShown) {
     EXPECT_EQ(ids(l), Ids{});
     EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("0 Articles"));
     EXPECT_GE(l.List->grid()->columnOfField(QStringLiteral("DESIG")), 0);
+}
+
+// The articles a text found anywhere are read by their codes and sorted,
+// scanned aside or at once: read in the designations' order, the engine
+// walked the designation index of the whole catalogue to pick them out,
+// which on 100,000 articles costs as much again as the scan that found them.
+TEST_F(ArticleList, TheArticlesAScanFoundAreReadByTheirCodesAndSorted) {
+    for (const int inPlaceMax : {3, 5}) {
+        TfrmListArticle l;
+        l.ScanInPlaceMax = inPlaceMax; // the five articles: scanned aside, then at once
+        l.Prepare();
+        l.SetSearchField(QStringLiteral("DESIG"));
+        l.SetMatchMode(TfrmListArticle::Has);
+        l.TypeSearchText(QStringLiteral("r"));
+        waitForScan(l);
+        EXPECT_EQ(ids(l), (Ids{3, 5})) << inPlaceMax;
+        const QString plan = planOf(conn(), l.List->currentSql());
+        EXPECT_TRUE(plan.contains(QStringLiteral("INDEX (PK_FART")) && !plan.contains(QStringLiteral("ORDER ")))
+            << inPlaceMax << ": " << plan.toStdString();
+        conn().Commit();
+    }
 }
 
 // A catalogue within the limit is scanned at once on the window's connection;
