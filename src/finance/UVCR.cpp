@@ -549,7 +549,13 @@ bool PrintPaymentReceipt(const PaymentSide& side, QWidget* parent, qint64 id, co
 void TPaymentWindow::PrintBordereau() {
     if (IdPayment == -1 || !m_side.customer) return;
     const Row& r = m_current;
+    // The slip takes cheques to the bank: a cash payment has none.
+    if (!r.cheque) {
+        InfoBox(NotAChequeMessage());
+        return;
+    }
     TfrmRptBord_VCR frm;
+    frm.Cheque = true;
     frm.NoVrs = QString::number(r.id);
     frm.DateVrs = r.date;
     frm.TimeVrs = r.time;

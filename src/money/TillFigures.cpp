@@ -113,6 +113,22 @@ ReceiptsExpensesTotals ReceiptsExpenses(fb::Connection& conn, const QDate& from,
     return t;
 }
 
+QString ChequeRowSql(const QString& alias) { return QStringLiteral("%1.CHQ = 1").arg(alias); }
+
+Money ChequeBalanceBefore(fb::Connection& conn, const QDate& firstDay) {
+    const QString a = QStringLiteral("A");
+    fb::Query q(
+        conn,
+        QStringLiteral("SELECT "
+                       "(SELECT COALESCE(SUM(%1), 0) FROM FVCR A WHERE %3 AND A.DATE_VCR < :D) - "
+                       "(SELECT COALESCE(SUM(%2), 0) FROM FVFR A WHERE %3 AND A.DATE_VFR < :D) "
+                       "FROM RDB$DATABASE")
+            .arg(TillAmountSql(PartySide::Customer, a), TillAmountSql(PartySide::Supplier, a), ChequeRowSql(a)));
+    q.ParamByName(QStringLiteral("D")).AsDate(firstDay);
+    q.Open();
+    return q.FieldByIndex(0).AsDecimal();
+}
+
 bool NameHasWord(const QString& companyName, const QString& words) {
     static const QRegularExpression separators(QStringLiteral("[,;]"));
     for (const QString& w : words.split(separators, Qt::SkipEmptyParts))

@@ -72,6 +72,19 @@ QString NoteAmountSql(PartySide side, const QString& alias);
 // chèque") when it was refunded.
 QString PaymentCaptionSql(PartySide side, const QString& alias);
 
+// ---------- the cheques ----------
+// Cheques (CHQ = 1) received from customers come in, cheques paid to
+// suppliers go out, each row at its amount as a payment of its side
+// (TillAmountSql: a financial credit note refunded by cheque runs the other
+// way). The cheque statement lists them by these fragments and opens with
+// ChequeBalanceBefore, so that its closing is the same whatever day it starts.
+
+// The row is a cheque.
+QString ChequeRowSql(const QString& alias);
+// The cheques' balance at the end of the day before `firstDay`: every
+// cheque dated earlier, customers' in, suppliers' out.
+Money ChequeBalanceBefore(fb::Connection& conn, const QDate& firstDay);
+
 // ---------- receipts against expenses ----------
 // The movements of the period :D1 to :D2 (both included): rows TYPE_DEP (0
 // money out: an expense or a supplier payment, cheques included; 1 money in: a

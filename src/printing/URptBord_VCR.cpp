@@ -3,6 +3,7 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 #include "printing/DocBlocks.h"
 #include "printing/GrowingText.h"
@@ -15,6 +16,19 @@ using namespace paper;
 
 namespace {
 constexpr double BordBandW = 718;
+
+// The company's account under the slip's caption "Compte N° : ". The
+// dossier's field starts with a caption of its own ("R.I.B : "): a value that
+// carries one (text, then ":", before any digit) prints as stored, its caption
+// once; a bare number takes the slip's caption.
+QString accountLine(const QString& stored) {
+    const QString value = stored.trimmed();
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    bool ownCaption = colon > 0;
+    for (qsizetype i = 0; ownCaption && i < colon; ++i)
+        if (value.at(i).isDigit()) ownCaption = false;
+    return ownCaption ? value : (QStringLiteral("Compte N° : ") + value).trimmed();
+}
 
 void addBordCopy(Band& t, double dy, paper::GrowingColumn& company) {
     auto at = [dy](double x, double y, double w, double h) { return QRectF(x, y + dy, w, h); };
@@ -71,6 +85,10 @@ void addBordCopy(Band& t, double dy, paper::GrowingColumn& company) {
 }
 } // namespace
 
+QString NotAChequeMessage() {
+    return QStringLiteral("Ce versement est en espèces : le bordereau de versement ne s'imprime que pour un chèque.");
+}
+
 TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
     // the command line's id: the payment, read whole
     bind(QStringLiteral("Id"), [this](const QString& v) {
@@ -79,6 +97,7 @@ TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
         Bank = p.bank;
         ChequeNo = p.chequeNo;
         Drawer = p.drawer;
+        Cheque = p.cheque;
         DateVrs = p.date;
         Montant = p.montant;
         NoVrs = p.noVrs;
@@ -90,6 +109,7 @@ TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
     bind(QStringLiteral("Bank"), &Bank);
     bind(QStringLiteral("ChequeNo"), &ChequeNo);
     bind(QStringLiteral("Drawer"), &Drawer);
+    bind(QStringLiteral("Cheque"), &Cheque);
     bind(QStringLiteral("DateVrs"), &DateVrs);
     bind(QStringLiteral("Montant"), &Montant);
     bind(QStringLiteral("NoVrs"), &NoVrs);
@@ -110,6 +130,9 @@ TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
     bdTitle->addLine(QStringLiteral("ruleCopies2"), {0, 505, BordBandW, 3}, 3);
     addBordCopy(*bdTitle, CopyOffset, m_company[1]);
     bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
+    m_report.onStart = [this] {
+        if (!Cheque) throw std::invalid_argument(NotAChequeMessage().toStdString());
+    };
 }
 
 void TfrmRptBord_VCR::bdTitleBeforePrint(Band& b) {
@@ -132,7 +155,7 @@ void TfrmRptBord_VCR::bdTitleBeforePrint(Band& b) {
         else if (n == QLatin1String("lVille"))
             e->text = wc.CompanyCity;
         else if (n == QLatin1String("lCompte"))
-            e->text = QStringLiteral("Compte N° : ") + wc.CompanyRIB;
+            e->text = accountLine(wc.CompanyRIB);
         else if (n == QLatin1String("vBanque"))
             e->text = Bank;
         else if (n == QLatin1String("vCheque"))

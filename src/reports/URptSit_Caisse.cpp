@@ -82,6 +82,15 @@ void TRptCashBook::Prepare() {
     FillWorkTable(Connection(), table(), o, [&](WorkTableFill& f) { fill(f); });
 }
 
+void TRptCashBook::addOpening(WorkTableFill& f, Money opening) {
+    m_opening = opening;
+    if (opening == Money()) return;
+    const auto [d, r] = placed(opening, true);
+    f.add({QStringLiteral("I"), QVariant(QMetaType::fromType<QDate>()),
+           QStringLiteral("Situation au ") + tillDate(FirstDay().addDays(-1)) + QStringLiteral(" ..."),
+           QVariant::fromValue(d), QVariant::fromValue(r), QVariant(), f.rows() + 1});
+}
+
 QString TRptCashBook::placedSql(const QString& amount, bool inWhenPositive) {
     const QString m = QStringLiteral("COALESCE(%1, 0)").arg(amount);
     const QString in = QStringLiteral("IIF(%1 > 0, %1, 0)").arg(m), out = QStringLiteral("IIF(%1 > 0, 0, -%1)").arg(m);
@@ -159,13 +168,7 @@ const WorkTableDef& TfrmRptSit_Caisse::table() const { return TillSituationTable
 void TfrmRptSit_Caisse::fill(WorkTableFill& f) {
     const QDate d1 = FirstDay(), d2 = LastDay();
     Figures figures(Connection(), WC().ExerciseYear);
-    m_opening = till::TillOpening(figures, d1, WC().ExerciseYear, WC().CompanyStatut, WC().TillNoOpeningWords);
-    if (m_opening != Money()) {
-        const auto [d, r] = placed(m_opening, true);
-        f.add({QStringLiteral("I"), QVariant(QMetaType::fromType<QDate>()),
-               QStringLiteral("Situation au ") + tillDate(d1.addDays(-1)) + QStringLiteral(" ..."),
-               QVariant::fromValue(d), QVariant::fromValue(r), QVariant(), f.rows() + 1});
-    }
+    addOpening(f, till::TillOpening(figures, d1, WC().ExerciseYear, WC().CompanyStatut, WC().TillNoOpeningWords));
     // Cash payments of customers, cash payments to suppliers (a financial
     // credit note's refund as a payment of its side, negated, under its own
     // caption), expenses.
@@ -203,24 +206,26 @@ TfrmRptEtat_Vrs_Chq::TfrmRptEtat_Vrs_Chq(fb::Connection* conn, QObject* owner) :
 const WorkTableDef& TfrmRptEtat_Vrs_Chq::table() const { return ChequeStatementTable(); }
 
 void TfrmRptEtat_Vrs_Chq::fill(WorkTableFill& f) {
-    // Cheques of customers, then cheques to suppliers: the party and the label.
-    // A financial credit note refunded by cheque is a cheque the other way.
+    // The cheques dated before the period, then the period's cheques of
+    // customers and cheques to suppliers: the party and the label. A financial
+    // credit note refunded by cheque is a cheque the other way.
+    addOpening(f, till::ChequeBalanceBefore(Connection(), FirstDay()));
     const QString a = QStringLiteral("A");
     insertMovements(f,
                     QStringLiteral("SELECT 'C', A.DATE_VCR, 'CL: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 50) || ' - ' || "
                                    "LEFT(TRIM(COALESCE(A.LIBELLE, '')), 40), %1, NULL, CAST(:BASE AS INTEGER) + "
                                    "ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR) FROM FVCR A "
-                                   "LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.CHQ = 1 AND A.DATE_VCR "
+                                   "LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE %2 AND A.DATE_VCR "
                                    "BETWEEN :DATE_D AND :DATE_F")
-                        .arg(placedSql(till::TillAmountSql(PartySide::Customer, a), true)),
+                        .arg(placedSql(till::TillAmountSql(PartySide::Customer, a), true), till::ChequeRowSql(a)),
                     FirstDay(), LastDay());
     insertMovements(f,
                     QStringLiteral("SELECT 'F', A.DATE_VFR, 'FR: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 40) || ' - ' || "
                                    "LEFT(TRIM(COALESCE(A.LIBELLE, '')), 50), %1, NULL, CAST(:BASE AS INTEGER) + "
                                    "ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR) FROM FVFR A "
-                                   "LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.CHQ = 1 AND A.DATE_VFR "
+                                   "LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE %2 AND A.DATE_VFR "
                                    "BETWEEN :DATE_D AND :DATE_F")
-                        .arg(placedSql(till::TillAmountSql(PartySide::Supplier, a), false)),
+                        .arg(placedSql(till::TillAmountSql(PartySide::Supplier, a), false), till::ChequeRowSql(a)),
                     FirstDay(), LastDay());
 }
 

@@ -2,9 +2,9 @@
 // The till listings of the catalogue: the till situation (every cash
 // movement of the period with a running balance, from the till's balance
 // before the period), the cheque statement (cheques received and paid, with a
-// running balance from 0) and the daily till recap (one row per calendar day:
-// cash received, expenses and credit notes refunded in cash, their
-// difference).
+// running balance from the cheques dated before the period) and the daily
+// till recap (one row per calendar day: cash received, expenses and credit
+// notes refunded in cash, their difference).
 #include <QDate>
 #include <QString>
 #include "reports/Listing.h"
@@ -29,6 +29,8 @@ public:
     QDate DateD, DateF; // invalid: 1 January, resp. 31 December of the exercise year
     // The balance after the last row of the last generation.
     Money FinalBalance() const { return m_balance; }
+    // The balance before the period, as the opening row carries it.
+    Money Opening() const { return m_opening; }
 
 protected:
     TRptCashBook(fb::Connection* conn, QObject* owner);
@@ -42,6 +44,9 @@ protected:
     // `inWhenPositive` puts a positive amount under receipts (MT_R), else
     // under expenses (MT_D); 0 goes to the other side, as a zero.
     static QString placedSql(const QString& amount, bool inWhenPositive);
+    // The opening row ("Situation au " + the day before the period), first,
+    // when the balance before the period is not 0.
+    void addOpening(WorkTableFill& f, Money opening);
     // Whether rows print in the styles of their kind (opening bold, expenses italic).
     virtual bool styledRows() const { return false; }
     // The line under the heading that says which movements the paper counts.
@@ -53,14 +58,13 @@ protected:
 
 private:
     Money m_balance;
+    Money m_opening;
 };
 
 class TfrmRptSit_Caisse : public TRptCashBook {
     Q_OBJECT
 public:
     explicit TfrmRptSit_Caisse(fb::Connection* conn = nullptr, QObject* owner = nullptr);
-    // The till's money before the period, as the opening row carries it.
-    Money Opening() const { return m_opening; }
 
 protected:
     const WorkTableDef& table() const override;
@@ -69,9 +73,6 @@ protected:
     void fill(WorkTableFill& f) override;
     bool styledRows() const override { return true; }
     QString scope() const override { return kTillSituationScope; }
-
-private:
-    Money m_opening;
 };
 
 class TfrmRptEtat_Vrs_Chq : public TRptCashBook {

@@ -1,6 +1,5 @@
 #include "sales/UNetReel.h"
 
-#include <QCalendarWidget>
 #include <QFormLayout>
 #include <QShowEvent>
 #include <QHBoxLayout>
@@ -8,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -18,10 +16,6 @@
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
-
-namespace {
-const QString kDateFmt = QStringLiteral("dd/MM/yyyy");
-}
 
 void WriteNetTakings(const QDate& day, const Money& amount) {
     fb::Query find(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM NET_R WHERE DATE_NET=:DATE_NET"));
@@ -43,10 +37,7 @@ TfrmNetReel::TfrmNetReel(QWidget* parent) : QDialog(parent) {
     auto* lay = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     auto* dateRow = new QHBoxLayout;
-    edDate_Net = new QLineEdit(this);
-    edDate_Net->setObjectName(QStringLiteral("edDate_Net"));
-    edDate_Net->setMaxLength(10);
-    DigitsBecomeDate(edDate_Net);
+    edDate_Net = DateEdit(this, "edDate_Net", QDate());
     btnDateDebH = FormButton(this, "btnDateDebH", QStringLiteral("..."));
     btnDateDebH->setToolTip(QStringLiteral("Afficher le calendrier"));
     dateRow->addWidget(edDate_Net);
@@ -61,12 +52,7 @@ TfrmNetReel::TfrmNetReel(QWidget* parent) : QDialog(parent) {
     lay->addLayout(ButtonRow({btnOk}, {btnClose}));
     connect(btnOk, &QPushButton::clicked, this, [this] { Apply(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnDateDebH, &QPushButton::clicked, this, [this] {
-        TfrmCalendar dlg(this);
-        const QDate d = ReadTypedDate(edDate_Net->text());
-        if (d.isValid()) dlg.myCalend->setSelectedDate(d);
-        if (ShowModal(&dlg) == 1) edDate_Net->setText(dlg.myCalend->selectedDate().toString(kDateFmt));
-    });
+    connect(btnDateDebH, &QPushButton::clicked, edDate_Net, &DateField::showCalendar);
     auto changed = [this] { btnOk->setEnabled(true); };
     connect(edDate_Net, &QLineEdit::textChanged, this, changed);
     connect(edMt_Net, &QLineEdit::textChanged, this, changed);
@@ -75,7 +61,7 @@ TfrmNetReel::TfrmNetReel(QWidget* parent) : QDialog(parent) {
 void TfrmNetReel::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (e->spontaneous()) return;
-    edDate_Net->setText(DateNet.toString(kDateFmt));
+    edDate_Net->setDate(DateNet);
     edMt_Net->setText(FormatCurrency(MtNet));
     edMt_Net->setFocus();
     btnOk->setEnabled(false);

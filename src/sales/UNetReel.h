@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDialog>
 #include "platform/Money.h"
+#include "ui/DateField.h"
 
 class QLineEdit;
 class QPushButton;
@@ -17,8 +18,8 @@ public:
     QDate DateNet; // in: the day
     Money MtNet; // in: its amount
 
-    QLineEdit* edDate_Net = nullptr; // "Date : "
-    QPushButton* btnDateDebH = nullptr; // the calendar
+    DateField* edDate_Net = nullptr; // "Date : "
+    QPushButton* btnDateDebH = nullptr; // the date field's calendar
     QLineEdit* edMt_Net = nullptr; // "Recette : "
     QPushButton* btnOk = nullptr;
     QPushButton* btnClose = nullptr;

@@ -2,7 +2,6 @@
 #include "core/HookSlots.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -12,7 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/UGetTime.h"
 #include "core/USession.h"
@@ -61,13 +59,19 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
         auto* e = new QLineEdit(text, this);
         e->setObjectName(QLatin1String(name));
         if (time) e->setInputMask(QStringLiteral("99:99;_"));
-        e->installEventFilter(this); // a double click opens the calendar or the time dialog
+        e->installEventFilter(this); // a double click opens the time dialog
         return e;
     };
-    const QString today = SessionToday().toString(kRecapDateFmt);
-    edDateD = edit("edDateD", today, false);
+    // The dates are the program's date field, its calendar also opened by a
+    // double click and the window's keys.
+    auto dateEdit = [this](const char* name) {
+        DateField* e = DateEdit(this, name, SessionToday());
+        e->installEventFilter(this);
+        return e;
+    };
+    edDateD = dateEdit("edDateD");
     edTimeD = edit("edTimeD", QStringLiteral("00:00"), true);
-    edDateF = edit("edDateF", today, false);
+    edDateF = dateEdit("edDateF");
     edTimeF = edit("edTimeF", QStringLiteral("23:59"), true);
     crit->addWidget(new QLabel(QStringLiteral("Du : "), this), 0, 0);
     crit->addWidget(edDateD, 0, 1);
@@ -285,12 +289,7 @@ void TfrmRecap_Caisse::PrintHistoVente() {
                    {QStringLiteral("VendorName"), vendor == -1 ? QString() : cmbVendor->currentText()}});
 }
 
-void TfrmRecap_Caisse::pickDate(QLineEdit* ed) {
-    TfrmCalendar dlg(this);
-    const QDate d = ReadTypedDate(ed->text());
-    if (d.isValid()) dlg.myCalend->setSelectedDate(d);
-    if (ShowModal(&dlg) == 1) ed->setText(dlg.myCalend->selectedDate().toString(kRecapDateFmt));
-}
+void TfrmRecap_Caisse::pickDate(DateField* ed) { ed->showCalendar(); }
 
 void TfrmRecap_Caisse::pickTime(QLineEdit* ed) {
     TfrmGetTime dlg(this);
@@ -305,7 +304,7 @@ void TfrmRecap_Caisse::pickTime(QLineEdit* ed) {
 bool TfrmRecap_Caisse::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == edDateD || watched == edDateF) {
-            pickDate(static_cast<QLineEdit*>(watched));
+            pickDate(static_cast<DateField*>(watched));
             return true;
         }
         if (watched == edTimeD || watched == edTimeF) {

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <functional>
 #include <vector>
+#include "ui/DateField.h"
 #include "ui/UListFrame.h"
 
 class QAction;
@@ -29,9 +30,9 @@ public:
     explicit TfrmRecap_Caisse(QWidget* parent = nullptr);
     ~TfrmRecap_Caisse() override;
 
-    QLineEdit* edDateD = nullptr; // "Du : "
+    DateField* edDateD = nullptr; // "Du : "
     QLineEdit* edTimeD = nullptr; // "à : " (starts 00:00)
-    QLineEdit* edDateF = nullptr; // "Au : "
+    DateField* edDateF = nullptr; // "Au : "
     QLineEdit* edTimeF = nullptr; // "à : " (starts 23:59)
     QComboBox* cmbVendor = nullptr; // "Vd.: " the till operator, -1 all
     QPushButton* btnOk = nullptr; // "Afficher la récap"
@@ -68,7 +69,7 @@ private:
     bool vendorQuestion();
     void runTillReport(const QString& className, const std::vector<std::pair<QString, QString>>& fields);
     bool checkCriteria(CheckFor what);
-    void pickDate(QLineEdit* ed);
+    void pickDate(DateField* ed);
     void pickTime(QLineEdit* ed);
     bool m_canWrite = false;
     QDate m_dateD, m_dateF;

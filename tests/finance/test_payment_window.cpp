@@ -323,6 +323,56 @@ TEST_F(PaymentWindow, ReceiptsCarryTheRowAndTheSupplierReceiptAlwaysPrintsCash) 
     EXPECT_FALSE(texts.contains(QStringLiteral("Ancien solde")));
 }
 
+// The deposit slip goes to the bank with a cheque: a cash payment is refused
+// with its message and nothing is previewed; a cheque prints its slip.
+TEST_F(PaymentWindow, TheDepositSlipPrintsForAChequeAndIsRefusedForCash) {
+    std::vector<QStringList> printed; // the texts of each page model previewed
+    SetLayoutRunner([&](TRptLayout& l, QWidget*) { printed.push_back(l.Pages().allTexts()); });
+    payment(CustomerPayments(), 9601, 7, day(2, 10), QStringLiteral("200"));
+    rows::Insert(conn(), QStringLiteral("FVCR"),
+                 {{"ID_VCR", 9602},
+                  {"ID_CLIENT", 7},
+                  {"DATE_VCR", day(2, 11)},
+                  {"TIME_VCR", QTime(9, 30)},
+                  {"MONTANT", "300"},
+                  {"CHQ", 1},
+                  {"ID", ""},
+                  {"NO_CHQ", "4455"},
+                  {"BNQ", "BADR"},
+                  {"TIREUR", "M. SAIDI"}});
+    WC().CompanyStatut = QStringLiteral("KESTAR");
+    const struct {
+        qint64 id;
+        QStringList told;
+        bool previewed;
+    } cases[] = {
+        {9601,
+         {QStringLiteral("Ce versement est en espèces : le bordereau de versement ne s'imprime que pour un chèque.")},
+         false},
+        {9602, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        printed.clear();
+        auto w = open(CustomerPayments(), c.id);
+        ASSERT_TRUE(w->mnPrintBordereau->isVisible());
+        ASSERT_TRUE(w->mnPrintBordereau->isEnabled());
+        MsgBoxScript told;
+        w->mnPrintBordereau->trigger();
+        EXPECT_EQ(told.texts(), c.told);
+        ASSERT_EQ(printed.size(), c.previewed ? 1u : 0u);
+        if (c.previewed) {
+            const QStringList& texts = printed.front();
+            EXPECT_EQ(texts.count(QStringLiteral("BORDEREAU DE VERSEMENT DE CHEQUES")), 2);
+            EXPECT_EQ(texts.count(QStringLiteral("BADR")), 2);
+            EXPECT_EQ(texts.count(QStringLiteral("4455")), 2);
+            EXPECT_EQ(texts.count(QStringLiteral("M. SAIDI")), 2);
+            EXPECT_EQ(texts.count(QStringLiteral("300.00")), 4); // the row and the total, twice
+        }
+    }
+    SetLayoutRunner(nullptr);
+}
+
 } // namespace
 
 // The status bar names the user logged in, never the database's own account.

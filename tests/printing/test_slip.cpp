@@ -186,6 +186,7 @@ TEST_F(LabelDbTest, DepositFormPrintsTwoCopiesWithTheAmountInCapitalWords) {
     frm.Drawer = QStringLiteral("M. AMRANI");
     frm.DateVrs = QDate(2024, 3, 16);
     frm.Montant = Money::fromString(QStringLiteral("2500.50"));
+    frm.Cheque = true;
     ReportPages pages = frm.Pages();
     ASSERT_EQ(pages.count(), 1);
     const Page& p = pages.pages[0];
@@ -207,6 +208,48 @@ TEST_F(LabelDbTest, DepositFormPrintsTwoCopiesWithTheAmountInCapitalWords) {
     EXPECT_NEAR(titles[1]->rect.top() - titles[0]->rect.top(), TfrmRptBord_VCR::CopyOffset, 1e-6);
     auto sums = p.allNamed(QStringLiteral("vSomme"));
     EXPECT_NEAR(sums[1]->rect.top() - sums[0]->rect.top(), TfrmRptBord_VCR::CopyOffset, 1e-6);
+}
+
+// The company's account is printed once: a stored value that carries its own
+// caption (the dossier's field starts as "R.I.B : ") is printed as stored, a
+// bare number under the slip's caption.
+TEST_F(LabelDbTest, DepositFormPrintsTheCompanysAccountOnce) {
+    const struct {
+        const char* stored;
+        const char* printed;
+    } cases[] = {
+        {"R.I.B : ", "R.I.B :"},
+        {"R.I.B : 001 00123 0123456789 12", "R.I.B : 001 00123 0123456789 12"},
+        {"RIB: 007 99999 0000011111 40", "RIB: 007 99999 0000011111 40"},
+        {"001 00123 0123456789 12", "Compte N° : 001 00123 0123456789 12"},
+        {"", "Compte N° :"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WC().CompanyRIB = QString::fromUtf8(c.stored);
+        TfrmRptBord_VCR frm;
+        ASSERT_TRUE(frm.SetField(QStringLiteral("Id"), QStringLiteral("61")));
+        const Page p = frm.Pages().pages.at(0);
+        const QString printed = QString::fromUtf8(c.printed);
+        EXPECT_EQ(TextsOf(p, "lCompte"), QStringList({printed, printed}));
+    }
+}
+
+// A cash payment has no deposit slip: the command line refuses it and writes
+// no file.
+TEST_F(LabelDbTest, DepositFormIsRefusedForACashPayment) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("slip.pdf"));
+    QString msg;
+    EXPECT_EQ(RunPdfCommand({QStringLiteral("TfrmRptBord_VCR"), QStringLiteral("60"), file}, &msg), 1);
+    EXPECT_EQ(msg,
+              QStringLiteral("Erreur : Ce versement est en espèces : le bordereau de versement ne s'imprime que "
+                             "pour un chèque."));
+    EXPECT_FALSE(QFile::exists(file));
+    // handed over without the cheque flag, the form is not generated
+    TfrmRptBord_VCR handed;
+    handed.Montant = Money::fromString(QStringLiteral("200"));
+    EXPECT_THROW(handed.Pages(), std::invalid_argument);
 }
 
 TEST_F(LabelDbTest, EveryLabelAndSlipLayoutRendersFromTheCommandLine) {

@@ -342,6 +342,41 @@ TEST_F(TillMoneyListings, ChequeStatementListsTheChequesAloneFromZero) {
                        "(SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 1) FROM RDB$DATABASE"));
 }
 
+// Started on any day, the cheque statement opens with the cheques dated
+// before it, so that it closes on the balance of the whole period; its
+// printed totals are the sums of its printed rows, the opening row included.
+TEST_F(TillMoneyListings, ChequeStatementOpensWithTheChequesBeforeItsPeriod) {
+    // Cheques: 200 in on 02/01, 250 out on 03/01.
+    const struct {
+        QDate from;
+        QStringList labels;
+        const char* receipts;
+        const char* expenses;
+    } cases[] = {
+        {d1, L({"CL: ALPHA - Chq 1", "FR: FOUR UN - Chq four"}), "200.00", "250.00"},
+        {d3, L({"Situation au 02/01/2024 ...", "FR: FOUR UN - Chq four"}), "200.00", "250.00"},
+        {d4, L({"Situation au 03/01/2024 ..."}), "0.00", "50.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(listing::DateText(c.from).toStdString());
+        TfrmRptEtat_Vrs_Chq rpt;
+        rpt.DateD = c.from;
+        rpt.DateF = d4;
+        const auto pages = run(rpt);
+        EXPECT_EQ(texts(pages, "dbLIBELLE"), c.labels);
+        EXPECT_EQ(one(pages, "totSOLDE"), QStringLiteral("-50.00"));
+        EXPECT_EQ(rpt.FinalBalance(), Money::fromString(QStringLiteral("-50")));
+        // the totals are what the rows printed
+        Money in, out;
+        for (const QString& t : texts(pages, "dbMT_R")) in += Money::fromString(QString(t).remove(QLatin1Char(' ')));
+        for (const QString& t : texts(pages, "dbMT_D")) out += Money::fromString(QString(t).remove(QLatin1Char(' ')));
+        EXPECT_EQ(listing::MoneyText(in), QString::fromLatin1(c.receipts));
+        EXPECT_EQ(listing::MoneyText(out), QString::fromLatin1(c.expenses));
+        EXPECT_EQ(one(pages, "totMT_R"), QString::fromLatin1(c.receipts));
+        EXPECT_EQ(one(pages, "totMT_D"), QString::fromLatin1(c.expenses));
+    }
+}
+
 TEST_F(TillMoneyListings, TwoConnectionsKeepTheirOwnTillRows) {
     // Another workstation fills its own till situation of one day meanwhile.
     std::unique_ptr<fb::Connection> other = db->openAnother();

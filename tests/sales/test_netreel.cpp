@@ -94,6 +94,23 @@ TEST_F(NetReel, OkWritesTheDayShownOnceAndWaitsForTheNextChange) {
     EXPECT_EQ(amount(lastDay), 4500);
 }
 
+// The day is the program's date field: digits alone typed into it show as
+// the date at once, and OK writes the takings of that day.
+TEST_F(NetReel, TheDayIsTheProgramsDateField) {
+    TfrmNetReel d;
+    d.DateNet = today;
+    d.MtNet = Money();
+    d.show();
+    EXPECT_NE(qobject_cast<DateField*>(d.findChild<QLineEdit*>(QStringLiteral("edDate_Net"))), nullptr);
+    typeInto(&d, QStringLiteral("edDate_Net"), QStringLiteral("01122026"));
+    EXPECT_EQ(d.edDate_Net->text(), QStringLiteral("01/12/2026"));
+    typeInto(&d, QStringLiteral("edMt_Net"), QStringLiteral("75"));
+    MsgBoxScript box;
+    clickButton(&d, QStringLiteral("btnOk"));
+    EXPECT_EQ(box.texts(), QStringList());
+    EXPECT_EQ(amount(QDate(2026, 12, 1)), 7500);
+}
+
 TEST_F(NetReel, CancellingSetsTheSelectedPastDayToZeroNotToday) {
     const QDate past = today.addDays(-3);
     row(past, "750.00");

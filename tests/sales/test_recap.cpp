@@ -95,7 +95,7 @@ TEST_F(Recap, CriteriaAreCheckedInOrderAndStopBeforeAnyReading) {
         {"01/03/2026", "08:00", "", "99:00", QStringLiteral("La date de fin période est incorrecte !"), "edDateF"},
         {"01/03/2026", "08:00", "02/03/2026", "24:10", QStringLiteral("L'Heure de fin période est incorrecte !"),
          "edTimeF"},
-        {" 05/03/2026 ", "08:00", "02/03/2026", "09:00",
+        {"05/03/2026", "08:00", "02/03/2026", "09:00",
          QStringLiteral("La date de début période est supérieure à la date de fin !"), "edDateD"},
     };
     w.show();
@@ -122,13 +122,26 @@ TEST_F(Recap, TypedDatesAreReadAsTheDateFieldReadsThem) {
     struct Case {
         const char* field;
         QString typed;
+        QString shown; // the separators come by themselves
         QStringList told;
         QStringList ids;
     } cases[] = {
-        {"edDateF", QStringLiteral("31/02/2026"), {ImpossibleDateMessage(QStringLiteral("31/02/2026"))}, {}},
-        {"edDateF", d3.toString(QStringLiteral("ddMMyyyy")), {}, {"1", "2", "3", "4"}},
-        {"edDateD", QStringLiteral("30022026"), {ImpossibleDateMessage(QStringLiteral("30/02/2026"))}, {}},
-        {"edDateD", d2.toString(QStringLiteral("ddMMyyyy")), {}, {"3", "4"}},
+        {"edDateF",
+         QStringLiteral("31/02/2026"),
+         QStringLiteral("31/02/2026"),
+         {ImpossibleDateMessage(QStringLiteral("31/02/2026"))},
+         {}},
+        {"edDateF",
+         d3.toString(QStringLiteral("ddMMyyyy")),
+         d3.toString(QStringLiteral("dd/MM/yyyy")),
+         {},
+         {"1", "2", "3", "4"}},
+        {"edDateD",
+         QStringLiteral("30022026"),
+         QStringLiteral("30/02/2026"),
+         {ImpossibleDateMessage(QStringLiteral("30/02/2026"))},
+         {}},
+        {"edDateD", d2.toString(QStringLiteral("ddMMyyyy")), d2.toString(QStringLiteral("dd/MM/yyyy")), {}, {"3", "4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -139,11 +152,27 @@ TEST_F(Recap, TypedDatesAreReadAsTheDateFieldReadsThem) {
         EXPECT_EQ(box.texts(), c.told);
         EXPECT_EQ(ids(w), c.told.isEmpty() ? c.ids : before); // a refusal lists nothing anew
         auto* ed = w.findChild<QLineEdit*>(QLatin1String(c.field));
-        if (!c.told.isEmpty()) {
-            EXPECT_EQ(ed->text(), c.typed); // kept as typed
-        }
+        EXPECT_EQ(ed->text(), c.shown); // a refused date kept as typed
     }
     EXPECT_EQ(w.edDateF->text(), d3.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+// The period's dates are the program's date field: digits alone typed into
+// them show as the date at once, and the recap lists that period.
+TEST_F(Recap, ThePeriodsDatesAreTheProgramsDateField) {
+    TfrmRecap_Caisse w;
+    w.show();
+    criteria(w, d1, QStringLiteral("00:00"), d1, QStringLiteral("23:59"));
+    for (const char* name : {"edDateD", "edDateF"})
+        EXPECT_NE(qobject_cast<DateField*>(w.findChild<QLineEdit*>(QLatin1String(name))), nullptr) << name;
+    typeInto(&w, QStringLiteral("edDateD"), QStringLiteral("02032026"));
+    typeInto(&w, QStringLiteral("edDateF"), QStringLiteral("03032026"));
+    EXPECT_EQ(w.edDateD->text(), QStringLiteral("02/03/2026"));
+    EXPECT_EQ(w.edDateF->text(), QStringLiteral("03/03/2026"));
+    MsgBoxScript box;
+    clickButton(&w, QStringLiteral("btnOk"));
+    EXPECT_EQ(box.texts(), QStringList());
+    EXPECT_EQ(ids(w), QStringList({"3", "4"}));
 }
 
 TEST_F(Recap, WithoutTheWriteRightPeriodsStopAtSevenDaysAndNoOperatorIsChosen) {

@@ -608,6 +608,29 @@ void CheckTill(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop& 
     } else {
         v.missing(QStringLiteral("till.situation_closing"), QStringLiteral("till 0"), QStringLiteral("till situation"));
     }
+    // The cheque statement closes on the same balance whatever day it starts:
+    // a later start opens with the cheques dated before it.
+    std::optional<Money> wholeYear;
+    for (const QDate& from : {QDate(shop.year, 1, 1), QDate(shop.year, 7, 1)}) {
+        const QString what = QStringLiteral("cheques from ") + from.toString(QStringLiteral("dd/MM/yyyy"));
+        TfrmRptEtat_Vrs_Chq cheques(&c);
+        cheques.DateD = from;
+        cheques.DateF = QDate(shop.year, 12, 31);
+        cheques.Unattended = true;
+        const auto chequePages = RunListingHeadless(cheques);
+        c.Commit();
+        if (!chequePages) {
+            v.missing(QStringLiteral("cheques.closing"), what, QStringLiteral("cheque statement"));
+            continue;
+        }
+        TotalIsSumOfRows(v, *chequePages, QStringLiteral("cheque statement ") + what, QStringLiteral("MT_D"));
+        TotalIsSumOfRows(v, *chequePages, QStringLiteral("cheque statement ") + what, QStringLiteral("MT_R"));
+        if (!wholeYear)
+            wholeYear = cheques.FinalBalance();
+        else
+            v.same(QStringLiteral("cheques.closing"), what, QStringLiteral("statement of the whole year"), *wholeYear,
+                   QStringLiteral("statement from its day"), cheques.FinalBalance());
+    }
     const auto nextTill = amounts(next, QStringLiteral("SELECT ID_CAISSE, MT_SOLDE FROM SOLDE_CAISSE"), 1);
     v.same(QStringLiteral("till.next_opening"), QStringLiteral("till 0"), QStringLiteral("TillBalanceAt(31/12)"),
            balance.roundDecimals(2), QStringLiteral("next year's SOLDE_CAISSE"), at(nextTill, QStringLiteral("0")));

@@ -81,6 +81,8 @@ const QStringList& Verdict::AllInvariants() {
         // the shop's cash, its financial credit notes by the till's rule = the
         // till situation's closing, the till's balance and the next opening till
         QStringLiteral("till.credit_notes_by_rule"),
+        // the cheque statement's closing is the same whatever day it starts
+        QStringLiteral("cheques.closing"),
     };
     return all;
 }
