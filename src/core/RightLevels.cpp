@@ -1,7 +1,9 @@
 #include "core/RightLevels.h"
 
+#include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "ui/UMsgBox.h"
 
 bool WriteLevelGrants(const std::optional<int>& level) { return !level || *level == 2; }
 
@@ -24,4 +26,25 @@ bool WriteGranted(const QHash<QString, int>& levels, const QString& objectName) 
     if (WC().IsSupervisor) return true;
     const auto it = levels.constFind(objectName.trimmed().toUpper().left(20));
     return WriteLevelGrants(it == levels.cend() ? std::nullopt : std::optional<int>(*it));
+}
+
+QString ReportRightObject(qint64 reportId) { return QStringLiteral("REPORT_") + QString::number(reportId); }
+
+bool ReportGranted(const QHash<QString, int>& levels, qint64 reportId) {
+    return WriteGranted(levels, ReportRightObject(reportId));
+}
+
+bool ReportCodeGranted(fb::Connection& c, const QString& code, int userId) {
+    if (WC().IsSupervisor) return true;
+    const QHash<QString, int> levels = RightLevels(c, QStringLiteral("REPORT_"), userId);
+    fb::Query q(c, QStringLiteral("SELECT ID_RAPPORT FROM RAPPORT WHERE RAPPORT = :CODE"));
+    q.ParamByName(QStringLiteral("CODE")).AsString(code);
+    for (q.Open(); !q.Eof(); q.Next())
+        if (!ReportGranted(levels, q.FieldByIndex(0).AsInteger())) return false;
+    return true;
+}
+
+void CheckReportRight(const QString& code) {
+    if (!DM()) return;
+    if (!ReportCodeGranted(DM()->NARDEX, code, WC().CurrentUserId)) DenyWrite();
 }

@@ -317,11 +317,10 @@ void TfrmOptions::readParams() {
     fb::Connection& c = DM()->NARDEX;
     if (!m_settings.LoadFromParams(c)) {
         // An empty table gets its first row, as at the session start.
-        SeedDossierSettings(c, WC().StampFormula);
+        SeedDossierSettings(c);
         if (!m_settings.LoadFromParams(c)) {
             // Not written (the message was shown): the window shows the seed values.
-            DossierSettings seed = DossierSettings::SeedValues(QDate::currentDate());
-            seed.StampFormula = WC().StampFormula.trimmed();
+            const DossierSettings seed = DossierSettings::SeedValues(QDate::currentDate());
             for (const ParamColumn& col : ParamColumns())
                 std::visit([&](auto member) { m_settings.*member = seed.*member; }, col.member);
         }

@@ -71,7 +71,7 @@ bool keepWithDossier(fb::Connection& c, const QString& hash) {
         q.Open();
         hasRow = !q.Eof();
     }
-    if (!hasRow) SeedDossierSettings(c, WC().StampFormula);
+    if (!hasRow) SeedDossierSettings(c);
     qint64 rows = 0;
     auto write = [&] {
         fb::Query q(c, QStringLiteral("UPDATE T_PARAMS SET %1=:PW").arg(QLatin1String(kSupervisorColumn)));
@@ -202,9 +202,11 @@ QDate SessionToday() { return QDate::currentDate().addDays(WC().WorkstationDayOf
 
 QDateTime SessionNow() { return QDateTime(SessionToday(), QTime::currentTime()); }
 
-bool SeedDossierSettings(fb::Connection& c, const QString& stampFormula) {
-    DossierSettings seed = DossierSettings::SeedValues(QDate::currentDate());
-    seed.StampFormula = stampFormula.trimmed();
+bool SeedDossierSettings(fb::Connection& c) {
+    // The dossier's own first row: never the settings of the dossier the
+    // session was on before (a new year gets its row from the year it is
+    // built from).
+    const DossierSettings seed = DossierSettings::SeedValues(QDate::currentDate());
     BusyCursor busy;
     bool written = false;
     if (DM() && &DM()->NARDEX == &c) {
@@ -227,7 +229,7 @@ bool LoadDossierSettings() {
     fb::Connection& c = DM()->NARDEX;
     DossierSettings s = wc;
     if (!s.LoadFromParams(c)) {
-        SeedDossierSettings(c, wc.StampFormula);
+        SeedDossierSettings(c);
         s.LoadFromParams(c);
     }
     // The session works with two decimals at least and a whole ceiling; the

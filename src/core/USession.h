@@ -32,11 +32,12 @@ bool LoadDossierSettings();
 // (`nardex --pdf`) both load through it, so a paper prints the same either way.
 // Returns false when no database is connected; a database error throws.
 bool LoadSessionDossier();
-// Writes the first T_PARAMS row from DossierSettings::SeedValues (opened today,
-// with `stampFormula`) when the table is empty, as one writing step; a row
-// another workstation wrote meanwhile is kept. No window is needed. True when
+// Writes the first T_PARAMS row from DossierSettings::SeedValues (opened today)
+// when the table is empty, as one writing step; a row another workstation
+// wrote meanwhile is kept. The session's settings (another dossier's, when the
+// program switched dossiers) never enter it. No window is needed. True when
 // this call wrote the row.
-bool SeedDossierSettings(fb::Connection& c, const QString& stampFormula);
+bool SeedDossierSettings(fb::Connection& c);
 
 // Column of T_USERS holding the salted hash of a user's password (PW stays empty).
 extern const char* const kUserPasswordHashColumn; // "PW_HASH"

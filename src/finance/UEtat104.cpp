@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "core/RightLevels.h"
 #include "core/UDM.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
@@ -260,6 +261,7 @@ QString TfrmEtat104::ExportStatement() {
 // The printed statement covers the whole year, whatever the window's dates;
 // it goes to the default printer without a preview.
 bool TfrmEtat104::PrintStatement() {
+    CheckReportRight(QStringLiteral("RPT_ET_CLT"));
     QPrinter printer(QPrinter::HighResolution);
     if (!SetUpPrinter || !SetUpPrinter(printer)) {
         MsgBox(QStringLiteral("Aucune imprimante par défaut n'est installée : l'état 104 n'a pas été imprimé."),

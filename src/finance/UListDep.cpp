@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/KeptPeriod.h"
+#include "core/RightLevels.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -192,6 +193,7 @@ void TfrmListDep::DeleteCurrent() {
 }
 
 void TfrmListDep::PrintListing() {
+    CheckReportRight(QStringLiteral("RPT_LIST_RD"));
     const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
     if (!period) return;
     TfrmrptListRD rpt;

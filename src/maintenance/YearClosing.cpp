@@ -18,6 +18,7 @@
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
 #include "money/Figures.h"
+#include "money/Loans.h"
 #include "platform/SafeFiles.h"
 #include "reports/Costing.h"
 
@@ -464,19 +465,18 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
 }
 
 std::vector<YearClosing::LoanRow> YearClosing::LoanBalances() {
-    // Money that left the dossier (type 0) less money that came in, by party
-    // and side.
+    // What is outstanding by party and side, by the rule the recap and the
+    // situation read (LoanOutstandingSql); the next year's opening movement
+    // reads back as the same figure: the side's own lending (borrowing) type
+    // for what is still due (owed), the repayment type for an overpayment.
     std::map<std::pair<qint64, int>, Money> balance;
     {
         fb::Query q(m_src,
-                    QStringLiteral("SELECT ID_TIERS, PRET_EMPRUNT, COALESCE(TYPE_PRET, 0), SUM(MONTANT) "
-                                   "FROM T_PRET WHERE PRET_EMPRUNT IN (0, 1) "
-                                   "GROUP BY ID_TIERS, PRET_EMPRUNT, COALESCE(TYPE_PRET, 0)"));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const Money amount = decimalOf(q, 3);
-            Money& b = balance[{q.FieldByIndex(0).AsInteger(), int(q.FieldByIndex(1).AsInteger())}];
-            b += q.FieldByIndex(2).AsInteger() == 0 ? amount : -amount;
-        }
+                    QStringLiteral("SELECT ID_TIERS, PRET_EMPRUNT, %1 FROM T_PRET WHERE PRET_EMPRUNT IN (0, 1) "
+                                   "GROUP BY ID_TIERS, PRET_EMPRUNT")
+                        .arg(LoanOutstandingSql()));
+        for (q.Open(); !q.Eof(); q.Next())
+            balance[{q.FieldByIndex(0).AsInteger(), int(q.FieldByIndex(1).AsInteger())}] = decimalOf(q, 2);
     }
     std::vector<LoanRow> out;
     fb::Query q(m_src, QStringLiteral("SELECT ID_TIERS FROM T_TIERS ORDER BY ID_TIERS"));
@@ -485,8 +485,9 @@ std::vector<YearClosing::LoanRow> YearClosing::LoanBalances() {
         for (int side : {0, 1}) {
             const auto it = balance.find({party, side});
             if (it == balance.end() || it->second.isZero()) continue;
-            const bool out_ = it->second > Money();
-            out.push_back({party, side, out_ ? 0 : 1, out_ ? it->second : -it->second});
+            const bool due = it->second > Money();
+            const int creditType = LoanTypeInCredit(side, 0) ? 0 : 1;
+            out.push_back({party, side, due ? creditType : 1 - creditType, due ? it->second : -it->second});
         }
     }
     return out;

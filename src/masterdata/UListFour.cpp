@@ -1,5 +1,6 @@
 #include "masterdata/UListFour.h"
 
+#include "core/RightLevels.h"
 #include "masterdata/UFour.h"
 #include "printing/RptLayout.h"
 #include "printing/RunLayout.h"
@@ -19,5 +20,6 @@ int TfrmListFour::openRecord(int id) {
 
 // The supplier list of the report catalogue, which the reports registered.
 void TfrmListFour::printList() {
+    CheckReportRight(QStringLiteral("RPT_LIST_FOUR"));
     if (std::unique_ptr<TRptLayout> rpt = CreateLayout(QStringLiteral("TfrmRptListFour"))) RunLayout(*rpt, this);
 }

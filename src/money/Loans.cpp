@@ -10,14 +10,19 @@ QString LoanTypeName(int side, int typePret) {
 bool LoanTypeInCredit(int side, int typePret) { return side == 1 ? typePret == 1 : typePret == 0; }
 
 namespace {
-// TYPE_PRET 0 less TYPE_PRET 1, as one sum.
-const QString kSignedAmount = QStringLiteral("SUM(IIF(TYPE_PRET=0, MONTANT, -MONTANT))");
+// What is outstanding, as one sum over a side's movements: the side's lending
+// (borrowing) type adds, the repayments take off. The lending type of a side
+// is its own number (LoanTypeInCredit); a movement without a type counts as
+// type 0, as the year closing reads it.
+const QString kOutstanding = QStringLiteral("SUM(IIF(COALESCE(TYPE_PRET, 0) = PRET_EMPRUNT, MONTANT, -MONTANT))");
 } // namespace
+
+QString LoanOutstandingSql() { return kOutstanding; }
 
 Money LoanBalance(fb::Connection& conn, int side, qint64 party, const QDate& date) {
     fb::Query q(conn,
                 QStringLiteral("SELECT %1 FROM T_PRET WHERE PRET_EMPRUNT=:SIDE AND ID_TIERS=:ID AND DATE_P<=:D")
-                    .arg(kSignedAmount));
+                    .arg(kOutstanding));
     q.ParamByName(QStringLiteral("SIDE")).AsInteger(side);
     q.ParamByName(QStringLiteral("ID")).AsInteger(party);
     q.ParamByName(QStringLiteral("D")).AsDate(date);
@@ -30,14 +35,12 @@ LoanSituationBlock::LoanSituationBlock(fb::Connection& conn, int side, std::opti
     : m_side(side), m_party(party), m_from(from), m_to(to) {
     fb::Query q(conn,
                 QStringLiteral("SELECT %1 FROM T_PRET WHERE PRET_EMPRUNT=:SIDE AND DATE_P<=:D%2")
-                    .arg(kSignedAmount, party ? QStringLiteral(" AND ID_TIERS=:ID") : QString()));
+                    .arg(kOutstanding, party ? QStringLiteral(" AND ID_TIERS=:ID") : QString()));
     q.ParamByName(QStringLiteral("SIDE")).AsInteger(side);
     q.ParamByName(QStringLiteral("D")).AsDate(from.addDays(-1));
     if (party) q.ParamByName(QStringLiteral("ID")).AsInteger(*party);
     q.Open();
-    const Money out = q.FieldByIndex(0).AsDecimal();
-    // What is outstanding: lent less repaid, or borrowed less repaid.
-    opening = side == 1 ? -out : out;
+    opening = q.FieldByIndex(0).AsDecimal();
 }
 
 QString LoanSituationBlock::sql(const QString& table) const {
@@ -77,7 +80,7 @@ QString LoanSituationBlock::sql(const QString& table) const {
                "FIRST, ID_PRET, ID_TIERS "
                "INTO :ID_FACT, :TYPE_PRET, :DATE_SIT, :TIME_SIT, :AMOUNT, :LIBELLE DO BEGIN "
                "NUM = NUM + 1; AMOUNT = ABS(COALESCE(AMOUNT, 0)); "
-               "IF (TYPE_PRET = CREDIT_TYPE) THEN BEGIN MT_CR = AMOUNT; MT_DB = 0; END "
+               "IF (COALESCE(TYPE_PRET, 0) = CREDIT_TYPE) THEN BEGIN MT_CR = AMOUNT; MT_DB = 0; END "
                "ELSE BEGIN MT_CR = 0; MT_DB = AMOUNT; END "
                "MT_SLD = MT_SLD + MT_CR - MT_DB; %4 TOTAL_DB = TOTAL_DB + MT_DB; TOTAL_CR = TOTAL_CR + MT_CR; "
                "END %5 END")
@@ -127,7 +130,7 @@ QString LoanRecapSelectSql() {
                "SELECT B.ID_TIERS, B.NOM, S.AMOUNT FROM (SELECT ID_TIERS, %1 AS AMOUNT FROM T_PRET "
                "WHERE PRET_EMPRUNT=:SIDE AND DATE_P<=:D GROUP BY ID_TIERS) S "
                "JOIN T_TIERS B ON B.ID_TIERS=S.ID_TIERS WHERE S.AMOUNT<>0")
-        .arg(kSignedAmount);
+        .arg(kOutstanding);
 }
 
 QString LoanRecapSql() { return LoanRecapSelectSql() + QStringLiteral(" ORDER BY B.NOM, B.ID_TIERS"); }

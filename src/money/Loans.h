@@ -1,9 +1,11 @@
 #pragma once
 // Loans given (side 0) and borrowings received (side 1) with third parties
 // (T_TIERS, T_PRET). TYPE_PRET 0 is money leaving the dossier (a loan paid
-// out, a borrowing repaid), TYPE_PRET 1 money coming in; a party's balance on a
-// side is the total of TYPE_PRET 0 less the total of TYPE_PRET 1, the sign the
-// year closing carries.
+// out, a borrowing repaid), TYPE_PRET 1 money coming in. A party's balance on a
+// side is what is still outstanding: lent less repaid to us on side 0,
+// borrowed less repaid by us on side 1, so that a loan still due and a
+// borrowing still owed both read positive, in the recap, the situation and
+// the next year's opening alike.
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -21,7 +23,12 @@ QString LoanTypeName(int side, int typePret);
 // (MT_CR, "Prêts" / "Emprunts"); otherwise to the repayments (MT_DB).
 bool LoanTypeInCredit(int side, int typePret);
 
-// The balance of a party on a side up to `date` included (TYPE_PRET 0 less 1).
+// What is outstanding, as an aggregate over T_PRET rows of one side (their
+// PRET_EMPRUNT): every reader of a loan balance (recap, situation, the year
+// closing's carry) sums by it.
+QString LoanOutstandingSql();
+// The balance of a party on a side up to `date` included: what is outstanding
+// (the side's lending or borrowing movements less its repayments).
 Money LoanBalance(fb::Connection& conn, int side, qint64 party, const QDate& date);
 
 // The situation of one party (none: every party) from `from` to `to`: an
@@ -40,7 +47,9 @@ Statement BuildLoanSituation(fb::Connection& conn, int side, std::optional<qint6
 class LoanSituationBlock {
 public:
     LoanSituationBlock(fb::Connection& conn, int side, std::optional<qint64> party, const QDate& from, const QDate& to);
-    Money opening; // outstanding at the end of the day before: the lending (borrowing) column when positive
+    // Outstanding at the end of the day before (as LoanBalance): in the lending
+    // (borrowing) column when positive.
+    Money opening;
     // Without `table`: the rows, the columns of the statement work table in
     // its order, in display order. With the work table's name: it inserts them
     // there and returns one row whose MT_DB and MT_CR are the columns' totals.
@@ -56,7 +65,7 @@ private:
 struct LoanRecapRow {
     qint64 idTiers = 0;
     QString name;
-    Money balance; // TYPE_PRET 0 less TYPE_PRET 1
+    Money balance; // outstanding, as LoanBalance
 };
 // Every party with a balance other than 0 on the side up to `date`, in one
 // grouped statement, sorted by name.

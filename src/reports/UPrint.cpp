@@ -181,7 +181,7 @@ std::vector<ReportTreeFamily> ReadReportTree(TDM& dm, int userId) {
         if (tree.empty() || tree.back().family != family) tree.push_back({family, {}});
         const qint64 id = q.FieldByIndex(0).AsInteger();
         if (q.FieldByIndex(3).AsInteger() != 1) continue;
-        if (!WriteGranted(rights, QStringLiteral("REPORT_") + QString::number(id))) continue;
+        if (!ReportGranted(rights, id)) continue;
         tree.back().rows.push_back({id, q.FieldByIndex(2).AsString().trimmed()});
     }
     return tree;

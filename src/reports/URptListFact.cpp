@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/RightLevels.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
@@ -447,6 +448,8 @@ void RegisterListFact() {
                                   .periodText = r.periodText});
         });
     SetInvoiceListingPrinter([](QWidget* parent, const InvoiceListingRequest& r) {
+        // The invoice list prints the catalogue's invoice listing.
+        CheckReportRight(QStringLiteral("RPT_LIST_FACT"));
         PreviewCallerListing(parent,
                              {.title = r.title,
                               .detailTable = r.detailTable,

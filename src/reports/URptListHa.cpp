@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/CreditNoteTables.h"
+#include "core/RightLevels.h"
 #include "core/WorkingContext.h"
 #include "documents/DocModel.h"
 #include "money/DocTotalSql.h"
@@ -204,14 +205,18 @@ ListingShape TfrmRptListHa::Shape() {
 }
 
 void RegisterListHa() {
-    // The purchase list and the supplier credit-note list print their own rows.
-    const DocListingPrinter printer = [](QWidget* parent, const DocListingRequest& request) {
-        TfrmRptListHa rpt;
-        rpt.SetCallerQuery(request);
-        RunListing(rpt, parent);
+    // The purchase list and the supplier credit-note list print their own
+    // rows; the purchase list's paper is the catalogue's purchase listing.
+    const auto printer = [](const char* report) -> DocListingPrinter {
+        return [report](QWidget* parent, const DocListingRequest& request) {
+            if (report) CheckReportRight(QLatin1String(report));
+            TfrmRptListHa rpt;
+            rpt.SetCallerQuery(request);
+            RunListing(rpt, parent);
+        };
     };
-    SetDocListingPrinter(QStringLiteral("FENT_H"), printer);
-    SetDocListingPrinter(QStringLiteral("FENT_AF_FR"), printer);
+    SetDocListingPrinter(QStringLiteral("FENT_H"), printer("RPT_LIST_HA"));
+    SetDocListingPrinter(QStringLiteral("FENT_AF_FR"), printer(nullptr));
 }
 
 // The catalogue's reports of this file.

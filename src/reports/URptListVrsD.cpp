@@ -1,5 +1,6 @@
 #include "reports/URptListVrsD.h"
 
+#include "core/RightLevels.h"
 #include "core/WorkingContext.h"
 #include "money/TillFigures.h"
 #include "printing/QueryRows.h"
@@ -96,6 +97,9 @@ ListingShape TfrmRptListVrsD::Shape() {
 }
 
 void PreviewListVrsD(QWidget* parent, const ListVrsDCriteria& criteria) {
+    // The catalogue's listing of one customer's or one supplier's payments.
+    const bool customers = criteria.side.trimmed().toUpper() == QLatin1String("C");
+    CheckReportRight(customers ? QStringLiteral("RPT_LIST_VCR_D") : QStringLiteral("RPT_LIST_VFR_D"));
     TfrmRptListVrsD rpt;
     rpt.SetCriteria(criteria);
     RunListing(rpt, parent);

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include "ConnectTestEnv.h"
 #include "core/UDossierList.h"
+#include "core/USession.h"
 #include "platform/IniFile.h"
 
 using namespace admtest;
@@ -291,6 +292,53 @@ TEST_F(DossierSwitch, ToAnotherDossierCreatesItsYearAndOpensIt) {
     EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT STATUT FROM FDOS")), wc.CompanyStatut);
     // The picker created the dossier list.
     EXPECT_EQ(QFileInfo(home + QStringLiteral("Nardex.dos")).size(), 99 * 25);
+}
+
+// A dossier's settings are its own: a new dossier starts from the seed values
+// whatever the dossier open before it uses, and a new year of a dossier keeps
+// the settings of the year it is built from.
+TEST_F(DossierSwitch, ANewDossierStartsFromTheSeedSettingsAndANewYearKeepsItsDossiers) {
+    exec(dm->NARDEX, QStringLiteral("UPDATE T_PARAMS SET TMB_FORMULE = 'HT*1/100', TMB_PLAFOND = 900"));
+    ASSERT_TRUE(LoadDossierSettings());
+    ASSERT_EQ(WC().StampFormula, QStringLiteral("HT*1/100"));
+
+    {
+        MsgBoxScript box({mrYes});
+        ModalScript modal({pickDossier(QStringLiteral("D02"))});
+        SelectDossierClick(nullptr);
+    }
+    ASSERT_EQ(dm->NARDEX.Database(), dossierDb(QStringLiteral("D02"), year));
+    // The session start of the new dossier writes its first settings row.
+    ASSERT_TRUE(LoadDossierSettings());
+    const DossierSettings seed = DossierSettings::SeedValues(QDate::currentDate());
+    EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT TMB_FORMULE FROM T_PARAMS")).trimmed(), seed.StampFormula);
+    EXPECT_EQ(WC().StampFormula, seed.StampFormula);
+    EXPECT_EQ(WC().StampCeiling, seed.StampCeiling);
+    EXPECT_EQ(scalar(dm->NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")), 1);
+
+    // Back on D01, whose next year is built from this one.
+    {
+        ModalScript modal({pickDossier(QStringLiteral("D01"))});
+        SelectDossierClick(nullptr);
+    }
+    ASSERT_EQ(dm->NARDEX.Database(), firstDatabase);
+    ASSERT_TRUE(LoadDossierSettings());
+    ASSERT_EQ(WC().StampFormula, QStringLiteral("HT*1/100"));
+    MsgBoxScript box({mrOk, mrYes});
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        choose(f->cmbExer, QString::number(year + 1));
+        clickButton(f, QStringLiteral("btnTest"));
+        clickButton(f, QStringLiteral("btnOk"));
+        return f->result();
+    }});
+    ConnectionMenuClick(nullptr);
+    ASSERT_EQ(dm->NARDEX.Database(), dossierDb(QStringLiteral("D01"), year + 1));
+    ASSERT_TRUE(LoadDossierSettings());
+    EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT TMB_FORMULE FROM T_PARAMS")).trimmed(),
+              QStringLiteral("HT*1/100"));
+    EXPECT_EQ(WC().StampFormula, QStringLiteral("HT*1/100"));
+    EXPECT_EQ(WC().StampCeiling, Money(900));
 }
 
 TEST_F(DossierSwitch, AnnulerAtTheNewDossiersLoginPutsThePreviousDossierBack) {

@@ -95,7 +95,7 @@ TEST_F(Options, TheFirstConnectionSeedsTheSettingsRowAndTheSessionLoadsIt) {
     EXPECT_EQ(wc.DateOpened, QDate::currentDate());
 
     // Seeding again (another workstation got there first) keeps the one row.
-    EXPECT_FALSE(SeedDossierSettings(conn(), QString()));
+    EXPECT_FALSE(SeedDossierSettings(conn()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")), 1);
 }
 

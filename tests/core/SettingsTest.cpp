@@ -14,6 +14,7 @@
 #include "fb/Query.h"
 #include "platform/IniFile.h"
 #include "support/DossierDb.h"
+#include "support/SavedWorkingContext.h"
 #include "support/TestEnv.h"
 #include "support/SqlHelpers.h"
 
@@ -71,21 +72,25 @@ TEST_F(SettingsStore, EveryColumnOfTheParamsRowIsListedOnce) {
 
 TEST_F(SettingsStore, SeedingWritesTheFirstRowWithoutAWindowAndOnlyOnce) {
     ASSERT_EQ(DM(), nullptr);
+    // The session's settings (another dossier's) never enter the first row.
+    SavedWorkingContext savedWc;
+    WC().StampFormula = QStringLiteral("HT*1/100");
     const int windowsBefore = int(QApplication::topLevelWidgets().size());
-    EXPECT_TRUE(SeedDossierSettings(conn(), QStringLiteral(" HT/100 ")));
+    EXPECT_TRUE(SeedDossierSettings(conn()));
     EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
     EXPECT_EQ(rows(), 1);
 
-    DossierSettings expected = DossierSettings::SeedValues(QDate::currentDate());
-    expected.StampFormula = QStringLiteral("HT/100");
+    const DossierSettings expected = DossierSettings::SeedValues(QDate::currentDate());
     EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(expected.StampFormula, QString());
     EXPECT_EQ(expected.StampCeiling, Money(2500));
     EXPECT_EQ(expected.DefaultTVA, Money(19));
     EXPECT_EQ(expected.DefaultPaymentMode, 2);
     EXPECT_TRUE(expected.UseTillVoucher);
 
     // Another workstation got there first: its row stays the only one.
-    EXPECT_FALSE(SeedDossierSettings(conn(), QStringLiteral("TTC")));
+    exec(QStringLiteral("UPDATE T_PARAMS SET TMB_FORMULE = 'HT/100'"));
+    EXPECT_FALSE(SeedDossierSettings(conn()));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(stored().StampFormula, QStringLiteral("HT/100"));
 }

@@ -9,7 +9,7 @@
 //                        P2  carried row (id 0) of Y-1: 700 borrowed
 // Situation of P1's loans in February: opening 6 000 ("Prêts"), +1 000, -500: 6 500.
 // Recap at 28/02: loans P1 6 500, P2 2 000 (P3 at 0 left out), total 8 500;
-// borrowings P1 -3 000, P2 -700, total -3 700.
+// borrowings P1 3 000, P2 700 still owed, total 3 700.
 #include <QApplication>
 #include <array>
 #include <algorithm>
@@ -378,8 +378,8 @@ TEST_F(Loans, SituationAndRecapOnHandWorkedFigures) {
     const auto recap = LoanRecap(DM()->NARDEX, 1, day(2, 28));
     ASSERT_EQ(recap.size(), 2u);
     EXPECT_EQ(recap[0].name, QStringLiteral("BRAHIM"));
-    EXPECT_EQ(recap[0].balance, Money(-700));
-    EXPECT_EQ(recap[1].balance, Money(-3000));
+    EXPECT_EQ(recap[0].balance, Money(700));
+    EXPECT_EQ(recap[1].balance, Money(3000));
 
     // The windows, and their prints against the engine's sums.
     std::optional<report::ReportPages> pages;
@@ -430,6 +430,63 @@ TEST_F(Loans, SituationAndRecapOnHandWorkedFigures) {
                                         "PRET_EMPRUNT=0 AND DATE_P<='") +
                          day(2, 28).toString(Qt::ISODate) + QStringLiteral("'")),
               QStringLiteral("8500"));
+}
+
+// What is still owed on a borrowing has the sign of what is still due on a
+// loan given: the recap, the situation, their prints and the balance agree,
+// and the recap's total is the sum of its rows.
+TEST_F(Loans, ABorrowingStillOwedHasOneSignInTheRecapTheSituationAndTheirPrints) {
+    move(20, 3, 1, 1, day(1, 10), "20000", "EMPRUNT");
+    move(21, 3, 1, 0, day(2, 15), "5000");
+    EXPECT_EQ(LoanBalance(DM()->NARDEX, 1, 3, day(2, 28)), Money(15000));
+    EXPECT_EQ(LoanBalance(DM()->NARDEX, 0, 1, day(2, 28)), Money(6500));
+
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
+    auto printed = [&pages](const QString& name) {
+        QStringList texts;
+        for (const report::Page& p : pages->pages)
+            for (const report::Item* i : p.allNamed(name)) texts << i->text.trimmed();
+        return texts;
+    };
+
+    TfrmRecapPret r;
+    r.Emprunt = true;
+    r.Prepare();
+    r.DateFin->setText(FormatDate(day(2, 28)));
+    clickButton(&r, QStringLiteral("btnOk"));
+    ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
+    EXPECT_EQ(r.lSolde->text(), QStringLiteral("18 700.00"));
+    clickButton(&r, QStringLiteral("btnPrint"));
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(printed(QStringLiteral("dbNOM")),
+              (QStringList{QStringLiteral("BRAHIM"), QStringLiteral("CHERIF"), kLongName}));
+    EXPECT_EQ(printed(QStringLiteral("dbMT_SLD")),
+              (QStringList{QStringLiteral("700.00"), QStringLiteral("15 000.00"), QStringLiteral("3 000.00")}));
+    EXPECT_EQ(printed(QStringLiteral("vSum0")), QStringList{QStringLiteral("18 700.00")});
+
+    // The situation of CHERIF over the period, and after it (the opening row).
+    struct Case {
+        QDate from, to;
+        int rows;
+    };
+    for (const Case& k : {Case{day(1, 1), day(2, 28), 2}, Case{day(3, 1), day(3, 31), 1}}) {
+        SCOPED_TRACE(k.from.toString(Qt::ISODate).toStdString());
+        TfrmSitPret s;
+        s.Emprunt = true;
+        s.IdTiers = 3;
+        s.LoadSettings();
+        s.Prepare();
+        s.DateDeb->setText(FormatDate(k.from));
+        s.DateFin->setText(FormatDate(k.to));
+        clickButton(&s, QStringLiteral("btnOk"));
+        ASSERT_EQ(s.grdSitPret->rowCount(), k.rows);
+        EXPECT_EQ(s.lSolde->text(), QStringLiteral("15 000.00"));
+        pages.reset();
+        clickButton(&s, QStringLiteral("btnPrint"));
+        ASSERT_TRUE(pages.has_value());
+        EXPECT_EQ(printed(QStringLiteral("vSum0")), QStringList{QStringLiteral("15 000.00")});
+    }
 }
 
 TEST_F(Loans, SituationRowsAreNumberedInDisplayOrderWithTheirFourDecimals) {

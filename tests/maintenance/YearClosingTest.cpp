@@ -29,6 +29,7 @@
 #include "masterdata/UListEmb.h"
 #include "masterdata/UListFour.h"
 #include "money/Figures.h"
+#include "money/Loans.h"
 #include "reports/URptBenCaisse.h"
 #include "reports/URptCumul_Cr_Emb.h"
 #include "reports/URptSit_Cons_G.h"
@@ -820,6 +821,22 @@ TEST_F(YearClosingTest, LoansCarryTheirBalanceOnEitherSide) {
                                       "FROM T_PRET ORDER BY ID_PRET, ID_TIERS")),
               (QStringList{"0|1|0|0|01/01/2024|600|SOLDE ANNEE 2024", "0|2|1|1|01/01/2024|3000|SOLDE ANNEE 2024",
                            "7|1|0|0|null|10|null"}));
+    // The next year's recap reads back what the closed year's recap shows, with
+    // its sign: what is still due to us and what we still owe, both as owed.
+    // (The year's build copies the parties.)
+    next.ExecuteImmediate(QStringLiteral("INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (1, 'PRÊTEUR')"));
+    next.ExecuteImmediate(QStringLiteral("INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (2, 'BANQUE')"));
+    next.Commit();
+    for (const int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        QStringList before, after;
+        for (const LoanRecapRow& r : LoanRecap(closed, side, QDate(2024, 12, 31)))
+            before << QStringLiteral("%1|%2").arg(r.idTiers).arg(r.balance.toString());
+        for (const LoanRecapRow& r : LoanRecap(next, side, QDate(2025, 1, 1)))
+            after << QStringLiteral("%1|%2").arg(r.idTiers).arg(r.balance.toString());
+        EXPECT_EQ(before, side == 0 ? QStringList{"1|600"} : QStringList{"2|3000"});
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST_F(YearClosingTest, AStopOrAFailureLeavesTheNextYearAsItWas) {
