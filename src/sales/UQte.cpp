@@ -428,6 +428,9 @@ bool TfrmQte::runOk() {
     ComputeTotal();
     // Sales invoice.
     doc::CreditCheck credit;
+    // A price below cost is asked about once: the sale's question on the
+    // last purchase price stands for the purchase price's question below.
+    bool belowCostAsked = false;
     if (DocKind == doc::KindSale) {
         if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
         Money oldTotal;
@@ -437,11 +440,13 @@ bool TfrmQte::runOk() {
             return false;
         }
         const Money last = doc::LastPurchasePrice(IdArt);
-        if (!last.isZero() && last >= price &&
-            MsgBox(QStringLiteral("Le prix de vente est inférieur ou égal au dernier prix d'achat !\rContinuer ?"),
-                   mtConfirmation, mbYesNo) != mrYes) {
-            cmbPrix->setFocus();
-            return false;
+        if (!last.isZero() && last >= price) {
+            belowCostAsked = true;
+            if (MsgBox(QStringLiteral("Le prix de vente est inférieur ou égal au dernier prix d'achat !\rContinuer ?"),
+                       mtConfirmation, mbYesNo) != mrYes) {
+                cmbPrix->setFocus();
+                return false;
+            }
         }
         if (!qtefields::SaleQuotaAllows(Avoir, IdParty, IdArt, quantity, OldQte, title, edQte)) return false;
     }
@@ -456,7 +461,8 @@ bool TfrmQte::runOk() {
         if (!qtefields::TypedExpiry(edDlc, dlc)) return false;
     }
     // Purchase price.
-    if ((DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) && PHa >= price &&
+    if ((DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) && !belowCostAsked &&
+        PHa >= price &&
         MsgBox(QStringLiteral("Le prix de Vente est inférieur ou égal au prix d'Achat !\rVoulez-vous, tout de même, "
                               "facturer ?"),
                mtConfirmation, mbYesNo) != mrYes) {

@@ -469,14 +469,26 @@ TEST_F(Qte, PriceBelowThePurchasePricesAsksAndNoStops) {
         EXPECT_EQ(box.texts(), QStringList{lastBuy});
     }
     {
+        // Below both purchase prices: one question for the line, Yes writes it.
         MsgBoxScript box({mrYes, mrNo});
         auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
         d->PHa = Money(11);
         enter(d.get(), QStringLiteral("1"), QStringLiteral("11"));
         d->btnOk->click();
-        EXPECT_EQ(box.texts(), (QStringList{lastBuy, buy}));
+        EXPECT_EQ(box.texts(), QStringList{lastBuy});
+        EXPECT_EQ(d->result(), QDialog::Accepted);
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 1);
+    {
+        // Above the last purchase price, below the article's: its own question, once.
+        MsgBoxScript box({mrNo});
+        auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+        d->PHa = Money(12);
+        enter(d.get(), QStringLiteral("1"), QStringLiteral("12"));
+        d->btnOk->click();
+        EXPECT_EQ(box.texts(), QStringList{buy});
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 1);
     {
         // A delivery note only meets the article's purchase price.
         addDocument(QStringLiteral("FENT_L"), kQteDoc);
