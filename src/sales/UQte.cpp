@@ -222,7 +222,8 @@ void TfrmQte::prepareShow() {
     edRemise->setText(Remise.toString(2));
     edTva->setText(Tva.toString(2));
     edTxHuile->setText(TxHuile.toString(2));
-    if (auto p = qtefields::PriceOf(cmbPrix->currentText())) m_price = *p;
+    qtefields::SetLinePrices(cmbPrix, DetailTable);
+    if (auto p = qtefields::PriceOf(cmbPrix)) m_price = *p;
     // Customer price windows.
     btnPxVente->setEnabled(!doc::IsPurchaseSide(DocKind));
     btnPV->setEnabled(!doc::IsPurchaseSide(DocKind));
@@ -332,16 +333,12 @@ void TfrmQte::onTvaChanged() {
 
 void TfrmQte::ComputeTotal() {
     try {
-        const Money price = qtefields::PriceOf(cmbPrix->currentText()).value_or(Money());
+        // The line as it will be stored: the price and quantity fields take
+        // no more decimals than their columns keep.
+        const Money price = qtefields::PriceOf(cmbPrix).value_or(Money());
         const Money qte = NumericAmount(edQte);
-        if (m_prices == LinePrices::TaxInclusive)
-            LineTotalValue =
-                TruncDecimals(2,
-                              SalesLineOf(m_prices, qte, price, NumericAmount(edRemise), NumericAmount(edTva)).ttc +
-                                  NumericAmount(edTxHuile) * qte);
-        else
-            LineTotalValue =
-                doc::LineTotal(price, qte, NumericAmount(edRemise), NumericAmount(edTva), NumericAmount(edTxHuile));
+        LineTotalValue = doc::LineTotal(price, qte, NumericAmount(edRemise), NumericAmount(edTva),
+                                        NumericAmount(edTxHuile), m_prices);
         lTotal->setText(FormatCurrency(LineTotalValue).trimmed());
     } catch (...) {
         LineTotalValue = Money();
@@ -506,12 +503,12 @@ Money TfrmQte::storedLineTotal() {
     auto value = [&](const char* c) {
         return t.has(QLatin1String(c)) ? q.FieldByName(QLatin1String(c)).AsDecimal() : Money();
     };
-    return doc::LineTotal(value("P_UNIT"), value("QTE").abs(), value("REMISE"), value("TVA"), value("TX_HUILE"));
+    return doc::LineTotal(value("P_UNIT"), value("QTE").abs(), value("REMISE"), value("TVA"), value("TX_HUILE"),
+                          m_prices);
 }
 
 bool TfrmQte::closingChecksPass() {
-    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal &&
-        !qtefields::PriceOf(cmbPrix->currentText())) {
+    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal && !qtefields::PriceOf(cmbPrix)) {
         ErrorBox(QStringLiteral("Le Prix Unitaire doit être Numérique !"));
         return false;
     }
