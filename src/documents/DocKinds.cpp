@@ -1,5 +1,6 @@
 #include "documents/DocKinds.h"
 
+#include "documents/SalesLine.h"
 #include "fb/Error.h"
 
 namespace doc {
@@ -26,16 +27,16 @@ const QList<LineTable>& LineTables() {
         {QStringLiteral("FDET_AF"), QStringLiteral("FENT_AF"),
          cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR TX_HUILE CTL"), false},
         {QStringLiteral("FDET_C_CLT"), QStringLiteral("FENT_C_CLT"),
-         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT REMISE TVA CTL"), false},
+         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT REMISE TVA CTL"), false, 4},
         {QStringLiteral("FDET_PC"), QStringLiteral("FENT_PC"), cols("ID_FACT NUM ID_ART DESIG QTE CTL"), false},
         {QStringLiteral("FDET_H"), QStringLiteral("FENT_H"),
-         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR DLC CTL ID_DEPOT TX_HUILE"), true},
+         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR DLC CTL ID_DEPOT TX_HUILE"), true, 4},
         {QStringLiteral("FDET_C"), QStringLiteral("FENT_C"),
-         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR CTL TX_HUILE"), false},
+         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR CTL TX_HUILE"), false, 4},
         {QStringLiteral("FDET_AF_FR"), QStringLiteral("FENT_AF_FR"),
          cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR TX_HUILE CTL"), false},
         {QStringLiteral("FDET_DP"), QStringLiteral("FENT_DP"),
-         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR CTL"), false},
+         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR CTL"), false, 4},
         // The stock transfers' lines, for the line store's moves.
         {QStringLiteral("FDET_TR"), QStringLiteral("FENT_TR"), cols("ID_FACT NUM ID_ART DESIG QTE"), false},
         {QStringLiteral("FDET_TR_ATT"), QStringLiteral("FENT_TR_ATT"), cols("ID_FACT NUM ID_ART DESIG QTE"), false},
@@ -105,10 +106,8 @@ bool UsesClientPrices(const QString& kind) {
         kind == KindRoadCopy;
 }
 
-Money LineTotal(Money price, Money quantity, Money discount, Money vat, Money oilTax) {
-    const Money hundred(100);
-    const Money net = TruncDecimals(2, price * quantity * (Money(1) - discount / hundred));
-    return TruncDecimals(2, net * (Money(1) + vat / hundred) + oilTax * quantity);
+Money LineTotal(Money price, Money quantity, Money discount, Money vat, Money oilTax, LinePrices prices) {
+    return TruncDecimals(2, SalesLineOf(prices, quantity, price, discount, vat).ttc + oilTax * quantity);
 }
 
 } // namespace doc

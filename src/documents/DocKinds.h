@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include "platform/Money.h"
+#include "documents/SalesLine.h"
 
 namespace doc {
 
@@ -38,6 +39,7 @@ struct LineTable {
     QString header; // its document table (FENT, FENT_H, ...)
     QStringList columns; // every column of the table
     bool hasKey = false; // (ID_FACT, NUM) is a primary key
+    int priceDecimals = 2; // the scale of its P_UNIT column (DECIMAL(15,2) or DECIMAL(15,4))
     bool has(const QString& column) const { return columns.contains(column); }
 };
 
@@ -71,8 +73,11 @@ inline QString LastPriceSide(const QString& kind) {
     return IsPurchaseSide(kind) ? QStringLiteral("F") : QStringLiteral("C");
 }
 
-// The line total of the quantity dialog: net = TruncDecimals(2, price x qty x
-// (1 - discount/100)); total = TruncDecimals(2, net x (1 + vat/100) + oilTax x qty).
-Money LineTotal(Money price, Money quantity, Money discount, Money vat, Money oilTax);
+// The line total of the line dialogs: the tax-inclusive amount of the line as
+// the document will hold it (SalesLineOf: the net unit price cut to the cent,
+// times the quantity, cut to the cent, with its VAT), plus oilTax x qty, cut
+// to the cent. `prices`: the prices the document's lines hold.
+Money LineTotal(Money price, Money quantity, Money discount, Money vat, Money oilTax,
+                LinePrices prices = LinePrices::PreTax);
 
 } // namespace doc

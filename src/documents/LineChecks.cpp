@@ -7,11 +7,23 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "money/Figures.h"
+#include "documents/DocKinds.h"
 #include "documents/DocValues.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
 namespace doc {
+
+NumericFormat LinePriceFormat(const QString& table, const QString& caption) {
+    return PriceFormat(caption, CheckedLineTable(table).priceDecimals);
+}
+
+NumericFormat LineQuantityFormat(bool negative) {
+    NumericFormat f = QuantityFormat(WC().AmountDecimals);
+    f.negative = negative;
+    f.decimalsSetting = QStringLiteral("Nbre de décimales");
+    return f;
+}
 
 void CheckLineRight(const QString& rightObject) {
     if (!rightObject.isEmpty() && !DM()->CanWrite(rightObject, WC().CurrentUserId)) DenyWrite();

@@ -4,8 +4,17 @@
 // the user through MsgBox and answers whether the line may go on.
 #include <QString>
 #include "platform/Money.h"
+#include "ui/UEditHelpers.h"
 
 namespace doc {
+
+// The unit price typed on a line of `table` (one of LineTables()): as many
+// decimals as its P_UNIT column keeps, so that what is stored is what was
+// typed; a price with more is refused with the field's message.
+NumericFormat LinePriceFormat(const QString& table, const QString& caption = QStringLiteral("Prix Unitaire"));
+// The quantity typed on a document's line (or a transfer's): as many decimals
+// as the setting "Nbre de décimales" allows, which its refusal names.
+NumericFormat LineQuantityFormat(bool negative);
 
 // The editor's write right (empty: none asked); DenyWrite when refused.
 void CheckLineRight(const QString& rightObject);

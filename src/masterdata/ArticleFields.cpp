@@ -25,10 +25,12 @@ QLineEdit* articleNumberEdit(QWidget* parent, const char* name, const NumericFor
     e->setMaxLength(20);
     return e;
 }
-// Amounts of the record: four decimals kept as typed (the column rounds).
-NumericFormat articleAmountFormat(const QString& caption) { return PriceFormat(caption, 4); }
+// Amounts of the record: as many decimals as their columns keep (two), so
+// that what is stored is what was typed.
+NumericFormat articleAmountFormat(const QString& caption) { return PriceFormat(caption, 2); }
+// Margins are no column: the prices they give are cut to the cent.
 NumericFormat articleMarginFormat(const QString& caption) {
-    NumericFormat f = articleAmountFormat(caption);
+    NumericFormat f = PriceFormat(caption, 4);
     f.negative = true;
     return f;
 }

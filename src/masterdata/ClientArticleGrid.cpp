@@ -220,11 +220,17 @@ bool TClientArticleGrid::StoreValue() {
     const int client = currentClient(), art = currentArticle();
     if (client == -1 || art == -1) return false;
     const KindText& k = TextOf(m_kind);
-    NumericFormat format = PriceFormat(QString(), 4);
+    // Both columns (PV_CLT.P_VENTE, T_QUOTA_CLT.QTE_C) keep two decimals: a
+    // value with more is told by the field's message, never stored rounded.
+    NumericFormat format = PriceFormat(QString(), 2);
     format.negative = true; // a negative value gets the kind's own refusal
-    const std::optional<Money> parsed = ReadTypedNumber(edValue->text(), format).value;
+    const TypedNumber t = ReadTypedNumber(edValue->text(), format);
+    const std::optional<Money> parsed = t.value;
     if (!parsed || *parsed < Money()) {
-        InfoBox(k.refusal);
+        NumericFormat wider = format;
+        wider.decimals = 4;
+        const bool decimals = t.refused() && ReadTypedNumber(edValue->text(), wider).value.has_value();
+        InfoBox(decimals ? t.refusal : k.refusal);
         edValue->setFocus();
         return false;
     }

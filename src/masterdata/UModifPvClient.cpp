@@ -43,7 +43,7 @@ TfrmModifPvClient::TfrmModifPvClient(QWidget* parent) : QDialog(parent) {
 }
 
 bool TfrmModifPvClient::Save() {
-    const TypedNumber typed = ReadTypedNumber(edPvClient->text(), PriceFormat(QStringLiteral("Prix de vente"), 4));
+    const TypedNumber typed = ReadTypedNumber(edPvClient->text(), PriceFormat(QStringLiteral("Prix de vente"), 2));
     if (typed.refused()) {
         InfoBox(typed.refusal);
         edPvClient->setFocus();

@@ -32,7 +32,7 @@ NumericFormat moveQuantityFormat() {
     return f;
 }
 NumericFormat movePriceFormat() {
-    NumericFormat f = PriceFormat(QStringLiteral("Prix unitaire"), 4);
+    NumericFormat f = PriceFormat(QStringLiteral("Prix unitaire"), 2); // MVT_STK.P_UNIT keeps two decimals
     f.negative = true; // a negative price is told by the record's check
     return f;
 }

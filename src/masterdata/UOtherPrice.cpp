@@ -22,13 +22,14 @@ namespace {
 const QString kOtherPriceRight = QStringLiteral("mnOtherPrice");
 QString shown(Money m) { return FormatCurrency(m); }
 // A bound or a price as typed; a negative one gets the window's own refusal.
-NumericFormat typedFormat(const QString& caption) {
-    NumericFormat f = PriceFormat(caption, 4);
+// The price takes the two decimals its column (T_OTHER_PRICE.PRIX) keeps.
+NumericFormat typedFormat(const QString& caption, int decimals = 4) {
+    NumericFormat f = PriceFormat(caption, decimals);
     f.negative = true;
     return f;
 }
-Money typed(QLineEdit* e) {
-    return TruncDecimals(2, ReadTypedNumber(e->text(), typedFormat(QString())).value.value_or(Money()));
+Money typed(QLineEdit* e, int decimals = 4) {
+    return TruncDecimals(2, ReadTypedNumber(e->text(), typedFormat(QString(), decimals)).value.value_or(Money()));
 }
 } // namespace
 
@@ -169,9 +170,9 @@ bool TfrmOtherPrice::SavePrice() {
     if (State == QLatin1String("B")) return false;
     if (!CheckedNumber(edQteMin->text(), typedFormat(QStringLiteral("Borne inférieure")), edQteMin) ||
         !CheckedNumber(edQteMax->text(), typedFormat(QStringLiteral("Borne supérieure")), edQteMax) ||
-        !CheckedNumber(edPrix->text(), typedFormat(QStringLiteral("Prix")), edPrix))
+        !CheckedNumber(edPrix->text(), typedFormat(QStringLiteral("Prix"), 2), edPrix))
         return false;
-    const Money min = typed(edQteMin), max = typed(edQteMax), price = typed(edPrix);
+    const Money min = typed(edQteMin), max = typed(edQteMax), price = typed(edPrix, 2);
     auto refuse = [](const QString& text, QLineEdit* focus) {
         InfoBox(text);
         focus->setFocus();

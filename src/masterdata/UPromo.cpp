@@ -190,9 +190,10 @@ bool TfrmPromo::SavePromo() {
                 return refuse(QStringLiteral("Les Dates sont incorrectes !"), edDateD);
         }
     }
-    const auto typedPrice = CheckedNumber(edPrix->text(), PriceFormat(QStringLiteral("Prix"), 4), edPrix);
+    // The price column (T_PROMO.PRIX) keeps two decimals: a price is stored as typed.
+    const auto typedPrice = CheckedNumber(edPrix->text(), PriceFormat(QStringLiteral("Prix"), 2), edPrix);
     if (!typedPrice) return false;
-    const Money price = TruncDecimals(2, *typedPrice);
+    const Money price = *typedPrice;
     if (PVente < price &&
         MsgBox(QStringLiteral("Le prix promotionnel dépasse le prix normal ! \rContinuer ?"), mtConfirmation,
                mbYesNo) != mrYes) {

@@ -21,6 +21,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "documents/LineChecks.h"
 #include "documents/LineStore.h"
 #include "fb/Query.h"
 #include "masterdata/UListArticle.h"
@@ -255,9 +256,8 @@ void TfrmTransfert::addEntryPanel() {
     lDesig->setObjectName(QStringLiteral("lDesig"));
     WrapWithinWindow(lDesig);
     edPacks = NumericEdit(pnlEntry, "edPacks", 4, true);
-    NumericFormat quantity = QuantityFormat(4);
-    quantity.negative = true; // a negative quantity is told by the entry's check
-    edQte = NumericEdit(pnlEntry, "edQte", quantity);
+    // As many decimals as a document's line takes; a negative quantity is told by the entry's check.
+    edQte = NumericEdit(pnlEntry, "edQte", doc::LineQuantityFormat(true));
     btnValidLine = FormButton(pnlEntry, "btnValidLine", QStringLiteral("OK"));
     entry->addWidget(new QLabel(QStringLiteral("Code : "), pnlEntry));
     entry->addWidget(edCode);

@@ -866,6 +866,7 @@ void DocumentEditor::ApplyEditState() {
     mnChooseFields->setEnabled(m_cfg.gridConfigurable);
     setHeaderEditable(!browse);
     enableLineCommands();
+    showDiscountKind();
     afterEditState();
 }
 

@@ -412,6 +412,9 @@ protected:
     // After a document was shown / the state changed.
     virtual void afterShow() {}
     virtual void afterEditState() {}
+    // The discount's caption follows the type of the document shown
+    // (discountAsAmount), for the kinds whose header has a discount.
+    virtual void showDiscountKind() {}
     // The window's own keys before the frame's; true when taken.
     virtual bool kindKey(int /*key*/, Qt::KeyboardModifiers /*mods*/) { return false; }
     // A document found by its number: false keeps the one shown (the hook

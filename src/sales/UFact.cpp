@@ -363,6 +363,7 @@ void TFrmFact::ApplyPaymentMode() {
 
 Money TFrmFact::totalsDiscount() const { return Payment->discount(); }
 bool TFrmFact::discountAsAmount() const { return ownDiscountAsAmount(); }
+void TFrmFact::showDiscountKind() { Payment->showDiscountKind(discountAsAmount()); }
 int TFrmFact::totalsPaymentMode() const { return cmbMP->currentIndex(); }
 
 PaymentInput TFrmFact::paymentInput() const {

@@ -146,6 +146,7 @@ protected:
     void newDocumentProposals() override;
     void afterShow() override;
     void afterEditState() override;
+    void showDiscountKind() override;
     bool acceptFound(const QVariantMap& row) override;
     bool acceptParty(int id, const QString& name) override;
     bool kindKey(int key, Qt::KeyboardModifiers mods) override;

@@ -222,7 +222,8 @@ void TfrmQte::prepareShow() {
     edRemise->setText(Remise.toString(2));
     edTva->setText(Tva.toString(2));
     edTxHuile->setText(TxHuile.toString(2));
-    if (auto p = qtefields::PriceOf(cmbPrix->currentText())) m_price = *p;
+    qtefields::SetLinePrices(cmbPrix, DetailTable);
+    if (auto p = qtefields::PriceOf(cmbPrix)) m_price = *p;
     // Customer price windows.
     btnPxVente->setEnabled(!doc::IsPurchaseSide(DocKind));
     btnPV->setEnabled(!doc::IsPurchaseSide(DocKind));
@@ -332,16 +333,12 @@ void TfrmQte::onTvaChanged() {
 
 void TfrmQte::ComputeTotal() {
     try {
-        const Money price = qtefields::PriceOf(cmbPrix->currentText()).value_or(Money());
+        // The line as it will be stored: the price and quantity fields take
+        // no more decimals than their columns keep.
+        const Money price = qtefields::PriceOf(cmbPrix).value_or(Money());
         const Money qte = NumericAmount(edQte);
-        if (m_prices == LinePrices::TaxInclusive)
-            LineTotalValue =
-                TruncDecimals(2,
-                              SalesLineOf(m_prices, qte, price, NumericAmount(edRemise), NumericAmount(edTva)).ttc +
-                                  NumericAmount(edTxHuile) * qte);
-        else
-            LineTotalValue =
-                doc::LineTotal(price, qte, NumericAmount(edRemise), NumericAmount(edTva), NumericAmount(edTxHuile));
+        LineTotalValue = doc::LineTotal(price, qte, NumericAmount(edRemise), NumericAmount(edTva),
+                                        NumericAmount(edTxHuile), m_prices);
         lTotal->setText(FormatCurrency(LineTotalValue).trimmed());
     } catch (...) {
         LineTotalValue = Money();
@@ -428,6 +425,9 @@ bool TfrmQte::runOk() {
     ComputeTotal();
     // Sales invoice.
     doc::CreditCheck credit;
+    // A price below cost is asked about once: the sale's question on the
+    // last purchase price stands for the purchase price's question below.
+    bool belowCostAsked = false;
     if (DocKind == doc::KindSale) {
         if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
         Money oldTotal;
@@ -437,11 +437,13 @@ bool TfrmQte::runOk() {
             return false;
         }
         const Money last = doc::LastPurchasePrice(IdArt);
-        if (!last.isZero() && last >= price &&
-            MsgBox(QStringLiteral("Le prix de vente est inférieur ou égal au dernier prix d'achat !\rContinuer ?"),
-                   mtConfirmation, mbYesNo) != mrYes) {
-            cmbPrix->setFocus();
-            return false;
+        if (!last.isZero() && last >= price) {
+            belowCostAsked = true;
+            if (MsgBox(QStringLiteral("Le prix de vente est inférieur ou égal au dernier prix d'achat !\rContinuer ?"),
+                       mtConfirmation, mbYesNo) != mrYes) {
+                cmbPrix->setFocus();
+                return false;
+            }
         }
         if (!qtefields::SaleQuotaAllows(Avoir, IdParty, IdArt, quantity, OldQte, title, edQte)) return false;
     }
@@ -456,7 +458,8 @@ bool TfrmQte::runOk() {
         if (!qtefields::TypedExpiry(edDlc, dlc)) return false;
     }
     // Purchase price.
-    if ((DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) && PHa >= price &&
+    if ((DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) && !belowCostAsked &&
+        PHa >= price &&
         MsgBox(QStringLiteral("Le prix de Vente est inférieur ou égal au prix d'Achat !\rVoulez-vous, tout de même, "
                               "facturer ?"),
                mtConfirmation, mbYesNo) != mrYes) {
@@ -500,12 +503,12 @@ Money TfrmQte::storedLineTotal() {
     auto value = [&](const char* c) {
         return t.has(QLatin1String(c)) ? q.FieldByName(QLatin1String(c)).AsDecimal() : Money();
     };
-    return doc::LineTotal(value("P_UNIT"), value("QTE").abs(), value("REMISE"), value("TVA"), value("TX_HUILE"));
+    return doc::LineTotal(value("P_UNIT"), value("QTE").abs(), value("REMISE"), value("TVA"), value("TX_HUILE"),
+                          m_prices);
 }
 
 bool TfrmQte::closingChecksPass() {
-    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal &&
-        !qtefields::PriceOf(cmbPrix->currentText())) {
+    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal && !qtefields::PriceOf(cmbPrix)) {
         ErrorBox(QStringLiteral("Le Prix Unitaire doit être Numérique !"));
         return false;
     }

@@ -179,6 +179,7 @@ void TfrmQte_Code_B::showEvent(QShowEvent* e) {
 }
 
 void TfrmQte_Code_B::prepareShow() {
+    qtefields::SetLinePrices(cmbPrix, DetailTable);
     Avoir = doc::NormalizedSign(Avoir);
     const bool purchase = DocKind == doc::KindPurchase;
     m_lPVente->setVisible(purchase);
@@ -400,7 +401,7 @@ bool TfrmQte_Code_B::loadArticle(qint64 id) {
 }
 
 void TfrmQte_Code_B::ComputeTotal() {
-    const Money price = qtefields::PriceOf(cmbPrix->currentText()).value_or(Money());
+    const Money price = qtefields::PriceOf(cmbPrix).value_or(Money());
     LineTotalValue =
         doc::LineTotal(price, NumericAmount(edQte), NumericAmount(edRemise), NumericAmount(edTva), Money());
     lTotal->setText(FormatCurrency(LineTotalValue).trimmed());

@@ -56,12 +56,7 @@ QCheckBox* hideBox(QWidget* owner, const QString& text, const char* name) {
 
 } // namespace
 
-NumericFormat DocumentQuantityFormat(bool negative) {
-    NumericFormat f = QuantityFormat(WC().AmountDecimals);
-    f.negative = negative;
-    f.decimalsSetting = QStringLiteral("Nbre de décimales");
-    return f;
-}
+NumericFormat DocumentQuantityFormat(bool negative) { return doc::LineQuantityFormat(negative); }
 
 void AddPackAndQuantity(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lEmballage, QSpinBox*& edNbPack,
                         QLineEdit*& edQte) {
@@ -81,7 +76,8 @@ void AddPrice(QWidget* owner, QGridLayout* grid, int& row, QComboBox*& cmbPrix, 
     cmbPrix->setObjectName(QStringLiteral("cmbPrix"));
     cmbPrix->setEditable(true);
     cmbPrix->setInsertPolicy(QComboBox::NoInsert);
-    NumericCombo(cmbPrix, PriceFormat(QStringLiteral("Prix Unitaire"), 4));
+    // The dialog sets the decimals of its line table's prices once it knows it (SetLinePrices).
+    NumericCombo(cmbPrix, PriceFormat(QStringLiteral("Prix Unitaire"), 2));
     btnGetLastPrices = FormButton(owner, "btnGetLastPrices", QStringLiteral("F7"));
     btnGetLastPrices->setToolTip(QStringLiteral("Afficher les derniers prix appliqués à cet article (F7)"));
     btnPxVente = FormButton(owner, "btnPxVente", QStringLiteral("F8"));
@@ -141,14 +137,18 @@ void AddDlc(QWidget* owner, QGridLayout* grid, int& row, QLineEdit*& edDlc, QPus
     grid->addLayout(dlcRow, row++, 1);
 }
 
-std::optional<Money> PriceOf(const QString& text) {
-    return ReadTypedNumber(text, PriceFormat(QStringLiteral("Prix Unitaire"), 4)).value;
+void SetLinePrices(QComboBox* cmbPrix, const QString& detailTable) {
+    if (doc::IsLineTable(detailTable)) SetNumericFormat(cmbPrix, doc::LinePriceFormat(detailTable));
+}
+
+std::optional<Money> PriceOf(const QComboBox* cmbPrix) {
+    return ReadTypedNumber(cmbPrix->currentText(), NumericFormatOf(cmbPrix)).value;
 }
 
 std::optional<Money> TypedPrice(QComboBox* cmbPrix) {
     // The price list tells a text that is no price as it is typed (NumericCombo)
     // and the line checks refuse it; here it only gives no price.
-    return PriceOf(cmbPrix->currentText());
+    return PriceOf(cmbPrix);
 }
 
 bool TypedTvaValid(QLineEdit* edTva) {
@@ -190,10 +190,11 @@ std::optional<Money> TypedQuantity(QLineEdit* edQte) {
 std::optional<Money> TypedLinePrice(const QString& docKind, QComboBox* cmbPrix) {
     if (docKind == doc::KindQuoteRequest || docKind == doc::KindOrderProposal) return Money();
     const QString text = cmbPrix->currentText();
-    const TypedNumber t = ReadTypedNumber(text, PriceFormat(QStringLiteral("Prix Unitaire"), 4));
+    const TypedNumber t = ReadTypedNumber(text, NumericFormatOf(cmbPrix));
     if (t.value) return t.value;
     // Letters or an empty price keep the dialog's own message; a grouping, a
-    // "-0" or a price beyond the column's limit say what is wrong.
+    // "-0", more decimals than the column keeps or a price beyond its limit
+    // say what is wrong.
     const bool plain = t.empty() || (!t.tooLarge && !NumericRefusal(text, PriceFormat(QString(), 4)).isEmpty());
     InfoBox(plain ? QStringLiteral("Le Prix Unitaire est incorrect !") : t.refusal);
     cmbPrix->setFocus();

@@ -25,8 +25,7 @@ class QWidget;
 
 namespace qtefields {
 
-// The quantity typed on a document's line: as many decimals as the setting
-// "Nbre de décimales" allows, which its refusal names.
+// The quantity typed on a document's line (doc::LineQuantityFormat).
 NumericFormat DocumentQuantityFormat(bool negative);
 // "Colis : " (the pack box and the packaging's label) and "Quantité : ".
 void AddPackAndQuantity(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lEmballage, QSpinBox*& edNbPack,
@@ -45,9 +44,12 @@ void AddDepot(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lDepot, QCom
 // "D.L.C : " with its calendar button.
 void AddDlc(QWidget* owner, QGridLayout* grid, int& row, QLineEdit*& edDlc, QPushButton*& btnDLC);
 
-// The value of a typed price, read as every typed number is (ReadTypedNumber);
-// none when that is not a price.
-std::optional<Money> PriceOf(const QString& text);
+// The price list takes as many decimals as the P_UNIT column of the line
+// table keeps (doc::LinePriceFormat): a price is stored as it was typed.
+void SetLinePrices(QComboBox* cmbPrix, const QString& detailTable);
+// The value of the price typed in the list, read as every typed number is
+// (ReadTypedNumber, the list's format); none when that is not a price.
+std::optional<Money> PriceOf(const QComboBox* cmbPrix);
 
 // A typed price: its value, or none (the price list has told, as it was
 // typed, why its text is not a price; the line checks refuse it).

@@ -42,6 +42,10 @@ void DiscountedDocEditor::cmbMPChange() {
 
 void DiscountedDocEditor::clearUnusedReferences() { Payment->clearUnusedReferences(); }
 
+void DiscountedDocEditor::showDiscountKind() {
+    if (Payment) Payment->showDiscountKind(discountAsAmount());
+}
+
 QStringList DiscountedDocEditor::extraHeaderColumns() const {
     return {QStringLiteral("MP"),     QStringLiteral("BNQ"),      QStringLiteral("CHQ"),
             QStringLiteral("REMISE"), QStringLiteral("MTREMISE"), QStringLiteral("MTTMB")};

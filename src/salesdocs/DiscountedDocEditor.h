@@ -36,6 +36,7 @@ protected:
     Money totalsDiscount() const override;
     int totalsPaymentMode() const override { return currentMode(); }
     void newDocumentProposals() override;
+    void showDiscountKind() override;
     int paymentModeForLines() const override { return currentMode(); }
 
     int currentMode() const;

@@ -72,8 +72,17 @@ QLineEdit* PaymentFields::addReference(int row, int column, int columnSpan) {
     return edChq;
 }
 
+QString PaymentFields::DiscountCaption(bool asAmount) {
+    return asAmount ? QStringLiteral("Remise : ") : QStringLiteral("Remise  % : ");
+}
+
+void PaymentFields::showDiscountKind(bool asAmount) {
+    if (lblRemise) lblRemise->setText(DiscountCaption(asAmount));
+}
+
 QLineEdit* PaymentFields::addDiscount(int row, int column) {
-    caption(QStringLiteral("Remise  % : "), row, column);
+    lblRemise = caption(DiscountCaption(false), row, column);
+    lblRemise->setObjectName(QStringLiteral("lblRemise"));
     edRemise = NumericEdit(m_panel, "edRemise", 2);
     WidenForText(edRemise, QStringLiteral("100.00"));
     m_grid->addWidget(edRemise, row, column + 1);

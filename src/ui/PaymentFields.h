@@ -1,7 +1,8 @@
 #pragma once
 // The payment fields of a document header: the payment mode ("M.P : "), the
 // bank ("Banque : ") and piece number ("N° Pce : ") of a cheque or a transfer,
-// the document discount ("Remise  % : ") and the amount paid on account
+// the document discount ("Remise  % : ", or "Remise : " for a discount kept as
+// an amount) and the amount paid on account
 // ("Versement : "). Each editor places the fields it has on its own header
 // grid, among its other fields: a field goes to the cell after its caption,
 // and the order in which the fields are added is their tab order.
@@ -40,9 +41,15 @@ public:
     QComboBox* cmbMP = nullptr;
     QLineEdit* edBnq = nullptr;
     QLineEdit* edChq = nullptr;
+    QLabel* lblRemise = nullptr; // the caption of the discount
     QLineEdit* edRemise = nullptr;
     QLabel* lblMt_Verse = nullptr; // the caption of the amount paid
     QLineEdit* edMt_Verse = nullptr;
+
+    // The discount's caption by the type the document keeps it in: "Remise  % : "
+    // for a percentage, "Remise : " for an amount.
+    static QString DiscountCaption(bool asAmount);
+    void showDiscountKind(bool asAmount);
 
     // The mode chosen, -1 none.
     int mode() const;

@@ -257,7 +257,11 @@ public:
 
 private:
     void edited(const QString& text) {
-        const QString why = RefusalAsTyped(text, m_format);
+        // The field's format as it stands (a window may set it once it knows
+        // what the field holds, SetNumericFormat).
+        const auto* ed = static_cast<QLineEdit*>(parent());
+        const auto* v = qobject_cast<const NumericValidator*>(ed->validator());
+        const QString why = RefusalAsTyped(text, v ? v->format() : m_format);
         if (why.isEmpty() || why == m_told) {
             m_told = why;
             return;
@@ -313,9 +317,22 @@ NumericFormat NumericFormatOf(const QLineEdit* ed) {
     return NumericFormat{4, true, 15};
 }
 
+NumericFormat NumericFormatOf(const QComboBox* combo) {
+    if (auto* v = qobject_cast<const NumericValidator*>(combo->validator())) return v->format();
+    return PriceFormat();
+}
+
 void NumericCombo(QComboBox* combo, const NumericFormat& format) {
     combo->setValidator(new NumericValidator(format, combo));
     if (QLineEdit* ed = combo->lineEdit()) new RefusalTeller(ed, combo, format);
+}
+
+void SetNumericFormat(QComboBox* combo, const NumericFormat& format) {
+    if (auto* v = qobject_cast<NumericValidator*>(const_cast<QValidator*>(combo->validator()))) {
+        v->setFormat(format);
+        return;
+    }
+    NumericCombo(combo, format);
 }
 
 std::optional<Money> NumericValue(const QLineEdit* ed) {

@@ -97,6 +97,7 @@ public:
     NumericValidator(const NumericFormat& format, QObject* parent, bool keptAsTyped = false);
     State validate(QString& input, int& pos) const override;
     const NumericFormat& format() const { return m_format; }
+    void setFormat(const NumericFormat& format) { m_format = format; }
     // Why the text last validated is not a number (RefusalAsTyped); empty otherwise.
     QString lastRefusal() const { return m_lastRefusal; }
 
@@ -110,6 +111,11 @@ QLineEdit* NumericEdit(QWidget* parent, const char* name, int decimals, bool neg
 // An editable combo box (a price list) whose text is typed as in NumericEdit:
 // the same keystroke checks and messages.
 void NumericCombo(QComboBox* combo, const NumericFormat& format);
+// The format of a price list made by NumericCombo, set again once the window
+// knows what the field holds (a line table's price decimals).
+void SetNumericFormat(QComboBox* combo, const NumericFormat& format);
+// The format of a price list made by NumericCombo (the default format for another).
+NumericFormat NumericFormatOf(const QComboBox* combo);
 QLineEdit* NumericEdit(QWidget* parent, const char* name, const NumericFormat& format);
 // An amount field of the money windows: what is typed or pasted stays as it
 // is, never filtered keystroke by keystroke into another number ("1e400" would

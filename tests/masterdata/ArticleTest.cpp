@@ -337,6 +337,15 @@ TEST_F(Articles, TypedNumbersAreReadOneWayAndAWrongOneIsToldAndNeverSavedAsZero)
          {QStringLiteral("Taxe huile : Le nombre a déjà un séparateur décimal : une seule virgule (ou un seul point) "
                          "est acceptée !")},
          nullptr},
+        // An amount takes the two decimals its column keeps (never stored
+        // rounded); the weight keeps four.
+        {"a third decimal on an amount",
+         "12,345",
+         "0,125",
+         false,
+         {QStringLiteral("Taxe huile : Ce champ accepte au plus 2 décimales !")},
+         nullptr},
+        {"four decimals on the weight", "12,34", "0,1255", false, {}, "12.34|0.1255"},
         {"blanks out of place",
          "3",
          "1 23",

@@ -737,3 +737,25 @@ TEST_F(Transfers, TheFirstTransferIsMadeFromTheEmptyListByKeyMouseOrMenu) {
     ShowModal(&l);
     EXPECT_EQ(state, QStringLiteral("I"));
 }
+
+TEST_F(Transfers, AQuantityTakesNoMoreDecimalsThanTheSettingAllowsAsOnASale) {
+    struct Restore {
+        int decimals = WC().AmountDecimals;
+        ~Restore() { WC().AmountDecimals = decimals; }
+    } restore;
+    WC().AmountDecimals = 2;
+    TfrmTransfert t;
+    t.Prepare();
+    newHeader(t, QStringLiteral("DEPOT A"), QStringLiteral("DEPOT B"));
+    box.calls.clear();
+    addLine(t, QStringLiteral("111"), QStringLiteral("3.125"));
+    const QString refusal =
+        QStringLiteral("Quantité : Ce champ accepte au plus 2 décimales (« Nbre de décimales » des paramètres) !");
+    EXPECT_TRUE(box.texts().contains(refusal)) << box.texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(lines(t.IdFact).isEmpty());
+    // Corrected, it is stored as typed.
+    typeInto(&t, QStringLiteral("edQte"), QStringLiteral("3,12"));
+    QTest::keyClick(t.edQte, Qt::Key_Return);
+    EXPECT_EQ(Money::fromString(text(QStringLiteral("SELECT QTE FROM FDET_TR WHERE ID_FACT=%1").arg(t.IdFact))),
+              Money::fromString(QStringLiteral("3.12")));
+}

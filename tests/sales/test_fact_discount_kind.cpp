@@ -119,3 +119,43 @@ TEST_F(FactDiscountKind, AHeaderWrittenWithoutATypeTakesTheSettingOfItsMoment) {
         EXPECT_EQ(kind(1001), QLatin1String(expected));
     }
 }
+
+TEST_F(FactDiscountKind, TheDiscountCaptionFollowsTheDocumentsOwnType) {
+    const QString percent = QStringLiteral("Remise  % : "), amount = QStringLiteral("Remise : ");
+    auto caption = [](QWidget* w) {
+        auto* l = w->findChild<QLabel*>(QStringLiteral("lblRemise"));
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    WC().GlobalDiscountAsAmount = true;
+    qint64 asAmount = -1;
+    {
+        // A new document takes the setting, before and after its save.
+        auto w = open();
+        w->btnNewClick();
+        EXPECT_EQ(caption(w.get()), amount);
+        w->cmbMP->setCurrentIndex(2);
+        MsgBoxScript box({mrYes});
+        ASSERT_TRUE(w->btnSaveClick());
+        EXPECT_EQ(caption(w.get()), amount);
+        asAmount = w->IdFact;
+    }
+    EXPECT_EQ(kind(asAmount), QStringLiteral("G"));
+    WC().GlobalDiscountAsAmount = false;
+    {
+        // Saved as an amount, it is shown so once the setting is off, in
+        // browsing and in editing; a new document then takes the setting.
+        auto w = open(asAmount);
+        EXPECT_EQ(caption(w.get()), amount);
+        w->btnEditClick();
+        EXPECT_EQ(caption(w.get()), amount);
+        w->btnCancelClick();
+        EXPECT_EQ(caption(w.get()), amount);
+        w->btnNewClick();
+        EXPECT_EQ(caption(w.get()), percent);
+    }
+    exec(QStringLiteral("UPDATE FENT SET TYPE_REM='T' WHERE ID_FACT=%1").arg(asAmount));
+    conn().Commit();
+    WC().GlobalDiscountAsAmount = true;
+    auto w = open(asAmount);
+    EXPECT_EQ(caption(w.get()), percent);
+}

@@ -333,6 +333,11 @@ TEST_F(LinePanel, ChecksAndGuardsRefuseTheLine) {
         {"price not a number", [] {}, "1", "abc", {QStringLiteral("Le Prix Unitaire est incorrect !")}},
         {"price with two separators", [] {}, "1", "1,5,3", {QStringLiteral("Le Prix Unitaire est incorrect !")}},
         {"price with an exponent", [] {}, "1", "1e15", {QStringLiteral("Le Prix Unitaire est incorrect !")}},
+        {"price beyond the decimals its column keeps",
+         [] { WC().AmountDecimals = 3; },
+         "1",
+         "10,125",
+         {QStringLiteral("Prix Unitaire : Ce champ accepte au plus 2 décimales !")}},
         {"quantity with a letter",
          [] {},
          "1a",
@@ -397,6 +402,7 @@ TEST_F(LinePanel, ChecksAndGuardsRefuseTheLine) {
         exec(QStringLiteral("DELETE FROM T_SECUR"));
         exec(QStringLiteral("DELETE FROM T_QUOTA_CLT"));
         exec(QStringLiteral("UPDATE FENT SET USERID='MANAGER', MP=0"));
+        WC().AmountDecimals = 2;
     }
     // Without an article the code field flashes; without the write right the
     // keys are refused before the panel opens.

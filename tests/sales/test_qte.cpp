@@ -469,14 +469,26 @@ TEST_F(Qte, PriceBelowThePurchasePricesAsksAndNoStops) {
         EXPECT_EQ(box.texts(), QStringList{lastBuy});
     }
     {
+        // Below both purchase prices: one question for the line, Yes writes it.
         MsgBoxScript box({mrYes, mrNo});
         auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
         d->PHa = Money(11);
         enter(d.get(), QStringLiteral("1"), QStringLiteral("11"));
         d->btnOk->click();
-        EXPECT_EQ(box.texts(), (QStringList{lastBuy, buy}));
+        EXPECT_EQ(box.texts(), QStringList{lastBuy});
+        EXPECT_EQ(d->result(), QDialog::Accepted);
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 1);
+    {
+        // Above the last purchase price, below the article's: its own question, once.
+        MsgBoxScript box({mrNo});
+        auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+        d->PHa = Money(12);
+        enter(d.get(), QStringLiteral("1"), QStringLiteral("12"));
+        d->btnOk->click();
+        EXPECT_EQ(box.texts(), QStringList{buy});
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 1);
     {
         // A delivery note only meets the article's purchase price.
         addDocument(QStringLiteral("FENT_L"), kQteDoc);
@@ -774,11 +786,13 @@ TEST_F(Qte, EnterAndTabGoFromTheQuantityToThePrice) {
     }
 }
 
-TEST(QteLineTotal, CutsTheNetThenTheTotalToTwoDecimals) {
+// The line as the invoice counts it: the net unit price cut to the cent, times
+// the quantity, with its VAT cut to the cent, and the oil tax.
+TEST(QteLineTotal, CutsTheNetUnitPriceThenTheTotalToTwoDecimals) {
     struct Case {
         const char *price, *qty, *discount, *vat, *oil, *total;
     };
-    for (const Case& c : {Case{"10.33", "3", "5", "19", "2", "41.03"}, // 29.4405 -> 29.44; 35.0336 + 6
+    for (const Case& c : {Case{"10.33", "3", "5", "19", "2", "41.02"}, // 9.8135 -> 9.81; 29.43 + 5.59 + 6
                           Case{"0.015", "1", "0", "0", "0", "0.01"}, Case{"99.99", "0.5", "0", "7", "0", "53.48"},
                           Case{"12.5", "12", "0", "19", "1", "190.5"}, Case{"100", "2", "100", "19", "0.5", "1"}}) {
         EXPECT_EQ(doc::LineTotal(Money::fromString(c.price), Money::fromString(c.qty), Money::fromString(c.discount),
@@ -878,3 +892,89 @@ TEST_F(Qte, CalculatorAndPriceWindowsFillThePriceBox) {
 }
 
 } // namespace
+
+TEST_F(Qte, APriceTakesTheDecimalsItsLineColumnKeepsWhateverTheQuantitySettingSays) {
+    WC().AmountDecimals = 3; // quantities: three decimals
+    const QString refusal = QStringLiteral("Prix Unitaire : Ce champ accepte au plus 2 décimales !");
+    struct Case {
+        QString kind, header, table, qte, price;
+        QString stored; // "QTE|P_UNIT" of the line written; empty: refused with `refusal`
+    };
+    const Case cases[] = {
+        {"V", "FENT", "FDET", "10", "10,125", ""},
+        {"V", "FENT", "FDET", "1,125", "10,13", "1.125|10.13"},
+        {"L", "FENT_L", "FDET_L", "10", "10.125", ""},
+        {"P", "FENT_P", "FDET_P", "10", "10,125", ""},
+        // The purchase side keeps four decimals on its lines.
+        {"H", "FENT_H", "FDET_H", "10", "10,125", "10|10.125"},
+        {"C", "FENT_C", "FDET_C", "10", "10,1255", "10|10.1255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.table + QLatin1Char(' ') + c.price).toStdString());
+        exec(QStringLiteral("DELETE FROM ") + c.header);
+        exec(QStringLiteral("DELETE FROM ") + c.table);
+        conn().Commit();
+        addDocument(c.header, kQteDoc);
+        MsgBoxScript box;
+        auto d = dialog(c.kind, c.table);
+        d->PHa = Money(1);
+        enter(d.get(), c.qte, c.price, QStringLiteral("19"), QStringLiteral("0"), QStringLiteral("0"));
+        EXPECT_EQ(d->OkAction(), !c.stored.isEmpty());
+        const QString table = c.table;
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(box.texts(), QStringList{refusal});
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table), 0);
+        } else {
+            const QStringList parts = c.stored.split(QLatin1Char('|'));
+            EXPECT_EQ(amount(QStringLiteral("SELECT QTE FROM ") + table), Money::fromString(parts[0]));
+            EXPECT_EQ(amount(QStringLiteral("SELECT P_UNIT FROM ") + table), Money::fromString(parts[1]));
+        }
+    }
+}
+
+TEST_F(Qte, TheTotalShownIsTheStoredLinesAsTheInvoiceCountsIt) {
+    addDocument(QStringLiteral("FENT"), kQteDoc);
+    struct Case {
+        QString qte, price, remise;
+        QString shown; // "Total TTC"
+    };
+    // 10 x 10.13 at 19 %: H.T 101.30, T.T.C 120.54; with 10 % off, the unit
+    // price is cut to the cent first (9.11 x 3 = 27.33, T.T.C 32.52).
+    const Case cases[] = {{"10", "10,13", "0", "120.54"}, {"3", "10,13", "10", "32.52"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.qte + QLatin1String(" x ") + c.price).toStdString());
+        exec(QStringLiteral("DELETE FROM FDET"));
+        conn().Commit();
+        MsgBoxScript box;
+        auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+        d->PHa = Money(1);
+        enter(d.get(), c.qte, c.price, QStringLiteral("19"), c.remise, QStringLiteral("0"));
+        d->ComputeTotal();
+        EXPECT_EQ(d->lTotal->text(), c.shown);
+        ASSERT_TRUE(d->OkAction());
+        // The stored line read by the documents' one rule gives the same figure.
+        const Money qte = amount(QStringLiteral("SELECT QTE FROM FDET")),
+                    price = amount(QStringLiteral("SELECT P_UNIT FROM FDET")),
+                    remise = amount(QStringLiteral("SELECT REMISE FROM FDET")),
+                    tva = amount(QStringLiteral("SELECT TVA FROM FDET"));
+        EXPECT_EQ(SalesLineOf(LinePrices::PreTax, qte, price, remise, tva).ttc, d->LineTotalValue);
+        EXPECT_EQ(d->LineTotalValue, Money::fromString(c.shown));
+    }
+}
+
+TEST_F(Qte, EachLineTablesPriceDecimalsAreTheScaleOfItsPriceColumn) {
+    for (const doc::LineTable& t : doc::LineTables()) {
+        if (!t.has(QStringLiteral("P_UNIT"))) continue;
+        SCOPED_TRACE(t.name.toStdString());
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT -F.RDB$FIELD_SCALE FROM RDB$RELATION_FIELDS R "
+                                   "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                   "WHERE R.RDB$RELATION_NAME = :T AND R.RDB$FIELD_NAME = 'P_UNIT'"));
+        q.ParamByName(QStringLiteral("T")).AsString(t.name);
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(int(q.FieldByIndex(0).AsInteger()), t.priceDecimals);
+        q.Close();
+    }
+    conn().Commit();
+}

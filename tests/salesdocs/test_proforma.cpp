@@ -4,6 +4,7 @@
 // sales invoice: header, lines, numbering, stock, year, rights, and a failure
 // that leaves nothing behind.
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include "platform/Format.h"
@@ -91,6 +92,10 @@ TEST_F(Proforma, TotalsFollowTheDiscountSettingAndTheMode) {
         addProLine(QStringLiteral("FDET_P"), 501, 1, 7, "2", "500");
         auto w = open(501);
         EXPECT_EQ(band(*w), c.band) << c.asAmount << " " << c.mp;
+        // Its discount is labelled by that type.
+        auto* caption = w->findChild<QLabel*>(QStringLiteral("lblRemise"));
+        EXPECT_EQ(caption ? caption->text() : QStringLiteral("<none>"),
+                  c.asAmount ? QStringLiteral("Remise : ") : QStringLiteral("Remise  % : "));
     }
     // A line discount lowers the VAT base through the cut net price.
     exec(QStringLiteral("DELETE FROM FDET_P"));
