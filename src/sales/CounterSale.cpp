@@ -206,17 +206,27 @@ DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale) {
     return t;
 }
 
-void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& t) {
-    fb::Query h(dm.NARDEX,
+void WriteInvoiceAmounts(fb::Connection& c, qint64 idFact, const DocTotalsValue& t, const HeaderDiscount* discount) {
+    fb::Query h(c,
                 QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTREMISE=:MTREMISE, MTTMB=:MTTMB, "
-                               "MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
+                               "MT_TH=:MT_TH") +
+                    (discount ? QStringLiteral(", REMISE=:REMISE, TYPE_REM=:TYPE_REM") : QString()) +
+                    QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
     h.ParamByName(QStringLiteral("MTHT")).AsDecimal(t.amountHT);
     h.ParamByName(QStringLiteral("MTTVA")).AsDecimal(t.amountTVA);
     h.ParamByName(QStringLiteral("MTREMISE")).AsDecimal(t.discount);
     h.ParamByName(QStringLiteral("MTTMB")).AsDecimal(t.stampDuty);
     h.ParamByName(QStringLiteral("MT_TH")).AsDecimal(t.oilTax);
-    h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale.idFact);
+    if (discount) {
+        h.ParamByName(QStringLiteral("REMISE")).AsDecimal(discount->value);
+        h.ParamByName(QStringLiteral("TYPE_REM")).AsString(DiscountKindOf(discount->asAmount));
+    }
+    h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
     h.ExecSQL();
+}
+
+void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& t) {
+    WriteInvoiceAmounts(dm.NARDEX, sale.idFact, t);
 
     const QDate today = SessionToday();
     PaymentRowWrite w;

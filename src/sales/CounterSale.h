@@ -112,6 +112,16 @@ DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale);
 // step leaves them.
 void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& totals);
 
+// A sales invoice header's computed amounts (MTHT, MTTVA, MTREMISE, MTTMB,
+// MT_TH) written from `totals`; with `discount` given, the discount as the
+// header keeps it (REMISE and its type) in the same statement.
+struct HeaderDiscount {
+    Money value;
+    bool asAmount = false;
+};
+void WriteInvoiceAmounts(fb::Connection& c, qint64 idFact, const DocTotalsValue& totals,
+                         const HeaderDiscount* discount = nullptr);
+
 // The payment row's text: "Vente Comptoir N° " + number + " du " + today.
 QString CounterPaymentText(const QString& number, const QDate& today);
 

@@ -303,20 +303,8 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
             totals = DocTotals(copy);
         }
     }
-    {
-        fb::Query q(target,
-                    QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTREMISE=:MTREMISE, MTTMB=:MTTMB, "
-                                   "MT_TH=:MT_TH, REMISE=:REMISE, TYPE_REM=:TYPE_REM WHERE ID_FACT=:ID_FACT"));
-        q.ParamByName(QStringLiteral("MTHT")).AsDecimal(totals.amountHT);
-        q.ParamByName(QStringLiteral("MTTVA")).AsDecimal(totals.amountTVA);
-        q.ParamByName(QStringLiteral("MTREMISE")).AsDecimal(totals.discount);
-        q.ParamByName(QStringLiteral("MTTMB")).AsDecimal(totals.stampDuty);
-        q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(totals.oilTax);
-        q.ParamByName(QStringLiteral("REMISE")).AsDecimal(copy.discount);
-        q.ParamByName(QStringLiteral("TYPE_REM")).AsString(DiscountKindOf(copy.discountAsAmount));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
-        q.ExecSQL();
-    }
+    const HeaderDiscount kept{copy.discount, copy.discountAsAmount};
+    WriteInvoiceAmounts(target, r.id, totals, &kept);
 
     // Its payment row, as the invoice editor writes it for its payment mode.
     PaymentInput pay;
