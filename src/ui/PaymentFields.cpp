@@ -134,6 +134,11 @@ bool PaymentFields::checkTyped(bool discountAsAmount, Money totalToPay, std::opt
             return false;
         }
     }
+    // Accepted: shown from now on as the document shows it when it is opened again.
+    m_quiet = true;
+    for (QLineEdit* e : {edRemise, edMt_Verse})
+        if (e && e->isEnabled()) e->setText(NumericAmount(e).toString(2));
+    m_quiet = false;
     return true;
 }
 

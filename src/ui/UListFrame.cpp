@@ -131,6 +131,8 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
     lay->addLayout(m_buttons);
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    // The "Menu..." button follows its popup: shown while it holds a command.
+    m_popup->installEventFilter(this);
     m_status = FormStatusBar(this);
     lay->addWidget(m_status);
 
@@ -223,6 +225,7 @@ void TListFrame::finishButtonRow(std::initializer_list<QPushButton*> right) {
         connect(m_btnMenu, &QPushButton::clicked, this,
                 [this] { m_popup->popup(m_btnMenu->mapToGlobal(QPoint(0, m_btnMenu->height()))); });
     }
+    showMenuButton();
     m_buttons->addStretch();
     for (QPushButton* b : right) m_buttons->addWidget(b);
 }
@@ -880,7 +883,20 @@ void TListFrame::addGridCommands(bool chooserWrites) {
         });
 }
 
+// A popup with no command to show opens nothing: its button is hidden rather
+// than left to be pressed for nothing.
+void TListFrame::showMenuButton() {
+    if (!m_btnMenu) return;
+    const QList<QAction*> actions = m_popup->actions();
+    m_btnMenu->setHidden(std::none_of(actions.begin(), actions.end(),
+                                      [](const QAction* a) { return a->isVisible() && !a->isSeparator(); }));
+}
+
 bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_popup &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
+         event->type() == QEvent::ActionChanged))
+        showMenuButton();
     // The width the fitted columns share follows the grid's.
     if (watched == m_grid->viewport() && event->type() == QEvent::Resize && !m_fitting) {
         m_fitting = true;

@@ -378,6 +378,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showMenuButton();
 
 Q_SIGNALS:
     // The current row changed (also after a refresh).

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -211,6 +212,28 @@ TEST(ListFrameNoDatabase, SaysSoInsteadOfReading) {
 }
 
 } // namespace
+
+// A "Menu..." whose popup holds no command would open nothing: it shows only
+// while a command of its popup is visible, whenever that command comes or goes.
+TEST_F(ListFrameTest, TheMenuButtonShowsOnlyWhileItsPopupHoldsACommand) {
+    QWidget window;
+    auto* f = new TListFrame(&conn(), config(), &window);
+    f->finishButtonRow({});
+    window.show();
+    QPushButton* menu = f->menuButton();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isVisible());
+    f->popupMenu()->addSeparator();
+    EXPECT_FALSE(menu->isVisible());
+    QAction* a = f->popupMenu()->addAction(QStringLiteral("Fermer"));
+    EXPECT_TRUE(menu->isVisible());
+    a->setVisible(false);
+    EXPECT_FALSE(menu->isVisible());
+    QAction* c = f->addCommand(QStringLiteral("Edit"), QStringLiteral("Ajouter/Modifier"), 0, [] {});
+    EXPECT_TRUE(menu->isVisible());
+    f->popupMenu()->removeAction(c);
+    EXPECT_FALSE(menu->isVisible());
+}
 
 TEST_F(ListFrameTest, ASearchRunsTheSameStatementAgainAndSurvivesTheConnectionOpenedAgain) {
     TListFrame f(&conn(), config());

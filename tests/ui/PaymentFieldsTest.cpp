@@ -84,6 +84,13 @@ TEST(PaymentFields, ReadingAndClearingTellNothingAndTheUsersChangesAreTold) {
     EXPECT_EQ(mode.count(), 1);
     EXPECT_EQ(discount.count(), 1);
     EXPECT_EQ(p.discount(), Money(5));
+    // Accepted at the save, the typed figures are shown as the document
+    // shows them opened again, without a second change told.
+    p.edMt_Verse->setText(QStringLiteral("120,5"));
+    EXPECT_TRUE(p.checkTyped(true, Money(1000), Money(500)));
+    EXPECT_EQ(p.edRemise->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(p.edMt_Verse->text(), QStringLiteral("120.50"));
+    EXPECT_EQ(discount.count(), 1);
 }
 
 TEST(PaymentFields, BankAndPieceNumberBelongToChequeTransferAndDeposit) {
