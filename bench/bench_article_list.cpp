@@ -24,8 +24,9 @@
 // window, the same texts, the best statements' time on them taken off) and
 // printed: it comes out at nothing (the list's statements, kept prepared,
 // gain what the window spends), so the keystrokes are judged on their whole
-// time; the choice of the plan (a count of the articles a text begins with,
-// when the last keystroke does not tell) is part of it.
+// time; the choice of the plan (when the last keystroke does not tell, the
+// first rows read down the designations in capitals, shown when they are the
+// list's, or else a count) is part of it.
 //
 //   bench_article_list [runs] [picker]   (default 30 runs of each measure; medians;
 //                                        "picker": the picker alone)

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include "fb/Query.h"
+#include "platform/Win1252.h"
 #include "ui/KeyboardPath.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
@@ -155,7 +157,7 @@ bool screenBeginsWith(const QStringList& screen, const QString& upper) {
 
 } // namespace
 
-bool ArticleSearchWalk::walks(fb::Connection& c, const QString& text, const QString& field, bool has, bool end) {
+std::optional<bool> ArticleSearchWalk::known(const QString& text, const QString& field, bool has, bool end) {
     if (field != QLatin1String("DESIG") || !ArticleSearchReadsIndex(text, field, has, end)) {
         m_seen.reset();
         return false;
@@ -169,8 +171,17 @@ bool ArticleSearchWalk::walks(fb::Connection& c, const QString& text, const QStr
             screenBeginsWith(m_seen->screen, upper))
             return true;
     }
+    return std::nullopt;
+}
+
+void ArticleSearchWalk::told(const QString& text, const QString& field, bool many) {
+    m_seen = Seen{field, text.toUpper(), many, {}, {}, false};
+}
+
+bool ArticleSearchWalk::walks(fb::Connection& c, const QString& text, const QString& field, bool has, bool end) {
+    if (const std::optional<bool> k = known(text, field, has, end)) return *k;
     const bool many = ArticleSearchWalksIndex(c, text, field, has, end);
-    m_seen = Seen{field, upper, many, {}, {}, false};
+    told(text, field, many);
     return many;
 }
 
@@ -257,4 +268,78 @@ TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& fie
                        "ESCAPE '\\'")
                        .arg(f, p1, p2);
     return {fragment, {{QStringLiteral("S_TEXT"), pattern}, {QStringLiteral("S_UPPER"), pattern.toUpper()}}};
+}
+
+TListFrame::FilterTerm ArticleSearchCapitalsTerm(const QString& text) {
+    return {QStringLiteral("UPPER(DESIG) STARTING WITH CAST(:S_UPPER AS VARCHAR(%1) CHARACTER SET WIN1252)")
+                .arg(textColumnLength(QStringLiteral("DESIG"))),
+            {{QStringLiteral("S_UPPER"), text.toUpper()}}};
+}
+
+QString ArticleSearchCapitalsOrder() { return QStringLiteral("UPPER(DESIG)"); }
+
+int ArticleSearchRowsLimit(int screen) { return qMax(kArticleSearchSortedMax, screen) + 1; }
+
+namespace {
+
+// Whether the engine's capitals leave `d` as it is, surely: no small ASCII
+// letter and nothing beyond ASCII (whose capitals the engine may raise).
+bool inCapitals(const QString& d) {
+    for (const QChar ch : d) {
+        const ushort c = ch.unicode();
+        if (c >= 0x80 || (c >= 'a' && c <= 'z')) return false;
+    }
+    return true;
+}
+
+// A designation as the engine orders it (WIN1252, binary collation), as it
+// sorts them and as their index holds them: the blanks at its end left out,
+// then byte by byte, a text before the longer ones it begins.
+QByteArray designationKey(const QString& d) {
+    QByteArray k = win1252::encode(d);
+    while (k.endsWith(' ')) k.chop(1);
+    return k;
+}
+
+} // namespace
+
+ArticleSearchRows ReadArticleSearchRows(fb::Query& statement, int screen) {
+    ArticleSearchRows out;
+    const int cols = statement.FieldCount();
+    int desig = -1;
+    for (int c = 0; c < cols; ++c)
+        if (statement.FieldByIndex(c).Name() == QLatin1String("DESIG")) desig = c;
+    for (; !statement.Eof(); statement.Next()) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(cols));
+        for (int c = 0; c < cols; ++c) row.push_back(statement.FieldByIndex(c).AsVariant());
+        out.rows.push_back(std::move(row));
+    }
+    statement.Close();
+    out.many = int(out.rows.size()) > kArticleSearchSortedMax;
+    if (desig < 0) return out;
+    if (!out.many) {
+        // Every article found: in the designations' order. Equal ones are
+        // left in the order the engine's sort gives them (the list's own
+        // statement sorts them), which the index's does not tell.
+        std::vector<std::pair<QByteArray, size_t>> keys;
+        keys.reserve(out.rows.size());
+        for (size_t i = 0; i < out.rows.size(); ++i)
+            keys.emplace_back(designationKey(out.rows[i][size_t(desig)].toString()), i);
+        std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 1; i < keys.size(); ++i)
+            if (keys[i - 1].first == keys[i].first) return out;
+        std::vector<std::vector<QVariant>> sorted;
+        sorted.reserve(out.rows.size());
+        for (const auto& k : keys) sorted.push_back(std::move(out.rows[k.second]));
+        out.rows = std::move(sorted);
+        out.shown = true;
+        return out;
+    }
+    for (const std::vector<QVariant>& row : out.rows)
+        if (!inCapitals(row[size_t(desig)].toString())) return out;
+    out.more = int(out.rows.size()) > screen;
+    if (out.more) out.rows.resize(size_t(screen));
+    out.shown = true;
+    return out;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 #include "ui/UListFrame.h"
 
 class QComboBox;
@@ -15,7 +16,8 @@ class QRadioButton;
 class QWidget;
 namespace fb {
 class Connection;
-}
+class Query;
+} // namespace fb
 
 struct ArticleSearchPanel {
     QWidget* pnlSearch = nullptr;
@@ -109,6 +111,13 @@ bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QStri
 class ArticleSearchWalk {
 public:
     bool walks(fb::Connection& c, const QString& text, const QString& field, bool has, bool end);
+    // The choice as far as the last keystroke tells it, without reading:
+    // none when it must be read (a search from the beginning of the
+    // designation); false for any other search (nothing walks).
+    std::optional<bool> known(const QString& text, const QString& field, bool has, bool end);
+    // The choice for `text` read elsewhere (ReadArticleSearchRows), kept as
+    // walks() keeps the count's.
+    void told(const QString& text, const QString& field, bool many);
     // The first screen the walk for `text` showed: its designations, and
     // whether more rows followed. Told by the window after each reading that
     // walked.
@@ -125,3 +134,33 @@ private:
     };
     std::optional<Seen> m_seen;
 };
+
+// The first rows of the article list for a search from the beginning of the
+// designation that the last keystroke does not decide, read once down the
+// index of the designations in capitals (`statement`: the list's columns,
+// the condition "UPPER(DESIG) STARTING WITH :S_UPPER" and the list's own
+// ones, in that index's order, at most kArticleSearchSortedMax + 1 rows and
+// at least `screen` + 1), the choice and the rows at once:
+// - few (at most kArticleSearchSortedMax): they are every article found,
+//   put here in the designations' order as the engine sorts them, the rows
+//   of the sorted form; unless two designations are equal (the engine's
+//   sort alone tells their order): `shown` false, the list sorts them;
+// - many, each designation read in capitals (no small letter): they are the
+//   walk's first rows too. Every other article found has a designation
+//   that is not below its capitals (a small letter's code is above its
+//   capital's), themselves not below those read: in the walk it comes after
+//   them. `rows` then holds the walk's first screen (`screen` rows), more
+//   to come;
+// - many, some of them not in capitals: `shown` false, the walk reads its
+//   own rows.
+struct ArticleSearchRows {
+    bool many = false;
+    bool shown = false; // `rows` are the list's first rows in its order
+    bool more = false; // rows follow them
+    std::vector<std::vector<QVariant>> rows;
+};
+// The condition and the order of that reading.
+TListFrame::FilterTerm ArticleSearchCapitalsTerm(const QString& text);
+QString ArticleSearchCapitalsOrder();
+int ArticleSearchRowsLimit(int screen);
+ArticleSearchRows ReadArticleSearchRows(fb::Query& statement, int screen);

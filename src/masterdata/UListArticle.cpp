@@ -586,9 +586,31 @@ void TfrmListArticle::ApplySearch() {
     ++m_scanGeneration;
     m_scanQueued = false;
     m_scanShown = false;
-    m_searchWalks = m_walk.walks(DM()->NARDEX, SearchText, SearchField, Match == Has, Match == End);
-    List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End, m_searchWalks));
-    List->setFilter(searchTerms());
+    const bool has = Match == Has, end = Match == End;
+    std::optional<bool> walks = m_walk.known(SearchText, SearchField, has, end);
+    std::optional<ArticleSearchRows> read;
+    if (!walks) {
+        // The last keystroke does not tell: the first rows read down the
+        // designations in capitals decide, and are shown when they are the
+        // list's (each row read once). Only the text decides, as the count
+        // does: while the list keeps the visible or the hidden articles
+        // alone, the count decides.
+        const int screen = List->model()->firstBatch();
+        if (VisibleFilter != 0 && VisibleFilter != 1)
+            if (fb::Query* q = List->openOther({ArticleSearchCapitalsTerm(SearchText)}, ArticleSearchCapitalsOrder(),
+                                               ArticleSearchRowsLimit(screen))) {
+                read = ReadArticleSearchRows(*q, screen);
+                m_walk.told(SearchText, SearchField, read->many);
+                walks = read->many;
+            }
+        if (!walks) walks = m_walk.walks(DM()->NARDEX, SearchText, SearchField, has, end);
+    }
+    m_searchWalks = *walks;
+    List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, has, end, m_searchWalks));
+    if (read && read->shown)
+        List->setFilterShowing(searchTerms(), read->rows, read->more);
+    else
+        List->setFilter(searchTerms());
     if (m_searchWalks) {
         // The walk's first screen: a longer text typed next may read it again
         // without a count. Each designation read alone from its row.

@@ -3,6 +3,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <QAction>
 #include <QDebug>
 #include <QDialog>
@@ -206,6 +207,43 @@ void TListFrame::setFilterTerms(std::vector<FilterTerm> terms, const QString& la
     m_filterLabel = label;
 }
 
+fb::Query* TListFrame::openOther(std::vector<FilterTerm> terms, const QString& order, int limit) {
+    if (!m_conn || !m_conn->IsOpen() || !m_sortField.isEmpty() || runOrderUsed() || m_rowLimit > 0) return nullptr;
+    // The list's own text built over those conditions and that order, then
+    // put back as it was.
+    std::swap(m_filter, terms);
+    const QString order0 = std::exchange(m_config.orderBy, order);
+    QString sql;
+    try {
+        sql = sqlText(limit, true);
+    } catch (...) {
+        std::swap(m_filter, terms);
+        m_config.orderBy = order0;
+        throw;
+    }
+    fb::Query* q = nullptr;
+    std::exception_ptr failure;
+    try {
+        q = &m_conn->Kept(sql);
+        bindTerms(*q);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::swap(m_filter, terms);
+    m_config.orderBy = order0;
+    if (failure) std::rethrow_exception(failure);
+    q->Open();
+    return q;
+}
+
+void TListFrame::setFilterShowing(std::vector<FilterTerm> terms, const std::vector<std::vector<QVariant>>& rows,
+                                  bool more, const QString& label) {
+    m_filter = std::move(terms);
+    m_filterLabel = label;
+    const GivenRows given{rows, more};
+    openQuery(QVariant(), &given);
+}
+
 void TListFrame::clearFilter() {
     m_filter.clear();
     m_filterLabel.clear();
@@ -386,7 +424,7 @@ QString TListFrame::sqlText(int limit, bool engineOrder) const {
     return sql;
 }
 
-void TListFrame::openQuery(const QVariant& key) {
+void TListFrame::openQuery(const QVariant& key, const GivenRows* given) {
     if (!m_conn || !m_conn->IsOpen()) throw fb::Error(QStringLiteral("Aucune base de données n'est connectée."));
     // The user's layout holds through the reading: the shown columns' looks are
     // put back once the model has its new rows.
@@ -402,9 +440,12 @@ void TListFrame::openQuery(const QVariant& key) {
         m_model->setRunOrder(m_config.runField, m_config.tieField);
     else
         m_model->setRunOrder(QString(), QString());
-    auto bindAndOpen = [this] {
+    auto bindAndOpen = [this, given] {
         bindTerms(*m_model->query());
-        m_model->open();
+        if (given && !runOrderUsed())
+            m_model->openWith(given->rows, given->more);
+        else
+            m_model->open();
     };
     m_proxy->rowColor = rowColor;
     m_proxy->rowTextColor = rowTextColor;

@@ -351,6 +351,18 @@ public:
     void clearFilter(); // refreshes
     // Replaces the conditions without reading: they hold from the next reading.
     void setFilterTerms(std::vector<FilterTerm> terms, const QString& label = QString());
+    // The list's columns and fixed conditions with `terms` in place of the
+    // filter, in the order `order`, at most `limit` rows: prepared once on
+    // the list's connection (kept there), its parameters bound, opened.
+    // Null when the rows the list shows are not in its statement's order
+    // (a column clicked, a run order, a row limit). Throws fb::Error.
+    fb::Query* openOther(std::vector<FilterTerm> terms, const QString& order, int limit);
+    // Replaces the filter's conditions as setFilter does, the list then
+    // showing `rows` (its columns, the first rows its statement gives in its
+    // order, read by another statement) without running it; `more`: rows
+    // follow, read from the statement past them when the grid asks for them.
+    void setFilterShowing(std::vector<FilterTerm> terms, const std::vector<std::vector<QVariant>>& rows, bool more,
+                          const QString& label = QString());
     bool hasFilter() const { return !m_filter.empty(); }
     const std::vector<FilterTerm>& filter() const { return m_filter; }
 
@@ -408,7 +420,12 @@ private:
     std::vector<std::pair<QString, GridLayoutRow>> snapshotLayout() const;
     void restoreLayout(const std::vector<std::pair<QString, GridLayoutRow>>& shown);
     void layoutChanged();
-    void openQuery(const QVariant& key);
+    // The first rows given by the window (setFilterShowing), not read.
+    struct GivenRows {
+        const std::vector<std::vector<QVariant>>& rows;
+        bool more;
+    };
+    void openQuery(const QVariant& key, const GivenRows* given = nullptr);
     // The columns, the status bar and the current row after the model read its rows.
     void afterReading(const QVariant& key, bool keepLayout,
                       const std::vector<std::pair<QString, GridLayoutRow>>& shown);

@@ -614,6 +614,32 @@ void UQueryModel::open() {
     if (failure) std::rethrow_exception(failure);
 }
 
+void UQueryModel::openWith(const std::vector<std::vector<QVariant>>& rows, bool more) {
+    if (!m_query) throw fb::Error(QStringLiteral("Aucune requête n'est associée à la grille."));
+    beginResetModel();
+    dropRows();
+    m_lastError.clear();
+    std::exception_ptr failure;
+    try {
+        if (m_query->Active()) m_query->Close();
+        describeFields();
+        m_rows.reserve(rows.size());
+        for (const std::vector<QVariant>& r : rows) m_rows.push_back(encodeRow(r));
+        // The cursor is opened at the first reading past them.
+        m_cursorStarted = true;
+        m_open = true;
+        m_atEnd = !more;
+        m_given = m_rows.size();
+    } catch (...) {
+        m_open = false;
+        m_atEnd = true;
+        m_rows.clear();
+        failure = std::current_exception();
+    }
+    endResetModel();
+    if (failure) std::rethrow_exception(failure);
+}
+
 void UQueryModel::close() {
     beginResetModel();
     dropRows();

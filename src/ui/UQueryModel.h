@@ -60,6 +60,13 @@ public:
 
     // Runs the query (again) and reads the first rows. Throws fb::Error.
     void open();
+    // Shows `rows` in place of running the query: the query's first rows in
+    // its order, its columns in its order, read by another statement. The
+    // query (prepared here, its parameters set by the caller) is run when
+    // the view asks for more (`more`: rows follow) and read past them, as
+    // after a commit; refresh() runs it. Not for a run order. Throws
+    // fb::Error (the statement could not be prepared), the model then empty.
+    void openWith(const std::vector<std::vector<QVariant>>& rows, bool more);
     // Forgets the rows and closes the cursor; the columns stay described.
     void close();
     // Describes the columns without running the query (it is prepared only), so

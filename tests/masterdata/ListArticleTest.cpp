@@ -464,6 +464,86 @@ TEST_F(ArticleList, ALongerTextIsWalkedWithoutACountOnlyWhenTheWalksFirstScreenB
     EXPECT_THROW(walk.walks(none, QStringLiteral("art"), desig, false, false), fb::Error);
 }
 
+// A search from the beginning of the designation that the last keystroke
+// does not decide, over designations in every case form (capitals, small
+// letters, both, a tab, a blank and an accent after the text, one twice):
+// found by few or by many, whether the first rows in capitals are all
+// capitals or not, the list shows the rows and the order of a search that
+// sorts every article it finds, its first screen and down to its last row.
+TEST_F(ArticleList, AnUndecidedSearchFromTheBeginningShowsTheSortedRowsWhateverTheCaseForms) {
+    // "ARTICLE 012" + 000..199 in capitals, then 300..499 in small letters,
+    // with a capital first, in capitals but the first letter, or beginning
+    // with another text.
+    conn().ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE D VARCHAR(40) CHARACTER SET WIN1252; BEGIN "
+        "WHILE (I < 400) DO BEGIN "
+        "D = IIF(:I < 200, 'ARTICLE 012' || LPAD(:I, 3, '0'), "
+        "DECODE(MOD(:I, 4), 0, 'article 012', 1, 'Article 012', 2, 'ARTICLE 013', 'aRTICLE 012') || (100 + :I)); "
+        "INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, P_VENTE, P_HA, QT_ST, COND, VISIBLE) VALUES "
+        "(100 + :I, 'T' || :I, :D, 'W' || :I, 10, 5, 1, 1, 1); I = I + 1; END END"));
+    conn().Commit();
+    const char* odd[] = {"ARTICLE 012", "ARTICLE 012007", "article 012é", "ARTICLE 01", "article 01", "ZETA", "ZETA\t",
+                         "ZETA \t",     "zeta",           "Zeta",         "ZETAé",      "zetaé",      "ZETA1"};
+    int id = 1000;
+    for (const char* d : odd) art(id++, "", d, "", 1, 1, "2026-01-10");
+    TfrmListArticle l;
+    l.Prepare();
+    l.SetSearchField(QStringLiteral("DESIG"));
+    l.Match = TfrmListArticle::Begin;
+    const int screen = l.List->model()->firstBatch();
+    const struct {
+        const char* text;
+        bool walks;
+    } cases[] = {
+        {"article 012", true}, // the first rows in capitals are all capitals
+        {"article 0123", false}, // found by few, in three case forms
+        {"x", false}, // none
+        {"article 0120", true}, // one past a screen, in capitals, one twice
+        {"article 01200", false}, // found by few, one twice
+        {"ARTICLE 0121", false}, // a screen exactly
+        {"a", true}, // small letters among the first rows in capitals
+        {"zeta", false}, // a tab, a blank, an accent after the text
+    };
+    // The designations of the rows, in their order, and the rows themselves
+    // (equal designations come in the order the engine's plan gives them).
+    QHash<qint64, QString> desigOf;
+    {
+        fb::Query q(conn(), QStringLiteral("SELECT ID_ART, DESIG FROM FART"));
+        for (q.Open(); !q.Eof(); q.Next()) desigOf.insert(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString());
+        q.Close();
+        conn().Commit();
+    }
+    auto desigs = [&](const Ids& rows) {
+        QStringList out;
+        for (const qint64 r : rows) out << desigOf.value(r);
+        return out;
+    };
+    auto sorted = [](Ids rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QLatin1String(c.text);
+        const Ids expect = engineRowsBeginningWith(text);
+        // Each text on its own: the last keystroke tells nothing.
+        l.SetSearchText(QString());
+        l.SetSearchText(text);
+        EXPECT_EQ(l.List->currentSql().contains(QStringLiteral("DESIG >=")), c.walks);
+        const Ids shown = ids(l);
+        EXPECT_GE(shown.size(), qMin(qsizetype(screen), expect.size()));
+        EXPECT_EQ(desigs(shown), desigs(expect.mid(0, shown.size())));
+        l.List->model()->fetchAll();
+        EXPECT_EQ(desigs(ids(l)), desigs(expect));
+        EXPECT_EQ(sorted(ids(l)), sorted(expect));
+        // Read again: the same rows.
+        l.List->refresh(QVariant());
+        l.List->model()->fetchAll();
+        EXPECT_EQ(desigs(ids(l)), desigs(expect));
+        EXPECT_EQ(sorted(ids(l)), sorted(expect));
+    }
+}
+
 TEST_F(ArticleList, TheStarSearchMatchesWordByWordAndKeepsTheListsCondition) {
     EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*1"), QStringLiteral("COCA COLA 1L")));
     EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*CO"), QStringLiteral("coca cola 1l")));
