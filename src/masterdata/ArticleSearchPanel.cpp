@@ -27,6 +27,8 @@ ArticleSearchPanel BuildArticleSearchPanel(QWidget* parent, const ArticleSearchC
     p.edSearch->setObjectName(QStringLiteral("edSearch"));
     p.edSearch->setMaxLength(200);
     KeepAltLettersOut(p.edSearch);
+    // Wide enough to read what is typed, however many choices stand beside it.
+    p.edSearch->setMinimumWidth(p.edSearch->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 20);
     s->addWidget(p.edSearch, 1);
     p.rbBegin = new QRadioButton(captions.begin, p.pnlSearch);
     p.rbBegin->setObjectName(QStringLiteral("rbBegin"));

@@ -957,6 +957,10 @@ TEST_F(ArticleList, AltLettersNeverTypeIntoTheSearch) {
     EXPECT_EQ(l.edSearch->text().toUpper(), QStringLiteral("C"));
     QTest::keyClick(l.edSearch, Qt::Key_O);
     EXPECT_EQ(l.edSearch->text().toUpper(), QStringLiteral("CO"));
+    // The search box opened beside its field and its three ways shows a
+    // designation's worth of what is typed.
+    QApplication::processEvents();
+    EXPECT_GE(l.edSearch->width(), l.edSearch->fontMetrics().horizontalAdvance(QStringLiteral("CAFE ARTICLE 10012")));
     l.close();
 }
 
