@@ -590,7 +590,9 @@ bool UQueryModel::readRows(int n, std::vector<QByteArray>& out) {
     return true;
 }
 
-void UQueryModel::open() {
+// Forgets the rows and reads them again through `fill`, the query closed
+// first; a failure leaves the model empty and at its end, then is thrown.
+void UQueryModel::reopen(const std::function<void()>& fill) {
     if (!m_query) throw fb::Error(QStringLiteral("Aucune requête n'est associée à la grille."));
     beginResetModel();
     dropRows();
@@ -598,12 +600,7 @@ void UQueryModel::open() {
     std::exception_ptr failure;
     try {
         if (m_query->Active()) m_query->Close();
-        m_query->Open();
-        m_cursorStarted = true;
-        m_open = true;
-        m_atEnd = false;
-        describeFields();
-        readRows(m_firstBatch, m_rows);
+        fill();
     } catch (...) {
         m_open = false;
         m_atEnd = true;
@@ -614,14 +611,19 @@ void UQueryModel::open() {
     if (failure) std::rethrow_exception(failure);
 }
 
+void UQueryModel::open() {
+    reopen([this] {
+        m_query->Open();
+        m_cursorStarted = true;
+        m_open = true;
+        m_atEnd = false;
+        describeFields();
+        readRows(m_firstBatch, m_rows);
+    });
+}
+
 void UQueryModel::openWith(const std::vector<std::vector<QVariant>>& rows, bool more) {
-    if (!m_query) throw fb::Error(QStringLiteral("Aucune requête n'est associée à la grille."));
-    beginResetModel();
-    dropRows();
-    m_lastError.clear();
-    std::exception_ptr failure;
-    try {
-        if (m_query->Active()) m_query->Close();
+    reopen([&] {
         describeFields();
         m_rows.reserve(rows.size());
         for (const std::vector<QVariant>& r : rows) m_rows.push_back(encodeRow(r));
@@ -630,14 +632,7 @@ void UQueryModel::openWith(const std::vector<std::vector<QVariant>>& rows, bool 
         m_open = true;
         m_atEnd = !more;
         m_given = m_rows.size();
-    } catch (...) {
-        m_open = false;
-        m_atEnd = true;
-        m_rows.clear();
-        failure = std::current_exception();
-    }
-    endResetModel();
-    if (failure) std::rethrow_exception(failure);
+    });
 }
 
 void UQueryModel::close() {

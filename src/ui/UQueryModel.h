@@ -245,6 +245,7 @@ private:
     // free than a new first screen takes to read: its rows are let go once the
     // new ones are shown, on the next turn of the event loop.
     void dropRows();
+    void reopen(const std::function<void()>& fill);
     // Sets the query, made here over `conn` (kept once replaced) or handed
     // over by the caller (null `conn`).
     void install(std::unique_ptr<fb::Query> query, fb::Connection* conn);
