@@ -226,7 +226,7 @@ ListingShape TfrmRptListFactByUser::Shape() {
                      .title = QStringLiteral("Quantité"),
                      .x = w - 410,
                      .width = 70,
-                     .format = ColumnFormat::Money,
+                     .format = ColumnFormat::Quantity,
                      .blankZero = false},
                     {.field = QStringLiteral("P_UNIT"),
                      .title = QStringLiteral("Px Unitaire"),

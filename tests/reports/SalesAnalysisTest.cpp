@@ -355,7 +355,7 @@ TEST_F(SalesAnalysisTest, SalesByPriceTakeThePricesPreTaxWithOrWithoutAFamily) {
     }
 }
 
-TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyInWholeNumbers) {
+TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyAtTheirPrecision) {
     EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("2.5")), Money(3));
     EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("-2.5")), Money(-3));
     TfrmRptVenteFam_Cum rpt;
@@ -363,9 +363,15 @@ TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyInWholeNumbers) {
     EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"1 . BOISSONS", "2 . CONSERVES", "(sans famille)"}));
     // JUS: -1 by invoice and 1 by ticket: not printed
     EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "THON", "SANS FAMILLE", "SIX PRIX"}));
-    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6", "3", "5", "6"}));
-    EXPECT_EQ(salesTexts(p, "gtotQTE"), QStringList({"6", "3", "11"}));
+    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6.00", "3.00", "5.00", "6.00"}));
+    EXPECT_EQ(salesTexts(p, "gtotQTE"), QStringList({"6.00", "3.00", "11.00"}));
     EXPECT_EQ(salesTexts(p, "lGroupTotal"), QStringList({"1 . BOISSONS : ", "2 . CONSERVES : ", "(sans famille) : "}));
+    // whole numbers where the dossier prints its quantities so
+    WC().PrintIntegerQty = true;
+    TfrmRptVenteFam_Cum whole;
+    const report::ReportPages w = run(whole);
+    EXPECT_EQ(salesTexts(w, "dbQTE"), QStringList({"6", "3", "5", "6"}));
+    EXPECT_EQ(salesTexts(w, "gtotQTE"), QStringList({"6", "3", "11"}));
 }
 
 TEST_F(SalesAnalysisTest, SalesByPersonEachModeSourceAndTypeFilter) {
