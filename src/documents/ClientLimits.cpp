@@ -1,5 +1,6 @@
 #include "documents/ClientLimits.h"
 
+#include <QStringList>
 #include <QTime>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "money/DocTotalSql.h"
 #include "money/Figures.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
@@ -180,6 +182,38 @@ Money storedLineTotal(fb::Connection& c, const QString& table, qint64 idFact, in
     return LineTotal(price, qte, remise, tva, oil, prices);
 }
 } // namespace
+
+Money StoredLinesTotal(fb::Connection& c, const QString& table, qint64 idFact, std::optional<Money> vat) {
+    const LineTable& t = CheckedLineTable(table);
+    if (!t.has(QStringLiteral("P_UNIT"))) return Money();
+    const LinePrices prices = CountsQuota(table) ? LinePricesOf(c, idFact) : LinePrices::PreTax;
+    QStringList cols{QStringLiteral("QTE"), QStringLiteral("P_UNIT")};
+    for (const char* col : {"REMISE", "TVA", "TX_HUILE"})
+        cols << (t.has(QLatin1String(col)) ? QStringLiteral("COALESCE(%1, 0)").arg(QLatin1String(col))
+                                           : QStringLiteral("0"));
+    fb::Query q(c,
+                QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t.name +
+                    QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ") + QLatin1String(kCountedLine));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    Money total;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        if (q.FieldByIndex(0).IsNull() || q.FieldByIndex(1).IsNull()) continue;
+        total +=
+            LineTotal(q.FieldByIndex(1).AsDecimal(), q.FieldByIndex(0).AsDecimal().abs(), q.FieldByIndex(2).AsDecimal(),
+                      vat ? *vat : q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(4).AsDecimal(), prices);
+    }
+    return total;
+}
+
+Money StoredDocumentTotal(fb::Connection& c, const QString& table, qint64 idFact) {
+    const LineTable& t = CheckedLineTable(table);
+    fb::Query q(c,
+                QStringLiteral("SELECT ") + DocTotalSqlOf(t.header) + QStringLiteral(" FROM ") + t.header +
+                    QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.Open();
+    return q.Eof() || q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
+}
 
 Money StoredLineTotal(fb::Connection& c, const QString& table, qint64 idFact, int num) {
     return storedLineTotal(c, table, idFact, num, std::nullopt, std::nullopt);

@@ -72,5 +72,11 @@ bool CustomerCeilingAllows(fb::Connection& c, qint64 idClient, int mp, int avoir
 Money StoredLineTotal(fb::Connection& c, const QString& table, qint64 idFact, int num);
 Money StoredLineTotalAt(fb::Connection& c, const QString& table, qint64 idFact, int num, std::optional<Money> quantity,
                         std::optional<Money> price = std::nullopt);
+// The tax-inclusive amount of all the document's article lines, each totalled
+// as above, or of the same lines at another VAT rate.
+Money StoredLinesTotal(fb::Connection& c, const QString& table, qint64 idFact, std::optional<Money> vat = std::nullopt);
+// The document's total as its header stores it (what the customer owes for it
+// on credit); 0 for a document not found.
+Money StoredDocumentTotal(fb::Connection& c, const QString& table, qint64 idFact);
 
 } // namespace doc

@@ -443,6 +443,12 @@ void DocumentEditor::mnApplyTvaClick() {
     }
     const int num = CurrentLineNum();
     const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
+    // A higher rate makes a customer on credit owe more.
+    if (doc::CountsQuota(t.name) &&
+        !doc::CustomerCeilingAllows(dm().NARDEX, partyId(), paymentModeForLines(), doc::NormalizedSign(documentSign()),
+                                    doc::StoredLinesTotal(dm().NARDEX, t.name, IdFact, *rate) -
+                                        doc::StoredLinesTotal(dm().NARDEX, t.name, IdFact)))
+        return;
     RunLineStep([&] {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("UPDATE ") + t.name + QStringLiteral(" SET TVA=:TVA WHERE (ID_FACT=:ID_FACT)"));

@@ -314,9 +314,12 @@ bool DocumentEditor::headerChangeWithinLimits(const QVariantMap& v) {
     if (client != storedClient && sign == 1 &&
         !doc::QuotasAllow(client, doc::DocumentQuotaQuantities(dm().NARDEX, m_cfg.detailTable, IdFact)))
         return false;
-    const bool owedBefore = storedMp == pmTerm && storedClient == client;
-    if (owedBefore) return true;
-    return doc::CustomerCeilingAllows(dm().NARDEX, client, mp, sign, TotalToPay);
+    // What he owed for it before: the whole document when it was already his
+    // on credit (a lower discount may still make it grow).
+    const Money owedBefore = storedMp == pmTerm && storedClient == client
+        ? doc::StoredDocumentTotal(dm().NARDEX, m_cfg.detailTable, IdFact)
+        : Money(0);
+    return doc::CustomerCeilingAllows(dm().NARDEX, client, mp, sign, TotalToPay - owedBefore);
 }
 
 void DocumentEditor::btnDelFactClick() {

@@ -20,6 +20,7 @@
 #include "salesdocs/ProformaConfirm.h"
 #include "salesdocs/UBL.h"
 #include "ui/UDBGrid.h"
+#include "ui/UInputQuery.h"
 
 using namespace salestest;
 
@@ -275,6 +276,23 @@ TEST_F(ClientLimits, EveryRoadThatGrowsWhatHeOwesHoldsTheCeilingTaxIncluded) {
              MsgBoxScript box;
              padPlus(*w);
              EXPECT_EQ(text(QStringLiteral("SELECT QTE || '' FROM FDET")), QStringLiteral("4.0000"));
+             return box.texts();
+         },
+         {kCeiling},
+         "995.2"},
+        {"one VAT rate for all the lines: 4 x 20.00 at 30 %",
+         [&] {
+             invoice(1001, QStringLiteral("000001"), 1, pmTerm, "4", "20");
+             auto w = open(1001);
+             ModalScript modal({[](QDialog* d) {
+                 auto* q = qobject_cast<TfrmInputQuery*>(d);
+                 if (!q) return int(QDialog::Rejected);
+                 q->edValue->setText(QStringLiteral("30"));
+                 return int(QDialog::Accepted);
+             }});
+             MsgBoxScript box;
+             w->mnApplyTvaClick();
+             EXPECT_EQ(text(QStringLiteral("SELECT TVA || '' FROM FDET")), QStringLiteral("19.00"));
              return box.texts();
          },
          {kCeiling},
