@@ -151,7 +151,8 @@ ListingShape TfrmRptListFactByUser::Shape() {
     ListingShape s;
     s.title = DocumentsTitle();
     s.caption = PeriodCaption();
-    s.subtitle = PersonText.isEmpty() ? QStringLiteral(" ") : PersonText;
+    // The person is named only when the listing is his.
+    s.subtitle = onePerson() && !PersonText.isEmpty() ? PersonText : QStringLiteral(" ");
     const double w = s.page.printableWidth();
     s.rowHeight = WithDetail ? 22 : 19;
     s.columns = {

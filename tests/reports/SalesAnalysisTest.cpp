@@ -18,6 +18,7 @@
 //
 // Sales by family in March: BOISSONS 315.90 + 120 - 100 + 200 + 50 = 585.90,
 // CONSERVES 119 + 60 = 179.00, DIVERS 0.00; total 764.90.
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "core/WorkingContext.h"
@@ -434,6 +435,34 @@ TEST_F(SalesAnalysisTest, SalesByPersonEachModeSourceAndTypeFilter) {
         EXPECT_FALSE(RunListingHeadless(bad).has_value());
         ASSERT_EQ(boxes.texts().size(), 1);
         EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("n'est pas un nombre")));
+    }
+    // Printed without a window, the same refusal goes to the error output: no box waits.
+    {
+        QTemporaryDir dir;
+        MsgBoxScript boxes;
+        QString msg;
+        EXPECT_EQ(RunPdfCommand({QStringLiteral("TfrmRptListFactByUser"), QStringLiteral("0"),
+                                 dir.filePath(QStringLiteral("v.pdf")), QStringLiteral("Source=2"),
+                                 QStringLiteral("PersonKey=SAID")},
+                                &msg),
+                  1);
+        EXPECT_TRUE(msg.contains(QStringLiteral("n'est pas un nombre"))) << msg.toStdString();
+        EXPECT_TRUE(boxes.texts().isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("v.pdf"))));
+    }
+    // The user is named only when the listing is his: everyone's sales ("Tous") name nobody.
+    struct Named {
+        int source;
+        const char* subtitle;
+    } named[] = {{0, ""}, {1, "ZORRO"}};
+    for (const Named& c : named) {
+        TfrmRptListFactByUser rpt;
+        rpt.Mode = QStringLiteral("F");
+        rpt.Source = c.source;
+        rpt.PersonKey = QStringLiteral("ADMIN");
+        rpt.PersonText = QStringLiteral("ZORRO");
+        const report::ReportPages p = run(rpt);
+        EXPECT_EQ(salesFirst(p, "lSubTitle").trimmed(), QString::fromLatin1(c.subtitle)) << c.source;
     }
 }
 
