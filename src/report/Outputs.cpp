@@ -8,9 +8,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <xlsxwriter.h>
 #include "platform/SafeFiles.h"
 #include "platform/WorkbookNumbers.h"
@@ -228,18 +230,35 @@ namespace {
 //
 // One sheet holds every page: a page's heading printed again on the pages
 // after the first goes in once, and the foot once, after the last page's rows.
-bool inSheet(const Item& it, bool lastPage) {
-    return it.role == PageRole::Body || (it.role == PageRole::Foot && lastPage);
-}
+// A heading is left out where the first page (or a heading already written)
+// holds the same text in the same place; a heading of its own (another
+// document's number on its first page) stays.
+class SheetTexts {
+public:
+    bool take(const Item& it, int page, int count) {
+        const std::pair<QString, int> key{it.text, int(std::lround(it.rect.left()))};
+        if (page == 0) m_seen.insert(key);
+        switch (it.role) {
+        case PageRole::Body: return true;
+        case PageRole::Foot: return page == count - 1;
+        case PageRole::RepeatedHeading: return page == 0 || m_seen.insert(key).second;
+        }
+        return true;
+    }
+
+private:
+    std::set<std::pair<QString, int>> m_seen;
+};
 
 template <class PageAt>
 bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName, QString* why) {
     // Columns: every distinct left used anywhere in the report.
     std::vector<double> lefts;
+    SheetTexts columnTexts;
     for (int i = 0; i < count; ++i) {
         decltype(auto) page = pageAt(i);
         for (const Item* it : page.textsInReadingOrder())
-            if (inSheet(*it, i == count - 1)) lefts.push_back(it->rect.left());
+            if (columnTexts.take(*it, i, count)) lefts.push_back(it->rect.left());
         std::sort(lefts.begin(), lefts.end());
         lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
     }
@@ -299,11 +318,12 @@ bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName, QString* w
     int row = -1;
     double rowTop = -1e9, offset = 0;
     std::map<int, QString> rowCells; // the texts written in the current row, by column
+    SheetTexts sheetTexts;
     for (int i = 0; i < count; ++i) {
         decltype(auto) page = pageAt(i);
         cells.clear();
         for (const Item* it : page.textsInReadingOrder())
-            if (inSheet(*it, i == count - 1))
+            if (sheetTexts.take(*it, i, count))
                 cells.push_back({offset + it->rect.top(), it->rect.left(), it->text, it->font.bold(), it->cell});
         offset += page.size.height();
         std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {

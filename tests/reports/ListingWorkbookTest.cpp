@@ -86,10 +86,9 @@ TEST_F(ListingWorkbookTest, WholeQuantitiesAndDatesAreFiguresTheHeadingOnce) {
             EXPECT_FALSE(st.number) << ref.toStdString(); // a code keeps its zeros
         }
         if (st.number && st.numFmt == QLatin1String("dd/mm/yyyy")) {
+            // the rows' dates (the heading's print date is a date too)
             const QDate d = QDate(1899, 12, 30).addDays(value.toInt());
-            EXPECT_GE(d, first);
-            EXPECT_LT(d, first.addDays(kRows));
-            ++dates;
+            if (d >= first && d < first.addDays(kRows)) ++dates;
         }
         if (st.number && st.numFmt == QLatin1String("#,##0")) {
             if (st.bold) {
@@ -103,7 +102,7 @@ TEST_F(ListingWorkbookTest, WholeQuantitiesAndDatesAreFiguresTheHeadingOnce) {
     EXPECT_EQ(titles, 1);
     EXPECT_EQ(pageFeet, 1);
     EXPECT_EQ(codes, kRows);
-    EXPECT_GE(dates, kRows); // the rows' dates (and the print date of the heading)
+    EXPECT_EQ(dates, kRows);
     EXPECT_EQ(quantityCells, kRows);
     EXPECT_EQ(sum, expectedSum);
     EXPECT_EQ(printedTotal, expectedSum);

@@ -138,8 +138,8 @@ TEST_F(CounterSheetTest, LongSalesPushTheTotalsDown) {
         EXPECT_EQ(r.at(QStringLiteral("B%1").arg(c.t)), QStringLiteral("Arrêtée la présente facture à la somme de : "));
         EXPECT_EQ(r.at(QStringLiteral("G%1").arg(c.t + 2)), QStringLiteral("TOTAL H.T : "));
         const QStringList after = c.lines == 30
-            ? QStringList{QStringLiteral("REMISE : "), QStringLiteral("T.V.A : "), QStringLiteral("TIMBRE : "),
-                          QStringLiteral("TOTAL A PAYER : ")}
+            ? QStringList{QStringLiteral("REMISE : "), QStringLiteral("H.T NET : "), QStringLiteral("T.V.A : "),
+                          QStringLiteral("TIMBRE : "), QStringLiteral("TOTAL A PAYER : ")}
             : QStringList{QStringLiteral("T.V.A : "), QStringLiteral("TOTAL A PAYER : ")};
         for (int i = 0; i < after.size(); ++i) EXPECT_EQ(r.at(QStringLiteral("G%1").arg(c.t + 3 + i)), after[i]);
     }

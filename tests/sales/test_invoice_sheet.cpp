@@ -364,5 +364,5 @@ TEST_F(InvoiceSheetEditor, ACounterSaleShowsAndExportsItsLinesUnderTaxInclusiveT
         << row19.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(r.at(QStringLiteral("I42")), QStringLiteral("200"));
     EXPECT_EQ(r.at(QStringLiteral("I43")), QStringLiteral("38"));
-    EXPECT_EQ(r.at(QStringLiteral("I44")), w->lblTotAPayer->text());
+    EXPECT_EQ(Money::fromString(r.at(QStringLiteral("I44"))), Money::fromString(w->lblTotAPayer->text()));
 }

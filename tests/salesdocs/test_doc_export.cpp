@@ -307,9 +307,13 @@ TEST_F(DocExportEditor, ProformaExportsTheShownGridFromItsFirstLine) {
     // The words state the total to pay beside them (oil tax and stamp duty included).
     const Money toPay = w.Totals.totalToPay();
     EXPECT_EQ(r.at("B41"), AmountInWords(toPay));
-    EXPECT_EQ(r.at("G45"), QStringLiteral("TOTAL A PAYER : "));
-    EXPECT_EQ(Money::fromString(r.at("I45")), Money::fromString(w.lblTotAPayer->text()));
-    EXPECT_TRUE(r.styles.at("I45").number);
+    // the gross, its discount and the net, then VAT and the amount to pay
+    EXPECT_EQ(r.at("G43"), QStringLiteral("REMISE : "));
+    EXPECT_EQ(r.at("G44"), QStringLiteral("H.T NET : "));
+    EXPECT_EQ(Money::fromString(r.at("I42")) - Money::fromString(r.at("I43")), Money::fromString(r.at("I44")));
+    EXPECT_EQ(r.at("G46"), QStringLiteral("TOTAL A PAYER : "));
+    EXPECT_EQ(Money::fromString(r.at("I46")), Money::fromString(w.lblTotAPayer->text()));
+    EXPECT_TRUE(r.styles.at("I46").number);
     EXPECT_EQ(r.at("I42"), w.Totals.amountHT.toString());
 }
 
