@@ -265,6 +265,7 @@ bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, co
             pw.loadedNumber = oldNumber;
             pw.number = number;
             pw.partyId = v.value(partyColumn()).toLongLong();
+            pw.loadedPartyId = storedPartyId();
             pw.supplier = m_cfg.supplierSide;
             pw.docDate = date;
             // A row written now stands right after its document.
@@ -295,7 +296,7 @@ void DocumentEditor::btnDelFactClick() {
     if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
     const bool ok = dm().WriteStep([&] {
         deleteDependents();
-        if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
+        if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact, storedPartyId());
         for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
             fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);

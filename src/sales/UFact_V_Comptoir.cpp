@@ -1052,7 +1052,7 @@ void TfrmFact_V_Comptoir::DeleteSale() {
             return;
         const bool ok = DM()->WriteStep([&] {
             fb::Connection& c = DM()->NARDEX;
-            DeletePaymentRow(c, QStringLiteral("F"), StoredNumber);
+            DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
             for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
                 fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
                 q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
