@@ -566,7 +566,10 @@ void TFrmHA::replacePaymentRow(const PaymentRowWrite& w) {
     deletePaymentRow(w.loadedNumber);
     if (w.number.trimmed() != w.loadedNumber.trimmed()) deletePaymentRow(w.number);
     if (row.amount.isZero()) return;
-    const QTime time = PaymentRowTime(SessionNow().time());
+    // The row stands right after its purchase, by the purchase's own time:
+    // a balance read around documents of the same second sees each with
+    // its payment.
+    const QTime time = w.time.isValid() ? w.time : PaymentRowTime(SessionNow().time());
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, DATE_VFR, TIME_VFR, LIBELLE, MONTANT, CHQ, "
                                "USERID, DATEM) VALUES (:ID_VFR, :ID_FOUR, :ID, :DATE_VFR, :TIME_VFR, :LIBELLE, "

@@ -239,7 +239,7 @@ void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsVa
         w.number = sale.number;
         w.partyId = sale.idClient;
         w.docDate = sale.date;
-        w.time = sale.time.isValid() ? sale.time : PaymentRowTime(QTime::currentTime());
+        w.time = PaymentRowTime(sale.time.isValid() ? sale.time : QTime::currentTime());
         w.userName = WC().CurrentUserName;
         w.today = SessionToday();
         w.row.amount = paid;
@@ -264,9 +264,9 @@ void WriteCounterPayment(TDM& dm, const CounterSaleRef& sale, Money amount, Mone
     w.number = sale.number;
     w.partyId = sale.idClient;
     w.docDate = sale.date;
-    // The sale's own moment: a balance read around the sale sees its payment
-    // with it.
-    w.time = sale.time.isValid() ? sale.time : PaymentRowTime(QTime::currentTime());
+    // Right after the sale's own moment, as every document's row: a balance
+    // read around the sale sees its payment with it.
+    w.time = PaymentRowTime(sale.time.isValid() ? sale.time : QTime::currentTime());
     w.userName = WC().CurrentUserName;
     w.today = today;
     w.row.amount = amount;

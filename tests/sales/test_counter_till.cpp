@@ -4,6 +4,7 @@
 // up again by the cashier's word, and the next customer's scans never join
 // another customer's sale unasked.
 #include <QAction>
+#include "documents/PaymentRow.h"
 #include "money/TillFigures.h"
 #include "test_counter_fixture.h"
 
@@ -105,16 +106,24 @@ TEST_F(CounterTill, TheTillCountsWhatWasPaid) {
     EXPECT_EQ(amount(QStringLiteral("SELECT SUM(MTHT + MTTVA + MTTMB - MTREMISE) FROM FENT")), handed);
 }
 
-// A sale's payment row takes the sale's moment, and is there only once paid.
+// A sale's payment row stands right after the sale's own moment, and is there
+// only once paid.
 TEST_F(CounterTill, APaymentRowIsWrittenByTheTenderAtTheSalesMoment) {
     open();
     MsgBoxScript box({}, mrYes);
     scan(QStringLiteral("222"));
     EXPECT_EQ(paymentRows(), 0);
     EXPECT_TRUE(payAtTender(QStringLiteral("20")));
-    EXPECT_EQ(rows(QStringLiteral("SELECT V.MONTANT, IIF(V.DATE_VCR = E.DFACT AND V.TIME_VCR = E.HFACT, 'same', "
-                                  "'other') FROM FVCR V JOIN FENT E ON V.ID = 'F' || TRIM(E.NOFACT)")),
-              QStringList{QStringLiteral("10.75|same")});
+    fb::Query q(conn(),
+                QStringLiteral("SELECT V.MONTANT, V.DATE_VCR, V.TIME_VCR, E.DFACT, E.HFACT FROM FVCR V "
+                               "JOIN FENT E ON V.ID = 'F' || TRIM(E.NOFACT)"));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByIndex(0).AsDecimal(), M("10.75"));
+    EXPECT_EQ(q.FieldByIndex(1).AsDate(), q.FieldByIndex(3).AsDate());
+    EXPECT_EQ(q.FieldByIndex(2).AsTime(), PaymentRowTime(q.FieldByIndex(4).AsTime()));
+    q.Close();
+    conn().Commit();
     EXPECT_EQ(amount(QStringLiteral("SELECT MT_RECU FROM T_VENTE_REGLEE WHERE ID_FACT=%1").arg(w->IdFact)), M("20"));
 }
 
