@@ -192,7 +192,7 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             std::printf("  sale totals %.2f\n", timeIt(runs, [&] { CounterTotals(dm.NARDEX, sale); }));
             std::printf("  follow-up step %.2f\n", timeIt(runs, [&] {
                             dm.WriteStep([&] {
-                                CounterSaleRef r{sale, saleNumber, QString(), QDate::currentDate(), kClient};
+                                CounterSaleRef r{sale, saleNumber, QString(), QDate::currentDate(), kClient, QTime()};
                                 WriteCounterFollowUp(dm, r);
                             });
                         }));

@@ -864,12 +864,6 @@ void TfrmFact_V_Comptoir::NewSale() {
     RunAction([this, &refused, &stay] {
         if (State != QLatin1String("B")) return;
         if (!CanWriteRight) DenyWrite();
-        // The next customer's sale: the one shown, when it is not paid, is put
-        // aside first, or the cashier stays on it.
-        if (!LeaveUnsettled()) {
-            stay = true;
-            return;
-        }
         // No sale whose stock would leave no depot.
         const QString noDepot = CounterDepotRefusal(DM()->NARDEX);
         if (!noDepot.isEmpty()) {
@@ -891,6 +885,12 @@ void TfrmFact_V_Comptoir::NewSale() {
         if (daily.isEmpty()) {
             InfoBox(DailyNumbersExhaustedMessage(rule));
             refused = true;
+            return;
+        }
+        // The next customer's sale: the one shown, when it is not paid, is put
+        // aside first, or the cashier stays on it.
+        if (!LeaveUnsettled()) {
+            stay = true;
             return;
         }
         State = QStringLiteral("I");
