@@ -12,7 +12,7 @@
 // transaction a scan as the window's. After the timings, on each dossier: the
 // window's grid holds the sale's stored lines, the scanned line grew by one a
 // scan, and the sale and the bare side's twin, scanned as often, hold the
-// same lines, header and (none yet) payment row.
+// same lines and header, and no payment row before the tender.
 //
 // Targets: the scan within 1.5 times its bare statements, and within 10 ms
 // beyond the disk's own flush (one row committed on the same dossier, printed);
@@ -430,11 +430,16 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             QStringLiteral("SELECT ID_CLIENT, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH FROM FENT WHERE ID_FACT=:ID");
         sameRows(QStringLiteral("the sale's header against its twin's") + where,
                  fingerprintOf(c, header, {{"ID", sale}}), fingerprintOf(c, header, {{"ID", twin}}));
-        const QString payment =
-            QStringLiteral("SELECT ID_CLIENT, DATE_VCR, MONTANT, CHQ, USERID FROM FVCR WHERE ID=:ID");
-        sameRows(QStringLiteral("the sale's payment row against its twin's") + where,
-                 fingerprintOf(c, payment, {{"ID", QStringLiteral("F") + saleNumber}}),
-                 fingerprintOf(c, payment, {{"ID", QStringLiteral("F") + twinNumber}}));
+        // Neither is paid yet: no payment row (the tender writes it).
+        {
+            fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID IN (:SALE, :TWIN)"));
+            q.Bind({{"SALE", QStringLiteral("F") + saleNumber}, {"TWIN", QStringLiteral("F") + twinNumber}});
+            q.Open();
+            const qint64 rows = q.FieldByIndex(0).AsInteger();
+            q.Close();
+            check(QStringLiteral("no payment row before the tender") + where, rows == 0,
+                  QStringLiteral("%1 rows").arg(rows));
+        }
         w.CloseWindow(); // the unpaid sale put aside
     }
     SetDM(nullptr);
@@ -457,8 +462,10 @@ int main(int argc, char** argv) {
     wc.AppDir = dir.path() + QLatin1Char('/');
     QStringList messages;
     SetMsgBoxResponder([&](const MsgBoxCall& c) {
-        // Leaving the window: its unpaid sale is put aside.
-        if (c.text != QLatin1String("Quitter ?") && !c.text.contains(QLatin1String("mettre en attente")))
+        // The sale built for the bench, unpaid, is taken up by the first scan;
+        // leaving the window puts it aside.
+        if (c.text != QLatin1String("Quitter ?") && !c.text.contains(QLatin1String("mettre en attente")) &&
+            !c.text.contains(QStringLiteral("n'a pas été réglée")))
             messages << c.text;
         return mrYes;
     });
