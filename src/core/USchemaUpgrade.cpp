@@ -1501,8 +1501,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // The build marker of the year (an older year is complete: no row).
     if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));
     // The documents each invoice imported, and the counter sales paid at the
-    // till (a dossier without them has neither recorded yet).
-    for (const QString& table : {QStringLiteral("T_FACT_IMPORT"), QStringLiteral("T_VENTE_REGLEE")})
+    // till, and those put aside unpaid (a dossier without them has none of
+    // them recorded yet).
+    for (const QString& table :
+         {QStringLiteral("T_FACT_IMPORT"), QStringLiteral("T_VENTE_REGLEE"), QStringLiteral("T_VENTE_ATTENTE")})
         if (!u.tableExists(table)) u.createTable(table);
     // The codes and the years a migration from the earlier edition keeps.
     for (const QString& table : {QStringLiteral("T_MIGR_CODE"), QStringLiteral("T_MIGR_YEAR")})

@@ -227,20 +227,59 @@ void WriteInvoiceAmounts(fb::Connection& c, qint64 idFact, const DocTotalsValue&
 
 void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& t) {
     WriteInvoiceAmounts(dm.NARDEX, sale.idFact, t);
+    // A new number: what was paid moves with the sale.
+    const QString loaded = sale.loadedNumber.isEmpty() ? sale.number : sale.loadedNumber;
+    if (loaded.trimmed() == sale.number.trimmed()) return;
+    const Money paid = CounterPaidAmount(dm.NARDEX, loaded);
+    DeletePaymentRow(dm.NARDEX, QStringLiteral("F"), loaded);
+    if (!paid.isZero()) {
+        PaymentRowWrite w;
+        w.prefix = QStringLiteral("F");
+        w.loadedNumber = sale.number;
+        w.number = sale.number;
+        w.partyId = sale.idClient;
+        w.docDate = sale.date;
+        w.time = PaymentRowTime(sale.time.isValid() ? sale.time : QTime::currentTime());
+        w.userName = WC().CurrentUserName;
+        w.today = SessionToday();
+        w.row.amount = paid;
+        w.row.text = CounterPaymentText(sale.number, w.today).left(kPaymentTextLength);
+        ReplacePaymentRow(dm, w);
+    }
+}
 
+Money CounterPaidAmount(fb::Connection& c, const QString& number) {
+    if (number.trimmed().isEmpty()) return Money();
+    fb::Query q(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE ID=:ID"));
+    q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(QStringLiteral("F"), number));
+    q.Open();
+    return q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
+}
+
+void WriteCounterPayment(TDM& dm, const CounterSaleRef& sale, Money amount, Money handed) {
     const QDate today = SessionToday();
     PaymentRowWrite w;
     w.prefix = QStringLiteral("F");
-    w.loadedNumber = sale.loadedNumber.isEmpty() ? sale.number : sale.loadedNumber;
+    w.loadedNumber = sale.number;
     w.number = sale.number;
     w.partyId = sale.idClient;
     w.docDate = sale.date;
-    w.time = QTime::currentTime().addSecs(1);
+    // Right after the sale's own moment, as every document's row: a balance
+    // read around the sale sees its payment with it.
+    w.time = PaymentRowTime(sale.time.isValid() ? sale.time : QTime::currentTime());
     w.userName = WC().CurrentUserName;
     w.today = today;
-    w.row.amount = t.totalToPay();
+    w.row.amount = amount;
     w.row.text = CounterPaymentText(sale.number, today).left(kPaymentTextLength);
     ReplacePaymentRow(dm, w);
+    fb::Query q(dm.NARDEX,
+                QStringLiteral("UPDATE OR INSERT INTO T_VENTE_REGLEE (ID_FACT, MT_RECU, DATE_REG, USERID) "
+                               "VALUES (:ID_FACT, :MT_RECU, :DATE_REG, :USERID) MATCHING (ID_FACT)"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale.idFact);
+    q.ParamByName(QStringLiteral("MT_RECU")).AsDecimal(handed);
+    q.ParamByName(QStringLiteral("DATE_REG")).AsDateTime(SessionNow());
+    q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
+    q.ExecSQL();
 }
 
 namespace {

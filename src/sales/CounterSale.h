@@ -102,15 +102,30 @@ struct CounterSaleRef {
     QString loadedNumber; // the number its payment row was written under (empty: number)
     QDate date; // DFACT
     qint64 idClient = -1;
+    QTime time; // HFACT
 };
 
-// Recomputes the sale's totals from its lines, writes them into its header
-// (MTHT, MTTVA, MTREMISE, MTTMB, MT_TH) and replaces its payment row "F" +
-// number (none when the amount is 0). No commit: the caller's step commits.
+// Recomputes the sale's totals from its lines and writes them into its header
+// (MTHT, MTTVA, MTREMISE, MTTMB, MT_TH); a sale whose number changed takes
+// its payment row along. No commit: the caller's step commits.
+//
+// A counter sale is cash in the till once it is paid, never before: its
+// payment row "F" + number is written by the tender (WriteCounterPayment) at
+// the amount the sale then came to, and a line change leaves it as it is.
+// What the till, the customer's balance and the cash book read of a counter
+// sale is that row: a sale being scanned, or left unpaid, is in none of them.
 DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale);
 // The same with the totals the caller worked out from the sale's lines as the
 // step leaves them.
 void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& totals);
+
+// What the till received for the sale of that number: its payment row's
+// amount (0 when none).
+Money CounterPaidAmount(fb::Connection& c, const QString& number);
+// The tender's record: the sale's payment row at `amount` (what the sale
+// comes to), dated at the sale's own date and time, and its paid mark with the
+// cash handed over. No commit.
+void WriteCounterPayment(TDM& dm, const CounterSaleRef& sale, Money amount, Money handed);
 
 // A sales invoice header's computed amounts (MTHT, MTTVA, MTREMISE, MTTMB,
 // MT_TH) written from `totals`; with `discount` given, the discount as the

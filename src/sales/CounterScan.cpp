@@ -46,6 +46,12 @@ void TfrmFact_V_Comptoir::LookupCode() {
         if (!SaleShown() || Paid) {
             NewSale();
             if (!SaleShown() || Paid) return;
+        } else if (!IsCurrentSale() && !TakeUpShownSale()) {
+            // Not taken up: cancelled or put aside, the scan starts the next
+            // sale; still shown (a paid sale reopened), it takes nothing.
+            if (SaleShown()) return;
+            NewSale();
+            if (!SaleShown() || Paid) return;
         }
         AddScannedArticle(art);
     });

@@ -2,6 +2,7 @@
 // picker, the quick entry, the barcodes), modify, delete and move, each line
 // landing with the totals and the payment row in its writing step.
 #include "sales/DocumentEditor.h"
+#include "documents/LineChecks.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -321,7 +322,11 @@ void DocumentEditor::btnModifLineClick() {
     DocRunningTotal = TotalToPay;
     dlg.lDesig->setText(Grid->fieldValue(QStringLiteral("ID_ART")).toString() + QStringLiteral(" - ") + dlg.Desig);
     dlg.edDesig->setText(dlg.Desig);
-    dlg.cmbPrix->addItem(FormatCurrency(money("P_UNIT")));
+    // The stored price as the line column keeps it (a purchase at 60.125
+    // stays 60.125 when only its quantity changes), as a new line takes it.
+    const int priceDecimals =
+        doc::IsLineTable(m_cfg.detailTable) ? doc::LinePriceFormat(m_cfg.detailTable).decimals : 2;
+    dlg.cmbPrix->addItem(FormatAmount(1, money("P_UNIT"), priceDecimals));
     dlg.cmbPrix->setCurrentIndex(0);
     prepareLineDialog(dlg);
     int r = QDialog::Rejected;

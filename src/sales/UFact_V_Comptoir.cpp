@@ -358,6 +358,8 @@ void TfrmFact_V_Comptoir::buildMenus() {
     QAction* mnDelLine = PopMnFact->addAction(QStringLiteral("Supprimer une &ligne"));
     mnReopen = PopMnFact->addAction(QStringLiteral("&Rouvrir la vente"));
     mnReopen->setObjectName(QStringLiteral("mnReopen"));
+    mnResume = PopMnFact->addAction(QStringLiteral("Reprendre une vente en &attente"));
+    mnResume->setObjectName(QStringLiteral("mnResume"));
     mnExport = PopMnFact->addAction(QStringLiteral("Exporter la vente"));
     mnPrintMenu = PopMnFact->addAction(QStringLiteral("&Imprimer"));
     mnPrintMenu->setMenu(PopMenuPrint);
@@ -407,6 +409,7 @@ void TfrmFact_V_Comptoir::connectCommands() {
     connect(btnModifLine, &QPushButton::clicked, this, [this] { ModifyLine(); });
     connect(btnDelLine, &QPushButton::clicked, this, [this] { DeleteLine(); });
     connect(mnReopen, &QAction::triggered, this, [this] { ReopenSale(); });
+    connect(mnResume, &QAction::triggered, this, [this] { ResumeHeld(); });
     connect(btn_Plus, &QPushButton::clicked, this, [this] { StepLineQuantity(1); });
     connect(btn_Minus, &QPushButton::clicked, this, [this] { StepLineQuantity(-1); });
     connect(btnClose, &QPushButton::clicked, this, [this] { CloseWindow(); });
@@ -508,11 +511,15 @@ void TfrmFact_V_Comptoir::ShowSale() {
             IdFact = -1;
             StoredNumber.clear();
             StoredDate = QDate();
+            StoredTime = QTime();
             clearHeaderFields();
         } else {
             m_loaded = true;
             StoredNumber = q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed();
             StoredDate = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+            StoredTime = q.FieldByName(QStringLiteral("HFACT")).IsNull()
+                ? QTime()
+                : q.FieldByName(QStringLiteral("HFACT")).AsTime();
             edNoFact->setText(StoredNumber);
             edNoFact1->setText(q.FieldByName(QStringLiteral("NOFACT1")).AsString().trimmed());
             edDFact->setText(FormatDate(StoredDate));
@@ -520,6 +527,7 @@ void TfrmFact_V_Comptoir::ShowSale() {
         }
     }
     Paid = false;
+    PaidAmount = Money();
     if (m_loaded) {
         // The depot of the sale's scanned lines, read once per sale shown: a
         // depot created or chosen meanwhile serves from the next sale on.
@@ -530,8 +538,13 @@ void TfrmFact_V_Comptoir::ShowSale() {
         p.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         p.Open();
         Paid = p.FieldByIndex(0).AsInteger() > 0;
+        p.Close();
+        PaidAmount = CounterPaidAmount(DM()->NARDEX, StoredNumber);
     }
     ComputeTotals();
+    // A sale the till has whole, without its mark (written before the
+    // tender recorded it), is paid.
+    if (m_loaded && !Paid && !PaidAmount.isZero() && PaidAmount == AmountToPay) Paid = true;
     stLines->setText(QString::number(LineCount));
     State = QStringLiteral("B");
     UpdateControls();
@@ -728,6 +741,7 @@ CounterSaleRef TfrmFact_V_Comptoir::saleRef() const {
     r.idFact = IdFact;
     r.number = StoredNumber;
     r.date = StoredDate;
+    r.time = StoredTime;
     r.idClient = Client.id;
     return r;
 }
@@ -822,6 +836,7 @@ void TfrmFact_V_Comptoir::UpdateControls() {
     btn_Plus->setEnabled(mayChangeLines && lines);
     btn_Minus->setEnabled(mayChangeLines && lines);
     mnReopen->setEnabled(mayChange && Paid);
+    mnResume->setEnabled(browse && CanWriteRight);
     lPaid->setVisible(shown && Paid);
     btnPrior->setEnabled(browse);
     btnNext->setEnabled(browse);
@@ -846,7 +861,8 @@ QString TfrmFact_V_Comptoir::NextDailyNumber(const QDate& day) { return DailyNum
 
 void TfrmFact_V_Comptoir::NewSale() {
     bool refused = false;
-    RunAction([this, &refused] {
+    bool stay = false;
+    RunAction([this, &refused, &stay] {
         if (State != QLatin1String("B")) return;
         if (!CanWriteRight) DenyWrite();
         // No sale whose stock would leave no depot.
@@ -872,6 +888,12 @@ void TfrmFact_V_Comptoir::NewSale() {
             refused = true;
             return;
         }
+        // The next customer's sale: the one shown, when it is not paid, is put
+        // aside first, or the cashier stays on it.
+        if (!LeaveUnsettled()) {
+            stay = true;
+            return;
+        }
         State = QStringLiteral("I");
         UpdateControls();
         qDet->close();
@@ -884,7 +906,9 @@ void TfrmFact_V_Comptoir::NewSale() {
         Totals = DocTotalsValue();
         AmountToPay = Money();
     });
+    if (stay) return;
     if (State == QLatin1String("I") && !Save()) refused = true;
+    if (!refused && SaleShown()) m_current = IdFact;
     // A new sale refused (the day's numbers used up, no depot, the insert
     // failed) puts the sale shown away: F7 means the next customer, whose
     // scans must never go into the sale before, paid or not. The next scan
@@ -1426,6 +1450,11 @@ void TfrmFact_V_Comptoir::CloseWindow() {
             return;
         }
         if (r != mrNo) return;
+    } else if (Unsettled()) {
+        // An unpaid sale is put aside, never left to count as sold.
+        bool leave = false;
+        RunAction([&] { leave = LeaveUnsettled(); });
+        if (!leave) return;
     } else if (MsgBox(QStringLiteral("Quitter ?"), mtWarning, mbYesNo) != mrYes) {
         return;
     }

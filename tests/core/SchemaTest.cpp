@@ -81,6 +81,10 @@ const TableDef kTables[] = {
     {"T_VENTE_REGLEE", "ID_FACT ID_INTEGER nn; MT_RECU DEC_15_2; DATE_REG Timestamp; USERID CHAR_20"},
     {"T_MIGR_CODE", "KIND CHAR_1 nn; OLD_CODE ID_INTEGER nn; NEW_ID ID_INTEGER nn"},
     {"T_MIGR_YEAR", "FOLDER Varchar(500) nn; DONE_ON DATE_1"},
+    {"T_VENTE_ATTENTE",
+     "ID_ATT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; NOFACT CHAR_6; DATE_ATT Timestamp; USERID CHAR_20; "
+     "ID_ART INTEGER; DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; REMISE DEC_15_2; "
+     "CTL CHAR_1; ID_DEPOT ID_SMALLINT; TX_HUILE DEC_15_2"},
     {"T_NO_SERIE",
      "ID_FACT ID_INTEGER nn; DFACT DATE_1; NOFACT CHAR_6; ID_TIERS Integer; "
      "TYPE_ID ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; NO_SERIE CHAR_30 nn"},
@@ -459,7 +463,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 113);
+    EXPECT_EQ(tables.size(), 114);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -541,7 +545,7 @@ TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
                       "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME STARTING WITH 'ID_ART' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
-              QStringList{QStringLiteral("36")}); // with the road invoice's and the listings' work tables
+              QStringList{QStringLiteral("37")}); // with the road invoice's and the listings' work tables
 
     // The key of the articles takes an id beyond the former limit and still
     // refuses a duplicate.
@@ -661,6 +665,7 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"PK_T_FACT_IMPORT", "T_FACT_IMPORT", "DOC_KIND,ID_DOC,ID_FACT", "PK_T_FACT_IMPORT"},
         {"PK_T_VENTE_REGLEE", "T_VENTE_REGLEE", "ID_FACT", "PK_T_VENTE_REGLEE"},
         {"PK_T_MIGR_CODE", "T_MIGR_CODE", "KIND,OLD_CODE", "PK_T_MIGR_CODE"},
+        {"PK_T_VENTE_ATTENTE", "T_VENTE_ATTENTE", "ID_ATT,NUM", "PK_T_VENTE_ATTENTE"},
         {"PK_FENT", "FENT", "ID_FACT", "PK_FENT"},
         {"PK_DET", "FDET", "ID_FACT,NUM", "PK_FDET1"},
         {"PK_FENT_CS", "FENT_CS", "ID_FACT", "PK_FENT_CS"},

@@ -415,6 +415,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TABLE T_NO_SERIE",
                             "DROP TABLE T_FACT_IMPORT",
                             "DROP TABLE T_VENTE_REGLEE",
+                            "DROP TABLE T_VENTE_ATTENTE",
                             "DROP TRIGGER T_RACCOURCIS_AIUD0",
                             "DROP TRIGGER T_RACCOURCIS_BIUD0",
                             "DROP TABLE T_RACCOURCIS",

@@ -424,11 +424,17 @@ TEST_F(CounterSale, RefusalsWriteNothing) {
         std::function<void(CounterSale*)> prepare;
         std::function<void(CounterSale*)> act;
         QString message;
+        std::deque<int> answers = {}; // before the default No
+        QString before = QString(); // a question asked first
     } cases[] = {
         {"unknown code", nullptr, [](CounterSale* t) { t->scan(QStringLiteral("999")); },
          QStringLiteral("Code à barre (ou Référence) inconnu !")},
-        {"zero price answered No", nullptr, [](CounterSale* t) { t->scan(QStringLiteral("444")); },
-         QStringLiteral("Le prix de vente est égal à zéro !\rVoulez-vous continuer ?")},
+        {"zero price answered No",
+         nullptr,
+         [](CounterSale* t) { t->scan(QStringLiteral("444")); },
+         QStringLiteral("Le prix de vente est égal à zéro !\rVoulez-vous continuer ?"),
+         {mrYes},
+         QStringLiteral("La vente N° 000001 (2.50) n'a pas été réglée.\rVoulez-vous la reprendre ?")},
         {"scan without the write right", [](CounterSale* t) { t->denyWrite(); },
          [](CounterSale* t) { t->scan(QStringLiteral("111")); }, kCounterDenied},
         {"keypad without the write right", [](CounterSale* t) { t->denyWrite(); },
@@ -464,9 +470,11 @@ TEST_F(CounterSale, RefusalsWriteNothing) {
             rows(QStringLiteral("SELECT ID_FACT, NOFACT, MTHT, MTTVA FROM FENT ORDER BY ID_FACT")) +
             rows(QStringLiteral("SELECT ID, MONTANT FROM FVCR ORDER BY ID"));
         open(m_shownId);
-        MsgBoxScript box({}, mrNo);
+        MsgBoxScript box(c.answers, mrNo);
         c.act(this);
-        EXPECT_EQ(box.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        QStringList told = c.message.isEmpty() ? QStringList() : QStringList{c.message};
+        if (!c.before.isEmpty()) told.prepend(c.before);
+        EXPECT_EQ(box.texts(), told);
         EXPECT_EQ(rows(QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT FROM FDET ORDER BY ID_FACT, NUM")) +
                       rows(QStringLiteral("SELECT ID_FACT, NOFACT, MTHT, MTTVA FROM FENT ORDER BY ID_FACT")) +
                       rows(QStringLiteral("SELECT ID, MONTANT FROM FVCR ORDER BY ID")),
@@ -487,22 +495,21 @@ TEST_F(CounterSale, LookupByExtraBarcodeThenByReference) {
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|3|1|2.5"), QStringLiteral("2|2|1|10.75")}));
 }
 
-// A line change, its header totals and its payment row stand or fall together.
+// A line change and its header totals stand or fall together.
 TEST_F(CounterSale, LineChangeIsOneWritingStep) {
     open();
     {
         MsgBoxScript box;
         scan(QStringLiteral("111"));
     }
-    exec(QStringLiteral("CREATE EXCEPTION E_NO_VCR 'payment refused'"));
-    exec(QStringLiteral("CREATE TRIGGER T_NO_VCR FOR FVCR BEFORE INSERT AS BEGIN EXCEPTION E_NO_VCR; END"));
+    exec(QStringLiteral("CREATE EXCEPTION E_NO_TOTALS 'totals refused'"));
+    exec(QStringLiteral("CREATE TRIGGER T_NO_TOTALS FOR FENT BEFORE UPDATE AS BEGIN EXCEPTION E_NO_TOTALS; END"));
     MsgBoxScript box;
     scan(QStringLiteral("222"));
     keypad(Qt::Key_Plus);
     EXPECT_EQ(box.calls.size(), 2u); // the engine's message, twice
     EXPECT_EQ(lines(), QStringList{QStringLiteral("1|1|1|1.17")});
     EXPECT_EQ(headerToPay(), M("1.17"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 1);
     EXPECT_EQ(w->AmountToPay, M("1.17"));
 }
 
@@ -552,11 +559,11 @@ TEST_F(CounterSale, ASaleAtZeroKeepsNoPaymentRow) {
     MsgBoxScript box({}, mrYes);
     scan(QStringLiteral("444"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("1|4|1|0")});
-    EXPECT_EQ(paymentRows(), 0);
     scan(QStringLiteral("111"));
-    EXPECT_EQ(paymentRows(), 1);
     w->SetCurrentRow(1);
     w->DeleteLine();
+    EXPECT_TRUE(payAtTender(QStringLiteral("0")));
+    EXPECT_TRUE(w->Paid);
     EXPECT_EQ(paymentRows(), 0);
     EXPECT_EQ(headerToPay(), Money());
 }
@@ -601,6 +608,7 @@ TEST_F(CounterSale, ADepotChosenDuringASaleServesFromTheNextSale) {
     const int store = addDepot(QStringLiteral("RESERVE"));
     salestest::SetDefaultDepot(conn(), store);
     scan(QStringLiteral("222"));
+    EXPECT_TRUE(payAtTender(QStringLiteral("20")));
     w->NewSale();
     ASSERT_NE(w->IdFact, first);
     scan(QStringLiteral("111"));
@@ -624,6 +632,7 @@ TEST_F(CounterSale, HeaderSaveChecksAndANumberChangeMovesThePaymentRow) {
     open();
     MsgBoxScript box({}, mrYes);
     scan(QStringLiteral("111"));
+    EXPECT_TRUE(payAtTender(QStringLiteral("1.17")));
     const QString number = text(QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT<>900"));
     EXPECT_EQ(number, QStringLiteral("000008"));
     struct Case {
@@ -732,6 +741,7 @@ TEST_F(CounterSale, FindShowsOnlyCounterSalesWithinTheUsersOwn) {
     MsgBoxScript box;
     scan(QStringLiteral("111"));
     const qint64 first = w->IdFact;
+    EXPECT_TRUE(payAtTender(QStringLiteral("1.17")));
     QTest::keyClick(w->edCode_B, Qt::Key_F7);
     insert(QStringLiteral("FENT"),
            {{QStringLiteral("ID_FACT"), 900},

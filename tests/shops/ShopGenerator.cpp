@@ -37,6 +37,7 @@
 #include "sales/UFact.h"
 #include "sales/UFact_V_Comptoir.h"
 #include "sales/UGetProf.h"
+#include "sales/UReglement.h"
 #include "salesdocs/UBL.h"
 #include "salesdocs/UFactProf.h"
 #include "salesdocs/UFact_Avoir_F.h"
@@ -1120,6 +1121,22 @@ private:
                 QTest::keyClick(w.edCode_B, Qt::Key_Return);
                 scans << QString::number(a.id);
             }
+        }
+        // The customer pays what the sale asks: the tender records it (the
+        // sale is cash in the till once paid); its ticket is previewed.
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal({[](QDialog* dlg) {
+                auto* t = qobject_cast<TfrmReglement*>(dlg);
+                if (!t) return int(QDialog::Rejected);
+                t->ClosePauseMs = 1;
+                t->show();
+                t->btnPrintClick();
+                EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isVisible(); }, 5000));
+                return t->result();
+            }});
+            w.Tender();
+            EXPECT_TRUE(w.Paid) << "counter sale not paid at the tender: " << box.texts().join('|').toStdString();
         }
         ShopDoc doc;
         doc.table = QStringLiteral("FENT");
