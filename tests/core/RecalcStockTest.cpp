@@ -314,7 +314,7 @@ TEST_F(RecalcStockFailureTest, ErrorInTheDepotPassUndoesTheArticles) {
     conn().Commit();
     conn().ExecuteImmediate(
         QStringLiteral("CREATE TRIGGER QTE_IN_DEPOT_TEST FOR QTE_IN_DEPOT ACTIVE BEFORE INSERT "
-                       "POSITION 9 AS BEGIN IF (new.ID_ART = 4) THEN EXCEPTION E_TEST; END"));
+                       "POSITION 9 AS BEGIN IF (new.ID_ART = 1) THEN EXCEPTION E_TEST; END"));
     conn().Commit();
     EXPECT_THROW(RecalcStockQuantities(conn(), {false, true}), fb::Error);
     expectUnchanged();

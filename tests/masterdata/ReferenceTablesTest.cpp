@@ -193,8 +193,8 @@ TEST_F(RefTables, ARowStillNamedIsNotDeletedAndTheMessageSaysWhatHoldsIt) {
     const qint64 d4 = addRef(QStringLiteral("FDEPOT"), QStringLiteral("ID_DEPOT"), QStringLiteral("LIBELLE"),
                              QStringLiteral("AAD TICKETS"));
     exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT) VALUES (1)"));
-    exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 1, 0, 10)"));
-    exec(QStringLiteral("UPDATE FDET_CS SET ID_DEPOT=%1").arg(d4));
+    exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, ID_DEPOT) VALUES (1, 1, 1, 0, 10, %1)")
+             .arg(d4));
     struct Case {
         QString table;
         qint64 id;

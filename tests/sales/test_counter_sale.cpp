@@ -1192,10 +1192,14 @@ TEST_F(CounterSale, AnInvoiceRefusesTheCounterCustomer) {
     TFrmFact f;
     f.IdFact = -1;
     f.show();
-    f.btnNew->click();
+    {
+        ModalScript picker; // the customer list a new invoice opens: closed
+        f.btnNew->click();
+    }
     EXPECT_EQ(f.edCdClient->text(), QString());
     f.edCdClient->setText(QString::number(WC().DefaultClientId));
     MsgBoxScript box({}, mrYes);
+    ModalScript dialogs;
     EXPECT_FALSE(f.btnSaveClick());
     EXPECT_TRUE(box.texts().contains(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !")))
         << box.texts().join(QLatin1Char('|')).toStdString();

@@ -14,7 +14,6 @@
 #include <functional>
 #include "DocHarness.h"
 #include "core/Settings.h"
-#include "documents/LinePrice.h"
 #include "sales/LineEntryPanel.h"
 #include "sales/UAddArt.h"
 #include "sales/UAddArt_Quick.h"
@@ -30,12 +29,12 @@ using namespace docharness;
 
 namespace {
 
-constexpr int kArt = 1;
+constexpr int kRoadArt = 1;
 // The invoices of the three customers: plain (category 0), category 2, and
 // the one with his own price.
-constexpr int kPlain = 2, kCategory = 3, kOwn = 4;
+constexpr int kRoadPlain = 2, kRoadCategory = 3, kRoadOwn = 4;
 
-Money M(const QString& s) { return Money::fromString(QString(s).remove(QLatin1Char(' '))); }
+Money roadMoney(const QString& s) { return Money::fromString(QString(s).remove(QLatin1Char(' '))); }
 
 class PriceRoads : public DocTest {
 protected:
@@ -50,22 +49,22 @@ protected:
         wc.DocNumberFormat = 0;
         exec(QStringLiteral("DELETE FROM T_OTHER_PRICE"));
         exec(QStringLiteral("DELETE FROM PV_CLT"));
-        addArticle(kArt, QStringLiteral("ARTICLE"), 100, 60, 0,
+        addArticle(kRoadArt, QStringLiteral("ARTICLE"), 100, 60, 0,
                    {{QStringLiteral("CODE_B"), QStringLiteral("1001")},
                     {QStringLiteral("TVA"), 19.0},
                     {QStringLiteral("PV1"), 91.0},
                     {QStringLiteral("PV2"), 92.0},
                     {QStringLiteral("PV3"), 93.0},
                     {QStringLiteral("PV4"), 94.0}});
-        addClient(kPlain, QStringLiteral("PLAIN"));
-        addClient(kCategory, QStringLiteral("CATEGORIE"), {{QStringLiteral("ID_CAT"), 2}});
-        addClient(kOwn, QStringLiteral("PRIX PROPRE"));
-        insert(QStringLiteral("PV_CLT"), {{"ID_CLIENT", kOwn}, {"ID_ART", kArt}, {"P_VENTE", 88.0}});
+        addClient(kRoadPlain, QStringLiteral("PLAIN"));
+        addClient(kRoadCategory, QStringLiteral("CATEGORIE"), {{QStringLiteral("ID_CAT"), 2}});
+        addClient(kRoadOwn, QStringLiteral("PRIX PROPRE"));
+        insert(QStringLiteral("PV_CLT"), {{"ID_CLIENT", kRoadOwn}, {"ID_ART", kRoadArt}, {"P_VENTE", 88.0}});
         insert(QStringLiteral("T_OTHER_PRICE"),
-               {{"ID_PRICE", 1}, {"ID_ART", kArt}, {"QTE_MIN", 10.0}, {"QTE_MAX", 999.0}, {"PRIX", 85.0}});
-        for (int c : {kPlain, kCategory, kOwn}) addDocument(QStringLiteral("FENT"), 1000 + c, c);
+               {{"ID_PRICE", 1}, {"ID_ART", kRoadArt}, {"QTE_MIN", 10.0}, {"QTE_MAX", 999.0}, {"PRIX", 85.0}});
+        for (int c : {kRoadPlain, kRoadCategory, kRoadOwn}) addDocument(QStringLiteral("FENT"), 1000 + c, c);
     }
-    static int category(int client) { return client == kCategory ? 2 : 0; }
+    static int category(int client) { return client == kRoadCategory ? 2 : 0; }
 
     // The price each road shows for a customer's line after the quantities
     // typed one after the other.
@@ -82,12 +81,12 @@ protected:
         lines.open();
         p.DetailQuery = &lines;
         p.Prepare();
-        p.List->refresh(QVariant(kArt));
+        p.List->refresh(QVariant(kRoadArt));
         TfrmQte q;
         p.FillQuantityDialog(q, p.List->currentRow());
         q.show();
         for (int n : quantities) typeInto(&q, QStringLiteral("edQte"), QString::number(n));
-        const Money shown = M(q.cmbPrix->currentText());
+        const Money shown = roadMoney(q.cmbPrix->currentText());
         q.hide();
         return shown;
     }
@@ -102,7 +101,7 @@ protected:
         typeInto(w.get(), QStringLiteral("edCode"), QStringLiteral("1001"));
         QTest::keyClick(w->edCode, Qt::Key_Return);
         for (int n : quantities) typeInto(w.get(), QStringLiteral("edQte"), QString::number(n));
-        return M(w->cmbPrix->currentText());
+        return roadMoney(w->cmbPrix->currentText());
     }
     Money byQuickWindow(int client, const QList<int>& quantities) {
         auto w = std::make_unique<TfrmAddArt_Quick>();
@@ -113,9 +112,9 @@ protected:
         w->ClientCategory = category(client);
         w->Avoir = 1;
         w->show();
-        w->grid->setCurrentRowIndex(w->articles->findRow(QStringLiteral("ID_ART"), kArt));
+        w->grid->setCurrentRowIndex(w->articles->findRow(QStringLiteral("ID_ART"), kRoadArt));
         for (int n : quantities) typeInto(w.get(), QStringLiteral("edQte"), QString::number(n));
-        return M(w->edPrix->text());
+        return roadMoney(w->edPrix->text());
     }
     Money byPanel(int client, const QList<int>& quantities) {
         auto w = std::make_unique<TFrmFact>();
@@ -126,7 +125,7 @@ protected:
         typeInto(p, QStringLiteral("edCode"), QStringLiteral("1001"));
         QTest::keyClick(p->edCode, Qt::Key_Return);
         for (int n : quantities) typeInto(p, QStringLiteral("edQte"), QString::number(n));
-        const Money shown = M(p->cmbPrix->currentText());
+        const Money shown = roadMoney(p->cmbPrix->currentText());
         MsgBoxScript box({}, mrNo);
         w->close();
         return shown;
@@ -144,12 +143,12 @@ TEST_F(PriceRoads, EveryRoadProposesThePriceOfTheOneRule) {
         QList<int> quantities;
         const char* price;
     } rules[] = {
-        {"the article's price", kPlain, {1}, "100.00"},
-        {"the customer's category", kCategory, {1}, "92.00"},
-        {"the customer's own price", kOwn, {1}, "88.00"},
-        {"the bracket at 10 units", kPlain, {10}, "85.00"},
-        {"back under the bracket", kPlain, {10, 9}, "100.00"},
-        {"the own price before the bracket", kOwn, {10}, "88.00"},
+        {"the article's price", kRoadPlain, {1}, "100.00"},
+        {"the customer's category", kRoadCategory, {1}, "92.00"},
+        {"the customer's own price", kRoadOwn, {1}, "88.00"},
+        {"the bracket at 10 units", kRoadPlain, {10}, "85.00"},
+        {"back under the bracket", kRoadPlain, {10, 9}, "100.00"},
+        {"the own price before the bracket", kRoadOwn, {10}, "88.00"},
     };
     const std::pair<const char*, Road> roads[] = {
         {"quantity dialog", [this](int c, const QList<int>& q) { return byDialog(c, q); }},
@@ -161,7 +160,7 @@ TEST_F(PriceRoads, EveryRoadProposesThePriceOfTheOneRule) {
     for (const auto& [road, price] : roads)
         for (const Rule& r : rules) {
             SCOPED_TRACE(std::string(road) + " / " + r.name);
-            EXPECT_EQ(price(r.client, r.quantities), M(QString::fromLatin1(r.price)));
+            EXPECT_EQ(price(r.client, r.quantities), roadMoney(QString::fromLatin1(r.price)));
         }
 }
 
@@ -180,22 +179,22 @@ TEST_F(PriceRoads, TheCountersBracketFollowsTheQuantityBothWays) {
         QTest::keyClick(w->edCode_B, Qt::Key_Return);
     };
     scan();
-    EXPECT_EQ(price(), M(QStringLiteral("119.00")));
+    EXPECT_EQ(price(), roadMoney(QStringLiteral("119.00")));
     for (int i = 1; i < 10; ++i) scan();
-    EXPECT_EQ(price(), M(QStringLiteral("101.15"))); // 85.00 + 19 %
+    EXPECT_EQ(price(), roadMoney(QStringLiteral("101.15"))); // 85.00 + 19 %
     w->SetCurrentRow(0);
     w->StepLineQuantity(-1);
-    EXPECT_EQ(price(), M(QStringLiteral("119.00"))); // 9 units: under the bracket again
+    EXPECT_EQ(price(), roadMoney(QStringLiteral("119.00"))); // 9 units: under the bracket again
     w->StepLineQuantity(1);
-    EXPECT_EQ(price(), M(QStringLiteral("101.15")));
+    EXPECT_EQ(price(), roadMoney(QStringLiteral("101.15")));
     EXPECT_TRUE(w->SetLineQuantity(Money(2)));
-    EXPECT_EQ(price(), M(QStringLiteral("119.00")));
+    EXPECT_EQ(price(), roadMoney(QStringLiteral("119.00")));
     // The counter customer's own price stands before the bracket.
     const qint64 counter = CounterClientId(dm->NARDEX);
-    insert(QStringLiteral("PV_CLT"), {{"ID_CLIENT", counter}, {"ID_ART", kArt}, {"P_VENTE", 88.0}});
+    insert(QStringLiteral("PV_CLT"), {{"ID_CLIENT", counter}, {"ID_ART", kRoadArt}, {"P_VENTE", 88.0}});
     w->NewSale();
     for (int i = 0; i < 10; ++i) scan();
-    EXPECT_EQ(price(), M(QStringLiteral("104.72"))); // 88.00 + 19 %, at 10 units too
+    EXPECT_EQ(price(), roadMoney(QStringLiteral("104.72"))); // 88.00 + 19 %, at 10 units too
     w->CloseWindow();
 }
 
@@ -213,7 +212,7 @@ TEST_F(PriceRoads, EveryRoadChecksTheStockOfItsDepot) {
     WC().MultiDepot = true;
     addSupplier(1, QStringLiteral("FOURNI"));
     addDocument(QStringLiteral("FENT_H"), 900, 1);
-    addLine(QStringLiteral("FDET_H"), 900, 1, kArt, 10, 50, {{"ID_DEPOT", 2}, {"AVOIR", 1}, {"TVA", 19.0}});
+    addLine(QStringLiteral("FDET_H"), 900, 1, kRoadArt, 10, 50, {{"ID_DEPOT", 2}, {"AVOIR", 1}, {"TVA", 19.0}});
     ASSERT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), Money(10));
     const QString shortage = QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !");
     auto linesOf = [&](int idFact) {
@@ -228,77 +227,77 @@ TEST_F(PriceRoads, EveryRoadChecksTheStockOfItsDepot) {
              TfrmQte q;
              q.DocKind = QStringLiteral("V");
              q.DetailTable = QStringLiteral("FDET");
-             q.IdFact = 1000 + kPlain;
-             q.IdParty = kPlain;
-             q.IdArt = kArt;
+             q.IdFact = 1000 + kRoadPlain;
+             q.IdParty = kRoadPlain;
+             q.IdArt = kRoadArt;
              q.IdDepot = 1;
              q.QtSt = Money(10);
              q.Tva = Money(19);
              q.cmbPrix->addItem(QStringLiteral("100.00"));
              q.show();
              typeInto(&q, QStringLiteral("edQte"), QStringLiteral("4"));
-             const qint64 before = linesOf(1000 + kPlain);
+             const qint64 before = linesOf(1000 + kRoadPlain);
              q.OkAction();
-             return linesOf(1000 + kPlain) > before;
+             return linesOf(1000 + kRoadPlain) > before;
          }},
         {"barcode entry",
          [&] {
              auto w = std::make_unique<TfrmQte_Code_B>();
              w->DocKind = QStringLiteral("V");
              w->DetailTable = QStringLiteral("FDET");
-             w->IdFact = 1000 + kPlain;
-             w->IdParty = kPlain;
+             w->IdFact = 1000 + kRoadPlain;
+             w->IdParty = kRoadPlain;
              w->show();
              typeInto(w.get(), QStringLiteral("edCode"), QStringLiteral("1001"));
              QTest::keyClick(w->edCode, Qt::Key_Return);
              typeInto(w.get(), QStringLiteral("edQte"), QStringLiteral("4"));
-             const qint64 before = linesOf(1000 + kPlain);
+             const qint64 before = linesOf(1000 + kRoadPlain);
              w->OkAction();
-             return linesOf(1000 + kPlain) > before;
+             return linesOf(1000 + kRoadPlain) > before;
          }},
         {"quick window",
          [&] {
              auto w = std::make_unique<TfrmAddArt_Quick>();
              w->DocKind = QStringLiteral("V");
              w->DetailTable = QStringLiteral("FDET");
-             w->IdFact = 1000 + kPlain;
-             w->IdParty = kPlain;
+             w->IdFact = 1000 + kRoadPlain;
+             w->IdParty = kRoadPlain;
              w->Avoir = 1;
              w->CheckStock = true;
              w->show();
-             w->grid->setCurrentRowIndex(w->articles->findRow(QStringLiteral("ID_ART"), kArt));
+             w->grid->setCurrentRowIndex(w->articles->findRow(QStringLiteral("ID_ART"), kRoadArt));
              typeInto(w.get(), QStringLiteral("edQte"), QStringLiteral("4"));
-             const qint64 before = linesOf(1000 + kPlain);
+             const qint64 before = linesOf(1000 + kRoadPlain);
              w->OkAction();
-             return linesOf(1000 + kPlain) > before;
+             return linesOf(1000 + kRoadPlain) > before;
          }},
         {"panel",
          [&] {
              auto w = std::make_unique<TFrmFact>();
-             w->IdFact = 1000 + kPlain;
+             w->IdFact = 1000 + kRoadPlain;
              w->show();
              LineEntryPanel* p = w->pnlSaisie;
              QTest::keyClick(w->Grid, Qt::Key_F2);
              typeInto(p, QStringLiteral("edCode"), QStringLiteral("1001"));
              QTest::keyClick(p->edCode, Qt::Key_Return);
              typeInto(p, QStringLiteral("edQte"), QStringLiteral("4"));
-             const qint64 before = linesOf(1000 + kPlain);
+             const qint64 before = linesOf(1000 + kRoadPlain);
              p->SaveEntryLine();
-             return linesOf(1000 + kPlain) > before;
+             return linesOf(1000 + kRoadPlain) > before;
          }},
         {"keypad +",
          [&] {
              // A line of 1 unit already taken from the default depot (its
              // stock then -1), grown by one.
-             addLine(QStringLiteral("FDET"), 1000 + kCategory, 1, kArt, 1, 100,
+             addLine(QStringLiteral("FDET"), 1000 + kRoadCategory, 1, kRoadArt, 1, 100,
                      {{"ID_DEPOT", 1}, {"AVOIR", 1}, {"CTL", QStringLiteral("1")}, {"TVA", 19.0}});
              auto w = std::make_unique<TFrmFact>();
-             w->IdFact = 1000 + kCategory;
+             w->IdFact = 1000 + kRoadCategory;
              w->show();
              w->Grid->setCurrentRowIndex(0);
              w->StepLineQuantity(1);
-             const Money q = amount(QStringLiteral("SELECT QTE FROM FDET WHERE ID_FACT=%1").arg(1000 + kCategory));
-             exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=%1").arg(1000 + kCategory));
+             const Money q = amount(QStringLiteral("SELECT QTE FROM FDET WHERE ID_FACT=%1").arg(1000 + kRoadCategory));
+             exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=%1").arg(1000 + kRoadCategory));
              return q == Money(2);
          }},
         {"counter scan",
@@ -321,7 +320,7 @@ TEST_F(PriceRoads, EveryRoadChecksTheStockOfItsDepot) {
     for (const auto& [road, sell] : roads)
         for (const Setting& s : settings) {
             SCOPED_TRACE(std::string(road) + " / action " + std::to_string(s.action));
-            exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=%1").arg(1000 + kPlain));
+            exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=%1").arg(1000 + kRoadPlain));
             WC().StockShortageAction = s.action;
             MsgBoxScript box({}, mrNo);
             ModalScript modal;
