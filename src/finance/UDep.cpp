@@ -53,6 +53,9 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
     dateRow->addWidget(edDateDep, 1);
     dateRow->addWidget(btnDateDep);
     form->addRow(QStringLiteral("Date : "), dateRow);
+    // Tab goes from field to field: the "..." buttons are for the mouse (the
+    // date takes its digits typed, the family its list's keys).
+    for (QPushButton* b : {btnFam, btnDateDep}) b->setFocusPolicy(Qt::NoFocus);
     edNature = new QLineEdit(panel);
     edNature->setObjectName(QStringLiteral("edNature"));
     edNature->setMaxLength(40);
