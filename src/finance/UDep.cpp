@@ -95,6 +95,7 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
         // The expense that took its place in the order of the numbers: the
         // next one, or the last when it was the last.
         ShowRecord(existingId(id, true));
+        if (Written) Written(-1);
     };
     Record->onStateChanged = [this, panel](RecordState s) {
         const bool editing = s != RecordState::Browse;
@@ -149,7 +150,10 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
         q.ExecSQL();
         m_savedId = editing ? IdDep : q.FieldByIndex(0).AsInteger();
     };
-    Record->onSaved = [this] { ShowRecord(m_savedId); };
+    Record->onSaved = [this] {
+        ShowRecord(m_savedId);
+        if (Written) Written(m_savedId);
+    };
     connect(btnFam, &QPushButton::clicked, this, [this] { RunAction([this] { OpenFamilies(); }); });
     connect(btnDateDep, &QPushButton::clicked, this, [this] { RunAction([this] { PickDate(); }); });
     RestoreFormPosition(this);
@@ -254,8 +258,9 @@ void TfrmDep::reject() {
     QDialog::reject();
 }
 
-void OpenExpense(QWidget* parent, qint64 id) {
+void OpenExpense(QWidget* parent, qint64 id, std::function<void(qint64)> written) {
     TfrmDep dlg(parent);
     dlg.IdDep = id;
+    dlg.Written = std::move(written);
     ShowModal(&dlg);
 }
