@@ -6,6 +6,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "documents/DocKinds.h"
 #include "documents/LineWriter.h"
 #include "documents/PaymentRow.h"
 
@@ -93,51 +94,22 @@ bool FindScannedArticle(fb::Connection& c, const QString& code, ScannedArticle* 
     return readArticle(q, art);
 }
 
-Money CounterBasePrice(fb::Connection& c, const CounterClient& client, const ScannedArticle& art) {
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT FIRST 1 P_VENTE FROM PV_CLT WHERE ID_CLIENT=:ID_CLIENT AND ID_ART=:ID_ART "
-                                   "AND P_VENTE<>0"));
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client.id);
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
-        q.Open();
-        if (!q.Eof()) return q.FieldByIndex(0).AsDecimal();
-    }
-    Money base;
-    switch (client.category) {
-    case 1:
-    case 2:
-    case 3:
-    case 4: base = art.pv[client.category - 1]; break;
-    case 5: base = art.pHa; break;
-    case 6: {
-        fb::Query q(c,
-                    QStringLiteral("SELECT FIRST 1 A.P_UNIT FROM FDET_H A JOIN FENT_H B ON A.ID_FACT=B.ID_FACT "
-                                   "WHERE A.ID_ART=:ID_ART ORDER BY B.DFACT DESC, B.ID_FACT DESC"));
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
-        q.Open();
-        if (!q.Eof()) base = q.FieldByIndex(0).AsDecimal();
-        break;
-    }
-    default: break;
-    }
-    return base.isZero() ? art.pVente : base;
+Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte) { return doc::BracketPriceOf(c, idArt, qte); }
+
+doc::PriceQuery CounterPriceQuery(const CounterClient& client, qint64 idArt, Money qte) {
+    doc::PriceQuery q;
+    q.kind = doc::KindSale;
+    q.idArt = idArt;
+    q.idClient = client.id;
+    q.category = client.category;
+    q.quantity = qte;
+    q.prices = LinePrices::TaxInclusive;
+    return q;
 }
 
-Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte) {
-    fb::Query q(c,
-                QStringLiteral("SELECT FIRST 1 PRIX FROM T_OTHER_PRICE WHERE ID_ART=:ID_ART AND QTE_MIN<=:QMIN "
-                               "AND QTE_MAX>=:QMAX ORDER BY QTE_MIN DESC, ID_PRICE"));
-    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-    q.ParamByName(QStringLiteral("QMIN")).AsDecimal(qte);
-    q.ParamByName(QStringLiteral("QMAX")).AsDecimal(qte);
-    q.Open();
-    return q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
-}
-
-Money CounterLinePrice(fb::Connection& c, qint64 idArt, Money qte, Money pUnit, Money tva) {
-    const Money bracket = BracketPrice(c, idArt, qte);
-    return bracket.isZero() ? pUnit : TaxInclusivePrice(bracket, tva);
+const QString& CounterSaleCondition() {
+    static const QString sql = QStringLiteral("ID_CLIENT=:ID_CLIENT AND COALESCE(PRIX_TTC, 0)=1");
+    return sql;
 }
 
 // The rule the till tickets' trigger follows, read from the database at the

@@ -19,6 +19,7 @@
 #include <vector>
 #include "platform/Money.h"
 #include "documents/DocTotals.h"
+#include "documents/LinePrice.h"
 #include "masterdata/PartyRules.h"
 
 class TDM;
@@ -54,22 +55,22 @@ struct ScannedArticle {
 // code (the barcode field is then selected again after the refusal).
 bool FindScannedArticle(fb::Connection& c, const QString& code, ScannedArticle* art, bool* absentFromExtra = nullptr);
 
-// The pre-tax base price for the counter customer: its own client price when
-// not 0, else by its category (1-4 PV1-PV4, 5 P_HA, 6 the last purchase
-// price), falling back on P_VENTE when that gives 0.
-Money CounterBasePrice(fb::Connection& c, const CounterClient& client, const ScannedArticle& art);
-
 // The tax-inclusive price of a pre-tax price, cut to the cent.
 inline Money TaxInclusivePrice(Money price, Money tva) { return TaxInclusiveUnitPrice(price, tva); }
 
 // The bracket price of the article for that quantity, 0 when no bracket holds
-// it. Brackets that nest or share a bound are read in one order: the greatest
-// minimum first, then the lowest id.
+// it (doc::BracketPriceOf).
 Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte);
 
-// The unit price of a counter line of that article at quantity `qte`: its
-// bracket price made tax-inclusive at `tva`, else `pUnit` (no bracket holds it).
-Money CounterLinePrice(fb::Connection& c, qint64 idArt, Money qte, Money pUnit, Money tva);
+// The price rule's question for a counter line of the article at `qte`: the
+// counter customer, its category, tax-inclusive prices.
+doc::PriceQuery CounterPriceQuery(const CounterClient& client, qint64 idArt, Money qte);
+
+// The documents the counter shows and writes: the counter customer's sales
+// whose lines hold tax-inclusive prices (PRIX_TTC 1). An invoice typed for
+// that customer with pre-tax prices is never taken over. SQL condition on
+// FENT's columns, with the parameter :ID_CLIENT.
+const QString& CounterSaleCondition();
 
 // The depot of new counter lines: the only depot, else the default one when it
 // exists, else -1 (no depot).

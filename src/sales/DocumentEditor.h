@@ -178,6 +178,8 @@ public:
     QString lineAmountSql(const QString& l) const;
     bool hasDocument() const { return !m_row.isEmpty(); }
     QVariant headerValue(const QString& column) const { return m_row.value(column); }
+    // The depot line `num` of the document was written with (-1: none).
+    int LineDepotOf(int num) const;
 
     // ---------- controls ----------
     QPushButton *btnPrior = nullptr, *btnNext = nullptr, *btnNew = nullptr, *btnEdit = nullptr, *btnDelFact = nullptr,

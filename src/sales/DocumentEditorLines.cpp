@@ -217,6 +217,7 @@ void DocumentEditor::AddLinesByBarcode() {
     dlg.RightObject = m_cfg.rightsObject;
     dlg.IdFact = IdFact;
     dlg.IdParty = partyId();
+    dlg.ClientCategory = ClientCategory;
     dlg.PartyName = lClient->text();
     dlg.MPIndex = paymentModeForLines();
     dlg.CreditMax = ClientCreditMax;

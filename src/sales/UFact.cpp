@@ -391,6 +391,15 @@ bool TFrmFact::checkExtraHeader() {
         focus->setFocus();
         return false;
     };
+    // The customer a new invoice is saved for, or the one it is moved to,
+    // is refused as the customer list refuses it.
+    const qint64 party = edCdClient->text().trimmed().toLongLong();
+    if ((!hasDocument() || party != headerValue(QStringLiteral("ID_CLIENT")).toLongLong()) &&
+        isCounterCustomer(DM()->PartyName(false, party))) {
+        InfoBox(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !"));
+        btnFindClient->setFocus();
+        return false;
+    }
     if (!CheckedNumber(edDelai_Pmt)) return false;
     if (NumericAmount(edMt_Verse) < Money(0))
         return refuse(QStringLiteral("Le montant du versement doit être supérieur à zéro !"), edMt_Verse);
@@ -493,9 +502,14 @@ void TFrmFact::newDocumentProposals() {
     chkAvoir->setChecked(Avoir == -1);
     m_loading = false;
     ApplyPaymentMode();
+    // The counter customer is the counter's own: an invoice never takes it,
+    // not even as the dossier's default customer.
     if (WC().DefaultClientId > 0) {
-        edCdClient->setText(QString::number(WC().DefaultClientId));
-        lClient->setText(DM()->PartyName(false, WC().DefaultClientId));
+        const QString name = DM()->PartyName(false, WC().DefaultClientId);
+        if (!isCounterCustomer(name)) {
+            edCdClient->setText(QString::number(WC().DefaultClientId));
+            lClient->setText(name);
+        }
     }
 }
 
@@ -512,8 +526,12 @@ bool TFrmFact::acceptFound(const QVariantMap& row) {
     return false;
 }
 
+bool TFrmFact::isCounterCustomer(const QString& name) {
+    return name.trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR");
+}
+
 bool TFrmFact::acceptParty(int /*id*/, const QString& name) {
-    if (name.trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR")) {
+    if (isCounterCustomer(name)) {
         InfoBox(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !"));
         return false;
     }

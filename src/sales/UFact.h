@@ -149,6 +149,7 @@ protected:
     void showDiscountKind() override;
     bool acceptFound(const QVariantMap& row) override;
     bool acceptParty(int id, const QString& name) override;
+    static bool isCounterCustomer(const QString& name);
     bool kindKey(int key, Qt::KeyboardModifiers mods) override;
     QString extraLineColumns() const override;
     void lineCommandsEnabled(bool on, int rows) override;

@@ -23,6 +23,7 @@
 #include "core/global.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "documents/LineChecks.h"
 #include "masterdata/UListClient.h"
 #include "money/Figures.h"
 #include "platform/Busy.h"
@@ -159,6 +160,12 @@ struct SourceImport {
         for (int i = 0; i < ids.size(); ++i) q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(ids.at(i));
     }
 
+    // The stock the imported line takes from: with several depots, the one
+    // the line writer gives it (the default depot), as every road checks it.
+    Money stockOf(qint64 idArt, Money articleStock) {
+        return WC().MultiDepot ? doc::SaleStockOf(d.NARDEX, idArt, -1) : articleStock;
+    }
+
     // Goods come back on a credit note: no stock to check.
     bool stockAllows(Money stock, Money wanted, const QString& desig) {
         if (sign < 0 || action == 0 || !(stock < wanted)) return true;
@@ -224,7 +231,7 @@ struct SourceImport {
             const LineKey k{l.idArt, l.pUnit.raw(), l.tva.raw(), l.remise.raw()};
             const auto found = held.find(k);
             const Money already = found != held.end() ? found->second : Money(0);
-            if (!stockAllows(src.FieldByName(QStringLiteral("QT_ST")).AsDecimal(), qte - already,
+            if (!stockAllows(stockOf(l.idArt, src.FieldByName(QStringLiteral("QT_ST")).AsDecimal()), qte - already,
                              src.FieldByName(QStringLiteral("DESIG")).AsString())) {
                 skipped = true;
                 continue; // left out, taking no number
@@ -301,7 +308,7 @@ struct SourceImport {
                 for (const SourceLine& sl : *found) {
                     ImportLine l = sl.line;
                     const bool article = l.ctl == doc::ctlArticle && l.idArt > 0;
-                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) {
+                    if (article && !stockAllows(stockOf(l.idArt, sl.stock), sl.qte, l.desig)) {
                         skipped = true;
                         continue; // takes no number
                     }
@@ -605,6 +612,26 @@ void TFrmFact::mnDupliqueFactClick() {
             return;
         }
         client = picker.IdClient;
+    }
+    // The copy's lines take their quantities from the depots they name: each
+    // article line passes the stock check every road's line passes.
+    if (doc::NormalizedSign(documentSign()) == 1) {
+        fb::Query q(dm().NARDEX,
+                    QStringLiteral("SELECT L.ID_ART, L.QTE, L.ID_DEPOT, A.DESIG FROM FDET L JOIN FART A ON "
+                                   "A.ID_ART = L.ID_ART WHERE L.ID_FACT=:ID_FACT AND L.CTL='1' ORDER BY L.NUM"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        std::vector<doc::StockQuery> wanted;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            doc::StockQuery s;
+            s.idArt = q.FieldByIndex(0).AsInteger();
+            s.quantity = q.FieldByIndex(1).AsDecimal();
+            s.idDepot = q.FieldByIndex(2).IsNull() ? -1 : int(q.FieldByIndex(2).AsInteger());
+            s.title = QString::number(s.idArt) + QStringLiteral(" - ") + q.FieldByIndex(3).AsString().trimmed();
+            wanted.push_back(s);
+        }
+        q.Close();
+        for (const doc::StockQuery& s : wanted)
+            if (!doc::SaleStockAllows(dm().NARDEX, s)) return;
     }
     ComputeTotals();
     // The copy is a new sale to that customer: his quotas and his credit

@@ -471,7 +471,8 @@ void TfrmFact_V_Comptoir::openSale() {
     lTot->setText(CounterAmountText(Money()));
     if (IdFact <= 0) {
         fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY NOFACT DESC"));
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ") + CounterSaleCondition() +
+                        QStringLiteral(" ORDER BY NOFACT DESC"));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
         q.Open();
         IdFact = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
@@ -503,8 +504,10 @@ void TfrmFact_V_Comptoir::ShowSale() {
     {
         fb::Query q(DM()->NARDEX,
                     QStringLiteral("SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, ID_CLIENT, NB FROM FENT "
-                                   "WHERE ID_FACT=:ID_FACT"));
+                                   "WHERE ID_FACT=:ID_FACT AND ") +
+                        CounterSaleCondition());
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
         q.Open();
         if (q.Eof()) {
             IsOwnLatest = true;
@@ -1110,7 +1113,7 @@ void TfrmFact_V_Comptoir::FindSale() {
         const bool byUser =
             wc.DocsByUser && wc.CurrentUserName.compare(QLatin1String("MANAGER"), Qt::CaseInsensitive) != 0;
         fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT, ID_CLIENT FROM FENT WHERE ") +
+                    QStringLiteral("SELECT FIRST 1 ID_FACT, ID_CLIENT FROM FENT WHERE COALESCE(PRIX_TTC, 0)=1 AND ") +
                         (byUser ? QStringLiteral("(USERID=:USERID) AND (NOFACT=:NOFACT) ")
                                 : QStringLiteral(" (NOFACT=:NOFACT) ")));
         q.ParamByName(QStringLiteral("NOFACT")).AsString(no);
@@ -1132,10 +1135,9 @@ void TfrmFact_V_Comptoir::Prior() {
     RunAction([this] {
         if (!btnPrior->isEnabled()) return;
         fb::Query q(DM()->NARDEX,
-                    SaleShown() ? QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT AND "
-                                                 "NOFACT<:NOFACT ORDER BY NOFACT DESC")
-                                : QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT "
-                                                 "ORDER BY NOFACT DESC"));
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ") + CounterSaleCondition() +
+                        (SaleShown() ? QStringLiteral(" AND NOFACT<:NOFACT ORDER BY NOFACT DESC")
+                                     : QStringLiteral(" ORDER BY NOFACT DESC")));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
         if (SaleShown()) q.ParamByName(QStringLiteral("NOFACT")).AsString(StoredNumber);
         q.Open();
@@ -1150,8 +1152,8 @@ void TfrmFact_V_Comptoir::Next() {
     RunAction([this] {
         if (!btnNext->isEnabled() || !SaleShown()) return;
         fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT AND "
-                                   "NOFACT>:NOFACT ORDER BY NOFACT"));
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ") + CounterSaleCondition() +
+                        QStringLiteral(" AND NOFACT>:NOFACT ORDER BY NOFACT"));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
         q.ParamByName(QStringLiteral("NOFACT")).AsString(StoredNumber);
         q.Open();
@@ -1177,16 +1179,13 @@ void TfrmFact_V_Comptoir::AddLines() {
         if (!btnAddLine->isEnabled()) return;
         checkLineRights();
         const int before = doc::LastLineNumber(*DM(), QStringLiteral("FDET"), IdFact);
-        // The picker writes pre-tax prices: each new line takes the counter's
-        // tax-inclusive price in its own writing step, with the totals and the
-        // payment row.
-        QSet<int> priced;
+        m_lastNum = before + 1;
         {
+            // The picker proposes the counter's tax-inclusive prices (the
+            // sale's lines hold them) and its dialog writes the price shown:
+            // each line lands with the totals and the payment row in its one
+            // writing step.
             doc::LineStepScope step([&](const doc::LineWriteResult& r) {
-                if (!r.merged && r.num > before) {
-                    toTaxInclusivePrice(r.num);
-                    priced.insert(r.num);
-                }
                 m_lastNum = r.num;
                 WriteCounterFollowUp(*DM(), saleRef());
             });
@@ -1212,47 +1211,11 @@ void TfrmFact_V_Comptoir::AddLines() {
             dlg.Totals = totals;
             ShowModal(&dlg);
         }
-        // New lines that did not come through the line writer's step are
-        // priced now, with the totals and the payment row.
-        if (priced.isEmpty()) m_lastNum = before + 1;
-        lineStep([&] {
-            QList<int> nums;
-            {
-                fb::Query q(DM()->NARDEX,
-                            QStringLiteral("SELECT NUM FROM FDET WHERE ID_FACT=:ID_FACT AND NUM>:NUM ORDER BY NUM"));
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                q.ParamByName(QStringLiteral("NUM")).AsInteger(before);
-                for (q.Open(); !q.Eof(); q.Next()) nums << int(q.FieldByIndex(0).AsInteger());
-            }
-            for (int num : nums) {
-                if (priced.contains(num)) continue;
-                toTaxInclusivePrice(num);
-                m_lastNum = num;
-            }
-        });
+        refreshLines(m_lastNum);
+        ComputeTotals();
+        Modified = true;
+        UpdateControls();
     });
-}
-
-void TfrmFact_V_Comptoir::toTaxInclusivePrice(int num) {
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT ID_ART, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-    q.Open();
-    if (q.Eof()) return;
-    const Money tva = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
-    if (tva.isZero()) return;
-    doc::LineWrite w = counterLineWrite();
-    w.isNew = false;
-    w.num = num;
-    w.idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
-    w.pUnit = TaxInclusivePrice(q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(), tva);
-    q.Close();
-    w.columns = QStringList{QStringLiteral("P_UNIT")};
-    // Part of the caller's step: the line writer's follow-up (the picker's)
-    // is not run again for it.
-    doc::LineStepScope plain{doc::LineStepFollowUp()};
-    doc::WriteLine(w);
 }
 
 doc::LineWrite TfrmFact_V_Comptoir::counterLineWrite() const {
@@ -1309,10 +1272,14 @@ void TfrmFact_V_Comptoir::ModifyLine() {
             dlg.QtSt = CounterMoneyOf(f("QT_ST"));
             dlg.Avoir = 1;
             dlg.lDesig->setText(f("ID_ART").toString() + QStringLiteral(" - ") + dlg.Desig);
-            // The proposals in the counter's convention: tax-inclusive.
-            QStringList prices{CounterAmountText(CounterMoneyOf(f("P_UNIT")))};
-            for (const char* pv : {"PV1", "PV2", "PV3", "PV4"})
-                prices << CounterAmountText(TaxInclusivePrice(CounterMoneyOf(f(pv)), tva));
+            // The proposals in the counter's convention: tax-inclusive; the
+            // price follows the quantity while it is the rule's.
+            const qint64 idArt = f("ID_ART").toLongLong();
+            QStringList prices;
+            for (const Money& m :
+                 doc::LinePriceChoices(DM()->NARDEX, idArt, CounterMoneyOf(f("P_UNIT")), LinePrices::TaxInclusive))
+                prices << CounterAmountText(m);
+            dlg.PriceRule = CounterPriceQuery(Client, idArt, qte);
             dlg.cmbPrix->addItems(prices);
             dlg.cmbPrix->setCurrentIndex(0);
             ShowModal(&dlg);

@@ -224,9 +224,6 @@ private:
     CounterSaleRef saleRef() const;
     // What every line write of the sale shares: kind, table, rights, document.
     doc::LineWrite counterLineWrite() const;
-    // A line of pre-tax price (the picker's) takes its tax-inclusive price,
-    // inside the caller's writing step.
-    void toTaxInclusivePrice(int num);
     void clearHeaderFields();
     qint64 m_current = -1; // the sale the scans go to (IsCurrentSale)
     bool m_shown = false;

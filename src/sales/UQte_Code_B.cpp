@@ -1,4 +1,5 @@
 #include "sales/UQte_Code_B.h"
+#include "documents/LinePrice.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -137,6 +138,7 @@ TfrmQte_Code_B::TfrmQte_Code_B(QWidget* parent) : QDialog(parent) {
         m_handlers = false;
         qtefields::QuantityOfPacks(edNbPack, edQte, Cond);
         m_handlers = true;
+        followPriceRule();
         ComputeTotal();
     });
     connect(edQte, &QLineEdit::textChanged, this, [this] {
@@ -146,6 +148,7 @@ TfrmQte_Code_B::TfrmQte_Code_B(QWidget* parent) : QDialog(parent) {
             qtefields::PacksOfQuantity(edNbPack, edQte, Cond);
             m_handlers = true;
         }
+        followPriceRule();
         ComputeTotal();
     });
     connect(cmbPrix, &QComboBox::editTextChanged, this, [this](const QString& text) {
@@ -359,28 +362,19 @@ bool TfrmQte_Code_B::loadArticle(qint64 id) {
     TxHuile = q.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
     const Money pv = q.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
     const Money pha = q.FieldByName(QStringLiteral("P_HA")).AsDecimal();
-    Money levels[4];
-    for (int i = 0; i < 4; ++i) levels[i] = q.FieldByName(QStringLiteral("PV%1").arg(i + 1)).AsDecimal();
     q.Close();
 
     // Price list.
     cmbPrix->clear();
     codeBPaint(cmbPrix, QApplication::palette().color(QPalette::Base));
+    m_rulePrice.reset();
     if (DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) {
-        Money client;
-        fb::Query c(DM()->NARDEX,
-                    QStringLiteral("SELECT P_VENTE FROM PV_CLT WHERE ID_CLIENT=:ID_CLIENT AND ID_ART=:ID_ART"));
-        c.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdParty);
-        c.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
-        c.Open();
-        if (!c.Eof()) client = c.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
-        if (!client.isZero()) {
-            cmbPrix->addItem(FormatCurrency(client).trimmed());
-            codeBPaint(cmbPrix, ColorFromWin(kClientPriceColor));
-        } else {
-            cmbPrix->addItem(FormatCurrency(pv).trimmed());
-        }
-        for (const Money& l : levels) cmbPrix->addItem(FormatCurrency(l).trimmed());
+        // The one price rule: the customer's own price, the quantity's
+        // bracket, the customer's category, the sale price; then the levels.
+        const doc::PriceProposal p = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(Cond));
+        for (const Money& m : p.choices) cmbPrix->addItem(FormatCurrency(m).trimmed());
+        if (p.source == doc::PriceProposal::Source::ClientPrice) codeBPaint(cmbPrix, ColorFromWin(kClientPriceColor));
+        m_rulePrice = p.price;
     } else if (doc::IsPurchaseSide(DocKind)) {
         cmbPrix->addItem(FormatCurrency(pha).trimmed());
         edPVente->setText(pv.toString(2));
@@ -398,6 +392,27 @@ bool TfrmQte_Code_B::loadArticle(qint64 id) {
     ComputeTotal();
     packOrQuantity()->setFocus();
     return true;
+}
+
+doc::PriceQuery TfrmQte_Code_B::priceQuery(Money quantity) const {
+    doc::PriceQuery q;
+    q.kind = DocKind;
+    q.idArt = IdArt;
+    q.idClient = IdParty;
+    q.category = ClientCategory;
+    q.quantity = quantity;
+    q.prices = doc::LinePricesOfDocument(DM()->NARDEX, DetailTable, IdFact);
+    return q;
+}
+
+void TfrmQte_Code_B::followPriceRule() {
+    if (!m_rulePrice || IdArt < 0) return;
+    const Money qte = NumericAmount(edQte);
+    const auto shown = qtefields::PriceOf(cmbPrix);
+    if (!(qte > Money(0)) || !shown || *shown != *m_rulePrice) return; // a price the user chose stays
+    const Money price = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(qte)).price;
+    m_rulePrice = price;
+    if (price != *shown) cmbPrix->setEditText(FormatCurrency(price).trimmed());
 }
 
 void TfrmQte_Code_B::ComputeTotal() {
@@ -433,7 +448,7 @@ bool TfrmQte_Code_B::runOk() {
     ComputeTotal();
     doc::CreditCheck credit;
     if (DocKind == doc::KindSale) {
-        if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
+        if (!qtefields::SaleStockAllows(Avoir, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
         if (!doc::CreditAllows(MPIndex, Avoir, CreditMax, PartyBalance, LineTotalValue, credit)) {
             packOrQuantity()->setFocus();
             return false;
@@ -457,6 +472,12 @@ bool TfrmQte_Code_B::runOk() {
         }
     }
 
+    // A price below cost is asked about, as on every road.
+    if (!doc::BelowCostAllows(DM()->NARDEX, DocKind, IdArt, price,
+                              doc::LinePricesOfDocument(DM()->NARDEX, DetailTable, IdFact), NumericAmount(edTva))) {
+        cmbPrix->setFocus();
+        return false;
+    }
     qtefields::LineEntry e = qtefields::EntryOf(*this, quantity, price, dlc);
     e.desig = Desig;
     doc::LineWrite w = qtefields::LineWriteOf(e);

@@ -10,6 +10,9 @@
 #include "documents/UFindFact.h"
 #include "ui/UQueryModel.h"
 #include "sales/RegisterCounter.h"
+#include "sales/UAddArt.h"
+#include "sales/UFact.h"
+#include "ui/UListFrame.h"
 #include "sales/UQte.h"
 #include "support/XlsxSheet.h"
 #include <QApplication>
@@ -913,21 +916,34 @@ TEST_F(CounterSale, OpenedFromTheInvoiceEditorOnlyWhereOffered) {
     }
 }
 
-// Lines the article picker writes carry pre-tax prices: the sale turns them to
-// its tax-inclusive prices, and the totals follow.
+// The article picker proposes the counter's tax-inclusive prices and its
+// quantity dialog writes the price as shown: a price is never taxed twice.
 TEST_F(CounterSale, PickerLinesTakeTheCountersTaxInclusivePrices) {
     open();
-    MsgBoxScript box;
+    MsgBoxScript box({}, mrYes);
     scan(QStringLiteral("333"));
-    ModalScript modal({[this](QDialog*) {
-        // what the quantity dialog writes for 3 x CAHIER at its pre-tax price
-        addLine(
-            QStringLiteral("FDET"), int(w->IdFact), 2, 2, 3, 10.05,
-            {{QStringLiteral("TVA"), 7.0}, {QStringLiteral("AVOIR"), 1}, {QStringLiteral("CTL"), QStringLiteral("1")}});
-        return int(QDialog::Rejected);
-    }});
+    QStringList proposed;
+    ModalScript modal({[](QDialog* d) {
+                           auto* p = qobject_cast<TfrmAddArt*>(d);
+                           if (!p) return int(QDialog::Rejected);
+                           p->Prepare();
+                           p->List->refresh(QVariant(2));
+                           p->ChooseCurrent();
+                           return int(QDialog::Rejected);
+                       },
+                       [&](QDialog* d) {
+                           auto* q = qobject_cast<TfrmQte*>(d);
+                           if (!q) return int(QDialog::Rejected);
+                           q->show();
+                           for (int i = 0; i < q->cmbPrix->count(); ++i) proposed << q->cmbPrix->itemText(i);
+                           typeInto(q, QStringLiteral("edQte"), QStringLiteral("3"));
+                           q->btnOk->click();
+                           return q->result();
+                       }});
     QTest::keyClick(w->edCode_B, Qt::Key_Insert);
-    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmAddArt")});
+    EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmAddArt"), QStringLiteral("frmQte")}));
+    ASSERT_FALSE(proposed.isEmpty());
+    EXPECT_EQ(proposed.first(), QStringLiteral("10.75")); // 10.05 at 7 %
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|3|1|2.5"), QStringLiteral("2|2|3|10.75")}));
     EXPECT_EQ(w->CurrentNum(), 2);
     expectAgreement(M("34.75"));
@@ -1143,4 +1159,59 @@ TEST_F(CounterSale, WithSeveralDepotsAndNoDefaultTheCounterRefusesUntilOneIsChos
               QStringList{QString::number(shop) + QLatin1Char('|') + longest});
     EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART=4 AND ID_DEPOT=%1").arg(shop)),
               M("-1"));
+}
+
+// An invoice typed for the counter customer keeps pre-tax prices: the counter
+// never shows it as its sale nor adds its tax-inclusive lines to it.
+TEST_F(CounterSale, TheCounterNeverTakesOverAPreTaxInvoice) {
+    MsgBoxScript box({}, mrYes);
+    open();
+    scan(QStringLiteral("111")); // the first counter sale
+    const qint64 sale = w->IdFact;
+    w->CloseWindow();
+    w.reset();
+    const qint64 counter = CounterClientId(dm->NARDEX);
+    insert(QStringLiteral("FENT"),
+           {{QStringLiteral("ID_FACT"), 9001},
+            {QStringLiteral("NOFACT"), QStringLiteral("999999")},
+            {QStringLiteral("DFACT"), QDate::currentDate()},
+            {QStringLiteral("ID_CLIENT"), counter},
+            {QStringLiteral("PRIX_TTC"), 0}});
+    addLine(QStringLiteral("FDET"), 9001, 1, 2, 1, 100.0, {{QStringLiteral("TVA"), 7.0}});
+    open();
+    EXPECT_EQ(w->IdFact, sale); // the last counter sale, not the invoice numbered after it
+    w->Next();
+    EXPECT_EQ(w->IdFact, sale);
+    scan(QStringLiteral("222"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NUM, ID_ART, QTE, P_UNIT FROM FDET WHERE ID_FACT=9001")),
+              QStringList{QStringLiteral("1|2|1|100")});
+    w->CloseWindow();
+    w.reset();
+    open(9001); // named by a caller: not a counter sale
+    EXPECT_FALSE(w->SaleShown());
+}
+
+// The counter customer is the counter's own: a new invoice never takes it,
+// not even as the dossier's default customer, and it is refused at the save.
+TEST_F(CounterSale, AnInvoiceRefusesTheCounterCustomer) {
+    MsgBoxScript none({}, mrYes);
+    open();
+    w->CloseWindow();
+    w.reset();
+    WC().DefaultClientId = int(CounterClientId(dm->NARDEX));
+    TFrmFact f;
+    f.IdFact = -1;
+    f.show();
+    {
+        ModalScript picker; // the customer list a new invoice opens: closed
+        f.btnNew->click();
+    }
+    EXPECT_EQ(f.edCdClient->text(), QString());
+    f.edCdClient->setText(QString::number(WC().DefaultClientId));
+    MsgBoxScript box({}, mrYes);
+    ModalScript dialogs;
+    EXPECT_FALSE(f.btnSaveClick());
+    EXPECT_TRUE(box.texts().contains(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !")))
+        << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT WHERE PRIX_TTC=0")), 0);
 }
