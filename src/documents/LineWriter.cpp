@@ -381,6 +381,8 @@ LineWriteResult WriteLine(const LineWrite& given) {
             q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(w.quotaClient);
             q.ExecSQL();
         }
+        // What the road records with the line (a serial scanned for it).
+        if (w.alsoWrite) w.alsoWrite(result.num);
         if (followUp()) {
             // A copy runs: what it writes may open a scope of its own meanwhile.
             const LineStepFollowUp f = followUp();

@@ -76,6 +76,9 @@ struct LineWrite {
     std::optional<Money> purchasePrice; // FART.P_HA
     std::optional<Money> quotaChange; // T_QUOTA_CLT.QTE_P grows by this
     qint64 quotaClient = -1;
+    // Run in the line's own writing step once the line is written (its NUM
+    // given): rows the road records with the line, kept or undone with it.
+    std::function<void(int num)> alsoWrite;
 };
 
 struct LineWriteResult {

@@ -403,6 +403,7 @@ protected:
     virtual qint64 partyId() const { return m_row.value(partyColumn()).toLongLong(); }
     virtual int paymentModeForLines() const { return m_row.value(QStringLiteral("MP")).toInt(); }
     virtual int documentSign() const { return m_cfg.sign; }
+    int serialTypeId() const; // T_NO_SERIE.TYPE_ID of the shown document's lines; -1: none
     // Inside the writing step of a changed header, after its update.
     virtual void headerWritten(const QVariantMap& /*values*/) {}
     // What a deletion removes before the lines and the header (inside its step).
@@ -498,7 +499,6 @@ private:
     void showLineDialog(QDialog* dlg); // an add dialog, its lines each in their step
     void buildLineCommands(); // the Extras menu, the title clicks, the grid's painting
     bool lineKey(QKeyEvent* e, bool fromGrid = false); // Ctrl+B, Ctrl+T, Ctrl+L, the pad's + and -, Enter on a line
-    int serialTypeId() const; // T_NO_SERIE.TYPE_ID of the kind's lines; -1: none
     QString m_lineOrder = QStringLiteral("A.NUM, A.ID_ART");
     // Reads the lines noted by NoteChangedLines again (every line without a
     // note) and forgets the note.

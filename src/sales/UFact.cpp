@@ -286,6 +286,9 @@ void TFrmFact::showEvent(QShowEvent* e) {
             offerReadableLists();
         });
         if (Avoir == -1) setWindowTitle(QStringLiteral("Facture d'Avoir - ") + WC().CompanyName);
+        // A credit note is written under its own menu item, an invoice under
+        // the invoice's: the frame reads its write right from here.
+        m_cfg.rightsObject = QString(Avoir == -1 ? kObjSalesCreditNote : kObjSalesInvoice);
         const bool delay = WC().UsePaymentDelay;
         edDateEch->setVisible(!delay);
         btnDateEch->setVisible(!delay);
@@ -463,7 +466,7 @@ void TFrmFact::headerWritten(const QVariantMap& v) {
     if (!WC().UseSerialNumbers) return;
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("UPDATE T_NO_SERIE SET ID_TIERS=:ID_TIERS, DFACT=:DFACT, NOFACT=:NOFACT "
-                               "WHERE ID_FACT=:ID_FACT AND TYPE_ID=1"));
+                               "WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
     q.ParamByName(QStringLiteral("ID_TIERS")).AsInteger(v.value(QStringLiteral("ID_CLIENT")).toLongLong());
     q.ParamByName(QStringLiteral("DFACT")).AsDate(v.value(QStringLiteral("DFACT")).toDate());
     q.ParamByName(QStringLiteral("NOFACT")).AsString(v.value(QStringLiteral("NOFACT")).toString());
@@ -487,7 +490,8 @@ void TFrmFact::deleteDependents() {
     }
     lines.Close();
     if (WC().UseSerialNumbers) {
-        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=1"));
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
     }

@@ -199,6 +199,7 @@ private:
     // A line of pre-tax price (the picker's) takes its tax-inclusive price,
     // inside the caller's writing step.
     void toTaxInclusivePrice(int num);
+    void followSerials(int before); // the serial window of each new line of an article with serials
     void clearHeaderFields();
     bool m_shown = false;
     bool m_loaded = false;
