@@ -68,6 +68,7 @@ DocKindConfig PurchaseInvoiceConfig() {
     c.numberWidth = 5;
     c.supplierSide = true;
     c.rightsObject = QString(kObjPurchaseInvoice);
+    c.creditRightsObject = QString(kObjPurchaseCreditNote);
     c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.paymentRowPrefix = QStringLiteral("H");
     c.checkNumberOrder = true;
@@ -445,9 +446,6 @@ void TFrmHA::showEvent(QShowEvent* e) {
             }
         });
         if (Avoir == -1) setWindowTitle(QStringLiteral("Facture d'Avoir - ") + WC().CompanyName);
-        // A credit note is written under its own menu item, a purchase under
-        // the purchase's: the frame reads its write right from here.
-        m_cfg.rightsObject = QString(Avoir == -1 ? kObjPurchaseCreditNote : kObjPurchaseInvoice);
         lblStocks->setVisible(WC().ShowStockQty);
         if (auto* c = findChild<QLabel*>(QStringLiteral("lblStocksCaption"))) c->setVisible(WC().ShowStockQty);
         btnNoSerie->setVisible(WC().UseSerialNumbers);

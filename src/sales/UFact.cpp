@@ -44,6 +44,7 @@ DocKindConfig SalesInvoiceConfig() {
     c.numberWidth = 6;
     c.dailyNumber = true;
     c.rightsObject = QString(kObjSalesInvoice);
+    c.creditRightsObject = QString(kObjSalesCreditNote);
     c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.paymentRowPrefix = QStringLiteral("F");
     c.askMonthQuestion = true;
@@ -286,9 +287,6 @@ void TFrmFact::showEvent(QShowEvent* e) {
             offerReadableLists();
         });
         if (Avoir == -1) setWindowTitle(QStringLiteral("Facture d'Avoir - ") + WC().CompanyName);
-        // A credit note is written under its own menu item, an invoice under
-        // the invoice's: the frame reads its write right from here.
-        m_cfg.rightsObject = QString(Avoir == -1 ? kObjSalesCreditNote : kObjSalesInvoice);
         const bool delay = WC().UsePaymentDelay;
         edDateEch->setVisible(!delay);
         btnDateEch->setVisible(!delay);
