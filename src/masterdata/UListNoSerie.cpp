@@ -200,6 +200,15 @@ void TfrmListNoSerie::DeleteSerial() {
             return;
         }
     }
+    // A return taken back would leave its unit sold, or bought, twice when
+    // it was sold (or bought) again since.
+    if (IsSale == serials::kReturnedByCustomer || IsSale == serials::kReturnedToSupplier) {
+        const serials::SerialState state = serials::StateOf(DM()->NARDEX, serial);
+        if (IsSale == serials::kReturnedByCustomer ? state.sold > 0 : state.bought > 0) {
+            InfoBox(QStringLiteral("Ce N° de série est déjà utilisé dans la gestion !\rSuppression impossible."));
+            return;
+        }
+    }
     if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ce N° de série ?"), mtWarning, mbYesNo) == mrYes &&
         MsgBox(QStringLiteral("Confirmez la suppression définitive de ce N° de série ?"), mtConfirmation, mbYesNo) ==
             mrYes) {

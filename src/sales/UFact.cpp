@@ -19,6 +19,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
 #include "masterdata/UClient.h"
 #include "masterdata/UEmballage.h"
@@ -437,6 +438,22 @@ bool TFrmFact::denyDelete() {
         InfoBox(QStringLiteral("Sécurité : Vous ne pouvez pas supprimer cette facture !"));
         return true;
     }
+    // A credit note whose returned unit was sold again stays: without it the
+    // unit would stand sold twice.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT NO_SERIE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=:TYPE"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("TYPE")).AsInteger(serials::kReturnedByCustomer);
+    QStringList returned;
+    for (q.Open(); !q.Eof(); q.Next()) returned << q.FieldByIndex(0).AsString().trimmed();
+    q.Close();
+    for (const QString& serial : returned)
+        if (serials::StateOf(DM()->NARDEX, serial).sold > 0) {
+            InfoBox(QStringLiteral("Le n° de série %1 retourné par cet avoir a été vendu depuis !\rSuppression "
+                                   "impossible.")
+                        .arg(serial));
+            return true;
+        }
     return false;
 }
 

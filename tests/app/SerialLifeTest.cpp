@@ -144,6 +144,22 @@ TEST_F(SerialLife, AUnitIsSoldReturnedAndSoldAgainAndAReturnToTheSupplierTakesIt
               (QStringList{QStringLiteral("1001|1|12|000001"), QStringLiteral("1002|3|12|000002"),
                            QStringLiteral("1003|1|12|000003"), QStringLiteral("2001|0|12|00001")}));
 
+    // The credit note that brought it back cannot go now: the unit would
+    // stand sold twice.
+    {
+        TFrmFact credit;
+        credit.IdFact = 1002;
+        credit.Avoir = -1;
+        credit.FromList = true;
+        credit.show();
+        MsgBoxScript box({}, mrYes);
+        credit.btnDelFactClick();
+        EXPECT_EQ(box.texts(),
+                  QStringList{QStringLiteral("Le n° de série SN-1 retourné par cet avoir a été vendu "
+                                             "depuis !\rSuppression impossible.")});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT=1002")), 1);
+    }
+
     // SN-2 returned to the supplier on purchase credit note 2002 ...
     header(QStringLiteral("FENT_H"), 2002, QStringLiteral("00002"), 1, -1);
     rows::Line(conn(), QStringLiteral("FDET_H"), 2002, 1, 12, -1, 7000, {{QStringLiteral("AVOIR"), -1}});
