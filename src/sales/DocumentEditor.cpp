@@ -783,6 +783,8 @@ void DocumentEditor::OpenDocument(qint64 id) {
 }
 
 bool DocumentEditor::mayWriteSign(int sign) const {
+    // Before the first showing, MayWrite as the caller set it.
+    if (!m_rightsRead) return MayWrite;
     return doc::NormalizedSign(sign) == -1 ? m_mayWriteCredit : m_mayWriteInvoice;
 }
 
