@@ -32,6 +32,7 @@
 #include "platform/Format.h"
 #include "ui/TextColumn.h"
 #include "sales/CounterParts.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
@@ -1056,6 +1057,7 @@ void TfrmFact_V_Comptoir::DeleteSale() {
         const bool ok = DM()->WriteStep([&] {
             fb::Connection& c = DM()->NARDEX;
             DeletePaymentRow(c, QStringLiteral("F"), StoredNumber);
+            doc::CountDocumentQuota(c, QStringLiteral("FDET"), IdFact, -1);
             // Its sold serials are free again.
             fb::Query serialRows(c,
                                  QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
