@@ -387,6 +387,8 @@ LineWriteResult WriteLine(const LineWrite& given) {
 
         stage("quota");
         if (isArticleLine(w)) CountLineQuota(dm->NARDEX, t.name, w.idFact, w.idArt, counted);
+        // What the road records with the line (a serial scanned for it).
+        if (w.alsoWrite) w.alsoWrite(result.num);
         if (followUp()) {
             // A copy runs: what it writes may open a scope of its own meanwhile.
             const LineStepFollowUp f = followUp();

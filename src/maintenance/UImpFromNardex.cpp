@@ -22,6 +22,7 @@
 #include <cstring>
 #include <stdexcept>
 #include "core/NumberedHeaderWriter.h"
+#include "core/RightsObjects.h"
 #include "core/USchemaUpgrade.h"
 #include "core/UDM.h"
 #include "core/UInfos.h"
@@ -811,12 +812,39 @@ constexpr size_t kDocumentBatch = 1000;
 
 } // namespace
 
+void RequireDocumentRights(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records) {
+    const QString kind = Str(target.kind);
+    QSet<QString> rights;
+    for (const TExchangeDocRec& h : records) {
+        if (h.RecType != 0) continue;
+        // A credit note is written under its own menu item, as its editor
+        // writes it; every other document under its kind's.
+        if (h.Avoir == -1 && kind == QLatin1String("V"))
+            rights.insert(QString(kObjSalesCreditNote));
+        else if (h.Avoir == -1 && kind == QLatin1String("H"))
+            rights.insert(QString(kObjPurchaseCreditNote));
+        else
+            rights.insert(Str(target.rightObject));
+    }
+    for (const QString& right : rights)
+        if (!dm.CanWrite(right, WC().CurrentUserId)) DenyWrite();
+}
+
 void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
                      ImportOutcome& outcome, const std::function<void()>& progress) {
     // Every value is checked before anything is written.
     QString refusal;
     if (!CheckDocRecords(records, &refusal, &target)) throw std::runtime_error(refusal.toStdString());
+    RequireDocumentRights(dm, target, records);
     fb::Connection& c = dm.NARDEX;
+    // A customer, supplier or article the import creates is written under
+    // its own right, as its record window writes it.
+    const QString partyRight = QString(target.supplier ? kObjSuppliers : kObjClients);
+    auto requireRight = [&](const QString& right) {
+        if (dm.CanWrite(right, WC().CurrentUserId)) return;
+        if (c.InTransaction()) c.Commit();
+        DenyWrite();
+    };
 
     // What the database holds, looked up in memory; the additions of a batch
     // join it once the batch is committed.
@@ -875,7 +903,13 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
             }
             created.insert(charKey(l.Desig.trimmed()));
         }
+        if (!created.isEmpty()) requireRight(QString(kObjArticles));
     }
+    for (const TExchangeDocRec& h : records)
+        if (h.RecType == 0 && !state.parties.contains(h.PartyId)) {
+            requireRight(partyRight);
+            break;
+        }
     {
         fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + Str(target.headerTable));
         q.Open();
@@ -915,6 +949,15 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                                       .arg(h.PartyName.trimmed())
                                       .arg(h.PartyId);
     }
+
+    // A party booked under the sender's name the dossier does not hold is
+    // created too.
+    for (const TExchangeDocRec& h : records)
+        if (h.RecType == 0 && choices.value(senderKey(h), PartyChoice::Local) == PartyChoice::Sender &&
+            !state.partyByName.contains(partyNameKey(h.PartyName))) {
+            requireRight(partyRight);
+            break;
+        }
 
     std::vector<FileDocument> docs;
     for (size_t i = 0; i < records.size();) {
@@ -1302,7 +1345,9 @@ void TfrmImpFromNardex::btnApplyClick() {
     }
     if (FileName.isEmpty()) return;
     TDM& dm = *DM();
-    if (!dm.CanWrite(exch::Str(k->rightObject), WC().CurrentUserId)) DenyWrite();
+    // Articles under the articles' right; documents under the right of their
+    // kind and sign, once the file tells them.
+    if (articles && !dm.CanWrite(exch::Str(k->rightObject), WC().CurrentUserId)) DenyWrite();
 
     if (articles) {
         if (MsgBox(QStringLiteral("Transférer ces articles dans la base de données ?"), mtConfirmation, mbYesNo) !=
@@ -1360,6 +1405,7 @@ void TfrmImpFromNardex::btnApplyClick() {
         ErrorBox(error);
         return;
     }
+    exch::RequireDocumentRights(dm, *k, recs);
     const exch::ExchangeKind* fileKind = exch::ExchangeKindOf(recs.front().Kind);
     if (fileKind != k) {
         const QString fileLabel = fileKind ? exch::Str(fileKind->label) : recs.front().Kind;

@@ -45,6 +45,10 @@ struct ImportOutcome {
     QStringList partyNotes;
 };
 
+// Refuses (DenyWrite) a file holding a document the user may not write in
+// `target`: a credit note needs the credit notes' menu item, every other
+// document its kind's.
+void RequireDocumentRights(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records);
 // The documents of `records` (a file's content, in order) into the target
 // kind. Throws on the first failing document, after the earlier ones were
 // committed; `outcome` then tells what was imported.

@@ -4,6 +4,7 @@
 #include "core/USession.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "documents/DocKinds.h"
@@ -92,6 +93,19 @@ bool FindScannedArticle(fb::Connection& c, const QString& code, ScannedArticle* 
     fb::Query q(c, QStringLiteral("SELECT FIRST 1 %1 FROM FART WHERE REF=:REF").arg(kArticleColumns));
     q.ParamByName(QStringLiteral("REF")).AsString(code);
     return readArticle(q, art);
+}
+
+bool FindScannedSerial(fb::Connection& c, const QString& code, ScannedArticle* art, QString* refusal) {
+    const serials::SerialState state = serials::StateOf(c, code);
+    if (state.purchaseArticle < 0) return false;
+    // The unit must be there to be sold: bought, and not sold since.
+    *refusal = serials::Refusal(c, code, serials::kSold);
+    if (!refusal->isEmpty()) return true;
+    fb::Query q(c, QStringLiteral("SELECT %1 FROM FART WHERE ID_ART=:ID_ART").arg(kArticleColumns));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(state.purchaseArticle);
+    if (!readArticle(q, art)) return false;
+    art->serial = code;
+    return true;
 }
 
 Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte) { return doc::BracketPriceOf(c, idArt, qte); }

@@ -48,12 +48,17 @@ struct ScannedArticle {
     QString desig;
     Money pHa, pVente, tva;
     Money pv[4]; // PV1..PV4
+    QString serial; // the unit's serial number, when it was scanned by it
 };
 
 // Looks the scanned text up: FART by CODE_B, then the extra barcodes, then FART
 // by REF. *absentFromExtra tells whether the extra barcodes did not know the
 // code (the barcode field is then selected again after the refusal).
 bool FindScannedArticle(fb::Connection& c, const QString& code, ScannedArticle* art, bool* absentFromExtra = nullptr);
+// A code that is the serial number of a purchased unit: its article, with
+// `art->serial` set, or *refusal when the unit is not there to be sold (sold,
+// or returned to its supplier). False: no purchase names that serial.
+bool FindScannedSerial(fb::Connection& c, const QString& code, ScannedArticle* art, QString* refusal);
 
 // The tax-inclusive price of a pre-tax price, cut to the cent.
 inline Money TaxInclusivePrice(Money price, Money tva) { return TaxInclusiveUnitPrice(price, tva); }

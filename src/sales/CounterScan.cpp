@@ -10,6 +10,7 @@
 
 #include "core/UDM.h"
 #include "core/global.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
 #include "documents/LinePrice.h"
 #include "platform/Format.h"
@@ -33,7 +34,16 @@ void TfrmFact_V_Comptoir::LookupCode() {
         }
         ScannedArticle art;
         bool absentFromExtra = false;
-        if (!FindScannedArticle(DM()->NARDEX, code, &art, &absentFromExtra)) {
+        QString serialRefusal;
+        const bool found = FindScannedArticle(DM()->NARDEX, code, &art, &absentFromExtra) ||
+            FindScannedSerial(DM()->NARDEX, code, &art, &serialRefusal);
+        if (!serialRefusal.isEmpty()) {
+            InfoBox(serialRefusal);
+            edCode_B->setFocus();
+            edCode_B->selectAll();
+            return;
+        }
+        if (!found) {
             InfoBox(QStringLiteral("Code à barre (ou Référence) inconnu !"));
             if (absentFromExtra) {
                 edCode_B->setFocus();
@@ -115,6 +125,12 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
             w.mergedPrice = [&c, this, idArt = art.idArt](Money qte, Money pUnit, Money) {
                 return doc::PriceForQuantity(c, CounterPriceQuery(Client, idArt, qte), qte - Money(1), pUnit);
             };
+            // A unit scanned by its serial: the serial is recorded with the
+            // line, as the line's serial window records it.
+            if (!art.serial.isEmpty())
+                w.alsoWrite = [this, &c, &art](int) {
+                    serials::Record(c, false, IdFact, serials::kSold, art.idArt, art.serial);
+                };
             m_lastNum = doc::WriteLine(w).num;
             noteChangedLines(m_lastNum, m_lastNum);
         });

@@ -459,7 +459,13 @@ void DocumentEditor::showEvent(QShowEvent* e) {
     m_shown = true;
     ShowExerciseBanner();
     PlaceInMainFreeArea(this);
-    MayWrite = dm().CanWrite(m_cfg.rightsObject, WC().CurrentUserId);
+    // Each sign's right read once; the shown document's holds.
+    m_invoiceRights = m_cfg.rightsObject;
+    m_mayWriteInvoice = dm().CanWrite(m_invoiceRights, WC().CurrentUserId);
+    m_mayWriteCredit = m_cfg.creditRightsObject.isEmpty() ? m_mayWriteInvoice
+                                                          : dm().CanWrite(m_cfg.creditRightsObject, WC().CurrentUserId);
+    m_rightsRead = true;
+    followWriteRight(newDocumentSign());
     m_basketAtShow = !ExportBasket.isEmpty();
     // The number field takes what the kind's column holds (a number past the
     // padding width still fits, never one past the column).
@@ -776,8 +782,23 @@ void DocumentEditor::OpenDocument(qint64 id) {
     ShowDocument();
 }
 
+bool DocumentEditor::mayWriteSign(int sign) const {
+    // Before the first showing, MayWrite as the caller set it.
+    if (!m_rightsRead) return MayWrite;
+    return doc::NormalizedSign(sign) == -1 ? m_mayWriteCredit : m_mayWriteInvoice;
+}
+
+void DocumentEditor::followWriteRight(int sign) {
+    if (!m_rightsRead) return;
+    const bool credit = doc::NormalizedSign(sign) == -1 && !m_cfg.creditRightsObject.isEmpty();
+    m_cfg.rightsObject = credit ? m_cfg.creditRightsObject : m_invoiceRights;
+    MayWrite = mayWriteSign(sign);
+}
+
 void DocumentEditor::ShowDocument() {
     LineCount = 0;
+    // A credit note shown in the invoices' window is written under its own right.
+    followWriteRight(m_row.isEmpty() ? newDocumentSign() : documentSign());
     if (!m_row.isEmpty()) {
         IdFact = m_row.value(QStringLiteral("ID_FACT")).toLongLong();
         LoadedNoFact = m_row.value(QStringLiteral("NOFACT")).toString().trimmed();

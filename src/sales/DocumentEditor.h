@@ -18,6 +18,10 @@
 //                       (DocNumberFormat 1: NOFACT1 shown and checked instead)
 //   supplierSide        the party is a supplier (FFOUR) rather than a customer
 //   rightsObject        the menu item whose write right gates every write
+//   creditRightsObject  the credit notes' own menu item, for a kind that keeps
+//                       both signs (empty: rightsObject for both); the shown
+//                       document's sign, or the window's for a new one, says
+//                       which right holds, and rightsObject then names it
 //   words               the kind's texts: caption, messages, questions, titles
 //   totals              the totals strategy (line discounts, document
 //                       discount, stamp duty), see DocTotals.h
@@ -99,6 +103,7 @@ struct DocKindConfig {
     bool dailyNumber = false;
     bool supplierSide = false;
     QString rightsObject;
+    QString creditRightsObject;
     DocKindWords words;
     TotalsStrategy totals;
     QString paymentRowPrefix; // empty: no payment row
@@ -406,6 +411,13 @@ protected:
     virtual qint64 partyId() const { return m_row.value(partyColumn()).toLongLong(); }
     virtual int paymentModeForLines() const { return m_row.value(QStringLiteral("MP")).toInt(); }
     virtual int documentSign() const { return m_cfg.sign; }
+    int serialTypeId() const; // T_NO_SERIE.TYPE_ID of the shown document's lines; -1: none
+    // The sign of the documents the window starts (a credit-note window's -1).
+    virtual int newDocumentSign() const { return m_cfg.sign; }
+    // The write right of documents of `sign`, and MayWrite and
+    // m_cfg.rightsObject made those of that sign.
+    bool mayWriteSign(int sign) const;
+    void followWriteRight(int sign);
     // Inside the writing step of a changed header, after its update.
     virtual void headerWritten(const QVariantMap& /*values*/) {}
     // What a deletion removes before the lines and the header (inside its step).
@@ -470,6 +482,8 @@ protected:
     // No button of the window answers Enter (the kind calls it after its own fields).
     void noDefaultButtons();
     DocKindConfig m_cfg;
+    QString m_invoiceRights; // the configuration's rightsObject, as read at the first showing
+    bool m_rightsRead = false, m_mayWriteInvoice = false, m_mayWriteCredit = false;
     QVariantMap m_row; // the header as read
 
 private:
@@ -504,7 +518,6 @@ private:
     void showLineDialog(QDialog* dlg); // an add dialog, its lines each in their step
     void buildLineCommands(); // the Extras menu, the title clicks, the grid's painting
     bool lineKey(QKeyEvent* e, bool fromGrid = false); // Ctrl+B, Ctrl+T, Ctrl+L, the pad's + and -, Enter on a line
-    int serialTypeId() const; // T_NO_SERIE.TYPE_ID of the kind's lines; -1: none
     QString m_lineOrder = QStringLiteral("A.NUM, A.ID_ART");
     // Reads the lines noted by NoteChangedLines again (every line without a
     // note) and forgets the note.

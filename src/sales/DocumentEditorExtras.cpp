@@ -14,6 +14,7 @@
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
 #include "documents/LineChecks.h"
 #include "documents/LinePrice.h"
@@ -490,8 +491,11 @@ void DocumentEditor::mnApplyTvaClick() {
 // ------------------------------------------------------------------ serial numbers
 
 int DocumentEditor::serialTypeId() const {
-    if (m_cfg.kind == doc::KindSale) return 1;
-    if (m_cfg.kind == doc::KindPurchase) return 0;
+    // A credit note's serials are units coming back: returned by a customer,
+    // or returned to a supplier.
+    const int sign = doc::NormalizedSign(documentSign());
+    if (m_cfg.kind == doc::KindSale) return serials::TypeFor(false, sign);
+    if (m_cfg.kind == doc::KindPurchase) return serials::TypeFor(true, sign);
     return -1;
 }
 

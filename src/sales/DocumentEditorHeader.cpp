@@ -47,7 +47,9 @@ NumberingRule DocumentEditor::numberingRule() const {
 }
 
 void DocumentEditor::btnNewClick() {
-    if (!MayWrite) DenyWrite();
+    // The new document's sign is the window's, whatever the shown one's.
+    if (!mayWriteSign(newDocumentSign())) DenyWrite();
+    followWriteRight(newDocumentSign());
     const NumberingRule rule = numberingRule();
     // A number the column no longer holds is never proposed: nothing starts.
     const QString next = NextDocNumberText(dm(), rule);

@@ -19,6 +19,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
 #include "masterdata/UClient.h"
 #include "masterdata/UEmballage.h"
@@ -44,6 +45,7 @@ DocKindConfig SalesInvoiceConfig() {
     c.numberWidth = 6;
     c.dailyNumber = true;
     c.rightsObject = QString(kObjSalesInvoice);
+    c.creditRightsObject = QString(kObjSalesCreditNote);
     c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.paymentRowPrefix = QStringLiteral("F");
     c.askMonthQuestion = true;
@@ -445,6 +447,22 @@ bool TFrmFact::denyDelete() {
         InfoBox(QStringLiteral("Sécurité : Vous ne pouvez pas supprimer cette facture !"));
         return true;
     }
+    // A credit note whose returned unit was sold again stays: without it the
+    // unit would stand sold twice.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT NO_SERIE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=:TYPE"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("TYPE")).AsInteger(serials::kReturnedByCustomer);
+    QStringList returned;
+    for (q.Open(); !q.Eof(); q.Next()) returned << q.FieldByIndex(0).AsString().trimmed();
+    q.Close();
+    for (const QString& serial : returned)
+        if (serials::StateOf(DM()->NARDEX, serial).sold > 0) {
+            InfoBox(QStringLiteral("Le n° de série %1 retourné par cet avoir a été vendu depuis !\rSuppression "
+                                   "impossible.")
+                        .arg(serial));
+            return true;
+        }
     return false;
 }
 
@@ -472,7 +490,7 @@ void TFrmFact::headerWritten(const QVariantMap& v) {
     if (!WC().UseSerialNumbers) return;
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("UPDATE T_NO_SERIE SET ID_TIERS=:ID_TIERS, DFACT=:DFACT, NOFACT=:NOFACT "
-                               "WHERE ID_FACT=:ID_FACT AND TYPE_ID=1"));
+                               "WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
     q.ParamByName(QStringLiteral("ID_TIERS")).AsInteger(v.value(QStringLiteral("ID_CLIENT")).toLongLong());
     q.ParamByName(QStringLiteral("DFACT")).AsDate(v.value(QStringLiteral("DFACT")).toDate());
     q.ParamByName(QStringLiteral("NOFACT")).AsString(v.value(QStringLiteral("NOFACT")).toString());
@@ -482,7 +500,8 @@ void TFrmFact::headerWritten(const QVariantMap& v) {
 
 void TFrmFact::deleteDependents() {
     if (WC().UseSerialNumbers) {
-        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=1"));
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
     }

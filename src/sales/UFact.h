@@ -138,6 +138,7 @@ protected:
     bool mayChangeSaved() const override { return RightFactOnceFV; }
     bool lineWriteDenied() override;
     int documentSign() const override { return m_row.value(QStringLiteral("AVOIR"), Avoir).toInt(); }
+    int newDocumentSign() const override { return Avoir == -1 ? -1 : 1; }
     bool denyEdit() override;
     bool denyDelete() override;
     bool denyModifiedSave() override;

@@ -40,6 +40,9 @@
 #include "documents/LineStore.h"
 #include "documents/LineWriter.h"
 #include "documents/PaymentRow.h"
+#include "documents/SerialRules.h"
+#include "masterdata/UListNoSerie.h"
+#include "sales/LineSerials.h"
 #include "sales/UAddArt.h"
 #include "sales/UFact.h"
 #include "sales/UQte.h"
@@ -1082,6 +1085,11 @@ void TfrmFact_V_Comptoir::DeleteSale() {
             fb::Connection& c = DM()->NARDEX;
             DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
             doc::CountDocumentQuota(c, QStringLiteral("FDET"), IdFact, -1);
+            // Its sold serials are free again.
+            fb::Query serialRows(c,
+                                 QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
+            serialRows.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            serialRows.ExecSQL();
             for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
                 fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
                 q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -1211,11 +1219,48 @@ void TfrmFact_V_Comptoir::AddLines() {
             dlg.Totals = totals;
             ShowModal(&dlg);
         }
+        followSerials(before);
         refreshLines(m_lastNum);
         ComputeTotals();
         Modified = true;
         UpdateControls();
     });
+}
+
+void TfrmFact_V_Comptoir::followSerials(int before) {
+    // As the invoice's line dialog does: the new units of an article followed
+    // by serial number take their serials in the serial window.
+    if (!WC().UseSerialNumbers || IdFact <= 0) return;
+    struct NewLine {
+        qint64 art;
+        QString desig;
+        Money qte;
+    };
+    std::vector<NewLine> lines;
+    {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT D.ID_ART, A.DESIG, D.QTE FROM FDET D JOIN FART A ON A.ID_ART=D.ID_ART "
+                                   "WHERE D.ID_FACT=:ID_FACT AND D.NUM>:NUM AND D.ID_ART>0 ORDER BY D.NUM"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("NUM")).AsInteger(before);
+        for (q.Open(); !q.Eof(); q.Next())
+            lines.push_back(
+                {q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().trimmed(), q.FieldByIndex(2).AsDecimal()});
+    }
+    for (const NewLine& l : lines) {
+        if (!doc::ArticleHasSerials(*DM(), l.art)) continue;
+        TfrmListNoSerie w(this);
+        w.IsSale = serials::kSold;
+        w.IdFact = IdFact;
+        w.IdArt = l.art;
+        w.Desig = l.desig;
+        w.Qte = int(l.qte.truncDecimals(0).toString(0).toLongLong());
+        w.IdParty = Client.id;
+        w.NoFact = StoredNumber;
+        w.DFact = StoredDate;
+        w.RightName = QString::fromLatin1(RightObject);
+        ShowModal(&w);
+    }
 }
 
 doc::LineWrite TfrmFact_V_Comptoir::counterLineWrite() const {
@@ -1314,6 +1359,16 @@ void TfrmFact_V_Comptoir::DeleteLine() {
         m_lastNum = num;
         // The numbers stay 1..n: the lines below move up.
         lineStep([&] {
+            // The line's serials go with it, unless another line of the sale
+            // still carries the article.
+            fb::Query serialRows(DM()->NARDEX,
+                                 QStringLiteral("DELETE FROM T_NO_SERIE S WHERE S.ID_FACT=:ID_FACT AND S.TYPE_ID IN "
+                                                "(1, 3) AND S.ID_ART=(SELECT ID_ART FROM FDET WHERE ID_FACT=:ID_FACT "
+                                                "AND NUM=:NUM) AND NOT EXISTS (SELECT 1 FROM FDET D WHERE "
+                                                "D.ID_FACT=:ID_FACT AND D.ID_ART=S.ID_ART AND D.NUM<>:NUM)"));
+            serialRows.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            serialRows.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            serialRows.ExecSQL();
             doc::DeleteLineClosingGap(*DM(), QStringLiteral("FDET"), IdFact, num);
             noteChangedLines(num, -1);
         });

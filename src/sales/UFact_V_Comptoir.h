@@ -224,6 +224,7 @@ private:
     CounterSaleRef saleRef() const;
     // What every line write of the sale shares: kind, table, rights, document.
     doc::LineWrite counterLineWrite() const;
+    void followSerials(int before); // the serial window of each new line of an article with serials
     void clearHeaderFields();
     qint64 m_current = -1; // the sale the scans go to (IsCurrentSale)
     bool m_shown = false;

@@ -34,6 +34,7 @@
 #include "sales/LastPriceHook.h"
 #include "documents/LineChecks.h"
 #include "documents/LineWriter.h"
+#include "documents/SerialRules.h"
 #include "sales/UQte_Fields.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
@@ -283,26 +284,34 @@ bool TfrmQte_Code_B::LookUp() {
         if (id < 0)
             id = firstId(QStringLiteral("SELECT ID_ART, CODE_B FROM CODE_B WHERE CODE_B=:CODE_B"),
                          QStringLiteral("CODE_B"), code, QStringLiteral("ID_ART"));
+        m_serial.clear();
+        m_serialArticle = -1;
         if (id < 0) {
+            // A serial number: the article of its purchase, refused when the
+            // unit is not there to be sold (or, on a credit note, to come back).
             const QString serial = code.trimmed();
-            id = firstId(QStringLiteral("SELECT ID_ART FROM T_NO_SERIE WHERE (TYPE_ID=:TYPE_ID) AND "
-                                        "(NO_SERIE=:NO_SERIE)"),
-                         QStringLiteral("NO_SERIE"), serial, QStringLiteral("ID_ART"), 0);
-            if (id >= 0) {
-                fb::Query sold(DM()->NARDEX,
-                               QStringLiteral("SELECT NOFACT, DFACT FROM T_NO_SERIE WHERE "
-                                              "(TYPE_ID=:TYPE_ID) AND (NO_SERIE=:NO_SERIE)"));
-                sold.ParamByName(QStringLiteral("TYPE_ID")).AsInteger(1);
-                sold.ParamByName(QStringLiteral("NO_SERIE")).AsString(serial);
-                sold.Open();
-                if (!sold.Eof()) {
-                    InfoBox(QStringLiteral("Cet article a déjà été vendu ! \rFacture n° : ") +
-                            sold.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed() +
-                            QStringLiteral("\rDate : ") +
-                            FormatDate(sold.FieldByName(QStringLiteral("DFACT")).AsDate()));
+            const serials::SerialState state = serials::StateOf(DM()->NARDEX, serial);
+            if (state.purchaseArticle >= 0) {
+                id = state.purchaseArticle;
+                const bool sale = DocKind == doc::KindSale;
+                const int type = serials::TypeFor(!sale, doc::NormalizedSign(Avoir));
+                if (sale && type == serials::kSold && state.sold > 0) {
+                    InfoBox(QStringLiteral("Cet article a déjà été vendu ! \rFacture n° : ") + state.saleNo +
+                            QStringLiteral("\rDate : ") + FormatDate(state.saleDate));
                     edCode->setFocus();
                     edCode->selectAll();
                     return;
+                }
+                if (sale) {
+                    const QString refusal = serials::Refusal(DM()->NARDEX, serial, type);
+                    if (!refusal.isEmpty()) {
+                        InfoBox(refusal);
+                        edCode->setFocus();
+                        edCode->selectAll();
+                        return;
+                    }
+                    m_serial = serial;
+                    m_serialArticle = id;
                 }
             }
         }
@@ -493,6 +502,16 @@ bool TfrmQte_Code_B::runOk() {
     w.columns = QString::fromLatin1(cols).split(QLatin1Char(' '));
     w.merge =
         DocKind == doc::KindOrderProposal ? doc::LineWrite::Merge::SameArticle : doc::LineWrite::Merge::SamePriceAndVat;
+    // A unit scanned by its serial: the serial is recorded with its line, as
+    // the line's serial window records it.
+    if (!m_serial.isEmpty() && m_serialArticle == IdArt && DocKind == doc::KindSale) {
+        const QString serial = m_serial;
+        const qint64 idFact = IdFact, idArt = IdArt;
+        const int type = serials::TypeFor(false, Avoir);
+        w.alsoWrite = [serial, idFact, idArt, type](int) {
+            serials::Record(DM()->NARDEX, false, idFact, type, idArt, serial);
+        };
+    }
 
     m_writing = true;
     BusyCursor busy;
@@ -509,6 +528,8 @@ bool TfrmQte_Code_B::runOk() {
     m_packPending = false;
     if (DetailQuery) DetailQuery->refresh();
     if (!r.ok) return false;
+    m_serial.clear();
+    m_serialArticle = -1;
     Mode = r.merged ? QStringLiteral("E") : QStringLiteral("I");
     Num = r.num;
     if (!r.merged) ++LineCount;

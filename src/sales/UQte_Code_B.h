@@ -126,6 +126,9 @@ private:
     bool m_depotVisible = false;
     bool m_packPending = false; // a pack update waits for the line's commit
     bool m_writing = false;
+    // The serial the article was found by: recorded with its line.
+    QString m_serial;
+    qint64 m_serialArticle = -1;
     Money m_articleTva;
     std::optional<Money> m_rulePrice; // the price the rule gave for the quantity shown
 };

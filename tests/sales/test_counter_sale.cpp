@@ -571,6 +571,31 @@ TEST_F(CounterSale, ASaleAtZeroKeepsNoPaymentRow) {
     EXPECT_EQ(headerToPay(), Money());
 }
 
+TEST_F(CounterSale, AScannedSerialIsSoldOnceAndFreedWithItsSale) {
+    insert(QStringLiteral("T_NO_SERIE"),
+           {{"ID_FACT", 7},
+            {"TYPE_ID", 0},
+            {"ID_ART", 3},
+            {"NO_SERIE", QStringLiteral("SN-77")},
+            {"NOFACT", QStringLiteral("00007")}});
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("SN-77"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|3|1|2.5")});
+    const qint64 sale = w->IdFact;
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_FACT, TYPE_ID, ID_ART FROM T_NO_SERIE WHERE NO_SERIE='SN-77' "
+                                  "ORDER BY TYPE_ID")),
+              (QStringList{QStringLiteral("7|0|3"), QStringLiteral("%1|1|3").arg(sale)}));
+    // The same unit scanned again: refused, the line keeps its one unit.
+    scan(QStringLiteral("SN-77"));
+    EXPECT_TRUE(box.texts().last().startsWith(QStringLiteral("Ce n° de série a déjà été saisi pour la vente N° ")))
+        << box.texts().join('|').toStdString();
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|3|1|2.5")});
+    // The sale deleted: the unit is free to be sold again.
+    QTest::keyClick(w->edCode_B, Qt::Key_F11);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_NO_SERIE WHERE TYPE_ID=1")), 0);
+}
+
 TEST_F(CounterSale, DeletedSaleLeavesNothingBehind) {
     open();
     MsgBoxScript box({}, mrYes);
