@@ -1,4 +1,5 @@
 #include "documents/LineWriter.h"
+#include "documents/DocStamp.h"
 
 #include <QHash>
 
@@ -61,7 +62,10 @@ void lockDocument(const LineTable& t, qint64 idFact) {
         try {
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
             q.Open();
+            // A document deleted meanwhile gets no line.
+            const bool gone = q.Eof();
             q.Close();
+            if (gone) throw StaleRowError(StaleRowError::Kind::Deleted, DocStaleWords());
             return;
         } catch (const fb::Error& e) {
             // The other step has ended meanwhile: the lock is taken again on
@@ -294,6 +298,8 @@ LineWriteResult WriteLine(const LineWrite& given) {
         if (w.ensureDepotRow && w.idDepot > 0) dm->EnsureDepotStockRow(w.idArt, w.idDepot);
 
         stage("line");
+        // A line never names an article deleted meanwhile.
+        if (isArticleLine(w)) CheckArticleExists(dm->NARDEX, w.idArt);
         int mergeInto = -1;
         std::optional<ReceivingLine> receiving;
         if (w.isNew && w.merge != LineWrite::Merge::None) mergeInto = identicalLine(t, w, columns, &receiving);

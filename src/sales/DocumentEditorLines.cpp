@@ -3,6 +3,8 @@
 // landing with the totals and the payment row in its writing step.
 #include "sales/DocumentEditor.h"
 
+#include <QScopeGuard>
+
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -103,6 +105,11 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
         int attempt = 0;
         ok = dm().WriteStepRetried([&] {
             m_changedLines.reset();
+            // The document as this window read it, for every write of the step.
+            claimDocument();
+            const bool held = m_claimHeld;
+            m_claimHeld = true;
+            const auto release = qScopeGuard([&] { m_claimHeld = held; });
             op();
             // A step run again may follow lines a rolled-back attempt showed:
             // every line is read then.
@@ -111,6 +118,11 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
             ComputeTotals();
             WriteTotalsAndPaymentRow();
         });
+    } catch (const StaleRowError& e) {
+        m_changedLines.reset();
+        staleDocument(e);
+        enableLineCommands();
+        return false;
     } catch (...) {
         // Shown again as stored: the step was rolled back.
         m_changedLines.reset();
