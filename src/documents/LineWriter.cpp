@@ -62,10 +62,7 @@ void lockDocument(const LineTable& t, qint64 idFact) {
         try {
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
             q.Open();
-            // A document deleted meanwhile gets no line.
-            const bool gone = q.Eof();
             q.Close();
-            if (gone) throw StaleRowError(StaleRowError::Kind::Deleted, DocStaleWords());
             return;
         } catch (const fb::Error& e) {
             // The other step has ended meanwhile: the lock is taken again on

@@ -16,7 +16,7 @@ protected:
         addPurchase(11, QStringLiteral("000001"), today());
         addPurchaseLine(11, 1, article, "2", "100");
     }
-    bool save(TFrmHA& w, const QString& note, std::deque<int> answers, QStringList* said = nullptr) {
+    bool save(TFrmHA& w, const QString& note, std::deque<int> answers = {}, QStringList* said = nullptr) {
         w.btnEditClick();
         w.edNB->setText(note);
         answers.push_front(mrYes);
