@@ -11,6 +11,7 @@
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocStamp.h"
@@ -251,6 +252,12 @@ bool DocumentEditor::updateSavedHeader(const QString& number, const QDate& date)
     QTime kept;
     if (date == m_row.value(QStringLiteral("DFACT")).toDate() && !m_row.value(QStringLiteral("HFACT")).isNull())
         kept = m_row.value(QStringLiteral("HFACT")).toTime();
+    {
+        // The customer's ceiling and quotas, on the header as typed.
+        QVariantMap typed = savedHeaderValues(false, date);
+        typed[QStringLiteral("NOFACT")] = number;
+        if (!headerChangeWithinLimits(typed)) return false;
+    }
     bool numberClash = false;
     bool ok = false;
     try {
@@ -265,6 +272,8 @@ bool DocumentEditor::updateSavedHeader(const QString& number, const QDate& date)
             v[QStringLiteral("NOFACT")] = number;
             if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
             doc::CheckPartyExists(dm().NARDEX, m_cfg.supplierSide, v.value(partyColumn()).toLongLong());
+            // What the lines counted for the customer follows the document.
+            const qint64 storedClient = doc::DocumentClient(dm().NARDEX, m_cfg.detailTable, IdFact);
             QStringList sets;
             for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
             fb::Query q(dm().NARDEX,
@@ -281,6 +290,9 @@ bool DocumentEditor::updateSavedHeader(const QString& number, const QDate& date)
                 numberClash = true;
                 return;
             }
+            if (storedClient >= 0)
+                doc::MoveDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, storedClient,
+                                       v.value(partyColumn()).toLongLong());
             headerWritten(v);
             if (!m_cfg.paymentRowPrefix.isEmpty()) {
                 PaymentRowWrite pw;
@@ -339,69 +351,97 @@ void DocumentEditor::staleDocument(const StaleRowError& e) {
     // Kept on screen as typed; the lines as stored.
     ReloadLines();
     ComputeTotals();
-}
-
-void DocumentEditor::btnDelFactClick() {
-    if (!MayWrite) DenyWrite();
-    if (!hasDocument()) return;
-    if (denyDelete()) return;
-    if (MsgBox(m_cfg.words.deleteQuestion, mtWarning, mbYesNo) != mrYes) return;
-    if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
-    bool ok = false;
-    try {
-        // Only the document as shown: its payment row is the one of the
-        // number the header holds.
-        ok = dm().WriteStepRetried([&] {
-            claimDocument();
-            deleteDependents();
-            if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
-            for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
-                fb::Query q(dm().NARDEX,
-                            QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                q.ExecSQL();
-            }
-        });
-    } catch (const StaleRowError& e) {
-        staleDocument(e);
-        return;
+    // A saved sale whose customer now owes it all (cash changed to "Terme",
+    // another customer named) is held to his credit ceiling, and its lines to his
+    // quotas, before anything is written.
+    bool DocumentEditor::headerChangeWithinLimits(const QVariantMap& v) {
+        if (!doc::CountsQuota(m_cfg.detailTable) || !v.contains(QStringLiteral("MP"))) return true;
+        fb::Query q(dm().NARDEX,
+                    QStringLiteral("SELECT MP, ID_CLIENT FROM ") + m_cfg.headerTable +
+                        QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.Open();
+        if (q.Eof()) return true;
+        const int storedMp = q.FieldByIndex(0).IsNull() ? -1 : int(q.FieldByIndex(0).AsInteger());
+        const qint64 storedClient = q.FieldByIndex(1).IsNull() ? -1 : q.FieldByIndex(1).AsInteger();
+        q.Close();
+        const qint64 client = v.value(partyColumn()).toLongLong();
+        const int mp = v.value(QStringLiteral("MP")).toInt();
+        const int sign = doc::NormalizedSign(documentSign());
+        if (client != storedClient && sign == 1 &&
+            !doc::QuotasAllow(client, doc::DocumentQuotaQuantities(dm().NARDEX, m_cfg.detailTable, IdFact)))
+            return false;
+        // What he owed for it before: the whole document when it was already his
+        // on credit (a lower discount may still make it grow).
+        const Money owedBefore = storedMp == pmTerm && storedClient == client
+            ? doc::StoredDocumentTotal(dm().NARDEX, m_cfg.detailTable, IdFact)
+            : Money(0);
+        return doc::CustomerCeilingAllows(dm().NARDEX, client, mp, sign, TotalToPay - owedBefore);
     }
-    Modified = true;
-    if (!ok) return;
-    OpenDocument(-1);
-}
 
-void DocumentEditor::btnFindClientClick() {
-    if (EditState == QLatin1String("B")) return;
-    int id = IsNumber(edCdClient->text().trimmed()) ? edCdClient->text().trimmed().toInt() : -1;
-    QString name;
-    if (!pickParty(id, name)) return;
-    edCdClient->setText(QString::number(id));
-    lClient->setText(name);
-}
-
-bool DocumentEditor::pickParty(int& id, QString& name) {
-    if (m_cfg.supplierSide) {
-        TfrmListFour dlg(this);
-        dlg.PickMode = true;
-        dlg.IdFour = id;
-        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdFour < 0) return false;
-        id = dlg.IdFour;
-        name = dlg.FourName;
-    } else {
-        TfrmListClient dlg(this);
-        dlg.PickMode = true;
-        dlg.IdClient = id;
-        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdClient < 0) return false;
-        id = dlg.IdClient;
-        name = dlg.ClientName;
+    void DocumentEditor::btnDelFactClick() {
+        if (!MayWrite) DenyWrite();
+        if (!hasDocument()) return;
+        if (denyDelete()) return;
+        if (MsgBox(m_cfg.words.deleteQuestion, mtWarning, mbYesNo) != mrYes) return;
+        if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
+        bool ok = false;
+        try {
+            // Only the document as shown: its payment row is the one of the
+            // number the header holds.
+            ok = dm().WriteStepRetried([&] {
+                claimDocument();
+                // The customer's quotas take back what the lines counted.
+                doc::CountDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, -1);
+                deleteDependents();
+                if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
+                for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
+                    fb::Query q(dm().NARDEX,
+                                QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+                    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                    q.ExecSQL();
+                }
+            });
+        } catch (const StaleRowError& e) {
+            staleDocument(e);
+            return;
+        }
+        Modified = true;
+        if (!ok) return;
+        OpenDocument(-1);
     }
-    return acceptParty(id, name);
-}
 
-void DocumentEditor::btnCalendClick() {
-    if (EditState == QLatin1String("B")) return;
-    TfrmCalendar dlg(this);
-    if (ShowModal(&dlg) != QDialog::Accepted) return;
-    edDFact->setText(FormatDate(dlg.myCalend->selectedDate()));
-}
+    void DocumentEditor::btnFindClientClick() {
+        if (EditState == QLatin1String("B")) return;
+        int id = IsNumber(edCdClient->text().trimmed()) ? edCdClient->text().trimmed().toInt() : -1;
+        QString name;
+        if (!pickParty(id, name)) return;
+        edCdClient->setText(QString::number(id));
+        lClient->setText(name);
+    }
+
+    bool DocumentEditor::pickParty(int& id, QString& name) {
+        if (m_cfg.supplierSide) {
+            TfrmListFour dlg(this);
+            dlg.PickMode = true;
+            dlg.IdFour = id;
+            if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdFour < 0) return false;
+            id = dlg.IdFour;
+            name = dlg.FourName;
+        } else {
+            TfrmListClient dlg(this);
+            dlg.PickMode = true;
+            dlg.IdClient = id;
+            if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdClient < 0) return false;
+            id = dlg.IdClient;
+            name = dlg.ClientName;
+        }
+        return acceptParty(id, name);
+    }
+
+    void DocumentEditor::btnCalendClick() {
+        if (EditState == QLatin1String("B")) return;
+        TfrmCalendar dlg(this);
+        if (ShowModal(&dlg) != QDialog::Accepted) return;
+        edDFact->setText(FormatDate(dlg.myCalend->selectedDate()));
+    }
