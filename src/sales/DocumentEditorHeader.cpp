@@ -351,97 +351,99 @@ void DocumentEditor::staleDocument(const StaleRowError& e) {
     // Kept on screen as typed; the lines as stored.
     ReloadLines();
     ComputeTotals();
-    // A saved sale whose customer now owes it all (cash changed to "Terme",
-    // another customer named) is held to his credit ceiling, and its lines to his
-    // quotas, before anything is written.
-    bool DocumentEditor::headerChangeWithinLimits(const QVariantMap& v) {
-        if (!doc::CountsQuota(m_cfg.detailTable) || !v.contains(QStringLiteral("MP"))) return true;
-        fb::Query q(dm().NARDEX,
-                    QStringLiteral("SELECT MP, ID_CLIENT FROM ") + m_cfg.headerTable +
-                        QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.Open();
-        if (q.Eof()) return true;
-        const int storedMp = q.FieldByIndex(0).IsNull() ? -1 : int(q.FieldByIndex(0).AsInteger());
-        const qint64 storedClient = q.FieldByIndex(1).IsNull() ? -1 : q.FieldByIndex(1).AsInteger();
-        q.Close();
-        const qint64 client = v.value(partyColumn()).toLongLong();
-        const int mp = v.value(QStringLiteral("MP")).toInt();
-        const int sign = doc::NormalizedSign(documentSign());
-        if (client != storedClient && sign == 1 &&
-            !doc::QuotasAllow(client, doc::DocumentQuotaQuantities(dm().NARDEX, m_cfg.detailTable, IdFact)))
-            return false;
-        // What he owed for it before: the whole document when it was already his
-        // on credit (a lower discount may still make it grow).
-        const Money owedBefore = storedMp == pmTerm && storedClient == client
-            ? doc::StoredDocumentTotal(dm().NARDEX, m_cfg.detailTable, IdFact)
-            : Money(0);
-        return doc::CustomerCeilingAllows(dm().NARDEX, client, mp, sign, TotalToPay - owedBefore);
-    }
+}
 
-    void DocumentEditor::btnDelFactClick() {
-        if (!MayWrite) DenyWrite();
-        if (!hasDocument()) return;
-        if (denyDelete()) return;
-        if (MsgBox(m_cfg.words.deleteQuestion, mtWarning, mbYesNo) != mrYes) return;
-        if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
-        bool ok = false;
-        try {
-            // Only the document as shown: its payment row is the one of the
-            // number the header holds.
-            ok = dm().WriteStepRetried([&] {
-                claimDocument();
-                // The customer's quotas take back what the lines counted.
-                doc::CountDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, -1);
-                deleteDependents();
-                if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
-                for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
-                    fb::Query q(dm().NARDEX,
-                                QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-                    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                    q.ExecSQL();
-                }
-            });
-        } catch (const StaleRowError& e) {
-            staleDocument(e);
-            return;
-        }
-        Modified = true;
-        if (!ok) return;
-        OpenDocument(-1);
-    }
+// A saved sale whose customer now owes it all (cash changed to "Terme",
+// another customer named) is held to his credit ceiling, and its lines to his
+// quotas, before anything is written.
+bool DocumentEditor::headerChangeWithinLimits(const QVariantMap& v) {
+    if (!doc::CountsQuota(m_cfg.detailTable) || !v.contains(QStringLiteral("MP"))) return true;
+    fb::Query q(
+        dm().NARDEX,
+        QStringLiteral("SELECT MP, ID_CLIENT FROM ") + m_cfg.headerTable + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    if (q.Eof()) return true;
+    const int storedMp = q.FieldByIndex(0).IsNull() ? -1 : int(q.FieldByIndex(0).AsInteger());
+    const qint64 storedClient = q.FieldByIndex(1).IsNull() ? -1 : q.FieldByIndex(1).AsInteger();
+    q.Close();
+    const qint64 client = v.value(partyColumn()).toLongLong();
+    const int mp = v.value(QStringLiteral("MP")).toInt();
+    const int sign = doc::NormalizedSign(documentSign());
+    if (client != storedClient && sign == 1 &&
+        !doc::QuotasAllow(client, doc::DocumentQuotaQuantities(dm().NARDEX, m_cfg.detailTable, IdFact)))
+        return false;
+    // What he owed for it before: the whole document when it was already his
+    // on credit (a lower discount may still make it grow).
+    const Money owedBefore = storedMp == pmTerm && storedClient == client
+        ? doc::StoredDocumentTotal(dm().NARDEX, m_cfg.detailTable, IdFact)
+        : Money(0);
+    return doc::CustomerCeilingAllows(dm().NARDEX, client, mp, sign, TotalToPay - owedBefore);
+}
 
-    void DocumentEditor::btnFindClientClick() {
-        if (EditState == QLatin1String("B")) return;
-        int id = IsNumber(edCdClient->text().trimmed()) ? edCdClient->text().trimmed().toInt() : -1;
-        QString name;
-        if (!pickParty(id, name)) return;
-        edCdClient->setText(QString::number(id));
-        lClient->setText(name);
+void DocumentEditor::btnDelFactClick() {
+    if (!MayWrite) DenyWrite();
+    if (!hasDocument()) return;
+    if (denyDelete()) return;
+    if (MsgBox(m_cfg.words.deleteQuestion, mtWarning, mbYesNo) != mrYes) return;
+    if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
+    bool ok = false;
+    try {
+        // Only the document as shown: its payment row is the one of the
+        // number the header holds.
+        ok = dm().WriteStepRetried([&] {
+            claimDocument();
+            // The customer's quotas take back what the lines counted.
+            doc::CountDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, -1);
+            deleteDependents();
+            if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
+            for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
+                fb::Query q(dm().NARDEX,
+                            QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                q.ExecSQL();
+            }
+        });
+    } catch (const StaleRowError& e) {
+        staleDocument(e);
+        return;
     }
+    Modified = true;
+    if (!ok) return;
+    OpenDocument(-1);
+}
 
-    bool DocumentEditor::pickParty(int& id, QString& name) {
-        if (m_cfg.supplierSide) {
-            TfrmListFour dlg(this);
-            dlg.PickMode = true;
-            dlg.IdFour = id;
-            if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdFour < 0) return false;
-            id = dlg.IdFour;
-            name = dlg.FourName;
-        } else {
-            TfrmListClient dlg(this);
-            dlg.PickMode = true;
-            dlg.IdClient = id;
-            if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdClient < 0) return false;
-            id = dlg.IdClient;
-            name = dlg.ClientName;
-        }
-        return acceptParty(id, name);
-    }
+void DocumentEditor::btnFindClientClick() {
+    if (EditState == QLatin1String("B")) return;
+    int id = IsNumber(edCdClient->text().trimmed()) ? edCdClient->text().trimmed().toInt() : -1;
+    QString name;
+    if (!pickParty(id, name)) return;
+    edCdClient->setText(QString::number(id));
+    lClient->setText(name);
+}
 
-    void DocumentEditor::btnCalendClick() {
-        if (EditState == QLatin1String("B")) return;
-        TfrmCalendar dlg(this);
-        if (ShowModal(&dlg) != QDialog::Accepted) return;
-        edDFact->setText(FormatDate(dlg.myCalend->selectedDate()));
+bool DocumentEditor::pickParty(int& id, QString& name) {
+    if (m_cfg.supplierSide) {
+        TfrmListFour dlg(this);
+        dlg.PickMode = true;
+        dlg.IdFour = id;
+        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdFour < 0) return false;
+        id = dlg.IdFour;
+        name = dlg.FourName;
+    } else {
+        TfrmListClient dlg(this);
+        dlg.PickMode = true;
+        dlg.IdClient = id;
+        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdClient < 0) return false;
+        id = dlg.IdClient;
+        name = dlg.ClientName;
     }
+    return acceptParty(id, name);
+}
+
+void DocumentEditor::btnCalendClick() {
+    if (EditState == QLatin1String("B")) return;
+    TfrmCalendar dlg(this);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    edDFact->setText(FormatDate(dlg.myCalend->selectedDate()));
+}
