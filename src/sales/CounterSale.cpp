@@ -217,7 +217,7 @@ void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsVa
     const QString loaded = sale.loadedNumber.isEmpty() ? sale.number : sale.loadedNumber;
     if (loaded.trimmed() == sale.number.trimmed()) return;
     const Money paid = CounterPaidAmount(dm.NARDEX, loaded);
-    DeletePaymentRow(dm.NARDEX, QStringLiteral("F"), loaded);
+    DeletePaymentRow(dm.NARDEX, QStringLiteral("F"), loaded, sale.idClient, false);
     if (!paid.isZero()) {
         PaymentRowWrite w;
         w.prefix = QStringLiteral("F");

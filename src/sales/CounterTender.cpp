@@ -109,7 +109,7 @@ bool TfrmFact_V_Comptoir::PutAside() {
         keep.ExecSQL();
         // The sale goes: its lines give their stock back, and its number is
         // free for the next sale (a sale taken up again takes a new one).
-        DeletePaymentRow(c, QStringLiteral("F"), StoredNumber);
+        DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
         for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
             fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);

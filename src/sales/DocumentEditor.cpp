@@ -497,7 +497,8 @@ QStringList DocumentEditor::headerColumns() const {
                   QStringLiteral("MTHT"),
                   QStringLiteral("MTTVA"),
                   QStringLiteral("MT_TH"),
-                  QStringLiteral("USERID")};
+                  QStringLiteral("USERID"),
+                  doc::kStampColumn};
     if (!m_cfg.oilTax) c.removeAll(QStringLiteral("MT_TH"));
     if (m_cfg.quantitiesOnly)
         for (const char* col : {"MTHT", "MTTVA", "MT_TH"}) c.removeAll(QLatin1String(col));

@@ -68,6 +68,7 @@
 #include <memory>
 #include <optional>
 #include "documents/DocModel.h"
+#include "documents/DocStamp.h"
 #include "documents/DocTotals.h"
 #include "documents/HeaderChecks.h"
 #include "documents/PaymentRow.h"
@@ -470,6 +471,18 @@ protected:
     bool pickParty(int& id, QString& name);
     // The user whose documents the window shows only (empty: all).
     QString docsUserFilter() const;
+    // Inside a writing step, before it writes anything of the shown document:
+    // the header is still as this window read it or last wrote it (the
+    // documents' rule, doc::DocStamp); throws StaleRowError otherwise. A line
+    // step claims once, for every write it makes.
+    void claimDocument();
+    // Inside a writing step of the window's own that changed the header: the
+    // header's new stamp is the window's, not another workstation's.
+    void noteOwnWrite();
+    // A step refused because another workstation changed or deleted the
+    // document: the user is told; a changed document is shown again as
+    // stored when he asks for it, a deleted one leaves the window.
+    void staleDocument(const StaleRowError& e);
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -542,5 +555,7 @@ private:
     bool checkSaveHeader(bool creating, const QString& number, const QDate& date);
     QVariantMap savedHeaderValues(bool creating, const QDate& date);
     bool insertSavedHeader(const QVariantMap& v, const QString& number);
-    bool updateSavedHeader(QVariantMap& v, const QString& number, const QDate& date);
+    bool updateSavedHeader(const QString& number, const QDate& date);
+    doc::DocStamp m_stamp;
+    bool m_claimHeld = false; // a line step claimed the header for all its writes
 };

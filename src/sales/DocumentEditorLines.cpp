@@ -4,6 +4,8 @@
 #include "sales/DocumentEditor.h"
 #include "documents/LineChecks.h"
 
+#include <QScopeGuard>
+
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -104,6 +106,11 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
         int attempt = 0;
         ok = dm().WriteStepRetried([&] {
             m_changedLines.reset();
+            // The document as this window read it, for every write of the step.
+            claimDocument();
+            const bool held = m_claimHeld;
+            m_claimHeld = true;
+            const auto release = qScopeGuard([&] { m_claimHeld = held; });
             op();
             // A step run again may follow lines a rolled-back attempt showed:
             // every line is read then.
@@ -112,6 +119,11 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
             ComputeTotals();
             WriteTotalsAndPaymentRow();
         });
+    } catch (const StaleRowError& e) {
+        m_changedLines.reset();
+        staleDocument(e);
+        enableLineCommands();
+        return false;
     } catch (...) {
         // Shown again as stored: the step was rolled back.
         m_changedLines.reset();

@@ -117,6 +117,7 @@ TEST_F(BcClient, TheTotalsTakeTheLinesAfterTheirDiscountAsTheGridShowsThem) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 0);
     // A changed header's save stores the same.
     exec(QStringLiteral("UPDATE FENT_C_CLT SET MTHT=0, MTTVA=0"));
+    w.OpenDocument(w.IdFact); // read as it now stands: the save is over what it shows
     w.btnEditClick();
     typeInto(&w, QStringLiteral("edNB"), QStringLiteral("REMISES"));
     {

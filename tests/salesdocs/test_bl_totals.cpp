@@ -110,6 +110,7 @@ TEST_F(BLTotals, TheBandAndTheHeaderAgreeWithTheGridsDiscountedAmounts) {
 
     // A changed header's save writes them too.
     exec(QStringLiteral("UPDATE FENT_L SET MTHT=0, MTTVA=0 WHERE ID_FACT=1001"));
+    w->OpenDocument(1001); // read as it now stands: the save is over what it shows
     w->btnEditClick();
     typeInto(w.get(), QStringLiteral("edNB"), QStringLiteral("REMISES"));
     {
