@@ -228,7 +228,7 @@ bool SaleStockAllows(int avoir, Money qtSt, qint64 idArt, int idDepot, Money qua
     const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
                                       : QStringLiteral("La Quantité en stock est insuffisante !");
     if (doc::StockAllows(stock, quantity, oldQte, wc.StockShortageAction, title, msg)) return true;
-    edQte->setFocus();
+    if (edQte) edQte->setFocus();
     return false;
 }
 

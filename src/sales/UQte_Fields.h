@@ -89,7 +89,8 @@ std::optional<Money> TypedLinePrice(const QString& docKind, QComboBox* cmbPrix);
 // `idDepot` is left as it is when the box is not shown.
 bool TakeChosenDepot(bool boxShown, QComboBox* cmbDepot, int& idDepot);
 // A sale's stock (the depot's with several depots): a shortage is told or
-// asked as StockShortageAction says. Not checked for a credit note.
+// asked as StockShortageAction says. Not checked for a credit note. `edQte`
+// (may be null: a road without a quantity field) takes the focus on a refusal.
 bool SaleStockAllows(int avoir, Money qtSt, qint64 idArt, int idDepot, Money quantity, Money oldQte,
                      const QString& title, QLineEdit* edQte);
 // The customer's quota on a sale (not a credit note).
