@@ -286,7 +286,7 @@ TEST_F(PurchaseOrder, ASubTotalGoesAtTheCurrentLineAndTheStockPanelFollowsTheLin
     EXPECT_EQ(scalar(QStringLiteral("SELECT POSITION('S/TOTAL' IN DESIG) FROM FDET_C WHERE ID_FACT=501 AND NUM=2")),
               15);
     EXPECT_EQ(w->CurrentLineNum(), 2);
-    EXPECT_EQ(text(QStringLiteral("SELECT MTHT FROM FENT_C WHERE ID_FACT=501")), QStringLiteral("411.70"));
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT FROM FENT_C WHERE ID_FACT=501")), QStringLiteral("411.7"));
 }
 
 TEST_F(PurchaseOrder, SupplierFiguresNeedASupplierCode) {
