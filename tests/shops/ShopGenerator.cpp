@@ -675,8 +675,9 @@ private:
                 .arg(FormatDate(d), m_shop.docs.back().number, table, src.number,
                      box.texts().join(QStringLiteral(" / "))));
         // The invoice, empty before, asks what the note asked (its stamp
-        // duty aside), unless the stock left a line out.
-        if (notes && !box.texts().join(QString()).contains(QStringLiteral("insuffisante"))) {
+        // duty aside), unless the stock left a line out or nothing went in
+        // (a refusal told).
+        if (notes && w.LineCount > 0 && !box.texts().join(QString()).contains(QStringLiteral("insuffisante"))) {
             fb::Query q(conn(),
                         QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) FROM FENT_L WHERE ID_FACT = :ID"));
             q.ParamByName(QStringLiteral("ID")).AsInteger(source);
