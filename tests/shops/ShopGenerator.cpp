@@ -710,6 +710,19 @@ private:
             ModalScript modal;
             w.show();
         }
+        // An invoice on credit often holds a payment on account first.
+        if (src.mode == 2 && src.avoir == 1 && m_copies.chance(60)) {
+            const Money paid = Money::fromScaled(m_copies.between(1, 5000), 2);
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            w.btnEditClick();
+            w.edMt_Verse->setText(paid.toString());
+            const bool saved = w.btnSaveClick();
+            if (!saved) w.btnCancelClick();
+            log(QStringLiteral("%1 payment on account of %2 on FENT %3: %4")
+                    .arg(FormatDate(d), money(paid), src.number,
+                         saved ? QStringLiteral("saved") : box.texts().join(" / ")));
+        }
         QStringList told;
         {
             MsgBoxScript box({}, mrYes);
