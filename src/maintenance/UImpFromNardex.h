@@ -105,7 +105,13 @@ private:
     bool LoadArtFile();
     bool LoadDocFile();
     QLabel* panel(int i) const;
+    // The file's records as the import takes them: without its refused
+    // documents when the user chose to import the others (false: nothing).
+    bool acceptedRecords(std::vector<exch::TExchangeDocRec>& records, QString& error);
     bool m_shown = false;
+    // The numbers of the refused documents the user chose to leave out, as
+    // the preview told them: the import leaves them out without asking again.
+    QStringList m_leftOut;
 };
 
 // What an import of documents of `kind` did, for its closing message.

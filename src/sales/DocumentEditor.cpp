@@ -538,9 +538,16 @@ QVariantMap DocumentEditor::readHeader(qint64 id, const QString& extraCondition,
 
 QString DocumentEditor::lineAmountSql(const QString& l) const {
     // A sales line's amount is the sales lines' one rule (the net price cut to
-    // the cent first), as the totals and the papers count it; the other kinds
-    // keep the amount their totals take.
+    // the cent first), as the totals and the papers count it; a kind that
+    // totals its lines after their discount shows the amount its totals take
+    // (that rule, and a line without a discount at its price of up to four
+    // decimals); the other kinds keep the exact product cut to the cent.
     if (m_cfg.detailTable == QLatin1String("FDET") && !m_cfg.totals.netLineAmounts) return sales_line_sql::Amount(l);
+    if (m_cfg.totals.netLineAmounts)
+        return QStringLiteral(
+                   "CASE WHEN COALESCE(%1.REMISE, 0) = 0 THEN CAST(TRUNC(%1.QTE * %1.P_UNIT, 2) AS "
+                   "NUMERIC(18, 2)) ELSE %2 END")
+            .arg(l, sales_line_sql::Amount(l));
     return QStringLiteral(
                "CAST(TRUNC(%1.QTE * %1.P_UNIT * (100 - COALESCE(%1.REMISE, 0)) / 100, 2) AS "
                "NUMERIC(18, 2))")

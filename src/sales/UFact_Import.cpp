@@ -40,6 +40,7 @@
 #include "sales/DossierCopy.h"
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
+#include "sales/UQte_Fields.h"
 #include "ui/Modal.h"
 #include "ui/MsgBoxDefault.h"
 #include "ui/PaymentFields.h"
@@ -613,26 +614,6 @@ void TFrmFact::mnDupliqueFactClick() {
         }
         client = picker.IdClient;
     }
-    // The copy's lines take their quantities from the depots they name: each
-    // article line passes the stock check every road's line passes.
-    if (doc::NormalizedSign(documentSign()) == 1) {
-        fb::Query q(dm().NARDEX,
-                    QStringLiteral("SELECT L.ID_ART, L.QTE, L.ID_DEPOT, A.DESIG FROM FDET L JOIN FART A ON "
-                                   "A.ID_ART = L.ID_ART WHERE L.ID_FACT=:ID_FACT AND L.CTL='1' ORDER BY L.NUM"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        std::vector<doc::StockQuery> wanted;
-        for (q.Open(); !q.Eof(); q.Next()) {
-            doc::StockQuery s;
-            s.idArt = q.FieldByIndex(0).AsInteger();
-            s.quantity = q.FieldByIndex(1).AsDecimal();
-            s.idDepot = q.FieldByIndex(2).IsNull() ? -1 : int(q.FieldByIndex(2).AsInteger());
-            s.title = QString::number(s.idArt) + QStringLiteral(" - ") + q.FieldByIndex(3).AsString().trimmed();
-            wanted.push_back(s);
-        }
-        q.Close();
-        for (const doc::StockQuery& s : wanted)
-            if (!doc::SaleStockAllows(dm().NARDEX, s)) return;
-    }
     ComputeTotals();
     // The copy is a new sale to that customer: his quotas and his credit
     // ceiling hold before anything is written.
@@ -640,11 +621,62 @@ void TFrmFact::mnDupliqueFactClick() {
         !(doc::QuotasAllow(client, doc::DocumentQuotaQuantities(dm().NARDEX, QStringLiteral("FDET"), IdFact)) &&
           doc::CustomerCeilingAllows(dm().NARDEX, client, cmbMP->currentIndex(), 1, TotalToPay)))
         return;
-    std::optional<BusyCursor> busy(std::in_place);
     TDM& d = dm();
     const qint64 shown = IdFact;
-    QList<qint64> articles; // the copied article lines' articles
     const int sign = doc::NormalizedSign(documentSign());
+    // The copy's lines, planned before anything is written: an article line
+    // passes the stock check a typed line passes (a credit note's lines give
+    // goods back: none), one the stock refuses is left out, and the lines
+    // kept are numbered from 1.
+    std::vector<doc::LineWrite> lines;
+    QList<qint64> articles; // the copied article lines' articles
+    {
+        fb::Query src(d.NARDEX,
+                      QStringLiteral("SELECT A.NUM, A.ID_ART, A.QTE, A.ID_DEPOT, A.TX_HUILE, A.DESIG, A.P_UNIT, "
+                                     "A.TVA, A.REMISE, A.CTL, B.QT_ST, B.DESIG AS DESIG_ART FROM FDET A LEFT JOIN "
+                                     "FART B ON B.ID_ART=A.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM"));
+        src.ParamByName(QStringLiteral("ID_FACT")).AsInteger(shown);
+        std::map<std::pair<qint64, int>, Money> taken; // per article and depot: what the copy takes
+        int articleLines = 0, leftOut = 0;
+        const bool byDepot = WC().MultiDepot;
+        for (src.Open(); !src.Eof(); src.Next()) {
+            auto field = [&](const char* c) -> fb::Field& { return src.FieldByName(QLatin1String(c)); };
+            doc::LineWrite w;
+            w.idArt = field("ID_ART").IsNull() ? -1 : field("ID_ART").AsInteger();
+            w.qte = field("QTE").AsDecimal();
+            w.idDepot = field("ID_DEPOT").IsNull() ? -1 : int(field("ID_DEPOT").AsInteger());
+            w.txHuile = field("TX_HUILE").AsDecimal();
+            w.desig = field("DESIG").AsString();
+            w.pUnit = field("P_UNIT").AsDecimal();
+            w.tva = field("TVA").AsDecimal();
+            w.remise = field("REMISE").AsDecimal();
+            w.ctl = field("CTL").AsString().trimmed();
+            const bool article = w.ctl == doc::ctlArticle;
+            w.avoir = article ? 1 : sign;
+            if (article && w.idArt > 0 && sign == 1 && !field("QT_ST").IsNull()) {
+                ++articleLines;
+                // The depot the copy's line leaves, as the line writer gives it.
+                const int depot = byDepot ? doc::LineDepot(d.NARDEX, w.idDepot) : -1;
+                Money& held = taken[{w.idArt, depot}];
+                QString title = w.desig.trimmed();
+                if (title.isEmpty()) title = field("DESIG_ART").AsString().trimmed();
+                if (!qtefields::SaleStockAllows(1, w.idArt, depot, w.qte, -held, title, nullptr, -2,
+                                                field("QT_ST").AsDecimal())) {
+                    ++leftOut;
+                    continue;
+                }
+                held += w.qte;
+            }
+            if (article) articles << w.idArt;
+            lines.push_back(w);
+        }
+        if (articleLines > 0 && leftOut == articleLines) {
+            InfoBox(QStringLiteral("La Quantité en stock est insuffisante !\rLa duplication est annulée."));
+            return;
+        }
+    }
+    std::optional<BusyCursor> busy(std::in_place);
+    ComputeTotals();
     const QDate today = SessionToday();
     const QDate due = ReadTypedDate(edDateEch->text());
     const QVariant driver = cmbChauf->currentIndex() >= 0 ? cmbChauf->currentData() : QVariant();
@@ -666,7 +698,9 @@ void TFrmFact::mnDupliqueFactClick() {
     v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
     v[QStringLiteral("MTREMISE")] = QVariant::fromValue(Totals.discount);
     v[QStringLiteral("MTTMB")] = QVariant::fromValue(Totals.stampDuty);
-    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(NumericAmount(edMt_Verse));
+    // A new invoice: nobody paid anything on account of it yet (a cash copy
+    // gets its own payment row from its totals, as a new cash invoice does).
+    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(Money(0));
     v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
     v[QStringLiteral("DATE_ECH")] = due.isValid() ? QVariant(due) : QVariant();
     v[QStringLiteral("DATEM")] = today;
@@ -678,36 +712,18 @@ void TFrmFact::mnDupliqueFactClick() {
     try {
         // Header, lines and the copy's payment row land together or not at all.
         ok = d.WriteStep([&] {
-            articles.clear();
             const auto h = InsertNumberedDocHeader(d, rule, v, today, &refusal);
             if (!h) throw SilentAbort();
             newId = h->id;
-            fb::Query src(d.NARDEX,
-                          QStringLiteral("SELECT NUM, ID_ART, QTE, ID_DEPOT, TX_HUILE, DESIG, P_UNIT, TVA, "
-                                         "REMISE, CTL FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
-            src.ParamByName(QStringLiteral("ID_FACT")).AsInteger(shown);
             doc::LineRows rows(
                 d.NARDEX, doc::KindSale, QStringLiteral("FDET"),
                 QStringList{QStringLiteral("QTE"), QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE"),
                             QStringLiteral("DESIG"), QStringLiteral("P_UNIT"), QStringLiteral("TVA"),
                             QStringLiteral("REMISE"), QStringLiteral("AVOIR"), QStringLiteral("CTL")});
-            for (src.Open(); !src.Eof(); src.Next()) {
-                auto field = [&](const char* c) -> fb::Field& { return src.FieldByName(QLatin1String(c)); };
-                doc::LineWrite w;
+            int num = 0;
+            for (doc::LineWrite w : lines) {
                 w.idFact = newId;
-                w.idArt = field("ID_ART").IsNull() ? -1 : field("ID_ART").AsInteger();
-                w.qte = field("QTE").AsDecimal();
-                w.idDepot = field("ID_DEPOT").IsNull() ? -1 : int(field("ID_DEPOT").AsInteger());
-                w.txHuile = field("TX_HUILE").AsDecimal();
-                w.desig = field("DESIG").AsString();
-                w.pUnit = field("P_UNIT").AsDecimal();
-                w.tva = field("TVA").AsDecimal();
-                w.remise = field("REMISE").AsDecimal();
-                w.ctl = field("CTL").AsString().trimmed();
-                const bool article = w.ctl == doc::ctlArticle;
-                w.avoir = article ? 1 : sign;
-                rows.insert(w, int(field("NUM").AsInteger()));
-                if (article) articles << src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+                rows.insert(w, ++num);
             }
             OpenDocument(newId);
             WriteTotalsAndPaymentRow();

@@ -91,6 +91,8 @@ bool TakeChosenDepot(bool boxShown, QComboBox* cmbDepot, int& idDepot);
 // A sale's stock, by depot (doc::SaleStockAllows): a shortage is told or
 // asked as StockShortageAction says. Not checked for a credit note.
 // `oldDepot`: the depot the old quantity was taken from (-2: the same).
+// `edQte` (may be null: a road without a quantity field) takes the focus on a
+// refusal.
 bool SaleStockAllows(int avoir, qint64 idArt, int idDepot, Money quantity, Money oldQte, const QString& title,
                      QLineEdit* edQte, int oldDepot = -2, std::optional<Money> articleStock = std::nullopt);
 // The customer's quota on a sale (not a credit note).
