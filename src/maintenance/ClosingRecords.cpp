@@ -199,6 +199,16 @@ qint64 ClosingRecords::add(Kind kind, qint64 id, bool ownId) {
     const int idIndex = int(columns.indexOf(idColumn));
     qint64 wanted = id;
     if (!ownId) {
+        // A new id past every id the table holds, whatever its generator
+        // says (a year whose generators stayed behind its rows).
+        const QString generator = k.generator ? L(k.generator) : QStringLiteral("GEN_ID_TABLE");
+        {
+            fb::Query q(m_next, QStringLiteral("SELECT MAX(%1) FROM %2").arg(idColumn, table));
+            q.Open();
+            const qint64 greatest = q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
+            q.Close();
+            GeneratorAtLeast(m_next, generator, greatest);
+        }
         if (k.generator) {
             fb::Query g(m_next, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(L(k.generator)));
             g.Open();
