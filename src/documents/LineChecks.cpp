@@ -7,6 +7,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "money/Figures.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/DocValues.h"
 #include "ui/UEditHelpers.h"
@@ -49,14 +50,7 @@ bool CreditAllows(int mp, int avoir, Money creditMax, Money partyBalance, Money 
     if (mp != 2 || avoir == -1 || !(creditMax > Money(0))) return true;
     out.applies = true;
     out.runningTotal = DocRunningTotal + change;
-    const int action = WC().CreditLimitAction;
-    if (action == 0 || !(creditMax < partyBalance + out.runningTotal)) return true;
-    const QString text = QStringLiteral("Ce client a dépassé le seuil maximum autorisé !");
-    if (action == 1) {
-        InfoBox(text);
-        return false;
-    }
-    return MsgBox(text + QStringLiteral("\rVoulez-vous continuer ?"), mtConfirmation, mbYesNo) == mrYes;
+    return CeilingAllows(mp, avoir, creditMax, partyBalance + out.runningTotal);
 }
 
 Money LastPurchasePrice(qint64 idArt) {

@@ -2,6 +2,7 @@
 #include "core/UDM.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 
 namespace doc {
@@ -30,6 +31,7 @@ int LastLineNumber(TDM& dm, const QString& table, qint64 idFact) {
 
 void DeleteLineClosingGap(TDM& dm, const QString& table, qint64 idFact, int num) {
     const QString t = tableName(table);
+    GiveBackLineQuota(dm.NARDEX, t, idFact, num);
     exec(dm, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT AND NUM=:NUM").arg(t), idFact, {{"NUM", num}});
     exec(dm, QStringLiteral("UPDATE %1 SET NUM=-NUM WHERE ID_FACT=:ID_FACT AND NUM>:NUM").arg(t), idFact,
          {{"NUM", num}});

@@ -7,6 +7,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/LineChecks.h"
 #include "documents/LineStore.h"
@@ -237,6 +238,7 @@ void LineRows::insert(const LineWrite& w, int num) {
     }
     for (const QString& col : d->columns) bindValue(*d->ins, col, line, num);
     d->ins->ExecSQL();
+    if (isArticleLine(w)) CountLineQuota(d->c, d->t.name, w.idFact, w.idArt, w.qte);
 }
 
 void SetLineWriteHook(std::function<void(const QString&)> h) { hook() = std::move(h); }
@@ -294,6 +296,8 @@ LineWriteResult WriteLine(const LineWrite& given) {
         if (w.ensureDepotRow && w.idDepot > 0) dm->EnsureDepotStockRow(w.idArt, w.idDepot);
 
         stage("line");
+        // What the line adds to the quantity the customer's quota counts.
+        Money counted = w.isNew && isArticleLine(w) ? w.qte : Money();
         int mergeInto = -1;
         std::optional<ReceivingLine> receiving;
         if (w.isNew && w.merge != LineWrite::Merge::None) mergeInto = identicalLine(t, w, columns, &receiving);
@@ -350,6 +354,16 @@ LineWriteResult WriteLine(const LineWrite& given) {
             }
             result.num = num;
         } else {
+            if (columns.contains(QStringLiteral("QTE")) && isArticleLine(w) && CountsQuota(t.name)) {
+                fb::Query old(dm->NARDEX,
+                              QStringLiteral("SELECT QTE FROM ") + t.name +
+                                  QStringLiteral(" WHERE ID_FACT=:ID_FACT AND NUM=:NUM AND ID_ART=:ID_ART"));
+                old.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
+                old.ParamByName(QStringLiteral("NUM")).AsInteger(w.num);
+                old.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
+                old.Open();
+                if (!old.Eof() && !old.FieldByIndex(0).IsNull()) counted = w.qte - old.FieldByIndex(0).AsDecimal();
+            }
             QStringList sets;
             for (const QString& c : columns) sets << c + QStringLiteral("=:") + c;
             fb::Query q(dm->NARDEX,
@@ -372,15 +386,7 @@ LineWriteResult WriteLine(const LineWrite& given) {
         }
 
         stage("quota");
-        if (w.quotaChange && !w.quotaChange->isZero() && w.quotaClient >= 0) {
-            fb::Query q(dm->NARDEX,
-                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE "
-                                       "WHERE (ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
-            q.ParamByName(QStringLiteral("QTE")).AsDecimal(*w.quotaChange);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
-            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(w.quotaClient);
-            q.ExecSQL();
-        }
+        if (isArticleLine(w)) CountLineQuota(dm->NARDEX, t.name, w.idFact, w.idArt, counted);
         if (followUp()) {
             // A copy runs: what it writes may open a scope of its own meanwhile.
             const LineStepFollowUp f = followUp();

@@ -4,7 +4,9 @@
 // conversions, exchange files): `WriteLine` for one line as a writing step of
 // its own (all or nothing: the article's prices, the depot's stock row, the
 // line itself and the client's quota), `LineRows` for the lines a road writes
-// at once inside its own step. Both give an article line its depot by the one
+// at once inside its own step. Both count a sales invoice's article line
+// against its customer's quota (ClientLimits.h): a new line its quantity, a
+// changed one the change of its stored quantity. Both give an article line its depot by the one
 // rule of `LineDepot`, so that the depots' stock always adds up to the
 // article's.
 //
@@ -74,8 +76,6 @@ struct LineWrite {
     bool ensureDepotRow = false; // the article's stock row in idDepot
     std::optional<Money> salePrice; // FART.P_VENTE
     std::optional<Money> purchasePrice; // FART.P_HA
-    std::optional<Money> quotaChange; // T_QUOTA_CLT.QTE_P grows by this
-    qint64 quotaClient = -1;
 };
 
 struct LineWriteResult {

@@ -17,7 +17,7 @@
 #include "core/UInfos.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
-#include "money/DocTotalSql.h"
+#include "money/CustomerSales.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "ui/Modal.h"
@@ -28,13 +28,6 @@
 #include "ui/UQueryModel.h"
 
 namespace {
-
-QString caTurnoverSql() {
-    return QStringLiteral(
-               "SELECT SUM(%1) FROM FENT F WHERE F.ID_CLIENT = :ID_CLIENT AND "
-               "F.DFACT BETWEEN :DATE_D AND :DATE_F")
-        .arg(DocTotalSql(QStringLiteral("F")));
-}
 
 DateField* caDateEdit(QWidget* parent, const char* name) { return DateEdit(parent, name, QDate()); }
 
@@ -183,11 +176,15 @@ void TfrmCaByClient::updateButtons() {
     btnRetireAll->setEnabled(chosen);
 }
 
+// What the customer bought in the period, by the rule of the catalogue's
+// turnover recap.
 Money TfrmCaByClient::turnover(qint64 client, const DatePeriod& period) {
-    fb::Query q(DM()->NARDEX, caTurnoverSql());
-    q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(period.from);
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(period.to);
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT SUM(AMOUNT) FROM (") + CustomerTurnoverSumsSql(true) + QStringLiteral(")"));
+    q.ParamByName(QStringLiteral("ID")).AsInteger(client);
+    q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(client));
+    q.ParamByName(QStringLiteral("D1")).AsDate(period.from);
+    q.ParamByName(QStringLiteral("D2")).AsDate(period.to);
     q.Open();
     return q.FieldByIndex(0).AsDecimal();
 }
@@ -231,12 +228,12 @@ void TfrmCaByClient::AddAll() {
     DM()->WriteStep([&] {
         fb::Query ins(DM()->NARDEX,
                       QStringLiteral("INSERT INTO T_CA_CLIENT (ID_CLIENT, DATE_D, DATE_F, MT_CA) "
-                                     "SELECT C.ID_CLIENT, :DATE_D, :DATE_F, COALESCE((SELECT SUM(%1) FROM FENT F "
-                                     "WHERE F.ID_CLIENT = C.ID_CLIENT AND F.DFACT BETWEEN :DATE_D AND :DATE_F), 0) "
-                                     "FROM FCL C WHERE C.ID_CLIENT NOT IN (SELECT ID_CLIENT FROM T_CA_CLIENT)")
-                          .arg(DocTotalSql(QStringLiteral("F"))));
-        ins.ParamByName(QStringLiteral("DATE_D")).AsDate(period->from);
-        ins.ParamByName(QStringLiteral("DATE_F")).AsDate(period->to);
+                                     "SELECT C.ID_CLIENT, :D1, :D2, COALESCE(T.AMOUNT, 0) FROM FCL C "
+                                     "LEFT JOIN (%1) T ON T.ID_PARTY = C.ID_CLIENT "
+                                     "WHERE C.ID_CLIENT NOT IN (SELECT ID_CLIENT FROM T_CA_CLIENT)")
+                          .arg(CustomerTurnoverSumsSql()));
+        ins.ParamByName(QStringLiteral("D1")).AsDate(period->from);
+        ins.ParamByName(QStringLiteral("D2")).AsDate(period->to);
         ins.ExecSQL();
     });
 }
@@ -271,22 +268,26 @@ void TfrmCaByClient::RemoveAll() {
     });
 }
 
-// The new period for the whole set; a customer without invoices in it gets an
-// empty amount, as the correlated sum gives.
+// The new period for the whole set: every chosen customer's amount read
+// again (empty for one who bought nothing in it), the period's sums computed
+// once for all of them.
 void TfrmCaByClient::NewPeriod() {
     checkWrite();
     const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);
     if (!period) return;
     BusyCursor busy;
     DM()->WriteStep([&] {
-        fb::Query upd(DM()->NARDEX,
-                      QStringLiteral("UPDATE T_CA_CLIENT A SET DATE_D = :DATE_D, DATE_F = :DATE_F, MT_CA = "
-                                     "(SELECT SUM(%1) FROM FENT F WHERE F.ID_CLIENT = A.ID_CLIENT AND "
-                                     "F.DFACT BETWEEN :DATE_D AND :DATE_F)")
-                          .arg(DocTotalSql(QStringLiteral("F"))));
-        upd.ParamByName(QStringLiteral("DATE_D")).AsDate(period->from);
-        upd.ParamByName(QStringLiteral("DATE_F")).AsDate(period->to);
+        fb::Query upd(DM()->NARDEX, QStringLiteral("UPDATE T_CA_CLIENT SET DATE_D = :D1, DATE_F = :D2, MT_CA = NULL"));
+        upd.ParamByName(QStringLiteral("D1")).AsDate(period->from);
+        upd.ParamByName(QStringLiteral("D2")).AsDate(period->to);
         upd.ExecSQL();
+        fb::Query amounts(DM()->NARDEX,
+                          QStringLiteral("MERGE INTO T_CA_CLIENT A USING (%1) T ON A.ID_CLIENT = T.ID_PARTY "
+                                         "WHEN MATCHED THEN UPDATE SET MT_CA = T.AMOUNT")
+                              .arg(CustomerTurnoverSumsSql()));
+        amounts.ParamByName(QStringLiteral("D1")).AsDate(period->from);
+        amounts.ParamByName(QStringLiteral("D2")).AsDate(period->to);
+        amounts.ExecSQL();
     });
     refresh();
 }

@@ -15,6 +15,7 @@
 #include "core/global.h"
 #include "documents/DocOpeners.h"
 #include "fb/Query.h"
+#include "money/CustomerSales.h"
 #include "masterdata/PartyRules.h"
 #include "masterdata/UClient.h"
 #include "platform/Busy.h"
@@ -116,19 +117,18 @@ bool TfrmEtat_Clt_Abs::Display() {
     return true;
 }
 
-// A purchase is any invoice or credit note of the customer in the period, a
-// payment any of its payment rows; the empty kind lists nobody.
+// A purchase is any invoice, credit note or till ticket of the customer in
+// the period (what the turnover counts as his sales), a payment any of his
+// payment rows; the empty kind lists nobody.
 void TfrmEtat_Clt_Abs::run(const QDate& from, const QDate& to, int kind) {
     BusyCursor busy;
     m_from = from;
     m_to = to;
     m_kind = kind;
-    const QString bought = QStringLiteral(
-        "EXISTS (SELECT 1 FROM FENT B WHERE B.ID_CLIENT = A.ID_CLIENT AND "
-        "B.DFACT BETWEEN :DATE_D AND :DATE_F)");
+    const QString bought = CustomerBoughtSql(QStringLiteral("A.ID_CLIENT"));
     const QString paid = QStringLiteral(
         "EXISTS (SELECT 1 FROM FVCR B WHERE B.ID_CLIENT = A.ID_CLIENT AND "
-        "B.DATE_VCR BETWEEN :DATE_D AND :DATE_F)");
+        "B.DATE_VCR BETWEEN :D1 AND :D2)");
     QString where;
     switch (kind) {
     case NotBought: where = QStringLiteral("NOT ") + bought; break;
@@ -140,9 +140,9 @@ void TfrmEtat_Clt_Abs::run(const QDate& from, const QDate& to, int kind) {
         std::make_unique<fb::Query>(DM()->NARDEX,
                                     QStringLiteral("SELECT A.ID_CLIENT, A.NOM FROM FCL A WHERE ") + where +
                                         QStringLiteral(" ORDER BY SUBSTRING(A.NOM FROM 1 FOR 10), A.NOM, A.ID_CLIENT"));
-    if (q->HasParam(QStringLiteral("DATE_D"))) {
-        q->ParamByName(QStringLiteral("DATE_D")).AsDate(from);
-        q->ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+    if (q->HasParam(QStringLiteral("D1"))) {
+        q->ParamByName(QStringLiteral("D1")).AsDate(from);
+        q->ParamByName(QStringLiteral("D2")).AsDate(to);
     }
     if (!m_model) {
         m_model = new UQueryModel(this);

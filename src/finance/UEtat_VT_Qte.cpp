@@ -12,6 +12,7 @@
 #include "core/UDM.h"
 #include "core/UInfos.h"
 #include "core/WorkingContext.h"
+#include "documents/DocModel.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "printing/URptDyn_List.h"
@@ -125,14 +126,25 @@ bool TfrmEtat_VT_Qte::Display() {
     info.lInfos->setText(QStringLiteral("Traitement en cours ..."));
     info.show();
     const qint64 fam = cmbFam->currentData().toLongLong();
-    // Each line is a row of its own, its own signed quantity between the bounds.
-    QString sql = QStringLiteral(
-        "SELECT A.ID_ART, B.DESIG, A.QTE FROM FDET A LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
-        "JOIN FENT C ON C.ID_FACT = A.ID_FACT "
-        "WHERE A.QTE BETWEEN :QTE_MIN AND :QTE_MAX AND C.DFACT BETWEEN :DATE_D AND :DATE_F");
-    if (fam > 0) sql += QStringLiteral(" AND B.ID_FAM = :ID_FAM");
-    sql += QStringLiteral(" ORDER BY B.DESIG, A.ID_FACT, A.NUM");
+    // Each article line sold in the period is a row of its own, its own
+    // signed quantity between the bounds: the invoices' and credit notes'
+    // lines and the till tickets' (title, text, sub-total and blank lines sell
+    // nothing).
+    const QString familyOnly = fam > 0 ? QStringLiteral(" AND B.ID_FAM = :ID_FAM") : QString();
+    const QString sql =
+        QStringLiteral(
+            "SELECT ID_ART, DESIG, QTE FROM ("
+            "SELECT A.ID_ART, B.DESIG, A.QTE, 0 AS SRC, A.ID_FACT, A.NUM FROM FDET A "
+            "LEFT JOIN FART B ON A.ID_ART = B.ID_ART JOIN FENT C ON C.ID_FACT = A.ID_FACT "
+            "WHERE A.CTL = :CTL AND A.QTE BETWEEN :QTE_MIN AND :QTE_MAX AND C.DFACT BETWEEN :DATE_D AND "
+            ":DATE_F%1 "
+            "UNION ALL SELECT A.ID_ART, B.DESIG, A.QTE, 1 AS SRC, A.ID_FACT, A.NUM FROM FDET_CS A "
+            "LEFT JOIN FART B ON A.ID_ART = B.ID_ART JOIN FENT_CS C ON C.ID_FACT = A.ID_FACT "
+            "WHERE A.ID_ART > 0 AND A.QTE BETWEEN :QTE_MIN AND :QTE_MAX AND C.DFACT BETWEEN :DATE_D AND "
+            ":DATE_F%1) ORDER BY DESIG, SRC, ID_FACT, NUM")
+            .arg(familyOnly);
     auto q = std::make_unique<fb::Query>(DM()->NARDEX, sql);
+    q->ParamByName(QStringLiteral("CTL")).AsString(ctlArticle);
     q->ParamByName(QStringLiteral("QTE_MIN")).AsDecimal(*qMin);
     q->ParamByName(QStringLiteral("QTE_MAX")).AsDecimal(*qMax);
     q->ParamByName(QStringLiteral("DATE_D")).AsDate(from);

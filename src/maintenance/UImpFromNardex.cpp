@@ -27,6 +27,7 @@
 #include "core/UInfos.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocTotals.h"
 #include "documents/LineWriter.h"
 #include "documents/PaymentRowWriter.h"
@@ -543,6 +544,8 @@ public:
             prices.ParamByName(QStringLiteral("D")).AsInteger(out[out.size() - count].idFact);
             prices.ParamByName(QStringLiteral("F")).AsInteger(out.back().idFact);
             prices.ExecSQL();
+            // The sales count against their customers' quotas as every sale does.
+            doc::CountSalesQuotaBetween(m_c, out[out.size() - count].idFact, out.back().idFact);
         }
     }
 

@@ -152,36 +152,12 @@ void situationCash(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
     s.cash.groups = {std::move(in), std::move(out), std::move(spent)};
 }
 
-// The customers' balances: opening balance + invoices up to the day + tickets
-// before it - payment rows up to the day (a financial credit note's among
-// them as every balance takes it: on credit its amount, refunded nothing), by
-// customer family when the customers have families.
+// The customers' balances at the end of the day, as every balance takes them
+// (the opening balance, the documents and till tickets up to the day, less
+// the payment rows up to it), by customer family when the customers have
+// families.
 void situationReceivables(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
-    const auto customerPaid =
-        sums(conn,
-             QStringLiteral("SELECT A.ID_CLIENT, SUM(%1) FROM FVCR A WHERE A.DATE_VCR <= :D GROUP BY A.ID_CLIENT")
-                 .arg(till::BalancePaidSql(PartySide::Customer, QStringLiteral("A"))),
-             d);
-    const auto invoiced =
-        sums(conn,
-             QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
-                            "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0)) FROM FENT WHERE DFACT <= :D "
-                            "GROUP BY ID_CLIENT"),
-             d);
-    // Till tickets name their customer as text.
-    std::map<qint64, Money> tickets;
-    {
-        fb::Query q(conn,
-                    QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - "
-                                   "COALESCE(MT_REM, 0)) FROM FENT_CS WHERE DFACT < :D GROUP BY ID_CLIENT"));
-        q.ParamByName(QStringLiteral("D")).AsDate(d);
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            bool ok = false;
-            const qint64 id = q.FieldByIndex(0).AsString().trimmed().toLongLong(&ok);
-            if (ok) tickets[id] += q.FieldByIndex(1).AsDecimal();
-        }
-    }
+    const auto balances = sums(conn, PartyBalancesSql(PartySide::Customer, true), d);
     fb::Query fams(conn, QStringLiteral("SELECT FIRST 1 ID_FAM FROM FCL WHERE ID_FAM > 0"));
     fams.Open();
     const bool byFamily = !fams.Eof();
@@ -206,8 +182,7 @@ void situationReceivables(fb::Connection& conn, const QDate& d, GlobalSituation&
     std::vector<SituationLeaf> direct;
     for (; !q.Eof(); q.Next()) {
         const qint64 id = q.FieldByIndex(0).AsInteger();
-        const Money balance =
-            q.FieldByIndex(2).AsDecimal() + valueOr0(invoiced, id) + valueOr0(tickets, id) - valueOr0(customerPaid, id);
+        const Money balance = valueOr0(balances, id);
         const QString name = q.FieldByIndex(1).AsString().trimmed();
         if (!byFamily) {
             if (balance.isZero()) continue;

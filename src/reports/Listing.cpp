@@ -448,16 +448,21 @@ void TRptListing::addTotals(Band* b, const ListingShape& shape, const QString& p
         if (!c.total) continue;
         firstX = std::min(firstX, c.x);
         const QString field = c.field;
+        // A quantity's total at the quantity's precision, an amount's as amounts print.
+        const bool quantity = c.format == ColumnFormat::Quantity;
+        auto text = [quantity](Money m) {
+            return QVariant(quantity ? listing::QuantityText(m, WC().PrintIntegerQty) : listing::MoneyText(m));
+        };
         b->addField(
             prefix + c.field, {c.x + 2, 3, c.width - 4, 16},
-            [this, field, group] {
+            [this, field, group, text] {
                 if (group) {
                     if (auto stored = m_groupStored.find(field); stored != m_groupStored.end())
-                        return QVariant(listing::MoneyText(stored->second));
+                        return text(stored->second);
                     auto it = m_groupTotals.find(field);
-                    return QVariant(listing::MoneyText(it == m_groupTotals.end() ? Money() : it->second));
+                    return text(it == m_groupTotals.end() ? Money() : it->second);
                 }
-                return QVariant(listing::MoneyText(Total(field)));
+                return text(Total(field));
             },
             boldFont(), c.align ? *c.align : Qt::AlignRight | Qt::AlignVCenter);
     }

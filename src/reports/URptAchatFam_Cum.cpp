@@ -39,7 +39,7 @@ void TfrmRptAchatFam_Cum::Open(QueryRows& rows) {
     if (IdFam != -1) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
 }
 
-Money TfrmRptAchatFam_Cum::wholeQuantity() const { return Rows().money(QStringLiteral("TOT_QTE")).roundDecimals(0); }
+Money TfrmRptAchatFam_Cum::purchasedQuantity() const { return Rows().money(QStringLiteral("TOT_QTE")); }
 
 QString TfrmRptAchatFam_Cum::familyLabel() const {
     return famrows::FamilyLabel(Rows().integer(QStringLiteral("ID_FAM")), Rows().str(QStringLiteral("LIBELLE")));
@@ -61,11 +61,11 @@ ListingShape TfrmRptAchatFam_Cum::Shape() {
          .title = QStringLiteral("Quantité"),
          .x = w - 130,
          .width = 130,
-         .value = [this] { return QVariant(QString::number(wholeQuantity().integerPart())); },
-         .align = Qt::AlignRight | Qt::AlignVCenter},
+         .format = ColumnFormat::Quantity,
+         .value = [this] { return QVariant::fromValue(purchasedQuantity()); }},
     };
     s.printRow = [this] {
-        const Money q = wholeQuantity();
+        const Money q = purchasedQuantity();
         m_famQty += q;
         return !q.isZero();
     };
@@ -99,7 +99,7 @@ void TfrmRptAchatFam_Cum::finishBands() {
             Qt::AlignRight | Qt::AlignVCenter);
         footer->addField(
             QStringLiteral("lFamQte"), {w - 128, 3, 126, 16},
-            [this] { return QVariant(QString::number(m_famQty.integerPart())); }, bold,
+            [this] { return QVariant(listing::QuantityText(m_famQty, WC().PrintIntegerQty)); }, bold,
             Qt::AlignRight | Qt::AlignVCenter);
         footer->beforePrint = [this](report::Band&, bool& print) { print = !m_famQty.isZero(); };
     }

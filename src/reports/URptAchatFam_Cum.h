@@ -23,7 +23,7 @@ protected:
     ListingShape Shape() override;
 
 private:
-    Money wholeQuantity() const;
+    Money purchasedQuantity() const;
     QString familyLabel() const;
     void finishBands();
     Money m_famQty;

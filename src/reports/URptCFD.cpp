@@ -196,7 +196,13 @@ ListingShape TfrmRptCFD::Shape() {
                  .title = QString(),
                  .x = w - 420,
                  .width = 70,
-                 .value = lineMoney("QTE"),
+                 .value =
+                     [this] {
+                         return QVariant(
+                             m_lines->isNull(QStringLiteral("QTE"))
+                                 ? QString()
+                                 : listing::QuantityText(m_lines->money(QStringLiteral("QTE")), WC().PrintIntegerQty));
+                     },
                  .align = Qt::AlignRight | Qt::AlignVCenter},
                 {.field = QStringLiteral("P_UNIT"),
                  .title = QString(),

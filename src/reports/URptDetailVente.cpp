@@ -52,7 +52,7 @@ ListingShape TfrmRptDetailVente::Shape() {
          .title = QStringLiteral("Quantité "),
          .x = w - 320,
          .width = 80,
-         .format = ColumnFormat::Money,
+         .format = ColumnFormat::Quantity,
          .blankZero = false},
         {.field = QStringLiteral("P_UNIT"),
          .title = QStringLiteral("P. Unitaire "),

@@ -52,12 +52,13 @@ ListingShape TfrmRptEtatStock::Shape() {
     // the opening stock's column holds its title with its date ("Stk au 31/12/2026")
     const double q = 75, first = 110, x0 = w - 4 * q - first;
     auto money = [](Money m) { return QVariant::fromValue(m); };
+    // Stocks at the quantities' precision; the packs as the pack count prints them.
     auto column = [&](const char* field, const QString& title, int i, std::function<QVariant()> v) {
         return ListingColumn{.field = QLatin1String(field),
                              .title = title,
                              .x = i == 0 ? x0 : x0 + first + (i - 1) * q,
                              .width = i == 0 ? first : q,
-                             .format = ColumnFormat::Money,
+                             .format = i == 4 ? ColumnFormat::Money : ColumnFormat::Quantity,
                              .blankZero = false,
                              .value = std::move(v)};
     };

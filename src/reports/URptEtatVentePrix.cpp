@@ -1,4 +1,6 @@
 #include "reports/URptEtatVentePrix.h"
+
+#include "core/WorkingContext.h"
 #include "reports/CatalogueReport.h"
 
 #include <QHash>
@@ -26,8 +28,9 @@ TfrmRptEtatVentePrix::TfrmRptEtatVentePrix(fb::Connection* conn, QObject* owner)
                 QStringLiteral("dbQV%1").arg(i), QRectF(price->rect.x(), 16, price->rect.width(), 14),
                 [this, i] {
                     const ArticleSales& a = current();
-                    return QVariant(i <= int(a.prices.size()) ? listing::MoneyText(a.prices[size_t(i - 1)].qty)
-                                                              : QString());
+                    return QVariant(i <= int(a.prices.size())
+                                        ? listing::QuantityText(a.prices[size_t(i - 1)].qty, WC().PrintIntegerQty)
+                                        : QString());
                 },
                 font, Qt::AlignRight | Qt::AlignVCenter);
         }

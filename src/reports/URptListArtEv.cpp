@@ -111,7 +111,7 @@ ListingShape TfrmRptListArtEv::Shape() {
          .title = QString::fromUtf8("Quantité"),
          .x = w - 340,
          .width = 90,
-         .format = ColumnFormat::Money,
+         .format = ColumnFormat::Quantity,
          .blankZero = false,
          .value = [this, money] { return money(quantity()); }},
         {.field = QStringLiteral("PRIX"),

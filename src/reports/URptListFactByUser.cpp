@@ -151,7 +151,8 @@ ListingShape TfrmRptListFactByUser::Shape() {
     ListingShape s;
     s.title = DocumentsTitle();
     s.caption = PeriodCaption();
-    s.subtitle = PersonText.isEmpty() ? QStringLiteral(" ") : PersonText;
+    // The person is named only when the listing is his.
+    s.subtitle = onePerson() && !PersonText.isEmpty() ? PersonText : QStringLiteral(" ");
     const double w = s.page.printableWidth();
     s.rowHeight = WithDetail ? 22 : 19;
     s.columns = {
@@ -225,7 +226,7 @@ ListingShape TfrmRptListFactByUser::Shape() {
                      .title = QStringLiteral("Quantité"),
                      .x = w - 410,
                      .width = 70,
-                     .format = ColumnFormat::Money,
+                     .format = ColumnFormat::Quantity,
                      .blankZero = false},
                     {.field = QStringLiteral("P_UNIT"),
                      .title = QStringLiteral("Px Unitaire"),

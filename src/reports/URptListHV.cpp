@@ -100,7 +100,7 @@ ListingShape TfrmRptListHV::Shape() {
          .title = QStringLiteral("Quantité"),
          .x = w - 370,
          .width = 70,
-         .format = ColumnFormat::Money,
+         .format = ColumnFormat::Quantity,
          .total = totals,
          .blankZero = false},
         {.field = QStringLiteral("P_UNIT"),

@@ -173,6 +173,11 @@ ListingShape TfrmRptListHa::Shape() {
                                      return QVariant::fromValue(lines->money(QLatin1String(field)));
                                  }};
         };
+        auto quantity = [&money](const char* field) {
+            ListingColumn c = money(field);
+            c.format = ColumnFormat::Quantity;
+            return c;
+        };
         auto at = [](ListingColumn c, const char* field, double x, double width) {
             c.field = QLatin1String(field);
             c.x = x;
@@ -193,7 +198,7 @@ ListingShape TfrmRptListHa::Shape() {
                 {
                     {.field = QStringLiteral("NUM"), .x = 20, .width = 40, .align = Qt::AlignRight | Qt::AlignVCenter},
                     {.field = QStringLiteral("DESIG"), .x = 66, .width = w - 536, .wrap = true},
-                    at(money("QTE"), "QTE", w - 470, 80),
+                    at(quantity("QTE"), "QTE", w - 470, 80),
                     at(money("P_UNIT"), "P_UNIT", w - 390, 90),
                     at(money("REMISE"), "REMISE", w - 300, 60),
                     at(money("TVA"), "TVA", w - 240, 60),

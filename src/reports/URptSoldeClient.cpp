@@ -1,7 +1,7 @@
 #include "reports/URptSoldeClient.h"
 #include "reports/CatalogueReport.h"
 
-#include "money/DocTotalSql.h"
+#include "money/CustomerSales.h"
 
 TFrmRptSoldeClient::TFrmRptSoldeClient(fb::Connection* conn, QObject* owner)
     : TRptPartyRecap(PartySide::Customer, conn, owner) {
@@ -12,14 +12,7 @@ TFrmRptSoldeClient::TFrmRptSoldeClient(fb::Connection* conn, QObject* owner)
 
 TFrmRptSoldeClient::~TFrmRptSoldeClient() = default;
 
-QString TFrmRptSoldeClient::turnoverSql() const {
-    const QString period = QStringLiteral("DFACT BETWEEN :D1 AND :D2");
-    const QString sales = QStringLiteral("FENT"), credits = QStringLiteral("FENT_AF");
-    return PartySumsTotalSql(
-        {PartySumsSql(PartySide::Customer, sales, DocTotalSqlOf(sales), period),
-         PartySumsSql(PartySide::Customer, QStringLiteral("FENT_CS"), TicketTotalSql(), period, false, true),
-         PartySumsSql(PartySide::Customer, credits, CreditNoteTurnoverSql(PartySide::Customer), period)});
-}
+QString TFrmRptSoldeClient::turnoverSql() const { return CustomerTurnoverSumsSql(); }
 
 QString TFrmRptSoldeClient::title() const {
     return Turnover() ? QStringLiteral("RECAP DES C.A CLIENTS") : QStringLiteral("RECAP DES SOLDES CLIENTS");

@@ -130,7 +130,7 @@ ListingShape TfrmRptSortie_Clt_Art::Shape() {
          .title = QString::fromUtf8("Quantité "),
          .x = w - 390,
          .width = 90,
-         .format = ColumnFormat::Money},
+         .format = ColumnFormat::Quantity},
         {.field = QStringLiteral("CUMP"),
          .title = QStringLiteral("CUMP HA "),
          .x = w - 300,

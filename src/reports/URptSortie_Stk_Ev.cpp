@@ -57,7 +57,7 @@ ListingShape TfrmRptSortie_Stk_Ev::Shape() {
          .title = QStringLiteral("Quantité"),
          .x = w - 240,
          .width = 70,
-         .format = ColumnFormat::Money,
+         .format = ColumnFormat::Quantity,
          .blankZero = false},
         {.field = QStringLiteral("P_UNIT"),
          .title = QStringLiteral("Px Unitaire"),

@@ -248,10 +248,10 @@ TfrmRptVenteFam_Cum::TfrmRptVenteFam_Cum(fb::Connection* conn, QObject* owner) :
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
         base();
-        // The family's quantity as a whole number.
+        // The family's quantity, at the quantities' precision.
         report::Band* gf = m_report.find(QStringLiteral("bdGroupFooter"));
         if (report::Element* e = gf ? gf->find(QStringLiteral("gtotQTE")) : nullptr)
-            e->value = [this] { return QVariant(QString::number(m_familyTotal.integerPart())); };
+            e->value = [this] { return QVariant(listing::QuantityText(m_familyTotal, WC().PrintIntegerQty)); };
     };
 }
 
@@ -284,8 +284,7 @@ void TfrmRptVenteFam_Cum::Open(QueryRows& rows) {
 }
 
 Money TfrmRptVenteFam_Cum::quantity() const {
-    return salesrpt::WholeQuantity(Rows().money(QStringLiteral("QTE_F"))) +
-        salesrpt::WholeQuantity(Rows().money(QStringLiteral("QTE_C")));
+    return Rows().money(QStringLiteral("QTE_F")) + Rows().money(QStringLiteral("QTE_C"));
 }
 
 ListingShape TfrmRptVenteFam_Cum::Shape() {
@@ -308,9 +307,9 @@ ListingShape TfrmRptVenteFam_Cum::Shape() {
          .title = QStringLiteral("Quantité"),
          .x = w - 130,
          .width = 130,
+         .format = ColumnFormat::Quantity,
          .total = true,
-         .value = [this] { return QVariant(QString::number(quantity().integerPart())); },
-         .align = Qt::AlignRight | Qt::AlignVCenter},
+         .value = [this] { return QVariant::fromValue(quantity()); }},
     };
     s.printRow = [this] {
         const Money q = quantity();

@@ -281,6 +281,7 @@ public:
     // TotalToPay) to it. 0 when no ceiling applies (not a sale on credit, no
     // ceiling, the supplier side).
     Money LinesPartyBalance();
+    bool headerChangeWithinLimits(const QVariantMap& v);
 
     // ---------- more line commands (DocumentEditorExtras.cpp) ----------
     // "Extras ...": a blank line, a sub-total or texts at the current line (at

@@ -17,7 +17,9 @@
 #include "fb/Query.h"
 #include "masterdata/UListNoSerie.h"
 #include "platform/Format.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
+#include "documents/LineChecks.h"
 #include "sales/DocumentEditor.h"
 #include "documents/LineStore.h"
 #include "sales/UInsertLib.h"
@@ -359,9 +361,19 @@ void DocumentEditor::StepLineQuantity(int step) {
             MsgBox(text + QStringLiteral("\rVoulez-vous, tout de même, facturer ?"), mtConfirmation, mbYesNo) != mrYes)
             return;
     }
-    const Money typed = moneyValue(Grid->fieldValue(QStringLiteral("QTE"))) * Money(sign) + change;
+    const Money stored = moneyValue(Grid->fieldValue(QStringLiteral("QTE"))) * Money(sign);
+    const Money typed = stored + change;
     if (typed <= Money(0)) return;
     const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
+    // A step up is held to the customer's quota and credit ceiling as the
+    // quantity dialog holds an edit of the line.
+    if (doc::CountsQuota(t.name) && sign == 1 && step > 0) {
+        const QString title = Grid->fieldValue(QStringLiteral("LIB_DESIG")).toString().trimmed();
+        if (!doc::QuotaAllows(partyId(), idArt, typed, stored, title)) return;
+        const Money growth = doc::StoredLineTotalAt(dm().NARDEX, t.name, IdFact, num, typed) -
+            doc::StoredLineTotal(dm().NARDEX, t.name, IdFact, num);
+        if (!doc::CustomerCeilingAllows(dm().NARDEX, partyId(), paymentModeForLines(), sign, growth)) return;
+    }
     RunLineStep([&] {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("UPDATE ") + t.name +
@@ -374,15 +386,7 @@ void DocumentEditor::StepLineQuantity(int step) {
         q.ExecSQL();
         // The customer's quota follows the line, as an edit through the
         // quantity dialog does.
-        if (m_cfg.kind == doc::KindSale && partyId() > 0) {
-            fb::Query quota(dm().NARDEX,
-                            QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE "
-                                           "WHERE (ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
-            quota.ParamByName(QStringLiteral("QTE")).AsDecimal(change * Money(sign));
-            quota.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-            quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(partyId());
-            quota.ExecSQL();
-        }
+        doc::CountLineQuota(dm().NARDEX, t.name, IdFact, idArt, change * Money(sign));
         NoteChangedLines(num, num);
     });
     LocateLine(num);
@@ -405,6 +409,11 @@ void DocumentEditor::mnLastPriceClick() {
     if (ShowModal(&w) != QDialog::Accepted || w.Price == Money(-1)) return;
     const Money price = w.Price;
     const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
+    if (doc::CountsQuota(t.name) &&
+        !doc::CustomerCeilingAllows(dm().NARDEX, partyId(), paymentModeForLines(), doc::NormalizedSign(documentSign()),
+                                    doc::StoredLineTotalAt(dm().NARDEX, t.name, IdFact, num, std::nullopt, price) -
+                                        doc::StoredLineTotal(dm().NARDEX, t.name, IdFact, num)))
+        return;
     RunLineStep([&] {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("UPDATE ") + t.name +
@@ -434,6 +443,12 @@ void DocumentEditor::mnApplyTvaClick() {
     }
     const int num = CurrentLineNum();
     const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
+    // A higher rate makes a customer on credit owe more.
+    if (doc::CountsQuota(t.name) &&
+        !doc::CustomerCeilingAllows(dm().NARDEX, partyId(), paymentModeForLines(), doc::NormalizedSign(documentSign()),
+                                    doc::StoredLinesTotal(dm().NARDEX, t.name, IdFact, *rate) -
+                                        doc::StoredLinesTotal(dm().NARDEX, t.name, IdFact)))
+        return;
     RunLineStep([&] {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("UPDATE ") + t.name + QStringLiteral(" SET TVA=:TVA WHERE (ID_FACT=:ID_FACT)"));

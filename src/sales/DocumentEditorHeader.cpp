@@ -11,6 +11,7 @@
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocTotals.h"
@@ -242,8 +243,11 @@ bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, co
     if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
     QStringList sets;
     for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
+    if (!headerChangeWithinLimits(v)) return false;
     bool numberClash = false;
     const bool ok = dm().WriteStep([&] {
+        // What the lines counted for the customer follows the document.
+        const qint64 storedClient = doc::DocumentClient(dm().NARDEX, m_cfg.detailTable, IdFact);
         fb::Query q(dm().NARDEX,
                     QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET ") +
                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
@@ -258,6 +262,9 @@ bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, co
             numberClash = true;
             return;
         }
+        if (storedClient >= 0)
+            doc::MoveDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, storedClient,
+                                   v.value(partyColumn()).toLongLong());
         headerWritten(v);
         if (!m_cfg.paymentRowPrefix.isEmpty()) {
             PaymentRowWrite pw;
@@ -287,6 +294,34 @@ bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, co
     return true;
 }
 
+// A saved sale whose customer now owes it all (cash changed to "Terme",
+// another customer named) is held to his credit ceiling, and its lines to his
+// quotas, before anything is written.
+bool DocumentEditor::headerChangeWithinLimits(const QVariantMap& v) {
+    if (!doc::CountsQuota(m_cfg.detailTable) || !v.contains(QStringLiteral("MP"))) return true;
+    fb::Query q(
+        dm().NARDEX,
+        QStringLiteral("SELECT MP, ID_CLIENT FROM ") + m_cfg.headerTable + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    if (q.Eof()) return true;
+    const int storedMp = q.FieldByIndex(0).IsNull() ? -1 : int(q.FieldByIndex(0).AsInteger());
+    const qint64 storedClient = q.FieldByIndex(1).IsNull() ? -1 : q.FieldByIndex(1).AsInteger();
+    q.Close();
+    const qint64 client = v.value(partyColumn()).toLongLong();
+    const int mp = v.value(QStringLiteral("MP")).toInt();
+    const int sign = doc::NormalizedSign(documentSign());
+    if (client != storedClient && sign == 1 &&
+        !doc::QuotasAllow(client, doc::DocumentQuotaQuantities(dm().NARDEX, m_cfg.detailTable, IdFact)))
+        return false;
+    // What he owed for it before: the whole document when it was already his
+    // on credit (a lower discount may still make it grow).
+    const Money owedBefore = storedMp == pmTerm && storedClient == client
+        ? doc::StoredDocumentTotal(dm().NARDEX, m_cfg.detailTable, IdFact)
+        : Money(0);
+    return doc::CustomerCeilingAllows(dm().NARDEX, client, mp, sign, TotalToPay - owedBefore);
+}
+
 void DocumentEditor::btnDelFactClick() {
     if (!MayWrite) DenyWrite();
     if (!hasDocument()) return;
@@ -294,6 +329,8 @@ void DocumentEditor::btnDelFactClick() {
     if (MsgBox(m_cfg.words.deleteQuestion, mtWarning, mbYesNo) != mrYes) return;
     if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
     const bool ok = dm().WriteStep([&] {
+        // The customer's quotas take back what the lines counted.
+        doc::CountDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, -1);
         deleteDependents();
         if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
         for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {

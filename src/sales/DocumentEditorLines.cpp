@@ -341,7 +341,6 @@ void DocumentEditor::btnDelLineClick() {
     const int num = CurrentLineNum();
     if (num < 0) return;
     const qint64 idArt = Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong();
-    const Money qte = gridLineMoney(Grid->fieldValue(QStringLiteral("QTE")));
     const bool article = Grid->fieldValue(QStringLiteral("CTL")).toString().trimmed() == doc::ctlArticle;
     if (denyLineDelete(num, idArt)) return;
     DeleteMarkNum = num;
@@ -379,15 +378,6 @@ void DocumentEditor::btnDelLineClick() {
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
             q.ParamByName(QStringLiteral("TYPE_ID")).AsInteger(serialTypeId());
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-            q.ExecSQL();
-        }
-        if (article && !m_cfg.supplierSide && partyId() > 0) {
-            fb::Query q(dm().NARDEX,
-                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=QTE_P - :QTE WHERE "
-                                       "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
-            q.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(partyId());
             q.ExecSQL();
         }
         lineDeleting(num, idArt);

@@ -25,6 +25,7 @@
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
@@ -427,17 +428,17 @@ bool LineEntryPanel::saveChecks(Money& quantity, Money& price) {
         edQte->setFocus();
         return false;
     }
-    // The quantity dialog's credit ceiling: what the line adds, against the
-    // customer's balance without this invoice plus the invoice's total.
+    // The quantity dialog's credit ceiling: what the line adds to the
+    // invoice, tax included (a changed line less what it stood at), against
+    // what the customer owes with the invoice as stored.
     const int mp = m_editor->headerValue(QStringLiteral("MP")).toInt();
     if (mp == pmTerm && s == 1 && m_editor->ClientCreditMax > Money(0)) {
-        const Money balance =
-            PartyBalanceAt(DM()->NARDEX, PartySide::Customer, client, SessionToday(), QTime(), WC().ExerciseYear) -
-            m_editor->TotalToPay;
-        DocRunningTotal = m_editor->TotalToPay;
-        doc::CreditCheck credit;
-        if (!doc::CreditAllows(mp, s, m_editor->ClientCreditMax, balance,
-                               TruncDecimals(2, (quantity - PanelOldQty) * price), credit)) {
+        const Money tva = ReadTypedNumber(edTva->text(), RateFormat(QString())).value.value_or(Money());
+        const Money remise = ReadTypedNumber(edRem->text(), RateFormat(QString())).value.value_or(Money());
+        const LinePrices prices = LinePricesOf(DM()->NARDEX, m_editor->IdFact);
+        Money growth = doc::LineTotal(price, quantity, remise, tva, Money(), prices);
+        if (Mode == 1) growth -= doc::StoredLineTotal(DM()->NARDEX, QStringLiteral("FDET"), m_editor->IdFact, EditNum);
+        if (!doc::CustomerCeilingAllows(DM()->NARDEX, client, mp, s, growth)) {
             firstQuantityField()->setFocus();
             return false;
         }
@@ -466,8 +467,8 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
     int num = EditNum;
     const Money tva = ReadTypedNumber(edTva->text(), RateFormat(QString())).value.value_or(Money());
     const Money remise = ReadTypedNumber(edRem->text(), RateFormat(QString())).value.value_or(Money());
-    // What the customer's quota takes: the change of this line's quantity.
-    const Money quotaChange = (quantity - PanelOldQty) * Money(s);
+    // The change of this line's quantity (its serials follow it).
+    const Money quantityChange = (quantity - PanelOldQty) * Money(s);
     if (Mode == 0) {
         fb::Query q(d.NARDEX, QStringLiteral("SELECT FIRST 1 NUM FROM FDET WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
@@ -505,16 +506,6 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
     bool ok = false;
     try {
         ok = m_editor->RunLineStep([&] {
-            if (!quotaChange.isZero()) {
-                fb::Query q(d.NARDEX,
-                            QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
-                                           "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
-                q.ParamByName(QStringLiteral("QTE")).AsDecimal(quotaChange);
-                q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-                q.ParamByName(QStringLiteral("ID_CLIENT"))
-                    .AsInteger(m_editor->headerValue(QStringLiteral("ID_CLIENT")).toLongLong());
-                q.ExecSQL();
-            }
             // The line goes through the documents' line writer, inside this
             // step (its own follow-up is the step's: none of the dialog's).
             doc::LineStepScope plain{doc::LineStepFollowUp()};
@@ -561,7 +552,7 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
     } else {
         OpenNewLine();
     }
-    if (ok && !quotaChange.isZero()) followSerials(idArt, Money(0) < quotaChange * Money(s));
+    if (ok && !quantityChange.isZero()) followSerials(idArt, Money(0) < quantityChange * Money(s));
 }
 
 void LineEntryPanel::followSerials(qint64 idArt, bool grew) {

@@ -351,8 +351,6 @@ bool TfrmAddArt_Quick::runOk() {
     w.ensureDepotRow = depot > 0;
     w.columns =
         QStringLiteral("ID_FACT NUM ID_ART QTE P_UNIT TVA REMISE AVOIR CTL ID_DEPOT TX_HUILE").split(QLatin1Char(' '));
-    w.quotaChange = quantity * Money(Avoir);
-    w.quotaClient = IdParty;
     BusyCursor busy;
     if (!doc::WriteLine(w).ok) return false;
     RunningTotal += lineTotal;

@@ -472,20 +472,6 @@ void TFrmFact::headerWritten(const QVariantMap& v) {
 }
 
 void TFrmFact::deleteDependents() {
-    // The customer's quotas give back the quantities of the lines.
-    fb::Query quota(DM()->NARDEX,
-                    QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=QTE_P - :QTE "
-                                   "WHERE ID_ART=:ID_ART AND ID_CLIENT=:ID_CLIENT"));
-    fb::Query lines(DM()->NARDEX, QStringLiteral("SELECT ID_ART, QTE FROM FDET WHERE ID_FACT=:ID_FACT AND ID_ART > 0"));
-    lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    const qint64 client = headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
-    for (lines.Open(); !lines.Eof(); lines.Next()) {
-        quota.ParamByName(QStringLiteral("QTE")).AsDecimal(lines.FieldByName(QStringLiteral("QTE")).AsDecimal());
-        quota.ParamByName(QStringLiteral("ID_ART")).AsInteger(lines.FieldByName(QStringLiteral("ID_ART")).AsInteger());
-        quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-        quota.ExecSQL();
-    }
-    lines.Close();
     if (WC().UseSerialNumbers) {
         fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=1"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);

@@ -72,10 +72,26 @@ QLabel* boxLabel(QWidget* parent, const char* name) {
 }
 } // namespace
 
-qint64 TfrmFact_CS::PointsChange(Money now, Money prev, Money turnover) {
+qint64 TfrmFact_CS::TicketPoints(Money gross, Money turnover) {
     const qint64 per = roundHalfEven(turnover);
     if (per == 0) return 0;
-    return roundHalfEven(now - prev) / per; // C++ division cuts toward zero
+    return roundHalfEven(gross) / per; // C++ division cuts toward zero
+}
+
+qint64 TfrmFact_CS::PointsChange(Money now, Money prev, Money turnover) {
+    return TicketPoints(now, turnover) - TicketPoints(prev, turnover);
+}
+
+void TfrmFact_CS::AddPoints(qint64 customerId, qint64 points) {
+    if (customerId < 0 || points == 0) return;
+    fb::Query p(DM()->NARDEX,
+                points > 0 ? QStringLiteral("UPDATE FCL SET NB_POINT=COALESCE(NB_POINT, 0) + :NB_POINT "
+                                            "WHERE ID_CLIENT=:ID_CLIENT")
+                           : QStringLiteral("UPDATE FCL SET NB_POINT=MAXVALUE(COALESCE(NB_POINT, 0) + :NB_POINT, 0) "
+                                            "WHERE ID_CLIENT=:ID_CLIENT"));
+    p.ParamByName(QStringLiteral("NB_POINT")).AsDecimal(Money::fromScaled(points, 0));
+    p.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(customerId);
+    p.ExecSQL();
 }
 
 TfrmFact_CS::TfrmFact_CS(QWidget* parent) : QDialog(parent) {
@@ -640,14 +656,7 @@ void TfrmFact_CS::followUp(Money prevLoyalty) {
     q.ParamByName(QStringLiteral("MT_ESP")).AsDecimal(esp);
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.ExecSQL();
-    const qint64 points = PointsChange(loyaltyGross(), prevLoyalty, WC().LoyaltyPointTurnover);
-    if (CustomerId >= 0 && points != 0) {
-        fb::Query p(DM()->NARDEX,
-                    QStringLiteral("UPDATE FCL SET NB_POINT=NB_POINT + :NB_POINT WHERE ID_CLIENT=:ID_CLIENT"));
-        p.ParamByName(QStringLiteral("NB_POINT")).AsDecimal(Money::fromScaled(points, 0));
-        p.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(CustomerId);
-        p.ExecSQL();
-    }
+    AddPoints(CustomerId, PointsChange(loyaltyGross(), prevLoyalty, WC().LoyaltyPointTurnover));
     Modified = true;
 }
 
@@ -781,13 +790,7 @@ void TfrmFact_CS::DeleteTicket() {
                 d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
                 d.ExecSQL();
             }
-            if (CustomerId >= 0 && points != 0) {
-                fb::Query p(c,
-                            QStringLiteral("UPDATE FCL SET NB_POINT=NB_POINT + :NB_POINT WHERE ID_CLIENT=:ID_CLIENT"));
-                p.ParamByName(QStringLiteral("NB_POINT")).AsDecimal(Money::fromScaled(points, 0));
-                p.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(CustomerId);
-                p.ExecSQL();
-            }
+            AddPoints(CustomerId, points);
         });
         if (ok) Modified = true;
         OpenTicket(IdFact);

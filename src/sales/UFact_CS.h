@@ -97,11 +97,17 @@ public:
     int CurrentRow() const;
     void SetCurrentRow(int row);
 
-    // Points won or lost when the loyalty gross moves from prev to now, for
-    // one point per `turnover`: both rounded to whole numbers (halves to the
-    // even neighbour), the quotient cut toward zero; 0 when the turnover
-    // rounds to 0.
+    // The points a ticket of loyalty gross `gross` earns, one per `turnover`:
+    // both rounded to whole numbers (halves to the even neighbour), the
+    // quotient cut toward zero; 0 when the turnover rounds to 0.
+    static qint64 TicketPoints(Money gross, Money turnover);
+    // Points won or lost when the ticket's loyalty gross moves from prev to
+    // now: what it earns now less what it earned, so that a ticket holds the
+    // points of its gross whether its lines came or went one by one or at once.
     static qint64 PointsChange(Money now, Money prev, Money turnover);
+    // Adds `points` to the customer's NB_POINT, never below zero (points
+    // already spent are not owed back).
+    static void AddPoints(qint64 customerId, qint64 points);
 
 protected:
     void showEvent(QShowEvent* e) override;

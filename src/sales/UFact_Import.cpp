@@ -27,6 +27,7 @@
 #include "money/Figures.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/ImportDiscount.h"
 #include "documents/DocModel.h"
@@ -316,26 +317,27 @@ struct SourceImport {
         }
     }
 
-    // The plan written, the documents remembered with the invoice and the
-    // customer's quotas moved.
-    void write(qint64 client) {
-        // The customer's quotas take what the article lines add: one update
-        // per article the customer has a quota on, with the article's sum.
-        std::map<qint64, Money> quotaAdds;
-        {
-            fb::Query q(d.NARDEX, QStringLiteral("SELECT DISTINCT ID_ART FROM T_QUOTA_CLT WHERE ID_CLIENT=:ID_CLIENT"));
-            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-            for (q.Open(); !q.Eof(); q.Next()) quotaAdds.emplace(q.FieldByIndex(0).AsInteger(), Money(0));
-        }
+    // The customer's quotas and credit ceiling, against what the plan adds
+    // (the ceiling tax included, on a sale on credit): false, the user told,
+    // when it would take him past one of them.
+    bool withinLimits(qint64 client, int mp) const {
+        if (sign != 1) return true;
+        std::map<qint64, Money> adds;
+        Money growth;
+        const LinePrices prices = LinePricesOf(d.NARDEX, idFact);
         for (const ImportLine& l : plan) {
-            if (l.ctl == doc::ctlArticle && l.idArt > 0) {
-                const auto quota = quotaAdds.find(l.idArt);
-                if (quota != quotaAdds.end()) quota->second += l.qte;
-            }
+            if (l.ctl != doc::ctlArticle || l.idArt <= 0) continue;
+            adds[l.idArt] += l.qte;
+            growth += doc::LineTotal(l.pUnit, l.qte, l.remise, l.tva, l.txHuile, prices);
         }
+        return doc::QuotasAllow(client, adds) && doc::CustomerCeilingAllows(d.NARDEX, client, mp, sign, growth);
+    }
+
+    // The plan written (the customer's quotas count the lines as they are
+    // written) and the documents remembered with the invoice.
+    void write() {
         writeLines();
         rememberImports();
-        addQuotas(quotaAdds, client);
     }
 
     // The plan's lines, each through the documents' line writer (its depot by
@@ -359,7 +361,7 @@ struct SourceImport {
                 add->ParamByName(QStringLiteral("P_UNIT")).AsDecimal(l.pUnit);
                 add->ParamByName(QStringLiteral("TVA")).AsDecimal(l.tva);
                 add->ParamByName(QStringLiteral("REMISE")).AsDecimal(l.remise);
-                add->ExecSQL();
+                if (add->ExecSQL() > 0) doc::CountLineQuota(d.NARDEX, QStringLiteral("FDET"), idFact, l.idArt, l.qte);
                 continue;
             }
             doc::LineWrite w;
@@ -389,21 +391,6 @@ struct SourceImport {
             taken.ParamByName(QStringLiteral("DATE_IMPORT")).AsDateTime(SessionNow());
             taken.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
             taken.ExecSQL();
-        }
-    }
-
-    void addQuotas(const std::map<qint64, Money>& quotaAdds, qint64 client) {
-        std::optional<fb::Query> quota;
-        for (const auto& [idArt, qte] : quotaAdds) {
-            if (qte.isZero()) continue;
-            if (!quota)
-                quota.emplace(d.NARDEX,
-                              QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
-                                             "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
-            quota->ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
-            quota->ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-            quota->ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-            quota->ExecSQL();
         }
     }
 
@@ -542,6 +529,7 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     }
     if (run.next - 1 > doc::MaxLineNumber)
         throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
+    if (!run.withinLimits(partyId(), paymentModeForLines())) return;
 
     // The window does not follow the lines while they are written: it shows
     // the invoice once, imported, totals and all.
@@ -565,7 +553,7 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
                 m_row[QStringLiteral("TYPE_REM")] = DiscountKindOf(discount->amount);
                 Payment->load(m_row);
             }
-            run.write(partyId());
+            run.write();
             // Lines left out for want of stock may leave an amount discount
             // above what was imported: the import is refused as the field
             // refuses such a discount, so that the invoice never turns over.
@@ -618,8 +606,14 @@ void TFrmFact::mnDupliqueFactClick() {
         }
         client = picker.IdClient;
     }
-    std::optional<BusyCursor> busy(std::in_place);
     ComputeTotals();
+    // The copy is a new sale to that customer: his quotas and his credit
+    // ceiling hold before anything is written.
+    if (doc::NormalizedSign(documentSign()) == 1 &&
+        !(doc::QuotasAllow(client, doc::DocumentQuotaQuantities(dm().NARDEX, QStringLiteral("FDET"), IdFact)) &&
+          doc::CustomerCeilingAllows(dm().NARDEX, client, cmbMP->currentIndex(), 1, TotalToPay)))
+        return;
+    std::optional<BusyCursor> busy(std::in_place);
     TDM& d = dm();
     const qint64 shown = IdFact;
     QList<qint64> articles; // the copied article lines' articles
@@ -670,9 +664,6 @@ void TFrmFact::mnDupliqueFactClick() {
                 QStringList{QStringLiteral("QTE"), QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE"),
                             QStringLiteral("DESIG"), QStringLiteral("P_UNIT"), QStringLiteral("TVA"),
                             QStringLiteral("REMISE"), QStringLiteral("AVOIR"), QStringLiteral("CTL")});
-            fb::Query quota(d.NARDEX,
-                            QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
-                                           "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
             for (src.Open(); !src.Eof(); src.Next()) {
                 auto field = [&](const char* c) -> fb::Field& { return src.FieldByName(QLatin1String(c)); };
                 doc::LineWrite w;
@@ -689,16 +680,7 @@ void TFrmFact::mnDupliqueFactClick() {
                 const bool article = w.ctl == doc::ctlArticle;
                 w.avoir = article ? 1 : sign;
                 rows.insert(w, int(field("NUM").AsInteger()));
-                if (article) {
-                    articles << src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
-                    // The new customer's quota takes the copied quantities.
-                    quota.ParamByName(QStringLiteral("QTE"))
-                        .AsDecimal(src.FieldByName(QStringLiteral("QTE")).AsDecimal());
-                    quota.ParamByName(QStringLiteral("ID_ART"))
-                        .AsInteger(src.FieldByName(QStringLiteral("ID_ART")).AsInteger());
-                    quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-                    quota.ExecSQL();
-                }
+                if (article) articles << src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
             }
             OpenDocument(newId);
             WriteTotalsAndPaymentRow();

@@ -32,6 +32,7 @@
 #include "platform/Format.h"
 #include "ui/TextColumn.h"
 #include "sales/CounterParts.h"
+#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
@@ -1053,6 +1054,7 @@ void TfrmFact_V_Comptoir::DeleteSale() {
         const bool ok = DM()->WriteStep([&] {
             fb::Connection& c = DM()->NARDEX;
             DeletePaymentRow(c, QStringLiteral("F"), StoredNumber);
+            doc::CountDocumentQuota(c, QStringLiteral("FDET"), IdFact, -1);
             for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
                 fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
                 q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);

@@ -286,11 +286,6 @@ doc::LineWrite LineWriteOf(const LineEntry& e) {
         w.salePrice = e.salePrice;
         if (e.isNew && WC().EditPurchasePrice) w.purchasePrice = e.price;
     }
-    if (e.kind == doc::KindSale) {
-        // A credit note gives its quantity back to the quota.
-        w.quotaChange = (e.quantity - e.oldQuantity) * Money(e.avoir);
-        w.quotaClient = e.idParty;
-    }
     return w;
 }
 

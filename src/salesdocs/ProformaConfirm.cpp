@@ -1,6 +1,7 @@
 #include "salesdocs/ProformaConfirm.h"
 
 #include <QHash>
+#include <map>
 #include <vector>
 
 #include "core/RightsObjects.h"
@@ -8,6 +9,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "documents/ClientLimits.h"
 #include "documents/LineWriter.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
@@ -209,6 +211,15 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
     const DocTotalsValue t = DocTotals(in);
     if (t.vatOverflow) ErrorBox(kVatOverflowMessage);
     if (!t.stampError.isEmpty()) ErrorBox(t.stampError);
+
+    // The invoice is a sale to the pro-forma's customer: his quotas and his
+    // credit ceiling hold before anything is written.
+    std::map<qint64, Money> taken;
+    for (const ProLine& p : copied)
+        if (p.ctl == doc::ctlArticle && p.idArt > 0) taken[p.idArt] += p.qte;
+    if (!doc::QuotasAllow(ph->client, taken) ||
+        !doc::CustomerCeilingAllows(dm.NARDEX, ph->client, ph->mp, 1, t.totalToPay()))
+        return std::nullopt;
 
     const QTime now = QTime(SessionNow().time().hour(), SessionNow().time().minute(), SessionNow().time().second());
     const QVariantMap v = confirmedInvoiceValues(*ph, t, day, now);

@@ -16,6 +16,10 @@
 #include "finance/UEtat_Clt_Abs.h"
 #include "finance/UEtat_VT_Qte.h"
 #include "finance/UEtat_Vente_Art.h"
+#include "money/Figures.h"
+#include "money/GlobalSituation.h"
+#include "reports/URptSoldeClient.h"
+#include "support/ListingRun.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/RunLayout.h"
@@ -95,7 +99,7 @@ protected:
 
 TEST_F(SalesAnalysisWindows, AbsentCustomersOfEachKind) {
     // ALPHA (7): a credit note only; GAMMA (8): a payment only; DELTA (9): a
-    // till ticket only; OMEGA (11): nothing
+    // till ticket only (he bought at the counter); OMEGA (11): nothing
     rows::Client(conn(), 9, QStringLiteral("DELTA"));
     rows::Client(conn(), 11, QStringLiteral("OMEGA"));
     invoice(1, day(3, 5), 7, -1, "-50");
@@ -108,9 +112,9 @@ TEST_F(SalesAnalysisWindows, AbsentCustomersOfEachKind) {
         int kind;
         QStringList names;
     } cases[] = {
-        {TfrmEtat_Clt_Abs::NotBought, {"DELTA", "GAMMA", "OMEGA"}},
+        {TfrmEtat_Clt_Abs::NotBought, {"GAMMA", "OMEGA"}},
         {TfrmEtat_Clt_Abs::NotPaid, {"ALPHA", "DELTA", "OMEGA"}},
-        {TfrmEtat_Clt_Abs::Neither, {"DELTA", "OMEGA"}},
+        {TfrmEtat_Clt_Abs::Neither, {"OMEGA"}},
         {TfrmEtat_Clt_Abs::NoKind, {}},
     };
     for (const Case& c : cases) {
@@ -419,6 +423,11 @@ TEST_F(SalesAnalysisWindows, LinesByQuantityWithSignedBoundsAndFamily) {
     line(2, 1, 20, "12", "1");
     invoice(3, day(3, 6), 7, -1, "0");
     line(3, 1, 10, "-5", "1");
+    // the till's lines are sales too: 10 on a ticket of the period, 10 on one after it
+    ticket(1, day(3, 7), QTime(9, 0), 1);
+    ticketLine(1, 1, 10, "10", "1", "0");
+    ticket(2, day(4, 1), QTime(9, 0), 1);
+    ticketLine(2, 1, 10, "10", "1", "0");
     TfrmEtat_VT_Qte w;
     w.DateDeb->setText(date(day(3, 1)));
     w.DateFin->setText(date(day(3, 31)));
@@ -428,7 +437,8 @@ TEST_F(SalesAnalysisWindows, LinesByQuantityWithSignedBoundsAndFamily) {
         int fam;
         int rows;
     } cases[] = {
-        {"10", "", -1, 1},   {"0", "", -1, 2},    {"0", "", 2, 1},
+        // the text line of invoice 1 (quantity 0, no article) sells nothing
+        {"10", "", -1, 2},   {"0", "", -1, 1},    {"0", "", 2, 1},
         {"-4", "20", -1, 4}, {"-5", "20", -1, 5}, {"12", "", -1, 1},
     };
     for (const Case& c : cases) {
@@ -531,4 +541,69 @@ TEST_F(SalesAnalysisWindows, SalesWithMarginTakeTheLineRateElseTheArticles) {
     EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")), QStringList({"50.00", "309.18"}));
     EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_HA")), QStringList({"20.00", "180.00"}));
     EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("359.18")));
+}
+
+// One shop, each window beside the listing that speaks of the same thing:
+// ALPHA (7) bought 500.00 on an invoice, gave back 100.00 on a credit note,
+// got a financial credit note of 30.00 on credit and bought 50.00 at the
+// counter on the period's last day; GAMMA (8) bought only at the counter,
+// 20.00 on the 5th. January's turnover: ALPHA 420.00, GAMMA 20.00.
+TEST_F(SalesAnalysisWindows, TheAnalysesWindowsGiveTheListingsFigures) {
+    invoice(1, day(1, 10), 7, 1, "500");
+    invoice(2, day(1, 20), 7, -1, "-100");
+    rows::Header(conn(), QStringLiteral("FENT_AF"), 1, QStringLiteral("00001"), day(1, 15),
+                 {{QStringLiteral("ID_CLIENT"), 7},
+                  {QStringLiteral("AVOIR"), -1},
+                  {QStringLiteral("MP"), 2},
+                  {QStringLiteral("MTHT"), QStringLiteral("-30")},
+                  {QStringLiteral("MTTVA"), QStringLiteral("0")}});
+    payment(PaymentsOf(true), 1, 7, day(1, 15), QStringLiteral("30"), QStringLiteral("AF00001"));
+    ticket(1, day(1, 31), QTime(18, 0), 1, QStringLiteral("7"));
+    ticket(2, day(1, 5), QTime(9, 0), 1, QStringLiteral("8"));
+    exec(QStringLiteral("UPDATE FENT_CS SET MT_CHQ = 0, MT_REM = 0, MT_ESP = IIF(ID_FACT = 1, 50, 20)"));
+    const QDate from = day(1, 1), to = day(1, 31);
+
+    // The catalogue's turnover recap, and the window over the same period.
+    TFrmRptSoldeClient recap;
+    recap.Mode = QStringLiteral("CA");
+    recap.DateD = from;
+    recap.DateF = to;
+    ASSERT_TRUE(RunListingHeadless(recap).has_value());
+    EXPECT_EQ(recap.Total(QStringLiteral("SOLDE")), Money(440));
+    {
+        TfrmCaByClient w;
+        w.edDateD->setDate(from);
+        w.edDateF->setDate(to);
+        w.SearchName(QStringLiteral("al"));
+        w.AddCustomer();
+        EXPECT_EQ(w.Total(), Money(420));
+        w.AddAll();
+        EXPECT_EQ(w.Total(), recap.Total(QStringLiteral("SOLDE")));
+        // a new period: the last day's ticket alone
+        w.edDateD->setDate(to);
+        w.NewPeriod();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MT_CA FROM T_CA_CLIENT WHERE ID_CLIENT = 7")), 50);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_CA_CLIENT WHERE MT_CA IS NULL")), 1);
+    }
+
+    // Absent customers: both bought in January, neither in February.
+    TfrmEtat_Clt_Abs absent;
+    absent.cmbType->setCurrentIndex(TfrmEtat_Clt_Abs::NotBought);
+    absent.edDate_D->setText(date(from));
+    absent.edDate_F->setText(date(to));
+    ASSERT_TRUE(absent.Display());
+    EXPECT_EQ(column(absent.grdClient, QStringLiteral("NOM")), QStringList());
+    absent.edDate_D->setText(date(day(2, 1)));
+    absent.edDate_F->setText(date(day(2, 28)));
+    ASSERT_TRUE(absent.Display());
+    EXPECT_EQ(column(absent.grdClient, QStringLiteral("NOM")), QStringList({"ALPHA", "GAMMA"}));
+
+    // The global situation's receivables at the period's last day: each
+    // customer's balance as the statement closes it, the day's ticket in.
+    Figures f(conn(), year());
+    const GlobalSituation s = ComputeGlobalSituation(conn(), to);
+    EXPECT_EQ(
+        s.receivables.total,
+        f.PartyBalanceAt(PartySide::Customer, 7, to, QTime()) + f.PartyBalanceAt(PartySide::Customer, 8, to, QTime()));
+    EXPECT_EQ(s.receivables.total, Money(500 - 100 - 30 + 50 + 20));
 }

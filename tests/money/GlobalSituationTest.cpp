@@ -10,10 +10,11 @@
 // its note gone: a refund in cash by its own CHQ), one after the day not counted;
 // supplier payment 30.00; expenses 5.00 (one on the day not counted):
 // 80.00 - 30.00 - 5.00 = 45.00.
-// Customers: ALPHA 50.00 opening + 119.00 invoiced + 10.00 ticket (the ticket of the
-// day not counted) - 120.00 = 59.00; BETA invoiced 30.00 on the day; GAMMA 0 (hidden).
+// Customers, as every balance takes them at the end of the day: ALPHA 50.00 opening
+// + 119.00 invoiced + 10.00 and 40.00 of tickets (the day's among them) - 100.00 paid
+// = 119.00; BETA invoiced 30.00 on the day; GAMMA 0 (hidden).
 // Suppliers: FOURNI 80.00 bought - 30.00 paid = 50.00; CREDIT opening -20.00.
-// Créances 106.00 + 89.00 = 195.00; Dettes 30.00; écart 165.00.
+// Créances 106.00 + 149.00 = 255.00; Dettes 30.00; écart 225.00.
 #include <gtest/gtest.h>
 #include "fb/Query.h"
 #include "money/Figures.h"
@@ -125,30 +126,33 @@ TEST_F(GlobalSituationTest, TheFourSectionsAndTheBoxes) {
               QStringList({"Versements Clients 80.00", "Versements aux Fournis. 30.00", "Dépenses 5.00"}));
     EXPECT_EQ(s.cash.total, Money(45));
     // customers without families: directly under the root; GAMMA's 0 is not shown
-    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 79.00", "BETA 30.00"}));
+    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 119.00", "BETA 30.00"}));
     EXPECT_TRUE(s.receivables.groups.empty());
     // suppliers: a credit balance lowers the debts
     EXPECT_EQ(leaves(s.debts.leaves), QStringList({"FOURNI 50.00", "CREDIT -20.00"}));
-    EXPECT_EQ(s.assets(), Money(215));
+    EXPECT_EQ(s.assets(), Money(255));
     EXPECT_EQ(s.liabilities(), Money(30));
-    EXPECT_EQ(s.gap(), Money(185));
+    EXPECT_EQ(s.gap(), Money(225));
     EXPECT_TRUE(s.printable);
 }
 
-TEST_F(GlobalSituationTest, SupplierBalancesAgreeWithTheBalanceFunction) {
+TEST_F(GlobalSituationTest, BalancesAgreeWithTheBalanceFunction) {
     Figures f(conn(), 2024);
-    for (const QDate& d : {QDate(2024, 2, 9), QDate(2024, 3, 14), D}) {
+    for (const QDate& d : {QDate(2024, 2, 9), QDate(2024, 3, 14), D, QDate(2024, 3, 16)}) {
         const GlobalSituation s = ComputeGlobalSituation(conn(), d);
-        Money sum;
-        for (int id : {1, 2}) sum += f.PartyBalanceAt(PartySide::Supplier, id, d, QTime());
-        EXPECT_EQ(s.debts.total, sum) << d.toString().toStdString();
+        Money debts, receivables;
+        for (int id : {1, 2}) debts += f.PartyBalanceAt(PartySide::Supplier, id, d, QTime());
+        for (int id : {10, 11, 12}) receivables += f.PartyBalanceAt(PartySide::Customer, id, d, QTime());
+        EXPECT_EQ(s.debts.total, debts) << d.toString().toStdString();
+        EXPECT_EQ(s.receivables.total, receivables) << d.toString().toStdString();
     }
 }
 
 TEST_F(GlobalSituationTest, DateEdges) {
-    // the day before: the payment, the invoice of the day and the ticket of the 14th are out
+    // the day before: the payment, the invoice and the ticket of the 15th are out, the
+    // ticket of the 14th in
     const GlobalSituation before = ComputeGlobalSituation(conn(), QDate(2024, 3, 14));
-    EXPECT_EQ(leaves(before.receivables.leaves), QStringList({"ALPHA 169.00"}));
+    EXPECT_EQ(leaves(before.receivables.leaves), QStringList({"ALPHA 179.00"}));
     EXPECT_EQ(before.cash.groups[2].total, Money()); // the expense of the 14th: not before the 14th
     // the day after: the ticket and the expense of the 15th, BETA's payment of the 16th
     const GlobalSituation after = ComputeGlobalSituation(conn(), QDate(2024, 3, 16));
@@ -165,9 +169,9 @@ TEST_F(GlobalSituationTest, CustomerFamilies) {
     exec("UPDATE FCL SET ID_FAM = 2 WHERE ID_CLIENT = 12");
     const GlobalSituation s = ComputeGlobalSituation(conn(), D);
     // GROS sums to 0: removed with its customers
-    EXPECT_EQ(groups(s.receivables), QStringList({"1 - DETAIL 79.00", "9 - Famille Inconnue ! 30.00"}));
+    EXPECT_EQ(groups(s.receivables), QStringList({"1 - DETAIL 119.00", "9 - Famille Inconnue ! 30.00"}));
     EXPECT_TRUE(s.receivables.leaves.empty());
-    EXPECT_EQ(s.receivables.total, Money(109));
+    EXPECT_EQ(s.receivables.total, Money(149));
 }
 
 TEST_F(GlobalSituationTest, CreditNotesMoveTheMoneyAsTheTillReadsThemAndEnterTheBalancesOnce) {
@@ -213,7 +217,7 @@ TEST_F(GlobalSituationTest, CreditNotesMoveTheMoneyAsTheTillReadsThemAndEnterThe
     EXPECT_EQ(s.cash.total, Money(-94)); // -99.00 + 10.00 - 5.00
     // Balances: a note on credit lowers its party's balance, through its row; a
     // refunded note leaves it (the party took the money instead).
-    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 79.00", "BETA -470.00"}));
+    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 119.00", "BETA -470.00"}));
     Figures f(conn(), 2024);
     EXPECT_EQ(
         s.debts.total,

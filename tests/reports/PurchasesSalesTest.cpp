@@ -245,14 +245,14 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyOfOneSupplierAndTheCumulatedQuantiti
     cum.DateF = QDate(2024, 3, 31);
     const auto cp = RunListingHeadless(cum);
     ASSERT_TRUE(cp.has_value());
-    // CLOU's 2.5 rounds to 3; a family without articles is left out, the
+    // CLOU's 2.5 prints as it is; a family without articles is left out, the
     // article without a family row is under "(sans famille)", last
     const QStringList families{label(0, "QUINCAILLERIE"), label(1, "PEINTURES"), "(sans famille)"};
     EXPECT_EQ(printed(*cp, "lGroup"), families);
     EXPECT_EQ(printed(*cp, "dbDESIG"), QStringList({"CLOU", "VIS 6MM", "PEINTURE", "SANS FAMILLE"}));
-    EXPECT_EQ(printed(*cp, "dbQTE"), QStringList({"3", "14", "2", "1"}));
+    EXPECT_EQ(printed(*cp, "dbQTE"), QStringList({"2.50", "14.00", "2.00", "1.00"}));
     EXPECT_EQ(printed(*cp, "lFamFoot"), families);
-    EXPECT_EQ(printed(*cp, "lFamQte"), QStringList({"17", "2", "1"}));
+    EXPECT_EQ(printed(*cp, "lFamQte"), QStringList({"16.50", "2.00", "1.00"}));
     EXPECT_TRUE(printed(*cp, "vSum0").isEmpty());
     // April: only CLOU was bought, PEINTURES has no footer
     TfrmRptAchatFam_Cum april(&conn());
@@ -260,5 +260,5 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyOfOneSupplierAndTheCumulatedQuantiti
     april.DateF = QDate(2024, 4, 30);
     const auto ap = RunListingHeadless(april);
     EXPECT_EQ(printed(*ap, "dbDESIG"), QStringList({"CLOU"}));
-    EXPECT_EQ(printed(*ap, "lFamQte"), QStringList({"3"}));
+    EXPECT_EQ(printed(*ap, "lFamQte"), QStringList({"3.00"}));
 }

@@ -18,6 +18,7 @@
 //
 // Sales by family in March: BOISSONS 315.90 + 120 - 100 + 200 + 50 = 585.90,
 // CONSERVES 119 + 60 = 179.00, DIVERS 0.00; total 764.90.
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "core/WorkingContext.h"
@@ -354,7 +355,7 @@ TEST_F(SalesAnalysisTest, SalesByPriceTakeThePricesPreTaxWithOrWithoutAFamily) {
     }
 }
 
-TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyInWholeNumbers) {
+TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyAtTheirPrecision) {
     EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("2.5")), Money(3));
     EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("-2.5")), Money(-3));
     TfrmRptVenteFam_Cum rpt;
@@ -362,9 +363,15 @@ TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyInWholeNumbers) {
     EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"1 . BOISSONS", "2 . CONSERVES", "(sans famille)"}));
     // JUS: -1 by invoice and 1 by ticket: not printed
     EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "THON", "SANS FAMILLE", "SIX PRIX"}));
-    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6", "3", "5", "6"}));
-    EXPECT_EQ(salesTexts(p, "gtotQTE"), QStringList({"6", "3", "11"}));
+    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6.00", "3.00", "5.00", "6.00"}));
+    EXPECT_EQ(salesTexts(p, "gtotQTE"), QStringList({"6.00", "3.00", "11.00"}));
     EXPECT_EQ(salesTexts(p, "lGroupTotal"), QStringList({"1 . BOISSONS : ", "2 . CONSERVES : ", "(sans famille) : "}));
+    // whole numbers where the dossier prints its quantities so
+    WC().PrintIntegerQty = true;
+    TfrmRptVenteFam_Cum whole;
+    const report::ReportPages w = run(whole);
+    EXPECT_EQ(salesTexts(w, "dbQTE"), QStringList({"6", "3", "5", "6"}));
+    EXPECT_EQ(salesTexts(w, "gtotQTE"), QStringList({"6", "3", "11"}));
 }
 
 TEST_F(SalesAnalysisTest, SalesByPersonEachModeSourceAndTypeFilter) {
@@ -434,6 +441,34 @@ TEST_F(SalesAnalysisTest, SalesByPersonEachModeSourceAndTypeFilter) {
         EXPECT_FALSE(RunListingHeadless(bad).has_value());
         ASSERT_EQ(boxes.texts().size(), 1);
         EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("n'est pas un nombre")));
+    }
+    // Printed without a window, the same refusal goes to the error output: no box waits.
+    {
+        QTemporaryDir dir;
+        MsgBoxScript boxes;
+        QString msg;
+        EXPECT_EQ(RunPdfCommand({QStringLiteral("TfrmRptListFactByUser"), QStringLiteral("0"),
+                                 dir.filePath(QStringLiteral("v.pdf")), QStringLiteral("Source=2"),
+                                 QStringLiteral("PersonKey=SAID")},
+                                &msg),
+                  1);
+        EXPECT_TRUE(msg.contains(QStringLiteral("n'est pas un nombre"))) << msg.toStdString();
+        EXPECT_TRUE(boxes.texts().isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("v.pdf"))));
+    }
+    // The user is named only when the listing is his: everyone's sales ("Tous") name nobody.
+    struct Named {
+        int source;
+        const char* subtitle;
+    } named[] = {{0, ""}, {1, "ZORRO"}};
+    for (const Named& c : named) {
+        TfrmRptListFactByUser rpt;
+        rpt.Mode = QStringLiteral("F");
+        rpt.Source = c.source;
+        rpt.PersonKey = QStringLiteral("ADMIN");
+        rpt.PersonText = QStringLiteral("ZORRO");
+        const report::ReportPages p = run(rpt);
+        EXPECT_EQ(salesFirst(p, "lSubTitle").trimmed(), QString::fromLatin1(c.subtitle)) << c.source;
     }
 }
 

@@ -187,7 +187,7 @@ TEST_F(CodeB, NothingHappensOnOkWithoutArticleAndRefusalsKeepTheEntry) {
 }
 
 TEST_F(CodeB, CreditNoteStoresTheQuantityNegativeWithoutAnyRefusal) {
-    addQuota(1, 11, 1, 1);
+    addQuota(1, 11, 1, 9);
     MsgBoxScript box;
     auto w = window(QStringLiteral("V"), QStringLiteral("FENT"), QStringLiteral("FDET"), -1);
     w->MPIndex = 2;
@@ -199,7 +199,7 @@ TEST_F(CodeB, CreditNoteStoresTheQuantityNegativeWithoutAnyRefusal) {
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('/')).toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT QTE, AVOIR FROM FDET")), QStringList{QStringLiteral("-8|1")});
     EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=11")), Money(13));
-    EXPECT_EQ(amount(QStringLiteral("SELECT QTE_P FROM T_QUOTA_CLT")), Money(-7));
+    EXPECT_EQ(amount(QStringLiteral("SELECT QTE_P FROM T_QUOTA_CLT")), Money(1));
 }
 
 TEST_F(CodeB, SeveralDepotsProposeTheDefaultAndTheLineCarriesTheChosenOne) {

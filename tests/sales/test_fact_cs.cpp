@@ -227,7 +227,7 @@ TEST_F(FactCs, DeleteLineRenumbersFollowsUpCashAndPoints) {
     struct Case {
         double turnover;
         qint64 points;
-    } cases[] = {{100, 50 - 5}, {300, 50 - 1}, {0, 50}, {1000, 50}};
+    } cases[] = {{100, 50 - 5}, {300, 50 - 2}, {0, 50}, {1000, 50 - 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.turnover);
         exec(QStringLiteral("DELETE FROM FDET_CS"));
@@ -265,7 +265,7 @@ TEST_F(FactCs, PointsChangeRoundsHalvesToEvenAndCutsTheQuotient) {
         const char *now, *prev, *turnover;
         qint64 points;
     } cases[] = {
-        {"750", "1000", "100", -2}, // a line of 250 taken off
+        {"750", "1000", "100", -3}, // a line of 250 taken off: the ticket earns 7 where it earned 10
         {"1099", "1000", "100", 0}, // a line of 99 added
         {"1250.50", "1000", "125", 2}, // 250.5 rounds to 250
         {"1251.50", "1000", "2", 126}, // 251.5 rounds to 252
@@ -282,6 +282,43 @@ TEST_F(FactCs, PointsChangeRoundsHalvesToEvenAndCutsTheQuotient) {
                                             Money::fromString(QString::fromLatin1(c.prev)),
                                             Money::fromString(QString::fromLatin1(c.turnover))),
                   c.points);
+    }
+}
+
+// A ticket of 198.00 earned one point: deleted whole or line by line, it
+// gives that point back, and never more than the customer still holds.
+TEST_F(FactCs, DeletionsGiveBackThePointsTheTicketEarnedNeverBelowZero) {
+    struct Case {
+        const char* name;
+        bool lineByLine;
+        int held, after;
+    } cases[] = {
+        {"whole ticket", false, 51, 50},
+        {"line by line", true, 51, 50},
+        {"whole ticket, its point spent", false, 0, 0},
+        {"line by line, its point spent", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM FDET_CS"));
+        exec(QStringLiteral("DELETE FROM FENT_CS"));
+        exec(QStringLiteral("UPDATE FCL SET NB_POINT=%1 WHERE ID_CLIENT=1").arg(c.held));
+        tarvoTicket(8, QStringLiteral("1"), QDate(year, 3, 10), 0, 198, 0, {{10, 1, 99}, {12, 1, 99}});
+        open(8);
+        if (c.lineByLine) {
+            for (int i = 0; i < 2; ++i) {
+                w->SetCurrentRow(0);
+                MsgBoxScript box({mrYes});
+                w->DeleteLine();
+            }
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_CS WHERE ID_FACT=8")), 0);
+        } else {
+            MsgBoxScript box({mrYes, mrYes});
+            w->DeleteTicket();
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT_CS WHERE ID_FACT=8")), 0);
+        }
+        EXPECT_EQ(points(), c.after);
+        w.reset();
     }
 }
 

@@ -470,7 +470,7 @@ TEST_F(FactImport, DuplicationCopiesInvoiceOrCreditNoteToTheChosenCustomer) {
                             "(1001, 2, -1, 0, 0, 0, %1, '2', 'NOTE')")
                  .arg(c.avoir));
         exec(QStringLiteral("DELETE FROM T_QUOTA_CLT"));
-        exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (3, 7, 0, 0)"));
+        exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (3, 7, 0, 5)"));
         const Money before = stock(7);
         auto w = open(1001, c.avoir);
         ModalScript modal({chooseClient(3, QStringLiteral("CLIENT TROIS"))});
@@ -504,7 +504,7 @@ TEST_F(FactImport, DuplicationCopiesInvoiceOrCreditNoteToTheChosenCustomer) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID='F000002' AND ID_CLIENT=3")), 1) << c.name;
         EXPECT_EQ(stock(7), before - Money::fromString(QLatin1String(c.qte))) << c.name;
         EXPECT_EQ(Money::fromString(text(QStringLiteral("SELECT QTE_P FROM T_QUOTA_CLT"))),
-                  Money::fromString(QLatin1String(c.qte)))
+                  Money(5) + Money::fromString(QLatin1String(c.qte)))
             << c.name;
     }
 }

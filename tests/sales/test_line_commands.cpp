@@ -318,7 +318,9 @@ TEST_F(LineCommands, PadKeysStepTheQuantityAsTypedOnInvoicesAndCreditNotes) {
         EXPECT_EQ(text(QStringLiteral("SELECT QTE_P || '' FROM T_QUOTA_CLT")), QStringLiteral("6.00"));
         EXPECT_EQ(w->CurrentLineNum(), 1);
     }
-    // On an invoice, with packs, a step beyond the stock asks first.
+    // On an invoice, with packs, a step beyond the stock asks first (the
+    // customer's quota, which would refuse a step of 12, is left aside).
+    exec(QStringLiteral("DELETE FROM T_QUOTA_CLT"));
     WC().UsePack = true;
     WC().StockShortageAction = 2;
     exec(QStringLiteral("UPDATE FART SET COND=12, QT_ST=5 WHERE ID_ART=%1").arg(article));

@@ -78,7 +78,7 @@ TEST_F(Quick, LineCarriesTheDepotTakesTheQuotaAndGrowsTheInvoiceTotalWithItsOilT
 }
 
 TEST_F(Quick, CreditNoteStoresANegativeQuantityGivesTheQuotaBackAndLowersTheTotal) {
-    addQuota(1, 21, 5, 5);
+    addQuota(1, 21, 5, 100);
     MsgBoxScript box;
     auto w = window(-1);
     w->CheckStock = true;
@@ -88,7 +88,7 @@ TEST_F(Quick, CreditNoteStoresANegativeQuantityGivesTheQuotaBackAndLowersTheTota
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('/')).toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT QTE, AVOIR FROM FDET")), QStringList{QStringLiteral("-80|1")});
     EXPECT_EQ(w->RunningTotal, Money(1000 - 8000));
-    EXPECT_EQ(amount(QStringLiteral("SELECT QTE_P FROM T_QUOTA_CLT")), Money(-75));
+    EXPECT_EQ(amount(QStringLiteral("SELECT QTE_P FROM T_QUOTA_CLT")), Money(20));
     EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=21")), Money(130));
 }
 

@@ -180,8 +180,8 @@ void CheckStock(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop&
         v.same(QStringLiteral("stock.article_card_end"), what, QStringLiteral("FART.QT_ST"), stored,
                QStringLiteral("stock card"), BuildStockCard(c, {a.id, start, end, -1, QTime(12, 0)}).final());
         c.Commit();
-        // The statement prints two decimals.
-        v.same(QStringLiteral("stock.article_statement"), what, QStringLiteral("FART.QT_ST"), stored.roundDecimals(2),
+        // The statement prints every decimal the stock holds.
+        v.same(QStringLiteral("stock.article_statement"), what, QStringLiteral("FART.QT_ST"), stored,
                QStringLiteral("Etat des Stocks"), at(allDepots, a.desig));
         v.same(QStringLiteral("stock.article_next_opening"), what, QStringLiteral("FART.QT_ST"), stored,
                QStringLiteral("next year's QT_ST"), at(nextArticle, id));
@@ -219,8 +219,8 @@ void CheckStock(Verdict& v, fb::Connection& c, fb::Connection& next, const Shop&
                    QStringLiteral("depot's stock card"),
                    BuildStockCard(c, {a.id, start, end, depot, QTime(12, 0)}).final());
             c.Commit();
-            v.same(QStringLiteral("stock.depot_statement"), what, QStringLiteral("QTE_IN_DEPOT"),
-                   stored.roundDecimals(2), QStringLiteral("Etat des Stocks"), at(ofDepot, a.desig));
+            v.same(QStringLiteral("stock.depot_statement"), what, QStringLiteral("QTE_IN_DEPOT"), stored,
+                   QStringLiteral("Etat des Stocks"), at(ofDepot, a.desig));
             v.same(QStringLiteral("stock.depot_next_opening"), what, QStringLiteral("QTE_IN_DEPOT"), stored,
                    QStringLiteral("next year's QTE_IN_DEPOT"), at(nextDepot, key));
         }
