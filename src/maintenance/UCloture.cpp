@@ -309,6 +309,25 @@ QString TfrmCloture::laterYearNote(int year) const {
         next + QStringLiteral(" (F8 sur ") + next + QStringLiteral(", puis « Clôturer Exercice »).");
 }
 
+QString TfrmCloture::differencesNote(YearClosing& closing) {
+    // Told once a window: what the closing does not carry and the two years
+    // now hold differently.
+    if (m_differencesTold) return QString();
+    m_differencesTold = true;
+    QStringList differences;
+    try {
+        differences = closing.Differences();
+    } catch (const std::exception&) {
+        return QString();
+    }
+    if (differences.isEmpty()) return QString();
+    const QString year = QString::number(closedYear()), next = QString::number(closedYear() + 1);
+    return QStringLiteral("\r\rDifférent entre les exercices ") + year + QStringLiteral(" et ") + next +
+        QStringLiteral(" (changé dans l'un ou l'autre depuis la création de ") + next +
+        QStringLiteral("), ce que la clôture ne reporte pas :\r- ") + differences.join(QStringLiteral("\r- ")) +
+        QStringLiteral("\rVérifiez-le dans l'exercice ") + next + QStringLiteral(".");
+}
+
 QString TfrmCloture::doneNotes(const QStringList& notes) const {
     QString out;
     if (!notes.isEmpty()) {
@@ -398,7 +417,8 @@ void TfrmCloture::runStep(const QString& stepKey, const QString& question, const
         };
         const YearClosing::Outcome outcome = step(closing, progress);
         infos.hide();
-        const QString notes = doneNotes(closing.Notes());
+        const QString notes =
+            doneNotes(closing.Notes()) + (outcome == YearClosing::Outcome::Done ? differencesNote(closing) : QString());
         // The step committed its transaction: it is marked done before its
         // closing message.
         if (outcome == YearClosing::Outcome::Done) recordDone(stepKey, QDateTime::currentDateTime());
@@ -653,10 +673,14 @@ void TfrmCloture::runSideBySide(StockValuation valuation) {
             ErrorBox(failed.join(QStringLiteral("\r")) + QStringLiteral("\r") + summary);
         else if (!stopped.isEmpty())
             InfoBox(QStringLiteral("Traitement arrêté.\r") + summary);
-        else
+        else {
+            fb::Connection closedYearDb;
+            closedYearDb.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
+            YearClosing reading(closedYearDb, NwNardex, year, m_writes);
             InfoBox(QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et Prêts/Emprunts est "
                                    "terminé !") +
-                    doneNotes(notes));
+                    doneNotes(notes) + differencesNote(reading));
+        }
     });
     ProcessMessages();
 }

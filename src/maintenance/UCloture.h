@@ -123,6 +123,10 @@ private:
     // What a step's end message adds: the records it added or carried under
     // another id, and the later year's note.
     QString doneNotes(const QStringList& notes) const;
+    // Once a window, after a step ran to its end: what the two years hold
+    // differently that the closing does not carry (YearClosing::Differences).
+    QString differencesNote(YearClosing& closing);
+    bool m_differencesTold = false;
     // Shows a step's mark from its day and time (nothing when it is not valid).
     void showDone(const QString& stepKey, const QDateTime& when);
     // Reads the marks kept for the closed year; records one step's.

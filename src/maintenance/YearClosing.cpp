@@ -872,6 +872,91 @@ YearClosing::Outcome YearClosing::AddOldPoints(const Progress& progress) {
     });
 }
 
+namespace {
+
+// Rows of `sql` (a key, a name, then the values compared) by key.
+std::map<QString, std::pair<QString, QString>> keyedRows(fb::Connection& c, const QString& sql) {
+    std::map<QString, std::pair<QString, QString>> out;
+    fb::Query q(c, sql);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QStringList values;
+        for (int i = 2; i < q.FieldCount(); ++i)
+            values << (q.FieldByIndex(i).IsNull() ? QStringLiteral("\x01") : q.FieldByIndex(i).AsString().trimmed());
+        out[q.FieldByIndex(0).AsString()] = {q.FieldByIndex(1).AsString().trimmed(), values.join(QChar(0x1f))};
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList YearClosing::Differences() {
+    if (m_src.InTransaction()) m_src.Commit();
+    if (m_dst.InTransaction()) m_dst.Rollback();
+    QStringList out;
+    const auto compare = [&](const QString& sql, const QString& what) {
+        const auto closed = keyedRows(m_src, sql);
+        const auto next = keyedRows(m_dst, sql);
+        QStringList names;
+        int count = 0;
+        for (const auto& [key, row] : closed) {
+            const auto it = next.find(key);
+            if (it == next.end() || it->second.first != row.first || it->second.second == row.second) continue;
+            if (++count <= 3) names << QStringLiteral("« ") + row.first + QStringLiteral(" »");
+        }
+        if (count > 0)
+            out << what.arg(count) + QStringLiteral(" : ") + names.join(QStringLiteral(", ")) +
+                    (count > 3 ? QStringLiteral("...") : QString());
+    };
+    try {
+        compare(QStringLiteral("SELECT ID_ART, DESIG, P_HA, P_VENTE, PV1, PV2, PV3, PV4, PV5, TVA, CODE_B FROM FART"),
+                QStringLiteral("prix ou code-barres de %1 article(s)"));
+        compare(QStringLiteral("SELECT A.ID_ART, A.DESIG, LIST(TRIM(B.CODE_B), ' ') FROM FART A "
+                               "JOIN CODE_B B ON B.ID_ART = A.ID_ART GROUP BY A.ID_ART, A.DESIG"),
+                QStringLiteral("codes-barres supplémentaires de %1 article(s)"));
+        compare(QStringLiteral("SELECT ID_USER, USER_ID, ACCESS, IS_BLOQUED, PW, PW_HASH FROM T_USERS"),
+                QStringLiteral("blocage, accès ou mot de passe de %1 utilisateur(s)"));
+        {
+            // The settings, column by column (the day the year was opened aside).
+            QStringList columns;
+            fb::Query q(m_src,
+                        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                       "WHERE RDB$RELATION_NAME = 'T_PARAMS' AND RDB$FIELD_NAME <> 'DATE_OPENED' "
+                                       "ORDER BY RDB$FIELD_POSITION"));
+            for (q.Open(); !q.Eof(); q.Next()) columns << q.FieldByIndex(0).AsString();
+            q.Close();
+            const QStringList inNext = WritableColumns(m_dst, QStringLiteral("T_PARAMS"));
+            QStringList common;
+            for (const QString& c : columns)
+                if (inNext.contains(c)) common << c;
+            const auto values = [&common](fb::Connection& c) {
+                QStringList v;
+                if (common.isEmpty()) return v;
+                fb::Query r(c,
+                            QStringLiteral("SELECT FIRST 1 ") + common.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM T_PARAMS"));
+                r.Open();
+                for (int i = 0; !r.Eof() && i < common.size(); ++i)
+                    v << (r.FieldByIndex(i).IsNull() ? QString() : r.FieldByIndex(i).AsString().trimmed());
+                return v;
+            };
+            const QStringList a = values(m_src), b = values(m_dst);
+            QStringList changed;
+            for (int i = 0; i < common.size() && i < a.size() && i < b.size(); ++i)
+                if (a[i] != b[i]) changed << common[i];
+            if (!changed.isEmpty())
+                out << QStringLiteral("paramètres du dossier : ") + changed.mid(0, 6).join(QStringLiteral(", ")) +
+                        (changed.size() > 6 ? QStringLiteral("...") : QString());
+        }
+    } catch (...) {
+        if (m_src.InTransaction()) m_src.Rollback();
+        if (m_dst.InTransaction()) m_dst.Rollback();
+        throw;
+    }
+    m_src.Commit();
+    m_dst.Commit();
+    return out;
+}
+
 YearClosing::Outcome YearClosing::MatchRecords(const Progress& progress) {
     return step([&] {
         ClosingRecords& r = records();

@@ -123,6 +123,11 @@ public:
     // (ClosingRecords), adding the missing ones: run before steps that run
     // side by side, so that two of them never add the same record.
     Outcome MatchRecords(const Progress& progress = {});
+    // What the two years hold differently of what the closing does not carry
+    // (articles' prices and barcodes, users' blocks and passwords, the
+    // dossier's settings): changed in either year since the next one was
+    // made. One French line per kind, with a few names; empty when alike.
+    QStringList Differences();
     // What the steps that ran to their end added to the next year or carried
     // under another id, one French line each.
     const QStringList& Notes() const { return m_notes; }

@@ -345,3 +345,29 @@ TEST_F(TwoOpenYearsTest, ThePurchasePricesOfTheStockComeFromPurchases) {
 }
 
 } // namespace
+
+namespace {
+
+// What the closing does not carry and the two years now hold differently
+// (a price, a setting changed in the old year after the split) is named in
+// the end message of the window's first step, once.
+TEST_F(TwoOpenYearsTest, WhatDiffersAndIsNotCarriedIsNamedOnce) {
+    exec(QStringLiteral("UPDATE FART SET P_VENTE = 99 WHERE ID_ART = 3"));
+    exec(QStringLiteral("UPDATE T_PARAMS SET DEF_TVA = 9"));
+    MsgBoxScript box({}, mrYes);
+    TfrmCloture frm;
+    frm.FormShow();
+    ASSERT_TRUE(frm.Connected());
+    frm.btnPretClick();
+    const QString end = box.texts().last();
+    EXPECT_TRUE(end.startsWith(QStringLiteral("Le transfert des soldes Prêts/Emprunts est terminé !")))
+        << end.toStdString();
+    EXPECT_TRUE(end.contains(QStringLiteral("prix ou code-barres de 1 article(s) : « EAU 1.5L »")))
+        << end.toStdString();
+    EXPECT_TRUE(end.contains(QStringLiteral("paramètres du dossier : DEF_TVA"))) << end.toStdString();
+    frm.btnPretClick();
+    EXPECT_EQ(box.texts().last(), QStringLiteral("Le transfert des soldes Prêts/Emprunts est terminé !"));
+    frm.reject();
+}
+
+} // namespace
