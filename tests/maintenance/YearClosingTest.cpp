@@ -47,6 +47,14 @@ using namespace mtest;
 
 namespace {
 
+// Each message without what a step's end adds after a blank line (the
+// records added, what the two years hold differently).
+QStringList firstParts(const QStringList& texts) {
+    QStringList out;
+    for (const QString& t : texts) out << t.section(QStringLiteral("\r\r"), 0, 0);
+    return out;
+}
+
 QStringList printedTexts(const report::ReportPages& pages, const char* name) {
     QStringList l;
     for (const report::Page& p : pages.pages)
@@ -1336,7 +1344,7 @@ TEST_F(YearClosingTest, TheFourStepsRunSideBySideAsOneAfterTheOther) {
         EXPECT_EQ(arrived.size(), 4u);
         EXPECT_EQ(threads.size(), 4u);
         EXPECT_FALSE(threads.count(std::this_thread::get_id()));
-        EXPECT_EQ(box.texts(),
+        EXPECT_EQ(firstParts(box.texts()),
                   (QStringList{QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients, fournisseurs, "
                                               "articles et Prêts/Emprunts \rde l'exercice   2024  vers l'exercice "
                                               "2025 ?"),
@@ -1465,7 +1473,7 @@ TEST_F(YearClosingTest, OnABusyMachineTheFourStepsRunOneAfterTheOther) {
         EXPECT_EQ(runs,
                   (QStringList{QStringLiteral("CLIENTS"), QStringLiteral("FOURNISSEURS"), QStringLiteral("ARTICLES"),
                                QStringLiteral("PRETS")}));
-        EXPECT_EQ(box.texts().value(1),
+        EXPECT_EQ(firstParts(box.texts()).value(1),
                   QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et "
                                  "Prêts/Emprunts est terminé !"));
         EXPECT_EQ(frm.DoneSteps(),
@@ -1667,7 +1675,7 @@ TEST_F(YearClosingTest, WindowStepsAskConfirmStopAndCheckTheRight) {
         box.push(mrYes);
         box.push(mrNo);
         frm.btnClientClick();
-        EXPECT_EQ(box.texts().last(), "Le transfert des soldes clients est terminé !");
+        EXPECT_EQ(firstParts(box.texts()).last(), "Le transfert des soldes clients est terminé !");
         EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});
 
         // The valuation panel: OK only once a price is chosen.
@@ -1751,7 +1759,7 @@ TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard
         EXPECT_EQ(box.texts().value(0),
                   QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients \rde "
                                  "l'exercice   2024  vers l'exercice 2025 ?"));
-        EXPECT_EQ(box.texts().value(1), QStringLiteral("Le transfert des soldes clients est terminé !"));
+        EXPECT_EQ(firstParts(box.texts()).value(1), QStringLiteral("Le transfert des soldes clients est terminé !"));
         EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});
         EXPECT_TRUE(frm.lClientDone->text().startsWith(QStringLiteral("✓ Fait le ") +
                                                        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))
