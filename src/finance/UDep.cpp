@@ -53,6 +53,9 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
     dateRow->addWidget(edDateDep, 1);
     dateRow->addWidget(btnDateDep);
     form->addRow(QStringLiteral("Date : "), dateRow);
+    // Tab goes from field to field: the "..." buttons are for the mouse (the
+    // date takes its digits typed, the family its list's keys).
+    for (QPushButton* b : {btnFam, btnDateDep}) b->setFocusPolicy(Qt::NoFocus);
     edNature = new QLineEdit(panel);
     edNature->setObjectName(QStringLiteral("edNature"));
     edNature->setMaxLength(40);
@@ -92,6 +95,7 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
         // The expense that took its place in the order of the numbers: the
         // next one, or the last when it was the last.
         ShowRecord(existingId(id, true));
+        if (Written) Written(-1);
     };
     Record->onStateChanged = [this, panel](RecordState s) {
         const bool editing = s != RecordState::Browse;
@@ -146,7 +150,10 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
         q.ExecSQL();
         m_savedId = editing ? IdDep : q.FieldByIndex(0).AsInteger();
     };
-    Record->onSaved = [this] { ShowRecord(m_savedId); };
+    Record->onSaved = [this] {
+        ShowRecord(m_savedId);
+        if (Written) Written(m_savedId);
+    };
     connect(btnFam, &QPushButton::clicked, this, [this] { RunAction([this] { OpenFamilies(); }); });
     connect(btnDateDep, &QPushButton::clicked, this, [this] { RunAction([this] { PickDate(); }); });
     RestoreFormPosition(this);
@@ -251,8 +258,9 @@ void TfrmDep::reject() {
     QDialog::reject();
 }
 
-void OpenExpense(QWidget* parent, qint64 id) {
+void OpenExpense(QWidget* parent, qint64 id, std::function<void(qint64)> written) {
     TfrmDep dlg(parent);
     dlg.IdDep = id;
+    dlg.Written = std::move(written);
     ShowModal(&dlg);
 }

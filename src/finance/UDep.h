@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The expense record ("Fiche Dépense"): family, date, nature and amount of one
 // expense (FDEP). The caller sets IdDep (-1: the first expense) and shows the
 // window modally; the caller reloads its own view afterwards. Every change
@@ -18,6 +19,10 @@ public:
     ~TfrmDep() override;
 
     qint64 IdDep = -1;
+    // Told after each expense this window writes or deletes (the id saved,
+    // or -1 after a deletion), while the window stays open: the list behind
+    // shows it at once.
+    std::function<void(qint64)> Written;
 
     QComboBox* cmbFam = nullptr; // "Famille : " (data: ID_FAM)
     QPushButton* btnFam = nullptr; // the expense families
@@ -47,4 +52,4 @@ private:
 };
 
 // The expense record on `id` (-1: the first expense), modally.
-void OpenExpense(QWidget* parent, qint64 id);
+void OpenExpense(QWidget* parent, qint64 id, std::function<void(qint64)> written = {});

@@ -170,7 +170,12 @@ bool TfrmListDep::TotalPending() const { return m_figures && m_figures->pending(
 
 void TfrmListDep::EditCurrent() {
     const QVariant key = List->currentKey();
-    OpenExpense(this, key.isValid() ? key.toLongLong() : -1);
+    // Each expense the form saves or deletes shows in the list and its total
+    // at once, the form still open.
+    OpenExpense(this, key.isValid() ? key.toLongLong() : -1, [this](qint64 saved) {
+        List->refresh(saved >= 0 ? QVariant(saved) : QVariant());
+        loadTotal();
+    });
     List->reload();
     loadTotal();
 }

@@ -153,6 +153,7 @@ void TfrmListPret::EditCurrent() {
     dlg.IdPret = id;
     dlg.IdTiers = tiers;
     dlg.lTiers->setText(List->currentValue(QStringLiteral("NOM")).toString().trimmed());
+    dlg.Written = [this](qint64 saved) { List->refresh(saved >= 0 ? QVariant(saved) : QVariant()); };
     ShowModal(&dlg);
     List->refresh(dlg.IdPret >= 0 ? QVariant(dlg.IdPret) : QVariant(id));
 }
@@ -163,6 +164,8 @@ void TfrmListPret::EditNew() {
     dlg.StartNew = true;
     // The picker opens on the party of the current row, if any.
     if (List->currentRow() >= 0) dlg.IdTiers = List->currentValue(QStringLiteral("ID_TIERS")).toLongLong();
+    // Each movement the form saves shows in the list at once, the form still open.
+    dlg.Written = [this](qint64 saved) { List->refresh(saved >= 0 ? QVariant(saved) : QVariant()); };
     ShowModal(&dlg);
     List->refresh(dlg.IdPret >= 0 ? QVariant(dlg.IdPret) : List->currentKey());
 }

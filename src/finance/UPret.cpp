@@ -177,7 +177,10 @@ void TfrmPret::connectRecord() {
             q.ParamByName(QStringLiteral("SIDE")).AsInteger(Emprunt ? 1 : 0);
             q.ExecSQL();
         });
-        if (ok) ShowRecord();
+        if (ok) {
+            ShowRecord();
+            if (Written) Written(-1);
+        }
     };
     Record->onStateChanged = [this](RecordState s) {
         const bool entry = s != RecordState::Browse;
@@ -243,7 +246,10 @@ void TfrmPret::setupSaving() {
         IdPret = id;
     };
     // Saved or not, the movement it meant to save shows again.
-    Record->onSaved = [this] { ShowRecord(); };
+    Record->onSaved = [this] {
+        ShowRecord();
+        if (Written) Written(IdPret);
+    };
 }
 
 TfrmPret::~TfrmPret() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // One loan movement ("Prêts" / "Emprunts"): type, date, amount, remark and
 // party; new, edit, delete and the receipt. The movement is read, saved and
 // deleted by its id, party and side, so that one carried row of the year
@@ -23,6 +24,10 @@ public:
     qint64 IdPret = -1;
     qint64 IdTiers = -1;
     bool StartNew = false; // the window opens on a new movement
+    // Told after each movement this window writes or deletes (its id, or -1
+    // after a deletion), while the window stays open: the list behind shows
+    // it at once.
+    std::function<void(qint64)> Written;
 
     QLabel* libType = nullptr;
     QLabel* lTiers = nullptr;

@@ -523,6 +523,7 @@ void TfrmArticle::ShowArticle() {
     chkFavoris->setChecked(f("FAVORIS").AsInteger() == 1);
     chkNotFidel->setChecked(f("NOT_FIDEL").AsInteger() == 1);
     edDesig->setText(f("DESIG").AsString());
+    edDesig->setCursorPosition(0); // a long designation shows its beginning
     m_colorText = int(f("COLOR_TEXT").AsInteger());
     m_colorBack = f("COLOR_FOND").IsNull() ? 0xFFFFFF : int(f("COLOR_FOND").AsInteger());
     if (WC().OptTarvo) {

@@ -30,6 +30,7 @@
 #include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
 #include "platform/Format.h"
+#include "ui/DateField.h"
 #include "platform/IniFile.h"
 #include "printing/URptDyn_List.h"
 #include "ui/GridExport.h"
@@ -818,10 +819,9 @@ TfrmFilterArt::TfrmFilterArt(QWidget* parent) : QDialog(parent) {
     edMax->setObjectName(QStringLiteral("edMax"));
     form->addRow(QStringLiteral("Prix de vente Min : "), edMin);
     form->addRow(QStringLiteral("Max : "), edMax);
-    edDateFrom = new QLineEdit(this);
-    edDateFrom->setObjectName(QStringLiteral("edDateFrom"));
-    edDateTo = new QLineEdit(this);
-    edDateTo->setObjectName(QStringLiteral("edDateTo"));
+    // Dates typed as every date field of the program takes them.
+    edDateFrom = DateEdit(this, "edDateFrom", QDate());
+    edDateTo = DateEdit(this, "edDateTo", QDate());
     form->addRow(QStringLiteral("Créés entre le : "), edDateFrom);
     form->addRow(QStringLiteral("et le : "), edDateTo);
     cbVisibility = new QComboBox(this);
@@ -869,21 +869,17 @@ void TfrmFilterArt::Load() {
 
 bool TfrmFilterArt::Apply() {
     // A date must be a date: the list would otherwise filter on nothing sensible.
-    for (auto [ed, which] :
-         {std::pair{edDateFrom, QStringLiteral("de début")}, std::pair{edDateTo, QStringLiteral("de fin")}}) {
-        const QString t = ed->text().trimmed();
-        if (!t.isEmpty() && !QDate::fromString(t, QStringLiteral("dd/MM/yyyy")).isValid()) {
-            InfoBox(QStringLiteral("La date ") + which + QStringLiteral(" n'est pas une date valide (JJ/MM/AAAA) !"));
-            ed->setFocus();
-            return false;
-        }
-    }
+    // Each may be left out; one typed is read as every date field reads it.
+    const std::optional<QDate> from = CheckedOptionalDate(edDateFrom);
+    if (!from) return false;
+    const std::optional<QDate> to = CheckedOptionalDate(edDateTo);
+    if (!to) return false;
     IdFam = cbFamille->currentIndex() < 0 ? -1 : cbFamille->currentData().toLongLong();
     IdMark = cbMarque->currentIndex() < 0 ? -1 : cbMarque->currentData().toLongLong();
     MinPrice = Money::fromString(edMin->text().trimmed());
     MaxPrice = Money::fromString(edMax->text().trimmed());
-    DateFrom = edDateFrom->text().trimmed();
-    DateTo = edDateTo->text().trimmed();
+    DateFrom = from->isValid() ? FormatDate(*from) : QString();
+    DateTo = to->isValid() ? FormatDate(*to) : QString();
     Visibility = cbVisibility->currentIndex() == 1 ? 1 : cbVisibility->currentIndex() == 2 ? 0 : -1;
     accept();
     return true;

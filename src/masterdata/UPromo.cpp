@@ -15,6 +15,7 @@
 #include "fb/Query.h"
 #include "masterdata/UListArticle.h"
 #include "platform/Format.h"
+#include "ui/DateField.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UEditHelpers.h"
@@ -22,7 +23,8 @@
 
 namespace {
 const QString kPromoRight = QStringLiteral("mnPromo");
-QDate dateOf(const QLineEdit* e) { return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy")); }
+// The date typed in a field, as every date field of the program reads it.
+QDate dateOf(const QLineEdit* e) { return ReadTypedDate(e->text()); }
 } // namespace
 
 TfrmPromo::TfrmPromo(QWidget* parent) : ArticlePriceDialog(kPromoRight, parent) {
@@ -35,8 +37,7 @@ TfrmPromo::TfrmPromo(QWidget* parent) : ArticlePriceDialog(kPromoRight, parent) 
     auto* form = new QFormLayout(pnlData);
     auto dateRow = [this](const char* name, const char* cal, QLineEdit*& ed, QPushButton*& btn) {
         auto* row = new QHBoxLayout;
-        ed = new QLineEdit(pnlData);
-        ed->setObjectName(QLatin1String(name));
+        ed = DateEdit(pnlData, name, QDate());
         btn = FormButton(pnlData, cal, QStringLiteral("..."));
         btn->setToolTip(QStringLiteral("Afficher le calendrier"));
         btn->setAutoDefault(false);

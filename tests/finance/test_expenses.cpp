@@ -196,6 +196,11 @@ TEST_F(Expenses, TheListTotalFollowsAddChangeAndDelete) {
         w->edNature->setText(QStringLiteral("Caution"));
         w->edMontant->setText(QStringLiteral("1000"));
         EXPECT_TRUE(w->Record->save());
+        // the list shows it and its total at once, the form still open
+        EXPECT_EQ(list.List->rowCount(), 4);
+        EXPECT_EQ(list.List->currentValue(QStringLiteral("LIBELLE")).toString().trimmed(), QStringLiteral("Caution"));
+        WaitForBackgroundWork();
+        EXPECT_EQ(list.lTot->text(), QStringLiteral("1 550.50"));
         return int(QDialog::Rejected);
     }});
     list.List->execute(list.mnModif);

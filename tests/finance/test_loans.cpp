@@ -240,6 +240,9 @@ TEST_F(Loans, OneCarriedRowIsEditedAloneAndNeverDeleted) {
 // its party picked at once; the saved movement is the list's current row.
 TEST_F(Loans, ANewMovementOpensFromAnEmptyOrAFullList) {
     exec(QStringLiteral("DELETE FROM T_PRET WHERE PRET_EMPRUNT=1"));
+    TfrmListPret l;
+    l.Emprunt = true;
+    l.Prepare();
     // Picks party `id`, then fills and saves the movement (amount `amount`).
     auto pickParty = [](qint64 id) {
         return [id](QDialog* d) {
@@ -252,8 +255,8 @@ TEST_F(Loans, ANewMovementOpensFromAnEmptyOrAFullList) {
             return int(QDialog::Accepted);
         };
     };
-    auto enter = [this](const char* amount) {
-        return [this, amount](QDialog* d) {
+    auto enter = [this, &l](const char* amount) {
+        return [this, &l, amount](QDialog* d) {
             auto* w = qobject_cast<TfrmPret*>(d);
             EXPECT_TRUE(w);
             if (!w) return int(QDialog::Rejected);
@@ -262,12 +265,11 @@ TEST_F(Loans, ANewMovementOpensFromAnEmptyOrAFullList) {
             w->edDate->setText(FormatDate(day(3, 2)));
             w->edMontant->setText(QString::fromLatin1(amount));
             EXPECT_TRUE(w->Record->save());
+            // the list shows the movement at once, the form still open: nobody types it twice
+            EXPECT_EQ(l.List->rowCount(), scalar(QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE PRET_EMPRUNT=1")));
             return int(QDialog::Rejected);
         };
     };
-    TfrmListPret l;
-    l.Emprunt = true;
-    l.Prepare();
     ASSERT_EQ(l.List->rowCount(), 0);
     {
         ModalScript modal({pickParty(3), enter("300")});

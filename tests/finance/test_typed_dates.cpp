@@ -168,3 +168,20 @@ TEST_F(TypedDates, TheEntryWindowsRefuseADayThatDoesNotExistAndReadDigitsAlone) 
     EXPECT_EQ(comp.DateD, QDate(year(), 12, 31));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP WHERE DATE_DEP = '%1-12-31'").arg(year())), 1);
 }
+
+// In the expense form Tab goes from field to field: the "..." buttons beside
+// the family and the date are for the mouse, so digits typed after a Tab land
+// in the date, never in a calendar.
+TEST_F(TypedDates, TheExpenseFormTabsFromFieldToField) {
+    TfrmDep dep;
+    dep.Prepare();
+    dep.show();
+    QApplication::setActiveWindow(&dep);
+    dep.Record->newRecord();
+    dep.cmbFam->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dep.edDateDep);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dep.edNature);
+    dep.hide();
+}

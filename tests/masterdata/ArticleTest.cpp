@@ -123,6 +123,16 @@ TEST_F(Articles, WithoutPacksAnEmptyPackIsSavedAndAnEmptyCodeCanBeGenerated) {
     EXPECT_NE(code7, code);
 }
 
+TEST_F(Articles, ALongDesignationShowsItsBeginning) {
+    const QString desig = QStringLiteral("SAUCE TOMATE CONCENTREE ") + QString(96, QLatin1Char('X'));
+    addArticle(7, QStringLiteral("X7"), desig);
+    TfrmArticle a;
+    a.Prepare();
+    a.MoveTo(7);
+    EXPECT_EQ(a.edDesig->text(), desig);
+    EXPECT_EQ(a.edDesig->cursorPosition(), 0);
+}
+
 TEST_F(Articles, ALaggingGeneratorGivesMaxPlusTwoAndIsLeftThere) {
     addArticle(300, QStringLiteral("A300"), QStringLiteral("COPIE"));
     TfrmArticle a;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include "ui/DateField.h"
 #include "ui/TextColumn.h"
 #include "MasterdataTestUtil.h"
 #include "documents/DocOpeners.h"
@@ -630,13 +631,13 @@ TEST_F(ArticleList, AFilterReplacesTheSearchAndASearchKeepsOnlyTheVisibility) {
         f.edDateFrom->setText(QStringLiteral("31/02/2026"));
         EXPECT_FALSE(f.Apply());
         EXPECT_EQ(f.result(), 0);
-        f.edDateFrom->setText(QStringLiteral("01/02/2026"));
+        f.edDateFrom->setText(QStringLiteral("01022026")); // digits alone, as every date field takes them
         f.edDateTo->setText(QStringLiteral("31/03/2026"));
         EXPECT_TRUE(f.Apply());
         return -1;
     }});
     l.Filter();
-    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("La date de début n'est pas une date valide (JJ/MM/AAAA) !")});
+    EXPECT_EQ(box.texts(), QStringList{ImpossibleDateMessage(QStringLiteral("31/02/2026"))});
     EXPECT_EQ(ids(l), (Ids{2, 3}));
 }
 

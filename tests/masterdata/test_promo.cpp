@@ -83,6 +83,8 @@ TEST_F(Promos, TheChecksOfANewPromotion) {
         {day(10, 4), day(9, 4), {QStringLiteral("La date de début est supérieure à la date fin !")}},
         {day(31, 3), day(10, 4), {}}, // a shared day is not inside
         {day(1, 3), day(31, 3), {}}, // an exact copy
+        // digits alone, as every date field takes them
+        {QStringLiteral("0105%1").arg(y), QStringLiteral("1505%1").arg(y), {}},
         {day(1, 1), day(31, 12), {}}, // the year's limits, enclosing the others
     };
     for (const Case& c : cases) {
@@ -101,7 +103,10 @@ TEST_F(Promos, TheChecksOfANewPromotion) {
         EXPECT_EQ(save(*w, c.from, c.to, QStringLiteral("80")), c.messages);
         if (!c.messages.isEmpty()) w->CancelEdit();
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PROMO WHERE ID_ART=7")), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PROMO WHERE ID_ART=7")), 5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM T_PROMO WHERE DATE_D = '%1-05-01' AND DATE_F = '%1-05-15'").arg(y)),
+        1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PROMO WHERE QTE<>0")), 0);
 }
 
