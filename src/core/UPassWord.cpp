@@ -218,42 +218,53 @@ void TfrmPassWord::prepareFirstRun() {
             // First run of a dossier this start has just created: MANAGER is
             // created with the password the supervisor chooses now, never with
             // an empty one.
-            TfrmChangePassWord dlg(this);
-            dlg.SetFirstRun(true);
-            // The supervisor's password chosen there is stored first: a
-            // dossier whose MANAGER is stored never keeps the delivered one
-            // unnoticed. Not stored, MANAGER is asked again at the next start.
-            bool chosen = ShowModal(&dlg) == mrOk && !dlg.NewPassword.isEmpty();
-            if (chosen && !dlg.NewSupervisorPassword.isEmpty() && !SetSupervisorPassword(dlg.NewSupervisorPassword)) {
-                ErrorBox(TfrmChangePassWord::SupervisorNotKeptMessage());
-                chosen = false;
-            }
-            if (chosen) {
-                const QString pw = dlg.NewPassword;
-                DM()->WriteStep([&] {
-                    const int id = NewUserId();
-                    fb::Query ins(
-                        c,
-                        QStringLiteral(
-                            "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, USER_ID, PW, ACCESS, TYPE_USER, IS_BLOQUED) "
-                            "VALUES (:ID_USER, :NOM, :PRENOM, :USER_ID, :PW, :ACCESS, :TYPE_USER, :IS_BLOQUED)"));
-                    ins.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
-                    ins.ParamByName(QStringLiteral("NOM")).AsString(QStringLiteral("ADMIN"));
-                    ins.ParamByName(QStringLiteral("PRENOM")).AsString(QStringLiteral("ADMIN"));
-                    ins.ParamByName(QStringLiteral("USER_ID")).AsString(QStringLiteral("MANAGER"));
-                    ins.ParamByName(QStringLiteral("PW")).AsString(QString());
-                    ins.ParamByName(QStringLiteral("ACCESS")).AsInteger(9);
-                    ins.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(0);
-                    ins.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(0);
-                    ins.ExecSQL();
-                    StoreUserPassword(c, id, pw);
-                    FirstAccountStored(c);
-                });
-                NameNewDossier(this);
-            }
+            createFirstAccount();
             wc.CurrentUserName = QStringLiteral("MANAGER");
         }
     }
+}
+
+// MANAGER created with the password the supervisor chooses in the first
+// run's box. The supervisor's password chosen there is stored first: a
+// dossier whose MANAGER is stored never keeps the delivered one unnoticed.
+// Not stored, MANAGER is asked again at the next start.
+bool TfrmPassWord::createFirstAccount() {
+    fb::Connection& c = DM()->NARDEX;
+    TfrmChangePassWord dlg(this);
+    dlg.SetFirstRun(true);
+    bool chosen = ShowModal(&dlg) == mrOk && !dlg.NewPassword.isEmpty();
+    if (chosen && !dlg.NewSupervisorPassword.isEmpty() && !SetSupervisorPassword(dlg.NewSupervisorPassword)) {
+        ErrorBox(TfrmChangePassWord::SupervisorNotKeptMessage());
+        chosen = false;
+    }
+    if (!chosen) return false;
+    const QString pw = dlg.NewPassword;
+    const bool ok = DM()->WriteStep([&] {
+        const int id = NewUserId();
+        fb::Query ins(c,
+                      QStringLiteral("INSERT INTO T_USERS (ID_USER, NOM, PRENOM, USER_ID, PW, ACCESS, TYPE_USER, "
+                                     "IS_BLOQUED) VALUES (:ID_USER, :NOM, :PRENOM, :USER_ID, :PW, :ACCESS, "
+                                     ":TYPE_USER, :IS_BLOQUED)"));
+        ins.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
+        ins.ParamByName(QStringLiteral("NOM")).AsString(QStringLiteral("ADMIN"));
+        ins.ParamByName(QStringLiteral("PRENOM")).AsString(QStringLiteral("ADMIN"));
+        ins.ParamByName(QStringLiteral("USER_ID")).AsString(QStringLiteral("MANAGER"));
+        ins.ParamByName(QStringLiteral("PW")).AsString(QString());
+        ins.ParamByName(QStringLiteral("ACCESS")).AsInteger(9);
+        ins.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(0);
+        ins.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(0);
+        ins.ExecSQL();
+        StoreUserPassword(c, id, pw);
+        FirstAccountStored(c);
+    });
+    if (ok) NameNewDossier(this);
+    return ok;
+}
+
+QString TfrmPassWord::NoUsersFirstAccountQuestion() {
+    return QStringLiteral(
+        "Aucun utilisateur n'est enregistré dans cet exercice (un dossier importé ou copié sans ses "
+        "utilisateurs).\rCréer maintenant le compte MANAGER avec le mot de passe de votre choix ?");
 }
 
 void TfrmPassWord::fillLogin() {
@@ -356,6 +367,12 @@ void TfrmPassWord::btnOkClick() {
     wc.WorkstationDayOffset = int(QDate::currentDate().daysTo(chosen));
 
     if (wc.IsSupervisor) offerSupervisorPasswordChange();
+    // A year without users (brought from elsewhere without them): the
+    // supervisor, who alone may come in, is offered the first start's
+    // choice of MANAGER's password.
+    if (wc.IsSupervisor && m_noUsers && DM() && wc.DbConnected &&
+        MsgBox(NoUsersFirstAccountQuestion(), mtConfirmation, mbYesNo) == mrYes && createFirstAccount())
+        m_noUsers = false;
     if (wc.IsSupervisor || wc.IsAdministrator) {
         done(mrOk);
         return;

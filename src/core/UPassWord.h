@@ -47,11 +47,14 @@ public:
     std::function<QDateTime()> ServerClock;
 
     // Shown when the year has no user although it was not created by this
-    // start: the login is refused and no first account is offered.
+    // start: the login is refused to all but the supervisor, who is then
+    // offered to create the first account.
     static QString NoUsersMessage();
     // Asked at each supervisor login while the supervisor's password is the
     // one the program is delivered with.
     static QString BuiltInSupervisorMessage();
+    // Asked of the supervisor who logs in to a year without users.
+    static QString NoUsersFirstAccountQuestion();
 
     void btnOkClick();
     void btnCancelClick();
@@ -70,6 +73,7 @@ private:
     void fillLogin();
     void focusPassword();
     void offerSupervisorPasswordChange();
+    bool createFirstAccount();
     bool m_prepared = false;
     bool m_blocked = false;
     bool m_noUsers = false;

@@ -244,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 25;
+constexpr int kSchemaVersion = 26;
 
 } // namespace
 
@@ -1503,6 +1503,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // The documents each invoice imported, and the counter sales paid at the
     // till (a dossier without them has neither recorded yet).
     for (const QString& table : {QStringLiteral("T_FACT_IMPORT"), QStringLiteral("T_VENTE_REGLEE")})
+        if (!u.tableExists(table)) u.createTable(table);
+    // The codes and the years a migration from the earlier edition keeps.
+    for (const QString& table : {QStringLiteral("T_MIGR_CODE"), QStringLiteral("T_MIGR_YEAR")})
         if (!u.tableExists(table)) u.createTable(table);
     u.commit();
 

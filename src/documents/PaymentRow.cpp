@@ -38,12 +38,19 @@ PaymentRowValue PaymentRowFor(const PaymentInput& in) {
     return r;
 }
 
-void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& number, bool supplier) {
+namespace {
+// A document's row: its id and its party.
+const char* deleteSql(bool supplier) {
+    return supplier ? "DELETE FROM FVFR WHERE ID=:ID AND ID_FOUR=:PARTY"
+                    : "DELETE FROM FVCR WHERE ID=:ID AND ID_CLIENT=:PARTY";
+}
+} // namespace
+
+void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& number, qint64 partyId, bool supplier) {
     if (number.trimmed().isEmpty()) return;
-    fb::Query q(
-        c,
-        supplier ? QStringLiteral("DELETE FROM FVFR WHERE ID=:ID") : QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
+    fb::Query q(c, QString::fromLatin1(deleteSql(supplier)));
     q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(prefix, number));
+    q.ParamByName(QStringLiteral("PARTY")).AsInteger(partyId);
     q.ExecSQL();
 }
 
@@ -53,24 +60,24 @@ PaymentRowWriter::PaymentRowWriter(fb::Connection& c, bool supplier) : m_c(c), m
 
 PaymentRowWriter::~PaymentRowWriter() = default;
 
-void PaymentRowWriter::remove(const QString& prefix, const QString& number) {
+void PaymentRowWriter::remove(const QString& prefix, const QString& number, qint64 partyId) {
     if (number.trimmed().isEmpty()) return;
-    if (!m_delete)
-        m_delete = std::make_unique<fb::Query>(m_c,
-                                               m_supplier ? QStringLiteral("DELETE FROM FVFR WHERE ID=:ID")
-                                                          : QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
+    if (!m_delete) m_delete = std::make_unique<fb::Query>(m_c, QString::fromLatin1(deleteSql(m_supplier)));
     m_delete->ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(prefix, number));
+    m_delete->ParamByName(QStringLiteral("PARTY")).AsInteger(partyId);
     m_delete->ExecSQL();
 }
 
-QTime PaymentRowWriter::keptTime(const QString& prefix, const QString& number, const QDate& day) {
+QTime PaymentRowWriter::keptTime(const QString& prefix, const QString& number, qint64 partyId, const QDate& day) {
     if (number.trimmed().isEmpty() || !day.isValid()) return {};
     if (!m_time)
         m_time = std::make_unique<fb::Query>(
             m_c,
-            m_supplier ? QStringLiteral("SELECT MIN(TIME_VFR) FROM FVFR WHERE ID=:ID AND DATE_VFR=:D")
-                       : QStringLiteral("SELECT MIN(TIME_VCR) FROM FVCR WHERE ID=:ID AND DATE_VCR=:D"));
+            m_supplier
+                ? QStringLiteral("SELECT MIN(TIME_VFR) FROM FVFR WHERE ID=:ID AND ID_FOUR=:PARTY AND DATE_VFR=:D")
+                : QStringLiteral("SELECT MIN(TIME_VCR) FROM FVCR WHERE ID=:ID AND ID_CLIENT=:PARTY AND DATE_VCR=:D"));
     m_time->ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(prefix, number));
+    m_time->ParamByName(QStringLiteral("PARTY")).AsInteger(partyId);
     m_time->ParamByName(QStringLiteral("D")).AsDate(day);
     m_time->Open();
     const QTime t = m_time->FieldByIndex(0).IsNull() ? QTime() : m_time->FieldByIndex(0).AsTime();
@@ -83,10 +90,11 @@ void PaymentRowWriter::replace(const PaymentRowWrite& w) {
     // print a balance around a document, or around a later one of the day,
     // then print on reprint what they printed first, however often the
     // document's totals are written again.
-    QTime time = keptTime(w.prefix, w.loadedNumber, w.docDate);
+    const qint64 loadedParty = w.loadedPartyId.value_or(w.partyId);
+    QTime time = keptTime(w.prefix, w.loadedNumber, loadedParty, w.docDate);
     if (!time.isValid()) time = w.time;
-    remove(w.prefix, w.loadedNumber);
-    if (w.number.trimmed() != w.loadedNumber.trimmed()) remove(w.prefix, w.number);
+    remove(w.prefix, w.loadedNumber, loadedParty);
+    if (w.number.trimmed() != w.loadedNumber.trimmed()) remove(w.prefix, w.number, w.partyId);
     if (w.row.amount.isZero()) return;
     if (!m_insert) {
         m_insert = std::make_unique<fb::Query>(

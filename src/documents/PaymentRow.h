@@ -1,9 +1,13 @@
 #pragma once
 // The customer payment row a document keeps in FVCR (ID = prefix + the
 // document's number): its amount and text by payment mode, and the one routine
-// that replaces it. The row is deleted under the number the document had when it
-// was loaded and written under its current number; a row whose amount is 0 is
+// that replaces it. A document's row is its number AND its party: two parties
+// may each hold a row of one number (documents brought from elsewhere, a
+// number typed again after a deletion), and neither is ever touched for the
+// other. The row is deleted under the number and party the document had when
+// it was loaded and written under its current ones; a row whose amount is 0 is
 // not written.
+#include <optional>
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -49,6 +53,9 @@ struct PaymentRowWrite {
     QString loadedNumber; // the number the document had when it was loaded (empty: none)
     QString number; // its current number
     qint64 partyId = 0; // ID_CLIENT
+    // The party the document had when it was loaded, whose row is replaced
+    // (none: partyId, the document's party has not changed).
+    std::optional<qint64> loadedPartyId;
     QDate docDate; // DATE_VCR
     QTime time; // TIME_VCR of a new row (a row of the same day keeps its own)
     QString userName; // USERID
@@ -62,6 +69,6 @@ struct PaymentRowWrite {
 // commits it together with the header. The new row keeps the time of the row
 // it replaces when the document's date has not changed.
 void ReplacePaymentRow(TDM& dm, const PaymentRowWrite& w);
-// Deletes the row of that number (deleting a document).
+// Deletes the document's row: that number, that party (deleting a document).
 // `supplier`: the supplier's row in FVFR.
-void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& number, bool supplier = false);
+void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& number, qint64 partyId, bool supplier);

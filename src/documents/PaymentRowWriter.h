@@ -25,10 +25,10 @@ public:
     void replace(const PaymentRowWrite& w);
 
 private:
-    void remove(const QString& prefix, const QString& number);
-    // The time of the document's row of that number on `day`; invalid when
-    // there is none.
-    QTime keptTime(const QString& prefix, const QString& number, const QDate& day);
+    void remove(const QString& prefix, const QString& number, qint64 partyId);
+    // The time of the document's row of that number and party on `day`;
+    // invalid when there is none.
+    QTime keptTime(const QString& prefix, const QString& number, qint64 partyId, const QDate& day);
     fb::Connection& m_c;
     bool m_supplier;
     std::unique_ptr<fb::Query> m_delete, m_insert, m_nextId, m_time;

@@ -472,8 +472,8 @@ public:
                     throw fb::Error(QStringLiteral("Le numéro de la pièce n'a pas pu être donné."));
             }
             if (m_kind == QLatin1String("V")) {
-                // Its customer payment row, deleted and written again as an
-                // editor writes it.
+                // Its customer payment row (its number and its customer's),
+                // deleted and written again as an editor writes it.
                 const PaymentRowValue row = importedPaymentRow(h);
                 payments.push_back({PaymentRowId(QStringLiteral("F"), done.number),
                                     row.amount.isZero() ? QVariant() : QVariant(qint64(0)), party, date,
@@ -512,7 +512,8 @@ public:
                     m_paymentColumns.push_back(column(QStringLiteral("FVCR"), name, std::strcmp(name, "ID") != 0));
                 m_paymentWrite = std::make_unique<fb::RowBlocks>(
                     m_c,
-                    QStringLiteral("DELETE FROM FVCR WHERE ID = :ID; IF (:ID_VCR IS NOT NULL) THEN "
+                    QStringLiteral("DELETE FROM FVCR WHERE ID = :ID AND ID_CLIENT = :ID_CLIENT; IF (:ID_VCR IS NOT "
+                                   "NULL) THEN "
                                    "INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, "
                                    "MONTANT, CHQ, USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, "
                                    ":DATE_VCR, :TIME_VCR, :LIBELLE, :MONTANT, :CHQ, :USERID, :DATEM);"),

@@ -559,37 +559,8 @@ PaymentInput TFrmHA::paymentInput() const {
     return p;
 }
 
-void TFrmHA::replacePaymentRow(const PaymentRowWrite& w) {
-    PaymentInput in = paymentInput();
-    in.number = w.number;
-    const PaymentRowValue row = PurchasePaymentRowFor(in);
-    deletePaymentRow(w.loadedNumber);
-    if (w.number.trimmed() != w.loadedNumber.trimmed()) deletePaymentRow(w.number);
-    if (row.amount.isZero()) return;
-    const QTime time = PaymentRowTime(SessionNow().time());
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, DATE_VFR, TIME_VFR, LIBELLE, MONTANT, CHQ, "
-                               "USERID, DATEM) VALUES (:ID_VFR, :ID_FOUR, :ID, :DATE_VFR, :TIME_VFR, :LIBELLE, "
-                               ":MONTANT, :CHQ, :USERID, :DATEM)"));
-    q.ParamByName(QStringLiteral("ID_VFR")).AsInteger(DM()->GenId(QStringLiteral("GEN_ID_VFR")));
-    q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(w.partyId);
-    q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(m_cfg.paymentRowPrefix, w.number));
-    q.ParamByName(QStringLiteral("DATE_VFR")).AsDate(w.docDate);
-    q.ParamByName(QStringLiteral("TIME_VFR")).AsTime(time);
-    q.ParamByName(QStringLiteral("LIBELLE")).AsString(row.text);
-    q.ParamByName(QStringLiteral("MONTANT")).AsDecimal(row.amount);
-    q.ParamByName(QStringLiteral("CHQ")).AsInteger(row.chq);
-    q.ParamByName(QStringLiteral("USERID")).AsString(w.userName.left(20));
-    q.ParamByName(QStringLiteral("DATEM")).AsDate(w.today);
-    q.ExecSQL();
-}
-
-void TFrmHA::deletePaymentRow(const QString& number) {
-    if (number.trimmed().isEmpty()) return;
-    fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM FVFR WHERE ID=:ID"));
-    q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(m_cfg.paymentRowPrefix, number));
-    q.ExecSQL();
-}
+// The supplier's row, written by the documents' one routine.
+PaymentRowValue TFrmHA::paymentRow(const PaymentInput& in) const { return PurchasePaymentRowFor(in); }
 
 // ------------------------------------------------------------------ header
 

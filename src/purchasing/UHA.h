@@ -131,8 +131,7 @@ protected:
     int totalsPaymentMode() const override;
     void totalsComputed() override;
     PaymentInput paymentInput() const override;
-    void replacePaymentRow(const PaymentRowWrite& w) override;
-    void deletePaymentRow(const QString& number) override;
+    PaymentRowValue paymentRow(const PaymentInput& in) const override;
     bool isOwnDocument() const override { return RightFactOldHA || OwnLastDoc; }
     bool lineWriteDenied() override;
     qint64 partyId() const override;

@@ -444,7 +444,10 @@ protected:
     // The payment row: replaced after a change (lines or header), deleted with
     // the document. The frame's routine keeps the customer row in FVCR.
     virtual void replacePaymentRow(const PaymentRowWrite& w);
-    virtual void deletePaymentRow(const QString& number);
+    // `partyId`: the party the document was stored with, whose row it is.
+    virtual void deletePaymentRow(const QString& number, qint64 partyId);
+    // The party of the document as stored (its payment row's).
+    qint64 storedPartyId() const { return m_row.value(partyColumn()).toLongLong(); }
     // Checks of the kind's own dates, run right after the document date's.
     virtual bool checkExtraDates() { return true; }
     // The default grid's columns (names and titles): a kind may give its own.

@@ -272,6 +272,7 @@ bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, co
             pw.loadedNumber = oldNumber;
             pw.number = number;
             pw.partyId = v.value(partyColumn()).toLongLong();
+            pw.loadedPartyId = storedPartyId();
             pw.supplier = m_cfg.supplierSide;
             pw.docDate = date;
             // A row written now stands right after its document.
@@ -332,7 +333,7 @@ void DocumentEditor::btnDelFactClick() {
         // The customer's quotas take back what the lines counted.
         doc::CountDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, -1);
         deleteDependents();
-        if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
+        if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact, storedPartyId());
         for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
             fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);

@@ -86,8 +86,8 @@ void DocumentEditor::publishTotals() {
 
 void DocumentEditor::replacePaymentRow(const PaymentRowWrite& w) { ReplacePaymentRow(dm(), w); }
 
-void DocumentEditor::deletePaymentRow(const QString& number) {
-    DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, number, m_cfg.supplierSide);
+void DocumentEditor::deletePaymentRow(const QString& number, qint64 partyId) {
+    DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, number, partyId, m_cfg.supplierSide);
 }
 
 PaymentInput DocumentEditor::paymentInput() const {
@@ -132,7 +132,7 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             w.prefix = m_cfg.paymentRowPrefix;
             w.loadedNumber = LoadedNoFact;
             w.number = LoadedNoFact;
-            w.partyId = m_row.value(partyColumn()).toLongLong();
+            w.partyId = storedPartyId();
             w.supplier = m_cfg.supplierSide;
             w.docDate = m_row.value(QStringLiteral("DFACT")).toDate();
             // A row written now stands right after its document (one already

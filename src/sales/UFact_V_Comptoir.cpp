@@ -1053,7 +1053,7 @@ void TfrmFact_V_Comptoir::DeleteSale() {
             return;
         const bool ok = DM()->WriteStep([&] {
             fb::Connection& c = DM()->NARDEX;
-            DeletePaymentRow(c, QStringLiteral("F"), StoredNumber);
+            DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
             doc::CountDocumentQuota(c, QStringLiteral("FDET"), IdFact, -1);
             for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
                 fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));

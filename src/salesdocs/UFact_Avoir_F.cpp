@@ -159,7 +159,8 @@ void TfrmFact_Avoir_F::btnDeleteVCRClick() {
     if (!hasDocument()) return;
     if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir retirer ce versement ?"), mtWarning, mbYesNo) != mrYes) return;
     DM()->WriteStep([this] {
-        DeletePaymentRow(DM()->NARDEX, m_cfg.paymentRowPrefix, LoadedNoFact, m_side == CreditNoteSide::Supplier);
+        DeletePaymentRow(DM()->NARDEX, m_cfg.paymentRowPrefix, LoadedNoFact, storedPartyId(),
+                         m_side == CreditNoteSide::Supplier);
     });
 }
 

@@ -164,10 +164,11 @@ TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
     EXPECT_EQ(WC().CurrentUserId, int(scalar(QStringLiteral("SELECT ID_USER FROM T_USERS"))));
 }
 
-// A year this start did not create whose users are gone: the login is refused
-// with its own message and nobody is offered to choose MANAGER's password; the
-// supervisor may still come in.
-TEST_F(Login, AnExistingYearWithoutUsersRefusesTheLoginAndOffersNoFirstAccount) {
+// A year this start did not create whose users are gone (brought from
+// elsewhere without them): the login is refused with its own message and
+// nobody is offered to choose MANAGER's password; the supervisor may still
+// come in, and is then offered the first start's choice.
+TEST_F(Login, AnExistingYearWithoutUsersLeadsOnlyTheSupervisorToTheFirstAccount) {
     ASSERT_FALSE(dm->NewDatabaseThisStart);
     const QString refused = TfrmPassWord::NoUsersMessage();
     {
@@ -193,6 +194,39 @@ TEST_F(Login, AnExistingYearWithoutUsersRefusesTheLoginAndOffersNoFirstAccount) 
         EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmPassWord")});
         EXPECT_TRUE(WC().IsSupervisor);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 0);
+        EXPECT_TRUE(box.texts().contains(TfrmPassWord::NoUsersFirstAccountQuestion()))
+            << box.texts().join('|').toStdString();
+    }
+    {
+        // Agreed: MANAGER is made with the password chosen, as at a first start.
+        MsgBoxScript box({mrOk, mrNo, mrYes});
+        TfrmPassWord dlg;
+        ModalScript modal({
+            [&](QDialog*) {
+                attempt(dlg, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/"));
+                return -1;
+            },
+            [&](QDialog* d) {
+                auto* first = qobject_cast<TfrmChangePassWord*>(d);
+                EXPECT_TRUE(first && first->FirstRun()) << d->objectName().toStdString();
+                typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("secret"));
+                typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secret"));
+                typeInto(d, QStringLiteral("edSuperPassWord"), QStringLiteral("chef26"));
+                typeInto(d, QStringLiteral("edSuperConfirm"), QStringLiteral("chef26"));
+                clickButton(d, QStringLiteral("btnOk"));
+                return -1;
+            },
+            [&](QDialog* d) {
+                typeInto(d, QStringLiteral("edValue"), QStringLiteral("SARL LES OLIVIERS"));
+                clickButton(d, QStringLiteral("btnOk"));
+                return -1;
+            },
+        });
+        EXPECT_EQ(ShowModal(&dlg), mrOk);
+        EXPECT_EQ(box.texts().value(2), TfrmPassWord::NoUsersFirstAccountQuestion())
+            << box.texts().join('|').toStdString();
+        EXPECT_EQ(text(QStringLiteral("SELECT USER_ID FROM T_USERS")), QStringLiteral("MANAGER"));
+        EXPECT_TRUE(CheckPassword(QStringLiteral("SECRET"), text(QStringLiteral("SELECT PW_HASH FROM T_USERS"))));
     }
 }
 

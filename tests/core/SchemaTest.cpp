@@ -79,6 +79,8 @@ const TableDef kTables[] = {
     {"T_FACT_IMPORT",
      "DOC_KIND CHAR_1 nn; ID_DOC ID_INTEGER nn; ID_FACT ID_INTEGER nn; DATE_IMPORT Timestamp; USERID CHAR_20"},
     {"T_VENTE_REGLEE", "ID_FACT ID_INTEGER nn; MT_RECU DEC_15_2; DATE_REG Timestamp; USERID CHAR_20"},
+    {"T_MIGR_CODE", "KIND CHAR_1 nn; OLD_CODE ID_INTEGER nn; NEW_ID ID_INTEGER nn"},
+    {"T_MIGR_YEAR", "FOLDER Varchar(500) nn; DONE_ON DATE_1"},
     {"T_NO_SERIE",
      "ID_FACT ID_INTEGER nn; DFACT DATE_1; NOFACT CHAR_6; ID_TIERS Integer; "
      "TYPE_ID ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; NO_SERIE CHAR_30 nn"},
@@ -457,7 +459,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 111);
+    EXPECT_EQ(tables.size(), 113);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -498,12 +500,18 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
             def.remove(QRegularExpression(QStringLiteral("^DEFAULT\\s+"), QRegularExpression::CaseInsensitiveOption));
             EXPECT_EQ(def, want.def);
             // Every text column is WIN1252, so that French text is stored as
-            // typed; the password hashes alone are ASCII.
+            // typed; the password hashes alone are ASCII, and the folder a
+            // migration read (a file system's name, whatever its characters)
+            // UTF8.
             const int ftype = int(q.FieldByName(QStringLiteral("FTYPE")).AsInteger());
             if (ftype == 14 || ftype == 37) {
                 const bool hash = (it.key() == QLatin1String("T_USERS") && name == QLatin1String("PW_HASH")) ||
                     (it.key() == QLatin1String("T_PARAMS") && name == QLatin1String("SUPERVISOR_PW"));
-                EXPECT_EQ(trimmed(q, "CSET"), hash ? QStringLiteral("ASCII") : QStringLiteral("WIN1252"));
+                const bool path = it.key() == QLatin1String("T_MIGR_YEAR") && name == QLatin1String("FOLDER");
+                EXPECT_EQ(trimmed(q, "CSET"),
+                          hash       ? QStringLiteral("ASCII")
+                              : path ? QStringLiteral("UTF8")
+                                     : QStringLiteral("WIN1252"));
             }
         }
         EXPECT_EQ(i, it.value().size());
@@ -652,6 +660,7 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"PK_T_NO_SERIE", "T_NO_SERIE", "ID_FACT,TYPE_ID,NO_SERIE", "PK_T_NO_SERIE"},
         {"PK_T_FACT_IMPORT", "T_FACT_IMPORT", "DOC_KIND,ID_DOC,ID_FACT", "PK_T_FACT_IMPORT"},
         {"PK_T_VENTE_REGLEE", "T_VENTE_REGLEE", "ID_FACT", "PK_T_VENTE_REGLEE"},
+        {"PK_T_MIGR_CODE", "T_MIGR_CODE", "KIND,OLD_CODE", "PK_T_MIGR_CODE"},
         {"PK_FENT", "FENT", "ID_FACT", "PK_FENT"},
         {"PK_DET", "FDET", "ID_FACT,NUM", "PK_FDET1"},
         {"PK_FENT_CS", "FENT_CS", "ID_FACT", "PK_FENT_CS"},

@@ -217,6 +217,44 @@ TEST_F(FactEditor, ModifyingTheNumberMovesThePaymentRowAndStoresFreshTotals) {
     EXPECT_EQ(row(QStringLiteral("F000009")), QStringLiteral("1190.00|Chq. BDL N° 12|1"));
 }
 
+TEST_F(FactEditor, APaymentRowIsItsDocumentsNumberAndCustomer) {
+    // Customer 3 holds a row under the number of customer 1's invoice, as a
+    // year brought from elsewhere may leave it: no save, change of customer
+    // or deletion of the invoice touches it.
+    rows::Client(conn(), 4, QStringLiteral("CLIENT QUATRE"));
+    invoiceWithLine(1001, QStringLiteral("000004"));
+    exec(
+        QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, MONTANT, LIBELLE, CHQ) VALUES (500, 3, 'F000004', "
+                       "500, 'Autre', 0)"));
+    exec(
+        QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, MONTANT, LIBELLE, CHQ) VALUES (501, 1, 'F000004', "
+                       "7, 'ancien', 0)"));
+    const QString rowsOf = QStringLiteral(
+        "SELECT LIST(ID_CLIENT || ':' || MONTANT, '|') FROM (SELECT * FROM FVCR WHERE ID='F000004' "
+        "ORDER BY ID_CLIENT, MONTANT)");
+    auto w = open(1001);
+    w->ComputeTotals();
+    EXPECT_TRUE(w->WriteTotalsAndPaymentRow());
+    EXPECT_EQ(text(rowsOf), QStringLiteral("1:1190.00|3:500.00"));
+    w->btnEditClick();
+    {
+        MsgBoxScript box({mrYes, mrYes, mrYes});
+        EXPECT_TRUE(w->btnSaveClick());
+    }
+    EXPECT_EQ(text(rowsOf), QStringLiteral("1:1190.00|3:500.00"));
+    // Another customer: the row leaves the first one for the new one.
+    w->btnEditClick();
+    w->edCdClient->setText(QStringLiteral("4"));
+    {
+        MsgBoxScript box({mrYes, mrYes, mrYes});
+        EXPECT_TRUE(w->btnSaveClick());
+    }
+    EXPECT_EQ(text(rowsOf), QStringLiteral("3:500.00|4:1190.00"));
+    MsgBoxScript box({mrYes, mrYes});
+    w->btnDelFactClick();
+    EXPECT_EQ(text(rowsOf), QStringLiteral("3:500.00"));
+}
+
 TEST_F(FactEditor, PaymentRowAfterAChangeOfLinesFollowsTheMode) {
     WC().StampFormula = QStringLiteral("TTC*1/100");
     struct Case {

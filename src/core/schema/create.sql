@@ -364,6 +364,23 @@ CREATE TABLE T_FACT_IMPORT (
   CONSTRAINT PK_T_FACT_IMPORT PRIMARY KEY (DOC_KIND, ID_DOC, ID_FACT)
 );
 
+-- The migration from the earlier edition: each old customer ("C"),
+-- supplier ("F") and article ("A") code with the id it was given in this
+-- dossier, so that every migration tool, and every later run, books the old
+-- code's rows to the same customer, supplier or article.
+CREATE TABLE T_MIGR_CODE (
+  KIND     CHAR_1 NOT NULL,
+  OLD_CODE ID_INTEGER NOT NULL,
+  NEW_ID   ID_INTEGER NOT NULL,
+  CONSTRAINT PK_T_MIGR_CODE PRIMARY KEY (KIND, OLD_CODE)
+);
+
+-- The year folders of the earlier edition migrated into this year, and when.
+CREATE TABLE T_MIGR_YEAR (
+  FOLDER  VARCHAR(500) CHARACTER SET UTF8 NOT NULL,
+  DONE_ON DATE_1
+);
+
 -- The counter sales whose tender printed the ticket: paid and closed until
 -- the cashier reopens one.
 CREATE TABLE T_VENTE_REGLEE (
@@ -2437,6 +2454,8 @@ GRANT ALL ON T_RACCOURCIS TO SYSDBA;
 GRANT ALL ON T_TIERS TO SYSDBA;
 GRANT ALL ON T_NO_SERIE TO SYSDBA;
 GRANT ALL ON T_FACT_IMPORT TO SYSDBA;
+GRANT ALL ON T_MIGR_CODE TO SYSDBA;
+GRANT ALL ON T_MIGR_YEAR TO SYSDBA;
 GRANT ALL ON T_VENTE_REGLEE TO SYSDBA;
 GRANT ALL ON FART_TAXE TO SYSDBA;
 GRANT ALL ON T_TAXE TO SYSDBA;
