@@ -1,5 +1,5 @@
 // Timings of one scan in the counter sale: the barcode looked up, the line
-// written, the totals, the header and the payment row in one writing step and
+// written, the totals and the header in one writing step and
 // the grid read again, in a sale of 200 lines:
 //   - on a catalogue of 100,000 articles, beside the bare statements doing the
 //     same reads and writes on the same connection;
@@ -12,7 +12,7 @@
 // transaction a scan as the window's. After the timings, on each dossier: the
 // window's grid holds the sale's stored lines, the scanned line grew by one a
 // scan, and the sale and the bare side's twin, scanned as often, hold the
-// same lines, header and payment row.
+// same lines and header, and no payment row before the tender.
 //
 // Targets: the scan within 1.5 times its bare statements, and within 10 ms
 // beyond the disk's own flush (one row committed on the same dossier, printed);
@@ -192,7 +192,7 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             std::printf("  sale totals %.2f\n", timeIt(runs, [&] { CounterTotals(dm.NARDEX, sale); }));
             std::printf("  follow-up step %.2f\n", timeIt(runs, [&] {
                             dm.WriteStep([&] {
-                                CounterSaleRef r{sale, saleNumber, QString(), QDate::currentDate(), kClient};
+                                CounterSaleRef r{sale, saleNumber, QString(), QDate::currentDate(), kClient, QTime()};
                                 WriteCounterFollowUp(dm, r);
                             });
                         }));
@@ -286,7 +286,8 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             u.ExecSQL();
             return num;
         };
-        // The header's totals and the sale's payment row written again.
+        // The header's totals written again (the sale is paid at the tender:
+        // a scan writes no payment row).
         auto bareFollowUp = [&](std::vector<TotalsLine> held) {
             TotalsInput in;
             in.strategy = CounterTotalsStrategy();
@@ -304,24 +305,6 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                     {"MT_TH", t.oilTax},
                     {"ID_FACT", twin}});
             h.ExecSQL();
-            fb::Query del(c, QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
-            del.ParamByName(QStringLiteral("ID")).AsString(QStringLiteral("F") + twinNumber);
-            del.ExecSQL();
-            const QDate today = QDate::currentDate();
-            fb::Query ins(c,
-                          QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, "
-                                         "MONTANT, CHQ, USERID, DATEM) VALUES (GEN_ID(GEN_ID_VCR, 1), :CLIENT, :ID, "
-                                         ":D, :T, :TEXT, :AMOUNT, 0, :USERID, :D)"));
-            ins.Bind({{"CLIENT", kClient},
-                      {"ID", QStringLiteral("F") + twinNumber},
-                      {"D", today},
-                      {"T", QTime::currentTime()},
-                      {"TEXT",
-                       QStringLiteral("Vente Comptoir N° %1 du %2")
-                           .arg(twinNumber, today.toString(QStringLiteral("dd/MM/yyyy")))},
-                      {"AMOUNT", t.totalToPay()},
-                      {"USERID", WC().CurrentUserName}});
-            ins.ExecSQL();
         };
         auto readLines = [&](fb::Query& q) {
             std::vector<TotalsLine> read;
@@ -447,12 +430,17 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             QStringLiteral("SELECT ID_CLIENT, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH FROM FENT WHERE ID_FACT=:ID");
         sameRows(QStringLiteral("the sale's header against its twin's") + where,
                  fingerprintOf(c, header, {{"ID", sale}}), fingerprintOf(c, header, {{"ID", twin}}));
-        const QString payment =
-            QStringLiteral("SELECT ID_CLIENT, DATE_VCR, MONTANT, CHQ, USERID FROM FVCR WHERE ID=:ID");
-        sameRows(QStringLiteral("the sale's payment row against its twin's") + where,
-                 fingerprintOf(c, payment, {{"ID", QStringLiteral("F") + saleNumber}}),
-                 fingerprintOf(c, payment, {{"ID", QStringLiteral("F") + twinNumber}}));
-        w.CloseWindow(); // "Quitter ?" answered Yes
+        // Neither is paid yet: no payment row (the tender writes it).
+        {
+            fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID IN (:SALE, :TWIN)"));
+            q.Bind({{"SALE", QStringLiteral("F") + saleNumber}, {"TWIN", QStringLiteral("F") + twinNumber}});
+            q.Open();
+            const qint64 rows = q.FieldByIndex(0).AsInteger();
+            q.Close();
+            check(QStringLiteral("no payment row before the tender") + where, rows == 0,
+                  QStringLiteral("%1 rows").arg(rows));
+        }
+        w.CloseWindow(); // the unpaid sale put aside
     }
     SetDM(nullptr);
     return f;
@@ -474,7 +462,11 @@ int main(int argc, char** argv) {
     wc.AppDir = dir.path() + QLatin1Char('/');
     QStringList messages;
     SetMsgBoxResponder([&](const MsgBoxCall& c) {
-        if (c.text != QLatin1String("Quitter ?")) messages << c.text;
+        // The sale built for the bench, unpaid, is taken up by the first scan;
+        // leaving the window puts it aside.
+        if (c.text != QLatin1String("Quitter ?") && !c.text.contains(QLatin1String("mettre en attente")) &&
+            !c.text.contains(QStringLiteral("n'a pas été réglée")))
+            messages << c.text;
         return mrYes;
     });
     std::printf("One scan in a sale of %d lines (median of %d)\n", kLines, runs);

@@ -46,8 +46,16 @@ QStringList EnsureTables(fb::Connection& c, CreditNoteSide side) {
                                "HFACT HOUR_1, %2 ID_SMALLINT_NOT_NULL, MP ID_SMALLINT_NOT_NULL, BNQ CHAR_20, "
                                "CHQ CHAR_20, AVOIR ID_SMALLINT, REMISE DEC_15_2, MTHT DEC_15_2, MTTVA DEC_15_2, "
                                "MTREMISE DEC_15_2, MTTMB DEC_15_2, MT_TH DEC_15_2, NB CHAR_100, DATEM DATE_1, "
-                               "USERID CHAR_20)")
+                               "USERID CHAR_20, CPT_MODIF BIGINT)")
                     .arg(t.header, party)});
+        // Its change stamp, as every document header keeps one.
+        if (!exists(c, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME=:NAME"),
+                    QStringLiteral("GEN_CPT_MODIF")))
+            runDdl(c, {QStringLiteral("CREATE SEQUENCE GEN_CPT_MODIF")});
+        runDdl(c,
+               {QStringLiteral("CREATE OR ALTER TRIGGER %1_BU_CPT_MODIF FOR %1 ACTIVE BEFORE UPDATE POSITION 0 AS "
+                               "BEGIN NEW.CPT_MODIF = NEXT VALUE FOR GEN_CPT_MODIF; END")
+                    .arg(t.header)});
         created << t.header;
     }
     if (!exists(c, table, t.lines)) {

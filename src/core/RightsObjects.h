@@ -35,10 +35,13 @@ inline constexpr QLatin1String kObjVendors("mnVendor");
 inline constexpr QLatin1String kObjDisplayCaCaisse("mnDisplayCa_Caisse");
 // Stock
 inline constexpr QLatin1String kObjTransfers("mnListTransfert");
+inline constexpr QLatin1String kObjPendingTransfers("mnListTransfert_Att");
 inline constexpr QLatin1String kObjFindSerial("mnFindNoSerie");
 inline constexpr QLatin1String kObjStockUpdate("mnMajQteStk");
 // Purchases
 inline constexpr QLatin1String kObjPurchasesMenu("mnAchat");
+inline constexpr QLatin1String kObjPurchaseInvoice("mnHa");
+inline constexpr QLatin1String kObjPurchaseCreditNote("mnHa_Avoir");
 // Outils
 inline constexpr QLatin1String kObjParams("mnParam");
 inline constexpr QLatin1String kObjChangeYear("mnChangeYear");
@@ -56,14 +59,47 @@ inline constexpr QLatin1String kObjAbout("mnAPropos");
 
 // Every constant above, for the check that each names an item of the menu tree.
 inline constexpr QLatin1String kMenuRightsObjects[] = {
-    kObjFileMenu,       kObjSalesMenu,       kObjCreditVoucher,   kObjPurchasesMenu,  kObjConnexion,
-    kObjSelectDossier,  kObjDossier,         kObjChangerImage,    kObjRestaurerImage, kObjMEP,
-    kObjPrint,          kObjPrinterSetup,    kObjClose,           kObjClients,        kObjSuppliers,
-    kObjArticles,       kObjSalesInvoice,    kObjSalesCreditNote, kObjCounterSale,    kObjInvoiceList,
-    kObjTill,           kObjVendors,         kObjDisplayCaCaisse, kObjTransfers,      kObjFindSerial,
-    kObjStockUpdate,    kObjParams,          kObjChangeYear,      kObjBackup,         kObjRestore,
-    kObjConnection,     kObjChangePassWord,  kObjUsers,           kObjSecure,         kObjSuperPW,
-    kObjConnectedUsers, kObjActivateIndices, kObjAbout,
+    kObjFileMenu,
+    kObjSalesMenu,
+    kObjCreditVoucher,
+    kObjPurchasesMenu,
+    kObjConnexion,
+    kObjSelectDossier,
+    kObjDossier,
+    kObjChangerImage,
+    kObjRestaurerImage,
+    kObjMEP,
+    kObjPrint,
+    kObjPrinterSetup,
+    kObjClose,
+    kObjClients,
+    kObjSuppliers,
+    kObjArticles,
+    kObjSalesInvoice,
+    kObjSalesCreditNote,
+    kObjCounterSale,
+    kObjInvoiceList,
+    kObjTill,
+    kObjVendors,
+    kObjDisplayCaCaisse,
+    kObjTransfers,
+    kObjFindSerial,
+    kObjStockUpdate,
+    kObjParams,
+    kObjChangeYear,
+    kObjBackup,
+    kObjRestore,
+    kObjConnection,
+    kObjChangePassWord,
+    kObjUsers,
+    kObjSecure,
+    kObjSuperPW,
+    kObjConnectedUsers,
+    kObjActivateIndices,
+    kObjAbout,
+    kObjPendingTransfers,
+    kObjPurchaseInvoice,
+    kObjPurchaseCreditNote,
 };
 
 // ---------- document rights ----------

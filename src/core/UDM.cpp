@@ -2,6 +2,7 @@
 // database, closing, and the database events it listens to.
 #include "core/UDM.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,9 +50,9 @@
 #define NARDEX_HAVE_INFOS 1
 #endif
 
-QString CopyGeneratorList[30];
-QString CopyIdFieldList[30];
-QString CopyTriggerList[30];
+QString CopyGeneratorList[kCopySlots];
+QString CopyIdFieldList[kCopySlots];
+QString CopyTriggerList[kCopySlots];
 
 namespace {
 
@@ -807,7 +808,8 @@ void TDM::buildYear(const QString& file, const QString& yearName, bool forcedWri
         // A year built under its working name is read by nobody before its
         // rename: the copied tables' plain indexes are built once, from all
         // their rows, when the copy is in, rather than kept row by row.
-        const QStringList deferred = file != yearName ? plainIndexesOf(NARDEX, copyTables(), 30) : QStringList();
+        const QStringList deferred =
+            file != yearName ? plainIndexesOf(NARDEX, copyTables(), kCopySlots) : QStringList();
         setIndexesActive(NARDEX, deferred, false);
         CopyMasterData(previousFile,
                        QStringLiteral("Initialisation de l'exercice ") + QString::number(newYear) +
@@ -815,6 +817,7 @@ void TDM::buildYear(const QString& file, const QString& yearName, bool forcedWri
         setIndexesActive(NARDEX, deferred, true);
         stopPoint("activated");
         checkNewYear();
+        openNewYear(previousFile);
     }
 
     // The last step of the build: the opening date and the build marker in one
@@ -1034,7 +1037,7 @@ void TDM::fillNewYearCopyLists() {
         const char* idField;
         const char* trigger;
     };
-    static const Slot slots[30] = {
+    static const Slot slots[kCopySlots] = {
         {"FCL", "GEN_ID_CLIENT", "ID_CLIENT", ""},
         {"FFR", "GEN_ID_FOUR", "ID_FOUR", ""},
         {"FWIL", "GEN_ID_FWIL", "ID_WIL", ""},
@@ -1047,7 +1050,7 @@ void TDM::fillNewYearCopyLists() {
         {"FMARK", "", "", "FMARK_BI"},
         {"FDEPOT", "", "", "FDEPOT_BI"},
         {"FART", "GEN_ID_ART", "ID_ART", ""},
-        {"REPORT", "", "", ""},
+        {"RAPPORT", "", "", "RAPPORT_BI"},
         {"FEMB", "", "", "FEMB_BI"},
         {"FDOS", "", "", ""},
         {"PV_CLT", "", "", ""},
@@ -1057,17 +1060,19 @@ void TDM::fillNewYearCopyLists() {
         {"T_VENDORS", "GEN_ID_VENDORS", "ID_VENDOR", ""},
         {"T_GRID", "", "", ""},
         {"QTE_IN_DEPOT", "", "", ""},
-        {"", "", "", ""},
+        {"T_QUOTA_CLT", "", "", ""},
         {"CODE_B", "", "", ""},
         {"T_OTHER_PRICE", "GEN_ID_PRICE", "ID_PRICE", ""},
         {"T_PROMO", "GEN_ID_PROMO", "ID_PROMO", ""},
-        {"", "", "", ""},
+        {"T_RACCOURCIS", "GEN_ID_RACCOURCIS", "ID_RACC", ""},
         {"T_TIERS", "GEN_ID_TIERS", "ID_TIERS", ""},
         {"T_PARAMS", "", "", ""},
         {"T_NO_SERIE", "", "", ""},
+        {"T_SMALL_GOND", "", "", ""},
+        {"", "", "", ""},
     };
     QString* tables = copyTables();
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kCopySlots; ++i) {
         tables[i] = QString::fromLatin1(slots[i].table);
         CopyGeneratorList[i] = QString::fromLatin1(slots[i].generator);
         CopyIdFieldList[i] = QString::fromLatin1(slots[i].idField);
@@ -1083,9 +1088,9 @@ qint64 generatorValue(fb::Connection& c, const QString& generator) {
     return q.FieldByName(QStringLiteral("NUM")).AsInteger();
 }
 
-// The columns of a table that can be written (no computed ones), in order;
-// empty when the table does not exist.
-QStringList writableColumns(fb::Connection& c, const QString& table) {
+} // namespace
+
+QStringList WritableColumns(fb::Connection& c, const QString& table) {
     fb::Query q(c,
                 QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS RF "
                                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
@@ -1097,6 +1102,10 @@ QStringList writableColumns(fb::Connection& c, const QString& table) {
     for (; !q.Eof(); q.Next()) cols << q.FieldByName(QStringLiteral("NAME")).AsString();
     return cols;
 }
+
+namespace {
+
+QStringList writableColumns(fb::Connection& c, const QString& table) { return WritableColumns(c, table); }
 
 QString quotedName(const QString& name) {
     QString n = name;
@@ -1162,18 +1171,87 @@ bool copyTable(fb::Connection& source, fb::Connection& target, const QString& ta
 
 } // namespace
 
+namespace {
+
+bool hasRows(fb::Connection& c, const QString& table) {
+    if (WritableColumns(c, table).isEmpty()) return false;
+    fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM ") + table);
+    q.Open();
+    return !q.Eof();
+}
+
+} // namespace
+
+void CarryStockSerials(fb::Connection& source, fb::Connection& target) {
+    if (WritableColumns(source, QStringLiteral("T_NO_SERIE")).isEmpty()) return;
+    target.ExecuteImmediate(QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT = 0 AND TYPE_ID = 0"));
+    fb::Query read(source,
+                   QStringLiteral("SELECT P.NO_SERIE, MIN(P.ID_ART), MAX(P.DFACT), MAX(P.NOFACT), MAX(P.ID_TIERS) "
+                                  "FROM T_NO_SERIE P WHERE P.TYPE_ID = 0 AND NOT EXISTS (SELECT 1 FROM T_NO_SERIE S "
+                                  "WHERE S.TYPE_ID = 1 AND S.NO_SERIE = P.NO_SERIE AND S.ID_ART = P.ID_ART) "
+                                  "GROUP BY P.NO_SERIE"));
+    fb::Query write(target,
+                    QStringLiteral("INSERT INTO T_NO_SERIE (ID_FACT, TYPE_ID, NO_SERIE, ID_ART, DFACT, NOFACT, "
+                                   "ID_TIERS) VALUES (0, 0, :NO_SERIE, :ID_ART, :DFACT, :NOFACT, :ID_TIERS)"));
+    for (read.Open(); !read.Eof(); read.Next()) {
+        for (int i = 0; i < 5; ++i) write.ParamByIndex(i).AsVariant(read.FieldByIndex(i).AsVariant());
+        write.ExecSQL();
+    }
+}
+
+void TDM::openNewYear(const QString& sourceFile) {
+    // The ids the source year draws after this one was made from it, and
+    // those this year draws, never meet: this year's generators start
+    // kNewYearIdGap above the source's (within the range of the smallint
+    // columns that keep them), so a record made late in either year keeps
+    // its own id when the closing carries it.
+    fb::Connection source;
+    source.Open(sourceFile, WC().DbUser, WC().DbPassword);
+    const struct {
+        const char* name;
+        qint64 last; // the greatest id its columns hold
+    } generators[] = {{"GEN_ID_CLIENT", 32767},
+                      {"GEN_ID_FOUR", 32767},
+                      {"GEN_ID_TABLE", 32767},
+                      {"GEN_ID_ART", 2147483647},
+                      {"GEN_ID_TIERS", 2147483647}};
+    for (const auto& generator : generators) {
+        const QString g = QString::fromLatin1(generator.name);
+        const qint64 from = std::max(generatorValue(source, g), generatorValue(NARDEX, g));
+        const qint64 room = generator.last - from;
+        if (room <= 2) continue;
+        GeneratorAtLeast(NARDEX, g, from + std::min<qint64>(kNewYearIdGap, room / 2));
+    }
+    // The serial numbers still in stock come over without the source's
+    // documents (this year's documents draw the same ids): bought, not sold.
+    NARDEX.ExecuteImmediate(QStringLiteral("DELETE FROM T_NO_SERIE"));
+    CarryStockSerials(source, NARDEX);
+    source.Commit();
+    source.Close();
+    // Until the source year is closed into this one, the openings copied
+    // with the parties are the source's own of a year before: they read 0,
+    // and the points carried in are those the closing takes back.
+    NARDEX.ExecuteImmediate(QStringLiteral("UPDATE FCL SET OLDSOLDE = 0, OLD_NB_POINT = COALESCE(NB_POINT, 0)"));
+    NARDEX.ExecuteImmediate(QStringLiteral("UPDATE FFR SET OLDSOLDE = 0"));
+    NARDEX.Commit();
+}
+
 void TDM::restartGenerator(const QString& generator, qint64 value) { restartGeneratorOn(NARDEX, generator, value); }
 
-void TDM::restartGeneratorOn(fb::Connection& target, const QString& generator, qint64 value) {
+void GeneratorAtLeast(fb::Connection& c, const QString& generator, qint64 atLeast) {
     // Generators only move forward: an id the database already holds is never
     // served again.
-    const qint64 current = generatorValue(target, generator);
-    if (value > current) {
+    CheckedName(generator, "Nom de générateur");
+    const qint64 current = generatorValue(c, generator);
+    if (atLeast > current) {
         fb::Query q(
-            target,
-            QStringLiteral("SELECT GEN_ID(%1, %2) AS NUM FROM RDB$DATABASE").arg(generator).arg(value - current));
+            c, QStringLiteral("SELECT GEN_ID(%1, %2) AS NUM FROM RDB$DATABASE").arg(generator).arg(atLeast - current));
         q.Open();
     }
+}
+
+void TDM::restartGeneratorOn(fb::Connection& target, const QString& generator, qint64 value) {
+    GeneratorAtLeast(target, generator, value);
 }
 
 void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) {
@@ -1185,7 +1263,7 @@ void TDM::CopyMasterData(fb::Connection& target, const QString& sourceFileName, 
     const QString* tables = copyTables();
     // Every name is checked before anything is written.
     QStringList triggers;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kCopySlots; ++i) {
         const QString t = tables[i].trimmed();
         if (t.isEmpty()) continue;
         CheckedName(t, "Nom de table");
@@ -1198,7 +1276,7 @@ void TDM::CopyMasterData(fb::Connection& target, const QString& sourceFileName, 
     for (const QString& tr : CopyTriggerList)
         if (!tr.trimmed().isEmpty()) triggers << CheckedName(tr.trimmed(), "Nom de déclencheur");
 
-    BusyInfo info(message, 30);
+    BusyInfo info(message, kCopySlots);
     // The source is only read: nothing is changed in the previous year.
     fb::Connection source;
     source.Open(sourceFileName, WC().DbUser, WC().DbPassword);
@@ -1242,9 +1320,13 @@ void TDM::CopyMasterData(fb::Connection& target, const QString& sourceFileName, 
     try {
         setTriggers(false);
         // The copy itself: one transaction on the new database.
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < kCopySlots; ++i) {
             const QString table = tables[i].trimmed();
             if (!table.isEmpty()) {
+                // The report catalogue is the dossier's own (reports added,
+                // hidden or renamed): it replaces the one the creation wrote.
+                if (table == QLatin1String("RAPPORT") && hasRows(source, table))
+                    target.ExecuteImmediate(QStringLiteral("DELETE FROM RAPPORT"));
                 copyTable(source, target, table);
                 if (table == QLatin1String("FART")) stopPoint("copying");
                 const QString generator = CopyGeneratorList[i].trimmed();
@@ -1278,7 +1360,7 @@ void TDM::checkNewYear() {
     // itself saw every row of each table written), the id triggers switched
     // off for the copy are on again, and the indexes built after it too.
     const QString* tables = copyTables();
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kCopySlots; ++i) {
         const QString table = tables[i].trimmed();
         const QString generator = CopyGeneratorList[i].trimmed();
         if (table.isEmpty() || generator.isEmpty()) continue;

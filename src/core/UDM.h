@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include "core/global.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -24,9 +25,9 @@ class EventListener;
 }
 
 // Copy lists of the new-year seeding (slot i of each list goes together).
-extern QString CopyGeneratorList[30];
-extern QString CopyIdFieldList[30];
-extern QString CopyTriggerList[30];
+extern QString CopyGeneratorList[kCopySlots];
+extern QString CopyIdFieldList[kCopySlots];
+extern QString CopyTriggerList[kCopySlots];
 
 struct YearContents;
 
@@ -209,6 +210,9 @@ private:
     // written to the disk (nothing attached to it).
     void makeDurable(const QString& fileName);
     void checkNewYear();
+    // After the copy from `sourceFile`: ids kept apart from the source's,
+    // openings provisional, the serial numbers in stock.
+    void openNewYear(const QString& sourceFile);
     int yearOfFile(const QString& database) const;
     // A missing local year database: put back what a restore left, or built
     // (first run, or the user agrees). Decides and tells; LastError set when
@@ -229,6 +233,21 @@ private:
     int m_writeDepth = 0; // WriteStep nesting: the outermost step commits
     bool m_messagesAtCommit = true; // MessagesHeldAtCommit
 };
+
+// How far above the source year's ids a year made from it starts drawing its own.
+inline constexpr qint64 kNewYearIdGap = 1000;
+// Replaces `target`'s carried serial numbers (document id 0) by those of
+// `source` still in stock: bought (a purchase row) and not sold (no sale
+// row of the same serial and article), each once, with its purchase's date,
+// number and supplier but no document id.
+void CarryStockSerials(fb::Connection& source, fb::Connection& target);
+
+// The columns of a table that can be written (no computed ones), in their
+// order; empty when the table does not exist.
+QStringList WritableColumns(fb::Connection& c, const QString& table);
+// Moves `generator` forward so that its next value is above `atLeast`; a
+// generator already there is left as it is (an id is never served twice).
+void GeneratorAtLeast(fb::Connection& c, const QString& generator, qint64 atLeast);
 
 // The engine refused a write because another transaction holds or changed
 // the same row (update conflict, lock conflict or timeout, deadlock).

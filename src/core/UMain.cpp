@@ -606,8 +606,12 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     WriteParamSection();
     TDM* dm = DM();
     const bool connected = wc.DbConnected && dm && dm->NARDEX.IsOpen();
-    // The backup question for a local database closed by the user.
-    if (connected && !wc.ForcedClose && wc.ServerAddress.isEmpty()) {
+    // The backup question for a local database closed by the user, asked of
+    // a user who may make backups.
+    bool mayBackup = false;
+    if (connected && !wc.ForcedClose && wc.ServerAddress.isEmpty())
+        RunAction([&] { mayBackup = dm->CanWrite(QString(kObjBackup), wc.CurrentUserId); });
+    if (mayBackup) {
         const int answer = MsgBox(QStringLiteral("Voulez-vous faire une sauvegarde ?"), mtConfirmation, mbYesNoCancel);
         if (answer != mrYes && answer != mrNo) {
             e->ignore();

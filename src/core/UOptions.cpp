@@ -325,6 +325,10 @@ void TfrmOptions::readParams() {
                 std::visit([&](auto member) { m_settings.*member = seed.*member; }, col.member);
         }
     }
+    QStringList stored;
+    for (const ParamColumn& col : ParamColumns())
+        if (col.saved) stored << QLatin1String(col.name);
+    m_asRead = RowAsRead::Read(c, QStringLiteral("T_PARAMS"), QString(), 0, stored);
     const DossierSettings& s = m_settings;
     auto setIndex = [](QComboBox* c, int v) { c->setCurrentIndex(v >= 0 && v < c->count() ? v : -1); };
 
@@ -676,7 +680,13 @@ bool TfrmOptions::saveSettings(const DossierSettings& s) {
     const FileSnapshot snapshot(iniPath);
     bool saved = false;
     try {
-        saved = DM()->WriteStep([&] {
+        saved = DM()->WriteStepRetried([&] {
+            // Only over the settings as this window read them.
+            m_asRead.Check(DM()->NARDEX,
+                           {QStringLiteral("Un autre poste a modifié les paramètres du dossier depuis leur "
+                                           "affichage : rien n'a été enregistré."),
+                            QStringLiteral("Un autre poste a supprimé les paramètres du dossier depuis leur "
+                                           "affichage : rien n'a été enregistré.")});
             if (s.SaveToParams(DM()->NARDEX) == 0) throw std::runtime_error("La ligne des paramètres est introuvable.");
 
             // The logo copy goes with the save.
@@ -696,6 +706,10 @@ bool TfrmOptions::saveSettings(const DossierSettings& s) {
                 throw std::runtime_error(
                     QStringLiteral("Le fichier %1 ne peut pas être écrit.").arg(iniPath).toStdString());
         });
+    } catch (const StaleRowError& e) {
+        snapshot.restore();
+        if (TellStaleRow(e)) readParams();
+        return false;
     } catch (...) {
         snapshot.restore();
         throw;

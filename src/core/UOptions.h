@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 #include <optional>
+#include "core/RowAsRead.h"
 #include "core/Settings.h"
 
 class QTabWidget;
@@ -145,6 +146,7 @@ private:
     DossierSettings m_settings; // as stored, then as saved by OK
     QString m_pendingLogoSource; // picture to copy into the dossier folder at OK
     QString m_storedLogo; // logo file name when the window opened
+    RowAsRead m_asRead; // the settings' row as the window read it, checked when it is saved
     bool m_shownOnce = false;
     bool m_listsFilled = false;
 };

@@ -171,20 +171,18 @@ StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& 
 qint64 RebuildDepotStock(fb::Connection& c, bool everyPair) {
     const QString moved =
         QStringLiteral("SELECT ID_ART, ID_DEPOT, QT FROM (%1) S WHERE QT <> 0").arg(depotMovementsSQL());
-    if (everyPair) {
-        // One row for every depot and article, then the sums of those that moved.
-        exec(c, QStringLiteral("DELETE FROM QTE_IN_DEPOT"));
-        const qint64 rows = exec(c,
-                                 QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
-                                                "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D CROSS JOIN FART A"));
-        moveEach(c, moved, QStringLiteral("NULL"));
-        return rows;
-    }
-    // The rows there are, to 0, then the sums: a pair that moved and has no
+    // The rows there are, to 0 (a removed depot's rows too: the triggers keep
+    // them), then, with several depots, a row of 0 for every depot and
+    // article still missing one, then the sums: a pair that moved and has no
     // row yet gets one (its depot and article still existing), as the
-    // triggers give it.
+    // triggers give it. Both ways keep what the triggers keep.
     const qint64 before = depotRows(c);
     const qint64 zeroed = exec(c, QStringLiteral("UPDATE QTE_IN_DEPOT SET QT_ST = 0"));
+    if (everyPair)
+        exec(c,
+             QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
+                            "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D CROSS JOIN FART A WHERE NOT EXISTS "
+                            "(SELECT 1 FROM QTE_IN_DEPOT Q WHERE Q.ID_DEPOT = D.ID_DEPOT AND Q.ID_ART = A.ID_ART)"));
     moveEach(c, moved, QStringLiteral("NULL"));
     return zeroed + depotRows(c) - before;
 }

@@ -1422,6 +1422,22 @@ void upgradeDocumentListIndexes(Upgrader& u) {
     u.commit();
 }
 
+
+// The document headers' change stamps (the creation script's generator,
+// columns and triggers): a header read before the upgrade has none yet (0).
+void upgradeDocumentStamps(Upgrader& u) {
+    if (!u.generatorExists(QStringLiteral("GEN_CPT_MODIF")))
+        u.block({QStringLiteral("CREATE SEQUENCE GEN_CPT_MODIF"), kCommit});
+    for (const char* table : {"FENT", "FENT_L", "FENT_P", "FENT_C_CLT", "FENT_PC", "FENT_AF", "FENT_H", "FENT_C",
+                              "FENT_DP", "FENT_AF_FR"}) {
+        const QString t = QLatin1String(table);
+        if (!u.tableExists(t)) continue;
+        if (u.columnDomain(t, QStringLiteral("CPT_MODIF")).isEmpty())
+            u.addColumn(t, QStringLiteral("CPT_MODIF BIGINT"));
+        u.block({createOrAlterTrigger(t + QStringLiteral("_BU_CPT_MODIF")), kCommit});
+    }
+    u.commit();
+}
 } // namespace
 
 QString SeedScript(const QString& name) {
@@ -1501,8 +1517,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // The build marker of the year (an older year is complete: no row).
     if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));
     // The documents each invoice imported, and the counter sales paid at the
-    // till (a dossier without them has neither recorded yet).
-    for (const QString& table : {QStringLiteral("T_FACT_IMPORT"), QStringLiteral("T_VENTE_REGLEE")})
+    // till, and those put aside unpaid (a dossier without them has none of
+    // them recorded yet).
+    for (const QString& table :
+         {QStringLiteral("T_FACT_IMPORT"), QStringLiteral("T_VENTE_REGLEE"), QStringLiteral("T_VENTE_ATTENTE")})
         if (!u.tableExists(table)) u.createTable(table);
     // The codes and the years a migration from the earlier edition keeps.
     for (const QString& table : {QStringLiteral("T_MIGR_CODE"), QStringLiteral("T_MIGR_YEAR")})
@@ -1521,6 +1539,8 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     upgradeDocumentListIndexes(u);
 
     upgradeLineQuantities(u);
+
+    upgradeDocumentStamps(u);
 
     u.addKeyIndexes();
 

@@ -34,7 +34,7 @@ const QString PaymentModeNames[5] = {
     QStringLiteral("Virement"), QStringLiteral("Versement"),
 };
 
-QString CopyTableList[30];
+QString CopyTableList[kCopySlots];
 
 void ClearCopyTableList() {
     for (QString& s : CopyTableList) s.clear();

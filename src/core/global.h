@@ -13,7 +13,9 @@ class QWidget;
 
 // --- process-wide tables ---
 extern const QString PaymentModeNames[5]; // 0 "Espèce", 1 "Chèque", 2 "Terme", 3 "Virement", 4 "Versement"
-extern QString CopyTableList[30];
+// Slots of the copy lists (the tables of a new year and their generators).
+inline constexpr int kCopySlots = 32;
+extern QString CopyTableList[kCopySlots];
 void ClearCopyTableList();
 
 // --- formatting with the dossier's settings ---

@@ -78,7 +78,7 @@ QStringList NewLineColumns(const QString& kind, const LineTable& table) {
     else if (kind == KindCustomerOrder)
         list = "ID_FACT NUM ID_ART QTE P_UNIT TVA REMISE CTL";
     else if (kind == KindTillTicket)
-        list = "ID_FACT NUM ID_ART QTE P_UNIT";
+        list = "ID_FACT NUM ID_ART QTE P_UNIT TVA"; // the rate its tax-inclusive price holds
     else if (kind == KindOrderProposal)
         list = "ID_FACT NUM ID_ART QTE CTL";
     return keep(cols(list), table);

@@ -14,29 +14,19 @@ Money cut2(Money v) { return v.truncDecimals(2); }
 const Money kHundred(100);
 } // namespace
 
-Money NetLineAmount(Money qte, Money pUnit, Money remise) {
-    // Each raw value holds ten-thousandths: the product of the three carries
-    // 12 decimals, and QTE x P_UNIT x (100 - REMISE) / 100 in cents is that
-    // product over 10^12, cut toward zero as integer division does.
-    const __int128 product = __int128(qte.raw()) * pUnit.raw() * (kHundred - remise).raw();
-    const __int128 raw = product / (__int128(1000000) * 1000000) * (Money::Scale / 100);
-    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
-        throw std::overflow_error("line amount out of range");
-    return Money::fromRaw(int64_t(raw));
-}
-
 LineShare LineShareOf(const TotalsStrategy& s, Money q, Money u, Money remise) {
     LineShare share;
-    if (s.netLineAmounts && !s.pricesIncludeTax) {
-        share.ht = share.vatBase = NetLineAmount(q, u, remise);
-        return share;
-    }
     // the net unit price: cut first, then times the quantity
-    Money n = s.cutPriceForVatBase && !s.pricesIncludeTax ? cut2(u) : u;
-    if (s.lineDiscounts && !remise.isZero()) n = SalesLineAmount(Money(1), u, remise);
-    share.ht = cut2(u * q);
+    const bool net = s.netLineAmounts && !s.pricesIncludeTax;
+    Money n = s.cutPriceForVatBase && !s.pricesIncludeTax && !net ? cut2(u) : u;
+    if ((s.lineDiscounts || net) && !remise.isZero()) n = SalesLineAmount(Money(1), u, remise);
     // The sales lines' one rule when the net price is a price in cents.
     share.vatBase = n == cut2(n) ? SalesLineAmount(q, n) : cut2(q * n);
+    if (net) {
+        share.ht = share.vatBase;
+        return share;
+    }
+    share.ht = cut2(u * q);
     // The line's discount is what takes its gross amount to the amount it
     // prints, so that the lines, the net HT and the total to pay add up to the
     // cent (cut on its own, (P_UNIT - net) x QTE could differ by one).
@@ -60,13 +50,13 @@ TotalsStrategy LineTableTotals(const QString& t) {
         s.netLineAmounts = true;
     } else if (t == QLatin1String("FDET_PC")) {
         s = TotalsStrategy{false, false, false};
-    } else if (t == QLatin1String("FDET_DP")) {
+    } else if (t == QLatin1String("FDET_DP") || t == QLatin1String("FDET_C")) {
+        // Purchase orders and pro-forma requests: their lines after their
+        // discount, as their grids show them and the confirmed purchase
+        // counts them.
         s = TotalsStrategy{false, false, false};
         s.oilTax = false;
-    } else if (t == QLatin1String("FDET_C")) {
-        s = TotalsStrategy{false, false, false};
-        s.oilTax = false;
-        s.cutPriceForVatBase = true;
+        s.netLineAmounts = true;
     } else if (t == QLatin1String("FDET_CS")) {
         s.documentDiscount = false;
         s.pricesIncludeTax = true;

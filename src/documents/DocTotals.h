@@ -38,22 +38,20 @@ struct TotalsStrategy {
     bool everyRate = false;
     bool oilTax = true; // the lines' oil tax counts
     bool cutPriceForVatBase = false; // a line's VAT base takes its unit price cut to 2 decimals first
-    // Appended; set it by name. The line discount comes off each line exactly
-    // as the line grid shows the line's amount (NetLineAmount): the HT is the
-    // sum of these net amounts, each rate's VAT is taken on its net base, and no
-    // discount is counted apart (DocTotalsValue::discount stays 0). For the
-    // kinds whose header keeps no discount column (delivery note, customer
-    // order), so that their stored totals agree with their own grid. Takes the
-    // place of lineDiscounts and cutPriceForVatBase; pre-tax prices only.
+    // Appended; set it by name. Each line counts after its discount as an
+    // invoice or a purchase counts the amount a line prints (the net unit
+    // price cut to the cent, times the quantity; without a discount, the
+    // price times the quantity), as the line grid shows it and as the
+    // invoice or purchase made of the same lines counts them: the HT is the sum of these net
+    // amounts, each rate's VAT is taken on its net base, and no discount is
+    // counted apart (DocTotalsValue::discount stays 0). For the kinds that
+    // keep no discount apart (delivery note, customer order, purchase order,
+    // pro-forma request), so that their stored totals agree with their own
+    // grid and with the invoice or purchase made of them. Takes the place of
+    // lineDiscounts and cutPriceForVatBase; pre-tax prices only.
     bool netLineAmounts = false;
     friend bool operator==(const TotalsStrategy&, const TotalsStrategy&) = default;
 };
-
-// A line's amount after its discount as the line grids compute it:
-// QTE x P_UNIT x (100 - REMISE) / 100 taken exactly, then cut toward zero to 2
-// decimals (3 x 3.35 at 10 % gives 9.04, where a net unit price cut first
-// would give 9.03).
-Money NetLineAmount(Money qte, Money pUnit, Money remise);
 
 // What one line adds to its document's totals under a strategy; DocTotals sums
 // these, and every paper prints them, so a document's lines always add up to
@@ -104,7 +102,7 @@ TotalsStrategy TaxInclusiveSalesTotals();
 // A line's amount at a tax-inclusive unit price, as the counter sale and the
 // till tickets count it (their grids, totals and papers): the net unit price
 // P_UNIT x (1 - REMISE / 100) cut to the cent first, then times the quantity,
-// cut to the cent. 3 x 10.05 at 10 % gives 27.12 (NetLineAmount: 27.13).
+// cut to the cent. 3 x 10.05 at 10 % gives 27.12.
 Money TaxInclusivePriceLineAmount(Money qte, Money pUnit, Money remise = Money());
 
 struct TotalsInput {

@@ -10,6 +10,8 @@
 #include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/DocValues.h"
+#include "documents/LineWriter.h"
+#include "fb/Error.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -42,6 +44,79 @@ bool StockAllows(Money stock, Money quantity, Money oldQuantity, int action, con
         return MsgBox(text + QStringLiteral("\rVoulez-vous, tout de même, facturer ?"), mtConfirmation, mbYesNo) ==
             mrYes;
     return true;
+}
+
+Money SaleStockOf(fb::Connection& c, qint64 idArt, int idDepot) {
+    if (WC().MultiDepot) {
+        int depot = -1;
+        try {
+            depot = LineDepot(c, idDepot);
+        } catch (const fb::Error&) {
+            depot = -1; // no depot the line could be written with: the writer refuses it
+        }
+        if (depot > 0) {
+            Figures f(c, WC().ExerciseYear);
+            const int year = WC().ExerciseYear > 0 ? WC().ExerciseYear : QDate::currentDate().year();
+            return f.DepotStockAt(idArt, depot, QDate(year, 12, 31));
+        }
+    }
+    fb::Query q(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=:ID_ART"));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+    q.Open();
+    return q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+}
+
+bool SaleStockAllows(fb::Connection& c, const StockQuery& s) {
+    if (s.sign == -1) return true;
+    const WorkingContext& wc = WC();
+    if (wc.StockShortageAction == 0) return true;
+    const Money stock = !wc.MultiDepot && s.articleStock ? *s.articleStock : SaleStockOf(c, s.idArt, s.idDepot);
+    // What the line held was taken from its own depot only: moved to another
+    // depot, the line takes its whole quantity there.
+    bool sameDepot = s.oldDepot == -2 || !wc.MultiDepot;
+    if (!sameDepot) {
+        int now = -1, before = -1;
+        try {
+            now = LineDepot(c, s.idDepot);
+            before = LineDepot(c, s.oldDepot);
+        } catch (const fb::Error&) {}
+        sameDepot = now == before;
+    }
+    const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
+                                      : QStringLiteral("La Quantité en stock est insuffisante !");
+    return StockAllows(stock, s.quantity, sameDepot ? s.oldQuantity : Money(), wc.StockShortageAction, s.title, msg);
+}
+
+bool BelowCostAllows(fb::Connection& c, const QString& kind, qint64 idArt, Money price, LinePrices prices, Money tva,
+                     std::optional<Money> purchasePrice) {
+    const bool sale = kind == KindSale;
+    if (!sale && kind != KindDelivery && kind != KindProForma) return true;
+    auto cost = [&](Money m) { return prices == LinePrices::TaxInclusive ? TaxInclusiveUnitPrice(m, tva) : m; };
+    if (sale) {
+        fb::Query q(c, QStringLiteral("SELECT FIRST 1 P_UNIT FROM FDET_H WHERE ID_ART=:ID_ART ORDER BY ID_FACT DESC"));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+        q.Open();
+        const Money last = q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+        q.Close();
+        if (!last.isZero() && cost(last) >= price)
+            return MsgBox(
+                       QStringLiteral("Le prix de vente est inférieur ou égal au dernier prix d'achat !\rContinuer ?"),
+                       mtConfirmation, mbYesNo) == mrYes;
+    }
+    Money pHa;
+    if (purchasePrice) {
+        pHa = *purchasePrice;
+    } else {
+        fb::Query q(c, QStringLiteral("SELECT P_HA FROM FART WHERE ID_ART=:ID_ART"));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+        q.Open();
+        if (q.Eof()) return true;
+        pHa = q.FieldByIndex(0).AsDecimal();
+    }
+    if (!(cost(pHa) >= price)) return true;
+    return MsgBox(QStringLiteral("Le prix de Vente est inférieur ou égal au prix d'Achat !\rVoulez-vous, tout de même, "
+                                 "facturer ?"),
+                  mtConfirmation, mbYesNo) == mrYes;
 }
 
 bool CreditAllows(int mp, int avoir, Money creditMax, Money partyBalance, Money change, CreditCheck& out) {

@@ -1,4 +1,5 @@
 #include "documents/LineWriter.h"
+#include "documents/DocStamp.h"
 
 #include <QHash>
 
@@ -296,6 +297,8 @@ LineWriteResult WriteLine(const LineWrite& given) {
         if (w.ensureDepotRow && w.idDepot > 0) dm->EnsureDepotStockRow(w.idArt, w.idDepot);
 
         stage("line");
+        // A line never names an article deleted meanwhile.
+        if (isArticleLine(w)) CheckArticleExists(dm->NARDEX, w.idArt);
         // What the line adds to the quantity the customer's quota counts.
         Money counted = w.isNew && isArticleLine(w) ? w.qte : Money();
         int mergeInto = -1;
@@ -387,6 +390,8 @@ LineWriteResult WriteLine(const LineWrite& given) {
 
         stage("quota");
         if (isArticleLine(w)) CountLineQuota(dm->NARDEX, t.name, w.idFact, w.idArt, counted);
+        // What the road records with the line (a serial scanned for it).
+        if (w.alsoWrite) w.alsoWrite(result.num);
         if (followUp()) {
             // A copy runs: what it writes may open a scope of its own meanwhile.
             const LineStepFollowUp f = followUp();

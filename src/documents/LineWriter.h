@@ -76,6 +76,9 @@ struct LineWrite {
     bool ensureDepotRow = false; // the article's stock row in idDepot
     std::optional<Money> salePrice; // FART.P_VENTE
     std::optional<Money> purchasePrice; // FART.P_HA
+    // Run in the line's own writing step once the line is written (its NUM
+    // given): rows the road records with the line, kept or undone with it.
+    std::function<void(int num)> alsoWrite;
 };
 
 struct LineWriteResult {

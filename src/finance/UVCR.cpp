@@ -231,7 +231,13 @@ void TPaymentWindow::addSaveSteps() {
         bool ok = false;
         try {
             BusyCursor busy;
-            ok = DM()->WriteStep(w);
+            ok = DM()->WriteStepRetried(w);
+        } catch (const StaleRowError& e) {
+            // Changed or deleted by another workstation since it was shown:
+            // nothing saved; the payment as stored when the user asks for it.
+            afterWriteAttempt();
+            if (TellStaleRow(e)) Record->cancel();
+            return false;
         } catch (...) {
             afterWriteAttempt();
             throw;
@@ -322,6 +328,7 @@ void TPaymentWindow::loadIds() {
 
 void TPaymentWindow::clearFields() {
     m_current = Row();
+    m_asRead = RowAsRead();
     IdPayment = -1;
     chkChq->setChecked(false);
     edDate->clear();
@@ -361,6 +368,12 @@ void TPaymentWindow::ShowCurrent(qint64 id) {
             }
             m_current = r;
             IdPayment = id;
+            QStringList shown{m_side.dateField,          m_side.timeField,      m_side.partyField,
+                              QStringLiteral("MONTANT"), QStringLiteral("CHQ"), QStringLiteral("LIBELLE"),
+                              QStringLiteral("ID")};
+            if (m_side.chequeDetails)
+                shown << QStringLiteral("NO_CHQ") << QStringLiteral("BNQ") << QStringLiteral("TIREUR");
+            m_asRead = RowAsRead::Read(DM()->NARDEX, m_side.table, m_side.idField, id, shown);
             chkChq->setChecked(r.cheque);
             edDate->setText(FormatDate(r.date));
             edLibelle->setText(r.libelle);
@@ -461,6 +474,7 @@ void TPaymentWindow::writeRow() {
     if (!cheque)
         for (QLineEdit* e : {edChq, edBnq, edTireur})
             if (e) e->clear();
+    if (!inserting) m_asRead.Check(DM()->NARDEX, StaleWordsFor(QStringLiteral("ce versement")));
     const qint64 id = inserting ? DM()->GenId(m_side.generator) : m_current.id;
     const PaymentSide& s = m_side;
     QString sql;

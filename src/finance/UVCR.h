@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QTime>
 #include <vector>
+#include "core/RowAsRead.h"
 #include "platform/Money.h"
 
 class QAction;
@@ -102,6 +103,7 @@ private:
     std::vector<qint64> m_ids;
     Row m_current;
     qint64 m_savedId = -1;
+    RowAsRead m_asRead; // the shown payment's columns as read, checked when it is saved
     bool m_canWrite = false;
     bool m_rightOld = true;
     bool m_prepared = false;

@@ -1,5 +1,7 @@
 #include "maintenance/ExchangeRecords.h"
 
+#include <set>
+
 #include <QDate>
 #include <QSet>
 #include <QStringList>
@@ -420,10 +422,13 @@ public:
     template <class Record>
     bool report(QString* error, const Record& record) const {
         if (m_refusal.isEmpty()) return true;
-        if (error)
-            *error = QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\r%1, champ %2")
-                         .arg(record(), m_refusal);
+        if (error) *error = FileRefusedText(why(record));
         return false;
+    }
+    // The record named with the field refused (empty: nothing refused).
+    template <class Record>
+    QString why(const Record& record) const {
+        return m_refusal.isEmpty() ? QString() : QStringLiteral("%1, champ %2").arg(record(), m_refusal);
     }
 
 private:
@@ -484,7 +489,13 @@ std::optional<imported::StatedDiscount> RecordDocumentDiscount(const std::vector
                                             amountAllowed);
 }
 
-bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error, const ExchangeKind* target) {
+QString FileRefusedText(const QString& why) {
+    return QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\r") + why;
+}
+
+bool CheckDocRecordsEach(const std::vector<TExchangeDocRec>& records, QString* error, const ExchangeKind* target,
+                         std::vector<RefusedDocument>& refused) {
+    refused.clear();
     // The formats, made once for the file.
     FileFormat mtHt{amountFormat(QStringLiteral("Montant HT"))}, mtTva{amountFormat(QStringLiteral("Montant TVA"))},
         mtRemise{amountFormat(QStringLiteral("Montant remise"))}, mtTmb{amountFormat(QStringLiteral("Timbre"))},
@@ -508,6 +519,19 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
                 *error = recordError(qint64(i), QStringLiteral("type d'enregistrement inconnu (%1)").arg(h.RecType));
             return false;
         }
+        // The first refusal of the document; the file's lines before any
+        // header name no document: a refusal there refuses the file.
+        QString why;
+        auto refuseDocument = [&](const QString& text) {
+            if (!hasHeader) {
+                if (error) *error = FileRefusedText(text);
+                return false;
+            }
+            refused.push_back(RefusedDocument{header, h.NoFact.trimmed(), text});
+            // Its other records are not read: the next document follows.
+            for (++i; i < records.size() && records[i].RecType == 1; ++i) {}
+            return true;
+        };
         if (hasHeader) {
             ValueCheck c;
             if (!isDocumentKind(kind))
@@ -525,10 +549,13 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
             c.number(h.MtTh, mtTh);
             c.number(h.MtVerse, mtVerse);
             c.total([&h] { return h.MtHt + h.MtTva + h.MtTmb - h.MtRemise; }, mtTotal);
-            if (!c.report(error, [&] {
-                    return QStringLiteral("Enregistrement n° %1 (pièce N° %2)").arg(i + 1).arg(h.NoFact.trimmed());
-                }))
-                return false;
+            why = c.why([&] {
+                return QStringLiteral("Enregistrement n° %1 (pièce N° %2)").arg(i + 1).arg(h.NoFact.trimmed());
+            });
+            if (!why.isEmpty()) {
+                refuseDocument(why);
+                continue;
+            }
             ++i;
         }
         std::vector<TotalsLine> lines;
@@ -557,42 +584,66 @@ bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error
             c.lineAmount(r.Qte, supplierPrices ? r.PrixAchat : r.PrixVente);
             if (target && target->supplier != supplierPrices)
                 c.lineAmount(r.Qte, target->supplier ? r.PrixAchat : r.PrixVente);
-            if (!c.report(error, [&] {
-                    // A line before any header names no document.
-                    return QStringLiteral("Enregistrement n° %1 (ligne %2 de la pièce N° %3)")
-                        .arg(i + 1)
-                        .arg(r.Num)
-                        .arg(documentName(header));
-                }))
-                return false;
+            why = c.why([&] {
+                // A line before any header names no document.
+                return QStringLiteral("Enregistrement n° %1 (ligne %2 de la pièce N° %3)")
+                    .arg(i + 1)
+                    .arg(r.Num)
+                    .arg(documentName(header));
+            });
+            if (!why.isEmpty()) break;
             lines.push_back(TotalsLine{r.Qte, supplierPrices ? r.PrixAchat : r.PrixVente, r.Remise, r.Tva, r.TxHuile});
+        }
+        if (!why.isEmpty()) {
+            if (!refuseDocument(why)) return false;
+            continue;
         }
         if (!hasHeader) continue;
         // The header's totals are those of its lines, by the sender's rule.
         const std::vector<TotalsStrategy> rules = senderRules(kind);
         const imported::StatedTotals stated{h.MtHt, h.MtTva, h.MtRemise, h.MtTh, {}};
-        QString why = imported::TotalsDisagreement(lines, rules, stated);
+        why = imported::TotalsDisagreement(lines, rules, stated);
         if (why.isEmpty()) {
             // An amount of discount beyond what the lines give would turn the
-            // document over.
+            // document over: held to the editors' bound.
             const auto discount = imported::StatedDocumentDiscount(lines, rules, stated);
-            const Money net = discount ? discount->lines.amountHT - discount->lines.discount : Money();
-            if (discount && discount->asAmount && discount->value.abs() > net.abs())
-                why = QStringLiteral("Montant remise : la remise de %1 dépasse le total des lignes (%2) !")
-                          .arg(FormatAmount(1, discount->value.abs(), 2), FormatAmount(1, net.abs(), 2));
+            if (discount && discount->asAmount) {
+                const int sign = discount->lines.ttc() < Money() ? -1 : 1;
+                const Money limit = AmountDiscountLimit(discount->lines, Money(), sign);
+                if (discount->value.abs() > limit)
+                    why = QStringLiteral("Montant remise : la remise de %1 dépasse le total des lignes (%2) !")
+                              .arg(FormatAmount(1, discount->value.abs(), 2), FormatAmount(1, limit, 2));
+            }
         }
         if (why.isEmpty()) why = stampDutyRefusal(h, kind);
-        if (!why.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\r%1, champ %2")
-                             .arg(QStringLiteral("Enregistrement n° %1 (pièce N° %2)")
-                                      .arg(header + 1)
-                                      .arg(h.NoFact.trimmed()),
-                                  why);
-            return false;
-        }
+        if (!why.isEmpty())
+            refused.push_back(RefusedDocument{header, h.NoFact.trimmed(),
+                                              QStringLiteral("Enregistrement n° %1 (pièce N° %2), champ %3")
+                                                  .arg(header + 1)
+                                                  .arg(h.NoFact.trimmed(), why)});
     }
     return true;
+}
+
+bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error, const ExchangeKind* target) {
+    std::vector<RefusedDocument> refused;
+    if (!CheckDocRecordsEach(records, error, target, refused)) return false;
+    if (refused.empty()) return true;
+    if (error) *error = FileRefusedText(refused.front().why);
+    return false;
+}
+
+std::vector<TExchangeDocRec> WithoutRefused(const std::vector<TExchangeDocRec>& records,
+                                            const std::vector<RefusedDocument>& refused) {
+    std::set<size_t> heads;
+    for (const RefusedDocument& r : refused) heads.insert(r.head);
+    std::vector<TExchangeDocRec> kept;
+    bool skipping = false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].RecType == 0) skipping = heads.count(i) > 0;
+        if (!skipping) kept.push_back(records[i]);
+    }
+    return kept;
 }
 
 bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error) {

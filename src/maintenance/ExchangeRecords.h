@@ -113,6 +113,24 @@ struct ExchangeKind;
 // message naming the record and the field; the import then writes nothing.
 bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error, const ExchangeKind* target = nullptr);
 
+// A document of a file refused by the checks of CheckDocRecords.
+struct RefusedDocument {
+    size_t head = 0; // the index of its header record
+    QString number; // its number in the file
+    QString why; // the record and the field refused, in French
+};
+// The same checks, document by document: each document refused goes into
+// `refused` (in the file's order) and the others may still be imported.
+// False, with `error`, only for what names no document (a record of an
+// unknown type, a line before any header refused): the whole file is refused.
+bool CheckDocRecordsEach(const std::vector<TExchangeDocRec>& records, QString* error, const ExchangeKind* target,
+                         std::vector<RefusedDocument>& refused);
+// The records of the file without those of the refused documents.
+std::vector<TExchangeDocRec> WithoutRefused(const std::vector<TExchangeDocRec>& records,
+                                            const std::vector<RefusedDocument>& refused);
+// "Fichier d'échange refusé, rien n'a été importé." followed by `why`.
+QString FileRefusedText(const QString& why);
+
 // The document discount of the document whose header is records[header], as
 // its stated totals give it beyond its lines' own discounts by the sender's
 // rule (see imported::StatedDocumentDiscount); unset when none agrees.

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include "core/USession.h"
+#include "core/RightsObjects.h"
+#include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "maintenance/USaveRestore.h"
 #include "platform/Format.h"
@@ -93,6 +95,9 @@ bool TfrmAutoSave::DoBackup() {
 }
 
 bool RunExitBackup(QWidget* mainWindow) {
+    // The backup of the exit is the backup window's: under its right.
+    if (TDM* dm = DM(); dm && dm->NARDEX.IsOpen() && !dm->CanWrite(QString(kObjBackup), WC().CurrentUserId))
+        DenyWrite();
     TfrmAutoSave frm(mainWindow);
     frm.show();
     const bool made = frm.DoBackup();

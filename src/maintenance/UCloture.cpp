@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -263,6 +264,80 @@ void TfrmCloture::FormShow() {
     m_connected = true;
     for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint, btnAll}) b->setEnabled(true);
     stBar->showMessage(QStringLiteral("Exercice ") + QString::number(year + 1) + QStringLiteral(" : ") + NextYearName);
+    LaterYearNote = laterYearNote(year);
+    if (!LaterYearNote.isEmpty()) {
+        stBar->showMessage(LaterYearNote);
+        InfoBox(LaterYearNote);
+    }
+}
+
+QString TfrmCloture::laterYearNote(int year) const {
+    // A year made from the next one opens with the next year's figures as
+    // they stood when it was closed: this closing changes them, and only a
+    // closing of the next year carries the change on.
+    const WorkingContext& wc = WC();
+    const QString later = YearDatabaseName(year + 2);
+    bool exists = false;
+    if (wc.ServerAddress.trimmed().isEmpty()) {
+        exists = QFileInfo::exists(later);
+    } else {
+        try {
+            fb::Connection probe;
+            probe.Open(later, wc.DbUser, wc.DbPassword);
+            exists = true;
+        } catch (const std::exception&) {}
+    }
+    if (!exists) return QString();
+    const QString next = QString::number(year + 1), last = QString::number(year + 2);
+    QString closedOn;
+    if (!wc.DossierSettingsDir.isEmpty()) {
+        const IniFile ini(DossierIniFile());
+        for (const char* key : kStepKeys) {
+            const QString when = ini.ReadString(doneSection(year + 1), QString::fromLatin1(key)).trimmed();
+            if (!when.isEmpty()) {
+                closedOn = when.left(10);
+                break;
+            }
+        }
+    }
+    return QStringLiteral("L'exercice ") + last + QStringLiteral(" existe déjà") +
+        (closedOn.isEmpty()
+             ? QString()
+             : QStringLiteral(" et l'exercice ") + next + QStringLiteral(" y a été clôturé le ") + closedOn) +
+        QStringLiteral(" : ce que cette clôture change dans l'exercice ") + next +
+        QStringLiteral(" n'atteint l'exercice ") + last + QStringLiteral(" qu'en clôturant ensuite l'exercice ") +
+        next + QStringLiteral(" (F8 sur ") + next + QStringLiteral(", puis « Clôturer Exercice »).");
+}
+
+QString TfrmCloture::differencesNote(YearClosing& closing) {
+    // Told once a window: what the closing does not carry and the two years
+    // now hold differently.
+    if (m_differencesTold) return QString();
+    m_differencesTold = true;
+    QStringList differences;
+    try {
+        differences = closing.Differences();
+    } catch (const std::exception&) {
+        return QString();
+    }
+    if (differences.isEmpty()) return QString();
+    const QString year = QString::number(closedYear()), next = QString::number(closedYear() + 1);
+    return QStringLiteral("\r\rDifférent entre les exercices ") + year + QStringLiteral(" et ") + next +
+        QStringLiteral(" (changé dans l'un ou l'autre depuis la création de ") + next +
+        QStringLiteral("), ce que la clôture ne reporte pas :\r- ") + differences.join(QStringLiteral("\r- ")) +
+        QStringLiteral("\rVérifiez-le dans l'exercice ") + next + QStringLiteral(".");
+}
+
+QString TfrmCloture::doneNotes(const QStringList& notes) const {
+    QString out;
+    if (!notes.isEmpty()) {
+        const int shown = std::min<int>(int(notes.size()), 15);
+        out += QStringLiteral("\r\r") + notes.mid(0, shown).join(QStringLiteral("\r"));
+        if (notes.size() > shown)
+            out += QStringLiteral("\r... et ") + QString::number(notes.size() - shown) + QStringLiteral(" autres.");
+    }
+    if (!LaterYearNote.isEmpty()) out += QStringLiteral("\r\r") + LaterYearNote;
+    return out;
 }
 
 int TfrmCloture::StockValuationCode() const {
@@ -342,14 +417,16 @@ void TfrmCloture::runStep(const QString& stepKey, const QString& question, const
         };
         const YearClosing::Outcome outcome = step(closing, progress);
         infos.hide();
+        const QString notes =
+            doneNotes(closing.Notes()) + (outcome == YearClosing::Outcome::Done ? differencesNote(closing) : QString());
         // The step committed its transaction: it is marked done before its
         // closing message.
         if (outcome == YearClosing::Outcome::Done) recordDone(stepKey, QDateTime::currentDateTime());
         if (outcome == YearClosing::Outcome::Stopped)
             InfoBox(QStringLiteral("Traitement arrêté : rien n'a été transféré dans l'exercice ") +
                     QString::number(closedYear() + 1) + QStringLiteral("."));
-        else if (!doneText.isEmpty())
-            InfoBox(doneText);
+        else if (!doneText.isEmpty() || !closing.Notes().isEmpty())
+            InfoBox((doneText.isEmpty() ? QStringLiteral("Transfert terminé.") : doneText) + notes);
     });
     ProcessMessages();
 }
@@ -568,8 +645,9 @@ void TfrmCloture::runSideBySide(StockValuation valuation) {
 
         // Each step that committed is marked, whatever the others did.
         const QDateTime now = QDateTime::currentDateTime();
-        QStringList transferred, stopped, failed;
+        QStringList transferred, stopped, failed, notes = closing.Notes();
         for (size_t i = 0; i < lanes.size(); ++i) {
+            notes << results[i].notes;
             const QString named = QStringLiteral("« ") + lanes[i].what + QStringLiteral(" »");
             if (results[i].outcome == YearClosing::Outcome::Done) {
                 recordDone(QString::fromLatin1(lanes[i].key), now);
@@ -595,10 +673,14 @@ void TfrmCloture::runSideBySide(StockValuation valuation) {
             ErrorBox(failed.join(QStringLiteral("\r")) + QStringLiteral("\r") + summary);
         else if (!stopped.isEmpty())
             InfoBox(QStringLiteral("Traitement arrêté.\r") + summary);
-        else
-            InfoBox(
-                QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et Prêts/Emprunts est "
-                               "terminé !"));
+        else {
+            fb::Connection closedYearDb;
+            closedYearDb.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
+            YearClosing reading(closedYearDb, NwNardex, year, m_writes);
+            InfoBox(QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et Prêts/Emprunts est "
+                                   "terminé !") +
+                    doneNotes(notes) + differencesNote(reading));
+        }
     });
     ProcessMessages();
 }

@@ -66,6 +66,9 @@ public:
     // The next year's database, reached by its own connection.
     fb::Connection NwNardex;
     QString NextYearName; // its connection string
+    // Set when a year after the next one exists: what the user is to do
+    // after this closing (told at the opening and after each step).
+    QString LaterYearNote;
     // Set by Escape during a step, cleared when a step starts.
     bool StopRequested = false;
     // Test hook: called after each row of a step (before the stop is looked at).
@@ -116,6 +119,14 @@ private:
     // in the window, each finished step is marked; a failure names its step.
     void runSideBySide(StockValuation valuation);
     QLabel* doneLabel(const QString& stepKey) const;
+    QString laterYearNote(int year) const;
+    // What a step's end message adds: the records it added or carried under
+    // another id, and the later year's note.
+    QString doneNotes(const QStringList& notes) const;
+    // Once a window, after a step ran to its end: what the two years hold
+    // differently that the closing does not carry (YearClosing::Differences).
+    QString differencesNote(YearClosing& closing);
+    bool m_differencesTold = false;
     // Shows a step's mark from its day and time (nothing when it is not valid).
     void showDone(const QString& stepKey, const QDateTime& when);
     // Reads the marks kept for the closed year; records one step's.

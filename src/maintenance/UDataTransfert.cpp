@@ -217,7 +217,7 @@ void TfrmDataTransfert::btnTransfertClick() {
         }
 
         ClearCopyTableList();
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < kCopySlots; ++i) {
             CopyGeneratorList[i].clear();
             CopyIdFieldList[i].clear();
             CopyTriggerList[i].clear();

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <stdexcept>
 #include "core/NumberedHeaderWriter.h"
+#include "core/RightsObjects.h"
 #include "core/USchemaUpgrade.h"
 #include "core/UDM.h"
 #include "core/UInfos.h"
@@ -315,12 +316,14 @@ struct ImportState {
     ArticleIndex articles;
     QHash<QString, qint64> families;
     QDate latest;
-    // The dossier's depots (empty: it keeps none), and the one that takes the
-    // lines of a kind that names no depot (pro-formas, delivery notes,
-    // orders imported as invoices).
+    // The dossier's depots (empty: it keeps none), and the one every imported
+    // article line leaves or enters: a depot id of the file names a depot of
+    // the sender's dossier, never one of this one, so the lines take the depot
+    // the line writer gives a line that names none (the only depot, else the
+    // default one).
     QSet<qint64> depots;
     qint64 defaultDepot = -1;
-    qint64 depotOf(qint64 depot) const { return depots.isEmpty() || depots.contains(depot) ? depot : defaultDepot; }
+    qint64 depotOf(qint64) const { return depots.isEmpty() ? -1 : defaultDepot; }
 };
 
 // One document of the file: its header record and the line records after it.
@@ -774,7 +777,7 @@ private:
                              QVariant::fromValue(l.Remise),
                              (m_invoice && l.Avoir == 0) ? 1 : l.Avoir,
                              l.Ctl};
-            if (m_invoice) row << st.depotOf(l.IdDepot);
+            if (m_invoice) row << (IsArticleLine(l) ? st.depotOf(l.IdDepot) : qint64(-1));
             out.push_back(std::move(row));
         }
         // The later documents find the new articles as the database then
@@ -811,12 +814,39 @@ constexpr size_t kDocumentBatch = 1000;
 
 } // namespace
 
+void RequireDocumentRights(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records) {
+    const QString kind = Str(target.kind);
+    QSet<QString> rights;
+    for (const TExchangeDocRec& h : records) {
+        if (h.RecType != 0) continue;
+        // A credit note is written under its own menu item, as its editor
+        // writes it; every other document under its kind's.
+        if (h.Avoir == -1 && kind == QLatin1String("V"))
+            rights.insert(QString(kObjSalesCreditNote));
+        else if (h.Avoir == -1 && kind == QLatin1String("H"))
+            rights.insert(QString(kObjPurchaseCreditNote));
+        else
+            rights.insert(Str(target.rightObject));
+    }
+    for (const QString& right : rights)
+        if (!dm.CanWrite(right, WC().CurrentUserId)) DenyWrite();
+}
+
 void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
                      ImportOutcome& outcome, const std::function<void()>& progress) {
     // Every value is checked before anything is written.
     QString refusal;
     if (!CheckDocRecords(records, &refusal, &target)) throw std::runtime_error(refusal.toStdString());
+    RequireDocumentRights(dm, target, records);
     fb::Connection& c = dm.NARDEX;
+    // A customer, supplier or article the import creates is written under
+    // its own right, as its record window writes it.
+    const QString partyRight = QString(target.supplier ? kObjSuppliers : kObjClients);
+    auto requireRight = [&](const QString& right) {
+        if (dm.CanWrite(right, WC().CurrentUserId)) return;
+        if (c.InTransaction()) c.Commit();
+        DenyWrite();
+    };
 
     // What the database holds, looked up in memory; the additions of a batch
     // join it once the batch is committed.
@@ -834,28 +864,27 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
     state.articles.loadFor(c, records);
     state.families = namesOf(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
     if (QLatin1String(target.kind) == QLatin1String("V") || QLatin1String(target.kind) == QLatin1String("H")) {
-        // The lines keep their depot: in a dossier that keeps depots, each
-        // must name one of them, or its stock would leave none. A line that
-        // names none (a pro-forma's, a delivery note's or an order's
-        // imported as an invoice, or a line the sender kept without one)
-        // takes the depot the documents' line writer gives such a line.
+        // The lines take this dossier's depot by the line writer's rule
+        // (ImportState::depotOf): in a dossier of several depots none of
+        // which is the default one, a line would not know which depot its
+        // stock leaves, and the import is refused before anything is written.
         QSet<qint64>& depots = state.depots;
         fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
         for (q.Open(); !q.Eof(); q.Next()) depots.insert(q.FieldByIndex(0).AsInteger());
         q.Close();
         const int counter = doc::CounterDepotOf(c);
         if (depots.contains(counter)) state.defaultDepot = counter;
-        for (size_t i = 0; !depots.isEmpty() && i < records.size(); ++i) {
+        for (size_t i = 0; !depots.isEmpty() && state.defaultDepot < 0 && i < records.size(); ++i) {
             const TExchangeDocRec& r = records[i];
-            if (r.RecType != 1 || !IsArticleLine(r) || depots.contains(r.IdDepot)) continue;
-            if (r.IdDepot <= 0 && state.defaultDepot >= 0) continue;
+            if (r.RecType != 1 || !IsArticleLine(r)) continue;
             c.Commit();
             throw std::runtime_error(
-                LineRefusal(records, i,
-                            r.IdDepot <= 0
-                                ? QStringLiteral("Dépôt : la ligne n'a pas de dépôt et aucun dépôt par défaut n'est "
-                                                 "choisi (« Dépôt » de l'onglet « Facturation » des paramètres) !")
-                                : QStringLiteral("Dépôt : le dépôt %1 n'existe pas dans ce dossier !").arg(r.IdDepot))
+                LineRefusal(
+                    records, i,
+                    QStringLiteral("Dépôt : plusieurs dépôts existent dans ce dossier et aucun dépôt par défaut "
+                                   "n'est choisi (« Dépôt » de l'onglet « Facturation » des paramètres) : la "
+                                   "ligne ne sait pas de quel dépôt sortir ou dans quel dépôt entrer le "
+                                   "stock !"))
                     .toStdString());
         }
     }
@@ -875,7 +904,13 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
             }
             created.insert(charKey(l.Desig.trimmed()));
         }
+        if (!created.isEmpty()) requireRight(QString(kObjArticles));
     }
+    for (const TExchangeDocRec& h : records)
+        if (h.RecType == 0 && !state.parties.contains(h.PartyId)) {
+            requireRight(partyRight);
+            break;
+        }
     {
         fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + Str(target.headerTable));
         q.Open();
@@ -915,6 +950,15 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                                       .arg(h.PartyName.trimmed())
                                       .arg(h.PartyId);
     }
+
+    // A party booked under the sender's name the dossier does not hold is
+    // created too.
+    for (const TExchangeDocRec& h : records)
+        if (h.RecType == 0 && choices.value(senderKey(h), PartyChoice::Local) == PartyChoice::Sender &&
+            !state.partyByName.contains(partyNameKey(h.PartyName))) {
+            requireRight(partyRight);
+            break;
+        }
 
     std::vector<FileDocument> docs;
     for (size_t i = 0; i < records.size();) {
@@ -1243,10 +1287,10 @@ bool TfrmImpFromNardex::LoadDocFile() {
     myTV->clear();
     std::vector<exch::TExchangeDocRec> recs;
     QString error;
-    if (!exch::ReadDocFile(readWhole(FileName), recs, &error) ||
-        !exch::CheckDocRecords(recs, &error, exch::ExchangeKindOf(DocKind))) {
+    m_leftOut.clear();
+    if (!exch::ReadDocFile(readWhole(FileName), recs, &error) || !acceptedRecords(recs, error)) {
         panel(3)->clear();
-        ErrorBox(error);
+        if (!error.isEmpty()) ErrorBox(error);
         return false;
     }
     if (recs.empty()) {
@@ -1268,9 +1312,11 @@ bool TfrmImpFromNardex::LoadDocFile() {
     for (const auto& r : recs) {
         if (r.RecType == 0) {
             header = new QTreeWidgetItem(myTV);
+            // The document's amount to pay, as its header states it.
+            const Money toPay = r.MtHt + r.MtTva + r.MtTh + r.MtTmb - r.MtRemise;
             header->setText(0,
                             r.NoFact + QStringLiteral("  -  ") + FormatDate(r.DFact.date()) + QStringLiteral("   ") +
-                                PadLeft(money(r.MtHt), QStringLiteral(" "), 15) + QStringLiteral(" -  ") + r.PartyName);
+                                PadLeft(money(toPay), QStringLiteral(" "), 15) + QStringLiteral(" -  ") + r.PartyName);
             header->setFont(0, headerFont);
             header->setBackground(0, QColor(0xE0, 0xE0, 0xE0));
             ++docs;
@@ -1302,7 +1348,9 @@ void TfrmImpFromNardex::btnApplyClick() {
     }
     if (FileName.isEmpty()) return;
     TDM& dm = *DM();
-    if (!dm.CanWrite(exch::Str(k->rightObject), WC().CurrentUserId)) DenyWrite();
+    // Articles under the articles' right; documents under the right of their
+    // kind and sign, once the file tells them.
+    if (articles && !dm.CanWrite(exch::Str(k->rightObject), WC().CurrentUserId)) DenyWrite();
 
     if (articles) {
         if (MsgBox(QStringLiteral("Transférer ces articles dans la base de données ?"), mtConfirmation, mbYesNo) !=
@@ -1356,10 +1404,11 @@ void TfrmImpFromNardex::btnApplyClick() {
         return;
     }
     // A kind no window writes is refused before any question names it.
-    if (!exch::CheckDocRecords(recs, &error, k)) {
-        ErrorBox(error);
+    if (!acceptedRecords(recs, error)) {
+        if (!error.isEmpty()) ErrorBox(error);
         return;
     }
+    exch::RequireDocumentRights(dm, *k, recs);
     const exch::ExchangeKind* fileKind = exch::ExchangeKindOf(recs.front().Kind);
     if (fileKind != k) {
         const QString fileLabel = fileKind ? exch::Str(fileKind->label) : recs.front().Kind;
@@ -1417,6 +1466,44 @@ void TfrmImpFromNardex::btnApplyClick() {
     if (outcome.lastId > 0) ImportedId = outcome.lastId;
     infos.hide();
     InfoBox(report());
+}
+
+bool TfrmImpFromNardex::acceptedRecords(std::vector<exch::TExchangeDocRec>& records, QString& error) {
+    error.clear();
+    std::vector<exch::RefusedDocument> refused;
+    if (!exch::CheckDocRecordsEach(records, &error, exch::ExchangeKindOf(DocKind), refused)) return false;
+    if (refused.empty()) return true;
+    QStringList numbers, whys;
+    for (const exch::RefusedDocument& r : refused) {
+        numbers << r.number;
+        whys << r.why;
+    }
+    const qint64 documents =
+        std::count_if(records.begin(), records.end(), [](const exch::TExchangeDocRec& r) { return r.RecType == 0; });
+    const qint64 others = documents - qint64(refused.size());
+    if (others <= 0) {
+        error = exch::FileRefusedText(whys.join(QStringLiteral("\r")));
+        return false;
+    }
+    // A refused document is named, and the others go in only when the user
+    // says so (No by default: nothing is imported).
+    if (numbers != m_leftOut) {
+        const QString text = (refused.size() == 1 ? QStringLiteral("La pièce N° %1 du fichier est refusée :\r")
+                                                  : QStringLiteral("Les pièces N° %1 du fichier sont refusées :\r"))
+                                 .arg(numbers.join(QStringLiteral(", "))) +
+            whys.join(QStringLiteral("\r")) +
+            (others == 1 ? QStringLiteral("\r\rImporter l'autre pièce du fichier, sans ")
+                         : QStringLiteral("\r\rImporter les %1 autres pièces du fichier, sans ").arg(others)) +
+            (refused.size() == 1 ? QStringLiteral("celle-ci ?") : QStringLiteral("celles-ci ?"));
+        if (MsgBoxDefault(text, mtConfirmation, mbYesNo, mbNo) != mrYes) {
+            m_leftOut.clear();
+            InfoBox(QStringLiteral("Importation abandonnée : rien n'a été importé."));
+            return false;
+        }
+        m_leftOut = numbers;
+    }
+    records = exch::WithoutRefused(records, refused);
+    return true;
 }
 
 QString ImportedDocumentsText(const exch::ExchangeKind& kind, const exch::ImportOutcome& outcome) {

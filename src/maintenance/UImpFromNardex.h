@@ -45,6 +45,10 @@ struct ImportOutcome {
     QStringList partyNotes;
 };
 
+// Refuses (DenyWrite) a file holding a document the user may not write in
+// `target`: a credit note needs the credit notes' menu item, every other
+// document its kind's.
+void RequireDocumentRights(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records);
 // The documents of `records` (a file's content, in order) into the target
 // kind. Throws on the first failing document, after the earlier ones were
 // committed; `outcome` then tells what was imported.
@@ -101,7 +105,13 @@ private:
     bool LoadArtFile();
     bool LoadDocFile();
     QLabel* panel(int i) const;
+    // The file's records as the import takes them: without its refused
+    // documents when the user chose to import the others (false: nothing).
+    bool acceptedRecords(std::vector<exch::TExchangeDocRec>& records, QString& error);
     bool m_shown = false;
+    // The numbers of the refused documents the user chose to leave out, as
+    // the preview told them: the import leaves them out without asking again.
+    QStringList m_leftOut;
 };
 
 // What an import of documents of `kind` did, for its closing message.

@@ -9,6 +9,7 @@
 #include <exception>
 #include <map>
 #include <sched.h>
+#include <set>
 #include <thread>
 #include <unordered_map>
 #include "core/UDM.h"
@@ -17,6 +18,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
+#include "maintenance/ClosingRecords.h"
 #include "money/Figures.h"
 #include "money/Loans.h"
 #include "platform/SafeFiles.h"
@@ -273,31 +275,128 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// Who writes in a year's database, as its monitoring tables tell in the
+// caller's transaction: the rows each other attachment has inserted, updated
+// or deleted in the dossier's own tables so far, and the transactions of
+// others that have written and not ended yet.
+struct Writers {
+    std::map<qint64, std::pair<QString, qint64>> attachments; // id: who, rows written
+    std::set<qint64> pending;
+};
+
+const char* const kRowsWritten =
+    "SELECT COALESCE(SUM(R.MON$RECORD_INSERTS + R.MON$RECORD_UPDATES + R.MON$RECORD_DELETES), 0) "
+    "FROM MON$TABLE_STATS S JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = S.MON$RECORD_STAT_ID "
+    "JOIN RDB$RELATIONS L ON L.RDB$RELATION_NAME = S.MON$TABLE_NAME "
+    "WHERE S.MON$STAT_ID = %1.MON$STAT_ID AND COALESCE(L.RDB$SYSTEM_FLAG, 0) = 0 "
+    "AND COALESCE(L.RDB$RELATION_TYPE, 0) = 0";
+
+Writers writersOf(fb::Connection& c) {
+    Writers w;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT A.MON$ATTACHMENT_ID, TRIM(A.MON$USER), "
+                                   "TRIM(COALESCE(A.MON$REMOTE_PROCESS, '')), COALESCE(A.MON$REMOTE_PID, 0), "
+                                   "TRIM(COALESCE(A.MON$REMOTE_ADDRESS, '')), (%1) FROM MON$ATTACHMENTS A "
+                                   "WHERE A.MON$SYSTEM_FLAG = 0 AND A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+                        .arg(QString::fromLatin1(kRowsWritten).arg(QStringLiteral("A"))));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QString who = q.FieldByIndex(1).AsString();
+            if (!q.FieldByIndex(2).AsString().isEmpty()) who += QStringLiteral(", ") + q.FieldByIndex(2).AsString();
+            if (q.FieldByIndex(3).AsInteger() != 0)
+                who += QStringLiteral(" (") + q.FieldByIndex(3).AsString() + QLatin1Char(')');
+            if (!q.FieldByIndex(4).AsString().isEmpty())
+                who += QStringLiteral(" depuis ") + q.FieldByIndex(4).AsString();
+            w.attachments[q.FieldByIndex(0).AsInteger()] = {who, q.FieldByIndex(5).AsInteger()};
+        }
+    }
+    fb::Query q(c,
+                QStringLiteral("SELECT T.MON$TRANSACTION_ID FROM MON$TRANSACTIONS T "
+                               "WHERE T.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND (%1) > 0")
+                    .arg(QString::fromLatin1(kRowsWritten).arg(QStringLiteral("T"))));
+    for (q.Open(); !q.Eof(); q.Next()) w.pending.insert(q.FieldByIndex(0).AsInteger());
+    return w;
+}
+
+// Those who may have committed something `before` did not see: an attachment
+// that wrote rows since, or that had written and went; a transaction that
+// had written and has ended. Read in a transaction of its own.
+QStringList savedSince(fb::Connection& c, const Writers& before) {
+    const Writers now = writersOf(c);
+    c.Commit();
+    QStringList who;
+    const auto add = [&who](const QString& w) {
+        if (!who.contains(w)) who << w;
+    };
+    for (const auto& [id, a] : now.attachments) {
+        const auto b = before.attachments.find(id);
+        if (b == before.attachments.end() ? a.second > 0 : b->second.second != a.second) add(a.first);
+    }
+    for (const auto& [id, b] : before.attachments)
+        if (b.second > 0 && now.attachments.count(id) == 0) add(b.first);
+    for (const qint64 t : before.pending)
+        if (now.pending.count(t) == 0) {
+            who << QStringLiteral("une transaction terminée pendant la lecture");
+            break;
+        }
+    return who;
+}
+
+} // namespace
+
+ClosingRecords& YearClosing::records() { return *m_records; }
+
 YearClosing::Outcome YearClosing::step(const std::function<Outcome()>& write) {
-    // A fresh snapshot of the closed year; nothing of an earlier attempt is
-    // left pending in the next year.
-    if (m_src.InTransaction()) m_src.Commit();
-    if (m_dst.InTransaction()) m_dst.Rollback();
-    // The next year is written with forced writes off until the closing ends.
-    m_writes.Lower();
-    try {
-        const Outcome outcome = write();
-        if (outcome == Outcome::Done) {
+    // Each attempt reads the closed year in a fresh snapshot, and writes the
+    // next year in one transaction; it commits only when nothing was saved in
+    // the closed year meanwhile, else it reads again (what others saved
+    // would be missing from the figures).
+    for (int attempt = 1;; ++attempt) {
+        if (m_src.InTransaction()) m_src.Commit();
+        if (m_dst.InTransaction()) m_dst.Rollback();
+        // The next year is written with forced writes off until the closing ends.
+        m_writes.Lower();
+        m_records = std::make_unique<ClosingRecords>(m_src, m_dst, m_year);
+        try {
+            // First in the snapshot: who has written so far.
+            const Writers before = writersOf(m_src);
+            const Outcome outcome = write();
+            if (outcome != Outcome::Done) {
+                m_dst.Rollback();
+                m_src.Commit();
+                m_records.reset();
+                return outcome;
+            }
+            m_src.Commit();
+            const QStringList savers = savedSince(m_src, before);
+            if (!savers.isEmpty()) {
+                m_dst.Rollback();
+                if (attempt < kReadings) continue;
+                throw fb::Error(
+                    QStringLiteral("Des enregistrements ont été faits dans l'exercice %1 pendant le transfert, par : "
+                                   "%2.\rRien n'a été transféré dans l'exercice %3 : demandez à ces postes de ne rien "
+                                   "enregistrer dans l'exercice %1 le temps de la clôture, puis recommencez l'étape.")
+                        .arg(m_year)
+                        .arg(savers.join(QStringLiteral("; ")))
+                        .arg(m_year + 1));
+            }
             m_dst.Commit();
             m_writes.Sync();
-        } else {
-            m_dst.Rollback();
+            m_notes << m_records->Notes();
+            m_records.reset();
+            return outcome;
+        } catch (...) {
+            m_records.reset();
+            try {
+                if (m_dst.InTransaction()) m_dst.Rollback();
+            } catch (...) {}
+            try {
+                if (m_src.InTransaction()) m_src.Rollback();
+            } catch (...) {}
+            sayFullDiskAsSuch(m_dst, m_year + 1, std::current_exception());
         }
-        m_src.Commit();
-        return outcome;
-    } catch (...) {
-        try {
-            if (m_dst.InTransaction()) m_dst.Rollback();
-        } catch (...) {}
-        try {
-            if (m_src.InTransaction()) m_src.Rollback();
-        } catch (...) {}
-        sayFullDiskAsSuch(m_dst, m_year + 1, std::current_exception());
     }
 }
 
@@ -419,7 +518,8 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
         }
     }
     ++m_readDone;
-    // Prices from the year's purchases: the latest line's price, or the
+    // Prices from the year's purchases: the latest purchase line's price (a
+    // purchase credit note returns stock, it buys none), or the
     // weighted average purchase cost at 31/12 (the one the valued listings
     // print, the opening stock at its carried price included), so that the
     // next year opens its stock at the value the closed year ended with.
@@ -428,8 +528,8 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
         fb::Query q(m_src,
                     QStringLiteral("SELECT ID_ART, P_UNIT FROM (SELECT L.ID_ART, L.P_UNIT, ROW_NUMBER() OVER "
                                    "(PARTITION BY L.ID_ART ORDER BY E.DFACT DESC, E.HFACT DESC, L.ID_FACT DESC, "
-                                   "L.NUM DESC) AS RN FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT) "
-                                   "WHERE RN = 1"));
+                                   "L.NUM DESC) AS RN FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+                                   "WHERE L.QTE * COALESCE(L.AVOIR, 1) > 0) WHERE RN = 1"));
         for (q.Open(); !q.Eof(); q.Next()) bought[q.FieldByIndex(0).AsInteger()] = decimalOf(q, 1);
     } else if (valuation == StockValuation::AverageCost) {
         for (const auto& [article, average] : costing::AverageCosts(m_src, costing::AverageKind::Purchase, YearEnd()))
@@ -524,6 +624,27 @@ YearClosing::Outcome YearClosing::carryParties(bool customers, const Progress& p
             }))
             return Outcome::Stopped;
         const Money till = customers ? TillBalance() : Money();
+        // Each party and packaging as the next year knows it (added there
+        // when missing) before anything is written.
+        {
+            ClosingRecords& r = records();
+            const auto kind = customers ? ClosingRecords::Customer : ClosingRecords::Supplier;
+            r.Match(kind);
+            r.Match(ClosingRecords::Packaging);
+            std::map<qint64, Money> b, pts;
+            for (const auto& [id, v] : balances) b[r.Id(kind, id)] = v;
+            for (const auto& [id, v] : points) pts[r.Id(kind, id)] = v;
+            std::multimap<qint64, Packaging> pk;
+            for (const auto& [id, p] : packs) {
+                Packaging q = p;
+                q.party = r.Id(kind, p.party);
+                q.packaging = r.Id(ClosingRecords::Packaging, p.packaging);
+                pk.insert({q.party, q});
+            }
+            balances.swap(b);
+            points.swap(pts);
+            packs.swap(pk);
+        }
 
         {
             fb::Query del(m_dst, QStringLiteral("DELETE FROM SLD_EMB WHERE TYPE_TIERS = :TYPE_TIERS"));
@@ -595,6 +716,19 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
                             missing.join(QStringLiteral(", ")) + QStringLiteral(".\rRien n'a été transféré."));
         std::vector<StockRow> rows;
         if (readFigures(progress, 4, [&] { rows = FinalStock(valuation); })) return Outcome::Stopped;
+        {
+            // Each article and depot as the next year knows it.
+            ClosingRecords& r = records();
+            r.Match(ClosingRecords::Article);
+            r.Match(ClosingRecords::Depot);
+            for (StockRow& row : rows) {
+                row.article = r.Id(ClosingRecords::Article, row.article);
+                row.depot = r.Id(ClosingRecords::Depot, row.depot);
+            }
+            // The serial numbers in stock at the end of the year, bought or
+            // sold after the next year was made included.
+            CarryStockSerials(m_src, m_dst);
+        }
         // The rows are written as a whole: in this transaction their triggers
         // move nothing, and the stock they would have moved one row at a time
         // (MOVE_STOCK's rule: the article's stock and entries, the depot's
@@ -684,6 +818,8 @@ YearClosing::Outcome YearClosing::CarryLoans(const Progress& progress) {
     return step([&] {
         std::vector<LoanRow> rows;
         if (readFigures(progress, 1, [&] { rows = LoanBalances(); })) return Outcome::Stopped;
+        records().Match(ClosingRecords::LoanParty);
+        for (LoanRow& r : rows) r.party = records().Id(ClosingRecords::LoanParty, r.party);
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_PRET WHERE ID_PRET = 0"));
         fb::RowBlocks insert(m_dst,
                              QStringLiteral("INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, "
@@ -711,6 +847,11 @@ YearClosing::Outcome YearClosing::AddOldPoints(const Progress& progress) {
     return step([&] {
         std::map<qint64, Money> points;
         if (readFigures(progress, 1, [&] { points = LoyaltyPointsByClient(); })) return Outcome::Stopped;
+        {
+            std::map<qint64, Money> byNext;
+            for (const auto& [id, p] : points) byNext[records().Id(ClosingRecords::Customer, id)] = p;
+            points.swap(byNext);
+        }
         // Many customers' rows at a time, joined to theirs by one statement;
         // a customer who has nothing to add keeps his row as it is (no new
         // record version, each one a page to write), unless he had no points
@@ -727,6 +868,102 @@ YearClosing::Outcome YearClosing::AddOldPoints(const Progress& progress) {
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
         update.flush();
+        return Outcome::Done;
+    });
+}
+
+namespace {
+
+// Rows of `sql` (a key, a name, then the values compared) by key.
+std::map<QString, std::pair<QString, QString>> keyedRows(fb::Connection& c, const QString& sql) {
+    std::map<QString, std::pair<QString, QString>> out;
+    fb::Query q(c, sql);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QStringList values;
+        for (int i = 2; i < q.FieldCount(); ++i)
+            values << (q.FieldByIndex(i).IsNull() ? QStringLiteral("\x01") : q.FieldByIndex(i).AsString().trimmed());
+        out[q.FieldByIndex(0).AsString()] = {q.FieldByIndex(1).AsString().trimmed(), values.join(QChar(0x1f))};
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList YearClosing::Differences() {
+    if (m_src.InTransaction()) m_src.Commit();
+    if (m_dst.InTransaction()) m_dst.Rollback();
+    QStringList out;
+    const auto compare = [&](const QString& sql, const QString& what) {
+        const auto closed = keyedRows(m_src, sql);
+        const auto next = keyedRows(m_dst, sql);
+        QStringList names;
+        int count = 0;
+        for (const auto& [key, row] : closed) {
+            const auto it = next.find(key);
+            if (it == next.end() || it->second.first != row.first || it->second.second == row.second) continue;
+            if (++count <= 3) names << QStringLiteral("« ") + row.first + QStringLiteral(" »");
+        }
+        if (count > 0)
+            out << what.arg(count) + QStringLiteral(" : ") + names.join(QStringLiteral(", ")) +
+                    (count > 3 ? QStringLiteral("...") : QString());
+    };
+    try {
+        compare(QStringLiteral("SELECT ID_ART, DESIG, P_HA, P_VENTE, PV1, PV2, PV3, PV4, PV5, TVA, CODE_B FROM FART"),
+                QStringLiteral("prix ou code-barres de %1 article(s)"));
+        compare(QStringLiteral("SELECT A.ID_ART, A.DESIG, LIST(TRIM(B.CODE_B), ' ') FROM FART A "
+                               "JOIN CODE_B B ON B.ID_ART = A.ID_ART GROUP BY A.ID_ART, A.DESIG"),
+                QStringLiteral("codes-barres supplémentaires de %1 article(s)"));
+        compare(QStringLiteral("SELECT ID_USER, USER_ID, ACCESS, IS_BLOQUED, PW, PW_HASH FROM T_USERS"),
+                QStringLiteral("blocage, accès ou mot de passe de %1 utilisateur(s)"));
+        {
+            // The settings, column by column (the day the year was opened aside).
+            QStringList columns;
+            fb::Query q(m_src,
+                        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                       "WHERE RDB$RELATION_NAME = 'T_PARAMS' AND RDB$FIELD_NAME <> 'DATE_OPENED' "
+                                       "ORDER BY RDB$FIELD_POSITION"));
+            for (q.Open(); !q.Eof(); q.Next()) columns << q.FieldByIndex(0).AsString();
+            q.Close();
+            const QStringList inNext = WritableColumns(m_dst, QStringLiteral("T_PARAMS"));
+            QStringList common;
+            for (const QString& c : columns)
+                if (inNext.contains(c)) common << c;
+            const auto values = [&common](fb::Connection& c) {
+                QStringList v;
+                if (common.isEmpty()) return v;
+                fb::Query r(c,
+                            QStringLiteral("SELECT FIRST 1 ") + common.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM T_PARAMS"));
+                r.Open();
+                for (int i = 0; !r.Eof() && i < common.size(); ++i)
+                    v << (r.FieldByIndex(i).IsNull() ? QString() : r.FieldByIndex(i).AsString().trimmed());
+                return v;
+            };
+            const QStringList a = values(m_src), b = values(m_dst);
+            QStringList changed;
+            for (int i = 0; i < common.size() && i < a.size() && i < b.size(); ++i)
+                if (a[i] != b[i]) changed << common[i];
+            if (!changed.isEmpty())
+                out << QStringLiteral("paramètres du dossier : ") + changed.mid(0, 6).join(QStringLiteral(", ")) +
+                        (changed.size() > 6 ? QStringLiteral("...") : QString());
+        }
+    } catch (...) {
+        if (m_src.InTransaction()) m_src.Rollback();
+        if (m_dst.InTransaction()) m_dst.Rollback();
+        throw;
+    }
+    m_src.Commit();
+    m_dst.Commit();
+    return out;
+}
+
+YearClosing::Outcome YearClosing::MatchRecords(const Progress& progress) {
+    return step([&] {
+        ClosingRecords& r = records();
+        for (int k = 0; k < ClosingRecords::KindCount; ++k) {
+            r.Match(ClosingRecords::Kind(k));
+            if (progress && progress(k + 1, ClosingRecords::KindCount)) return Outcome::Stopped;
+        }
         return Outcome::Done;
     });
 }
@@ -807,6 +1044,28 @@ std::vector<SideBySideClosing::Result> SideBySideClosing::Run(const std::vector<
         ClosingWrites& w;
         ~Released() { w.Hold(false); }
     } released{m_writes};
+    m_notes.clear();
+    {
+        // The records first, once: two steps side by side never add the same
+        // packaging type to the next year.
+        QString failed;
+        try {
+            fb::Connection closed, next;
+            closed.Open(m_closed, m_user, m_password);
+            next.Open(m_next, m_user, m_password);
+            YearClosing matching(closed, next, m_year, m_writes);
+            matching.MatchRecords();
+            m_notes = matching.Notes();
+        } catch (const fb::Error& e) {
+            failed = e.message().isEmpty() ? e.engineMessage() : e.message();
+        } catch (const std::exception& e) {
+            failed = QString::fromUtf8(e.what());
+        }
+        if (!failed.isEmpty()) {
+            for (Result& r : results) r.error = failed;
+            return results;
+        }
+    }
     m_width = StepsAtOnce(int(steps.size()), IdleCoresProbe ? IdleCoresProbe() : IdleCores());
     const auto runStep = [this, &steps, &results, &told](size_t i) {
         Result& r = results[i];
@@ -823,6 +1082,7 @@ std::vector<SideBySideClosing::Result> SideBySideClosing::Run(const std::vector<
                 return m_stop.load();
             };
             r.outcome = m_stop ? YearClosing::Outcome::Stopped : steps[i](closing, progress);
+            r.notes = closing.Notes();
         } catch (const fb::Error& e) {
             r.error = e.message().isEmpty() ? e.engineMessage() : e.message();
         } catch (const std::exception& e) {

@@ -15,6 +15,7 @@
 // step's commit, then set back to forced writes.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -22,6 +23,8 @@
 #include <utility>
 #include <vector>
 #include "platform/Money.h"
+
+class ClosingRecords;
 
 namespace fb {
 class Connection;
@@ -116,6 +119,21 @@ public:
     Outcome CarryLoans(const Progress& progress = {});
     // Adds the closed year's loyalty points (whole) to the next year's once more.
     Outcome AddOldPoints(const Progress& progress = {});
+    // Matches every record the steps carry figures for with the next year's
+    // (ClosingRecords), adding the missing ones: run before steps that run
+    // side by side, so that two of them never add the same record.
+    Outcome MatchRecords(const Progress& progress = {});
+    // What the two years hold differently of what the closing does not carry
+    // (articles' prices and barcodes, users' blocks and passwords, the
+    // dossier's settings): changed in either year since the next one was
+    // made. One French line per kind, with a few names; empty when alike.
+    QStringList Differences();
+    // What the steps that ran to their end added to the next year or carried
+    // under another id, one French line each.
+    const QStringList& Notes() const { return m_notes; }
+    // How many times a step reads the closed year again when something was
+    // saved there while it ran, before it gives up.
+    static constexpr int kReadings = 3;
 
     // The next year's opening-stock triggers that are missing, inactive or
     // older than the closing's way of writing the opening stock (the stock
@@ -161,12 +179,15 @@ private:
     // `statements`); true when asked to stop.
     bool readFigures(const Progress& progress, int statements, const std::function<void()>& read);
     Outcome carryParties(bool customers, const Progress& progress);
+    ClosingRecords& records();
     fb::Connection& m_src;
     fb::Connection& m_dst;
     int m_year;
     std::unique_ptr<ClosingWrites> m_ownWrites;
     ClosingWrites& m_writes;
     std::atomic<int> m_readDone{0};
+    std::unique_ptr<ClosingRecords> m_records; // the step's, while it runs
+    QStringList m_notes;
 };
 
 // The steps that write different tables of the next year (customers,
@@ -195,6 +216,7 @@ public:
     struct Result {
         YearClosing::Outcome outcome = YearClosing::Outcome::Stopped;
         QString error; // empty unless the step failed
+        QStringList notes; // what it added to the next year or carried under another id
         bool Failed() const { return !error.isEmpty(); }
     };
 
@@ -205,6 +227,8 @@ public:
     // steps' order. Blocks the calling thread. The steps start in their
     // order, StepsAtOnce of them at a time (each one as another ends).
     std::vector<Result> Run(const std::vector<Step>& steps, const Told& told = {});
+    // What the last Run added to the next year or carried under another id.
+    const QStringList& Notes() const { return m_notes; }
     // How many of `steps` steps run at once with `idleCores` cores idle: a
     // core a step, one kept for the rest of the process; at least one, at
     // most every step.
@@ -229,4 +253,5 @@ private:
     ClosingWrites& m_writes;
     std::atomic<bool> m_stop{false};
     int m_width = 0;
+    QStringList m_notes;
 };

@@ -80,8 +80,11 @@ TPartyList::TPartyList(PartySide side, QWidget* parent) : QDialog(parent), m_sid
         Refresh(id);
     });
     List->button(mnEdit)->setToolTip(QStringLiteral("Modifier les informations"));
+    // Offered to every user, wherever the list is opened from (the main
+    // window, a document): a user who may only read the parties is told
+    // why nothing is deleted (AskAndDeleteParty checks the party's right).
     mnDelete = List->addCommand(QStringLiteral("Delete"), QStringLiteral("Supprimer l'enregistrement"),
-                                TListFrame::NeedsRow | TListFrame::Writes, [this] {
+                                TListFrame::NeedsRow, [this] {
                                     const int id = currentId();
                                     if (AskAndDeleteParty(m_side, id)) Refresh();
                                 });

@@ -158,6 +158,8 @@ QString PartyDeletionRefusal(fb::Connection& conn, PartySide side, qint64 id) {
 
 bool AskAndDeleteParty(PartySide side, qint64 id) {
     const PartySideInfo& s = SideInfo(side);
+    // The party's own right, whichever window deletes it.
+    if (!DM()->CanWrite(s.rightObject, WC().CurrentUserId)) DenyWrite();
     fb::Connection& conn = DM()->NARDEX;
     QString refusal;
     {

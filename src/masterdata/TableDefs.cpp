@@ -71,6 +71,7 @@ const std::vector<TableDef>& ReferenceTables() {
                      60,
                      {{"FDET", "ID_DEPOT", lines, {}},
                       {"FDET_H", "ID_DEPOT", lines, {}},
+                      {"FDET_CS", "ID_DEPOT", QStringLiteral("des tickets de caisse"), {}},
                       {"MVT_STK", "ID_DEPOT", QStringLiteral("des mouvements de stock"), {}},
                       {"T_STK_INIT", "ID_DEPOT", QStringLiteral("le stock initial"), {}},
                       {"FENT_TR", "ID_DEPOT_SRC", QStringLiteral("des transferts"), {}},

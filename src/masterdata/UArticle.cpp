@@ -311,11 +311,22 @@ void TfrmArticle::buildSaving() {
     Record->addCheck([this] { return !WC().UsePack || !edEmballage->text().trimmed().isEmpty(); },
                      QStringLiteral("Le Pack est manquant !"), edEmballage, mtInformation);
 
-    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    Record->writeStep = [this](const std::function<void()>& w) {
+        try {
+            return DM()->WriteStepRetried(w);
+        } catch (const StaleRowError& e) {
+            // Written by another workstation since it was shown: nothing
+            // saved; the row as stored when the user asks for it (a deleted
+            // one leaves the window).
+            if (TellStaleRow(e)) Record->cancel();
+            return false;
+        }
+    };
     Record->write = [this] {
         fb::Connection& c = DM()->NARDEX;
         const bool inserting = Record->state() == RecordState::Insert;
         qint64 id = IdArt;
+        if (!inserting) m_asRead.Check(c, StaleWordsFor(QStringLiteral("cet article")));
         if (inserting) {
             // A generator left behind MAX(ID_ART) (rows copied in) is moved past it.
             fb::Query m(c,
@@ -493,6 +504,7 @@ void TfrmArticle::ShowArticle() {
         w->setVisible(false);
     if (q.Eof()) {
         IdArt = -1;
+        m_asRead = RowAsRead();
         clearForNew();
         chkVisible->setChecked(false);
         edTVA->clear();
@@ -500,6 +512,18 @@ void TfrmArticle::ShowArticle() {
         Record->setState(RecordState::Browse);
         return;
     }
+    // The columns the record shows and writes, as read.
+    m_asRead =
+        RowAsRead::Read(DM()->NARDEX, QStringLiteral("FART"), QStringLiteral("ID_ART"), IdArt,
+                        {QStringLiteral("CODE_B"),     QStringLiteral("DESIG"),         QStringLiteral("ID_FAM"),
+                         QStringLiteral("REF"),        QStringLiteral("VISIBLE"),       QStringLiteral("ID_MARK"),
+                         QStringLiteral("RAYON"),      QStringLiteral("COND"),          QStringLiteral("EMBALLAGE"),
+                         QStringLiteral("POIDS"),      QStringLiteral("FAVORIS"),       QStringLiteral("ID_EMBALLAGE"),
+                         QStringLiteral("UM"),         QStringLiteral("STK_AL"),        QStringLiteral("P_HA"),
+                         QStringLiteral("P_VENTE"),    QStringLiteral("IS_PERISSABLE"), QStringLiteral("TVA"),
+                         QStringLiteral("PV1"),        QStringLiteral("PV2"),           QStringLiteral("PV3"),
+                         QStringLiteral("PV4"),        QStringLiteral("TX_HUILE"),      QStringLiteral("NOT_FIDEL"),
+                         QStringLiteral("COLOR_TEXT"), QStringLiteral("COLOR_FOND")});
     auto f = [&q](const char* n) -> fb::Field& { return q.FieldByName(QLatin1String(n)); };
     auto money = [&](QLineEdit* e, const char* n, int dec = 2) { e->setText(f(n).AsDecimal().toString(dec)); };
     // The picture: decoded from the stored bytes, its format told by the file name.

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QVector>
+#include "core/RowAsRead.h"
 #include "platform/Money.h"
 
 class QAction;
@@ -107,6 +108,7 @@ private:
     bool m_generateCode = false;
     bool m_inserted = false;
     qint64 m_savedId = -1;
+    RowAsRead m_asRead; // the shown row's columns as read, checked when it is saved
     QVector<qint64> m_nav;
     QString m_pictureName;
     QPixmap m_picture;

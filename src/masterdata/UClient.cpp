@@ -431,10 +431,21 @@ void TfrmClient::setupSaving() {
         }
         return true;
     });
-    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    Record->writeStep = [this](const std::function<void()>& w) {
+        try {
+            return DM()->WriteStepRetried(w);
+        } catch (const StaleRowError& e) {
+            // Written by another workstation since it was shown: nothing
+            // saved; the row as stored when the user asks for it (a deleted
+            // one leaves the window).
+            if (TellStaleRow(e)) Record->cancel();
+            return false;
+        }
+    };
     Record->write = [this] {
         BusyCursor busy;
         const bool inserting = Record->state() == RecordState::Insert;
+        if (!inserting) m_asRead.Check(DM()->NARDEX, StaleWordsFor(QStringLiteral("ce client")));
         const qint64 id = inserting ? NewPartyId(PartySide::Customer) : IdClient;
         fb::Query q(
             DM()->NARDEX,
@@ -525,6 +536,13 @@ void TfrmClient::clearFields() {
     lIdClient->clear();
 }
 
+// The columns the customer record shows and writes.
+static const QStringList kClientRecordColumns{
+    QStringLiteral("NOM"),      QStringLiteral("ADR"),        QStringLiteral("ID_WIL"),   QStringLiteral("NIS"),
+    QStringLiteral("TEL"),      QStringLiteral("FAX"),        QStringLiteral("RC"),       QStringLiteral("MF"),
+    QStringLiteral("AI"),       QStringLiteral("ID_COM"),     QStringLiteral("ID_FAM"),   QStringLiteral("ID_CAT"),
+    QStringLiteral("OLDSOLDE"), QStringLiteral("CREDIT_MAX"), QStringLiteral("ACTIVITE"), QStringLiteral("CODE_B")};
+
 void TfrmClient::ShowClient() {
     clearFields();
     if (IdClient != -1) {
@@ -533,7 +551,10 @@ void TfrmClient::ShowClient() {
         q.Open();
         if (q.Eof()) {
             IdClient = -1;
+            m_asRead = RowAsRead();
         } else {
+            m_asRead = RowAsRead::Read(DM()->NARDEX, QStringLiteral("FCL"), QStringLiteral("ID_CLIENT"), IdClient,
+                                       kClientRecordColumns);
             auto str = [&q](const char* f) { return q.FieldByName(QString::fromLatin1(f)).AsString().trimmed(); };
             auto num = [&q](const char* f) {
                 auto& fld = q.FieldByName(QString::fromLatin1(f));

@@ -6,6 +6,7 @@
 // ClientName back (a new customer's too, once saved). Another program (the
 // till) may post "TRANS UPDATED": the window then re-reads the customer shown.
 #include <QDialog>
+#include "core/RowAsRead.h"
 #include "ui/URecordFrame.h"
 #include <memory>
 #include "platform/Money.h"
@@ -137,6 +138,7 @@ private:
     bool m_canWrite = false;
     bool m_shown = false;
     qint64 m_savedId = -1;
+    RowAsRead m_asRead; // the shown row's columns as read, checked when it is saved
     qint64 m_beforeNewId = -1;
 };
 

@@ -167,10 +167,21 @@ void TfrmFour::setupSaving() {
         edNom->setFocus();
         return false;
     });
-    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    Record->writeStep = [this](const std::function<void()>& w) {
+        try {
+            return DM()->WriteStepRetried(w);
+        } catch (const StaleRowError& e) {
+            // Written by another workstation since it was shown: nothing
+            // saved; the row as stored when the user asks for it (a deleted
+            // one leaves the window).
+            if (TellStaleRow(e)) Record->cancel();
+            return false;
+        }
+    };
     Record->write = [this] {
         BusyCursor busy;
         const bool inserting = Record->state() == RecordState::Insert;
+        if (!inserting) m_asRead.Check(DM()->NARDEX, StaleWordsFor(QStringLiteral("ce fournisseur")));
         const qint64 id = inserting ? NewPartyId(PartySide::Supplier) : IdFour;
         fb::Query q(DM()->NARDEX,
                     inserting
@@ -238,7 +249,14 @@ void TfrmFour::ShowSupplier() {
         q.Open();
         if (q.Eof()) {
             IdFour = -1;
+            m_asRead = RowAsRead();
         } else {
+            m_asRead = RowAsRead::Read(
+                DM()->NARDEX, QStringLiteral("FFR"), QStringLiteral("ID_FOUR"), IdFour,
+                {QStringLiteral("NOM"), QStringLiteral("ADR"), QStringLiteral("ID_WIL"), QStringLiteral("TEL"),
+                 QStringLiteral("FAX"), QStringLiteral("RC"), QStringLiteral("MF"), QStringLiteral("AI"),
+                 QStringLiteral("EMAIL"), QStringLiteral("SITE"), QStringLiteral("CODE_CLT"),
+                 QStringLiteral("OLDSOLDE"), QStringLiteral("CONTACT"), QStringLiteral("ACTIVITE")});
             auto str = [&q](const char* f) { return q.FieldByName(QString::fromLatin1(f)).AsString().trimmed(); };
             edCode->setText(QString::number(IdFour));
             edCodeClt->setText(str("CODE_CLT"));

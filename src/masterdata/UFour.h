@@ -3,6 +3,7 @@
 // order; new, modify, delete, the balance on request. The caller sets IdFour
 // (-1 none) and shows it modally.
 #include <QDialog>
+#include "core/RowAsRead.h"
 #include "ui/URecordFrame.h"
 
 class PartyBlock;
@@ -66,5 +67,6 @@ private:
     bool m_canWrite = false;
     bool m_shown = false;
     qint64 m_savedId = -1;
+    RowAsRead m_asRead; // the shown row's columns as read, checked when it is saved
     qint64 m_beforeNewId = -1;
 };

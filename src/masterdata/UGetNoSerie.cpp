@@ -12,6 +12,7 @@
 
 #include "core/UDM.h"
 #include "documents/DocOpeners.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "ui/UFormHelpers.h"
@@ -114,7 +115,7 @@ void TfrmGetNoSerie::Search() {
     clearResults();
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT ID_FACT, DFACT, NOFACT, ID_TIERS, TYPE_ID FROM T_NO_SERIE "
-                               "WHERE NO_SERIE = :NO_SERIE"));
+                               "WHERE NO_SERIE = :NO_SERIE ORDER BY DFACT, ID_FACT"));
     q.ParamByName(QStringLiteral("NO_SERIE")).AsString(serial);
     q.Open();
     if (q.Eof()) {
@@ -122,7 +123,11 @@ void TfrmGetNoSerie::Search() {
         return;
     }
     for (; !q.Eof(); q.Next()) {
-        const bool purchase = q.FieldByName(QStringLiteral("TYPE_ID")).AsInteger() == 0;
+        // The latest purchase (or return to a supplier) and the latest sale
+        // (or return by a customer): documents of the purchase and sales tables.
+        const int type = int(q.FieldByName(QStringLiteral("TYPE_ID")).AsInteger());
+        if (type == serials::kAdjusted) continue;
+        const bool purchase = type == serials::kBought || type == serials::kReturnedToSupplier;
         const int id = int(q.FieldByName(QStringLiteral("ID_FACT")).AsInteger());
         const qint64 party = q.FieldByName(QStringLiteral("ID_TIERS")).AsInteger();
         const QString date = q.FieldByName(QStringLiteral("DFACT")).IsNull()

@@ -12,6 +12,7 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
 #include "platform/Colors.h"
 #include "platform/Format.h"
@@ -88,6 +89,15 @@ void TfrmListNoSerie::Prepare() {
         field = ColorFromWin(13434828);
         grid = ColorFromWin(13893342);
         break;
+    case serials::kReturnedByCustomer:
+        setWindowTitle(QStringLiteral("N° de série - Retours clients"));
+        field = ColorFromWin(13434828);
+        grid = ColorFromWin(13893342);
+        break;
+    case serials::kReturnedToSupplier:
+        setWindowTitle(QStringLiteral("N° de série - Retours fournisseurs"));
+        field = QColor(0xD6, 0xEB, 0xFF);
+        break;
     default:
         setWindowTitle(QStringLiteral("N° de série - Régul. Stock"));
         field = ColorFromWin(11589887);
@@ -133,30 +143,8 @@ QString TfrmListNoSerie::CurrentSerial() const {
 }
 
 QString TfrmListNoSerie::CheckSerialRules(const QString& serial) {
-    // Rows are matched on the serial and the type only, in every document and
-    // for every article.
-    auto find = [&](int type, QString* message, const QString& prefix) {
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM T_NO_SERIE WHERE "
-                                   "NO_SERIE=:NO_SERIE AND TYPE_ID=:TYPE_ID"));
-        q.Bind({{QStringLiteral("NO_SERIE"), serial}, {QStringLiteral("TYPE_ID"), type}});
-        q.Open();
-        if (q.Eof()) return false;
-        if (message)
-            *message = prefix + q.FieldByIndex(0).AsString().trimmed() + QStringLiteral("  Du ") +
-                FormatDate(q.FieldByIndex(1).AsDate());
-        return true;
-    };
-    QString message;
-    const QString sold = QStringLiteral("Ce n° de série a déjà été saisi pour la vente N° ");
-    if (IsSale == 0) {
-        if (find(0, &message, QStringLiteral("Ce n° de série a déjà été saisi pour l'achat N° "))) return message;
-        if (find(1, &message, sold)) return message;
-        return QString();
-    }
-    if (find(IsSale, &message, sold)) return message;
-    if (!find(0, nullptr, QString())) return QStringLiteral("Ce n° de série n'a pas été saisi dans un achat");
-    return QString();
+    // Matched on the serial alone, in every document and for every article.
+    return serials::Refusal(DM()->NARDEX, serial, IsSale);
 }
 
 void TfrmListNoSerie::AddSerial() {
@@ -200,14 +188,23 @@ void TfrmListNoSerie::DeleteSerial() {
     if (!m_canWrite) DenyWrite();
     const QString serial = CurrentSerial();
     if (serial.isEmpty()) return;
-    if (IsSale == 0) {
-        // A bought serial that a sale or a stock regularisation uses stays.
+    if (IsSale == serials::kBought) {
+        // A bought serial that a sale or a stock regularisation uses stays,
+        // whatever article they name it on.
         fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 1 FROM T_NO_SERIE WHERE NO_SERIE=:NO_SERIE AND "
-                                   "ID_ART=:ID_ART AND TYPE_ID IN (1, 2)"));
-        q.Bind({{QStringLiteral("NO_SERIE"), serial}, {QStringLiteral("ID_ART"), IdArt}});
+                    QStringLiteral("SELECT FIRST 1 1 FROM T_NO_SERIE WHERE NO_SERIE=:NO_SERIE AND TYPE_ID IN (1, 2)"));
+        q.Bind({{QStringLiteral("NO_SERIE"), serial}});
         q.Open();
         if (!q.Eof()) {
+            InfoBox(QStringLiteral("Ce N° de série est déjà utilisé dans la gestion !\rSuppression impossible."));
+            return;
+        }
+    }
+    // A return taken back would leave its unit sold, or bought, twice when
+    // it was sold (or bought) again since.
+    if (IsSale == serials::kReturnedByCustomer || IsSale == serials::kReturnedToSupplier) {
+        const serials::SerialState state = serials::StateOf(DM()->NARDEX, serial);
+        if (IsSale == serials::kReturnedByCustomer ? state.sold > 0 : state.bought > 0) {
             InfoBox(QStringLiteral("Ce N° de série est déjà utilisé dans la gestion !\rSuppression impossible."));
             return;
         }

@@ -18,7 +18,7 @@ class TfrmListNoSerie : public QDialog {
 public:
     explicit TfrmListNoSerie(QWidget* parent = nullptr);
 
-    int IsSale = 0; // TYPE_ID written: 0 purchase, 1 sale, 2 stock regularisation
+    int IsSale = 0; // TYPE_ID written: 0 purchase, 1 sale, 2 stock regularisation, 3 and 4 returns (SerialRules.h)
     qint64 IdFact = -1;
     qint64 IdArt = -1;
     QString Desig;

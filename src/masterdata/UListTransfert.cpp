@@ -97,7 +97,7 @@ void TfrmListTransfert::setPeriodFilter() {
 void TfrmListTransfert::Prepare() {
     if (m_prepared) return;
     m_prepared = true;
-    m_canWrite = DM()->CanWrite(QStringLiteral("mnListTransfert"), WC().CurrentUserId);
+    m_canWrite = DM()->CanWrite(TransferRight(m_kind), WC().CurrentUserId);
     setPeriodFilter();
     while (List->rowCount() == 0 && DateD.month() > 1) {
         DateD = QDate(DateD.year(), DateD.month() - 1, 1);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/RightsObjects.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -79,6 +80,10 @@ QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft 
 }
 
 } // namespace
+
+QString TransferRight(const TransferKind& kind) {
+    return kind.pending ? QString(kObjPendingTransfers) : kTransferRight;
+}
 
 const TransferKind& TransferKindOf(bool pending) {
     static const TransferKind transfer{QStringLiteral("FENT_TR"), QStringLiteral("FDET_TR"), false};
@@ -329,7 +334,7 @@ void TfrmTransfert::addKeys() {
 
 QString TfrmTransfert::generatorName() const { return QStringLiteral("GEN_ID_FENT_SF"); }
 
-QString TfrmTransfert::writeRight() const { return kTransferRight; }
+QString TfrmTransfert::writeRight() const { return TransferRight(m_kind); }
 
 void TfrmTransfert::clearForNew() {
     LineCount = 0;
@@ -818,6 +823,8 @@ void TfrmTransfert::SortLines(int column) {
 void TfrmTransfert::Confirm() {
     if (!m_kind.pending || IdFact < 1 || Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
     requireWrite();
+    // The confirmed transfer is written as a transfer: under that right too.
+    if (!DM()->CanWrite(kTransferRight, WC().CurrentUserId)) DenyWrite();
     if (MsgBox(QStringLiteral("Etes-vous spur de vouloir confirmer ce transfert ?"), mtConfirmation, mbYesNo) != mrYes)
         return;
     fb::Connection& c = DM()->NARDEX;

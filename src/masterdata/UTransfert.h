@@ -28,6 +28,8 @@ struct TransferKind {
     bool pending = false;
 };
 const TransferKind& TransferKindOf(bool pending);
+// The menu item whose write right a kind's windows write under.
+QString TransferRight(const TransferKind& kind);
 
 // The transfer numbers of a header table, greatest value first among the
 // numbers made of digits (others after them, by text): the order of the

@@ -10,6 +10,7 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "masterdata/ArtRights.h"
 #include "platform/Format.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -46,6 +47,9 @@ TfrmUpdatePack::TfrmUpdatePack(QWidget* parent) : QDialog(parent) {
 }
 
 bool TfrmUpdatePack::Apply() {
+    // The pack size is the article's: written under the articles' right,
+    // whichever window asked for it.
+    if (!DM()->CanWrite(artrights::ListArt, WC().CurrentUserId)) DenyWrite();
     edEmb->setText(edEmb->text().trimmed());
     edCond->setText(edCond->text().trimmed());
     if (edEmb->text().isEmpty()) {

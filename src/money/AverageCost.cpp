@@ -31,10 +31,13 @@ QString NetPurchasePriceSql(const QString& line, const QString& header) {
 }
 
 QString PurchaseAverageLinesSql(bool dated) {
+    // The lines that bought stock, by the stock triggers' sign (quantity x
+    // AVOIR): a purchase credit note's lines give stock back.
     return QStringLiteral(
                "SELECT B.ID_ART, SUM(B.QTE * %1 * 100) AS TOT_VAL, SUM(B.QTE) * 100 AS TOT_QTE "
                "FROM FDET_H B LEFT JOIN FENT_H A ON A.ID_FACT = B.ID_FACT "
-               "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0)%2 GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0")
+               "WHERE (B.QTE * COALESCE(B.AVOIR, 1) > 0) AND (B.P_UNIT <> 0)%2 GROUP BY B.ID_ART "
+               "HAVING SUM(B.QTE) <> 0")
         .arg(NetPurchasePriceSql(QStringLiteral("B"), QStringLiteral("A")),
              dated ? QStringLiteral(" AND (A.DFACT <= :DATE_F)") : QString());
 }

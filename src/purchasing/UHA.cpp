@@ -67,7 +67,8 @@ DocKindConfig PurchaseInvoiceConfig() {
     c.generator = QStringLiteral("GEN_ID_FENT_H");
     c.numberWidth = 5;
     c.supplierSide = true;
-    c.rightsObject = QStringLiteral("mnHa");
+    c.rightsObject = QString(kObjPurchaseInvoice);
+    c.creditRightsObject = QString(kObjPurchaseCreditNote);
     c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.paymentRowPrefix = QStringLiteral("H");
     c.checkNumberOrder = true;
@@ -668,13 +669,15 @@ bool TFrmHA::lineWriteDenied() {
 }
 
 bool TFrmHA::serialsUsed(const QString& condition, const QVariantMap& params) {
-    // A serial of this purchase that was sold (1) or used in a stock adjustment (2).
+    // A serial of this purchase that was sold (1) or used in a stock adjustment
+    // (2), on whatever article: a serial names one unit, and the sale checks
+    // it by the serial alone.
     fb::Query q(
         DM()->NARDEX,
         QStringLiteral("SELECT FIRST 1 P.NO_SERIE FROM T_NO_SERIE P WHERE P.ID_FACT=:ID_FACT AND P.TYPE_ID=0 ") +
             condition +
             QStringLiteral(" AND EXISTS (SELECT 1 FROM T_NO_SERIE S WHERE S.NO_SERIE=P.NO_SERIE AND "
-                           "S.ID_ART=P.ID_ART AND S.TYPE_ID IN (1, 2))"));
+                           "S.TYPE_ID IN (1, 2))"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     for (auto it = params.begin(); it != params.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
     q.Open();
@@ -697,7 +700,7 @@ bool TFrmHA::denyDelete() {
 
 void TFrmHA::deleteDependents() {
     // The purchase's own serial numbers go with it.
-    fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=0"));
+    fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (0, 4)"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.ExecSQL();
 }
@@ -717,10 +720,11 @@ void TFrmHA::lineDeleting(int num, qint64 idArt) {
     if (idArt <= 0) return;
     // The line's serials go with it, unless another line of this purchase
     // still carries the article.
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=0 AND ID_ART=:ID_ART AND "
-                               "NOT EXISTS (SELECT 1 FROM FDET_H D WHERE D.ID_FACT=:ID_FACT AND D.ID_ART=:ID_ART "
-                               "AND D.NUM<>:NUM)"));
+    fb::Query q(
+        DM()->NARDEX,
+        QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (0, 4) AND ID_ART=:ID_ART AND "
+                       "NOT EXISTS (SELECT 1 FROM FDET_H D WHERE D.ID_FACT=:ID_FACT AND D.ID_ART=:ID_ART "
+                       "AND D.NUM<>:NUM)"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
     q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
@@ -1042,7 +1046,7 @@ void TFrmHA::ShowSerialNumbers() {
     if (!hasDocument() || Grid->currentRowIndex() < 0) return;
     if (Grid->fieldValue(QStringLiteral("CTL")).toString().trimmed() != doc::ctlArticle) return;
     TfrmListNoSerie dlg(this);
-    dlg.IsSale = 0;
+    dlg.IsSale = serialTypeId(); // a purchase credit note's units go back to the supplier
     dlg.IdFact = IdFact;
     dlg.IdArt = Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong();
     dlg.Desig = Grid->fieldValue(QStringLiteral("LIB_DESIG")).toString().trimmed();

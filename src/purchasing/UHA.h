@@ -137,6 +137,7 @@ protected:
     qint64 partyId() const override;
     int paymentModeForLines() const override;
     int documentSign() const override;
+    int newDocumentSign() const override { return Avoir == -1 ? -1 : 1; }
     bool denyEdit() override;
     bool denyDelete() override;
     bool denyModifiedSave() override;

@@ -4,8 +4,10 @@
 #include "core/USession.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "documents/DocKinds.h"
 #include "documents/LineWriter.h"
 #include "documents/PaymentRow.h"
 
@@ -93,51 +95,35 @@ bool FindScannedArticle(fb::Connection& c, const QString& code, ScannedArticle* 
     return readArticle(q, art);
 }
 
-Money CounterBasePrice(fb::Connection& c, const CounterClient& client, const ScannedArticle& art) {
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT FIRST 1 P_VENTE FROM PV_CLT WHERE ID_CLIENT=:ID_CLIENT AND ID_ART=:ID_ART "
-                                   "AND P_VENTE<>0"));
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client.id);
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
-        q.Open();
-        if (!q.Eof()) return q.FieldByIndex(0).AsDecimal();
-    }
-    Money base;
-    switch (client.category) {
-    case 1:
-    case 2:
-    case 3:
-    case 4: base = art.pv[client.category - 1]; break;
-    case 5: base = art.pHa; break;
-    case 6: {
-        fb::Query q(c,
-                    QStringLiteral("SELECT FIRST 1 A.P_UNIT FROM FDET_H A JOIN FENT_H B ON A.ID_FACT=B.ID_FACT "
-                                   "WHERE A.ID_ART=:ID_ART ORDER BY B.DFACT DESC, B.ID_FACT DESC"));
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
-        q.Open();
-        if (!q.Eof()) base = q.FieldByIndex(0).AsDecimal();
-        break;
-    }
-    default: break;
-    }
-    return base.isZero() ? art.pVente : base;
+bool FindScannedSerial(fb::Connection& c, const QString& code, ScannedArticle* art, QString* refusal) {
+    const serials::SerialState state = serials::StateOf(c, code);
+    if (state.purchaseArticle < 0) return false;
+    // The unit must be there to be sold: bought, and not sold since.
+    *refusal = serials::Refusal(c, code, serials::kSold);
+    if (!refusal->isEmpty()) return true;
+    fb::Query q(c, QStringLiteral("SELECT %1 FROM FART WHERE ID_ART=:ID_ART").arg(kArticleColumns));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(state.purchaseArticle);
+    if (!readArticle(q, art)) return false;
+    art->serial = code;
+    return true;
 }
 
-Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte) {
-    fb::Query q(c,
-                QStringLiteral("SELECT FIRST 1 PRIX FROM T_OTHER_PRICE WHERE ID_ART=:ID_ART AND QTE_MIN<=:QMIN "
-                               "AND QTE_MAX>=:QMAX ORDER BY QTE_MIN DESC, ID_PRICE"));
-    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-    q.ParamByName(QStringLiteral("QMIN")).AsDecimal(qte);
-    q.ParamByName(QStringLiteral("QMAX")).AsDecimal(qte);
-    q.Open();
-    return q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte) { return doc::BracketPriceOf(c, idArt, qte); }
+
+doc::PriceQuery CounterPriceQuery(const CounterClient& client, qint64 idArt, Money qte) {
+    doc::PriceQuery q;
+    q.kind = doc::KindSale;
+    q.idArt = idArt;
+    q.idClient = client.id;
+    q.category = client.category;
+    q.quantity = qte;
+    q.prices = LinePrices::TaxInclusive;
+    return q;
 }
 
-Money CounterLinePrice(fb::Connection& c, qint64 idArt, Money qte, Money pUnit, Money tva) {
-    const Money bracket = BracketPrice(c, idArt, qte);
-    return bracket.isZero() ? pUnit : TaxInclusivePrice(bracket, tva);
+const QString& CounterSaleCondition() {
+    static const QString sql = QStringLiteral("ID_CLIENT=:ID_CLIENT AND COALESCE(PRIX_TTC, 0)=1");
+    return sql;
 }
 
 // The rule the till tickets' trigger follows, read from the database at the
@@ -227,20 +213,59 @@ void WriteInvoiceAmounts(fb::Connection& c, qint64 idFact, const DocTotalsValue&
 
 void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& t) {
     WriteInvoiceAmounts(dm.NARDEX, sale.idFact, t);
+    // A new number: what was paid moves with the sale.
+    const QString loaded = sale.loadedNumber.isEmpty() ? sale.number : sale.loadedNumber;
+    if (loaded.trimmed() == sale.number.trimmed()) return;
+    const Money paid = CounterPaidAmount(dm.NARDEX, loaded);
+    DeletePaymentRow(dm.NARDEX, QStringLiteral("F"), loaded, sale.idClient, false);
+    if (!paid.isZero()) {
+        PaymentRowWrite w;
+        w.prefix = QStringLiteral("F");
+        w.loadedNumber = sale.number;
+        w.number = sale.number;
+        w.partyId = sale.idClient;
+        w.docDate = sale.date;
+        w.time = PaymentRowTime(sale.time.isValid() ? sale.time : QTime::currentTime());
+        w.userName = WC().CurrentUserName;
+        w.today = SessionToday();
+        w.row.amount = paid;
+        w.row.text = CounterPaymentText(sale.number, w.today).left(kPaymentTextLength);
+        ReplacePaymentRow(dm, w);
+    }
+}
 
+Money CounterPaidAmount(fb::Connection& c, const QString& number) {
+    if (number.trimmed().isEmpty()) return Money();
+    fb::Query q(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE ID=:ID"));
+    q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(QStringLiteral("F"), number));
+    q.Open();
+    return q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
+}
+
+void WriteCounterPayment(TDM& dm, const CounterSaleRef& sale, Money amount, Money handed) {
     const QDate today = SessionToday();
     PaymentRowWrite w;
     w.prefix = QStringLiteral("F");
-    w.loadedNumber = sale.loadedNumber.isEmpty() ? sale.number : sale.loadedNumber;
+    w.loadedNumber = sale.number;
     w.number = sale.number;
     w.partyId = sale.idClient;
     w.docDate = sale.date;
-    w.time = QTime::currentTime().addSecs(1);
+    // Right after the sale's own moment, as every document's row: a balance
+    // read around the sale sees its payment with it.
+    w.time = PaymentRowTime(sale.time.isValid() ? sale.time : QTime::currentTime());
     w.userName = WC().CurrentUserName;
     w.today = today;
-    w.row.amount = t.totalToPay();
+    w.row.amount = amount;
     w.row.text = CounterPaymentText(sale.number, today).left(kPaymentTextLength);
     ReplacePaymentRow(dm, w);
+    fb::Query q(dm.NARDEX,
+                QStringLiteral("UPDATE OR INSERT INTO T_VENTE_REGLEE (ID_FACT, MT_RECU, DATE_REG, USERID) "
+                               "VALUES (:ID_FACT, :MT_RECU, :DATE_REG, :USERID) MATCHING (ID_FACT)"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale.idFact);
+    q.ParamByName(QStringLiteral("MT_RECU")).AsDecimal(handed);
+    q.ParamByName(QStringLiteral("DATE_REG")).AsDateTime(SessionNow());
+    q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
+    q.ExecSQL();
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <vector>
 #include "platform/Money.h"
 #include "documents/DocTotals.h"
+#include "documents/LinePrice.h"
 #include "masterdata/PartyRules.h"
 
 class TDM;
@@ -47,29 +48,34 @@ struct ScannedArticle {
     QString desig;
     Money pHa, pVente, tva;
     Money pv[4]; // PV1..PV4
+    QString serial; // the unit's serial number, when it was scanned by it
 };
 
 // Looks the scanned text up: FART by CODE_B, then the extra barcodes, then FART
 // by REF. *absentFromExtra tells whether the extra barcodes did not know the
 // code (the barcode field is then selected again after the refusal).
 bool FindScannedArticle(fb::Connection& c, const QString& code, ScannedArticle* art, bool* absentFromExtra = nullptr);
-
-// The pre-tax base price for the counter customer: its own client price when
-// not 0, else by its category (1-4 PV1-PV4, 5 P_HA, 6 the last purchase
-// price), falling back on P_VENTE when that gives 0.
-Money CounterBasePrice(fb::Connection& c, const CounterClient& client, const ScannedArticle& art);
+// A code that is the serial number of a purchased unit: its article, with
+// `art->serial` set, or *refusal when the unit is not there to be sold (sold,
+// or returned to its supplier). False: no purchase names that serial.
+bool FindScannedSerial(fb::Connection& c, const QString& code, ScannedArticle* art, QString* refusal);
 
 // The tax-inclusive price of a pre-tax price, cut to the cent.
 inline Money TaxInclusivePrice(Money price, Money tva) { return TaxInclusiveUnitPrice(price, tva); }
 
 // The bracket price of the article for that quantity, 0 when no bracket holds
-// it. Brackets that nest or share a bound are read in one order: the greatest
-// minimum first, then the lowest id.
+// it (doc::BracketPriceOf).
 Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte);
 
-// The unit price of a counter line of that article at quantity `qte`: its
-// bracket price made tax-inclusive at `tva`, else `pUnit` (no bracket holds it).
-Money CounterLinePrice(fb::Connection& c, qint64 idArt, Money qte, Money pUnit, Money tva);
+// The price rule's question for a counter line of the article at `qte`: the
+// counter customer, its category, tax-inclusive prices.
+doc::PriceQuery CounterPriceQuery(const CounterClient& client, qint64 idArt, Money qte);
+
+// The documents the counter shows and writes: the counter customer's sales
+// whose lines hold tax-inclusive prices (PRIX_TTC 1). An invoice typed for
+// that customer with pre-tax prices is never taken over. SQL condition on
+// FENT's columns, with the parameter :ID_CLIENT.
+const QString& CounterSaleCondition();
 
 // The depot of new counter lines: the only depot, else the default one when it
 // exists, else -1 (no depot).
@@ -102,15 +108,30 @@ struct CounterSaleRef {
     QString loadedNumber; // the number its payment row was written under (empty: number)
     QDate date; // DFACT
     qint64 idClient = -1;
+    QTime time; // HFACT
 };
 
-// Recomputes the sale's totals from its lines, writes them into its header
-// (MTHT, MTTVA, MTREMISE, MTTMB, MT_TH) and replaces its payment row "F" +
-// number (none when the amount is 0). No commit: the caller's step commits.
+// Recomputes the sale's totals from its lines and writes them into its header
+// (MTHT, MTTVA, MTREMISE, MTTMB, MT_TH); a sale whose number changed takes
+// its payment row along. No commit: the caller's step commits.
+//
+// A counter sale is cash in the till once it is paid, never before: its
+// payment row "F" + number is written by the tender (WriteCounterPayment) at
+// the amount the sale then came to, and a line change leaves it as it is.
+// What the till, the customer's balance and the cash book read of a counter
+// sale is that row: a sale being scanned, or left unpaid, is in none of them.
 DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale);
 // The same with the totals the caller worked out from the sale's lines as the
 // step leaves them.
 void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& totals);
+
+// What the till received for the sale of that number: its payment row's
+// amount (0 when none).
+Money CounterPaidAmount(fb::Connection& c, const QString& number);
+// The tender's record: the sale's payment row at `amount` (what the sale
+// comes to), dated at the sale's own date and time, and its paid mark with the
+// cash handed over. No commit.
+void WriteCounterPayment(TDM& dm, const CounterSaleRef& sale, Money amount, Money handed);
 
 // A sales invoice header's computed amounts (MTHT, MTTVA, MTREMISE, MTTMB,
 // MT_TH) written from `totals`; with `discount` given, the discount as the

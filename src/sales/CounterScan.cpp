@@ -10,7 +10,9 @@
 
 #include "core/UDM.h"
 #include "core/global.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
+#include "documents/LinePrice.h"
 #include "platform/Format.h"
 #include "sales/CounterParts.h"
 #include "sales/UQte_Fields.h"
@@ -32,7 +34,16 @@ void TfrmFact_V_Comptoir::LookupCode() {
         }
         ScannedArticle art;
         bool absentFromExtra = false;
-        if (!FindScannedArticle(DM()->NARDEX, code, &art, &absentFromExtra)) {
+        QString serialRefusal;
+        const bool found = FindScannedArticle(DM()->NARDEX, code, &art, &absentFromExtra) ||
+            FindScannedSerial(DM()->NARDEX, code, &art, &serialRefusal);
+        if (!serialRefusal.isEmpty()) {
+            InfoBox(serialRefusal);
+            edCode_B->setFocus();
+            edCode_B->selectAll();
+            return;
+        }
+        if (!found) {
             InfoBox(QStringLiteral("Code à barre (ou Référence) inconnu !"));
             if (absentFromExtra) {
                 edCode_B->setFocus();
@@ -44,6 +55,12 @@ void TfrmFact_V_Comptoir::LookupCode() {
         // first, as F7 does, so no line is ever written without its header nor
         // added to a sale already paid.
         if (!SaleShown() || Paid) {
+            NewSale();
+            if (!SaleShown() || Paid) return;
+        } else if (!IsCurrentSale() && !TakeUpShownSale()) {
+            // Not taken up: cancelled or put aside, the scan starts the next
+            // sale; still shown (a paid sale reopened), it takes nothing.
+            if (SaleShown()) return;
             NewSale();
             if (!SaleShown() || Paid) return;
         }
@@ -74,10 +91,14 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
             ~Hide() { t->start(); }
         } hide{m_hideDesig};
         fb::Connection& c = DM()->NARDEX;
-        const Money price = TaxInclusivePrice(CounterBasePrice(c, Client, art), art.tva);
+        const Money price = doc::ProposeSalePrice(c, CounterPriceQuery(Client, art.idArt, Money(1))).price;
         if (price.isZero() &&
             MsgBox(QStringLiteral("Le prix de vente est égal à zéro !\rVoulez-vous continuer ?"), mtConfirmation,
                    mbYesNo) != mrYes)
+            return;
+        // One more unit leaves the sale's depot.
+        if (!qtefields::SaleStockAllows(1, art.idArt, m_saleDepot, Money(1), Money(),
+                                        QString::number(art.idArt) + QStringLiteral(" - ") + art.desig, edCode_B))
             return;
         lineStep([&] {
             // A rescan adds to the first line of the article, and only to it,
@@ -87,7 +108,7 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
             w.qte = Money(1);
             // A rescan reprices the receiving line: the new line's price is
             // only looked up for a new line.
-            w.newLinePrice = [&c, &art, price] { return CounterLinePrice(c, art.idArt, Money(1), price, art.tva); };
+            w.newLinePrice = [price] { return price; };
             w.tva = art.tva;
             w.pHa = art.pHa;
             w.desig = art.desig; // whole: the line keeps what the article holds
@@ -99,9 +120,17 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
                                     QStringLiteral("CTL"),     QStringLiteral("P_HA"),   QStringLiteral("ID_DEPOT"),
                                     QStringLiteral("TX_HUILE")};
             w.merge = doc::LineWrite::Merge::FirstOfArticle;
-            w.mergedPrice = [&c, idArt = art.idArt](Money qte, Money pUnit, Money tva) {
-                return CounterLinePrice(c, idArt, qte, pUnit, tva);
+            // The receiving line's price follows its new quantity (a bracket)
+            // while it is the price the rule gave; a price chosen stays.
+            w.mergedPrice = [&c, this, idArt = art.idArt](Money qte, Money pUnit, Money) {
+                return doc::PriceForQuantity(c, CounterPriceQuery(Client, idArt, qte), qte - Money(1), pUnit);
             };
+            // A unit scanned by its serial: the serial is recorded with the
+            // line, as the line's serial window records it.
+            if (!art.serial.isEmpty())
+                w.alsoWrite = [this, &c, &art](int) {
+                    serials::Record(c, false, IdFact, serials::kSold, art.idArt, art.serial);
+                };
             m_lastNum = doc::WriteLine(w).num;
             noteChangedLines(m_lastNum, m_lastNum);
         });
@@ -140,7 +169,7 @@ bool TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
         if (num < 0) return;
         fb::Connection& c = DM()->NARDEX;
         fb::Query q(c,
-                    QStringLiteral("SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, B.QT_ST, B.DESIG FROM FDET A LEFT JOIN "
+                    QStringLiteral("SELECT A.ID_ART, A.QTE, A.P_UNIT, A.ID_DEPOT, B.DESIG FROM FDET A LEFT JOIN "
                                    "FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT AND A.NUM=:NUM"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
@@ -148,16 +177,19 @@ bool TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
         if (q.Eof()) return;
         const qint64 idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
         const Money oldQte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
-        const Money price = CounterLinePrice(c, idArt, qte, q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
-                                             q.FieldByName(QStringLiteral("TVA")).AsDecimal());
-        const Money qtSt = q.FieldByName(QStringLiteral("QT_ST")).AsDecimal();
+        // The price follows the quantity, both ways, while it is the rule's.
+        const Money price = doc::PriceForQuantity(c, CounterPriceQuery(Client, idArt, qte), oldQte,
+                                                  q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal());
+        const int depot = q.FieldByName(QStringLiteral("ID_DEPOT")).IsNull()
+            ? -1
+            : int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger());
         const QString title = QString::number(idArt) + QStringLiteral(" - ") +
             q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
         q.Close();
         // The quantity dialog's limits and refusals: the line's amount, the
         // stock and the customer's quota.
         if (!qtefields::LineAmountAllowed(qte, price, edQte->isVisible() ? edQte : nullptr)) return;
-        if (!qtefields::SaleStockAllows(1, qtSt, idArt, -1, qte, oldQte, title, edQte)) return;
+        if (!qtefields::SaleStockAllows(1, idArt, depot, qte, oldQte, title, edQte)) return;
         if (!qtefields::SaleQuotaAllows(1, Client.id, idArt, qte, oldQte, title, edQte)) return;
         m_lastNum = num;
         set = lineStep([&] {

@@ -459,7 +459,13 @@ void DocumentEditor::showEvent(QShowEvent* e) {
     m_shown = true;
     ShowExerciseBanner();
     PlaceInMainFreeArea(this);
-    MayWrite = dm().CanWrite(m_cfg.rightsObject, WC().CurrentUserId);
+    // Each sign's right read once; the shown document's holds.
+    m_invoiceRights = m_cfg.rightsObject;
+    m_mayWriteInvoice = dm().CanWrite(m_invoiceRights, WC().CurrentUserId);
+    m_mayWriteCredit = m_cfg.creditRightsObject.isEmpty() ? m_mayWriteInvoice
+                                                          : dm().CanWrite(m_cfg.creditRightsObject, WC().CurrentUserId);
+    m_rightsRead = true;
+    followWriteRight(newDocumentSign());
     m_basketAtShow = !ExportBasket.isEmpty();
     // The number field takes what the kind's column holds (a number past the
     // padding width still fits, never one past the column).
@@ -491,7 +497,8 @@ QStringList DocumentEditor::headerColumns() const {
                   QStringLiteral("MTHT"),
                   QStringLiteral("MTTVA"),
                   QStringLiteral("MT_TH"),
-                  QStringLiteral("USERID")};
+                  QStringLiteral("USERID"),
+                  doc::kStampColumn};
     if (!m_cfg.oilTax) c.removeAll(QStringLiteral("MT_TH"));
     if (m_cfg.quantitiesOnly)
         for (const char* col : {"MTHT", "MTTVA", "MT_TH"}) c.removeAll(QLatin1String(col));
@@ -531,9 +538,16 @@ QVariantMap DocumentEditor::readHeader(qint64 id, const QString& extraCondition,
 
 QString DocumentEditor::lineAmountSql(const QString& l) const {
     // A sales line's amount is the sales lines' one rule (the net price cut to
-    // the cent first), as the totals and the papers count it; the other kinds
-    // keep the amount their totals take.
+    // the cent first), as the totals and the papers count it; a kind that
+    // totals its lines after their discount shows the amount its totals take
+    // (that rule, and a line without a discount at its price of up to four
+    // decimals); the other kinds keep the exact product cut to the cent.
     if (m_cfg.detailTable == QLatin1String("FDET") && !m_cfg.totals.netLineAmounts) return sales_line_sql::Amount(l);
+    if (m_cfg.totals.netLineAmounts)
+        return QStringLiteral(
+                   "CASE WHEN COALESCE(%1.REMISE, 0) = 0 THEN CAST(TRUNC(%1.QTE * %1.P_UNIT, 2) AS "
+                   "NUMERIC(18, 2)) ELSE %2 END")
+            .arg(l, sales_line_sql::Amount(l));
     return QStringLiteral(
                "CAST(TRUNC(%1.QTE * %1.P_UNIT * (100 - COALESCE(%1.REMISE, 0)) / 100, 2) AS "
                "NUMERIC(18, 2))")
@@ -776,8 +790,23 @@ void DocumentEditor::OpenDocument(qint64 id) {
     ShowDocument();
 }
 
+bool DocumentEditor::mayWriteSign(int sign) const {
+    // Before the first showing, MayWrite as the caller set it.
+    if (!m_rightsRead) return MayWrite;
+    return doc::NormalizedSign(sign) == -1 ? m_mayWriteCredit : m_mayWriteInvoice;
+}
+
+void DocumentEditor::followWriteRight(int sign) {
+    if (!m_rightsRead) return;
+    const bool credit = doc::NormalizedSign(sign) == -1 && !m_cfg.creditRightsObject.isEmpty();
+    m_cfg.rightsObject = credit ? m_cfg.creditRightsObject : m_invoiceRights;
+    MayWrite = mayWriteSign(sign);
+}
+
 void DocumentEditor::ShowDocument() {
     LineCount = 0;
+    // A credit note shown in the invoices' window is written under its own right.
+    followWriteRight(m_row.isEmpty() ? newDocumentSign() : documentSign());
     if (!m_row.isEmpty()) {
         IdFact = m_row.value(QStringLiteral("ID_FACT")).toLongLong();
         LoadedNoFact = m_row.value(QStringLiteral("NOFACT")).toString().trimmed();

@@ -18,6 +18,10 @@
 //                       (DocNumberFormat 1: NOFACT1 shown and checked instead)
 //   supplierSide        the party is a supplier (FFOUR) rather than a customer
 //   rightsObject        the menu item whose write right gates every write
+//   creditRightsObject  the credit notes' own menu item, for a kind that keeps
+//                       both signs (empty: rightsObject for both); the shown
+//                       document's sign, or the window's for a new one, says
+//                       which right holds, and rightsObject then names it
 //   words               the kind's texts: caption, messages, questions, titles
 //   totals              the totals strategy (line discounts, document
 //                       discount, stamp duty), see DocTotals.h
@@ -64,6 +68,7 @@
 #include <memory>
 #include <optional>
 #include "documents/DocModel.h"
+#include "documents/DocStamp.h"
 #include "documents/DocTotals.h"
 #include "documents/HeaderChecks.h"
 #include "documents/PaymentRow.h"
@@ -99,6 +104,7 @@ struct DocKindConfig {
     bool dailyNumber = false;
     bool supplierSide = false;
     QString rightsObject;
+    QString creditRightsObject;
     DocKindWords words;
     TotalsStrategy totals;
     QString paymentRowPrefix; // empty: no payment row
@@ -178,6 +184,8 @@ public:
     QString lineAmountSql(const QString& l) const;
     bool hasDocument() const { return !m_row.isEmpty(); }
     QVariant headerValue(const QString& column) const { return m_row.value(column); }
+    // The depot line `num` of the document was written with (-1: none).
+    int LineDepotOf(int num) const;
 
     // ---------- controls ----------
     QPushButton *btnPrior = nullptr, *btnNext = nullptr, *btnNew = nullptr, *btnEdit = nullptr, *btnDelFact = nullptr,
@@ -404,6 +412,13 @@ protected:
     virtual qint64 partyId() const { return m_row.value(partyColumn()).toLongLong(); }
     virtual int paymentModeForLines() const { return m_row.value(QStringLiteral("MP")).toInt(); }
     virtual int documentSign() const { return m_cfg.sign; }
+    int serialTypeId() const; // T_NO_SERIE.TYPE_ID of the shown document's lines; -1: none
+    // The sign of the documents the window starts (a credit-note window's -1).
+    virtual int newDocumentSign() const { return m_cfg.sign; }
+    // The write right of documents of `sign`, and MayWrite and
+    // m_cfg.rightsObject made those of that sign.
+    bool mayWriteSign(int sign) const;
+    void followWriteRight(int sign);
     // Inside the writing step of a changed header, after its update.
     virtual void headerWritten(const QVariantMap& /*values*/) {}
     // What a deletion removes before the lines and the header (inside its step).
@@ -456,6 +471,18 @@ protected:
     bool pickParty(int& id, QString& name);
     // The user whose documents the window shows only (empty: all).
     QString docsUserFilter() const;
+    // Inside a writing step, before it writes anything of the shown document:
+    // the header is still as this window read it or last wrote it (the
+    // documents' rule, doc::DocStamp); throws StaleRowError otherwise. A line
+    // step claims once, for every write it makes.
+    void claimDocument();
+    // Inside a writing step of the window's own that changed the header: the
+    // header's new stamp is the window's, not another workstation's.
+    void noteOwnWrite();
+    // A step refused because another workstation changed or deleted the
+    // document: the user is told; a changed document is shown again as
+    // stored when he asks for it, a deleted one leaves the window.
+    void staleDocument(const StaleRowError& e);
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -468,6 +495,8 @@ protected:
     // No button of the window answers Enter (the kind calls it after its own fields).
     void noDefaultButtons();
     DocKindConfig m_cfg;
+    QString m_invoiceRights; // the configuration's rightsObject, as read at the first showing
+    bool m_rightsRead = false, m_mayWriteInvoice = false, m_mayWriteCredit = false;
     QVariantMap m_row; // the header as read
 
 private:
@@ -502,7 +531,6 @@ private:
     void showLineDialog(QDialog* dlg); // an add dialog, its lines each in their step
     void buildLineCommands(); // the Extras menu, the title clicks, the grid's painting
     bool lineKey(QKeyEvent* e, bool fromGrid = false); // Ctrl+B, Ctrl+T, Ctrl+L, the pad's + and -, Enter on a line
-    int serialTypeId() const; // T_NO_SERIE.TYPE_ID of the kind's lines; -1: none
     QString m_lineOrder = QStringLiteral("A.NUM, A.ID_ART");
     // Reads the lines noted by NoteChangedLines again (every line without a
     // note) and forgets the note.
@@ -527,5 +555,7 @@ private:
     bool checkSaveHeader(bool creating, const QString& number, const QDate& date);
     QVariantMap savedHeaderValues(bool creating, const QDate& date);
     bool insertSavedHeader(const QVariantMap& v, const QString& number);
-    bool updateSavedHeader(QVariantMap& v, const QString& number, const QDate& date);
+    bool updateSavedHeader(const QString& number, const QDate& date);
+    doc::DocStamp m_stamp;
+    bool m_claimHeld = false; // a line step claimed the header for all its writes
 };

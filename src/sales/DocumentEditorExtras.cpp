@@ -14,12 +14,14 @@
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
+#include "documents/LineChecks.h"
+#include "documents/LinePrice.h"
 #include "masterdata/UListNoSerie.h"
 #include "platform/Format.h"
 #include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
-#include "documents/LineChecks.h"
 #include "sales/DocumentEditor.h"
 #include "documents/LineStore.h"
 #include "sales/UInsertLib.h"
@@ -339,6 +341,18 @@ void DocumentEditor::SortLinesByField(const QString& field) {
 
 // ------------------------------------------------------------------ quantity, price, VAT
 
+int DocumentEditor::LineDepotOf(int num) const {
+    const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
+    if (!t.has(QStringLiteral("ID_DEPOT")) || IdFact <= 0) return -1;
+    fb::Query q(
+        DM()->NARDEX,
+        QStringLiteral("SELECT ID_DEPOT FROM ") + t.name + QStringLiteral(" WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+    q.Open();
+    return q.Eof() || q.FieldByIndex(0).IsNull() ? -1 : int(q.FieldByIndex(0).AsInteger());
+}
+
 void DocumentEditor::StepLineQuantity(int step) {
     if (IdFact <= 0 || EditState != QLatin1String("B")) return;
     const int num = CurrentLineNum();
@@ -349,21 +363,20 @@ void DocumentEditor::StepLineQuantity(int step) {
     const qint64 idArt = Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong();
     const Money cond = moneyValue(Grid->fieldValue(QStringLiteral("COND")));
     const Money change = Money(step) * (WC().UsePack && cond > Money(0) ? cond : Money(1));
-    if (m_cfg.kind == doc::KindSale && sign == 1 && step > 0 &&
-        change > moneyValue(Grid->fieldValue(QStringLiteral("QT_ST")))) {
-        const QString text = Grid->fieldValue(QStringLiteral("LIB_DESIG")).toString().trimmed() +
-            QStringLiteral("\r\rLa Quantité en stock est insuffisante !");
-        if (WC().StockShortageAction == 1) {
-            InfoBox(text);
-            return;
-        }
-        if (WC().StockShortageAction == 2 &&
-            MsgBox(text + QStringLiteral("\rVoulez-vous, tout de même, facturer ?"), mtConfirmation, mbYesNo) != mrYes)
-            return;
-    }
     const Money stored = moneyValue(Grid->fieldValue(QStringLiteral("QTE"))) * Money(sign);
     const Money typed = stored + change;
     if (typed <= Money(0)) return;
+    // A line grown takes the growth from its own depot's stock.
+    if (m_cfg.kind == doc::KindSale && step > 0) {
+        doc::StockQuery stock;
+        stock.idArt = idArt;
+        stock.idDepot = LineDepotOf(num);
+        stock.quantity = typed;
+        stock.oldQuantity = typed - change;
+        stock.sign = sign;
+        stock.title = Grid->fieldValue(QStringLiteral("LIB_DESIG")).toString().trimmed();
+        if (!doc::SaleStockAllows(dm().NARDEX, stock)) return;
+    }
     const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
     // A step up is held to the customer's quota and credit ceiling as the
     // quantity dialog holds an edit of the line.
@@ -374,12 +387,28 @@ void DocumentEditor::StepLineQuantity(int step) {
             doc::StoredLineTotal(dm().NARDEX, t.name, IdFact, num);
         if (!doc::CustomerCeilingAllows(dm().NARDEX, partyId(), paymentModeForLines(), sign, growth)) return;
     }
+    // The price follows the quantity (a bracket), both ways, while it is the
+    // one the price rule gives.
+    std::optional<Money> price;
+    if (doc::UsesBracketPrices(m_cfg.kind) && t.has(QStringLiteral("P_UNIT"))) {
+        doc::PriceQuery pq;
+        pq.kind = m_cfg.kind;
+        pq.idArt = idArt;
+        pq.idClient = partyId();
+        pq.category = ClientCategory;
+        pq.quantity = typed;
+        pq.prices = linePrices();
+        const Money storedPrice = moneyValue(Grid->fieldValue(QStringLiteral("P_UNIT")));
+        const Money follows = doc::PriceForQuantity(dm().NARDEX, pq, stored, storedPrice);
+        if (follows != storedPrice) price = follows;
+    }
     RunLineStep([&] {
         fb::Query q(dm().NARDEX,
-                    QStringLiteral("UPDATE ") + t.name +
-                        QStringLiteral(" SET QTE=:QTE WHERE (ID_FACT=:ID_FACT) AND (ID_ART=:ID_ART) AND "
-                                       "(NUM=:NUM)"));
+                    QStringLiteral("UPDATE ") + t.name + QStringLiteral(" SET QTE=:QTE") +
+                        (price ? QStringLiteral(", P_UNIT=:P_UNIT") : QString()) +
+                        QStringLiteral(" WHERE (ID_FACT=:ID_FACT) AND (ID_ART=:ID_ART) AND (NUM=:NUM)"));
         q.ParamByName(QStringLiteral("QTE")).AsDecimal(typed * Money(sign));
+        if (price) q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(*price);
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
         q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
@@ -462,8 +491,11 @@ void DocumentEditor::mnApplyTvaClick() {
 // ------------------------------------------------------------------ serial numbers
 
 int DocumentEditor::serialTypeId() const {
-    if (m_cfg.kind == doc::KindSale) return 1;
-    if (m_cfg.kind == doc::KindPurchase) return 0;
+    // A credit note's serials are units coming back: returned by a customer,
+    // or returned to a supplier.
+    const int sign = doc::NormalizedSign(documentSign());
+    if (m_cfg.kind == doc::KindSale) return serials::TypeFor(false, sign);
+    if (m_cfg.kind == doc::KindPurchase) return serials::TypeFor(true, sign);
     return -1;
 }
 

@@ -14,6 +14,7 @@
 #include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
+#include "documents/DocStamp.h"
 #include "documents/DocTotals.h"
 #include "documents/HeaderChecks.h"
 #include "documents/PaymentRow.h"
@@ -47,7 +48,9 @@ NumberingRule DocumentEditor::numberingRule() const {
 }
 
 void DocumentEditor::btnNewClick() {
-    if (!MayWrite) DenyWrite();
+    // The new document's sign is the window's, whatever the shown one's.
+    if (!mayWriteSign(newDocumentSign())) DenyWrite();
+    followWriteRight(newDocumentSign());
     const NumberingRule rule = numberingRule();
     // A number the column no longer holds is never proposed: nothing starts.
     const QString next = NextDocNumberText(dm(), rule);
@@ -112,9 +115,9 @@ bool DocumentEditor::btnSaveClick() {
     if (!checkSaveHeader(creating, *number, *date)) return false;
     if (MsgBox(m_cfg.words.saveQuestion, mtConfirmation, mbYesNo) != mrYes) return false;
 
+    if (!creating) return updateSavedHeader(*number, *date);
     ComputeTotals();
-    QVariantMap v = savedHeaderValues(creating, *date);
-    return creating ? insertSavedHeader(v, *number) : updateSavedHeader(v, *number, *date);
+    return insertSavedHeader(savedHeaderValues(creating, *date), *number);
 }
 
 // Number. A new document keeps the number shown: the proposal, which moves on
@@ -216,7 +219,19 @@ bool DocumentEditor::insertSavedHeader(const QVariantMap& v, const QString& numb
     }
     QString refusal;
     bool taken = false;
-    const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
+    std::optional<NumberedHeader> h;
+    // The party is read in the step that stores the header: one deleted
+    // meanwhile is told, nothing stored.
+    bool stored = false;
+    try {
+        stored = dm().WriteStep([&] {
+            doc::CheckPartyExists(dm().NARDEX, m_cfg.supplierSide, v.value(partyColumn()).toLongLong());
+            h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
+        });
+    } catch (const doc::GoneError& e) {
+        return refuseSave(e.message(), btnFindClient);
+    }
+    if (!stored) h.reset();
     if (!h) {
         // The window stays as typed, ready for another try.
         if (taken) return refuseSave(m_cfg.words.numberTaken, numberField());
@@ -228,63 +243,85 @@ bool DocumentEditor::insertSavedHeader(const QVariantMap& v, const QString& numb
     return true;
 }
 
-// A changed header: the header and the payment row in one step.
-bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, const QDate& date) {
+// A changed header: the header and the payment row in one step, written only
+// while the document is as this window read it, its totals from the lines as
+// stored, its party still there.
+bool DocumentEditor::updateSavedHeader(const QString& number, const QDate& date) {
     const QString oldNumber = LoadedNoFact;
     // On its own day the document keeps the moment it was first given, as its
     // payment row does: a paper that prints a balance around it, or around a
     // later document of the day, prints on reprint what it printed first.
     QTime kept;
-    if (date == m_row.value(QStringLiteral("DFACT")).toDate() && !m_row.value(QStringLiteral("HFACT")).isNull()) {
+    if (date == m_row.value(QStringLiteral("DFACT")).toDate() && !m_row.value(QStringLiteral("HFACT")).isNull())
         kept = m_row.value(QStringLiteral("HFACT")).toTime();
-        v.remove(QStringLiteral("HFACT"));
+    {
+        // The customer's ceiling and quotas, on the header as typed.
+        QVariantMap typed = savedHeaderValues(false, date);
+        typed[QStringLiteral("NOFACT")] = number;
+        if (!headerChangeWithinLimits(typed)) return false;
     }
-    v[QStringLiteral("NOFACT")] = number;
-    if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
-    QStringList sets;
-    for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
-    if (!headerChangeWithinLimits(v)) return false;
     bool numberClash = false;
-    const bool ok = dm().WriteStep([&] {
-        // What the lines counted for the customer follows the document.
-        const qint64 storedClient = doc::DocumentClient(dm().NARDEX, m_cfg.detailTable, IdFact);
-        fb::Query q(dm().NARDEX,
-                    QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET ") +
-                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-        for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        try {
-            q.ExecSQL();
-        } catch (const fb::Error& e) {
-            // Another workstation stored the number since it was checked: the
-            // kind's refusal, nothing written (the statement undid itself).
-            if (!e.IsDuplicateKey() || !e.engineMessage().contains(QLatin1String("_NOFACT"))) throw;
-            numberClash = true;
-            return;
-        }
-        if (storedClient >= 0)
-            doc::MoveDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, storedClient,
-                                   v.value(partyColumn()).toLongLong());
-        headerWritten(v);
-        if (!m_cfg.paymentRowPrefix.isEmpty()) {
-            PaymentRowWrite pw;
-            pw.prefix = m_cfg.paymentRowPrefix;
-            pw.loadedNumber = oldNumber;
-            pw.number = number;
-            pw.partyId = v.value(partyColumn()).toLongLong();
-            pw.loadedPartyId = storedPartyId();
-            pw.supplier = m_cfg.supplierSide;
-            pw.docDate = date;
-            // A row written now stands right after its document.
-            pw.time = PaymentRowTime(kept.isValid() ? kept : SessionNow().time());
-            pw.userName = WC().CurrentUserName;
-            pw.today = SessionToday();
-            PaymentInput in = paymentInput();
-            in.number = number;
-            pw.row = paymentRow(in);
-            replacePaymentRow(pw);
-        }
-    });
+    bool ok = false;
+    try {
+        ok = dm().WriteStepRetried([&] {
+            numberClash = false;
+            claimDocument();
+            // The totals of the lines as stored now, in the step that writes them.
+            ReloadLines();
+            ComputeTotals();
+            QVariantMap v = savedHeaderValues(false, date);
+            if (kept.isValid()) v.remove(QStringLiteral("HFACT"));
+            v[QStringLiteral("NOFACT")] = number;
+            if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
+            doc::CheckPartyExists(dm().NARDEX, m_cfg.supplierSide, v.value(partyColumn()).toLongLong());
+            // What the lines counted for the customer follows the document.
+            const qint64 storedClient = doc::DocumentClient(dm().NARDEX, m_cfg.detailTable, IdFact);
+            QStringList sets;
+            for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
+            fb::Query q(dm().NARDEX,
+                        QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET ") +
+                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+            for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            try {
+                q.ExecSQL();
+            } catch (const fb::Error& e) {
+                // Another workstation stored the number since it was checked: the
+                // kind's refusal, nothing written (the statement undid itself).
+                if (!e.IsDuplicateKey() || !e.engineMessage().contains(QLatin1String("_NOFACT"))) throw;
+                numberClash = true;
+                return;
+            }
+            if (storedClient >= 0)
+                doc::MoveDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, storedClient,
+                                       v.value(partyColumn()).toLongLong());
+            headerWritten(v);
+            if (!m_cfg.paymentRowPrefix.isEmpty()) {
+                PaymentRowWrite pw;
+                pw.prefix = m_cfg.paymentRowPrefix;
+                pw.loadedNumber = oldNumber;
+                pw.number = number;
+                pw.partyId = v.value(partyColumn()).toLongLong();
+                pw.loadedPartyId = storedPartyId();
+                pw.supplier = m_cfg.supplierSide;
+                pw.docDate = date;
+                // A row written now stands right after its document.
+                pw.time = PaymentRowTime(kept.isValid() ? kept : SessionNow().time());
+                pw.userName = WC().CurrentUserName;
+                pw.today = SessionToday();
+                PaymentInput in = paymentInput();
+                in.number = number;
+                pw.row = paymentRow(in);
+                replacePaymentRow(pw);
+            }
+            noteOwnWrite();
+        });
+    } catch (const StaleRowError& e) {
+        staleDocument(e);
+        return false;
+    } catch (const doc::GoneError& e) {
+        return refuseSave(e.message(), btnFindClient);
+    }
     if (numberClash) return refuseSave(m_cfg.words.numberTaken, numberField());
     if (!ok) return false; // the typed values stay, in the entry state
     Modified = true;
@@ -293,6 +330,30 @@ bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, co
     EditState = QStringLiteral("B");
     ApplyEditState();
     return true;
+}
+
+void DocumentEditor::claimDocument() {
+    if (m_claimHeld || IdFact <= 0) return;
+    m_stamp.claim(dm().NARDEX, m_cfg.headerTable, IdFact, m_row);
+}
+
+void DocumentEditor::noteOwnWrite() {
+    if (IdFact > 0) m_stamp.wrote(dm().NARDEX, m_cfg.headerTable, IdFact);
+}
+
+void DocumentEditor::staleDocument(const StaleRowError& e) {
+    const bool reload = TellStaleRow(e);
+    if (e.deleted()) {
+        OpenDocument(-1);
+        return;
+    }
+    if (reload) {
+        OpenDocument(IdFact);
+        return;
+    }
+    // Kept on screen as typed; the lines as stored.
+    ReloadLines();
+    ComputeTotals();
 }
 
 // A saved sale whose customer now owes it all (cash changed to "Terme",
@@ -329,17 +390,27 @@ void DocumentEditor::btnDelFactClick() {
     if (denyDelete()) return;
     if (MsgBox(m_cfg.words.deleteQuestion, mtWarning, mbYesNo) != mrYes) return;
     if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
-    const bool ok = dm().WriteStep([&] {
-        // The customer's quotas take back what the lines counted.
-        doc::CountDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, -1);
-        deleteDependents();
-        if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact, storedPartyId());
-        for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
-            fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            q.ExecSQL();
-        }
-    });
+    bool ok = false;
+    try {
+        // Only the document as shown: its payment row is the one of the
+        // number the header holds.
+        ok = dm().WriteStepRetried([&] {
+            claimDocument();
+            // The customer's quotas take back what the lines counted.
+            doc::CountDocumentQuota(dm().NARDEX, m_cfg.detailTable, IdFact, -1);
+            deleteDependents();
+            if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact, storedPartyId());
+            for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
+                fb::Query q(dm().NARDEX,
+                            QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                q.ExecSQL();
+            }
+        });
+    } catch (const StaleRowError& e) {
+        staleDocument(e);
+        return;
+    }
     Modified = true;
     if (!ok) return;
     OpenDocument(-1);

@@ -2,6 +2,9 @@
 // picker, the quick entry, the barcodes), modify, delete and move, each line
 // landing with the totals and the payment row in its writing step.
 #include "sales/DocumentEditor.h"
+#include "documents/LineChecks.h"
+
+#include <QScopeGuard>
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -103,6 +106,11 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
         int attempt = 0;
         ok = dm().WriteStepRetried([&] {
             m_changedLines.reset();
+            // The document as this window read it, for every write of the step.
+            claimDocument();
+            const bool held = m_claimHeld;
+            m_claimHeld = true;
+            const auto release = qScopeGuard([&] { m_claimHeld = held; });
             op();
             // A step run again may follow lines a rolled-back attempt showed:
             // every line is read then.
@@ -111,6 +119,11 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
             ComputeTotals();
             WriteTotalsAndPaymentRow();
         });
+    } catch (const StaleRowError& e) {
+        m_changedLines.reset();
+        staleDocument(e);
+        enableLineCommands();
+        return false;
     } catch (...) {
         // Shown again as stored: the step was rolled back.
         m_changedLines.reset();
@@ -216,6 +229,7 @@ void DocumentEditor::AddLinesByBarcode() {
     dlg.RightObject = m_cfg.rightsObject;
     dlg.IdFact = IdFact;
     dlg.IdParty = partyId();
+    dlg.ClientCategory = ClientCategory;
     dlg.PartyName = lClient->text();
     dlg.MPIndex = paymentModeForLines();
     dlg.CreditMax = ClientCreditMax;
@@ -321,7 +335,11 @@ void DocumentEditor::btnModifLineClick() {
     DocRunningTotal = TotalToPay;
     dlg.lDesig->setText(Grid->fieldValue(QStringLiteral("ID_ART")).toString() + QStringLiteral(" - ") + dlg.Desig);
     dlg.edDesig->setText(dlg.Desig);
-    dlg.cmbPrix->addItem(FormatCurrency(money("P_UNIT")));
+    // The stored price as the line column keeps it (a purchase at 60.125
+    // stays 60.125 when only its quantity changes), as a new line takes it.
+    const int priceDecimals =
+        doc::IsLineTable(m_cfg.detailTable) ? doc::LinePriceFormat(m_cfg.detailTable).decimals : 2;
+    dlg.cmbPrix->addItem(FormatAmount(1, money("P_UNIT"), priceDecimals));
     dlg.cmbPrix->setCurrentIndex(0);
     prepareLineDialog(dlg);
     int r = QDialog::Rejected;

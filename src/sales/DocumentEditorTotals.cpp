@@ -8,6 +8,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "documents/DocKinds.h"
+#include "documents/DocStamp.h"
 #include "documents/DocTotals.h"
 #include "documents/DocValues.h"
 #include "documents/PaymentRow.h"
@@ -101,7 +102,17 @@ PaymentInput DocumentEditor::paymentInput() const {
 bool DocumentEditor::WriteTotalsAndPaymentRow() {
     if (!MayWrite) DenyWrite();
     if (IdFact <= 0) return false;
-    if (m_cfg.quantitiesOnly) return true; // no totals, no payment row
+    if (m_cfg.quantitiesOnly) {
+        // No totals, no payment row: the header only tells the other
+        // workstations that its lines changed.
+        const bool ok = dm().WriteStep([&] {
+            claimDocument();
+            doc::DocStamp::touch(dm().NARDEX, m_cfg.headerTable, IdFact);
+            noteOwnWrite();
+        });
+        Modified = true;
+        return ok;
+    }
     // An amount discount never turns the document over: a change of its lines
     // that takes their total below the discount is refused, and the step it
     // belongs to rolled back with it.
@@ -111,6 +122,7 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
         if (discount > limit) throw fb::Error(PaymentFields::DiscountAboveLinesMessage(limit));
     }
     const bool ok = dm().WriteStep([&] {
+        claimDocument();
         QString sql = QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET MTHT=:MTHT, MTTVA=:MTTVA");
         const bool full = m_cfg.totals.lineDiscounts || m_cfg.totals.documentDiscount || m_cfg.totals.stampDuty;
         if (full) sql += QStringLiteral(", MTTMB=:MTTMB, MTREMISE=:MTREMISE");
@@ -144,6 +156,7 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             w.row = paymentRow(paymentInput());
             replacePaymentRow(w);
         }
+        noteOwnWrite();
     });
     Modified = true;
     return ok;

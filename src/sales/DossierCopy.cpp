@@ -1,6 +1,8 @@
 #include "sales/DossierCopy.h"
 
 #include <QMap>
+#include <functional>
+#include <optional>
 #include <QVariant>
 #include "core/Settings.h"
 #include "core/USchemaUpgrade.h"
@@ -44,8 +46,39 @@ QVariantMap readRow(fb::Query& q) {
     return row;
 }
 
-// The target's article for a source article: the one of the same upper-case
-// designation and reference, else a copy made now.
+// The target's article of a source article, found as the exchange import
+// finds one: an article with a reference by the same upper-case designation
+// and reference; one without by its barcode, else by its upper-case
+// designation. Unset when none is there: the copy then makes one, which the
+// next copies of the same article find by the same keys.
+std::optional<qint64> knownTargetArticle(fb::Connection& target, const QString& desig, const QString& ref,
+                                         const QString& codeB) {
+    auto first = [&target](const QString& sql, const std::function<void(fb::Query&)>& bind) -> std::optional<qint64> {
+        fb::Query q(target, sql);
+        bind(q);
+        q.Open();
+        if (q.Eof()) return std::nullopt;
+        return q.FieldByIndex(0).AsInteger();
+    };
+    if (!ref.trimmed().isEmpty())
+        return first(QStringLiteral("SELECT FIRST 1 ID_ART FROM FART WHERE (UPPER(DESIG)=:DESIG) AND (REF=:REF) "
+                                    "ORDER BY ID_ART"),
+                     [&](fb::Query& q) {
+                         q.ParamByName(QStringLiteral("DESIG")).AsString(desig.toUpper());
+                         q.ParamByName(QStringLiteral("REF")).AsString(ref);
+                     });
+    if (!codeB.trimmed().isEmpty()) {
+        const auto byCode =
+            first(QStringLiteral("SELECT FIRST 1 ID_ART FROM FART WHERE CODE_B=:CODE_B ORDER BY ID_ART"),
+                  [&](fb::Query& q) { q.ParamByName(QStringLiteral("CODE_B")).AsString(codeB.trimmed()); });
+        if (byCode) return byCode;
+    }
+    return first(QStringLiteral("SELECT FIRST 1 ID_ART FROM FART WHERE UPPER(DESIG)=:DESIG ORDER BY ID_ART"),
+                 [&](fb::Query& q) { q.ParamByName(QStringLiteral("DESIG")).AsString(desig.toUpper()); });
+}
+
+// The target's article for a source article: the one already there
+// (knownTargetArticle), else a copy made now.
 qint64 targetArticle(fb::Connection& source, fb::Connection& target, qint64 idArt, const QDate& today,
                      QMap<qint64, qint64>& known, int& created) {
     if (known.contains(idArt)) return known.value(idArt);
@@ -57,16 +90,9 @@ qint64 targetArticle(fb::Connection& source, fb::Connection& target, qint64 idAr
     src.Close();
     const QString desig = a.value(QStringLiteral("DESIG")).toString();
     const QString ref = a.value(QStringLiteral("REF")).toString();
-    {
-        fb::Query find(target, QStringLiteral("SELECT ID_ART FROM FART WHERE (UPPER(DESIG)=:DESIG) AND (REF=:REF)"));
-        find.ParamByName(QStringLiteral("DESIG")).AsString(desig.toUpper());
-        find.ParamByName(QStringLiteral("REF")).AsString(ref);
-        find.Open();
-        if (!find.Eof()) {
-            const qint64 id = find.FieldByIndex(0).AsInteger();
-            known.insert(idArt, id);
-            return id;
-        }
+    if (const auto found = knownTargetArticle(target, desig, ref, a.value(QStringLiteral("CODE_B")).toString())) {
+        known.insert(idArt, *found);
+        return *found;
     }
     qint64 newId = idArt;
     {
@@ -182,12 +208,19 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
     r.id = nextId(target, "GEN_ID_FENT");
 
     // The customer of the same upper-case name, created when missing.
+    // A customer made in the target keeps his address and identity papers.
+    static const char* const kClientColumns[] = {"ADR", "VILLE", "ID_WIL", "TEL", "FAX",
+                                                 "MF",  "RC",    "AI",     "NIS", "ACTIVITE"};
     QString name;
+    QVariantMap clientRow;
     {
-        fb::Query q(source, QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT=:ID_CLIENT"));
+        fb::Query q(source, QStringLiteral("SELECT * FROM FCL WHERE ID_CLIENT=:ID_CLIENT"));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(head.value(QStringLiteral("ID_CLIENT")).toLongLong());
         q.Open();
-        if (!q.Eof()) name = q.FieldByIndex(0).AsString().trimmed().toUpper();
+        if (!q.Eof()) {
+            clientRow = readRow(q);
+            name = clientRow.value(QStringLiteral("NOM")).toString().trimmed().toUpper();
+        }
     }
     qint64 client = -1;
     {
@@ -207,9 +240,17 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
                        ":USERID, :TYPE_REM, 0)"));
     if (client < 0) {
         client = nextId(target, "GEN_ID_CLIENT");
+        QString columns, params;
+        for (const char* c : kClientColumns) {
+            columns += QStringLiteral(", ") + QLatin1String(c);
+            params += QStringLiteral(", :") + QLatin1String(c);
+        }
         fb::Query q(target,
-                    QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_USER, DATEC, DATEM) VALUES (:ID_CLIENT, :NOM, "
-                                   ":ID_USER, :DATEC, :DATEM)"));
+                    QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_USER, DATEC, DATEM") + columns +
+                        QStringLiteral(") VALUES (:ID_CLIENT, :NOM, :ID_USER, :DATEC, :DATEM") + params +
+                        QStringLiteral(")"));
+        for (const char* c : kClientColumns)
+            q.ParamByName(QLatin1String(c)).AsVariant(clientRow.value(QLatin1String(c)));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
         q.ParamByName(QStringLiteral("NOM")).AsString(name);
         q.ParamByName(QStringLiteral("ID_USER")).AsInteger(in.targetUserId);

@@ -1,4 +1,5 @@
 #include "sales/LineEntryPanel.h"
+#include "documents/LinePrice.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -205,6 +206,7 @@ void LineEntryPanel::clearFields() {
     edDesig->clear();
     PackSize = Money(1);
     m_stock = Money(0);
+    m_rulePrice.reset();
     {
         const QSignalBlocker a(edPack), b(edQte);
         edPack->setText(QStringLiteral("1"));
@@ -264,6 +266,13 @@ void LineEntryPanel::OpenCurrentLine() {
     }
     cmbPrix->clear();
     cmbPrix->addItem(FormatCurrency(money("P_UNIT")).trimmed());
+    {
+        // A line at the price the rule gives its quantity follows a change
+        // of its quantity; a price chosen stays.
+        const doc::PriceQuery q = priceQuery(articleId(), quantity);
+        const Money ruled = doc::ProposeSalePrice(DM()->NARDEX, q).price;
+        m_rulePrice = ruled == money("P_UNIT") ? std::optional<Money>(ruled) : std::nullopt;
+    }
     cmbPrix->setCurrentIndex(0);
     dbPrix->setText(cmbPrix->currentText());
     edTva->setText(edTva->isHidden() ? QStringLiteral("0") : money("TVA").toString());
@@ -280,14 +289,19 @@ void LineEntryPanel::flashCode() {
 
 void LineEntryPanel::onPackChanged() {
     if (!WC().UsePack) return;
-    const QSignalBlocker block(edQte);
-    edQte->setText(qtyText(ReadTypedNumber(edPack->text(), quantityFormat()).value.value_or(Money()) * PackSize));
+    {
+        const QSignalBlocker block(edQte);
+        edQte->setText(qtyText(ReadTypedNumber(edPack->text(), quantityFormat()).value.value_or(Money()) * PackSize));
+    }
+    followPriceRule();
 }
 
 void LineEntryPanel::onQteChanged() {
-    if (!WC().UsePack) return;
-    const QSignalBlocker block(edPack);
-    edPack->setText(qtyText(ReadTypedNumber(edQte->text(), quantityFormat()).value.value_or(Money()) / PackSize));
+    if (WC().UsePack) {
+        const QSignalBlocker block(edPack);
+        edPack->setText(qtyText(ReadTypedNumber(edQte->text(), quantityFormat()).value.value_or(Money()) / PackSize));
+    }
+    followPriceRule();
 }
 
 void LineEntryPanel::LookupEntryArticle() {
@@ -354,52 +368,39 @@ void LineEntryPanel::LookupEntryArticle() {
     firstQuantityField()->setFocus();
 }
 
-void LineEntryPanel::proposePrices(qint64 idArt, const QVariantMap& a) {
-    TDM& d = *DM();
-    QList<Money> prices;
-    bool special = false;
-    {
-        fb::Query q(d.NARDEX,
-                    QStringLiteral("SELECT FIRST 1 P_VENTE FROM PV_CLT WHERE ID_CLIENT=:ID_CLIENT AND "
-                                   "ID_ART=:ID_ART AND P_VENTE<>0"));
-        q.ParamByName(QStringLiteral("ID_CLIENT"))
-            .AsInteger(m_editor->headerValue(QStringLiteral("ID_CLIENT")).toLongLong());
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-        q.Open();
-        if (!q.Eof()) {
-            prices << q.FieldByIndex(0).AsDecimal();
-            special = true;
-        }
-    }
-    auto price = [&a](const char* c) { return a.value(QLatin1String(c)).value<Money>(); };
-    if (!special) {
-        switch (m_editor->ClientCategory) {
-        case 1: prices << price("PV1"); break;
-        case 2: prices << price("PV2"); break;
-        case 3: prices << price("PV3"); break;
-        case 4: prices << price("PV4"); break;
-        case 5: prices << price("P_HA"); break;
-        case 6: {
-            // Every distinct purchase price of the article, the latest first.
-            fb::Query q(d.NARDEX,
-                        QStringLiteral("SELECT A.P_UNIT FROM FDET_H A JOIN FENT_H B ON A.ID_FACT=B.ID_FACT "
-                                       "WHERE A.ID_ART=:ID_ART ORDER BY B.DFACT DESC, B.ID_FACT DESC"));
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-            for (q.Open(); !q.Eof(); q.Next()) {
-                const Money p = q.FieldByIndex(0).AsDecimal();
-                if (!prices.contains(p)) prices << p;
-            }
-            break;
-        }
-        default: prices << price("P_VENTE"); break;
-        }
-    }
-    for (const char* c : {"PV1", "PV2", "PV3", "PV4"}) prices << price(c);
+doc::PriceQuery LineEntryPanel::priceQuery(qint64 idArt, Money quantity) const {
+    doc::PriceQuery q;
+    q.kind = doc::KindSale;
+    q.idArt = idArt;
+    q.idClient = m_editor->headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
+    q.category = m_editor->ClientCategory;
+    q.quantity = quantity;
+    q.prices = m_editor->linePrices();
+    return q;
+}
+
+void LineEntryPanel::proposePrices(qint64 idArt, const QVariantMap&) {
+    // The one price rule: the customer's own price, the quantity's bracket,
+    // the customer's category, the sale price; then the levels.
+    const doc::PriceProposal p = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(idArt, PackSize));
     cmbPrix->clear();
-    for (const Money& p : prices) cmbPrix->addItem(FormatCurrency(p).trimmed());
+    for (const Money& m : p.choices) cmbPrix->addItem(FormatCurrency(m).trimmed());
     cmbPrix->setCurrentIndex(0);
     dbPrix->setText(cmbPrix->currentText());
-    paint(cmbPrix, special ? kSpecialPriceColor : windowColor());
+    m_rulePrice = p.price;
+    paint(cmbPrix, p.source == doc::PriceProposal::Source::ClientPrice ? kSpecialPriceColor : windowColor());
+}
+
+void LineEntryPanel::followPriceRule() {
+    if (!m_rulePrice || articleId() < 1) return;
+    const Money qte = ReadTypedNumber(edQte->text(), quantityFormat()).value.value_or(Money());
+    const auto shown = ReadTypedNumber(cmbPrix->currentText(), PriceFormat(QString(), 4)).value;
+    if (!(qte > Money(0)) || !shown || *shown != *m_rulePrice) return; // a price the user chose stays
+    const Money price = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(articleId(), qte)).price;
+    m_rulePrice = price;
+    if (price == *shown) return;
+    cmbPrix->setEditText(FormatCurrency(price).trimmed());
+    dbPrix->setText(cmbPrix->currentText());
 }
 
 bool LineEntryPanel::saveChecks(Money& quantity, Money& price) {
@@ -417,15 +418,27 @@ bool LineEntryPanel::saveChecks(Money& quantity, Money& price) {
     if (!CheckedNumber(edRem->text(), RateFormat(QStringLiteral("Remise %")), edRem)) return false;
     if (!qtefields::LineAmountAllowed(quantity, price, edQte)) return false;
     const int s = sign();
-    if (s == 1 &&
-        !doc::StockAllows(m_stock, quantity, PanelOldQty, WC().StockShortageAction, edDesig->text().trimmed(),
-                          QStringLiteral("La Quantité en stock est insuffisante !"))) {
+    // The stock of the depot the line leaves (a changed line: its own).
+    doc::StockQuery stock;
+    stock.idArt = articleId();
+    stock.idDepot = Mode == 1 ? m_editor->LineDepotOf(EditNum) : -1;
+    stock.quantity = quantity;
+    stock.oldQuantity = PanelOldQty;
+    stock.sign = s;
+    stock.title = edDesig->text().trimmed();
+    if (!doc::SaleStockAllows(DM()->NARDEX, stock)) {
         edQte->setFocus();
         return false;
     }
     const qint64 client = m_editor->headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
     if (s == 1 && !doc::QuotaAllows(client, articleId(), quantity, PanelOldQty, edDesig->text().trimmed())) {
         edQte->setFocus();
+        return false;
+    }
+    // A price below cost is asked about, as on every road.
+    if (!doc::BelowCostAllows(DM()->NARDEX, doc::KindSale, articleId(), price, m_editor->linePrices(),
+                              ReadTypedNumber(edTva->text(), RateFormat(QString())).value.value_or(Money()))) {
+        cmbPrix->setFocus();
         return false;
     }
     // The quantity dialog's credit ceiling: what the line adds to the

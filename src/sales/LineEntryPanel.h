@@ -16,7 +16,9 @@
 // (42 pixels high) without holding the window.
 #include <QColor>
 #include <QWidget>
+#include <optional>
 #include "platform/Money.h"
+#include "documents/LinePrice.h"
 
 class QComboBox;
 class QLabel;
@@ -102,4 +104,9 @@ private:
     QTimer* m_flash = nullptr;
     int m_flashSteps = 0;
     Money m_stock; // QT_ST of the article in the panel
+    std::optional<Money> m_rulePrice; // the price the rule gave for the quantity shown
+    doc::PriceQuery priceQuery(qint64 idArt, Money quantity) const;
+    // While the price shown is the rule's, a change of quantity takes the
+    // rule's price for it (a quantity bracket), both ways.
+    void followPriceRule();
 };

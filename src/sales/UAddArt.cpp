@@ -1,4 +1,5 @@
 #include "sales/UAddArt.h"
+#include "documents/LinePrice.h"
 #include "masterdata/ArticleSearchPanel.h"
 
 #include <QAction>
@@ -527,39 +528,26 @@ TfrmAddArt::Proposal TfrmAddArt::ProposePrices(int row) {
         return prices;
     };
     if (salesKind()) {
-        // The client's own price first, for the documents that read the client's prices.
-        bool own = false;
-        if (doc::UsesClientPrices(DocKind)) {
-            fb::Query q(DM()->NARDEX,
-                        QStringLiteral("SELECT P_VENTE FROM PV_CLT WHERE ID_CLIENT=:ID_CLIENT AND ID_ART=:ID_ART"));
-            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdParty);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-            q.Open();
-            if (!q.Eof() && !q.FieldByIndex(0).AsDecimal().isZero()) {
-                add(q.FieldByIndex(0).AsDecimal());
-                own = true;
-            }
-        }
-        p.clientPrice = own;
-        if (!own) {
-            switch (ClientCategory) {
-            case 1: add(moneyAt(List, row, "PV1")); break;
-            case 2: add(moneyAt(List, row, "PV2")); break;
-            case 3: add(moneyAt(List, row, "PV3")); break;
-            case 4: add(moneyAt(List, row, "PV4")); break;
-            case 5: add(moneyAt(List, row, "P_HA")); break;
-            case 6:
-                for (Money m : purchasePrices()) add(m);
-                break;
-            default: add(moneyAt(List, row, "P_VENTE")); break;
-            }
-        }
-        for (const char* f : {"PV1", "PV2", "PV3", "PV4"}) add(moneyAt(List, row, f));
+        const doc::PriceProposal proposal = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(row));
+        for (const Money& m : proposal.choices) add(m);
+        p.clientPrice = proposal.source == doc::PriceProposal::Source::ClientPrice;
     } else if (purchaseKind()) {
         for (Money m : purchasePrices()) add(m);
         if (p.prices.isEmpty()) add(moneyAt(List, row, "P_HA"));
     }
     return p;
+}
+
+doc::PriceQuery TfrmAddArt::priceQuery(int row) const {
+    doc::PriceQuery q;
+    q.kind = DocKind;
+    q.idArt = List->value(row, QStringLiteral("ID_ART")).toLongLong();
+    q.idClient = IdParty;
+    q.category = ClientCategory;
+    const Money cond = moneyAt(List, row, "COND");
+    q.quantity = WC().UsePack && cond > Money(0) ? cond : Money(1);
+    q.prices = doc::LinePricesOfDocument(DM()->NARDEX, DetailTable, IdFact);
+    return q;
 }
 
 void TfrmAddArt::FillQuantityDialog(TfrmQte& dlg, int row) {
@@ -598,6 +586,7 @@ void TfrmAddArt::FillQuantityDialog(TfrmQte& dlg, int row) {
     if (purchaseKind()) dlg.PVente = moneyAt(List, row, "P_VENTE");
     dlg.lDesig->setText(QString::number(idArt) + QStringLiteral(" - ") + desig);
     const Proposal p = ProposePrices(row);
+    if (salesKind()) dlg.PriceRule = priceQuery(row);
     dlg.cmbPrix->clear();
     dlg.cmbPrix->addItems(p.prices);
     dlg.cmbPrix->setCurrentIndex(p.prices.isEmpty() ? -1 : 0);

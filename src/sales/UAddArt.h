@@ -16,6 +16,7 @@
 #include "documents/DocTotals.h"
 #include "masterdata/ArticleSearchPanel.h"
 #include "platform/Money.h"
+#include "documents/LinePrice.h"
 
 class QAction;
 class QComboBox;
@@ -86,6 +87,8 @@ public:
     // The price proposals for an article row of the list, after the document's
     // kind, the client's own prices and category.
     Proposal ProposePrices(int row);
+    // The price rule's question for a sales line of the article in `row`.
+    doc::PriceQuery priceQuery(int row) const;
     // Fills a quantity dialog for a new line of the article in `row`.
     void FillQuantityDialog(TfrmQte& dlg, int row);
 

@@ -1,4 +1,6 @@
 #include "sales/UAddArt_Quick.h"
+#include "documents/LineChecks.h"
+#include "documents/LinePrice.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -121,6 +123,7 @@ TfrmAddArt_Quick::TfrmAddArt_Quick(QWidget* parent) : QDialog(parent) {
         m_handlers = false;
         edQte->setText((Money(edNbPack->value()) * m_cond).toString(std::clamp(WC().AmountDecimals, 0, 4)));
         m_handlers = true;
+        followPriceRule();
         computeTotal();
     });
     connect(edQte, &QLineEdit::textChanged, this, [this] {
@@ -130,6 +133,7 @@ TfrmAddArt_Quick::TfrmAddArt_Quick(QWidget* parent) : QDialog(parent) {
             edNbPack->setValue(int((NumericAmount(edQte) / m_cond).integerPart()));
             m_handlers = true;
         }
+        followPriceRule();
         computeTotal();
     });
     connect(edPrix, &QLineEdit::textChanged, this, [this] {
@@ -196,14 +200,38 @@ void TfrmAddArt_Quick::currentChanged() {
     edNbPack->setValue(1);
     edQte->setText(quickMoneyOf(current("COND")).toString(std::clamp(WC().AmountDecimals, 0, 4)));
     lEmballage->setText(current("EMBALLAGE").toString().trimmed());
-    Money price = quickMoneyOf(current("P_VENTE"));
-    if (ClientCategory >= 1 && ClientCategory <= 4) {
-        const QByteArray level = "PV" + QByteArray::number(ClientCategory);
-        price = quickMoneyOf(current(level.constData()));
-    }
+    // The one price rule, read now (a price changed in the article record
+    // since the list was read holds): the customer's own price, the
+    // quantity's bracket, the customer's category, the sale price.
+    const Money price = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(m_cond)).price;
+    m_rulePrice = price;
     edPrix->setText(price.toString(2));
     m_handlers = true;
     computeTotal();
+}
+
+doc::PriceQuery TfrmAddArt_Quick::priceQuery(Money quantity) const {
+    doc::PriceQuery q;
+    q.kind = DocKind;
+    q.idArt = current("ID_ART").toLongLong();
+    q.idClient = IdParty;
+    q.category = ClientCategory;
+    q.quantity = quantity;
+    q.prices = doc::LinePricesOfDocument(DM()->NARDEX, DetailTable, IdFact);
+    return q;
+}
+
+void TfrmAddArt_Quick::followPriceRule() {
+    if (!m_rulePrice || currentRow() < 0) return;
+    const Money qte = NumericAmount(edQte);
+    if (!(qte > Money(0)) || NumericAmount(edPrix) != *m_rulePrice) return; // a price the user chose stays
+    const Money price = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(qte)).price;
+    m_rulePrice = price;
+    if (price == NumericAmount(edPrix)) return;
+    const bool was = m_handlers;
+    m_handlers = false;
+    edPrix->setText(price.toString(2));
+    m_handlers = was;
 }
 
 void TfrmAddArt_Quick::computeTotal() {
@@ -291,11 +319,33 @@ bool TfrmAddArt_Quick::runOk() {
     // The line as the invoice counts it: with VAT and oil tax, signed.
     const Money lineTotal = doc::LineTotal(price, quantity, Money(), vat, oil) * Money(Avoir);
 
-    // Stock.
-    if (CheckStock && Avoir == 1 && quantity > quickMoneyOf(current("QT_ST")) &&
-        MsgBox(QStringLiteral("La quantité en stock est insuffisante !\rVoulez-vous continuer ?"), mtConfirmation,
-               mbYesNo) != mrYes) {
-        edQte->setFocus();
+    // The line: the only depot, else the default one.
+    int depot = wc.DefaultDepotId;
+    {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
+        q.Open();
+        QList<int> ids;
+        for (; !q.Eof(); q.Next()) ids << int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger());
+        if (ids.size() == 1) depot = ids.first();
+        if (!ids.contains(depot)) depot = -1;
+    }
+    // Stock, of the depot the line leaves.
+    if (CheckStock) {
+        doc::StockQuery stock;
+        stock.idArt = idArt;
+        stock.idDepot = depot;
+        stock.quantity = quantity;
+        stock.sign = Avoir == 1 ? 1 : -1;
+        stock.title = title;
+        if (!doc::SaleStockAllows(DM()->NARDEX, stock)) {
+            edQte->setFocus();
+            return false;
+        }
+    }
+    // A price below cost is asked about, as on every road.
+    if (!doc::BelowCostAllows(DM()->NARDEX, DocKind, idArt, price,
+                              doc::LinePricesOfDocument(DM()->NARDEX, DetailTable, IdFact), vat)) {
+        edPrix->setFocus();
         return false;
     }
     // Credit ceiling.
@@ -326,16 +376,6 @@ bool TfrmAddArt_Quick::runOk() {
             grid->setFocus();
             return false;
         }
-    }
-    // The line: the only depot, else the default one.
-    int depot = wc.DefaultDepotId;
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
-        q.Open();
-        QList<int> ids;
-        for (; !q.Eof(); q.Next()) ids << int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger());
-        if (ids.size() == 1) depot = ids.first();
-        if (!ids.contains(depot)) depot = -1;
     }
     doc::LineWrite w;
     w.kind = DocKind;

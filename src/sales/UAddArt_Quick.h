@@ -9,7 +9,9 @@
 // tax, as the invoice counts it.
 #include <QDialog>
 #include <QString>
+#include <optional>
 #include "platform/Money.h"
+#include "documents/LinePrice.h"
 
 class QLabel;
 class QLineEdit;
@@ -84,4 +86,9 @@ private:
     bool m_prepared = false;
     bool m_handlers = false;
     Money m_cond = Money(1);
+    std::optional<Money> m_rulePrice; // the price the rule gave for the quantity shown
+    doc::PriceQuery priceQuery(Money quantity) const;
+    // While the price shown is the rule's, a change of quantity takes the
+    // rule's price for it (a quantity bracket), both ways.
+    void followPriceRule();
 };

@@ -19,6 +19,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "documents/SerialRules.h"
 #include "fb/Query.h"
 #include "masterdata/UClient.h"
 #include "masterdata/UEmballage.h"
@@ -44,6 +45,7 @@ DocKindConfig SalesInvoiceConfig() {
     c.numberWidth = 6;
     c.dailyNumber = true;
     c.rightsObject = QString(kObjSalesInvoice);
+    c.creditRightsObject = QString(kObjSalesCreditNote);
     c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.paymentRowPrefix = QStringLiteral("F");
     c.askMonthQuestion = true;
@@ -391,6 +393,15 @@ bool TFrmFact::checkExtraHeader() {
         focus->setFocus();
         return false;
     };
+    // The customer a new invoice is saved for, or the one it is moved to,
+    // is refused as the customer list refuses it.
+    const qint64 party = edCdClient->text().trimmed().toLongLong();
+    if ((!hasDocument() || party != headerValue(QStringLiteral("ID_CLIENT")).toLongLong()) &&
+        isCounterCustomer(DM()->PartyName(false, party))) {
+        InfoBox(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !"));
+        btnFindClient->setFocus();
+        return false;
+    }
     if (!CheckedNumber(edDelai_Pmt)) return false;
     if (NumericAmount(edMt_Verse) < Money(0))
         return refuse(QStringLiteral("Le montant du versement doit être supérieur à zéro !"), edMt_Verse);
@@ -436,6 +447,22 @@ bool TFrmFact::denyDelete() {
         InfoBox(QStringLiteral("Sécurité : Vous ne pouvez pas supprimer cette facture !"));
         return true;
     }
+    // A credit note whose returned unit was sold again stays: without it the
+    // unit would stand sold twice.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT NO_SERIE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=:TYPE"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("TYPE")).AsInteger(serials::kReturnedByCustomer);
+    QStringList returned;
+    for (q.Open(); !q.Eof(); q.Next()) returned << q.FieldByIndex(0).AsString().trimmed();
+    q.Close();
+    for (const QString& serial : returned)
+        if (serials::StateOf(DM()->NARDEX, serial).sold > 0) {
+            InfoBox(QStringLiteral("Le n° de série %1 retourné par cet avoir a été vendu depuis !\rSuppression "
+                                   "impossible.")
+                        .arg(serial));
+            return true;
+        }
     return false;
 }
 
@@ -463,7 +490,7 @@ void TFrmFact::headerWritten(const QVariantMap& v) {
     if (!WC().UseSerialNumbers) return;
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("UPDATE T_NO_SERIE SET ID_TIERS=:ID_TIERS, DFACT=:DFACT, NOFACT=:NOFACT "
-                               "WHERE ID_FACT=:ID_FACT AND TYPE_ID=1"));
+                               "WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
     q.ParamByName(QStringLiteral("ID_TIERS")).AsInteger(v.value(QStringLiteral("ID_CLIENT")).toLongLong());
     q.ParamByName(QStringLiteral("DFACT")).AsDate(v.value(QStringLiteral("DFACT")).toDate());
     q.ParamByName(QStringLiteral("NOFACT")).AsString(v.value(QStringLiteral("NOFACT")).toString());
@@ -473,7 +500,8 @@ void TFrmFact::headerWritten(const QVariantMap& v) {
 
 void TFrmFact::deleteDependents() {
     if (WC().UseSerialNumbers) {
-        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=1"));
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
     }
@@ -493,9 +521,14 @@ void TFrmFact::newDocumentProposals() {
     chkAvoir->setChecked(Avoir == -1);
     m_loading = false;
     ApplyPaymentMode();
+    // The counter customer is the counter's own: an invoice never takes it,
+    // not even as the dossier's default customer.
     if (WC().DefaultClientId > 0) {
-        edCdClient->setText(QString::number(WC().DefaultClientId));
-        lClient->setText(DM()->PartyName(false, WC().DefaultClientId));
+        const QString name = DM()->PartyName(false, WC().DefaultClientId);
+        if (!isCounterCustomer(name)) {
+            edCdClient->setText(QString::number(WC().DefaultClientId));
+            lClient->setText(name);
+        }
     }
 }
 
@@ -512,8 +545,12 @@ bool TFrmFact::acceptFound(const QVariantMap& row) {
     return false;
 }
 
+bool TFrmFact::isCounterCustomer(const QString& name) {
+    return name.trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR");
+}
+
 bool TFrmFact::acceptParty(int /*id*/, const QString& name) {
-    if (name.trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR")) {
+    if (isCounterCustomer(name)) {
         InfoBox(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !"));
         return false;
     }

@@ -138,6 +138,7 @@ protected:
     bool mayChangeSaved() const override { return RightFactOnceFV; }
     bool lineWriteDenied() override;
     int documentSign() const override { return m_row.value(QStringLiteral("AVOIR"), Avoir).toInt(); }
+    int newDocumentSign() const override { return Avoir == -1 ? -1 : 1; }
     bool denyEdit() override;
     bool denyDelete() override;
     bool denyModifiedSave() override;
@@ -149,6 +150,7 @@ protected:
     void showDiscountKind() override;
     bool acceptFound(const QVariantMap& row) override;
     bool acceptParty(int id, const QString& name) override;
+    static bool isCounterCustomer(const QString& name);
     bool kindKey(int key, Qt::KeyboardModifiers mods) override;
     QString extraLineColumns() const override;
     void lineCommandsEnabled(bool on, int rows) override;

@@ -1,4 +1,6 @@
 #include "sales/UFact_CS.h"
+#include "documents/DocKinds.h"
+#include "documents/LinePrice.h"
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -650,7 +652,18 @@ bool TfrmFact_CS::mayWriteLines(QPushButton* button) {
 
 void TfrmFact_CS::followUp(Money prevLoyalty) {
     ComputeTotals();
-    const Money esp = Gross - Money::fromString(edMt_Chq->text());
+    const Money chq = Money::fromString(edMt_Chq->text());
+    const Money esp = Gross - chq;
+    // The lines' change goes to the cash part; a cash part below zero would
+    // leave a ticket its own save refuses: the change is refused, nothing
+    // written.
+    if (esp < Money(0)) {
+        InfoBox(QStringLiteral("Le montant en espèces du ticket deviendrait négatif (") + counterMoney(esp) +
+                QStringLiteral(") : le chèque (") + counterMoney(chq) +
+                QStringLiteral(") dépasse le nouveau total.\rDiminuez d'abord le montant du chèque (Modifier le "
+                               "ticket), puis recommencez."));
+        throw SilentAbort();
+    }
     edMt_Esp->setText(counterMoney(esp));
     fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE  FENT_CS SET MT_ESP=:MT_ESP WHERE ID_FACT=:ID_FACT"));
     q.ParamByName(QStringLiteral("MT_ESP")).AsDecimal(esp);
@@ -699,11 +712,20 @@ void TfrmFact_CS::AddLines() {
             dlg.IdParty = CustomerId;
             dlg.PartyName = lClient->text();
             dlg.DocTotal = Gross;
+            dlg.ClientCategory = customerCategory();
             dlg.Avoir = 1;
             dlg.IsCreditNote = false;
             ShowModal(&dlg);
         });
     });
+}
+
+int TfrmFact_CS::customerCategory() {
+    if (CustomerId <= 0) return 0;
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_CAT FROM FCL WHERE ID_CLIENT=:ID_CLIENT"));
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(CustomerId);
+    q.Open();
+    return q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : int(q.FieldByIndex(0).AsInteger());
 }
 
 void TfrmFact_CS::refreshPoints() {
@@ -742,9 +764,21 @@ void TfrmFact_CS::ModifyLine() {
             dlg.QtSt = counterMoneyOf(qDet->fieldValue(row, QStringLiteral("QT_ST")));
             dlg.Desig = qDet->fieldValue(row, QStringLiteral("DESIG")).toString().trimmed();
             dlg.lDesig->setText(QString::number(dlg.IdArt) + QStringLiteral(" - ") + dlg.Desig);
-            for (const char* f : {"P_UNIT", "PV1", "PV2", "PV3", "PV4"})
-                dlg.cmbPrix->addItem(counterMoney(counterMoneyOf(qDet->fieldValue(row, QString::fromLatin1(f)))));
+            // The ticket's prices are tax-inclusive, and so are the levels
+            // offered; the price follows the quantity while it is the rule's.
+            for (const Money& m : doc::LinePriceChoices(DM()->NARDEX, dlg.IdArt,
+                                                        counterMoneyOf(qDet->fieldValue(row, QStringLiteral("P_UNIT"))),
+                                                        LinePrices::TaxInclusive))
+                dlg.cmbPrix->addItem(counterMoney(m));
             dlg.cmbPrix->setCurrentIndex(0);
+            doc::PriceQuery rule;
+            rule.kind = doc::KindTillTicket;
+            rule.idArt = dlg.IdArt;
+            rule.idClient = CustomerId;
+            rule.category = customerCategory();
+            rule.quantity = dlg.Qte;
+            rule.prices = LinePrices::TaxInclusive;
+            dlg.PriceRule = rule;
             if (ShowModal(&dlg) != QDialog::Accepted) throw SilentAbort();
         });
     });

@@ -117,6 +117,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    int customerCategory(); // the ticket customer's price category (0: none)
     void buildUi();
     QHBoxLayout* buildButtonBar();
     void buildButtonMenus();

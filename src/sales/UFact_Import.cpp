@@ -23,6 +23,7 @@
 #include "core/global.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "documents/LineChecks.h"
 #include "masterdata/UListClient.h"
 #include "money/Figures.h"
 #include "platform/Busy.h"
@@ -39,6 +40,7 @@
 #include "sales/DossierCopy.h"
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
+#include "sales/UQte_Fields.h"
 #include "ui/Modal.h"
 #include "ui/MsgBoxDefault.h"
 #include "ui/PaymentFields.h"
@@ -159,6 +161,12 @@ struct SourceImport {
         for (int i = 0; i < ids.size(); ++i) q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(ids.at(i));
     }
 
+    // The stock the imported line takes from: with several depots, the one
+    // the line writer gives it (the default depot), as every road checks it.
+    Money stockOf(qint64 idArt, Money articleStock) {
+        return WC().MultiDepot ? doc::SaleStockOf(d.NARDEX, idArt, -1) : articleStock;
+    }
+
     // Goods come back on a credit note: no stock to check.
     bool stockAllows(Money stock, Money wanted, const QString& desig) {
         if (sign < 0 || action == 0 || !(stock < wanted)) return true;
@@ -224,7 +232,7 @@ struct SourceImport {
             const LineKey k{l.idArt, l.pUnit.raw(), l.tva.raw(), l.remise.raw()};
             const auto found = held.find(k);
             const Money already = found != held.end() ? found->second : Money(0);
-            if (!stockAllows(src.FieldByName(QStringLiteral("QT_ST")).AsDecimal(), qte - already,
+            if (!stockAllows(stockOf(l.idArt, src.FieldByName(QStringLiteral("QT_ST")).AsDecimal()), qte - already,
                              src.FieldByName(QStringLiteral("DESIG")).AsString())) {
                 skipped = true;
                 continue; // left out, taking no number
@@ -301,7 +309,7 @@ struct SourceImport {
                 for (const SourceLine& sl : *found) {
                     ImportLine l = sl.line;
                     const bool article = l.ctl == doc::ctlArticle && l.idArt > 0;
-                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) {
+                    if (article && !stockAllows(stockOf(l.idArt, sl.stock), sl.qte, l.desig)) {
                         skipped = true;
                         continue; // takes no number
                     }
@@ -613,11 +621,62 @@ void TFrmFact::mnDupliqueFactClick() {
         !(doc::QuotasAllow(client, doc::DocumentQuotaQuantities(dm().NARDEX, QStringLiteral("FDET"), IdFact)) &&
           doc::CustomerCeilingAllows(dm().NARDEX, client, cmbMP->currentIndex(), 1, TotalToPay)))
         return;
-    std::optional<BusyCursor> busy(std::in_place);
     TDM& d = dm();
     const qint64 shown = IdFact;
-    QList<qint64> articles; // the copied article lines' articles
     const int sign = doc::NormalizedSign(documentSign());
+    // The copy's lines, planned before anything is written: an article line
+    // passes the stock check a typed line passes (a credit note's lines give
+    // goods back: none), one the stock refuses is left out, and the lines
+    // kept are numbered from 1.
+    std::vector<doc::LineWrite> lines;
+    QList<qint64> articles; // the copied article lines' articles
+    {
+        fb::Query src(d.NARDEX,
+                      QStringLiteral("SELECT A.NUM, A.ID_ART, A.QTE, A.ID_DEPOT, A.TX_HUILE, A.DESIG, A.P_UNIT, "
+                                     "A.TVA, A.REMISE, A.CTL, B.QT_ST, B.DESIG AS DESIG_ART FROM FDET A LEFT JOIN "
+                                     "FART B ON B.ID_ART=A.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM"));
+        src.ParamByName(QStringLiteral("ID_FACT")).AsInteger(shown);
+        std::map<std::pair<qint64, int>, Money> taken; // per article and depot: what the copy takes
+        int articleLines = 0, leftOut = 0;
+        const bool byDepot = WC().MultiDepot;
+        for (src.Open(); !src.Eof(); src.Next()) {
+            auto field = [&](const char* c) -> fb::Field& { return src.FieldByName(QLatin1String(c)); };
+            doc::LineWrite w;
+            w.idArt = field("ID_ART").IsNull() ? -1 : field("ID_ART").AsInteger();
+            w.qte = field("QTE").AsDecimal();
+            w.idDepot = field("ID_DEPOT").IsNull() ? -1 : int(field("ID_DEPOT").AsInteger());
+            w.txHuile = field("TX_HUILE").AsDecimal();
+            w.desig = field("DESIG").AsString();
+            w.pUnit = field("P_UNIT").AsDecimal();
+            w.tva = field("TVA").AsDecimal();
+            w.remise = field("REMISE").AsDecimal();
+            w.ctl = field("CTL").AsString().trimmed();
+            const bool article = w.ctl == doc::ctlArticle;
+            w.avoir = article ? 1 : sign;
+            if (article && w.idArt > 0 && sign == 1 && !field("QT_ST").IsNull()) {
+                ++articleLines;
+                // The depot the copy's line leaves, as the line writer gives it.
+                const int depot = byDepot ? doc::LineDepot(d.NARDEX, w.idDepot) : -1;
+                Money& held = taken[{w.idArt, depot}];
+                QString title = w.desig.trimmed();
+                if (title.isEmpty()) title = field("DESIG_ART").AsString().trimmed();
+                if (!qtefields::SaleStockAllows(1, w.idArt, depot, w.qte, -held, title, nullptr, -2,
+                                                field("QT_ST").AsDecimal())) {
+                    ++leftOut;
+                    continue;
+                }
+                held += w.qte;
+            }
+            if (article) articles << w.idArt;
+            lines.push_back(w);
+        }
+        if (articleLines > 0 && leftOut == articleLines) {
+            InfoBox(QStringLiteral("La Quantité en stock est insuffisante !\rLa duplication est annulée."));
+            return;
+        }
+    }
+    std::optional<BusyCursor> busy(std::in_place);
+    ComputeTotals();
     const QDate today = SessionToday();
     const QDate due = ReadTypedDate(edDateEch->text());
     const QVariant driver = cmbChauf->currentIndex() >= 0 ? cmbChauf->currentData() : QVariant();
@@ -639,7 +698,9 @@ void TFrmFact::mnDupliqueFactClick() {
     v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
     v[QStringLiteral("MTREMISE")] = QVariant::fromValue(Totals.discount);
     v[QStringLiteral("MTTMB")] = QVariant::fromValue(Totals.stampDuty);
-    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(NumericAmount(edMt_Verse));
+    // A new invoice: nobody paid anything on account of it yet (a cash copy
+    // gets its own payment row from its totals, as a new cash invoice does).
+    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(Money(0));
     v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
     v[QStringLiteral("DATE_ECH")] = due.isValid() ? QVariant(due) : QVariant();
     v[QStringLiteral("DATEM")] = today;
@@ -651,36 +712,18 @@ void TFrmFact::mnDupliqueFactClick() {
     try {
         // Header, lines and the copy's payment row land together or not at all.
         ok = d.WriteStep([&] {
-            articles.clear();
             const auto h = InsertNumberedDocHeader(d, rule, v, today, &refusal);
             if (!h) throw SilentAbort();
             newId = h->id;
-            fb::Query src(d.NARDEX,
-                          QStringLiteral("SELECT NUM, ID_ART, QTE, ID_DEPOT, TX_HUILE, DESIG, P_UNIT, TVA, "
-                                         "REMISE, CTL FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
-            src.ParamByName(QStringLiteral("ID_FACT")).AsInteger(shown);
             doc::LineRows rows(
                 d.NARDEX, doc::KindSale, QStringLiteral("FDET"),
                 QStringList{QStringLiteral("QTE"), QStringLiteral("ID_DEPOT"), QStringLiteral("TX_HUILE"),
                             QStringLiteral("DESIG"), QStringLiteral("P_UNIT"), QStringLiteral("TVA"),
                             QStringLiteral("REMISE"), QStringLiteral("AVOIR"), QStringLiteral("CTL")});
-            for (src.Open(); !src.Eof(); src.Next()) {
-                auto field = [&](const char* c) -> fb::Field& { return src.FieldByName(QLatin1String(c)); };
-                doc::LineWrite w;
+            int num = 0;
+            for (doc::LineWrite w : lines) {
                 w.idFact = newId;
-                w.idArt = field("ID_ART").IsNull() ? -1 : field("ID_ART").AsInteger();
-                w.qte = field("QTE").AsDecimal();
-                w.idDepot = field("ID_DEPOT").IsNull() ? -1 : int(field("ID_DEPOT").AsInteger());
-                w.txHuile = field("TX_HUILE").AsDecimal();
-                w.desig = field("DESIG").AsString();
-                w.pUnit = field("P_UNIT").AsDecimal();
-                w.tva = field("TVA").AsDecimal();
-                w.remise = field("REMISE").AsDecimal();
-                w.ctl = field("CTL").AsString().trimmed();
-                const bool article = w.ctl == doc::ctlArticle;
-                w.avoir = article ? 1 : sign;
-                rows.insert(w, int(field("NUM").AsInteger()));
-                if (article) articles << src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+                rows.insert(w, ++num);
             }
             OpenDocument(newId);
             WriteTotalsAndPaymentRow();

@@ -462,9 +462,18 @@ void TFrmFact::mnPrintBon_ChargeClick() {
     // not: a print mark of its own writing step (no write right asked).
     TDM& dm = *DM();
     dm.WriteStep([&] {
+        // The mark renews the header's stamp: the window's own when the
+        // document was still as it read it.
+        bool asRead = true;
+        try {
+            claimDocument();
+        } catch (const StaleRowError&) {
+            asRead = false;
+        }
         fb::Query q(dm.NARDEX, QStringLiteral("UPDATE FENT SET PRINT_B_CHRG=1 WHERE ID_FACT=:ID_FACT"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
+        if (asRead) noteOwnWrite();
     });
     Modified = true;
 }

@@ -40,6 +40,9 @@
 #include "documents/LineStore.h"
 #include "documents/LineWriter.h"
 #include "documents/PaymentRow.h"
+#include "documents/SerialRules.h"
+#include "masterdata/UListNoSerie.h"
+#include "sales/LineSerials.h"
 #include "sales/UAddArt.h"
 #include "sales/UFact.h"
 #include "sales/UQte.h"
@@ -358,6 +361,8 @@ void TfrmFact_V_Comptoir::buildMenus() {
     QAction* mnDelLine = PopMnFact->addAction(QStringLiteral("Supprimer une &ligne"));
     mnReopen = PopMnFact->addAction(QStringLiteral("&Rouvrir la vente"));
     mnReopen->setObjectName(QStringLiteral("mnReopen"));
+    mnResume = PopMnFact->addAction(QStringLiteral("Reprendre une vente en &attente"));
+    mnResume->setObjectName(QStringLiteral("mnResume"));
     mnExport = PopMnFact->addAction(QStringLiteral("Exporter la vente"));
     mnPrintMenu = PopMnFact->addAction(QStringLiteral("&Imprimer"));
     mnPrintMenu->setMenu(PopMenuPrint);
@@ -407,6 +412,7 @@ void TfrmFact_V_Comptoir::connectCommands() {
     connect(btnModifLine, &QPushButton::clicked, this, [this] { ModifyLine(); });
     connect(btnDelLine, &QPushButton::clicked, this, [this] { DeleteLine(); });
     connect(mnReopen, &QAction::triggered, this, [this] { ReopenSale(); });
+    connect(mnResume, &QAction::triggered, this, [this] { ResumeHeld(); });
     connect(btn_Plus, &QPushButton::clicked, this, [this] { StepLineQuantity(1); });
     connect(btn_Minus, &QPushButton::clicked, this, [this] { StepLineQuantity(-1); });
     connect(btnClose, &QPushButton::clicked, this, [this] { CloseWindow(); });
@@ -468,7 +474,8 @@ void TfrmFact_V_Comptoir::openSale() {
     lTot->setText(CounterAmountText(Money()));
     if (IdFact <= 0) {
         fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY NOFACT DESC"));
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ") + CounterSaleCondition() +
+                        QStringLiteral(" ORDER BY NOFACT DESC"));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
         q.Open();
         IdFact = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
@@ -500,19 +507,25 @@ void TfrmFact_V_Comptoir::ShowSale() {
     {
         fb::Query q(DM()->NARDEX,
                     QStringLiteral("SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, ID_CLIENT, NB FROM FENT "
-                                   "WHERE ID_FACT=:ID_FACT"));
+                                   "WHERE ID_FACT=:ID_FACT AND ") +
+                        CounterSaleCondition());
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
         q.Open();
         if (q.Eof()) {
             IsOwnLatest = true;
             IdFact = -1;
             StoredNumber.clear();
             StoredDate = QDate();
+            StoredTime = QTime();
             clearHeaderFields();
         } else {
             m_loaded = true;
             StoredNumber = q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed();
             StoredDate = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+            StoredTime = q.FieldByName(QStringLiteral("HFACT")).IsNull()
+                ? QTime()
+                : q.FieldByName(QStringLiteral("HFACT")).AsTime();
             edNoFact->setText(StoredNumber);
             edNoFact1->setText(q.FieldByName(QStringLiteral("NOFACT1")).AsString().trimmed());
             edDFact->setText(FormatDate(StoredDate));
@@ -520,6 +533,7 @@ void TfrmFact_V_Comptoir::ShowSale() {
         }
     }
     Paid = false;
+    PaidAmount = Money();
     if (m_loaded) {
         // The depot of the sale's scanned lines, read once per sale shown: a
         // depot created or chosen meanwhile serves from the next sale on.
@@ -530,8 +544,13 @@ void TfrmFact_V_Comptoir::ShowSale() {
         p.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         p.Open();
         Paid = p.FieldByIndex(0).AsInteger() > 0;
+        p.Close();
+        PaidAmount = CounterPaidAmount(DM()->NARDEX, StoredNumber);
     }
     ComputeTotals();
+    // A sale the till has whole, without its mark (written before the
+    // tender recorded it), is paid.
+    if (m_loaded && !Paid && !PaidAmount.isZero() && PaidAmount == AmountToPay) Paid = true;
     stLines->setText(QString::number(LineCount));
     State = QStringLiteral("B");
     UpdateControls();
@@ -728,6 +747,7 @@ CounterSaleRef TfrmFact_V_Comptoir::saleRef() const {
     r.idFact = IdFact;
     r.number = StoredNumber;
     r.date = StoredDate;
+    r.time = StoredTime;
     r.idClient = Client.id;
     return r;
 }
@@ -822,6 +842,7 @@ void TfrmFact_V_Comptoir::UpdateControls() {
     btn_Plus->setEnabled(mayChangeLines && lines);
     btn_Minus->setEnabled(mayChangeLines && lines);
     mnReopen->setEnabled(mayChange && Paid);
+    mnResume->setEnabled(browse && CanWriteRight);
     lPaid->setVisible(shown && Paid);
     btnPrior->setEnabled(browse);
     btnNext->setEnabled(browse);
@@ -846,7 +867,8 @@ QString TfrmFact_V_Comptoir::NextDailyNumber(const QDate& day) { return DailyNum
 
 void TfrmFact_V_Comptoir::NewSale() {
     bool refused = false;
-    RunAction([this, &refused] {
+    bool stay = false;
+    RunAction([this, &refused, &stay] {
         if (State != QLatin1String("B")) return;
         if (!CanWriteRight) DenyWrite();
         // No sale whose stock would leave no depot.
@@ -872,6 +894,12 @@ void TfrmFact_V_Comptoir::NewSale() {
             refused = true;
             return;
         }
+        // The next customer's sale: the one shown, when it is not paid, is put
+        // aside first, or the cashier stays on it.
+        if (!LeaveUnsettled()) {
+            stay = true;
+            return;
+        }
         State = QStringLiteral("I");
         UpdateControls();
         qDet->close();
@@ -884,7 +912,9 @@ void TfrmFact_V_Comptoir::NewSale() {
         Totals = DocTotalsValue();
         AmountToPay = Money();
     });
+    if (stay) return;
     if (State == QLatin1String("I") && !Save()) refused = true;
+    if (!refused && SaleShown()) m_current = IdFact;
     // A new sale refused (the day's numbers used up, no depot, the insert
     // failed) puts the sale shown away: F7 means the next customer, whose
     // scans must never go into the sale before, paid or not. The next scan
@@ -1055,6 +1085,11 @@ void TfrmFact_V_Comptoir::DeleteSale() {
             fb::Connection& c = DM()->NARDEX;
             DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
             doc::CountDocumentQuota(c, QStringLiteral("FDET"), IdFact, -1);
+            // Its sold serials are free again.
+            fb::Query serialRows(c,
+                                 QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
+            serialRows.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            serialRows.ExecSQL();
             for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
                 fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
                 q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -1086,7 +1121,7 @@ void TfrmFact_V_Comptoir::FindSale() {
         const bool byUser =
             wc.DocsByUser && wc.CurrentUserName.compare(QLatin1String("MANAGER"), Qt::CaseInsensitive) != 0;
         fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT, ID_CLIENT FROM FENT WHERE ") +
+                    QStringLiteral("SELECT FIRST 1 ID_FACT, ID_CLIENT FROM FENT WHERE COALESCE(PRIX_TTC, 0)=1 AND ") +
                         (byUser ? QStringLiteral("(USERID=:USERID) AND (NOFACT=:NOFACT) ")
                                 : QStringLiteral(" (NOFACT=:NOFACT) ")));
         q.ParamByName(QStringLiteral("NOFACT")).AsString(no);
@@ -1108,10 +1143,9 @@ void TfrmFact_V_Comptoir::Prior() {
     RunAction([this] {
         if (!btnPrior->isEnabled()) return;
         fb::Query q(DM()->NARDEX,
-                    SaleShown() ? QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT AND "
-                                                 "NOFACT<:NOFACT ORDER BY NOFACT DESC")
-                                : QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT "
-                                                 "ORDER BY NOFACT DESC"));
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ") + CounterSaleCondition() +
+                        (SaleShown() ? QStringLiteral(" AND NOFACT<:NOFACT ORDER BY NOFACT DESC")
+                                     : QStringLiteral(" ORDER BY NOFACT DESC")));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
         if (SaleShown()) q.ParamByName(QStringLiteral("NOFACT")).AsString(StoredNumber);
         q.Open();
@@ -1126,8 +1160,8 @@ void TfrmFact_V_Comptoir::Next() {
     RunAction([this] {
         if (!btnNext->isEnabled() || !SaleShown()) return;
         fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT AND "
-                                   "NOFACT>:NOFACT ORDER BY NOFACT"));
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ") + CounterSaleCondition() +
+                        QStringLiteral(" AND NOFACT>:NOFACT ORDER BY NOFACT"));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
         q.ParamByName(QStringLiteral("NOFACT")).AsString(StoredNumber);
         q.Open();
@@ -1153,16 +1187,13 @@ void TfrmFact_V_Comptoir::AddLines() {
         if (!btnAddLine->isEnabled()) return;
         checkLineRights();
         const int before = doc::LastLineNumber(*DM(), QStringLiteral("FDET"), IdFact);
-        // The picker writes pre-tax prices: each new line takes the counter's
-        // tax-inclusive price in its own writing step, with the totals and the
-        // payment row.
-        QSet<int> priced;
+        m_lastNum = before + 1;
         {
+            // The picker proposes the counter's tax-inclusive prices (the
+            // sale's lines hold them) and its dialog writes the price shown:
+            // each line lands with the totals and the payment row in its one
+            // writing step.
             doc::LineStepScope step([&](const doc::LineWriteResult& r) {
-                if (!r.merged && r.num > before) {
-                    toTaxInclusivePrice(r.num);
-                    priced.insert(r.num);
-                }
                 m_lastNum = r.num;
                 WriteCounterFollowUp(*DM(), saleRef());
             });
@@ -1188,47 +1219,48 @@ void TfrmFact_V_Comptoir::AddLines() {
             dlg.Totals = totals;
             ShowModal(&dlg);
         }
-        // New lines that did not come through the line writer's step are
-        // priced now, with the totals and the payment row.
-        if (priced.isEmpty()) m_lastNum = before + 1;
-        lineStep([&] {
-            QList<int> nums;
-            {
-                fb::Query q(DM()->NARDEX,
-                            QStringLiteral("SELECT NUM FROM FDET WHERE ID_FACT=:ID_FACT AND NUM>:NUM ORDER BY NUM"));
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                q.ParamByName(QStringLiteral("NUM")).AsInteger(before);
-                for (q.Open(); !q.Eof(); q.Next()) nums << int(q.FieldByIndex(0).AsInteger());
-            }
-            for (int num : nums) {
-                if (priced.contains(num)) continue;
-                toTaxInclusivePrice(num);
-                m_lastNum = num;
-            }
-        });
+        followSerials(before);
+        refreshLines(m_lastNum);
+        ComputeTotals();
+        Modified = true;
+        UpdateControls();
     });
 }
 
-void TfrmFact_V_Comptoir::toTaxInclusivePrice(int num) {
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT ID_ART, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-    q.Open();
-    if (q.Eof()) return;
-    const Money tva = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
-    if (tva.isZero()) return;
-    doc::LineWrite w = counterLineWrite();
-    w.isNew = false;
-    w.num = num;
-    w.idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
-    w.pUnit = TaxInclusivePrice(q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(), tva);
-    q.Close();
-    w.columns = QStringList{QStringLiteral("P_UNIT")};
-    // Part of the caller's step: the line writer's follow-up (the picker's)
-    // is not run again for it.
-    doc::LineStepScope plain{doc::LineStepFollowUp()};
-    doc::WriteLine(w);
+void TfrmFact_V_Comptoir::followSerials(int before) {
+    // As the invoice's line dialog does: the new units of an article followed
+    // by serial number take their serials in the serial window.
+    if (!WC().UseSerialNumbers || IdFact <= 0) return;
+    struct NewLine {
+        qint64 art;
+        QString desig;
+        Money qte;
+    };
+    std::vector<NewLine> lines;
+    {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT D.ID_ART, A.DESIG, D.QTE FROM FDET D JOIN FART A ON A.ID_ART=D.ID_ART "
+                                   "WHERE D.ID_FACT=:ID_FACT AND D.NUM>:NUM AND D.ID_ART>0 ORDER BY D.NUM"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("NUM")).AsInteger(before);
+        for (q.Open(); !q.Eof(); q.Next())
+            lines.push_back(
+                {q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().trimmed(), q.FieldByIndex(2).AsDecimal()});
+    }
+    for (const NewLine& l : lines) {
+        if (!doc::ArticleHasSerials(*DM(), l.art)) continue;
+        TfrmListNoSerie w(this);
+        w.IsSale = serials::kSold;
+        w.IdFact = IdFact;
+        w.IdArt = l.art;
+        w.Desig = l.desig;
+        w.Qte = int(l.qte.truncDecimals(0).toString(0).toLongLong());
+        w.IdParty = Client.id;
+        w.NoFact = StoredNumber;
+        w.DFact = StoredDate;
+        w.RightName = QString::fromLatin1(RightObject);
+        ShowModal(&w);
+    }
 }
 
 doc::LineWrite TfrmFact_V_Comptoir::counterLineWrite() const {
@@ -1285,10 +1317,14 @@ void TfrmFact_V_Comptoir::ModifyLine() {
             dlg.QtSt = CounterMoneyOf(f("QT_ST"));
             dlg.Avoir = 1;
             dlg.lDesig->setText(f("ID_ART").toString() + QStringLiteral(" - ") + dlg.Desig);
-            // The proposals in the counter's convention: tax-inclusive.
-            QStringList prices{CounterAmountText(CounterMoneyOf(f("P_UNIT")))};
-            for (const char* pv : {"PV1", "PV2", "PV3", "PV4"})
-                prices << CounterAmountText(TaxInclusivePrice(CounterMoneyOf(f(pv)), tva));
+            // The proposals in the counter's convention: tax-inclusive; the
+            // price follows the quantity while it is the rule's.
+            const qint64 idArt = f("ID_ART").toLongLong();
+            QStringList prices;
+            for (const Money& m :
+                 doc::LinePriceChoices(DM()->NARDEX, idArt, CounterMoneyOf(f("P_UNIT")), LinePrices::TaxInclusive))
+                prices << CounterAmountText(m);
+            dlg.PriceRule = CounterPriceQuery(Client, idArt, qte);
             dlg.cmbPrix->addItems(prices);
             dlg.cmbPrix->setCurrentIndex(0);
             ShowModal(&dlg);
@@ -1323,6 +1359,16 @@ void TfrmFact_V_Comptoir::DeleteLine() {
         m_lastNum = num;
         // The numbers stay 1..n: the lines below move up.
         lineStep([&] {
+            // The line's serials go with it, unless another line of the sale
+            // still carries the article.
+            fb::Query serialRows(DM()->NARDEX,
+                                 QStringLiteral("DELETE FROM T_NO_SERIE S WHERE S.ID_FACT=:ID_FACT AND S.TYPE_ID IN "
+                                                "(1, 3) AND S.ID_ART=(SELECT ID_ART FROM FDET WHERE ID_FACT=:ID_FACT "
+                                                "AND NUM=:NUM) AND NOT EXISTS (SELECT 1 FROM FDET D WHERE "
+                                                "D.ID_FACT=:ID_FACT AND D.ID_ART=S.ID_ART AND D.NUM<>:NUM)"));
+            serialRows.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            serialRows.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            serialRows.ExecSQL();
             doc::DeleteLineClosingGap(*DM(), QStringLiteral("FDET"), IdFact, num);
             noteChangedLines(num, -1);
         });
@@ -1426,6 +1472,11 @@ void TfrmFact_V_Comptoir::CloseWindow() {
             return;
         }
         if (r != mrNo) return;
+    } else if (Unsettled()) {
+        // An unpaid sale is put aside, never left to count as sold.
+        bool leave = false;
+        RunAction([&] { leave = LeaveUnsettled(); });
+        if (!leave) return;
     } else if (MsgBox(QStringLiteral("Quitter ?"), mtWarning, mbYesNo) != mrYes) {
         return;
     }

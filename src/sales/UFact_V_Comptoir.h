@@ -10,6 +10,7 @@
 // Calling protocol: create, optionally set IdFact (and FromList), ShowModal,
 // read Modified, free.
 #include <QDate>
+#include <QTime>
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -56,6 +57,7 @@ public:
     CounterClient Client;
     QString StoredNumber; // NOFACT as loaded or last saved
     QDate StoredDate; // DFACT as loaded
+    QTime StoredTime; // HFACT as loaded
     bool CanWriteRight = false;
     bool RightFactOldFV = true; // FACT_OLD_FV: older sales may be changed
     bool RightFactOnceFV = true; // FACT_ONCE_FV: a saved sale may be changed
@@ -66,6 +68,10 @@ public:
     // the next scan starts the next sale and its lines change only after
     // ReopenSale.
     bool Paid = false;
+    // What the till received for the shown sale (its payment row): the
+    // tender asks for the rest. A paid sale reopened and changed (a return)
+    // owes or is owed the difference.
+    Money PaidAmount;
     DocTotalsValue Totals;
     Money AmountToPay;
 
@@ -92,7 +98,7 @@ public:
     QMenu* PopMenuPrint = nullptr;
     QAction *mnTender = nullptr, *mnTicketScreen = nullptr, *mnTicketPrinter = nullptr, *mnVoucher = nullptr,
             *mnVoucherTTC = nullptr, *mnExcel = nullptr, *mnExport = nullptr, *mnPrintMenu = nullptr,
-            *mnReopen = nullptr;
+            *mnReopen = nullptr, *mnResume = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel *stUser = nullptr, *stYear = nullptr, *stToday = nullptr, *stArticles = nullptr, *stLines = nullptr,
            *stDatabase = nullptr;
@@ -124,6 +130,28 @@ public:
     void DeleteLine();
     void Tender(); // F10; a tender that printed its ticket pays and closes the sale
     void ReopenSale(); // "Rouvrir la vente": a paid sale may change again (asks first)
+    // The shown sale is not paid (or owes the difference since it was
+    // reopened): it is neither in the till nor closed.
+    bool Unsettled() const;
+    // The shown sale is the one this window's scans go to: started here,
+    // taken up again or reopened by the cashier.
+    bool IsCurrentSale() const { return SaleShown() && IdFact == m_current; }
+    // Leaving an unsettled sale (F7, closing): asks to put it aside; false
+    // when the cashier stays on it (or it cannot be put aside).
+    bool LeaveUnsettled();
+    // Puts the shown unpaid sale aside: its lines are kept apart, out of the
+    // documents, the stock and the till, and the sale is gone.
+    bool PutAside();
+    // "Reprendre une vente en attente": offers each sale put aside, oldest
+    // first, to take up again (a new sale receives its lines) or cancel.
+    void ResumeHeld();
+    // Takes up the sale put aside under `idAtt` as a new sale.
+    bool ResumeHeldSale(qint64 idAtt);
+    // A scan on a sale this window did not start: an unpaid one is offered
+    // to take up again (true: the scan joins it), to cancel or to put aside
+    // (the scan then starts the next sale); a paid one reopened joins only by
+    // the cashier's word.
+    bool TakeUpShownSale();
     void PrintTicket(bool direct); // screen, or F5 straight to the printer
     void PrintVoucher(bool ttc);
     QString ExportSheet(const QString& dir = QString(), bool open = true); // "vers MS Excel"
@@ -196,10 +224,9 @@ private:
     CounterSaleRef saleRef() const;
     // What every line write of the sale shares: kind, table, rights, document.
     doc::LineWrite counterLineWrite() const;
-    // A line of pre-tax price (the picker's) takes its tax-inclusive price,
-    // inside the caller's writing step.
-    void toTaxInclusivePrice(int num);
+    void followSerials(int before); // the serial window of each new line of an article with serials
     void clearHeaderFields();
+    qint64 m_current = -1; // the sale the scans go to (IsCurrentSale)
     bool m_shown = false;
     bool m_loaded = false;
     bool m_closing = false;

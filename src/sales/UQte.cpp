@@ -197,11 +197,7 @@ void TfrmQte::prepareShow() {
     const WorkingContext& wc = WC();
     // A counter sale's lines keep the label's tax-inclusive price: the total
     // shown is then the line's own amount, as the grid and the ticket show it.
-    m_prices = LinePrices::PreTax;
-    if (DetailTable == QLatin1String("FDET_CS"))
-        m_prices = LinePrices::TaxInclusive;
-    else if (DetailTable == QLatin1String("FDET") && IdFact >= 0 && DM())
-        m_prices = LinePricesOf(DM()->NARDEX, IdFact);
+    m_prices = DM() ? doc::LinePricesOfDocument(DM()->NARDEX, DetailTable, IdFact) : LinePrices::PreTax;
     // Oil tax and designation.
     m_lTxHuile->setVisible(true);
     edTxHuile->setVisible(true);
@@ -224,6 +220,12 @@ void TfrmQte::prepareShow() {
     edTxHuile->setText(TxHuile.toString(2));
     qtefields::SetLinePrices(cmbPrix, DetailTable);
     if (auto p = qtefields::PriceOf(cmbPrix)) m_price = *p;
+    if (PriceRule) {
+        doc::PriceQuery q = *PriceRule;
+        q.quantity = Qte;
+        q.prices = m_prices;
+        m_rulePrice = doc::ProposeSalePrice(DM()->NARDEX, q).price;
+    }
     // Customer price windows.
     btnPxVente->setEnabled(!doc::IsPurchaseSide(DocKind));
     btnPV->setEnabled(!doc::IsPurchaseSide(DocKind));
@@ -305,6 +307,7 @@ void TfrmQte::onPackChanged() {
     m_handlers = false;
     Qte = qtefields::QuantityOfPacks(edNbPack, edQte, Cond);
     m_handlers = true;
+    followPriceRule();
     ComputeTotal();
 }
 
@@ -315,7 +318,22 @@ void TfrmQte::onQteChanged() {
         m_handlers = true;
     }
     Qte = NumericAmount(edQte);
+    followPriceRule();
     ComputeTotal();
+}
+
+void TfrmQte::followPriceRule() {
+    if (!PriceRule || !m_rulePrice || !(Qte > Money(0))) return;
+    const auto shown = qtefields::PriceOf(cmbPrix);
+    if (!shown || *shown != *m_rulePrice) return; // a price the user chose stays
+    doc::PriceQuery q = *PriceRule;
+    q.quantity = Qte;
+    q.prices = m_prices;
+    const Money price = doc::ProposeSalePrice(DM()->NARDEX, q).price;
+    m_rulePrice = price;
+    if (price == *shown) return;
+    cmbPrix->setEditText(FormatCurrency(price).trimmed());
+    m_price = price;
 }
 
 void TfrmQte::onPriceChanged() {
@@ -425,25 +443,13 @@ bool TfrmQte::runOk() {
     ComputeTotal();
     // Sales invoice.
     doc::CreditCheck credit;
-    // A price below cost is asked about once: the sale's question on the
-    // last purchase price stands for the purchase price's question below.
-    bool belowCostAsked = false;
     if (DocKind == doc::KindSale) {
-        if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
+        if (!qtefields::SaleStockAllows(Avoir, IdArt, IdDepot, quantity, OldQte, title, edQte, -2, QtSt)) return false;
         Money oldTotal;
         if (Mode != QLatin1String("I")) oldTotal = storedLineTotal();
         if (!doc::CreditAllows(MP, Avoir, CreditMax, PartyBalance, LineTotalValue - oldTotal, credit)) {
             packOrQuantity()->setFocus();
             return false;
-        }
-        const Money last = doc::LastPurchasePrice(IdArt);
-        if (!last.isZero() && last >= price) {
-            belowCostAsked = true;
-            if (MsgBox(QStringLiteral("Le prix de vente est inférieur ou égal au dernier prix d'achat !\rContinuer ?"),
-                       mtConfirmation, mbYesNo) != mrYes) {
-                cmbPrix->setFocus();
-                return false;
-            }
         }
         if (!qtefields::SaleQuotaAllows(Avoir, IdParty, IdArt, quantity, OldQte, title, edQte)) return false;
     }
@@ -457,12 +463,8 @@ bool TfrmQte::runOk() {
         }
         if (!qtefields::TypedExpiry(edDlc, dlc)) return false;
     }
-    // Purchase price.
-    if ((DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) && !belowCostAsked &&
-        PHa >= price &&
-        MsgBox(QStringLiteral("Le prix de Vente est inférieur ou égal au prix d'Achat !\rVoulez-vous, tout de même, "
-                              "facturer ?"),
-               mtConfirmation, mbYesNo) != mrYes) {
+    // A price below cost is asked about once.
+    if (!doc::BelowCostAllows(DM()->NARDEX, DocKind, IdArt, price, m_prices, NumericAmount(edTva), PHa)) {
         cmbPrix->setFocus();
         return false;
     }

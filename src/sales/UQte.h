@@ -14,6 +14,8 @@
 // QTE = quantity x Avoir.
 #include <QDate>
 #include <QDialog>
+#include <optional>
+#include "documents/LinePrice.h"
 #include "documents/SalesLine.h"
 #include <QString>
 #include "platform/Money.h"
@@ -65,6 +67,10 @@ public:
     Money CreditMax;
     Money PartyBalance;
     Money DocTotal; // accepted, not used
+    // The price rule of the line (the picker's, the counter's): while the
+    // price shown is the one the rule gave, a change of the quantity takes
+    // the rule's price for the new quantity (a quantity bracket), both ways.
+    std::optional<doc::PriceQuery> PriceRule;
 
     // ---- results ----
     bool TotalComputed = false; // the line total was computed at least once
@@ -142,6 +148,8 @@ private:
     LinePrices m_prices = LinePrices::PreTax; // what the document's lines hold
     bool m_depotVisible = false;
     Money m_price;
+    std::optional<Money> m_rulePrice; // the price the rule gave for the quantity shown
+    void followPriceRule();
     QTimer* m_blink = nullptr;
     bool m_blinkOn = false;
     bool m_writing = false; // a write is running (F10 and OK ignored)

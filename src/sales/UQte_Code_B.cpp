@@ -1,4 +1,5 @@
 #include "sales/UQte_Code_B.h"
+#include "documents/LinePrice.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -33,6 +34,7 @@
 #include "sales/LastPriceHook.h"
 #include "documents/LineChecks.h"
 #include "documents/LineWriter.h"
+#include "documents/SerialRules.h"
 #include "sales/UQte_Fields.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
@@ -137,6 +139,7 @@ TfrmQte_Code_B::TfrmQte_Code_B(QWidget* parent) : QDialog(parent) {
         m_handlers = false;
         qtefields::QuantityOfPacks(edNbPack, edQte, Cond);
         m_handlers = true;
+        followPriceRule();
         ComputeTotal();
     });
     connect(edQte, &QLineEdit::textChanged, this, [this] {
@@ -146,6 +149,7 @@ TfrmQte_Code_B::TfrmQte_Code_B(QWidget* parent) : QDialog(parent) {
             qtefields::PacksOfQuantity(edNbPack, edQte, Cond);
             m_handlers = true;
         }
+        followPriceRule();
         ComputeTotal();
     });
     connect(cmbPrix, &QComboBox::editTextChanged, this, [this](const QString& text) {
@@ -280,26 +284,34 @@ bool TfrmQte_Code_B::LookUp() {
         if (id < 0)
             id = firstId(QStringLiteral("SELECT ID_ART, CODE_B FROM CODE_B WHERE CODE_B=:CODE_B"),
                          QStringLiteral("CODE_B"), code, QStringLiteral("ID_ART"));
+        m_serial.clear();
+        m_serialArticle = -1;
         if (id < 0) {
+            // A serial number: the article of its purchase, refused when the
+            // unit is not there to be sold (or, on a credit note, to come back).
             const QString serial = code.trimmed();
-            id = firstId(QStringLiteral("SELECT ID_ART FROM T_NO_SERIE WHERE (TYPE_ID=:TYPE_ID) AND "
-                                        "(NO_SERIE=:NO_SERIE)"),
-                         QStringLiteral("NO_SERIE"), serial, QStringLiteral("ID_ART"), 0);
-            if (id >= 0) {
-                fb::Query sold(DM()->NARDEX,
-                               QStringLiteral("SELECT NOFACT, DFACT FROM T_NO_SERIE WHERE "
-                                              "(TYPE_ID=:TYPE_ID) AND (NO_SERIE=:NO_SERIE)"));
-                sold.ParamByName(QStringLiteral("TYPE_ID")).AsInteger(1);
-                sold.ParamByName(QStringLiteral("NO_SERIE")).AsString(serial);
-                sold.Open();
-                if (!sold.Eof()) {
-                    InfoBox(QStringLiteral("Cet article a déjà été vendu ! \rFacture n° : ") +
-                            sold.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed() +
-                            QStringLiteral("\rDate : ") +
-                            FormatDate(sold.FieldByName(QStringLiteral("DFACT")).AsDate()));
+            const serials::SerialState state = serials::StateOf(DM()->NARDEX, serial);
+            if (state.purchaseArticle >= 0) {
+                id = state.purchaseArticle;
+                const bool sale = DocKind == doc::KindSale;
+                const int type = serials::TypeFor(!sale, doc::NormalizedSign(Avoir));
+                if (sale && type == serials::kSold && state.sold > 0) {
+                    InfoBox(QStringLiteral("Cet article a déjà été vendu ! \rFacture n° : ") + state.saleNo +
+                            QStringLiteral("\rDate : ") + FormatDate(state.saleDate));
                     edCode->setFocus();
                     edCode->selectAll();
                     return;
+                }
+                if (sale) {
+                    const QString refusal = serials::Refusal(DM()->NARDEX, serial, type);
+                    if (!refusal.isEmpty()) {
+                        InfoBox(refusal);
+                        edCode->setFocus();
+                        edCode->selectAll();
+                        return;
+                    }
+                    m_serial = serial;
+                    m_serialArticle = id;
                 }
             }
         }
@@ -359,28 +371,19 @@ bool TfrmQte_Code_B::loadArticle(qint64 id) {
     TxHuile = q.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
     const Money pv = q.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
     const Money pha = q.FieldByName(QStringLiteral("P_HA")).AsDecimal();
-    Money levels[4];
-    for (int i = 0; i < 4; ++i) levels[i] = q.FieldByName(QStringLiteral("PV%1").arg(i + 1)).AsDecimal();
     q.Close();
 
     // Price list.
     cmbPrix->clear();
     codeBPaint(cmbPrix, QApplication::palette().color(QPalette::Base));
+    m_rulePrice.reset();
     if (DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) {
-        Money client;
-        fb::Query c(DM()->NARDEX,
-                    QStringLiteral("SELECT P_VENTE FROM PV_CLT WHERE ID_CLIENT=:ID_CLIENT AND ID_ART=:ID_ART"));
-        c.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdParty);
-        c.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
-        c.Open();
-        if (!c.Eof()) client = c.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
-        if (!client.isZero()) {
-            cmbPrix->addItem(FormatCurrency(client).trimmed());
-            codeBPaint(cmbPrix, ColorFromWin(kClientPriceColor));
-        } else {
-            cmbPrix->addItem(FormatCurrency(pv).trimmed());
-        }
-        for (const Money& l : levels) cmbPrix->addItem(FormatCurrency(l).trimmed());
+        // The one price rule: the customer's own price, the quantity's
+        // bracket, the customer's category, the sale price; then the levels.
+        const doc::PriceProposal p = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(Cond));
+        for (const Money& m : p.choices) cmbPrix->addItem(FormatCurrency(m).trimmed());
+        if (p.source == doc::PriceProposal::Source::ClientPrice) codeBPaint(cmbPrix, ColorFromWin(kClientPriceColor));
+        m_rulePrice = p.price;
     } else if (doc::IsPurchaseSide(DocKind)) {
         cmbPrix->addItem(FormatCurrency(pha).trimmed());
         edPVente->setText(pv.toString(2));
@@ -398,6 +401,27 @@ bool TfrmQte_Code_B::loadArticle(qint64 id) {
     ComputeTotal();
     packOrQuantity()->setFocus();
     return true;
+}
+
+doc::PriceQuery TfrmQte_Code_B::priceQuery(Money quantity) const {
+    doc::PriceQuery q;
+    q.kind = DocKind;
+    q.idArt = IdArt;
+    q.idClient = IdParty;
+    q.category = ClientCategory;
+    q.quantity = quantity;
+    q.prices = doc::LinePricesOfDocument(DM()->NARDEX, DetailTable, IdFact);
+    return q;
+}
+
+void TfrmQte_Code_B::followPriceRule() {
+    if (!m_rulePrice || IdArt < 0) return;
+    const Money qte = NumericAmount(edQte);
+    const auto shown = qtefields::PriceOf(cmbPrix);
+    if (!(qte > Money(0)) || !shown || *shown != *m_rulePrice) return; // a price the user chose stays
+    const Money price = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(qte)).price;
+    m_rulePrice = price;
+    if (price != *shown) cmbPrix->setEditText(FormatCurrency(price).trimmed());
 }
 
 void TfrmQte_Code_B::ComputeTotal() {
@@ -433,7 +457,7 @@ bool TfrmQte_Code_B::runOk() {
     ComputeTotal();
     doc::CreditCheck credit;
     if (DocKind == doc::KindSale) {
-        if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
+        if (!qtefields::SaleStockAllows(Avoir, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
         if (!doc::CreditAllows(MPIndex, Avoir, CreditMax, PartyBalance, LineTotalValue, credit)) {
             packOrQuantity()->setFocus();
             return false;
@@ -457,6 +481,12 @@ bool TfrmQte_Code_B::runOk() {
         }
     }
 
+    // A price below cost is asked about, as on every road.
+    if (!doc::BelowCostAllows(DM()->NARDEX, DocKind, IdArt, price,
+                              doc::LinePricesOfDocument(DM()->NARDEX, DetailTable, IdFact), NumericAmount(edTva))) {
+        cmbPrix->setFocus();
+        return false;
+    }
     qtefields::LineEntry e = qtefields::EntryOf(*this, quantity, price, dlc);
     e.desig = Desig;
     doc::LineWrite w = qtefields::LineWriteOf(e);
@@ -472,6 +502,16 @@ bool TfrmQte_Code_B::runOk() {
     w.columns = QString::fromLatin1(cols).split(QLatin1Char(' '));
     w.merge =
         DocKind == doc::KindOrderProposal ? doc::LineWrite::Merge::SameArticle : doc::LineWrite::Merge::SamePriceAndVat;
+    // A unit scanned by its serial: the serial is recorded with its line, as
+    // the line's serial window records it.
+    if (!m_serial.isEmpty() && m_serialArticle == IdArt && DocKind == doc::KindSale) {
+        const QString serial = m_serial;
+        const qint64 idFact = IdFact, idArt = IdArt;
+        const int type = serials::TypeFor(false, Avoir);
+        w.alsoWrite = [serial, idFact, idArt, type](int) {
+            serials::Record(DM()->NARDEX, false, idFact, type, idArt, serial);
+        };
+    }
 
     m_writing = true;
     BusyCursor busy;
@@ -488,6 +528,8 @@ bool TfrmQte_Code_B::runOk() {
     m_packPending = false;
     if (DetailQuery) DetailQuery->refresh();
     if (!r.ok) return false;
+    m_serial.clear();
+    m_serialArticle = -1;
     Mode = r.merged ? QStringLiteral("E") : QStringLiteral("I");
     Num = r.num;
     if (!r.merged) ++LineCount;

@@ -10,7 +10,9 @@
 #include <QDate>
 #include <QDialog>
 #include <QString>
+#include <optional>
 #include "platform/Money.h"
+#include "documents/LinePrice.h"
 
 class QCheckBox;
 class QComboBox;
@@ -50,6 +52,7 @@ public:
     // ---- the article loaded ----
     qint64 IdArt = -1; // -1: no article
     Money QtSt;
+    int ClientCategory = 0; // the customer's price category (FCL.ID_CAT)
     Money Cond = Money(1);
     Money TxHuile;
     bool IsPerissable = false;
@@ -109,6 +112,10 @@ private:
     void openCalendar();
     void showRunningTotal();
     QWidget* packOrQuantity() const;
+    doc::PriceQuery priceQuery(Money quantity) const;
+    // While the price shown is the rule's, a change of quantity takes the
+    // rule's price for it (a quantity bracket), both ways.
+    void followPriceRule();
 
     QLabel* m_lPVente = nullptr;
     QLabel* m_lDepot = nullptr;
@@ -119,5 +126,9 @@ private:
     bool m_depotVisible = false;
     bool m_packPending = false; // a pack update waits for the line's commit
     bool m_writing = false;
+    // The serial the article was found by: recorded with its line.
+    QString m_serial;
+    qint64 m_serialArticle = -1;
     Money m_articleTva;
+    std::optional<Money> m_rulePrice; // the price the rule gave for the quantity shown
 };

@@ -220,15 +220,19 @@ bool TakeChosenDepot(bool boxShown, QComboBox* cmbDepot, int& idDepot) {
     return true;
 }
 
-bool SaleStockAllows(int avoir, Money qtSt, qint64 idArt, int idDepot, Money quantity, Money oldQte,
-                     const QString& title, QLineEdit* edQte) {
-    if (avoir != 1) return true;
-    const WorkingContext& wc = WC();
-    const Money stock = wc.MultiDepot ? doc::DepotStockAtYearEnd(idArt, idDepot) : qtSt;
-    const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
-                                      : QStringLiteral("La Quantité en stock est insuffisante !");
-    if (doc::StockAllows(stock, quantity, oldQte, wc.StockShortageAction, title, msg)) return true;
-    edQte->setFocus();
+bool SaleStockAllows(int avoir, qint64 idArt, int idDepot, Money quantity, Money oldQte, const QString& title,
+                     QLineEdit* edQte, int oldDepot, std::optional<Money> articleStock) {
+    doc::StockQuery s;
+    s.articleStock = articleStock;
+    s.idArt = idArt;
+    s.idDepot = idDepot;
+    s.quantity = quantity;
+    s.oldQuantity = oldQte;
+    s.oldDepot = oldDepot;
+    s.sign = avoir == 1 ? 1 : -1;
+    s.title = title;
+    if (doc::SaleStockAllows(DM()->NARDEX, s)) return true;
+    if (edQte) edQte->setFocus();
     return false;
 }
 

@@ -88,10 +88,13 @@ std::optional<Money> TypedLinePrice(const QString& docKind, QComboBox* cmbPrix);
 // The depot chosen in a shown depot box ("Le Dépôt concerné est manquant !");
 // `idDepot` is left as it is when the box is not shown.
 bool TakeChosenDepot(bool boxShown, QComboBox* cmbDepot, int& idDepot);
-// A sale's stock (the depot's with several depots): a shortage is told or
+// A sale's stock, by depot (doc::SaleStockAllows): a shortage is told or
 // asked as StockShortageAction says. Not checked for a credit note.
-bool SaleStockAllows(int avoir, Money qtSt, qint64 idArt, int idDepot, Money quantity, Money oldQte,
-                     const QString& title, QLineEdit* edQte);
+// `oldDepot`: the depot the old quantity was taken from (-2: the same).
+// `edQte` (may be null: a road without a quantity field) takes the focus on a
+// refusal.
+bool SaleStockAllows(int avoir, qint64 idArt, int idDepot, Money quantity, Money oldQte, const QString& title,
+                     QLineEdit* edQte, int oldDepot = -2, std::optional<Money> articleStock = std::nullopt);
 // The customer's quota on a sale (not a credit note).
 bool SaleQuotaAllows(int avoir, qint64 idParty, qint64 idArt, Money quantity, Money oldQte, const QString& title,
                      QLineEdit* edQte);

@@ -15,6 +15,7 @@
 #include "printing/URptTicket.h"
 #include "printing/RunLayout.h"
 #include "ui/UEditHelpers.h"
+#include "ui/UMsgBox.h"
 
 void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, Money toPay, const VariantRows& lines,
                         bool direct, std::optional<Money> tendered) {
@@ -159,12 +160,36 @@ void TfrmReglement::changeTyped() {
     }
 }
 
+std::optional<Money> TfrmReglement::checkedHanded() {
+    const TypedNumber typed = ReadTypedNumber(edMtEspece->text(), PriceFormat(QStringLiteral("Espèces")));
+    QString refusal;
+    if (typed.refused())
+        refusal = typed.refusal;
+    else if (!typed.value)
+        refusal = QStringLiteral("Tapez le montant reçu en espèces !");
+    else if (*typed.value < MtTotal)
+        refusal = QStringLiteral("Le montant reçu (%1) est inférieur au montant à payer (%2) !")
+                      .arg(paymentMoney(*typed.value), paymentMoney(MtTotal));
+    if (refusal.isEmpty()) return typed.value;
+    InfoBox(refusal);
+    edMtEspece->setFocus();
+    edMtEspece->selectAll();
+    return std::nullopt;
+}
+
 void TfrmReglement::btnPrintClick() {
     if (m_printed) return;
+    // Nothing short of the amount due, and nothing that is not an amount: the
+    // ticket is printed, and the sale paid, only for cash that covers it.
+    const std::optional<Money> handed = checkedHanded();
+    if (!handed) return;
+    m_handed = *handed;
     btnPrint->setDown(true);
     VariantRows none;
-    PrintCounterTicket(this, IdFact, NoFact, MtTotal, Lines ? *Lines : none, !WC().DefaultPrinterName.isEmpty(),
-                       MtTotal + Change());
+    // The ticket prints the whole sale: what the till had of it before counts
+    // as cash handed over.
+    PrintCounterTicket(this, IdFact, NoFact, MtTotal + AlreadyPaid, Lines ? *Lines : none,
+                       !WC().DefaultPrinterName.isEmpty(), *handed + AlreadyPaid);
     btnPrint->setDown(false);
     m_printed = true;
     // The cashier reads the change a moment longer, then the dialog closes.

@@ -1,8 +1,10 @@
 #pragma once
 // "Règlement": the till step of the counter sale. It shows the amount due, takes
 // the cash handed over, shows the change (blinking while it is not 0), prints
-// the till ticket and then closes by itself after a short pause. It writes
-// nothing: the sale's payment row is the counter sale's.
+// the till ticket and then closes by itself after a short pause. Cash short of
+// the amount due, or a text that is not an amount, is refused with the
+// field's message and prints nothing. It writes nothing: the counter sale
+// records the payment once the ticket is printed.
 //
 // Calling protocol: create, set MtTotal, NoFact, IdFact and Lines, put MtTotal
 // into edMtEspece, ShowModal, free.
@@ -36,6 +38,7 @@ public:
 
     // ---- set by the caller ----
     Money MtTotal; // the amount due
+    Money AlreadyPaid; // what the till had of the sale before (a paid sale reopened)
     QString NoFact; // the sale's number as shown
     qint64 IdFact = 0; // the sale (0 when it has no line)
     const VariantRows* Lines = nullptr; // the sale's lines as the ticket prints them
@@ -50,6 +53,10 @@ public:
     Money Change() const; // the amount handed over less the amount due
     bool Blinking() const; // the change blinks
     bool Printed() const { return m_printed; }
+    // The cash handed over that paid the sale (when Printed()).
+    Money Handed() const { return m_handed; }
+    // Prints the ticket when the cash handed over covers the amount due;
+    // otherwise tells why and prints nothing.
     void btnPrintClick();
 
 protected:
@@ -59,6 +66,8 @@ protected:
 
 private:
     void changeTyped();
+    std::optional<Money> checkedHanded();
+    Money m_handed;
     QTimer* m_blink = nullptr;
     bool m_blinkWhite = false;
     bool m_printed = false;

@@ -208,6 +208,32 @@ TEST_F(RecalcStockTest, OneDepotRewritesTheDepotRowsAsTheTriggersKeepThem) {
     EXPECT_EQ(depots(), deps);
 }
 
+// A depot removed from the list keeps the stock rows its lines left, as the
+// triggers keep them: both ways of the recalculation give them back, so an
+// article's depots still add up to its stock.
+TEST_F(RecalcStockTest, ARemovedDepotsRowsAreKeptOnBothWays) {
+    createMasterData();
+    createMovements();
+    exec(QStringLiteral("DELETE FROM FDEPOT WHERE ID_DEPOT = %1").arg(depB));
+    conn().Commit();
+    const auto arts = articles();
+    const auto deps = depots();
+    ASSERT_EQ(deps.at({depB, 1}), Money(15));
+    for (bool everyPair : {true, false}) {
+        SCOPED_TRACE(everyPair ? "several depots" : "one depot");
+        exec("UPDATE FART SET QT_ST = QT_ST * 3 + 1000");
+        exec("UPDATE QTE_IN_DEPOT SET QT_ST = -77");
+        conn().Commit();
+        RecalcStockQuantities(conn(), {false, everyPair});
+        EXPECT_EQ(articles(), arts);
+        EXPECT_EQ(depots(), deps);
+        Money sum;
+        for (const auto& [key, q] : depots())
+            if (key.second == 1) sum += q;
+        EXPECT_EQ(sum, arts.at(1));
+    }
+}
+
 TEST_F(RecalcStockTest, LinesWithoutTheirDocumentAreRemovedFirst) {
     createMasterData();
     createMovements();
@@ -288,7 +314,7 @@ TEST_F(RecalcStockFailureTest, ErrorInTheDepotPassUndoesTheArticles) {
     conn().Commit();
     conn().ExecuteImmediate(
         QStringLiteral("CREATE TRIGGER QTE_IN_DEPOT_TEST FOR QTE_IN_DEPOT ACTIVE BEFORE INSERT "
-                       "POSITION 9 AS BEGIN IF (new.ID_ART = 4) THEN EXCEPTION E_TEST; END"));
+                       "POSITION 9 AS BEGIN IF (new.ID_ART = 1) THEN EXCEPTION E_TEST; END"));
     conn().Commit();
     EXPECT_THROW(RecalcStockQuantities(conn(), {false, true}), fb::Error);
     expectUnchanged();

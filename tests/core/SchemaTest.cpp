@@ -81,6 +81,10 @@ const TableDef kTables[] = {
     {"T_VENTE_REGLEE", "ID_FACT ID_INTEGER nn; MT_RECU DEC_15_2; DATE_REG Timestamp; USERID CHAR_20"},
     {"T_MIGR_CODE", "KIND CHAR_1 nn; OLD_CODE ID_INTEGER nn; NEW_ID ID_INTEGER nn"},
     {"T_MIGR_YEAR", "FOLDER Varchar(500) nn; DONE_ON DATE_1"},
+    {"T_VENTE_ATTENTE",
+     "ID_ATT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; NOFACT CHAR_6; DATE_ATT Timestamp; USERID CHAR_20; "
+     "ID_ART INTEGER; DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; REMISE DEC_15_2; "
+     "CTL CHAR_1; ID_DEPOT ID_SMALLINT; TX_HUILE DEC_15_2"},
     {"T_NO_SERIE",
      "ID_FACT ID_INTEGER nn; DFACT DATE_1; NOFACT CHAR_6; ID_TIERS Integer; "
      "TYPE_ID ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; NO_SERIE CHAR_30 nn"},
@@ -94,7 +98,7 @@ const TableDef kTables[] = {
      "MP ID_SMALLINT_NOT_NULL nn; BNQ CHAR_20; CHQ CHAR_20; AVOIR ID_SMALLINT_NOT_NULL nn; "
      "REMISE DEC_15_2; MTHT DEC_15_2; MTTVA DEC_15_2; MTREMISE DEC_15_2; MTTMB DEC_15_2; "
      "MT_VERSE DEC_15_2; NB CHAR_100; DATEM DATE_1; USERID CHAR_20; MT_TH DEC_15_2 =0; "
-     "PRINT_B_CHRG ID_SMALLINT; TYPE_REM CHAR_1; DELAI_PMT Smallint; PRIX_TTC Smallint =0"},
+     "PRINT_B_CHRG ID_SMALLINT; TYPE_REM CHAR_1; DELAI_PMT Smallint; PRIX_TTC Smallint =0; CPT_MODIF Bigint"},
     {"FDET",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART INTEGER; DESIG CHAR_200; "
      "QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; REMISE DEC_15_2; "
@@ -122,7 +126,7 @@ const TableDef kTables[] = {
     {"FENT_L",
      "ID_FACT ID_INTEGER nn; NOFACT CHAR_6 nn; DFACT DATE_1; HFACT HOUR_1; "
      "ID_CLIENT ID_SMALLINT_NOT_NULL nn; MTHT DEC_15_2; MTTVA DEC_15_2; NB CHAR_100; DATEM DATE_1; "
-     "USERID CHAR_20; MT_TH DEC_15_2 =0"},
+     "USERID CHAR_20; MT_TH DEC_15_2 =0; CPT_MODIF Bigint"},
     {"FDET_L",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; AVOIR ID_SMALLINT; "
@@ -132,7 +136,7 @@ const TableDef kTables[] = {
      "ID_CLIENT ID_SMALLINT_NOT_NULL nn; MP ID_SMALLINT_NOT_NULL nn; BNQ CHAR_20; CHQ CHAR_20; "
      "AVOIR CHAR_1; REMISE DEC_15_2; MTHT DEC_15_2; MTTVA DEC_15_2; MTREMISE DEC_15_2; "
      "MTTMB DEC_15_2; NB CHAR_100; DATEM DATE_1; USERID CHAR_20; EXPORTED ID_SMALLINT; "
-     "MT_TH DEC_15_2 =0; VAL_OFFRE CHAR_100; MOD_PMT CHAR_100; TYPE_REM CHAR_1"},
+     "MT_TH DEC_15_2 =0; VAL_OFFRE CHAR_100; MOD_PMT CHAR_100; TYPE_REM CHAR_1; CPT_MODIF Bigint"},
     {"FDET_P",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; REMISE DEC_15_2; "
@@ -140,14 +144,14 @@ const TableDef kTables[] = {
     {"FENT_C_CLT",
      "ID_FACT ID_INTEGER nn; NOFACT CHAR_5 nn; DFACT DATE_1; HFACT HOUR_1; "
      "ID_CLIENT ID_SMALLINT_NOT_NULL nn; MTHT DEC_15_2; MTTVA DEC_15_2; MTREMISE DEC_15_2; "
-     "NB CHAR_100; DATEM DATE_1; USERID CHAR_20"},
+     "NB CHAR_100; DATEM DATE_1; USERID CHAR_20; CPT_MODIF Bigint"},
     {"FDET_C_CLT",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_4; REMISE DEC_15_2; TVA DEC_15_2; "
      "CTL CHAR_1"},
     {"FENT_PC",
      "ID_FACT ID_INTEGER nn; NOFACT CHAR_6 nn; DFACT DATE_1; HFACT HOUR_1; "
-     "ID_CLIENT ID_SMALLINT_NOT_NULL nn; NB CHAR_100; DATEM DATE_1; USERID CHAR_20"},
+     "ID_CLIENT ID_SMALLINT_NOT_NULL nn; NB CHAR_100; DATEM DATE_1; USERID CHAR_20; CPT_MODIF Bigint"},
     {"FDET_PC",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "DESIG CHAR_200; QTE DEC_15_4; CTL CHAR_1"},
@@ -155,7 +159,8 @@ const TableDef kTables[] = {
      "ID_FACT ID_INTEGER nn; NOFACT CHAR_5 nn; DFACT DATE_1; HFACT HOUR_1; "
      "ID_CLIENT ID_SMALLINT_NOT_NULL nn; MP ID_SMALLINT_NOT_NULL nn; BNQ CHAR_20; CHQ CHAR_20; "
      "AVOIR ID_SMALLINT; REMISE DEC_15_2; MTHT DEC_15_2; MTTVA DEC_15_2; MTREMISE DEC_15_2; "
-     "MTTMB DEC_15_2; NB CHAR_100; EXPORTED ID_SMALLINT; MT_TH DEC_15_2; DATEM DATE_1; USERID CHAR_20"},
+     "MTTMB DEC_15_2; NB CHAR_100; EXPORTED ID_SMALLINT; MT_TH DEC_15_2; DATEM DATE_1; USERID CHAR_20; CPT_MODIF "
+     "Bigint"},
     {"FDET_AF",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; REMISE DEC_15_2; "
@@ -167,7 +172,7 @@ const TableDef kTables[] = {
      "DFACTFOUR DATE_1; ID_FOUR ID_SMALLINT_NOT_NULL nn; ID_CHAUF ID_SMALLINT; "
      "MP ID_SMALLINT_NOT_NULL nn; BNQ CHAR_20; CHQ CHAR_20; AVOIR ID_SMALLINT_NOT_NULL nn; "
      "REMISE DEC_15_2; MTHT DEC_15_2; MTTVA DEC_15_2; MTREMISE DEC_15_2; MTTMB DEC_15_2; "
-     "NB CHAR_100; DATEM DATE_1; USERID CHAR_20; MT_TH DEC_15_2 =0; MT_VERSE DEC_15_2"},
+     "NB CHAR_100; DATEM DATE_1; USERID CHAR_20; MT_TH DEC_15_2 =0; MT_VERSE DEC_15_2; CPT_MODIF Bigint"},
     {"FDET_H",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_4; P_UNIT DEC_15_4; TVA DEC_15_2; REMISE DEC_15_2; "
@@ -178,7 +183,7 @@ const TableDef kTables[] = {
      "ID_FOUR ID_SMALLINT_NOT_NULL nn; MODE_PMT CHAR_1; BNQ CHAR_20; CHQ CHAR_20; AVOIR CHAR_1; "
      "REMISE DEC_15_2; MTHT DEC_15_2; MTTVA DEC_15_2; MTREMISE DEC_15_2; MTTMB DEC_15_2; "
      "NB CHAR_100; DATEM DATE_1; USERID CHAR_20; MT_TH DEC_15_2 =0; ID_CHAUF ID_INTEGER nn; "
-     "MATRICULE CHAR_20"},
+     "MATRICULE CHAR_20; CPT_MODIF Bigint"},
     {"FDET_C",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_4; TVA DEC_15_2; REMISE DEC_15_2; "
@@ -187,7 +192,7 @@ const TableDef kTables[] = {
      "ID_FACT ID_INTEGER nn; NOFACT CHAR_5 nn; DFACT DATE_1; HFACT HOUR_1; "
      "ID_FOUR ID_SMALLINT_NOT_NULL nn; MODE_PMT CHAR_1; BNQ CHAR_20; CHQ CHAR_20; AVOIR CHAR_1; "
      "REMISE DEC_15_2; MTHT DEC_15_2; MTTVA DEC_15_2; MTREMISE DEC_15_2; MTTMB DEC_15_2; "
-     "NB CHAR_100; DATEM DATE_1; USERID CHAR_20"},
+     "NB CHAR_100; DATEM DATE_1; USERID CHAR_20; CPT_MODIF Bigint"},
     {"FDET_DP",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_4; TVA DEC_15_2; REMISE DEC_15_2; "
@@ -196,7 +201,8 @@ const TableDef kTables[] = {
      "ID_FACT ID_INTEGER nn; NOFACT CHAR_5 nn; DFACT DATE_1; HFACT HOUR_1; "
      "ID_FOUR ID_SMALLINT_NOT_NULL nn; MP ID_SMALLINT_NOT_NULL nn; BNQ CHAR_20; CHQ CHAR_20; "
      "AVOIR ID_SMALLINT; REMISE DEC_15_2; MTHT DEC_15_2; MTTVA DEC_15_2; MTREMISE DEC_15_2; "
-     "MTTMB DEC_15_2; NB CHAR_100; EXPORTED ID_SMALLINT; MT_TH DEC_15_2; DATEM DATE_1; USERID CHAR_20"},
+     "MTTMB DEC_15_2; NB CHAR_100; EXPORTED ID_SMALLINT; MT_TH DEC_15_2; DATEM DATE_1; USERID CHAR_20; CPT_MODIF "
+     "Bigint"},
     {"FDET_AF_FR",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; REMISE DEC_15_2; "
@@ -459,7 +465,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 113);
+    EXPECT_EQ(tables.size(), 114);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -541,7 +547,7 @@ TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
                       "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME STARTING WITH 'ID_ART' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
-              QStringList{QStringLiteral("36")}); // with the road invoice's and the listings' work tables
+              QStringList{QStringLiteral("37")}); // with the road invoice's and the listings' work tables
 
     // The key of the articles takes an id beyond the former limit and still
     // refuses a duplicate.
@@ -621,18 +627,18 @@ TEST_F(SchemaTest, DomainsAreDeclaredWithTheirTypesAndCharacterSet) {
 }
 
 TEST_F(SchemaTest, GeneratorsExistAndIdsStartAtOne) {
-    const char* gens[] = {"GEN_ID_ART",     "GEN_ID_CLIENT",     "GEN_ID_FOUR",        "GEN_ID_FWIL",
-                          "GEN_ID_TABLE",   "GEN_ID_FENT",       "GEN_ID_FENT_CS",     "GEN_ID_FENT_L",
-                          "GEN_ID_FENT_P",  "GEN_ID_FENT_AF",    "GEN_ID_FENT_H",      "GEN_ID_FENT_C",
-                          "GEN_ID_FENT_DP", "GEN_ID_FENT_AF_FR", "GEN_ID_FENT_SF",     "GEN_ID_EMB_CL",
-                          "GEN_ID_EMB_FR",  "GEN_ID_MVT_STK",    "GEN_ID_VCR",         "GEN_ID_VFR",
-                          "GEN_ID_DEP",     "GEN_ID_PRET",       "GEN_ID_TIERS",       "GEN_ID_PRICE",
-                          "GEN_ID_PROMO",   "GEN_ID_RACCOURCIS", "GEN_ID_USERS",       "GEN_ID_VENDORS",
-                          "GEN_ID_SECUR",   "GEN_ID_SECUR_CS",   "GEN_ID_BONUS",       "GEN_FRD_ID",
-                          "GEN_FUSERS_ID",  "GEN_ID_MARK",       "GEN_MON_GENERATEUR", "GEN_RAPPORT_ID"};
+    const char* gens[] = {
+        "GEN_ID_ART",        "GEN_ID_CLIENT",  "GEN_ID_FOUR",    "GEN_ID_FWIL",       "GEN_ID_TABLE",
+        "GEN_ID_FENT",       "GEN_ID_FENT_CS", "GEN_ID_FENT_L",  "GEN_ID_FENT_P",     "GEN_ID_FENT_AF",
+        "GEN_ID_FENT_H",     "GEN_ID_FENT_C",  "GEN_ID_FENT_DP", "GEN_ID_FENT_AF_FR", "GEN_ID_FENT_SF",
+        "GEN_ID_EMB_CL",     "GEN_ID_EMB_FR",  "GEN_ID_MVT_STK", "GEN_ID_VCR",        "GEN_ID_VFR",
+        "GEN_ID_DEP",        "GEN_ID_PRET",    "GEN_ID_TIERS",   "GEN_ID_PRICE",      "GEN_ID_PROMO",
+        "GEN_ID_RACCOURCIS", "GEN_ID_USERS",   "GEN_ID_VENDORS", "GEN_ID_SECUR",      "GEN_ID_SECUR_CS",
+        "GEN_ID_BONUS",      "GEN_FRD_ID",     "GEN_FUSERS_ID",  "GEN_ID_MARK",       "GEN_MON_GENERATEUR",
+        "GEN_RAPPORT_ID",    "GEN_CPT_MODIF"};
     const QStringList found = stringColumn(
         conn(), QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-    EXPECT_EQ(found.size(), 36);
+    EXPECT_EQ(found.size(), 37);
     for (const char* g : gens) EXPECT_TRUE(found.contains(QString::fromLatin1(g))) << g;
 
     // Generators are 64-bit and untouched by the schema: the first id drawn is 1
@@ -661,6 +667,7 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"PK_T_FACT_IMPORT", "T_FACT_IMPORT", "DOC_KIND,ID_DOC,ID_FACT", "PK_T_FACT_IMPORT"},
         {"PK_T_VENTE_REGLEE", "T_VENTE_REGLEE", "ID_FACT", "PK_T_VENTE_REGLEE"},
         {"PK_T_MIGR_CODE", "T_MIGR_CODE", "KIND,OLD_CODE", "PK_T_MIGR_CODE"},
+        {"PK_T_VENTE_ATTENTE", "T_VENTE_ATTENTE", "ID_ATT,NUM", "PK_T_VENTE_ATTENTE"},
         {"PK_FENT", "FENT", "ID_FACT", "PK_FENT"},
         {"PK_DET", "FDET", "ID_FACT,NUM", "PK_FDET1"},
         {"PK_FENT_CS", "FENT_CS", "ID_FACT", "PK_FENT_CS"},
@@ -903,6 +910,17 @@ TEST_F(SchemaTest, TriggersAreActiveOnTheirTablesWithTheirTiming) {
         {"T_RACCOURCIS_AIUD0", "T_RACCOURCIS", 114},
         {"T_RACCOURCIS_BIUD0", "T_RACCOURCIS", 113},
         {"T_LOG_OFF_BI0", "T_LOG_OFF", 2},
+        // The document headers' change stamps.
+        {"FENT_BU_CPT_MODIF", "FENT", 3},
+        {"FENT_L_BU_CPT_MODIF", "FENT_L", 3},
+        {"FENT_P_BU_CPT_MODIF", "FENT_P", 3},
+        {"FENT_C_CLT_BU_CPT_MODIF", "FENT_C_CLT", 3},
+        {"FENT_PC_BU_CPT_MODIF", "FENT_PC", 3},
+        {"FENT_AF_BU_CPT_MODIF", "FENT_AF", 3},
+        {"FENT_H_BU_CPT_MODIF", "FENT_H", 3},
+        {"FENT_C_BU_CPT_MODIF", "FENT_C", 3},
+        {"FENT_DP_BU_CPT_MODIF", "FENT_DP", 3},
+        {"FENT_AF_FR_BU_CPT_MODIF", "FENT_AF_FR", 3},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT RDB$TRIGGER_NAME AS NAME, RDB$RELATION_NAME AS TBL, RDB$TRIGGER_TYPE AS TTYPE, "

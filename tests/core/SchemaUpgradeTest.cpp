@@ -109,7 +109,10 @@ Snapshot snapshot(fb::Connection& c, bool withPositions = true) {
     }
     const QMap<QString, qint64> generators = sqltest::generatorValues(c);
     for (auto g = generators.cbegin(); g != generators.cend(); ++g)
-        s[QStringLiteral("generator:") + g.key()] = QString::number(g.value());
+        // The headers' change stamps move with every change of a header, the
+        // upgrade's own rewrites of their columns included: only there.
+        s[QStringLiteral("generator:") + g.key()] =
+            g.key() == QLatin1String("GEN_CPT_MODIF") ? QStringLiteral("present") : QString::number(g.value());
     {
         fb::Query q(c,
                     QStringLiteral("SELECT NO_RAPPORT, ID_RAPPORT, GROUPE_ID, CODE, TITRE, RAPPORT, NO_PAGE, "
@@ -415,6 +418,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TABLE T_NO_SERIE",
                             "DROP TABLE T_FACT_IMPORT",
                             "DROP TABLE T_VENTE_REGLEE",
+                            "DROP TABLE T_VENTE_ATTENTE",
                             "DROP TRIGGER T_RACCOURCIS_AIUD0",
                             "DROP TRIGGER T_RACCOURCIS_BIUD0",
                             "DROP TABLE T_RACCOURCIS",

@@ -818,7 +818,9 @@ TEST_F(ExchangeTest, AValueOutOfItsRangeRefusesTheWholeFileNamingRecordAndField)
 TEST_F(ExchangeTest, KindsLineKindsDepotsAndTheStampDutyAreLookedUpBeforeAnythingIsWritten) {
     useReceiver();
     const int depotA = rows::Depot(c(), QStringLiteral("DEPOT A"));
-    rows::Depot(c(), QStringLiteral("DEPOT B"));
+    const int depotB = rows::Depot(c(), QStringLiteral("DEPOT B"));
+    const int savedDefault = WC().DefaultDepotId;
+    salestest::SetDefaultDepot(c(), depotB);
     auto sound = [depotA] {
         std::vector<TExchangeDocRec> r = soundInvoice();
         r[1].IdDepot = depotA;
@@ -835,10 +837,6 @@ TEST_F(ExchangeTest, KindsLineKindsDepotsAndTheStampDutyAreLookedUpBeforeAnythin
          "Timbre : "},
         {"stamp duty beyond the document", [](auto& r) { r[0].MtTmb = Money(500); },
          "Enregistrement n° 3 (pièce N° 000013)", "Timbre : "},
-        {"depot -1", [](auto& r) { r[1].IdDepot = -1; }, "Enregistrement n° 4 (ligne 1 de la pièce N° 000013)",
-         "Dépôt : "},
-        {"depot 999", [](auto& r) { r[1].IdDepot = 999; }, "Enregistrement n° 4 (ligne 1 de la pièce N° 000013)",
-         "Dépôt : "},
         {"kind Z",
          [](auto& r) {
              for (auto& x : r) x.Kind = QStringLiteral("Z");
@@ -864,17 +862,25 @@ TEST_F(ExchangeTest, KindsLineKindsDepotsAndTheStampDutyAreLookedUpBeforeAnythin
         expectRefusedNaming(recs, cs.record, cs.field);
         EXPECT_EQ(text(counts), before);
     }
-    // A sound file goes in: its line in its depot, its payment row the lines' total and the duty.
-    std::vector<TExchangeDocRec> ok = sound();
-    ok[0].MtTmb = Money::fromString("1.19");
-    ImportOutcome out;
-    ImportDocuments(*dm, *ExchangeKindOf("V"), ok, out);
-    ASSERT_EQ(out.count, 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT FROM FDET WHERE ID_FACT=%1").arg(out.lastId)), depotA);
-    EXPECT_EQ(text(QStringLiteral("SELECT CAST(MONTANT AS VARCHAR(20)) FROM FVCR WHERE ID='F' || (SELECT TRIM(NOFACT) "
-                                  "FROM FENT WHERE ID_FACT=%1)")
-                       .arg(out.lastId)),
-              QStringLiteral("120.19"));
+    // A sound file goes in: its payment row the lines' total and the duty;
+    // its line, which names the sender's depot A, in this dossier's default
+    // depot (the sender's depot ids name the sender's depots), whether this
+    // dossier holds a depot of that id or not.
+    for (const int named : {depotA, 999, -1}) {
+        std::vector<TExchangeDocRec> ok = sound();
+        ok[1].IdDepot = named;
+        ok[0].MtTmb = Money::fromString("1.19");
+        ImportOutcome out;
+        ImportDocuments(*dm, *ExchangeKindOf("V"), ok, out);
+        ASSERT_EQ(out.count, 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT FROM FDET WHERE ID_FACT=%1").arg(out.lastId)), depotB)
+            << named;
+        EXPECT_EQ(text(QStringLiteral("SELECT CAST(MONTANT AS VARCHAR(20)) FROM FVCR WHERE ID='F' || (SELECT "
+                                      "TRIM(NOFACT) FROM FENT WHERE ID_FACT=%1)")
+                           .arg(out.lastId)),
+                  QStringLiteral("120.19"));
+    }
+    WC().DefaultDepotId = savedDefault;
 }
 
 // Delivery notes imported as invoices into a dossier that keeps depots: their
@@ -1053,6 +1059,83 @@ TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOn
     // Run once: a second click cannot import the file again.
     EXPECT_FALSE(frm.btnApply->isEnabled());
 }
+// An amount discount is held to the editors' bound (the lines' total, tax
+// included): 1 x 100.00 at 19 % with 118.00 off, which the invoice editor
+// saves, goes in; above 119.00 the document is refused, named, and the
+// others of the file go in only when the user says so. The preview shows
+// each document's amount to pay.
+TEST_F(ExchangeTest, ADocumentRefusedIsNamedAndTheOthersGoInOnlyWhenTheUserSaysSo) {
+    auto discounted = [](const char* number, const char* discount) {
+        std::vector<TExchangeDocRec> r = soundInvoice();
+        r[0].NoFact = QLatin1String(number);
+        r[0].MP = 2;
+        r[1].Qte = Money(1);
+        r[1].PrixVente = Money(100);
+        r[0].MtRemise = Money::fromString(QLatin1String(discount));
+        return r;
+    };
+    std::vector<TExchangeDocRec> bound = discounted("000021", "118");
+    QString why;
+    EXPECT_TRUE(CheckDocRecords(bound, &why)) << why.toStdString();
+    std::vector<TExchangeDocRec> above = discounted("000022", "119.01");
+    EXPECT_FALSE(CheckDocRecords(above, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("la remise de 119.01 dépasse le total des lignes (119.00) !")))
+        << why.toStdString();
+
+    std::vector<TExchangeDocRec> file = soundInvoice();
+    file.insert(file.end(), bound.begin(), bound.end());
+    file.insert(file.end(), above.begin(), above.end());
+    const QString path = dir.filePath(QStringLiteral("trois.ndx"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const auto& r : file) f.write(EncodeDocRec(r));
+    }
+    useReceiver();
+    const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
+    const QString question = QStringLiteral(
+        "La pièce N° 000022 du fichier est refusée :\rEnregistrement n° 5 (pièce N° "
+        "000022), champ Montant remise : la remise de 119.01 dépasse le total des "
+        "lignes (119.00) !\r\rImporter les 2 autres pièces du fichier, sans "
+        "celle-ci ?");
+    for (const int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "yes" : "no");
+        TfrmImpFromNardex frm;
+        frm.DocKind = "V";
+        frm.HeaderTable = "FENT";
+        frm.DetailTable = "FDET";
+        frm.GenName = "GEN_ID_FENT";
+        frm.show();
+        {
+            ModalScript dialogs({pickFile(path)});
+            MsgBoxScript boxes({answer});
+            frm.btnImport->click();
+            ASSERT_FALSE(boxes.texts().isEmpty());
+            EXPECT_EQ(boxes.texts().first(), question);
+        }
+        if (answer == mrNo) {
+            EXPECT_FALSE(frm.btnApply->isEnabled());
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT"), before);
+            continue;
+        }
+        // The preview holds the two others, at their amount to pay.
+        ASSERT_EQ(frm.myTV->topLevelItemCount(), 2);
+        EXPECT_TRUE(frm.myTV->topLevelItem(1)->text(0).startsWith(QStringLiteral("000021")));
+        EXPECT_TRUE(frm.myTV->topLevelItem(1)->text(0).contains(QStringLiteral("           1.00 -  ")))
+            << frm.myTV->topLevelItem(1)->text(0).toStdString();
+        {
+            MsgBoxScript boxes({mrYes});
+            frm.btnApply->click();
+            EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("2 pièce(s) importée(s)")))
+                << boxes.texts().join('|').toStdString();
+        }
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT"), before + 2);
+        EXPECT_EQ(text(QStringLiteral("SELECT (MTHT + MTTVA - MTREMISE) || '' FROM FENT WHERE ID_FACT=%1")
+                           .arg(frm.ImportedId)),
+                  QStringLiteral("1.00"));
+    }
+}
+
 // The file does not tell a counter sale: the import tells it as the upgrade
 // tells an earlier dossier's, by the counter customer and the stored totals.
 TEST_F(ExchangeTest, ImportedCounterSalesKeepTheirTaxInclusiveLines) {
@@ -1222,7 +1305,8 @@ QByteArray rowsText(fb::Connection& c, const QString& sql) {
 
 // Many documents: the files the export writes and the rows the import writes
 // are the ones they were when each document was read and written on its own
-// (their digests were taken then). A failure in the second thousand of
+// (their digests were taken then; the sales and purchase lines since in this
+// dossier's depot, whatever depot id the file names). A failure in the second thousand of
 // documents keeps the thousand and more before it.
 TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
     fb::Connection& s = sender.conn();
@@ -1243,9 +1327,9 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
         const char* rowsDigest;
     };
     const Kind kinds[] = {
-        {"V", 1100, "e5b2d45c42038a100cbb66c2", "2f7691b183919af286d0ee4c"},
+        {"V", 1100, "e5b2d45c42038a100cbb66c2", "7e5d6540dd0ca5ddff3c7b32"},
         {"L", 450, "a64f13a2301d24eaf9640bb8", "b26b75910c6fd48a4aed7f8e"},
-        {"H", 450, "57382b450ab4a3042f7e3bc4", "edac8c87c6396f5df844debc"},
+        {"H", 450, "57382b450ab4a3042f7e3bc4", "01304e1747dd35aa4439753f"},
     };
     std::map<QString, std::vector<TExchangeDocRec>> files;
     for (const Kind& kd : kinds) {

@@ -357,9 +357,12 @@ TEST_F(TillCreditNotes, EachNoteGivesItsPartyTheAmountOnceInEveryBalance) {
     // The next year opens at those balances.
     openNextYear();
     openClosedYear();
-    for (const char* party : {"UPDATE OR INSERT INTO FCL (ID_CLIENT, NOM) VALUES (5, 'CLIENT') MATCHING (ID_CLIENT)",
-                              "UPDATE OR INSERT INTO FFR (ID_FOUR, NOM) VALUES (4, 'GROSSISTE') MATCHING (ID_FOUR)"}) {
-        fb::Query q(next, QLatin1String(party));
+    // The same parties as the closed year's (the year's build copies them).
+    for (const char* party : {"UPDATE OR INSERT INTO FCL (ID_CLIENT, NOM) VALUES (5, 'ÉPICERIE DU CENTRE') "
+                              "MATCHING (ID_CLIENT)",
+                              "UPDATE OR INSERT INTO FFR (ID_FOUR, NOM) VALUES (4, 'GROSSISTE OUEST') "
+                              "MATCHING (ID_FOUR)"}) {
+        fb::Query q(next, QString::fromUtf8(party));
         q.ExecSQL();
     }
     next.Commit();

@@ -47,6 +47,14 @@ using namespace mtest;
 
 namespace {
 
+// Each message without what a step's end adds after a blank line (the
+// records added, what the two years hold differently).
+QStringList firstParts(const QStringList& texts) {
+    QStringList out;
+    for (const QString& t : texts) out << t.section(QStringLiteral("\r\r"), 0, 0);
+    return out;
+}
+
 QStringList printedTexts(const report::ReportPages& pages, const char* name) {
     QStringList l;
     for (const report::Page& p : pages.pages)
@@ -147,6 +155,13 @@ protected:
                  "INSERT INTO FFR (ID_FOUR, NOM) VALUES (3, 'GROSSISTE EST')",
                  "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (3, 'EAU 1.5L', 0)",
                  "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (4, 'JAMAIS ACHETÉ', 0)",
+                 "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (7, 'SOLDE NUL', 0)",
+                 // the packaging types and loan parties, as the year's build copies them
+                 "INSERT INTO FEMB (ID_EMB, NO_ORD, LIBELLE) VALUES (1, 1, 'BOUTEILLE')",
+                 "INSERT INTO FEMB (ID_EMB, NO_ORD, LIBELLE) VALUES (2, 2, 'CAISSE')",
+                 "UPDATE FEMB SET ID_EMB = NO_ORD",
+                 "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (1, 'PRÊTEUR')",
+                 "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (2, 'BANQUE')",
                  "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (8, 'NÉGATIF', 0)",
                  "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (9, 'ACHAT À ZÉRO', 0)",
                  "INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('C', 5, 1, 99)",
@@ -279,7 +294,7 @@ TEST_F(YearClosingTest, FinalStockIsValuedByTheChosenPriceAndRunsOnce) {
                   QString::fromLatin1(c.prices));
         // The next year's own triggers carried it into its articles, once.
         EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST FROM FART ORDER BY 1")),
-                  (QStringList{"3|14", "4|5", "8|-3", "9|1"}));
+                  (QStringList{"3|14", "4|5", "7|0", "8|-3", "9|1"}));
     }
 }
 
@@ -486,7 +501,7 @@ TEST_F(YearClosingTest, SeveralDepotsGiveOneRowPerDepotWithStock) {
     ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
     // Each article holds the sum of its depots' rows, the typed row taken back;
     // the same after a second run.
-    const QStringList articles{"3|14|14", "4|5|5", "8|-3|-3", "9|1|1"};
+    const QStringList articles{"3|14|14", "4|5|5", "7|0|0", "8|-3|-3", "9|1|1"};
     EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST, QTE_IN FROM FART ORDER BY 1")), articles);
     ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
     EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST, QTE_IN FROM FART ORDER BY 1")), articles);
@@ -821,12 +836,11 @@ TEST_F(YearClosingTest, LoansCarryTheirBalanceOnEitherSide) {
                                       "FROM T_PRET ORDER BY ID_PRET, ID_TIERS")),
               (QStringList{"0|1|0|0|01/01/2024|600|SOLDE ANNEE 2024", "0|2|1|1|01/01/2024|3000|SOLDE ANNEE 2024",
                            "7|1|0|0|null|10|null"}));
+    // Each party once (the year's build copied them).
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_TIERS, NOM FROM T_TIERS ORDER BY 1")),
+              (QStringList{"1|PRÊTEUR", "2|BANQUE"}));
     // The next year's recap reads back what the closed year's recap shows, with
     // its sign: what is still due to us and what we still owe, both as owed.
-    // (The year's build copies the parties.)
-    next.ExecuteImmediate(QStringLiteral("INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (1, 'PRÊTEUR')"));
-    next.ExecuteImmediate(QStringLiteral("INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (2, 'BANQUE')"));
-    next.Commit();
     for (const int side : {0, 1}) {
         SCOPED_TRACE(side);
         QStringList before, after;
@@ -1018,9 +1032,13 @@ TEST_F(YearClosingTest, OldPointsAddWhereThereAreAnyAndTheStepStaysWhole) {
                        "VALUES (:I, 'CLIENT ' || :I, DECODE(MOD(:I, 3), 0, NULL, 1, 0, 10)); "
                        "I = I + 1; END END"));
     next.Commit();
-    const QString points = QStringLiteral("SELECT ID_CLIENT, NB_POINT FROM FCL WHERE ID_CLIENT >= 100 ORDER BY 1");
-    const QString versions =
-        QStringLiteral("SELECT ID_CLIENT, RDB$RECORD_VERSION FROM FCL WHERE ID_CLIENT >= 100 ORDER BY 1");
+    // Customers 400 to 409, missing from the next year, are added there by
+    // the first run (below); the others are followed run by run.
+    const QString points = QStringLiteral(
+        "SELECT ID_CLIENT, NB_POINT FROM FCL WHERE ID_CLIENT >= 100 AND ID_CLIENT NOT BETWEEN 400 AND 409 ORDER BY 1");
+    const QString versions = QStringLiteral(
+        "SELECT ID_CLIENT, RDB$RECORD_VERSION FROM FCL WHERE ID_CLIENT >= 100 AND ID_CLIENT NOT "
+        "BETWEEN 400 AND 409 ORDER BY 1");
     // What a run gives, from the points before it.
     const auto afterRun = [](const QStringList& before) {
         static const char* added[] = {"0", "3", "7", "12"};
@@ -1095,6 +1113,10 @@ TEST_F(YearClosingTest, OldPointsAddWhereThereAreAnyAndTheStepStaysWhole) {
     // Each kind, after two runs.
     for (const char* row : {"100|0", "101|16", "102|14", "104|10", "108|0", "111|24", "501|null"})
         EXPECT_TRUE(expected.contains(QLatin1String(row))) << row;
+    // The customers added: their points twice over.
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_CLIENT, NB_POINT FROM FCL WHERE ID_CLIENT BETWEEN 400 AND 403 "
+                                      "ORDER BY 1")),
+              (QStringList{"400|0", "401|6", "402|14", "403|24"}));
 }
 
 // Run by the kill test as a process of its own: the stock step on the years
@@ -1322,7 +1344,7 @@ TEST_F(YearClosingTest, TheFourStepsRunSideBySideAsOneAfterTheOther) {
         EXPECT_EQ(arrived.size(), 4u);
         EXPECT_EQ(threads.size(), 4u);
         EXPECT_FALSE(threads.count(std::this_thread::get_id()));
-        EXPECT_EQ(box.texts(),
+        EXPECT_EQ(firstParts(box.texts()),
                   (QStringList{QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients, fournisseurs, "
                                               "articles et Prêts/Emprunts \rde l'exercice   2024  vers l'exercice "
                                               "2025 ?"),
@@ -1451,7 +1473,7 @@ TEST_F(YearClosingTest, OnABusyMachineTheFourStepsRunOneAfterTheOther) {
         EXPECT_EQ(runs,
                   (QStringList{QStringLiteral("CLIENTS"), QStringLiteral("FOURNISSEURS"), QStringLiteral("ARTICLES"),
                                QStringLiteral("PRETS")}));
-        EXPECT_EQ(box.texts().value(1),
+        EXPECT_EQ(firstParts(box.texts()).value(1),
                   QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et "
                                  "Prêts/Emprunts est terminé !"));
         EXPECT_EQ(frm.DoneSteps(),
@@ -1653,7 +1675,7 @@ TEST_F(YearClosingTest, WindowStepsAskConfirmStopAndCheckTheRight) {
         box.push(mrYes);
         box.push(mrNo);
         frm.btnClientClick();
-        EXPECT_EQ(box.texts().last(), "Le transfert des soldes clients est terminé !");
+        EXPECT_EQ(firstParts(box.texts()).last(), "Le transfert des soldes clients est terminé !");
         EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});
 
         // The valuation panel: OK only once a price is chosen.
@@ -1737,7 +1759,7 @@ TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard
         EXPECT_EQ(box.texts().value(0),
                   QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients \rde "
                                  "l'exercice   2024  vers l'exercice 2025 ?"));
-        EXPECT_EQ(box.texts().value(1), QStringLiteral("Le transfert des soldes clients est terminé !"));
+        EXPECT_EQ(firstParts(box.texts()).value(1), QStringLiteral("Le transfert des soldes clients est terminé !"));
         EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});
         EXPECT_TRUE(frm.lClientDone->text().startsWith(QStringLiteral("✓ Fait le ") +
                                                        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))

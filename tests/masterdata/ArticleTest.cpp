@@ -12,6 +12,7 @@
 #include "MasterdataTestUtil.h"
 #include "masterdata/ArtServices.h"
 #include "platform/Format.h"
+#include "core/RowAsRead.h"
 #include "masterdata/UArticle.h"
 #include "masterdata/UMvtStk.h"
 #include "ui/UInputQuery.h"
@@ -441,4 +442,32 @@ TEST_F(Articles, AFamilyAddedWhileTheWindowIsOpenIsShownWhole) {
         EXPECT_GE(room.width(), need) << a.cbFamille->currentText().toStdString();
     }
     a.close();
+}
+
+TEST_F(Articles, ASaveFromAnOldScreenLeavesAnotherWorkstationsPriceAndASaleIsNoConflict) {
+    addArticle(7, QStringLiteral("X7"), QStringLiteral("JUS ORANGE"));
+    TfrmArticle a;
+    a.IdArt = 7;
+    a.Prepare();
+    // A sale moves the stock meanwhile: not a column of the record.
+    exec(QStringLiteral("UPDATE FART SET QT_ST=QT_ST-3 WHERE ID_ART=7"));
+    MsgBoxScript box;
+    clickButton(&a, QStringLiteral("btnEdit"));
+    typeInto(&a, QStringLiteral("edRayon"), QStringLiteral("R1"));
+    clickButton(&a, QStringLiteral("btnSave"));
+    EXPECT_EQ(a.State(), QStringLiteral("B")) << box.texts().join(QStringLiteral(" # ")).toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT TRIM(RAYON) FROM FART WHERE ID_ART=7")), QStringLiteral("R1"));
+    // Another workstation's price.
+    exec(QStringLiteral("UPDATE FART SET P_VENTE=120 WHERE ID_ART=7"));
+    clickButton(&a, QStringLiteral("btnEdit"));
+    typeInto(&a, QStringLiteral("edRayon"), QStringLiteral("R2"));
+    box.push(mrYes);
+    clickButton(&a, QStringLiteral("btnSave"));
+    EXPECT_EQ(box.texts().value(box.texts().size() - 1),
+              StaleWordsFor(QStringLiteral("cet article")).changed + QLatin1Char('\r') + kStaleReloadQuestion);
+    EXPECT_EQ(text(QStringLiteral("SELECT TRIM(RAYON) || '|' || P_VENTE FROM FART WHERE ID_ART=7")),
+              QStringLiteral("R1|120.00"));
+    // Shown as stored.
+    EXPECT_EQ(a.State(), QStringLiteral("B"));
+    EXPECT_EQ(a.edPVente->text(), QStringLiteral("120.00"));
 }

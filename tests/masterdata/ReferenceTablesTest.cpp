@@ -189,6 +189,12 @@ TEST_F(RefTables, ARowStillNamedIsNotDeletedAndTheMessageSaysWhatHoldsIt) {
              .arg(d2));
     exec(
         QStringLiteral("INSERT INTO FENT_TR (ID_FACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (1, %1, %2)").arg(d2).arg(d3));
+    // A depot only a till ticket names.
+    const qint64 d4 = addRef(QStringLiteral("FDEPOT"), QStringLiteral("ID_DEPOT"), QStringLiteral("LIBELLE"),
+                             QStringLiteral("AAD TICKETS"));
+    exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT) VALUES (1)"));
+    exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, ID_DEPOT) VALUES (1, 1, 1, 0, 10, %1)")
+             .arg(d4));
     struct Case {
         QString table;
         qint64 id;
@@ -197,7 +203,8 @@ TEST_F(RefTables, ARowStillNamedIsNotDeletedAndTheMessageSaysWhatHoldsIt) {
     const Case cases[] = {{QStringLiteral("FFAM"), fam, QStringLiteral("des articles")},
                           {QStringLiteral("FDEPOT"), d1, QStringLiteral("des lignes de documents")},
                           {QStringLiteral("FDEPOT"), d2, QStringLiteral("des mouvements de stock")},
-                          {QStringLiteral("FDEPOT"), d3, QStringLiteral("des transferts")}};
+                          {QStringLiteral("FDEPOT"), d3, QStringLiteral("des transferts")},
+                          {QStringLiteral("FDEPOT"), d4, QStringLiteral("des tickets de caisse")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.holder.toStdString());
         auto l = open(c.table);

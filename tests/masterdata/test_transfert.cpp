@@ -481,16 +481,22 @@ TEST_F(Transfers, AFailureDuringTheConfirmationLeavesBothTablesAsTheyWere) {
     EXPECT_EQ(lines(p.IdFact, QStringLiteral("FDET_TR_ATT")), (QStringList{"1:1:2", "2:2:3"}));
     EXPECT_EQ(stock(1, depA), QStringLiteral("10"));
     EXPECT_EQ(stock(1, depB), QStringLiteral("0"));
-    // Without the write right the confirmation is refused outright.
-    denyWrite(QStringLiteral("mnListTransfert"));
-    TfrmTransfert_Att r;
-    r.IdFact = p.IdFact;
-    r.Prepare();
-    EXPECT_FALSE(r.btnConfirme->isEnabled());
-    box.calls.clear();
-    RunAction([&] { r.Confirm(); });
-    EXPECT_EQ(box.texts(), QStringList{kDenied});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT_TR")), 0);
+    // Without the write right of the pending transfers the confirmation is
+    // refused outright; without that of the transfers it writes, it is
+    // refused with the alert.
+    for (const char* right : {"mnListTransfert_Att", "mnListTransfert"}) {
+        exec(QStringLiteral("DELETE FROM T_SECUR"));
+        conn().Commit();
+        denyWrite(QLatin1String(right));
+        TfrmTransfert_Att r;
+        r.IdFact = p.IdFact;
+        r.Prepare();
+        EXPECT_EQ(r.btnConfirme->isEnabled(), QLatin1String(right) == QLatin1String("mnListTransfert")) << right;
+        box.calls.clear();
+        RunAction([&] { r.Confirm(); });
+        EXPECT_EQ(box.texts(), QStringList{kDenied}) << right;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT_TR")), 0);
+    }
 }
 
 TEST_F(Transfers, TheListOpensOnTheLastMonthHoldingTransfersAndSearchesByNumber) {

@@ -23,8 +23,8 @@ struct PaperLine {
     const char *qte, *pu, *remise, *tva;
 };
 const PaperLine kLines[] = {
-    {9001, "3", "3.35", "10", "19"}, // 9.04 net, where a net unit price cut first gives 9.03
-    {9002, "7", "12.35", "33.33", "9"}, // 57.63, where 8.23 x 7 gives 57.61
+    {9001, "3", "3.35", "10", "19"}, // 3 x 3.01 = 9.03 net, where the exact product gives 9.045
+    {9002, "7", "12.35", "33.33", "9"}, // 8.23 x 7 = 57.61, where the exact product gives 57.63
     {9001, "-2", "4.99", "15", "19"}, // a returned line
     {9002, "1.5", "0.99", "12.5", "9"},
 };
@@ -229,8 +229,9 @@ TEST_F(LineAmountsOnPaperTest, LinesAddUpToThePrintedTotalsWhichAreTheStoredOnes
 }
 
 // The delivery note's amounts on paper, against the grid's figures: each line
-// is QTE x P_UNIT x (100 - REMISE)/100 cut to the cent, and a sub-total line
-// prints the sum of the amounts printed above it.
+// is QTE x the net unit price P_UNIT x (100 - REMISE)/100 cut to the cent, cut
+// to the cent, as on the invoice made of the note, and a sub-total line prints
+// the sum of the amounts printed above it.
 TEST_F(LineAmountsOnPaperTest, DeliveryNotePrintsTheGridsLineAmountsAndSubTotals) {
     const Kind& k = kKinds[0];
     writeDocument(k, 1, QStringLiteral("0"));
@@ -241,8 +242,8 @@ TEST_F(LineAmountsOnPaperTest, DeliveryNotePrintsTheGridsLineAmountsAndSubTotals
     QStringList amounts;
     for (const Page& p : pages.pages)
         for (const Item* i : p.allNamed(QStringLiteral("dbTotal"))) amounts << i->text.trimmed();
-    EXPECT_EQ(amounts, (QStringList{"9.04", "57.63", "-8.48", "1.29", "59.48"}));
-    EXPECT_EQ(stored(k, 1, "MTHT"), Money::fromString(QStringLiteral("59.48")));
+    EXPECT_EQ(amounts, (QStringList{"9.03", "57.61", "-8.48", "1.29", "59.45"}));
+    EXPECT_EQ(stored(k, 1, "MTHT"), Money::fromString(QStringLiteral("59.45")));
 }
 
 // A weighed article keeps its grams in a dossier at two decimals: every paper

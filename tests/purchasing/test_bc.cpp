@@ -49,16 +49,21 @@ Money m(const char* s) { return Money::fromString(QLatin1String(s)); }
 
 } // namespace
 
-TEST(OrderTotals, TheUnitPriceIsCutBeforeTheVatBaseAndNeitherDiscountNorOilTaxCounts) {
+// An order counts its lines after their discount, as the purchase it is
+// confirmed into counts them: the net unit price cut to the cent, times the
+// quantity (a price of four decimals without a discount times the quantity);
+// neither the oil tax nor a stamp duty counts.
+TEST(OrderTotals, LinesCountAfterTheirDiscountAsThePurchaseCountsThem) {
     const TotalsStrategy order = PurchaseOrderConfig().totals;
     struct Case {
         const char *qte, *pu, *tva, *remise, *huile;
         const char *ht, *tvaTotal, *ttc;
     } cases[] = {
-        {"10", "1.2345", "19", "0", "0", "12.34", "2.33", "14.67"}, // base 12.30, not 12.34
-        {"10", "1.2345", "19", "50", "7", "12.34", "2.33", "14.67"}, // discount and oil tax left out
-        {"3", "0.0099", "19", "0", "0", "0.02", "0.00", "0.02"}, // the price cut to 0.00 in the base
+        {"10", "1.2345", "19", "0", "0", "12.34", "2.34", "14.68"},
+        {"10", "1.2345", "19", "50", "7", "6.10", "1.15", "7.25"}, // net price 0.61; no oil tax
+        {"3", "0.0099", "19", "0", "0", "0.02", "0.00", "0.02"},
         {"-2", "10.555", "9", "0", "0", "-21.11", "-1.89", "-23.00"},
+        {"3", "7.60", "19", "10.5", "0", "20.40", "3.87", "24.27"}, // net price 6.802 cut to 6.80
     };
     for (const Case& c : cases) {
         TotalsInput in;
@@ -77,10 +82,11 @@ TEST_F(PurchaseOrder, TheWindowShowsTheOrdersTotalsAndASixthRateIsReported) {
     order(501, QStringLiteral("00001"));
     {
         auto w = open(501);
-        // 12.34 + 400.00; VAT 12.30 x 19% = 2.33 and 400 x 9% = 36.00.
-        EXPECT_EQ(w->lblHT->text(), QStringLiteral("412.34"));
-        EXPECT_EQ(w->lblTVA->text(), QStringLiteral("38.33"));
-        EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("450.67"));
+        // 10 x 1.17 (1.2345 less 5 %) + 400.00; VAT 11.70 x 19% = 2.22 and
+        // 400 x 9% = 36.00: what the purchase it is confirmed into asks.
+        EXPECT_EQ(w->lblHT->text(), QStringLiteral("411.70"));
+        EXPECT_EQ(w->lblTVA->text(), QStringLiteral("38.22"));
+        EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("449.92"));
         EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lFour"))->text(), QStringLiteral("FOURNISSEUR UN"));
     }
     addOrder(502, QStringLiteral("00002"), today());
@@ -142,6 +148,8 @@ TEST_F(PurchaseOrder, ConfirmationWritesAPurchaseOfTodayWithEveryLineAndRaisesSt
               // the order line's 5 % discount kept, the purchase counting it as its editor does
               QStringList{QStringLiteral("00042|%1|1|-1|2|1|0|412.34|38.22|0.64|0|0||null|NOTE|||MANAGER")
                               .arg(today().toString(QStringLiteral("dd/MM/yyyy")))});
+    // The purchase asks what the order asked: 412.34 - 0.64 + 38.22.
+    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("449.92"));
     EXPECT_EQ(rows(QStringLiteral("SELECT NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, DLC, ID_DEPOT, "
                                   "TX_HUILE FROM FDET_H WHERE ID_FACT=%1 ORDER BY NUM")
                        .arg(id)),
@@ -278,7 +286,7 @@ TEST_F(PurchaseOrder, ASubTotalGoesAtTheCurrentLineAndTheStockPanelFollowsTheLin
     EXPECT_EQ(scalar(QStringLiteral("SELECT POSITION('S/TOTAL' IN DESIG) FROM FDET_C WHERE ID_FACT=501 AND NUM=2")),
               15);
     EXPECT_EQ(w->CurrentLineNum(), 2);
-    EXPECT_EQ(text(QStringLiteral("SELECT MTHT FROM FENT_C WHERE ID_FACT=501")), QStringLiteral("412.34"));
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT FROM FENT_C WHERE ID_FACT=501")), QStringLiteral("411.7"));
 }
 
 TEST_F(PurchaseOrder, SupplierFiguresNeedASupplierCode) {

@@ -109,6 +109,13 @@ TEST_F(HaLines, PaymentRowPerModeAfterEachHeaderChange) {
         EXPECT_EQ(w->EditState, QStringLiteral("B"));
         EXPECT_EQ(payment(QStringLiteral("00012")), c.row);
         EXPECT_LE(count(QStringLiteral("FVFR")), 1);
+        // The row stands right after the purchase's own moment (10:00),
+        // whenever it is written.
+        if (!c.row.isEmpty()) {
+            EXPECT_EQ(text(QStringLiteral("SELECT IIF(TIME_VFR = TIME '10:00:01', 'right after', "
+                                          "CAST(TIME_VFR AS VARCHAR(13))) FROM FVFR")),
+                      QStringLiteral("right after"));
+        }
     }
     // Renumbered: the row follows the number.
     editAndSave(*w, [](TFrmHA& e) { e.edNoFact->setText(QStringLiteral("13")); });
@@ -140,6 +147,45 @@ TEST_F(HaLines, ACreditNoteHasNegativeTotalsPaymentRowAndTakesStockOut) {
     EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("-200.00"));
     EXPECT_EQ(payment(QStringLiteral("00003")),
               QStringLiteral("-200.00|Pmt Achat N° 00003 du ") + FormatDate(today()) + QStringLiteral("|0"));
+}
+
+// A saved line corrected through the line dialog keeps its price as the line
+// column keeps it: only what the user changed changes.
+TEST_F(HaLines, ALineCorrectedThroughTheDialogKeepsThePricesDecimals) {
+    struct Case {
+        const char* name;
+        const char* price;
+        std::function<void(TfrmQte*)> change;
+    } cases[] = {
+        {"quantity changed", "60.125", [](TfrmQte* q) { q->edQte->setText(QStringLiteral("12")); }},
+        {"depot changed", "33.3333",
+         [this](TfrmQte* q) { q->cmbDepot->setCurrentIndex(q->cmbDepot->findData(depots[2])); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM FVFR"));
+        exec(QStringLiteral("DELETE FROM FDET_H"));
+        exec(QStringLiteral("DELETE FROM FENT_H"));
+        addPurchase(11, QStringLiteral("00001"), today(), 1, 0);
+        addPurchaseLine(11, 1, article, "10", c.price, "0");
+        auto w = open(11);
+        MsgBoxScript box({}, mrYes);
+        QString shown;
+        ModalScript modal({[&](QDialog* d) {
+            auto* q = qobject_cast<TfrmQte*>(d);
+            if (!q) return int(QDialog::Rejected);
+            q->show();
+            shown = q->cmbPrix->currentText();
+            c.change(q);
+            return q->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }});
+        w->Grid->setCurrentRowIndex(0);
+        w->btnModifLine->click();
+        EXPECT_EQ(Money::fromString(shown), Money::fromString(QString::fromLatin1(c.price))) << shown.toStdString();
+        EXPECT_EQ(text(QStringLiteral("SELECT CAST(P_UNIT AS VARCHAR(20)) FROM FDET_H")),
+                  QString::fromLatin1(c.price).leftJustified(QString::fromLatin1(c.price).indexOf('.') + 5,
+                                                             QLatin1Char('0')));
+    }
 }
 
 TEST_F(HaLines, AddingChangingAndDeletingLinesMovesArticleAndDepotStock) {

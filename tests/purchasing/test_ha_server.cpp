@@ -38,6 +38,8 @@ TEST(PurchaseNumbersChild, SavesPurchasesThroughTheServer) {
 TEST(PurchaseNumbers, TwoWorkstationsSavingAtOnceGetDifferentNumbers) {
     Workstations ws(QStringLiteral("purchases.fdb"));
     ASSERT_TRUE(ws.ok()) << ws.error().toStdString();
+    // The supplier the purchases name.
+    ws.exec(QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (1, 'FOURNISSEUR UN')"));
     ASSERT_TRUE(ws.start(QStringLiteral("PurchaseNumbersChild.SavesPurchasesThroughTheServer")));
     ws.go();
     ASSERT_TRUE(ws.finish());

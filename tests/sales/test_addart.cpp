@@ -207,7 +207,7 @@ TEST_F(AddArt, ThePricesProposedForEachKindAndClientCategory) {
         {"V", 5, 2, addartMoney({"60.00", "96.00", "97.00", "98.00", "99.00"}), false},
         {"V", 6, 2, addartMoney({"75.00", "70.00", "96.00", "97.00", "98.00", "99.00"}),
          false}, // newest purchase first
-        {"V", 6, 5, addartMoney({"13.00", "14.00", "15.00", "16.00"}), false}, // never bought
+        {"V", 6, 5, addartMoney({"12.50", "13.00", "14.00", "15.00", "16.00"}), false}, // never bought: its sale price
         {"H", 0, 2, addartMoney({"75.00", "70.00"}), false},
         {"C", 0, 5, addartMoney({"8.00"}), false}, // never bought: the purchase price
         {"D", 0, 1, {}, false},

@@ -1,8 +1,8 @@
 #pragma once
 // The counter sale on a dossier copy: a cashier (the MANAGER session of the
 // document harness), a few articles with barcodes and VAT rates, the window
-// opened as the menu opens it, and the checks that lines, header, payment row,
-// ticket and voucher agree to the cent.
+// opened as the menu opens it, the tender as the cashier meets it, and the
+// checks that lines, header, payment row, ticket and voucher agree to the cent.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +153,37 @@ public:
         return s;
     }
 
+    // Pays the shown sale at the tender (F10): `handed` typed as the cash
+    // handed over, the ticket printed and previewed (its page model kept in
+    // `lastTicket`). Leaves the dialog when it refuses the amount (what it
+    // told goes to the caller's message script). True when the ticket printed.
+    bool payAtTender(const QString& handed) {
+        bool printed = false;
+        lastTicket = report::ReportPages();
+        ModalScript modal({[&](QDialog* d) {
+                               auto* t = qobject_cast<TfrmReglement*>(d);
+                               if (!t) return int(QDialog::Rejected);
+                               t->ClosePauseMs = 1;
+                               t->show();
+                               t->edMtEspece->setText(handed);
+                               t->btnPrintClick();
+                               printed = t->Printed();
+                               if (!printed) return int(QDialog::Rejected); // Esc after the refusal
+                               EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isVisible(); }, 5000));
+                               return t->result();
+                           },
+                           [&](QDialog* d) {
+                               if (auto* p = qobject_cast<TfrmPreview*>(d)) {
+                                   p->Generate();
+                                   lastTicket = p->Pages();
+                               }
+                               return int(QDialog::Rejected);
+                           }});
+        QTest::keyClick(w->edCode_B, Qt::Key_F10);
+        return printed;
+    }
+    report::ReportPages lastTicket;
+
     // Lines, header, payment row, the total shown, the 80 mm ticket and the A4
     // voucher all come to what the lines cost at their label prices (plus the
     // stamp duty).
@@ -163,10 +194,14 @@ public:
         EXPECT_EQ(headerToPay(), expected);
         EXPECT_EQ(w->AmountToPay, expected);
         EXPECT_EQ(w->lTot->text(), money(expected));
-        if (expected.isZero())
+        // The till has the sale once it is paid, and what it had before
+        // while it is not.
+        if (w->Paid && !expected.isZero())
+            EXPECT_EQ(paymentAmount(), expected);
+        else if (w->PaidAmount.isZero())
             EXPECT_EQ(paymentRows(), 0);
         else
-            EXPECT_EQ(paymentAmount(), expected);
+            EXPECT_EQ(paymentAmount(), w->PaidAmount);
         const report::ReportPages ticket = previewOf([this] { w->PrintTicket(false); });
         EXPECT_EQ(textOf(ticket, "vAPayer"), money(expected));
         EXPECT_EQ(sumOf(ticket, "dbTotal"), linesAmount());

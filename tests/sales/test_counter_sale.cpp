@@ -10,6 +10,9 @@
 #include "documents/UFindFact.h"
 #include "ui/UQueryModel.h"
 #include "sales/RegisterCounter.h"
+#include "sales/UAddArt.h"
+#include "sales/UFact.h"
+#include "ui/UListFrame.h"
 #include "sales/UQte.h"
 #include "support/XlsxSheet.h"
 #include <QApplication>
@@ -426,11 +429,17 @@ TEST_F(CounterSale, RefusalsWriteNothing) {
         std::function<void(CounterSale*)> prepare;
         std::function<void(CounterSale*)> act;
         QString message;
+        std::deque<int> answers = {}; // before the default No
+        QString before = QString(); // a question asked first
     } cases[] = {
         {"unknown code", nullptr, [](CounterSale* t) { t->scan(QStringLiteral("999")); },
          QStringLiteral("Code à barre (ou Référence) inconnu !")},
-        {"zero price answered No", nullptr, [](CounterSale* t) { t->scan(QStringLiteral("444")); },
-         QStringLiteral("Le prix de vente est égal à zéro !\rVoulez-vous continuer ?")},
+        {"zero price answered No",
+         nullptr,
+         [](CounterSale* t) { t->scan(QStringLiteral("444")); },
+         QStringLiteral("Le prix de vente est égal à zéro !\rVoulez-vous continuer ?"),
+         {mrYes},
+         QStringLiteral("La vente N° 000001 (2.50) n'a pas été réglée.\rVoulez-vous la reprendre ?")},
         {"scan without the write right", [](CounterSale* t) { t->denyWrite(); },
          [](CounterSale* t) { t->scan(QStringLiteral("111")); }, kCounterDenied},
         {"keypad without the write right", [](CounterSale* t) { t->denyWrite(); },
@@ -466,9 +475,11 @@ TEST_F(CounterSale, RefusalsWriteNothing) {
             rows(QStringLiteral("SELECT ID_FACT, NOFACT, MTHT, MTTVA FROM FENT ORDER BY ID_FACT")) +
             rows(QStringLiteral("SELECT ID, MONTANT FROM FVCR ORDER BY ID"));
         open(m_shownId);
-        MsgBoxScript box({}, mrNo);
+        MsgBoxScript box(c.answers, mrNo);
         c.act(this);
-        EXPECT_EQ(box.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        QStringList told = c.message.isEmpty() ? QStringList() : QStringList{c.message};
+        if (!c.before.isEmpty()) told.prepend(c.before);
+        EXPECT_EQ(box.texts(), told);
         EXPECT_EQ(rows(QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT FROM FDET ORDER BY ID_FACT, NUM")) +
                       rows(QStringLiteral("SELECT ID_FACT, NOFACT, MTHT, MTTVA FROM FENT ORDER BY ID_FACT")) +
                       rows(QStringLiteral("SELECT ID, MONTANT FROM FVCR ORDER BY ID")),
@@ -489,22 +500,21 @@ TEST_F(CounterSale, LookupByExtraBarcodeThenByReference) {
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|3|1|2.5"), QStringLiteral("2|2|1|10.75")}));
 }
 
-// A line change, its header totals and its payment row stand or fall together.
+// A line change and its header totals stand or fall together.
 TEST_F(CounterSale, LineChangeIsOneWritingStep) {
     open();
     {
         MsgBoxScript box;
         scan(QStringLiteral("111"));
     }
-    exec(QStringLiteral("CREATE EXCEPTION E_NO_VCR 'payment refused'"));
-    exec(QStringLiteral("CREATE TRIGGER T_NO_VCR FOR FVCR BEFORE INSERT AS BEGIN EXCEPTION E_NO_VCR; END"));
+    exec(QStringLiteral("CREATE EXCEPTION E_NO_TOTALS 'totals refused'"));
+    exec(QStringLiteral("CREATE TRIGGER T_NO_TOTALS FOR FENT BEFORE UPDATE AS BEGIN EXCEPTION E_NO_TOTALS; END"));
     MsgBoxScript box;
     scan(QStringLiteral("222"));
     keypad(Qt::Key_Plus);
     EXPECT_EQ(box.calls.size(), 2u); // the engine's message, twice
     EXPECT_EQ(lines(), QStringList{QStringLiteral("1|1|1|1.17")});
     EXPECT_EQ(headerToPay(), M("1.17"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 1);
     EXPECT_EQ(w->AmountToPay, M("1.17"));
 }
 
@@ -554,13 +564,38 @@ TEST_F(CounterSale, ASaleAtZeroKeepsNoPaymentRow) {
     MsgBoxScript box({}, mrYes);
     scan(QStringLiteral("444"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("1|4|1|0")});
-    EXPECT_EQ(paymentRows(), 0);
     scan(QStringLiteral("111"));
-    EXPECT_EQ(paymentRows(), 1);
     w->SetCurrentRow(1);
     w->DeleteLine();
+    EXPECT_TRUE(payAtTender(QStringLiteral("0")));
+    EXPECT_TRUE(w->Paid);
     EXPECT_EQ(paymentRows(), 0);
     EXPECT_EQ(headerToPay(), Money());
+}
+
+TEST_F(CounterSale, AScannedSerialIsSoldOnceAndFreedWithItsSale) {
+    insert(QStringLiteral("T_NO_SERIE"),
+           {{"ID_FACT", 7},
+            {"TYPE_ID", 0},
+            {"ID_ART", 3},
+            {"NO_SERIE", QStringLiteral("SN-77")},
+            {"NOFACT", QStringLiteral("00007")}});
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("SN-77"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|3|1|2.5")});
+    const qint64 sale = w->IdFact;
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_FACT, TYPE_ID, ID_ART FROM T_NO_SERIE WHERE NO_SERIE='SN-77' "
+                                  "ORDER BY TYPE_ID")),
+              (QStringList{QStringLiteral("7|0|3"), QStringLiteral("%1|1|3").arg(sale)}));
+    // The same unit scanned again: refused, the line keeps its one unit.
+    scan(QStringLiteral("SN-77"));
+    EXPECT_TRUE(box.texts().last().startsWith(QStringLiteral("Ce n° de série a déjà été saisi pour la vente N° ")))
+        << box.texts().join('|').toStdString();
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|3|1|2.5")});
+    // The sale deleted: the unit is free to be sold again.
+    QTest::keyClick(w->edCode_B, Qt::Key_F11);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_NO_SERIE WHERE TYPE_ID=1")), 0);
 }
 
 TEST_F(CounterSale, DeletedSaleLeavesNothingBehind) {
@@ -603,6 +638,7 @@ TEST_F(CounterSale, ADepotChosenDuringASaleServesFromTheNextSale) {
     const int store = addDepot(QStringLiteral("RESERVE"));
     salestest::SetDefaultDepot(conn(), store);
     scan(QStringLiteral("222"));
+    EXPECT_TRUE(payAtTender(QStringLiteral("20")));
     w->NewSale();
     ASSERT_NE(w->IdFact, first);
     scan(QStringLiteral("111"));
@@ -626,6 +662,7 @@ TEST_F(CounterSale, HeaderSaveChecksAndANumberChangeMovesThePaymentRow) {
     open();
     MsgBoxScript box({}, mrYes);
     scan(QStringLiteral("111"));
+    EXPECT_TRUE(payAtTender(QStringLiteral("1.17")));
     const QString number = text(QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT<>900"));
     EXPECT_EQ(number, QStringLiteral("000008"));
     struct Case {
@@ -734,6 +771,7 @@ TEST_F(CounterSale, FindShowsOnlyCounterSalesWithinTheUsersOwn) {
     MsgBoxScript box;
     scan(QStringLiteral("111"));
     const qint64 first = w->IdFact;
+    EXPECT_TRUE(payAtTender(QStringLiteral("1.17")));
     QTest::keyClick(w->edCode_B, Qt::Key_F7);
     insert(QStringLiteral("FENT"),
            {{QStringLiteral("ID_FACT"), 900},
@@ -905,21 +943,34 @@ TEST_F(CounterSale, OpenedFromTheInvoiceEditorOnlyWhereOffered) {
     }
 }
 
-// Lines the article picker writes carry pre-tax prices: the sale turns them to
-// its tax-inclusive prices, and the totals follow.
+// The article picker proposes the counter's tax-inclusive prices and its
+// quantity dialog writes the price as shown: a price is never taxed twice.
 TEST_F(CounterSale, PickerLinesTakeTheCountersTaxInclusivePrices) {
     open();
-    MsgBoxScript box;
+    MsgBoxScript box({}, mrYes);
     scan(QStringLiteral("333"));
-    ModalScript modal({[this](QDialog*) {
-        // what the quantity dialog writes for 3 x CAHIER at its pre-tax price
-        addLine(
-            QStringLiteral("FDET"), int(w->IdFact), 2, 2, 3, 10.05,
-            {{QStringLiteral("TVA"), 7.0}, {QStringLiteral("AVOIR"), 1}, {QStringLiteral("CTL"), QStringLiteral("1")}});
-        return int(QDialog::Rejected);
-    }});
+    QStringList proposed;
+    ModalScript modal({[](QDialog* d) {
+                           auto* p = qobject_cast<TfrmAddArt*>(d);
+                           if (!p) return int(QDialog::Rejected);
+                           p->Prepare();
+                           p->List->refresh(QVariant(2));
+                           p->ChooseCurrent();
+                           return int(QDialog::Rejected);
+                       },
+                       [&](QDialog* d) {
+                           auto* q = qobject_cast<TfrmQte*>(d);
+                           if (!q) return int(QDialog::Rejected);
+                           q->show();
+                           for (int i = 0; i < q->cmbPrix->count(); ++i) proposed << q->cmbPrix->itemText(i);
+                           typeInto(q, QStringLiteral("edQte"), QStringLiteral("3"));
+                           q->btnOk->click();
+                           return q->result();
+                       }});
     QTest::keyClick(w->edCode_B, Qt::Key_Insert);
-    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmAddArt")});
+    EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmAddArt"), QStringLiteral("frmQte")}));
+    ASSERT_FALSE(proposed.isEmpty());
+    EXPECT_EQ(proposed.first(), QStringLiteral("10.75")); // 10.05 at 7 %
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|3|1|2.5"), QStringLiteral("2|2|3|10.75")}));
     EXPECT_EQ(w->CurrentNum(), 2);
     expectAgreement(M("34.75"));
@@ -1135,4 +1186,59 @@ TEST_F(CounterSale, WithSeveralDepotsAndNoDefaultTheCounterRefusesUntilOneIsChos
               QStringList{QString::number(shop) + QLatin1Char('|') + longest});
     EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART=4 AND ID_DEPOT=%1").arg(shop)),
               M("-1"));
+}
+
+// An invoice typed for the counter customer keeps pre-tax prices: the counter
+// never shows it as its sale nor adds its tax-inclusive lines to it.
+TEST_F(CounterSale, TheCounterNeverTakesOverAPreTaxInvoice) {
+    MsgBoxScript box({}, mrYes);
+    open();
+    scan(QStringLiteral("111")); // the first counter sale
+    const qint64 sale = w->IdFact;
+    w->CloseWindow();
+    w.reset();
+    const qint64 counter = CounterClientId(dm->NARDEX);
+    insert(QStringLiteral("FENT"),
+           {{QStringLiteral("ID_FACT"), 9001},
+            {QStringLiteral("NOFACT"), QStringLiteral("999999")},
+            {QStringLiteral("DFACT"), QDate::currentDate()},
+            {QStringLiteral("ID_CLIENT"), counter},
+            {QStringLiteral("PRIX_TTC"), 0}});
+    addLine(QStringLiteral("FDET"), 9001, 1, 2, 1, 100.0, {{QStringLiteral("TVA"), 7.0}});
+    open();
+    EXPECT_EQ(w->IdFact, sale); // the last counter sale, not the invoice numbered after it
+    w->Next();
+    EXPECT_EQ(w->IdFact, sale);
+    scan(QStringLiteral("222"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NUM, ID_ART, QTE, P_UNIT FROM FDET WHERE ID_FACT=9001")),
+              QStringList{QStringLiteral("1|2|1|100")});
+    w->CloseWindow();
+    w.reset();
+    open(9001); // named by a caller: not a counter sale
+    EXPECT_FALSE(w->SaleShown());
+}
+
+// The counter customer is the counter's own: a new invoice never takes it,
+// not even as the dossier's default customer, and it is refused at the save.
+TEST_F(CounterSale, AnInvoiceRefusesTheCounterCustomer) {
+    MsgBoxScript none({}, mrYes);
+    open();
+    w->CloseWindow();
+    w.reset();
+    WC().DefaultClientId = int(CounterClientId(dm->NARDEX));
+    TFrmFact f;
+    f.IdFact = -1;
+    f.show();
+    {
+        ModalScript picker; // the customer list a new invoice opens: closed
+        f.btnNew->click();
+    }
+    EXPECT_EQ(f.edCdClient->text(), QString());
+    f.edCdClient->setText(QString::number(WC().DefaultClientId));
+    MsgBoxScript box({}, mrYes);
+    ModalScript dialogs;
+    EXPECT_FALSE(f.btnSaveClick());
+    EXPECT_TRUE(box.texts().contains(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !")))
+        << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT WHERE PRIX_TTC=0")), 0);
 }

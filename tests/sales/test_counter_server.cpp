@@ -1,12 +1,15 @@
 // Two workstations (two processes, each with its data module and its counter
 // window) selling over the counter at the same moment through a Firebird
-// server: every sale gets a number of its own, and its payment row follows it.
+// server: every sale gets a number of its own, and its payment row, written
+// when it is paid, follows it.
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "sales/CounterSale.h"
 #include "sales/UFact_V_Comptoir.h"
+#include "sales/UReglement.h"
 #include "support/TestEnv.h"
 #include "support/Workstations.h"
 
@@ -39,11 +42,24 @@ TEST(CounterWorkstationChild, SellsThroughTheServer) {
         TfrmFact_V_Comptoir w;
         w.show();
         station.waitForGo();
+        ModalScript modal;
         for (int i = 0; i < kSalesPerWorkstation; ++i) {
             w.NewSale();
             ASSERT_TRUE(w.SaleShown()) << box.texts().join('|').toStdString();
             w.edCode_B->setText(QStringLiteral("111"));
             w.LookupCode();
+            // The customer pays: the sale is in the till, and closed.
+            modal.push([](QDialog* d) {
+                auto* t = qobject_cast<TfrmReglement*>(d);
+                if (!t) return int(QDialog::Rejected);
+                t->ClosePauseMs = 1;
+                t->show();
+                t->btnPrintClick();
+                EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isVisible(); }, 5000));
+                return t->result();
+            });
+            w.Tender();
+            ASSERT_TRUE(w.Paid) << box.texts().join('|').toStdString();
         }
         w.CloseWindow();
     }

@@ -31,8 +31,8 @@ TEST_F(DocFrame, ASecondKindSavesInItsOwnTablesWithItsOwnWidthAndWords) {
     addInvoice(1001, QStringLiteral("000099"), today()); // the invoices are another sequence
     auto w = open();
     EXPECT_EQ(w->IdFact, 1001);
-    // 10 x 9.99 less 15 %: 84.915 cut to 84.91 as the grid shows it, + VAT 16.13
-    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("101.04"));
+    // 10 x 9.99 less 15 %: 10 x 8.49 = 84.90 as the grid shows it, + VAT 16.13
+    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("101.03"));
     EXPECT_FALSE(w->lblRem->isVisibleTo(w.get()));
     EXPECT_FALSE(w->lblTimbre->isVisibleTo(w.get()));
     WC().DefaultClientId = -1;
@@ -67,9 +67,9 @@ TEST_F(DocFrame, TotalsAfterAChangeGoToTheHeaderAndNoPaymentRowIsWritten) {
     note(1001, QStringLiteral("00001"));
     auto w = open(1001);
     EXPECT_TRUE(w->WriteTotalsAndPaymentRow());
-    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA FROM FENT_L")), QStringLiteral("84.91|16.13"));
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA FROM FENT_L")), QStringLiteral("84.90|16.13"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 0);
-    EXPECT_EQ(DocAmountHT, Money::fromString(QStringLiteral("84.91")));
+    EXPECT_EQ(DocAmountHT, Money::fromString(QStringLiteral("84.90")));
 }
 
 TEST_F(DocFrame, FindTakesTheNumberAsTypedAndDeleteAsksWithTheKindsWords) {

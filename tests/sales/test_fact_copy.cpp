@@ -256,6 +256,39 @@ TEST_F(FactCopy, AKnownArticleIsReusedAndATakenBarcodeGetsAnInHouseCode) {
     }
 }
 
+// The same invoice copied three times: its article is made in the target
+// once, then found again (by its reference; without one by its barcode, or
+// by its designation when it has no barcode either), and the customer made
+// there keeps his address.
+TEST_F(FactCopy, CopiedThreeTimesTheArticleIsMadeOnce) {
+    struct Case {
+        const char* name;
+        const char* ref; // SQL values of the source article
+        const char* barcode;
+    };
+    const Case cases[] = {{"with a reference", "'R7'", "'6130000000017'"},
+                          {"without a reference", "NULL", "'6130000000017'"},
+                          {"blank reference", "''", "'6130000000017'"},
+                          {"neither reference nor barcode", "NULL", "NULL"}};
+    exec(QStringLiteral(
+        "UPDATE FCL SET ADR='12 RUE DES OLIVIERS', VILLE='ORAN', TEL='041 00 00 00' WHERE NOM='CLIENT UN'"));
+    for (const Case& c : cases) {
+        for (const char* t : {"FVCR", "FDET", "FENT", "FART", "FCL"})
+            targetExec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        exec(QStringLiteral("UPDATE FART SET REF=%1, CODE_B=%2 WHERE ID_ART=%3")
+                 .arg(QLatin1String(c.ref), QLatin1String(c.barcode))
+                 .arg(article));
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(copy(), (QStringList{kAsk, kDone})) << c.name << " copy " << i + 1;
+        EXPECT_EQ(targetCount("FART"), 1) << c.name;
+        EXPECT_EQ(target(QStringLiteral("SELECT COUNT(DISTINCT ID_ART) || '|' || COUNT(*) FROM FDET WHERE CTL='1'")),
+                  QStringLiteral("1|3"))
+            << c.name;
+        EXPECT_EQ(target(QStringLiteral("SELECT TRIM(ADR) || '|' || TRIM(VILLE) || '|' || TRIM(TEL) FROM FCL")),
+                  QStringLiteral("12 RUE DES OLIVIERS|ORAN|041 00 00 00"))
+            << c.name;
+    }
+}
+
 TEST_F(FactCopy, RefusalsAndAFailureLeaveTheTargetAsItWas) {
     struct Case {
         const char* name;

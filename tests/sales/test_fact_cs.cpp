@@ -623,3 +623,60 @@ TEST_F(FactCs, CustomerTurnoverAddsGrossAmountsUpToTheDate) {
 }
 
 } // namespace
+
+// The ticket holds tax-inclusive prices, as the counter sells: the editor
+// proposes them (its picker and its line dialog) and writes the article's
+// rate with a new line.
+TEST_F(FactCs, LinesAreProposedAndWrittenAtTaxInclusivePrices) {
+    addArticle(13, QStringLiteral("SUCRE"), 50, 40, 100, {{QStringLiteral("TVA"), 9.0}, {QStringLiteral("PV1"), 48.0}});
+    tarvoTicket(9, QStringLiteral("1"), QDate(year, 3, 10), 0, 109, 0, {{13, 2, 54.5}});
+    open(9);
+    QStringList picked, changed;
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        auto* p = static_cast<TfrmAddArt*>(d);
+        p->Prepare();
+        p->List->refresh(QVariant(13));
+        modal.push([&](QDialog* q) {
+            auto* qte = static_cast<TfrmQte*>(q);
+            for (int i = 0; i < qte->cmbPrix->count(); ++i) picked << qte->cmbPrix->itemText(i);
+            typeInto(q, QStringLiteral("edQte"), QStringLiteral("3"));
+            return qte->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        p->ChooseCurrent();
+        return int(QDialog::Rejected);
+    });
+    MsgBoxScript box({}, mrYes);
+    QTest::keyClick(w.get(), Qt::Key_Insert);
+    ASSERT_FALSE(picked.isEmpty());
+    EXPECT_EQ(picked.first(), QStringLiteral("54.50"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NUM, QTE, P_UNIT, TVA FROM FDET_CS WHERE ID_FACT=9 ORDER BY NUM")),
+              (QStringList{QStringLiteral("1|2|54.5|null"), QStringLiteral("2|3|54.5|9")}));
+    EXPECT_EQ(amount(QStringLiteral("SELECT MT_ESP FROM FENT_CS WHERE ID_FACT=9")), Money::fromString("272.50"));
+    // The line dialog offers the levels with their VAT too.
+    w->SetCurrentRow(0);
+    ModalScript edit({[&](QDialog* d) {
+        auto* q = static_cast<TfrmQte*>(d);
+        for (int i = 0; i < q->cmbPrix->count(); ++i) changed << q->cmbPrix->itemText(i);
+        return int(QDialog::Rejected);
+    }});
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    EXPECT_EQ(changed.mid(0, 2), (QStringList{QStringLiteral("54.50"), QStringLiteral("52.32")})); // 48.00 + 9 %
+}
+
+// A line deleted from a ticket paid mostly by cheque would leave its cash part
+// below zero: the deletion is refused and the ticket stays as it was.
+TEST_F(FactCs, ALineChangeNeverLeavesTheCashPartBelowZero) {
+    tarvoTicket(10, QStringLiteral("1"), QDate(year, 3, 10), 300, 47, 0, {{10, 1, 100}, {12, 1, 247}});
+    open(10);
+    w->SetCurrentRow(1);
+    MsgBoxScript box({mrYes});
+    QTest::keyClick(w.get(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(box.texts().size(), 2);
+    EXPECT_TRUE(box.texts().at(1).startsWith(QStringLiteral("Le montant en espèces du ticket deviendrait négatif")))
+        << box.texts().at(1).toStdString();
+    EXPECT_EQ(lines(10), (QStringList{QStringLiteral("1|10|1"), QStringLiteral("2|12|1")}));
+    EXPECT_EQ(amount(QStringLiteral("SELECT MT_ESP FROM FENT_CS WHERE ID_FACT=10")), Money(47));
+    EXPECT_EQ(points(), 50);
+    EXPECT_EQ(w->lTotBrut->text(), QStringLiteral("347.00"));
+}

@@ -9,6 +9,7 @@
 #include <QTest>
 #include "masterdata/UListClient.h"
 #include "money/Figures.h"
+#include "documents/DocTotals.h"
 #include "documents/DocValues.h"
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
@@ -534,6 +535,142 @@ TEST_F(FactImport, DuplicationWithoutAUsableCustomerWritesNothing) {
         EXPECT_EQ(w->IdFact, 1001) << c.name;
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 1) << c.name;
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID_CLIENT<>1")), 0) << c.name;
+    }
+}
+
+// An invoice made of a delivery note asks the note's amount to the cent:
+// the note counts each line after its discount by the invoice's own rule
+// (the net unit price cut to the cent, times the quantity), separated or
+// merged into a line the invoice held.
+TEST_F(FactImport, AnInvoiceMadeOfANoteAsksTheNotesAmountToTheCent) {
+    auto noteLine = [this](qint64 id, int num, qint64 art, const char* qte, const char* pu, const char* remise) {
+        exec(QStringLiteral("INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES "
+                            "(%1, %2, %3, %4, %5, 19, %6, 1, '1')")
+                 .arg(id)
+                 .arg(num)
+                 .arg(art)
+                 .arg(QLatin1String(qte), QLatin1String(pu), QLatin1String(remise)));
+    };
+    struct Case {
+        const char* name;
+        bool held; // the invoice holds a line of the note's article, price and discount: merged into it
+        const char* total;
+    };
+    const Case cases[] = {{"separated", false, "1586.27"}, {"merged", true, "3172.54"}};
+    for (const Case& c : cases) {
+        for (const char* t : {"FDET", "FVCR", "FENT", "FDET_L", "FENT_L", "T_FACT_IMPORT"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        exec(QStringLiteral("UPDATE FART SET QT_ST=1000 WHERE ID_ART=5"));
+        addInvoice(1001, QStringLiteral("000001"), today());
+        if (c.held)
+            exec(
+                QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                               "VALUES (1001, 1, 5, 8.19, 165.24, 19, 1.5, 1, '1')"));
+        addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00001"), today());
+        noteLine(501, 1, 5, "8.19", "165.24", "1.5");
+        // What the note asks, by its own totals.
+        TotalsInput note;
+        note.strategy = LineTableTotals(QStringLiteral("FDET_L"));
+        note.lines.push_back(TotalsLine{Money::fromString(QStringLiteral("8.19")),
+                                        Money::fromString(QStringLiteral("165.24")),
+                                        Money::fromString(QStringLiteral("1.5")), Money(19), Money()});
+        ASSERT_EQ(DocTotals(note).totalToPay().toString(2), QStringLiteral("1586.27")) << c.name;
+        auto w = open(1001);
+        ModalScript modal({pick({501})});
+        MsgBoxScript box({mrYes, c.held ? mrNo : mrYes});
+        w->mnImporteBL->trigger();
+        EXPECT_EQ(text(QStringLiteral("SELECT MTHT - MTREMISE + MTTVA FROM FENT WHERE ID_FACT=1001")),
+                  QLatin1String(c.total))
+            << c.name;
+        EXPECT_EQ(w->lblTotAPayer->text().remove(QLatin1Char(' ')), QLatin1String(c.total)) << c.name;
+    }
+}
+
+// A duplicate is a new invoice: whatever was paid on account of the invoice
+// stays with it, and the copy's own payment row is what a new invoice of its
+// mode writes (a cash copy: its total; on credit: none).
+TEST_F(FactImport, ADuplicateCarriesNoPaymentOnAccount) {
+    struct Case {
+        const char* name;
+        int mode;
+        const char* payment; // the copy's payment row ("" none)
+        const char* balance; // the new customer's balance afterwards
+    };
+    const Case cases[] = {{"on credit with a payment on account", 2, "", "408.78"}, {"cash", 0, "408.78", "0.00"}};
+    for (const Case& c : cases) {
+        for (const char* t : {"FDET", "FVCR", "FENT"}) exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        addInvoice(1001, QStringLiteral("000001"), otherMonth(), 1, c.mode);
+        srcLine(QStringLiteral("FDET"), 1001, 1, 5, "3", "114.50"); // 343.50 + 19 % = 408.76
+        srcLine(QStringLiteral("FDET"), 1001, 2, 5, "0.1", "0.20"); // 0.02
+        exec(QStringLiteral("UPDATE FENT SET MT_VERSE=100 WHERE ID_FACT=1001"));
+        {
+            auto w = open(1001);
+            ASSERT_EQ(w->lblTotAPayer->text(), QStringLiteral("408.78")) << c.name;
+            ModalScript modal({chooseClient(3, QStringLiteral("CLIENT TROIS"))});
+            MsgBoxScript box({mrYes});
+            w->mnDupliqueFact->trigger();
+            ASSERT_NE(w->IdFact, 1001) << c.name;
+        }
+        EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(MT_VERSE, 0) || '' FROM FENT WHERE NOFACT='000002'")),
+                  QStringLiteral("0.00"))
+            << c.name;
+        EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(LIST(MONTANT), '') FROM FVCR WHERE ID_CLIENT=3")),
+                  QLatin1String(c.payment))
+            << c.name;
+        EXPECT_EQ(
+            PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 3, today(), QTime(23, 59, 59, 999), WC().ExerciseYear)
+                .toString(2),
+            QLatin1String(c.balance))
+            << c.name;
+    }
+}
+
+// The copy's lines pass the stock check a typed line passes: with "refuse",
+// a line the stock cannot serve (counting the copy's earlier lines of its
+// article) is told and left out; when no article line is left the
+// duplication is cancelled. Nothing ever takes the stock below zero.
+TEST_F(FactImport, ADuplicatesLinesPassTheStockSettingAsTypedLines) {
+    const QString shortText = QStringLiteral("ARTICLE CINQ\r\rLa Quantité en stock est insuffisante !");
+    struct Case {
+        const char* name;
+        const char* first; // the quantities of article 5 (stock 50) on lines 1 and 2
+        const char* second;
+        QStringList texts; // after the confirmation
+        const char* copied; // the copy's article lines ("" none)
+    };
+    const Case cases[] = {
+        {"the second line passes the stock", "30", "30", {shortText}, "1:5:30.00|2:8:1.00"},
+        {"no line passes",
+         "60",
+         "51",
+         {shortText, shortText, QStringLiteral("La Quantité en stock est insuffisante !\rLa duplication est annulée.")},
+         ""},
+    };
+    for (const Case& c : cases) {
+        for (const char* t : {"FDET", "FVCR", "FENT"}) exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        // The invoice's lines as stored, whatever the stock was then; the
+        // stock as it is now.
+        addInvoice(1001, QStringLiteral("000001"), otherMonth(), 1, 2);
+        srcLine(QStringLiteral("FDET"), 1001, 1, 5, c.first, "10");
+        srcLine(QStringLiteral("FDET"), 1001, 2, 5, c.second, "10");
+        if (QLatin1String(c.copied).contains(QLatin1String("8")))
+            srcLine(QStringLiteral("FDET"), 1001, 3, 8, "1", "10");
+        exec(QStringLiteral("UPDATE FART SET QT_ST=50 WHERE ID_ART=5"));
+        exec(QStringLiteral("UPDATE FART SET QT_ST=2 WHERE ID_ART=8"));
+        {
+            auto w = open(1001);
+            ModalScript modal({chooseClient(3, QStringLiteral("CLIENT TROIS"))});
+            MsgBoxScript box({mrYes}, mrOk);
+            w->mnDupliqueFact->trigger();
+            QStringList texts = box.texts();
+            texts.removeFirst(); // the confirmation
+            EXPECT_EQ(texts, c.texts) << c.name;
+        }
+        EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(LIST(NUM || ':' || ID_ART || ':' || CAST(QTE AS NUMERIC(18, "
+                                      "2)), '|'), '') FROM (SELECT * FROM FDET WHERE ID_FACT<>1001 ORDER BY NUM)")),
+                  QLatin1String(c.copied))
+            << c.name;
+        EXPECT_GE(stock(5), Money(0)) << c.name;
     }
 }
 

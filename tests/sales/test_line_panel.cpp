@@ -303,6 +303,7 @@ TEST_F(LinePanel, AmountsTypedWithACommaOrBlankThousandsAreStoredAsTyped) {
          {std::tuple{"12,5", "9,75", "12.5", "9.75"}, std::tuple{"2", "1 234,50", "2", "1234.5"}}) {
         SCOPED_TRACE(price);
         exec(QStringLiteral("DELETE FROM FDET"));
+        exec(QStringLiteral("UPDATE FART SET P_HA=1 WHERE ID_ART=7")); // no question on a price below cost
         auto w = open();
         LineEntryPanel* p = w->pnlSaisie;
         key(w->Grid, Qt::Key_F2);

@@ -94,7 +94,10 @@ TEST_F(Quick, CreditNoteStoresANegativeQuantityGivesTheQuotaBackAndLowersTheTota
 
 TEST_F(Quick, StockQuestionOnlyWhenAskedQuotaAndRepeatedArticleStopTheLine) {
     addQuota(1, 21, 50, 0);
-    const QString stock = QStringLiteral("La quantité en stock est insuffisante !\rVoulez-vous continuer ?");
+    // The stock check every road makes, asked under the dossier's setting.
+    WC().StockShortageAction = 2;
+    const QString stock =
+        QStringLiteral("21 - SUCRE\r\rLa Quantité en stock est insuffisante !\rVoulez-vous, tout de même, facturer ?");
     auto w = window();
     choose(w.get(), 21);
     typeInto(w.get(), QStringLiteral("edQte"), QStringLiteral("55")); // 50 in stock

@@ -93,7 +93,7 @@ TEST_F(BcClient, TheTotalsTakeTheLinesAfterTheirDiscountAsTheGridShowsThem) {
     line(900, 1, "1", "10", "9.99", "19", "15");
     line(900, 2, "1", "2", "50", "9", "0");
     line(900, 3, "5");
-    line(900, 4, "1", "3", "1.2345", "19", "10"); // a price of 4 decimals: 3.33315
+    line(900, 4, "1", "3", "1.2345", "19", "10"); // a price of 4 decimals: 3 x 1.11
     TfrmBC_Client w;
     w.IdFact = 900;
     w.show();
@@ -102,21 +102,23 @@ TEST_F(BcClient, TheTotalsTakeTheLinesAfterTheirDiscountAsTheGridShowsThem) {
     for (int r = 0; r < m->rowCount(); ++r)
         if (m->value(r, m->fieldIndex(QStringLiteral("CTL"))).toString() == QLatin1String("1"))
             shown << m->value(r, m->fieldIndex(QStringLiteral("LIB_TOTAL"))).value<Money>().toString(2);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("84.91"), QStringLiteral("100.00"), QStringLiteral("3.33")}));
-    // HT 84.91 + 100.00 + 3.33; VAT 19 % of 88.24 cut (16.76) + 9 % of 100.
-    EXPECT_EQ(w.lblHT->text(), QStringLiteral("188.24"));
+    // Each net unit price cut to the cent, as the invoice counts it: 10 x 8.49.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("84.90"), QStringLiteral("100.00"), QStringLiteral("3.33")}));
+    // HT 84.90 + 100.00 + 3.33; VAT 19 % of 88.23 cut (16.76) + 9 % of 100.
+    EXPECT_EQ(w.lblHT->text(), QStringLiteral("188.23"));
     EXPECT_EQ(w.lblTVA->text(), QStringLiteral("25.76"));
-    EXPECT_EQ(w.lblTTC->text(), QStringLiteral("214.00"));
-    EXPECT_EQ(w.lblTotAPayer->text(), QStringLiteral("214.00"));
+    EXPECT_EQ(w.lblTTC->text(), QStringLiteral("213.99"));
+    EXPECT_EQ(w.lblTotAPayer->text(), QStringLiteral("213.99"));
     EXPECT_EQ(w.lClient->text(), QStringLiteral("CLIENT UN\nALGER")); // the address under the name
     ASSERT_TRUE(w.WriteTotalsAndPaymentRow());
     // The header stores the net amount; its discount column stays 0.
     EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE FROM FENT_C_CLT")),
-              QStringLiteral("188.24|25.76|0.00"));
+              QStringLiteral("188.23|25.76|0.00"));
     EXPECT_EQ(text(QStringLiteral("SELECT REMISE FROM FDET_C_CLT WHERE NUM=1")), QStringLiteral("15"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 0);
     // A changed header's save stores the same.
     exec(QStringLiteral("UPDATE FENT_C_CLT SET MTHT=0, MTTVA=0"));
+    w.OpenDocument(w.IdFact); // read as it now stands: the save is over what it shows
     w.btnEditClick();
     typeInto(&w, QStringLiteral("edNB"), QStringLiteral("REMISES"));
     {
@@ -124,7 +126,7 @@ TEST_F(BcClient, TheTotalsTakeTheLinesAfterTheirDiscountAsTheGridShowsThem) {
         ASSERT_TRUE(w.btnSaveClick());
     }
     EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE FROM FENT_C_CLT")),
-              QStringLiteral("188.24|25.76|0.00"));
+              QStringLiteral("188.23|25.76|0.00"));
 }
 
 TEST_F(BcClient, ThePrintCommandsHandTheLayoutTheOrderAndTheFormKind) {

@@ -1,7 +1,8 @@
-// The delivery note's totals take each line after its discount exactly as the
-// grid shows it: the band, the process-wide amounts and the header stored by a
-// line change and by a save agree with the grid's "Total H.T" column, cut
-// toward zero, per rate. The kinds with a discount column keep theirs.
+// The delivery note's totals take each line after its discount as the grid
+// shows it and as the invoice made of the note counts it (the net unit price
+// cut to the cent, times the quantity): the band, the process-wide amounts and
+// the header stored by a line change and by a save agree with the grid's
+// "Total H.T" column, per rate. The kinds with a discount column keep theirs.
 #include <map>
 #include "sales/UFact.h"
 #include "salesdocs/UBC_Client.h"
@@ -15,10 +16,11 @@ using namespace bltest;
 
 namespace {
 
-// Lines where cutting the discounted unit price first would give another cent
-// than the grid: 3 x 3.35 at 10 % is 9.045 (9.04, not 9.03), 7 x 1.99 at
-// 33.33 % is 9.287131 (9.28, not 9.24); a returned line cut toward zero
-// (-4.61575 is -4.61); half a cent that counts nothing.
+// Lines where the discounted unit price is cut to the cent before the
+// quantity takes it, as on the invoice: 3 x 3.35 at 10 % is 3 x 3.01 = 9.03
+// (the exact product 9.045), 7 x 1.99 at 33.33 % is 7 x 1.32 = 9.24 (the exact
+// product 9.287131); a returned line cut toward zero (-4.61575 is -4.61); half
+// a cent that counts nothing.
 struct NoteLine {
     const char* qte;
     const char* pu;
@@ -26,9 +28,9 @@ struct NoteLine {
     const char* remise;
     const char* shown; // the grid's amount
 };
-const NoteLine kLines[] = {{"3", "3.35", "19", "10", "9.04"},
+const NoteLine kLines[] = {{"3", "3.35", "19", "10", "9.03"},
                            {"2.99", "3.35", "19", "0", "10.01"},
-                           {"7", "1.99", "9", "33.33", "9.28"},
+                           {"7", "1.99", "9", "33.33", "9.24"},
                            {"-1", "4.99", "19", "7.5", "-4.61"},
                            {"1", "0.01", "9", "50", "0.00"}};
 
@@ -85,13 +87,13 @@ TEST_F(BLTotals, TheBandAndTheHeaderAgreeWithTheGridsDiscountedAmounts) {
                   QLatin1String(l.shown))
             << l.qte << " x " << l.pu << " at " << l.remise << " %";
     const GridSums g = gridSums(m);
-    // 19 %: 9.04 + 10.01 - 4.61 = 14.44, VAT 2.74; 9 %: 9.28, VAT 0.83.
-    EXPECT_EQ(g.ht.toString(2), QStringLiteral("23.72"));
+    // 19 %: 9.03 + 10.01 - 4.61 = 14.43, VAT 2.74; 9 %: 9.24, VAT 0.83.
+    EXPECT_EQ(g.ht.toString(2), QStringLiteral("23.67"));
     EXPECT_EQ(g.vat.toString(2), QStringLiteral("3.57"));
-    EXPECT_EQ(w->lblHT->text(), QStringLiteral("23.72"));
+    EXPECT_EQ(w->lblHT->text(), QStringLiteral("23.67"));
     EXPECT_EQ(w->lblTVA->text(), QStringLiteral("3.57"));
-    EXPECT_EQ(w->lblTTC->text(), QStringLiteral("27.29"));
-    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("27.29"));
+    EXPECT_EQ(w->lblTTC->text(), QStringLiteral("27.24"));
+    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("27.24"));
     EXPECT_EQ(DocAmountHT, g.ht);
     EXPECT_EQ(DocAmountTVA, g.vat);
     EXPECT_EQ(DocDiscount, Money(0));
@@ -106,17 +108,18 @@ TEST_F(BLTotals, TheBandAndTheHeaderAgreeWithTheGridsDiscountedAmounts) {
         w->btnDelLineClick();
     }
     EXPECT_EQ(w->LineCount, int(std::size(kLines)) + 1);
-    EXPECT_EQ(stored(1001), QStringLiteral("23.72|3.57|0.00"));
+    EXPECT_EQ(stored(1001), QStringLiteral("23.67|3.57|0.00"));
 
     // A changed header's save writes them too.
     exec(QStringLiteral("UPDATE FENT_L SET MTHT=0, MTTVA=0 WHERE ID_FACT=1001"));
+    w->OpenDocument(1001); // read as it now stands: the save is over what it shows
     w->btnEditClick();
     typeInto(w.get(), QStringLiteral("edNB"), QStringLiteral("REMISES"));
     {
         MsgBoxScript box({mrYes});
         ASSERT_TRUE(w->btnSaveClick());
     }
-    EXPECT_EQ(stored(1001), QStringLiteral("23.72|3.57|0.00"));
+    EXPECT_EQ(stored(1001), QStringLiteral("23.67|3.57|0.00"));
 }
 
 TEST_F(BLTotals, TheOilTaxAddsToTheTotalToPayAfterTheDiscountedLines) {
@@ -124,14 +127,15 @@ TEST_F(BLTotals, TheOilTaxAddsToTheTotalToPayAfterTheDiscountedLines) {
     addLine(QStringLiteral("FDET_L"), 1001, 1, "10", "9.99", "19", "15");
     exec(QStringLiteral("UPDATE FDET_L SET TX_HUILE=0.35 WHERE ID_FACT=1001"));
     auto w = open(1001);
-    // 84.915 is 84.91, VAT 16.13, oil tax 3.50 on the quantity, not discounted.
-    EXPECT_EQ(w->lblHT->text(), QStringLiteral("84.91"));
-    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("104.54"));
+    // 10 x 8.49 (9.99 less 15 %) is 84.90, VAT 16.13, oil tax 3.50 on the
+    // quantity, not discounted.
+    EXPECT_EQ(w->lblHT->text(), QStringLiteral("84.90"));
+    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("104.53"));
     ASSERT_TRUE(w->WriteTotalsAndPaymentRow());
-    EXPECT_EQ(stored(1001), QStringLiteral("84.91|16.13|3.50"));
+    EXPECT_EQ(stored(1001), QStringLiteral("84.90|16.13|3.50"));
 }
 
-TEST(KindTotals, OnlyTheNoteAndTheOrderTakeTheGridsNetAmountsTheOthersKeepTheirDiscount) {
+TEST(KindTotals, TheNoteAndTheOrderAskWhatTheInvoiceMadeOfTheirLinesAsks) {
     auto m = [](const char* s) { return Money::fromString(QString::fromLatin1(s)); };
     // 3 x 3.35 at 19 % less 10 %; 7 x 1.99 at 9 % less 33.33 %.
     const std::vector<TotalsLine> lines{{m("3"), m("3.35"), m("10"), m("19"), m("0")},
@@ -142,13 +146,13 @@ TEST(KindTotals, OnlyTheNoteAndTheOrderTakeTheGridsNetAmountsTheOthersKeepTheirD
         const char *ht, *discount, *vat, *toPay;
     };
     // The kinds with a discount column: gross 23.98 less 1.02 + 4.69 (net unit
-    // prices 3.01 and 1.32), VAT on 9.03 and 9.24. The others: 9.04 + 9.28,
-    // VAT on those.
+    // prices 3.01 and 1.32), VAT on 9.03 and 9.24. The others: 9.03 + 9.24
+    // with no discount apart, VAT on those: the same amount to pay.
     const Case cases[] = {{"invoice", SalesInvoiceConfig(), "23.98", "5.71", "2.54", "20.81"},
                           {"pro-forma", ProformaConfig(), "23.98", "5.71", "2.54", "20.81"},
                           {"credit note", CustomerCreditNoteConfig(), "23.98", "5.71", "2.54", "20.81"},
-                          {"delivery note", DeliveryNoteConfig(), "18.32", "0.00", "2.54", "20.86"},
-                          {"customer order", CustomerOrderConfig(), "18.32", "0.00", "2.54", "20.86"}};
+                          {"delivery note", DeliveryNoteConfig(), "18.27", "0.00", "2.54", "20.81"},
+                          {"customer order", CustomerOrderConfig(), "18.27", "0.00", "2.54", "20.81"}};
     for (const Case& c : cases) {
         TotalsInput in;
         in.lines = lines;

@@ -88,7 +88,7 @@ TEST_F(CreditNote, TablesAreCreatedWhereMissingEachObjectOnItsOwn) {
     }
     EXPECT_EQ(columnsOf(DM()->NARDEX, QStringLiteral("FENT_AF")).join(QLatin1Char(',')),
               QStringLiteral("ID_FACT,NOFACT,DFACT,HFACT,ID_CLIENT,MP,BNQ,CHQ,AVOIR,REMISE,MTHT,MTTVA,MTREMISE,MTTMB,"
-                             "MT_TH,NB,DATEM,USERID"));
+                             "MT_TH,NB,DATEM,USERID,CPT_MODIF"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT GEN_ID(GEN_ID_FENT_AF, 0) FROM RDB$DATABASE")), 0);
     // The window creates what is missing before it uses it, and works on it.
     addDiscounted(QStringLiteral("FENT_AF"), 601, QStringLiteral("00001"), 1, 2);

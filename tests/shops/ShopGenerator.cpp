@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <set>
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -31,12 +32,15 @@
 #include "platform/Format.h"
 #include "purchasing/UFact_Avoir_F_FR.h"
 #include "purchasing/UHA.h"
+#include "sales/DossierCopy.h"
+#include "masterdata/UListClient.h"
 #include "sales/CounterSale.h"
 #include "sales/LineEntryPanel.h"
 #include "ui/UDBGrid.h"
 #include "sales/UFact.h"
 #include "sales/UFact_V_Comptoir.h"
 #include "sales/UGetProf.h"
+#include "sales/UReglement.h"
 #include "salesdocs/UBL.h"
 #include "salesdocs/UFactProf.h"
 #include "salesdocs/UFact_Avoir_F.h"
@@ -117,7 +121,8 @@ public:
           m_money(seed * 2654435761u + 97u),
           m_axes(seed * 40503u + 11u),
           m_roads(seed * 69069u + 5u),
-          m_exchange(seed * 7919u + 3u) {
+          m_exchange(seed * 7919u + 3u),
+          m_copies(seed * 48271u + 7u) {
         m_shop.seed = seed;
         m_shop.year = WC().ExerciseYear;
     }
@@ -206,6 +211,18 @@ public:
                 trace(notes ? "deliveryNotesInvoice" : "proformasInvoice", d);
                 importedInvoice(d, notes);
             });
+        // The roads that copy a document, and invoices whose amount discount
+        // leaves a few cents to pay (a dice of their own too).
+        for (int i = m_copies.between(0, 2); i > 0; --i)
+            events.emplace_back(m_copies.day(m_shop.year), [this](const QDate& d) {
+                trace("duplicateInvoice", d);
+                duplicateInvoice(d);
+            });
+        for (int i = m_copies.between(0, 1); i > 0; --i)
+            events.emplace_back(m_copies.day(m_shop.year), [this](const QDate& d) {
+                trace("nearTotalDiscountInvoice", d);
+                nearTotalDiscountInvoice(d);
+            });
         // "Remise globale en montant" switched in the middle of the year; the
         // documents saved before keep their discount.
         if (m_axes.chance(40))
@@ -222,6 +239,8 @@ public:
         // At the year's end the invoices and purchases go to a second dossier
         // through the exchange files.
         if (!::testing::Test::HasFatalFailure()) exchangeRoad();
+        // And some are copied, more than once, into another dossier.
+        if (!::testing::Test::HasFatalFailure()) copyRoad();
         // The parties that only hold an opening balance or packaging: no
         // document names them, the readers and the deletion see them.
         for (qint64 id : m_idleClients) m_shop.clients.push_back(id);
@@ -616,6 +635,11 @@ private:
     void importedInvoice(const QDate& d, bool notes) {
         const qint64 party = m_roads.pick(m_shop.clients);
         std::vector<Line> lines = randomLines(false, 1, m_roads);
+        // A note's discounts are often of a part of a percent, which cut the
+        // net unit price to the cent.
+        if (notes)
+            for (Line& l : lines)
+                if (m_copies.chance(60)) l.remise = Money::fromScaled(m_copies.between(1, 2000), 2);
         const QString table = notes ? QStringLiteral("FENT_L") : QStringLiteral("FENT_P");
         qint64 source = 0;
         if (notes) {
@@ -651,6 +675,203 @@ private:
         log(QStringLiteral("%1 invoice %2 imports %3 %4 (%5)")
                 .arg(FormatDate(d), m_shop.docs.back().number, table, src.number,
                      box.texts().join(QStringLiteral(" / "))));
+        // The invoice, empty before, asks what the note asked (its stamp
+        // duty aside), unless the stock left a line out or nothing went in
+        // (a refusal told).
+        if (notes && w.LineCount > 0 && !box.texts().join(QString()).contains(QStringLiteral("insuffisante"))) {
+            fb::Query q(conn(),
+                        QStringLiteral("SELECT MTHT + MTTVA + COALESCE(MT_TH, 0) FROM FENT_L WHERE ID_FACT = :ID"));
+            q.ParamByName(QStringLiteral("ID")).AsInteger(source);
+            q.Open();
+            const Money note = q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+            q.Close();
+            conn().Commit();
+            record(QStringLiteral("copy.note_invoice_total"),
+                   QStringLiteral("FENT %1 made of FENT_L %2").arg(m_shop.docs.back().number, src.number),
+                   QStringLiteral("the note's total"), note, QStringLiteral("the invoice's (no stamp)"),
+                   headerToPay(QStringLiteral("FENT"), m_shop.docs.back().id, false));
+        }
+    }
+
+    // "Dupliquer la facture" on an invoice of the shop, to one of its
+    // customers: the copy asks what the invoice asked, and its payment row is
+    // what a new invoice of its mode writes (nothing paid on account).
+    void duplicateInvoice(const QDate& d) {
+        std::vector<ShopDoc> invoices;
+        for (const ShopDoc& x : m_shop.docs)
+            if (x.table == QLatin1String("FENT") && !x.counter && x.mode >= 0 && x.date <= d) invoices.push_back(x);
+        if (invoices.empty()) return;
+        const ShopDoc src = m_copies.pick(invoices);
+        const qint64 party = m_copies.pick(m_shop.clients);
+        TFrmFact w;
+        w.IdFact = src.id;
+        w.Avoir = src.avoir;
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            w.show();
+        }
+        // An invoice on credit often holds a payment on account first.
+        if (src.mode == 2 && src.avoir == 1 && m_copies.chance(60)) {
+            const Money paid = Money::fromScaled(m_copies.between(1, 5000), 2);
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            w.btnEditClick();
+            w.edMt_Verse->setText(paid.toString());
+            const bool saved = w.btnSaveClick();
+            if (!saved) w.btnCancelClick();
+            log(QStringLiteral("%1 payment on account of %2 on FENT %3: %4")
+                    .arg(FormatDate(d), money(paid), src.number,
+                         saved ? QStringLiteral("saved") : box.texts().join(" / ")));
+        }
+        QStringList told;
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal({[party](QDialog* dlg) {
+                auto* p = qobject_cast<TfrmListClient*>(dlg);
+                if (!p) return int(QDialog::Rejected);
+                p->IdClient = party;
+                p->ClientName = QStringLiteral("CLIENT %1").arg(party - 10);
+                return int(QDialog::Accepted);
+            }});
+            w.mnDupliqueFact->trigger();
+            told = box.texts();
+        }
+        log(QStringLiteral("%1 duplicate of FENT %2 to party %3: %4 (%5)")
+                .arg(FormatDate(d), src.number)
+                .arg(party)
+                .arg(w.IdFact == src.id ? QStringLiteral("not made") : w.LoadedNoFact.trimmed(),
+                     told.join(QStringLiteral(" / "))));
+        if (w.IdFact == src.id || w.IdFact <= 0) return;
+        ShopDoc copy = src;
+        copy.id = w.IdFact;
+        copy.number = w.LoadedNoFact.trimmed();
+        copy.date = d;
+        copy.party = party;
+        m_shop.docs.push_back(copy);
+        const QString what = QStringLiteral("FENT %1 duplicate of %2").arg(copy.number, src.number);
+        const Money toPay = headerToPay(QStringLiteral("FENT"), copy.id);
+        Money paid;
+        {
+            fb::Query q(conn(), QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM FVCR WHERE ID = :ID"));
+            q.ParamByName(QStringLiteral("ID")).AsString(QStringLiteral("F") + copy.number);
+            q.Open();
+            paid = q.FieldByIndex(0).AsDecimal();
+            q.Close();
+            conn().Commit();
+        }
+        record(QStringLiteral("copy.duplicate_payment"), what, QStringLiteral("a new invoice of its mode pays"),
+               copy.mode == 2 ? Money() : toPay, QStringLiteral("its payment row"), paid);
+        if (!told.join(QString()).contains(QStringLiteral("insuffisante")))
+            record(QStringLiteral("copy.duplicate_total"), what, QStringLiteral("the invoice's total (no stamp)"),
+                   headerToPay(QStringLiteral("FENT"), src.id, false), QStringLiteral("the copy's"),
+                   headerToPay(QStringLiteral("FENT"), copy.id, false));
+    }
+
+    // An invoice whose amount discount leaves between 0.01 and 1.00 to pay,
+    // typed as the setting "Remise globale en montant" has it: the exchange
+    // files carry it as the editor saved it.
+    void nearTotalDiscountInvoice(const QDate& d) {
+        const bool setting = WC().GlobalDiscountAsAmount;
+        WC().GlobalDiscountAsAmount = true;
+        struct Back {
+            bool setting;
+            ~Back() { WC().GlobalDiscountAsAmount = setting; }
+        } back{setting};
+        TFrmFact w;
+        w.IdFact = -1;
+        w.Avoir = 1;
+        w.show();
+        const qint64 party = m_copies.pick(m_shop.clients);
+        const int mode = m_copies.between(0, 2);
+        editorDocument(w, d, party, mode, Money(), randomLines(false, 1, m_copies), 1, QStringLiteral("FENT"));
+        if (::testing::Test::HasFatalFailure()) return;
+        const Money lines = headerToPay(QStringLiteral("FENT"), w.IdFact, false);
+        const Money discount = lines - Money::fromScaled(m_copies.between(1, 100), 2);
+        QString outcome = QStringLiteral("none");
+        if (discount > Money()) {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal;
+            w.btnEditClick();
+            w.edRemise->setText(discount.toString());
+            if (w.btnSaveClick()) {
+                outcome = money(discount);
+            } else {
+                outcome = QStringLiteral("%1 refused (%2)").arg(money(discount), box.texts().join(" / "));
+                w.btnCancelClick();
+            }
+        }
+        log(QStringLiteral("%1 invoice %2 of %3 with an amount discount of %4")
+                .arg(FormatDate(d), m_shop.docs.back().number, money(lines), outcome));
+    }
+
+    // The copy of some invoices into another dossier of the year ("Transférer
+    // la facture vers un autre dossier"), each more than once: every copy asks
+    // what its invoice asked (its stamp duty aside: the formula is the
+    // other dossier's), and the articles (no reference) are made there once.
+    void copyRoad() {
+        std::vector<ShopDoc> invoices;
+        for (const ShopDoc& x : m_shop.docs)
+            if (x.table == QLatin1String("FENT") && !x.counter) invoices.push_back(x);
+        if (invoices.empty()) return;
+        const QDate day(m_shop.year, 12, 31);
+        LiveOn(day);
+        DossierDb other;
+        fb::Connection& t = other.conn();
+        std::set<qint64> articles;
+        QStringList done;
+        for (int n = m_copies.between(1, 2); n > 0; --n) {
+            const ShopDoc src = m_copies.pick(invoices);
+            Money remise;
+            {
+                fb::Query q(conn(), QStringLiteral("SELECT COALESCE(REMISE, 0) FROM FENT WHERE ID_FACT = :ID"));
+                q.ParamByName(QStringLiteral("ID")).AsInteger(src.id);
+                q.Open();
+                remise = q.FieldByIndex(0).AsDecimal();
+                q.Close();
+                fb::Query l(conn(),
+                            QStringLiteral("SELECT DISTINCT ID_ART FROM FDET WHERE ID_FACT = :ID AND ID_ART > 0"));
+                l.ParamByName(QStringLiteral("ID")).AsInteger(src.id);
+                for (l.Open(); !l.Eof(); l.Next()) articles.insert(l.FieldByIndex(0).AsInteger());
+                l.Close();
+                conn().Commit();
+            }
+            for (int i = m_copies.between(2, 3); i > 0; --i) {
+                doccopy::CopyInput in;
+                in.idFact = src.id;
+                in.remise = remise;
+                in.targetUserId = WC().CurrentUserId;
+                in.today = day;
+                doccopy::CopyResult r;
+                try {
+                    r = doccopy::CopyInvoice(conn(), t, in);
+                    t.Commit();
+                } catch (const std::exception& e) {
+                    t.Rollback();
+                    ADD_FAILURE() << "copy of FENT " << src.number.toStdString() << ": " << e.what();
+                    return;
+                }
+                conn().Commit();
+                done << QStringLiteral("%1 -> %2").arg(src.number, r.number);
+                record(QStringLiteral("copy.dossier_total"),
+                       QStringLiteral("FENT %1 copied to another dossier as %2").arg(src.number, r.number),
+                       QStringLiteral("the invoice's total (no stamp)"),
+                       headerToPay(QStringLiteral("FENT"), src.id, false), QStringLiteral("the copy's"),
+                       ToPayOf(t, QStringLiteral("FENT"), r.id, false));
+            }
+        }
+        qint64 made = 0;
+        {
+            fb::Query q(t, QStringLiteral("SELECT COUNT(*) FROM FART"));
+            q.Open();
+            made = q.FieldByIndex(0).AsInteger();
+            q.Close();
+            t.Commit();
+        }
+        record(QStringLiteral("copy.dossier_articles_once"), QStringLiteral("articles of the copied invoices"),
+               QStringLiteral("the copied invoices' articles"), Money(qint64(articles.size())),
+               QStringLiteral("made in the other dossier"), Money(made));
+        log(QStringLiteral("%1 copies to another dossier: %2").arg(FormatDate(day), done.join(QStringLiteral(", "))));
     }
 
     // The second dossier of the shop (a branch with the same catalogue,
@@ -877,8 +1098,10 @@ private:
                     for (q.Open(); !q.Eof(); q.Next()) {
                         const qint64 depot = q.FieldByIndex(0).AsInteger();
                         const Money qte = q.FieldByIndex(2).AsDecimal();
-                        moved[{depot > 0 ? depot : otherDefault, q.FieldByIndex(1).AsInteger()}] +=
-                            k.supplier ? qte : -qte;
+                        // The file's depot ids name the shop's depots: every
+                        // line takes the second dossier's default depot.
+                        (void)depot;
+                        moved[{otherDefault, q.FieldByIndex(1).AsInteger()}] += k.supplier ? qte : -qte;
                     }
                     q.Close();
                     conn().Commit();
@@ -1120,6 +1343,22 @@ private:
                 QTest::keyClick(w.edCode_B, Qt::Key_Return);
                 scans << QString::number(a.id);
             }
+        }
+        // The customer pays what the sale asks: the tender records it (the
+        // sale is cash in the till once paid); its ticket is previewed.
+        {
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal({[](QDialog* dlg) {
+                auto* t = qobject_cast<TfrmReglement*>(dlg);
+                if (!t) return int(QDialog::Rejected);
+                t->ClosePauseMs = 1;
+                t->show();
+                t->btnPrintClick();
+                EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isVisible(); }, 5000));
+                return t->result();
+            }});
+            w.Tender();
+            EXPECT_TRUE(w.Paid) << "counter sale not paid at the tender: " << box.texts().join('|').toStdString();
         }
         ShopDoc doc;
         doc.table = QStringLiteral("FENT");
@@ -1403,6 +1642,7 @@ private:
     Dice m_axes; // draws of families, stamp duty, idle parties, full credit notes, ticket discounts
     Dice m_roads; // draws of the invoices written through the entry panel and the imports
     Dice m_exchange; // draws of the second dossier the exchange files go to
+    Dice m_copies; // draws of the roads that copy documents (duplicates, copies, discounts near the total)
     struct {
         qint64 party = 0;
         int mode = 0;

@@ -19,6 +19,7 @@
 #include "documents/DocValues.h"
 #include "fb/Connection.h"
 #include "maintenance/YearClosing.h"
+#include "money/Figures.h"
 #include "platform/Format.h"
 #include "reports/Register.h"
 #include "support/DossierDb.h"
@@ -88,6 +89,104 @@ void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYe
     std::cout << "shop kept in " << home.toStdString() << std::endl;
 }
 
+// Late work in both years, once the next year works on its own: each makes a
+// customer and an article (the next year first, so that the ids the two
+// draw may meet), then the closed year gives its new customer a payment, an
+// old customer another, and its new article stock in a depot. The closing
+// is then run again: what it carries is checked as the rest.
+struct Late {
+    qint64 client = 0, article = 0;
+};
+Late LateWork(TDM& dm, fb::Connection& next, Shop& shop) {
+    const auto one = [](fb::Connection& c, const QString& sql) {
+        fb::Query q(c, sql);
+        q.Open();
+        const qint64 id = q.FieldByIndex(0).AsInteger();
+        q.Close();
+        return id;
+    };
+    // Each year's next id past the greatest it holds (the shop's master data
+    // came into both alike): both years' new records meet on the same ids.
+    const auto make = [&one](fb::Connection& c, const char* table, const char* id, const QString& values) {
+        const qint64 n = one(
+            c, QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(QLatin1String(id), QLatin1String(table)));
+        c.ExecuteImmediate(values.arg(n));
+        return n;
+    };
+    make(next, "FCL", "ID_CLIENT",
+         QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (%1, 'CLIENT DE L''AN NEUF')"));
+    make(next, "FART", "ID_ART",
+         QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (%1, 'ARTICLE DE L''AN NEUF')"));
+    next.Commit();
+    fb::Connection& c = dm.NARDEX;
+    const qint64 client = make(c, "FCL", "ID_CLIENT",
+                               QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, DATEC) VALUES (%1, 'CLIENT TARDIF', "
+                                              "CURRENT_DATE)"));
+    const qint64 article =
+        make(c, "FART", "ID_ART",
+             QStringLiteral("INSERT INTO FART (ID_ART, DESIG, P_HA, P_VENTE, TVA, DATEC) VALUES (%1, "
+                            "'ARTICLE TARDIF', 10, 20, 0, CURRENT_DATE)"));
+    const QString day = QDate(shop.year, 12, 30).toString(Qt::ISODate);
+    for (const auto& [party, amount] : {std::pair{client, 150 + int(shop.seed % 7) * 10},
+                                        std::pair{shop.clients.empty() ? client : shop.clients.front(), 35}}) {
+        fb::Query q(c,
+                    QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
+                                   "VALUES (NEXT VALUE FOR GEN_ID_VCR, :ID_CLIENT, :D, '18:00:00', :MONTANT, 0, '')"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(party);
+        q.ParamByName(QStringLiteral("D")).AsDate(QDate(shop.year, 12, 30));
+        q.ParamByName(QStringLiteral("MONTANT")).AsInteger(amount);
+        q.ExecSQL();
+    }
+    fb::Query move(c,
+                   QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, P_UNIT, QTE, ID_DEPOT) "
+                                  "VALUES (NEXT VALUE FOR GEN_ID_MVT_STK, :D, :ID_ART, 1, 10, :QTE, :ID_DEPOT)"));
+    move.ParamByName(QStringLiteral("D")).AsDate(QDate(shop.year, 12, 30));
+    move.ParamByName(QStringLiteral("ID_ART")).AsInteger(article);
+    move.ParamByName(QStringLiteral("QTE")).AsInteger(3 + int(shop.seed % 11));
+    move.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(shop.depots.empty() ? -1 : shop.depots.front());
+    move.ExecSQL();
+    c.Commit();
+    shop.log << QStringLiteral("late: customer %1 paid on %2, article %3 moved in").arg(client).arg(day).arg(article);
+    return {client, article};
+}
+
+// The late records' figures at 31/12 against the next year's records of
+// their names (the closing may have carried them under other ids), and the
+// next year's own new records left at nothing.
+std::vector<Recorded> LateFigures(fb::Connection& c, fb::Connection& next, const Shop& shop, const Late& late) {
+    const auto value = [&next](const QString& sql) {
+        fb::Query q(next, sql);
+        q.Open();
+        const Money m = q.Eof() || q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
+        q.Close();
+        next.Commit();
+        return m;
+    };
+    Figures figures(c, shop.year);
+    const QDate end(shop.year, 12, 31);
+    const Money balance = figures.PartyBalanceAt(PartySide::Customer, late.client, end, QTime()).roundDecimals(2);
+    const Money stock = figures.ArticleStockAt(late.article, end);
+    c.Commit();
+    const auto row = [](const char* invariant, const char* what, const char* firstName, Money first, Money second) {
+        return Recorded{QLatin1String(invariant),
+                        QLatin1String(what),
+                        QLatin1String(firstName),
+                        QStringLiteral("next year's opening"),
+                        first,
+                        second};
+    };
+    return {
+        row("party.next_opening", "late customer", "closed year", balance,
+            value(QStringLiteral("SELECT SUM(OLDSOLDE) FROM FCL WHERE NOM = 'CLIENT TARDIF'"))),
+        row("party.next_opening", "next year's own customer", "none", Money(),
+            value(QStringLiteral("SELECT SUM(OLDSOLDE) FROM FCL WHERE NOM = 'CLIENT DE L''AN NEUF'"))),
+        row("stock.article_next_opening", "late article", "closed year", stock,
+            value(QStringLiteral("SELECT SUM(QT_ST) FROM FART WHERE DESIG = 'ARTICLE TARDIF'"))),
+        row("stock.article_next_opening", "next year's own article", "none", Money(),
+            value(QStringLiteral("SELECT SUM(QT_ST) FROM FART WHERE DESIG = 'ARTICLE DE L''AN NEUF'"))),
+    };
+}
+
 // Builds, closes and reads the shop of one seed; prints what differed.
 void RunShop(unsigned seed) {
     SCOPED_TRACE(QStringLiteral("shop seed %1").arg(seed).toStdString());
@@ -107,7 +206,7 @@ void RunShop(unsigned seed) {
         }
     } release;
 
-    const Shop shop = BuildShop(dm, nextYear.conn(), seed);
+    Shop shop = BuildShop(dm, nextYear.conn(), seed);
     if (::testing::Test::HasFatalFailure()) {
         std::cout << DumpShop(dm.NARDEX, shop).toStdString() << std::endl;
         return;
@@ -115,18 +214,26 @@ void RunShop(unsigned seed) {
     if (dm.NARDEX.InTransaction()) dm.NARDEX.Commit();
     WC().WorkstationDayOffset = 0;
 
-    // The closing, as its window runs its steps.
-    Stage("closing");
-    {
-        fb::Connection closed;
-        closed.Open(closedYear.path(), WC().DbUser, WC().DbPassword);
-        YearClosing closing(closed, nextYear.conn(), shop.year);
-        ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
-        ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
-        ASSERT_EQ(closing.CarryStock(StockValuation::AverageCost), YearClosing::Outcome::Done);
-        closed.Close();
+    // The closing, as its window runs its steps; then late work in both
+    // years and the closing again.
+    Late late;
+    for (int run = 1; run <= 2; ++run) {
+        Stage(run == 1 ? "closing" : "closing again");
+        {
+            fb::Connection closed;
+            closed.Open(closedYear.path(), WC().DbUser, WC().DbPassword);
+            YearClosing closing(closed, nextYear.conn(), shop.year);
+            ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+            ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+            ASSERT_EQ(closing.CarryStock(StockValuation::AverageCost), YearClosing::Outcome::Done);
+            closed.Close();
+        }
+        nextYear.conn().Commit();
+        if (run == 1) {
+            Stage("late work");
+            late = LateWork(dm, nextYear.conn(), shop);
+        }
     }
-    nextYear.conn().Commit();
 
     Verdict v(seed);
     // A question a paper asks before it prints (the balance, the copy) is
@@ -152,6 +259,8 @@ void RunShop(unsigned seed) {
     CheckTill(v, dm.NARDEX, nextYear.conn(), shop);
     Stage("CheckTillByRule");
     CheckTillByRule(v, dm.NARDEX, nextYear.conn(), shop);
+    for (const Recorded& r : LateFigures(dm.NARDEX, nextYear.conn(), shop, late))
+        v.same(r.invariant, r.what, r.firstName, r.first, r.secondName, r.second);
     // What the generator read as it went.
     for (const Recorded& r : shop.recorded) v.same(r.invariant, r.what, r.firstName, r.first, r.secondName, r.second);
     Stage("retotal");

@@ -75,6 +75,13 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral("exchange.kept_on_save"), // saved again in its editor, it keeps it
         QStringLiteral("exchange.party"), // it goes to the party of its name, or the local one the user chose
         QStringLiteral("exchange.stock"), // each depot there holds what the lines moved; each article its depots
+        // the roads that copy a document: a duplicate, the copy to another
+        // dossier, an invoice made of a delivery note
+        QStringLiteral("copy.duplicate_payment"), // a duplicate's payment row is what a new invoice of its mode writes
+        QStringLiteral("copy.duplicate_total"), // a duplicate asks what its invoice asked
+        QStringLiteral("copy.dossier_total"), // a copy to another dossier asks what its invoice asked
+        QStringLiteral("copy.dossier_articles_once"), // copied again, an invoice makes no new article there
+        QStringLiteral("copy.note_invoice_total"), // an invoice made of one delivery note asks the note's amount
         // till
         QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
         QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
@@ -91,7 +98,13 @@ const QStringList& Verdict::AllInvariants() {
 // switched on one by one as the mends land (an entry leaves this list once
 // its invariant holds on seeds 1..200).
 std::set<QString> Verdict::HeldBack() {
-    static const std::vector<const char*> kHeldBack{};
+    static const std::vector<const char*> kHeldBack{
+        // The copy's lines at tax-inclusive prices (VAT 0) may come a cent
+        // or two below the invoice's VAT taken per rate; an amount discount
+        // brings a copy that comes above back to it, none can raise one
+        // that comes below.
+        "copy.dossier_total",
+    };
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
     if (!env.isNull()) {
