@@ -1,6 +1,8 @@
 #include "finance/UEtat104.h"
 
 #include <QAction>
+#include <algorithm>
+#include <array>
 #include "ui/DateField.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -86,10 +88,46 @@ bool WriteEtat104Sheet(const Etat104Sheet& sheet, const QString& fileName, QStri
     constexpr int C = 2;
     m.text(1, C, QStringLiteral("ETAT DES CLIENTS (104)"));
     m.text(3, C, QStringLiteral("EXERCICE ") + QString::number(sheet.year));
-    for (int c = 0; c < sheet.titles.size(); ++c) m.text(6, c, QStringLiteral(" ") + sheet.titles[c].trimmed());
+    // The columns as shown: the row number and the amounts are figures, the
+    // customer's name, registration numbers and address texts.
+    const QStringList amounts{QStringLiteral("Total H.T"), QStringLiteral("Total TVA"), QStringLiteral("Total T.T.C")};
+    int numberColumn = -1;
+    std::array<int, 3> amountColumn{-1, -1, -1};
+    for (int c = 0; c < sheet.titles.size(); ++c) {
+        const QString title = sheet.titles[c].trimmed();
+        m.text(6, c, title);
+        if (title == QLatin1String("No")) numberColumn = c;
+        if (const qsizetype a = amounts.indexOf(title); a >= 0) amountColumn[size_t(a)] = c;
+    }
     int row = 9;
+    std::array<Money, 3> totals{};
     for (const QStringList& r : sheet.rows) {
-        for (int c = 0; c < r.size(); ++c) m.text(row, c, QStringLiteral(" ") + r[c].trimmed());
+        for (int c = 0; c < r.size(); ++c) {
+            const auto a = std::find(amountColumn.begin(), amountColumn.end(), c);
+            if (a != amountColumn.end()) {
+                const Money amount = Money::fromString(r[c].trimmed());
+                totals[size_t(a - amountColumn.begin())] += amount;
+                m.number(row, c, amount, 2);
+            } else {
+                m.printed(row, c, r[c], c == numberColumn);
+            }
+        }
+        ++row;
+    }
+    // The statement's three totals, as its paper prints them: a line each,
+    // the captions in one column left of the amounts, each total under its column.
+    const char* captions[3] = {"Total H.Taxes : ", "Total T.V.A : ", "Total  T.T.C : "};
+    int captionColumn = int(sheet.titles.size());
+    for (int c : amountColumn)
+        if (c >= 0) captionColumn = std::min(captionColumn, c);
+    captionColumn = std::max(0, captionColumn - 1);
+    ++row;
+    for (size_t t = 0; t < totals.size(); ++t) {
+        if (amountColumn[t] < 0) continue;
+        m.text(row, captionColumn, QString::fromUtf8(captions[t]));
+        m.at(row, captionColumn).style.bold = true;
+        m.number(row, amountColumn[t], totals[t], 2);
+        m.at(row, amountColumn[t]).style.bold = true;
         ++row;
     }
     return WriteSheetCells(m, fileName, why);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +20,38 @@ QByteArray WorkbookAmountFormat(int decimals) {
     QByteArray pattern("#,##0");
     if (decimals > 0) pattern += '.' + QByteArray(decimals, '0');
     return pattern;
+}
+
+QByteArray WorkbookDateFormat() { return QByteArrayLiteral("dd/mm/yyyy"); }
+
+double WorkbookDateSerial(const QDate& date) { return double(QDate(1899, 12, 30).daysTo(date)); }
+
+std::optional<PrintedNumber> ReadPrintedNumber(const QString& text, bool wholeNumbers) {
+    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(?: \\d{3})+(?:\\.(\\d{1,4}))?$"));
+    static const QRegularExpression plain(QStringLiteral("^-?\\d+(?:\\.(\\d{1,4}))?$"));
+    QString t = text.trimmed();
+    t.replace(QChar(0x2212), QLatin1Char('-'));
+    t.replace(QChar(0x00A0), QLatin1Char(' '));
+    t.replace(QChar(0x202F), QLatin1Char(' '));
+    QRegularExpressionMatch m = grouped.match(t);
+    if (!m.hasMatch()) {
+        m = plain.match(t);
+        if (!m.hasMatch()) return std::nullopt;
+        if (!wholeNumbers && m.captured(1).isEmpty()) return std::nullopt;
+    }
+    // Leading zeros are a code's ("007", "007.5" are no figures the program prints).
+    const QString digits = t.startsWith(QLatin1Char('-')) ? t.mid(1) : t;
+    if (digits.size() > 1 && digits.at(0) == QLatin1Char('0') && digits.at(1).isDigit()) return std::nullopt;
+    bool ok = false;
+    const double v = QString(t).remove(QLatin1Char(' ')).toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return PrintedNumber{v, int(m.captured(1).size())};
+}
+
+QDate ReadPrintedDate(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.size() != 10) return QDate();
+    return QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
 }
 
 namespace {

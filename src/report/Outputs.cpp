@@ -1,7 +1,6 @@
 #include "report/Outputs.h"
 #include <QDebug>
 #include <QFile>
-#include <QRegularExpression>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -9,9 +8,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <xlsxwriter.h>
 #include "platform/SafeFiles.h"
 #include "platform/WorkbookNumbers.h"
@@ -223,43 +224,41 @@ bool PrintReport(Report& report, QPrinter& printer, int fromPage, int toPage, in
 }
 
 namespace {
-// An amount or a quantity as the program prints it ("6 100.00", "-261.60",
-// "20 000"): a sign, digits grouped by three with blanks, a point and up to
-// four decimals. A text without decimals nor groups (a code, a document
-// number, a year) and any other text are none: they stay texts.
-struct PrintedNumber {
-    double value = 0;
-    int decimals = 0;
-};
-std::optional<PrintedNumber> printedNumber(const QString& text) {
-    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(?: \\d{3})+(?:\\.(\\d{1,4}))?$"));
-    static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.(\\d{1,4})$"));
-    QString t = text.trimmed();
-    t.replace(QChar(0x2212), QLatin1Char('-'));
-    t.replace(QChar(0x00A0), QLatin1Char(' '));
-    t.replace(QChar(0x202F), QLatin1Char(' '));
-    QRegularExpressionMatch m = grouped.match(t);
-    if (!m.hasMatch()) m = decimal.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    // Leading zeros are a code's ("007.5" is no amount the program prints).
-    const QString digits = t.startsWith(QLatin1Char('-')) ? t.mid(1) : t;
-    if (digits.size() > 1 && digits.at(0) == QLatin1Char('0') && digits.at(1).isDigit()) return std::nullopt;
-    bool ok = false;
-    const double v = QString(t).remove(QLatin1Char(' ')).toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return PrintedNumber{v, int(m.captured(1).size())};
-}
-
 // The texts of the pages, pages one below the other: a first pass gathers the
 // left positions of the columns, a second writes the rows a page at a time,
 // so that only one page is in memory (pages read back from a store).
+//
+// One sheet holds every page: a page's heading printed again on the pages
+// after the first goes in once, and the foot once, after the last page's rows.
+// A heading is left out where the first page (or a heading already written)
+// holds the same text in the same place; a heading of its own (another
+// document's number on its first page) stays.
+class SheetTexts {
+public:
+    bool take(const Item& it, int page, int count) {
+        const std::pair<QString, int> key{it.text, int(std::lround(it.rect.left()))};
+        if (page == 0) m_seen.insert(key);
+        switch (it.role) {
+        case PageRole::Body: return true;
+        case PageRole::Foot: return page == count - 1;
+        case PageRole::RepeatedHeading: return page == 0 || m_seen.insert(key).second;
+        }
+        return true;
+    }
+
+private:
+    std::set<std::pair<QString, int>> m_seen;
+};
+
 template <class PageAt>
 bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName, QString* why) {
     // Columns: every distinct left used anywhere in the report.
     std::vector<double> lefts;
+    SheetTexts columnTexts;
     for (int i = 0; i < count; ++i) {
         decltype(auto) page = pageAt(i);
-        for (const Item* it : page.textsInReadingOrder()) lefts.push_back(it->rect.left());
+        for (const Item* it : page.textsInReadingOrder())
+            if (columnTexts.take(*it, i, count)) lefts.push_back(it->rect.left());
         std::sort(lefts.begin(), lefts.end());
         lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
     }
@@ -299,22 +298,33 @@ bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName, QString* w
         }
         return f;
     };
+    lxw_format* dateFormat = nullptr;
+    auto dateFormatOf = [&] {
+        if (!dateFormat) {
+            dateFormat = workbook_add_format(wb);
+            format_set_num_format(dateFormat, WorkbookDateFormat().constData());
+        }
+        return dateFormat;
+    };
     // Rows: every distinct text top of a page, a page's rows after the rows
     // of the page above it, in order.
     struct Cell {
         double top, left;
         QString text;
         bool bold;
+        CellKind kind;
     };
     std::vector<Cell> cells;
     int row = -1;
     double rowTop = -1e9, offset = 0;
     std::map<int, QString> rowCells; // the texts written in the current row, by column
+    SheetTexts sheetTexts;
     for (int i = 0; i < count; ++i) {
         decltype(auto) page = pageAt(i);
         cells.clear();
         for (const Item* it : page.textsInReadingOrder())
-            cells.push_back({offset + it->rect.top(), it->rect.left(), it->text, it->font.bold()});
+            if (sheetTexts.take(*it, i, count))
+                cells.push_back({offset + it->rect.top(), it->rect.left(), it->text, it->font.bold(), it->cell});
         offset += page.size.height();
         std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
             if (std::abs(a.top - b.top) > 2.0) return a.top < b.top;
@@ -328,14 +338,33 @@ bool fillXlsxPages(int count, PageAt pageAt, const QString& fileName, QString* w
             }
             const int col = colOf(c.left);
             auto [at, first] = rowCells.try_emplace(col, c.text);
-            if (!first) at->second += QLatin1Char(' ') + c.text; // two texts in one cell
-            const QString& text = at->second;
-            if (const std::optional<PrintedNumber> n = printedNumber(text)) {
-                worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), n->value, numberFormat(n->decimals, c.bold));
-                continue;
+            // Two texts in one cell are a text; one text is what its element
+            // says it holds: a number (whole numbers too), a date, a code or
+            // a text. A text whose element says nothing is read as printed:
+            // a figure with decimals or groups, a date; an ungrouped integer
+            // may be a code and stays a text.
+            CellKind kind = c.kind;
+            if (!first) {
+                at->second += QLatin1Char(' ') + c.text;
+                kind = CellKind::Text;
             }
-            worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
-                                   c.bold ? bold : nullptr);
+            const QString& text = at->second;
+            const lxw_row_t r = lxw_row_t(row);
+            const lxw_col_t k = lxw_col_t(col);
+            if (kind == CellKind::Auto || kind == CellKind::Number) {
+                if (const std::optional<PrintedNumber> n = ReadPrintedNumber(text, kind == CellKind::Number)) {
+                    worksheet_write_number(ws, r, k, n->value, numberFormat(n->decimals, c.bold));
+                    continue;
+                }
+            }
+            if (kind == CellKind::Auto || kind == CellKind::Date) {
+                if (const QDate d = ReadPrintedDate(text); d.isValid()) {
+                    worksheet_write_number(ws, r, k, WorkbookDateSerial(d), dateFormatOf());
+                    continue;
+                }
+            }
+            const QString shown = text.trimmed();
+            if (!shown.isEmpty()) worksheet_write_string(ws, r, k, shown.toUtf8().constData(), c.bold ? bold : nullptr);
         }
     }
     const lxw_error closed = workbook_close(wb);

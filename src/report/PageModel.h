@@ -19,6 +19,17 @@ namespace report {
 
 enum class ItemKind { Text, Line, Rect, Ellipse, Picture, Barcode };
 
+// What a text holds, for a workbook that takes it into a cell: a number (an
+// amount, a quantity, a count, as printed), a date ("dd/MM/yyyy"), a code (a
+// document number, an article code: digits kept as text), a plain text. Auto:
+// the workbook judges by the text itself.
+enum class CellKind : quint8 { Auto, Text, Code, Number, Date };
+
+// Where on its page a text stands, for an output that lays the pages one
+// after another in one sheet: the page's own heading printed again on a page
+// after the first, or the page's foot.
+enum class PageRole : quint8 { Body, RepeatedHeading, Foot };
+
 // What few items carry (a picture, a barcode, a text printed smaller than its
 // element's size), kept apart so that the many texts and rules of a long
 // listing stay small. Copies of an item share it until one of them changes it.
@@ -52,6 +63,9 @@ struct Item {
     double radius = 0; // rounded rectangle corner radius
     // picture, barcode, fitting: none for most items (read them below)
     QSharedDataPointer<ItemExtras> extras;
+    // text: what it holds and where it stands, for a workbook
+    CellKind cell = CellKind::Auto;
+    PageRole role = PageRole::Body;
 
     const QImage& picture() const { return extras ? extras->picture : noExtras().picture; }
     const std::vector<QRectF>& bars() const { return extras ? extras->bars : noExtras().bars; }

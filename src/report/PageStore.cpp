@@ -26,6 +26,7 @@ enum Field : quint16 {
     HasBarcodeText = 1 << 12,
     HasBarcodeKind = 1 << 13,
     HasFittedFrom = 1 << 14,
+    HasCell = 1 << 15,
 };
 
 const Item& defaultItem() {
@@ -88,6 +89,7 @@ void PageStore::append(const Page& page) {
             if (!i.barcodeText().isEmpty()) f |= HasBarcodeText;
             if (i.barcodeKind() != d.barcodeKind()) f |= HasBarcodeKind;
             if (i.fittedFrom() != 0) f |= HasFittedFrom;
+            if (i.cell != d.cell || i.role != d.role) f |= HasCell;
             out << quint8(i.kind) << f << nameId(i.name) << i.rect;
             if (f & HasText) out << i.text;
             if (f & HasFont) out << fontId(i.font);
@@ -106,6 +108,7 @@ void PageStore::append(const Page& page) {
             if (f & HasBarcodeText) out << i.barcodeText();
             if (f & HasBarcodeKind) out << qint32(i.barcodeKind());
             if (f & HasFittedFrom) out << i.fittedFrom();
+            if (f & HasCell) out << quint8(i.cell) << quint8(i.role);
         }
     }
     if (!m_file) {
@@ -186,6 +189,12 @@ Page PageStore::page(int index) const {
             i.editExtras().barcodeKind = BarcodeKind(b);
         }
         if (f & HasFittedFrom) in >> i.editExtras().fittedFrom;
+        if (f & HasCell) {
+            quint8 cell = 0, role = 0;
+            in >> cell >> role;
+            i.cell = CellKind(cell);
+            i.role = PageRole(role);
+        }
     }
     if (in.status() != QDataStream::Ok) throw std::runtime_error("les pages de l'état ne peuvent pas être relues");
     for (auto t = m_texts.lower_bound({index, 0}); t != m_texts.end() && t->first.first == index; ++t) {

@@ -350,6 +350,10 @@ void Report::place(Band& b, double x, double y, double width, double h, BandText
         // The members in their declared order.
         Item& it = pg.items.emplace_back(e->kind, e->name, e->rect.translated(x, y), std::move(t), e->font, e->color,
                                          e->align, e->wrap, e->penColor, e->penWidth, e->penStyle, e->fill, e->radius);
+        if (e->kind == ItemKind::Text) {
+            it.cell = e->cell == CellKind::Auto && e->system == SystemData::Date ? CellKind::Date : e->cell;
+            it.role = m_role;
+        }
         switch (e->kind) {
         case ItemKind::Text: {
             if (it.rect.width() <= 0) it.rect.setWidth(ReportTextWidth(e->font, it.text) + 1);
@@ -396,11 +400,14 @@ void Report::newPage() {
     p.items.reserve(m_lastItems);
     m_out.pages.push_back(std::move(p));
     m_y = page.topMargin();
+    // What a page after the first prints again of the pages before it.
+    m_role = m_pageNo > 1 ? PageRole::RepeatedHeading : PageRole::Body;
     if (Band* hdr = band(BandKind::PageHeader); hdr && (m_pageNo > 1 || firstPageHeader)) printBand(*hdr);
     if (m_pageNo > 1)
         if (Band* ch = band(BandKind::ColumnHeader)) printBand(*ch);
     m_bodyTop = m_y;
     if (m_repeatHeader) printBand(*m_repeatHeader);
+    m_role = PageRole::Body;
 }
 
 void Report::breakPage() {
@@ -416,7 +423,9 @@ void Report::finishPage() {
         if (print && f->enabled) {
             BandTexts texts;
             double h = resolveBand(*f, texts);
+            m_role = PageRole::Foot;
             place(*f, page.leftMargin(), page.printableBottom() - h, page.printableWidth(), h, texts);
+            m_role = PageRole::Body;
             if (f->afterPrint) f->afterPrint(*f);
         }
     }
@@ -594,6 +603,7 @@ again:
     // the pages of a first run are gone: a preview drops the page it showed
     if (rerun && m_pageDone) m_pageDone(0);
     m_pageNo = 0;
+    m_role = PageRole::Body;
     m_carry = Money();
     m_y = 0;
     m_inColumns = false;

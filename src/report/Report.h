@@ -83,6 +83,8 @@ public:
     QString mask;
     SystemData system = SystemData::None;
     QString prefix; // printed before a system or field value ("Page ")
+    // What the text holds, for a workbook (a date for Date system data when Auto).
+    CellKind cell = CellKind::Auto;
     std::function<void(QString&)> onPrint; // last change of the text just before it is placed
     // shapes
     QColor penColor = Qt::black;
@@ -269,6 +271,7 @@ private:
     PageSink* m_sink = nullptr; // or where they are handed, as they are finished
     size_t m_lastItems = 0; // items of the page finished last
     int m_pageNo = 0;
+    PageRole m_role = PageRole::Body; // of the texts placed now
     double m_y = 0;
     double m_bodyTop = 0; // where the page's bands start below its page header
     Money m_carry;

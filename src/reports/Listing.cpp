@@ -52,6 +52,21 @@ Qt::Alignment alignOf(const ListingColumn& c) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+// What a column's cells hold, for a workbook: figures and row numbers as
+// numbers, dates as dates; a text column's cells are read as printed (its
+// codes stay texts).
+report::CellKind cellKindOf(const ListingColumn& c) {
+    if (c.cell != report::CellKind::Auto) return c.cell;
+    switch (c.format) {
+    case ColumnFormat::Money:
+    case ColumnFormat::Quantity:
+    case ColumnFormat::RowNumber: return report::CellKind::Number;
+    case ColumnFormat::Date: return report::CellKind::Date;
+    case ColumnFormat::Text: break;
+    }
+    return report::CellKind::Auto;
+}
+
 // A wrapping column's cell: it wraps and grows its band when its text is
 // wider than the cell, and prints as a one-line cell otherwise (a normal row
 // keeps its height and its cells' vertical centring).
@@ -356,6 +371,7 @@ std::shared_ptr<bool> TRptListing::buildDetail(const ListingShape& shape) {
                             : std::function<QVariant()>([this, col] { return QVariant(CellText(col, Source())); });
         Element* cell = det->addField(detailCellName(c), {c.x + 2, 1, c.width - 4, shape.rowHeight - 2},
                                       std::move(text), cellFont(), alignOf(c));
+        cell->cell = cellKindOf(c);
         wrapCell(cell, c);
     }
     if (shape.rowRule) det->addLine(QStringLiteral("shpDocRule"), {0, 0, width, 1});
@@ -420,6 +436,7 @@ void TRptListing::buildSubDetail(const ListingSubDetail& sd, const std::shared_p
         Element* cell = sub->addField(
             QStringLiteral("sd") + c.field, {c.x + 2, 1, c.width - 4, sd.rowHeight - 2},
             [this, col, rows] { return QVariant(CellText(col, *rows)); }, cellFont(), alignOf(c));
+        cell->cell = cellKindOf(c);
         wrapCell(cell, c);
     }
     sub->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
@@ -453,7 +470,7 @@ void TRptListing::addTotals(Band* b, const ListingShape& shape, const QString& p
         auto text = [quantity](Money m) {
             return QVariant(quantity ? listing::QuantityText(m, WC().PrintIntegerQty) : listing::MoneyText(m));
         };
-        b->addField(
+        Element* total = b->addField(
             prefix + c.field, {c.x + 2, 3, c.width - 4, 16},
             [this, field, group, text] {
                 if (group) {
@@ -465,6 +482,7 @@ void TRptListing::addTotals(Band* b, const ListingShape& shape, const QString& p
                 return text(Total(field));
             },
             boldFont(), c.align ? *c.align : Qt::AlignRight | Qt::AlignVCenter);
+        total->cell = report::CellKind::Number;
     }
     const QString name = prefix == QLatin1String("tot") ? QStringLiteral("lTotal") : QStringLiteral("lGroupTotal");
     const QRectF rect(0, 3, std::max(0.0, firstX - 6), 16);
@@ -510,6 +528,7 @@ void TRptListing::buildGroups(const ListingShape& shape, const std::shared_ptr<b
         Element* cell = gh->addField(
             c.name.isEmpty() ? QStringLiteral("g") + c.field : c.name, {c.x, 3, c.width, 16},
             [this, col] { return QVariant(CellText(col, Source())); }, boldFont(), alignOf(c));
+        cell->cell = cellKindOf(c);
         wrapCell(cell, c);
     }
     if (g.columnTitles) addColumnTitles(gh, shape, 22);

@@ -71,6 +71,9 @@ struct ListingColumn {
     // grows to hold them, the row's other cells staying on its first line. A
     // text that holds on one line prints as in any other column.
     bool wrap = false;
+    // What the cells hold for a workbook where the format does not say it: a
+    // count printed as text is a number (Auto: read as printed).
+    report::CellKind cell = report::CellKind::Auto;
 };
 
 struct ListingGroup {

@@ -130,7 +130,8 @@ ListingShape TfrmRptListArtByRupture::Shape() {
          .x = w - 60,
          .width = 60,
          .value = [this] { return QVariant(QString::number(current().days)); },
-         .align = Qt::AlignRight | Qt::AlignVCenter},
+         .align = Qt::AlignRight | Qt::AlignVCenter,
+         .cell = report::CellKind::Number},
     };
     s.printRow = [this] { return current().days > 0; };
     s.skippedRowsTakeNumber = false;

@@ -78,7 +78,8 @@ ListingShape TfrmRptSit_Cons_G::Shape() {
          .width = 120,
          .value =
              [this] { return QVariant(QString::number(m_balance.value(Rows().integer(QStringLiteral("ID_EMB"))))); },
-         .align = Qt::AlignRight | Qt::AlignVCenter},
+         .align = Qt::AlignRight | Qt::AlignVCenter,
+         .cell = report::CellKind::Number},
     };
     return s;
 }

@@ -353,7 +353,8 @@ ListingShape TfrmRptSit_Consigne_D::Shape() {
              const qint64 o = m_totals.value(pair()).opening;
              return o == 0 ? QString() : QString::number(o);
          },
-         .align = Qt::AlignRight | Qt::AlignVCenter},
+         .align = Qt::AlignRight | Qt::AlignVCenter,
+         .cell = report::CellKind::Number},
     };
     KeyedRows* lines = &m_lines;
     auto line = [lines](const char* f) { return lines->integer(QLatin1String(f)); };
@@ -387,19 +388,22 @@ ListingShape TfrmRptSit_Consigne_D::Shape() {
                  .x = w - 210,
                  .width = 70,
                  .value = [line]() -> QVariant { return dashForZero(line("QT_P")); },
-                 .align = Qt::AlignRight | Qt::AlignVCenter},
+                 .align = Qt::AlignRight | Qt::AlignVCenter,
+                 .cell = report::CellKind::Number},
                 {.field = QStringLiteral("QT_R"),
                  .title = QStringLiteral("Qté RD"),
                  .x = w - 140,
                  .width = 70,
                  .value = [line]() -> QVariant { return dashForZero(line("QT_R")); },
-                 .align = Qt::AlignRight | Qt::AlignVCenter},
+                 .align = Qt::AlignRight | Qt::AlignVCenter,
+                 .cell = report::CellKind::Number},
                 {.field = QStringLiteral("SOLDE"),
                  .title = QStringLiteral("Solde"),
                  .x = w - 70,
                  .width = 70,
                  .value = [this, line]() -> QVariant { return QString::number(m_running.value(line("NUM"))); },
-                 .align = Qt::AlignRight | Qt::AlignVCenter},
+                 .align = Qt::AlignRight | Qt::AlignVCenter,
+                 .cell = report::CellKind::Number},
             },
         .heading = true,
     };
@@ -418,19 +422,21 @@ void TfrmRptSit_Consigne_D::finishBands() {
     const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     f->addText(QStringLiteral("lTotaux"), {50, 2, 200, 16}, QStringLiteral("T O T A U X "), bold);
-    f->addField(
+    report::Element* totP = f->addField(
         QStringLiteral("lTotP"), {w - 210, 2, 70, 16},
         [this] {
             const PairTotals t = m_totals.value(pair());
             return QVariant(dashForZero(t.opening + t.given));
         },
         bold, right);
-    f->addField(
+    report::Element* totR = f->addField(
         QStringLiteral("lTotR"), {w - 140, 2, 70, 16},
         [this] { return QVariant(dashForZero(m_totals.value(pair()).returned)); }, bold, right);
-    f->addField(
+    report::Element* balance = f->addField(
         QStringLiteral("lSld_Emb"), {w - 70, 2, 70, 16},
         [this] { return QVariant(QString::number(m_totals.value(pair()).final)); }, bold, right);
+    // packaging counts: numbers in a workbook ("-" for none stays a text)
+    for (report::Element* e : {totP, totR, balance}) e->cell = report::CellKind::Number;
 }
 
 // The catalogue's reports of this file.

@@ -30,7 +30,7 @@ bool WriteCounterSheet(const CounterSheet& s, const QString& fileName, QString* 
 
     const int h = 15;
     StyleSheetTitleRow(m, h);
-    PutSheetGrid(m, h, s.columns, s.rows, QStringLiteral(" "), QString());
+    PutSheetGrid(m, h, s.columns, s.rows);
     PutSheetFoot(m, CounterSheetTotalsRow(int(s.rows.size())), s, true, SheetTotalLines::All);
 
     QString why;

@@ -45,7 +45,7 @@ bool WriteInvoiceSheet(const InvoiceSheet& s, const QString& fileName, QString* 
 
     // Line table, then the totals.
     StyleSheetTitleRow(m, row);
-    row = PutSheetGrid(m, row, s.columns, s.rows, QStringLiteral(" "), QString());
+    row = PutSheetGrid(m, row, s.columns, s.rows);
     PutSheetFoot(m, row < 40 ? 40 : row + 2, s, true, SheetTotalLines::All);
 
     QString why;

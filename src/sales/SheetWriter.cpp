@@ -49,6 +49,7 @@ bool fillSheetCells(const SheetCells& m, const QString& fileName, QString* why) 
         if (st.bLeft) format_set_left(f, LXW_BORDER_THICK);
         if (st.bRight) format_set_right(f, LXW_BORDER_THICK);
         if (st.bBottom) format_set_bottom(f, LXW_BORDER_THICK);
+        if (!st.numFormat.isEmpty()) format_set_num_format(f, st.numFormat.constData());
         formats[st] = f;
         return f;
     };
@@ -63,13 +64,18 @@ bool fillSheetCells(const SheetCells& m, const QString& fileName, QString* why) 
         const lxw_col_t c = lxw_col_t(pos.second);
         lxw_format* f = formatOf(cell.style);
         switch (cell.kind) {
-        case SheetCell::Text:
-            if (cell.text.isEmpty()) {
+        case SheetCell::Text: {
+            // no blank before a text (a caption keeps the blank after it)
+            qsizetype lead = 0;
+            while (lead < cell.text.size() && cell.text.at(lead).isSpace()) ++lead;
+            const QString shown = cell.text.mid(lead);
+            if (shown.isEmpty()) {
                 if (f) e = worksheet_write_blank(ws, r, c, f);
             } else {
-                e = worksheet_write_string(ws, r, c, cell.text.left(32767).toUtf8().constData(), f);
+                e = worksheet_write_string(ws, r, c, shown.left(32767).toUtf8().constData(), f);
             }
             break;
+        }
         case SheetCell::Number: e = worksheet_write_number(ws, r, c, cell.number, f); break;
         case SheetCell::Blank:
             if (f) e = worksheet_write_blank(ws, r, c, f);
@@ -162,15 +168,14 @@ void StyleSheetTitleRow(SheetCells& m, int h) {
     m.range(h, ColD, h, ColI, [](SheetStyle& st) { st.align = 2; });
 }
 
-int PutSheetGrid(SheetCells& m, int h, const QList<ShownColumn>& columns, const QList<QStringList>& rows,
-                 const QString& titleLead, const QString& cellLead) {
+int PutSheetGrid(SheetCells& m, int h, const QList<ShownColumn>& columns, const QList<QStringList>& rows) {
     for (int c = 0; c < columns.size(); ++c) {
-        m.text(h, c, titleLead + columns[c].title.trimmed());
+        m.text(h, c, columns[c].title.trimmed());
         m.widths[c] = columns[c].widthPx / 8;
     }
     int row = h + 1;
     for (const QStringList& line : rows) {
-        for (int c = 0; c < columns.size() && c < line.size(); ++c) m.text(row, c, cellLead + line[c].trimmed());
+        for (int c = 0; c < columns.size() && c < line.size(); ++c) m.printed(row, c, line[c]);
         ++row;
     }
     return row;
@@ -182,7 +187,7 @@ SheetTotals SheetTotalsOf(const DocTotalsValue& t, const QString& totalToPayText
 
 void PutSheetFoot(SheetCells& m, int n, const SheetTotals& s, bool inWords, SheetTotalLines lines) {
     m.range(n, ColA, n, ColI, [](SheetStyle& st) { st.bTop = true; });
-    m.range(n, ColI, n + 6, ColI, [](SheetStyle& st) {
+    m.range(n, ColI, n + 7, ColI, [](SheetStyle& st) {
         st.bold = true;
         st.size = 10;
         st.align = 2;
@@ -202,9 +207,12 @@ void PutSheetFoot(SheetCells& m, int n, const SheetTotals& s, bool inWords, Shee
     ++t;
     m.text(t, ColG, QStringLiteral("TOTAL H.T : "));
     m.number(t++, ColI, s.amountHT);
+    // The gross, its discount and the net, as the invoice prints them.
     if (all && !s.discount.isZero()) {
         m.text(t, ColG, QStringLiteral("REMISE : "));
         m.number(t++, ColI, s.discount);
+        m.text(t, ColG, QStringLiteral("H.T NET : "));
+        m.number(t++, ColI, s.amountHT - s.discount);
     }
     m.text(t, ColG, QStringLiteral("T.V.A : "));
     m.number(t++, ColI, s.amountTVA);
@@ -212,6 +220,7 @@ void PutSheetFoot(SheetCells& m, int n, const SheetTotals& s, bool inWords, Shee
         m.text(t, ColG, QStringLiteral("TIMBRE : "));
         m.number(t++, ColI, s.stampDuty);
     }
+    // The amount to pay as the editor's label shows it, a number.
     m.text(t, ColG, QStringLiteral("TOTAL A PAYER : "));
-    m.text(t, ColI, s.totalToPayText);
+    m.printed(t, ColI, s.totalToPayText);
 }

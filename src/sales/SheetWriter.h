@@ -11,6 +11,7 @@
 #include <map>
 #include <tuple>
 #include "platform/Money.h"
+#include "platform/WorkbookNumbers.h"
 
 struct DocTotalsValue;
 
@@ -25,7 +26,8 @@ struct SheetStyle {
     int align = 0; // 0 none, 1 left, 2 right
     bool bottom = false; // vertical alignment
     bool bTop = false, bLeft = false, bRight = false, bBottom = false; // thick borders
-    auto key() const { return std::tuple(bold, italic, size, align, bottom, bTop, bLeft, bRight, bBottom); }
+    QByteArray numFormat; // a number's or a date's format, empty for General
+    auto key() const { return std::tuple(bold, italic, size, align, bottom, bTop, bLeft, bRight, bBottom, numFormat); }
     bool operator<(const SheetStyle& o) const { return key() < o.key(); }
     bool plain() const { return key() == SheetStyle().key(); }
 };
@@ -45,10 +47,36 @@ public:
         c.kind = SheetCell::Text;
         c.text = t;
     }
-    void number(int row, int col, Money m) {
+    // An amount or a quantity, shown with grouped thousands and `decimals`
+    // decimals (-1: those it holds, two at least).
+    void number(int row, int col, Money m, int decimals = -1) {
         SheetCell& c = at(row, col);
         c.kind = SheetCell::Number;
         c.number = m.toDouble();
+        if (decimals < 0) {
+            decimals = 2;
+            while (decimals < 4 && TruncDecimals(decimals, m) != m) ++decimals;
+        }
+        c.style.numFormat = WorkbookAmountFormat(decimals);
+    }
+    // A text the program printed, in the cell it stands for: a figure
+    // ("1 720.00", "12.345") a number at its decimals, a date a date, anything
+    // else (a code, a name, a whole number that may be a code unless
+    // `wholeNumbers`) a text.
+    void printed(int row, int col, const QString& t, bool wholeNumbers = false) {
+        if (const std::optional<PrintedNumber> n = ReadPrintedNumber(t, wholeNumbers)) {
+            SheetCell& c = at(row, col);
+            c.kind = SheetCell::Number;
+            c.number = n->value;
+            c.style.numFormat = WorkbookAmountFormat(n->decimals);
+        } else if (const QDate d = ReadPrintedDate(t); d.isValid()) {
+            SheetCell& c = at(row, col);
+            c.kind = SheetCell::Number;
+            c.number = WorkbookDateSerial(d);
+            c.style.numFormat = WorkbookDateFormat();
+        } else {
+            text(row, col, t.trimmed());
+        }
     }
     template <class F>
     void range(int r1, int c1, int r2, int c2, F apply) {
@@ -62,8 +90,8 @@ private:
     std::map<std::pair<int, int>, SheetCell> m_cells;
 };
 
-// Writes the cells into `fileName`. On failure returns false with the library's
-// reason in *why, and leaves no file.
+// Writes the cells into `fileName`: texts without blanks before them.
+// On failure returns false with the library's reason in *why, and leaves no file.
 bool WriteSheetCells(const SheetCells& cells, const QString& fileName, QString* why);
 
 struct ShownColumn {
@@ -93,11 +121,10 @@ void PutSheetLetterhead(SheetCells& m, const SheetCompany& c);
 // The framed row of column titles (bold 8 pt, thick borders, A-C on the left,
 // D-I on the right).
 void StyleSheetTitleRow(SheetCells& m, int row);
-// The grid copy: the titles on `row` from column A (each after `titleLead`),
-// the widths widthPx / 8, then one row per line (each cell after `cellLead`).
+// The grid copy: the titles on `row` from column A, the widths widthPx / 8,
+// then one row per line, each cell as printed (SheetCells::printed).
 // Returns the row after the last line.
-int PutSheetGrid(SheetCells& m, int row, const QList<ShownColumn>& columns, const QList<QStringList>& rows,
-                 const QString& titleLead, const QString& cellLead);
+int PutSheetGrid(SheetCells& m, int row, const QList<ShownColumn>& columns, const QList<QStringList>& rows);
 
 // The amounts at the foot of a sheet.
 struct SheetTotals {
@@ -107,11 +134,11 @@ struct SheetTotals {
 };
 // An editor's amounts, with its total label's text.
 SheetTotals SheetTotalsOf(const DocTotalsValue& totals, const QString& totalToPayText);
-// Which totals the foot lists: none; H.T, the discount and the stamp duty when
-// not zero, VAT, to pay; H.T, VAT, to pay.
+// Which totals the foot lists: none; H.T, the discount and the net H.T and the
+// stamp duty when not zero, VAT, to pay; H.T, VAT, to pay.
 enum class SheetTotalLines { None, All, HtVatToPay };
 // The foot from `row`: a thick rule over A-I and column I bold 10 pt on the
-// right for seven rows; with `inWords` "Arrêtée la présente facture à la somme
+// right for eight rows; with `inWords` "Arrêtée la présente facture à la somme
 // de : " in B and the amount in words under it; then the totals, captions in G
-// and amounts in I, from the row after.
+// and amounts in I as numbers, from the row after.
 void PutSheetFoot(SheetCells& m, int row, const SheetTotals& t, bool inWords, SheetTotalLines lines);

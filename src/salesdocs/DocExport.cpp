@@ -38,9 +38,7 @@ QMap<QString, DocExportMember> BuiltInMembers() {
     };
     QMap<QString, DocExportMember> t;
     t.insert(QStringLiteral("FENT_L"), member("BON DE LIVRAISON N°  : ", "Client", false, L::GridCopy, false, T::All));
-    DocExportMember prof = member("PROFORMA N°  : ", "Client", true, L::GridCopy, true, T::All);
-    prof.blankBeforeCells = true;
-    t.insert(QStringLiteral("FENT_P"), prof);
+    t.insert(QStringLiteral("FENT_P"), member("PROFORMA N°  : ", "Client", true, L::GridCopy, true, T::All));
     t.insert(QStringLiteral("FENT_C_CLT"),
              member("BON DE COMMANDE N°  : ", "Client", false, L::GridCopy, false, T::All));
     t.insert(QStringLiteral("FENT_PC"),
@@ -137,9 +135,7 @@ bool WriteDocExport(const DocExportMember& mb, const DocExportSheet& s, const QS
     const int h = DocExportTitleRow(mb, s);
     StyleSheetTitleRow(m, h);
     if (!fixed) {
-        const QString blank = QStringLiteral(" ");
-        PutSheetGrid(m, h, s.columns, s.rows, mb.blankBeforeCells ? QString() : blank,
-                     mb.blankBeforeCells ? blank : QString());
+        PutSheetGrid(m, h, s.columns, s.rows);
     } else {
         const bool full = mb.lines == DocExportMember::Lines::Fixed;
         m.text(h, A, QStringLiteral("No"));

@@ -20,9 +20,6 @@ struct DocExportMember {
     QString partyLabel; // E11: "Client", "Fournisseur", "Fournis.", "Four."
     bool paymentLines = false; // B13 the payment mode, B14 the bank and reference
     enum class Lines { GridCopy, Fixed, FixedShort } lines = Lines::GridCopy;
-    // Grid copy: the pro-forma's titles have no leading blank and its cells one;
-    // the other kinds' titles have the blank and their cells none.
-    bool blankBeforeCells = false;
     bool amountInWords = false;
     using Totals = SheetTotalLines;
     Totals totals = Totals::All;

@@ -34,7 +34,36 @@ struct CursorGuard {
 };
 
 // A cell holds at most 32767 characters.
-QByteArray cellText(const QString& text) { return (QLatin1Char(' ') + text.trimmed()).left(32767).toUtf8(); }
+QByteArray cellText(const QString& text) { return text.trimmed().left(32767).toUtf8(); }
+
+// A date, a time or both of the grid as the workbook's date and time (days
+// from 30 December 1899, the time as a fraction of the day) with the format
+// showing what the grid shows; none for anything else. A text the grid shows
+// as a date ("dd/MM/yyyy") is a date too.
+struct DateCell {
+    double serial = 0;
+    const char* format = "dd/mm/yyyy";
+};
+std::optional<DateCell> dateOf(const QVariant& raw, const QString& shown) {
+    if (!raw.isValid() || raw.isNull()) return std::nullopt;
+    const qsizetype colons = shown.trimmed().count(QLatin1Char(':'));
+    const bool seconds = colons >= 2;
+    auto dayPart = [](const QTime& t) { return t.msecsSinceStartOfDay() / 86400000.0; };
+    switch (raw.metaType().id()) {
+    case QMetaType::QDate: return DateCell{WorkbookDateSerial(raw.toDate())};
+    case QMetaType::QDateTime: {
+        const QDateTime dt = raw.toDateTime();
+        if (colons == 0) return DateCell{WorkbookDateSerial(dt.date())};
+        return DateCell{WorkbookDateSerial(dt.date()) + dayPart(dt.time()),
+                        seconds ? "dd/mm/yyyy hh:mm:ss" : "dd/mm/yyyy hh:mm"};
+    }
+    case QMetaType::QTime: return DateCell{dayPart(raw.toTime()), seconds ? "hh:mm:ss" : "hh:mm"};
+    case QMetaType::QString:
+        if (const QDate d = ReadPrintedDate(shown); d.isValid()) return DateCell{WorkbookDateSerial(d)};
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
 
 // A numeric value of the grid (an amount, a quantity, a number) as a number
 // of the workbook, with the decimals the grid shows it with; anything else
@@ -152,6 +181,15 @@ QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, cons
             };
             lxw_format* whole = workbook_add_format(wb);
             format_set_num_format(whole, "0");
+            std::map<QByteArray, lxw_format*> dateFormats;
+            auto dateFormat = [&](const char* code) {
+                lxw_format*& f = dateFormats[QByteArray(code)];
+                if (!f) {
+                    f = workbook_add_format(wb);
+                    format_set_num_format(f, code);
+                }
+                return f;
+            };
 
             for (int c = 0; c < columns.size(); ++c) {
                 // Grid pixels to Excel character widths (about 7 pixels a character).
@@ -161,7 +199,7 @@ QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, cons
                 worksheet_write_string(ws, 0, lxw_col_t(c), cellText(caption).constData(), title);
             }
             // Row 2 stays empty; the data starts on row 3: numbers as numbers,
-            // everything else as the text the grid shows.
+            // dates and times as dates, everything else as the text the grid shows.
             const int rows = std::min(model->rowCount(), int(LXW_ROW_MAX) - 3);
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < columns.size(); ++c) {
@@ -175,7 +213,13 @@ QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, cons
                                                integral ? whole : amountFormat(n->second));
                         continue;
                     }
-                    worksheet_write_string(ws, lxw_row_t(r + 2), lxw_col_t(c), cellText(value).constData(), text);
+                    if (const auto d = dateOf(raw, value)) {
+                        worksheet_write_number(ws, lxw_row_t(r + 2), lxw_col_t(c), d->serial, dateFormat(d->format));
+                        continue;
+                    }
+                    const QByteArray shown = cellText(value);
+                    if (!shown.isEmpty())
+                        worksheet_write_string(ws, lxw_row_t(r + 2), lxw_col_t(c), shown.constData(), text);
                 }
             }
             const lxw_error err = workbook_close(wb);

@@ -163,24 +163,47 @@ TEST_F(Etat104Test, TheStatementsWorkbookCellByCellAndTheGridExport) {
     const SheetRead sheet = ReadSheet(file);
     EXPECT_EQ(sheet.at("C1"), QStringLiteral("ETAT DES CLIENTS (104)"));
     EXPECT_EQ(sheet.at("C3"), QStringLiteral("EXERCICE %1").arg(year()));
-    EXPECT_EQ(sheet.at("A6"), QStringLiteral(" No"));
-    EXPECT_EQ(sheet.at("B6"), QStringLiteral(" Nom/Raison sociale"));
-    EXPECT_EQ(sheet.at("I6"), QStringLiteral(" Total T.T.C"));
+    EXPECT_EQ(sheet.at("A6"), QStringLiteral("No"));
+    EXPECT_EQ(sheet.at("B6"), QStringLiteral("Nom/Raison sociale"));
+    EXPECT_EQ(sheet.at("I6"), QStringLiteral("Total T.T.C"));
     EXPECT_EQ(sheet.at("A7"), QString());
-    EXPECT_EQ(sheet.at("A9"), QStringLiteral(" 1"));
-    EXPECT_EQ(sheet.at("B9"), QStringLiteral(" ALPHA"));
-    EXPECT_EQ(sheet.at("G9"), QStringLiteral(" 1 400.00"));
-    EXPECT_EQ(sheet.at("A10"), QStringLiteral(" 2"));
-    EXPECT_EQ(sheet.at("C10"), QStringLiteral(" RC-9"));
-    EXPECT_EQ(sheet.at("A11"), QStringLiteral(" 3"));
+    EXPECT_EQ(sheet.at("B9"), QStringLiteral("ALPHA"));
+    EXPECT_EQ(sheet.at("C10"), QStringLiteral("RC-9"));
     EXPECT_EQ(sheet.at("A12"), QString());
+    // the row numbers and the amounts are figures a spreadsheet sums, the
+    // amounts shown as the statement prints them
+    const auto figure = [&](const char* ref) {
+        const CellStyle& st = sheet.styles.at(QString::fromLatin1(ref));
+        EXPECT_TRUE(st.number) << ref;
+        return sheet.at(QString::fromLatin1(ref)).toDouble();
+    };
+    EXPECT_EQ(figure("A9"), 1);
+    EXPECT_EQ(figure("A10"), 2);
+    EXPECT_EQ(figure("A11"), 3);
+    EXPECT_EQ(figure("G9"), 1400);
+    EXPECT_EQ(sheet.styles.at(QStringLiteral("G9")).numFmt, QStringLiteral("#,##0.00"));
+    double columns[3] = {0, 0, 0};
+    for (int r = 9; r <= 11; ++r)
+        for (int c = 0; c < 3; ++c) columns[c] += figure(qPrintable(QStringLiteral("%1%2").arg(QChar('G' + c)).arg(r)));
+    EXPECT_EQ(columns[0], 1600);
+    EXPECT_EQ(columns[1], 304);
+    EXPECT_EQ(columns[2], 1904);
+    // its three totals, as its paper prints them, each under its column
+    EXPECT_EQ(sheet.at("F13"), QStringLiteral("Total H.Taxes : "));
+    EXPECT_EQ(figure("G13"), 1600);
+    EXPECT_EQ(sheet.at("F14"), QStringLiteral("Total T.V.A : "));
+    EXPECT_EQ(figure("H14"), 304);
+    EXPECT_EQ(sheet.at("F15"), QStringLiteral("Total  T.T.C : "));
+    EXPECT_EQ(figure("I15"), 1904);
+    EXPECT_TRUE(sheet.styles.at(QStringLiteral("I15")).bold);
 
     // the grid's own export: titles on row 1, rows from row 3
     const QString grid = w.SendGridToExcel();
     ASSERT_FALSE(grid.isEmpty());
     EXPECT_EQ(opened.size(), 2);
     const SheetRead g = ReadSheet(grid);
-    EXPECT_EQ(g.at("B1"), QStringLiteral(" Nom/Raison sociale"));
+    EXPECT_EQ(g.at("B1"), QStringLiteral("Nom/Raison sociale"));
+    EXPECT_EQ(g.at("B3"), QStringLiteral("ALPHA"));
     EXPECT_EQ(g.at("A3"), QStringLiteral("1")); // the party's id, a number
     EXPECT_TRUE(g.styles.at(QStringLiteral("A3")).number);
 

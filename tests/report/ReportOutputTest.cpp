@@ -138,8 +138,20 @@ TEST(ReportOutput, XlsxHoldsTheTextsInReadingOrderAndLeavesThePagesAlone) {
         return 0;
     };
     const int title = rowOf(QStringLiteral("Liste à imprimer")), a1 = rowOf(QStringLiteral("A001")),
-              p1 = rowOf(QStringLiteral("Page 1")), a49 = rowOf(QStringLiteral("A049"));
-    EXPECT_TRUE(title == 1 && title < a1 && a1 < p1 && p1 < a49) << title << " " << a1 << " " << p1 << " " << a49;
+              a49 = rowOf(QStringLiteral("A049")), a240 = rowOf(QStringLiteral("A240")),
+              p5 = rowOf(QStringLiteral("Page 5"));
+    EXPECT_TRUE(title == 1 && title < a1 && a1 < a49 && a49 < a240 && a240 < p5)
+        << title << " " << a1 << " " << a49 << " " << a240 << " " << p5;
+    // one sheet: the page heading once, the foot once after the last row, and
+    // the rows of the pages one after another
+    int headings = 0, feet = 0;
+    for (const auto& [ref, value] : sheet.cells) {
+        headings += value == QStringLiteral("Liste à imprimer");
+        feet += value.startsWith(QStringLiteral("Page "));
+    }
+    EXPECT_EQ(headings, 1);
+    EXPECT_EQ(feet, 1);
+    EXPECT_EQ(a240 - a1, 239);
     // code in column A, price in column B, one row per detail line
     EXPECT_EQ(sheet.at(QStringLiteral("A2")), QStringLiteral("A001"));
     EXPECT_FALSE(sheet.at(QStringLiteral("B2")).isEmpty());
@@ -166,8 +178,8 @@ TEST(ReportOutput, XlsxFromTheStoreIsTheSheetOfThePagesInMemory) {
 }
 
 // A listing's amounts go into the workbook as numbers, shown with the
-// listing's grouping and decimals, so that a spreadsheet sums them; codes,
-// document numbers, dates and words stay texts.
+// listing's grouping and decimals, so that a spreadsheet sums them, and dates
+// as dates; codes, document numbers and words stay texts.
 TEST(ReportOutput, XlsxHoldsAmountsAsNumbersInTheListingsFormat) {
     ReportPages pages;
     Page page;
@@ -179,7 +191,7 @@ TEST(ReportOutput, XlsxHoldsAmountsAsNumbersInTheListingsFormat) {
         const char* value;
     } cases[] = {
         {"6 100.00", 300, true, "6100"},   {"-261.60", 400, true, "-261.6"},   {"1 250 000.50", 500, true, "1250000.5"},
-        {"12.3456", 600, true, "12.3456"}, {"0007", 10, false, "0007"},        {"16/12/2026", 100, false, "16/12/2026"},
+        {"12.3456", 600, true, "12.3456"}, {"0007", 10, false, "0007"},        {"16/12/2026", 100, true, "46372"},
         {"2026", 200, false, "2026"},      {"A payer", 650, false, "A payer"},
     };
     double top = 10;
@@ -240,4 +252,56 @@ TEST(ReportOutput, XlsxAmountsAreWrittenAsTheirDecimalText) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(xml.count(written[i]), kRows / 4) << written[i];
     EXPECT_EQ(xml.count("<v>"), kRows);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("liste.xlsx")});
+}
+
+// A text whose element says what it holds goes in as that: a whole number
+// is a figure, a code with digits a text, a date a date; a heading printed
+// again on the following pages, read back from the page store, goes in once.
+TEST(ReportOutput, XlsxCellsAreWhatTheirElementsHold) {
+    QStandardItemModel model;
+    FillArticles(model, 48 * 3);
+    ModelRows rows{&model};
+    Report r;
+    Band* head = r.addBand(BandKind::PageHeader, 40);
+    head->addText("t", {0, 10, 400, 20}, QStringLiteral("Mouvements"), ReportFont("Arial", 12, Bold));
+    head->addText("d", {500, 10, 100, 20}, QStringLiteral("01/02/2027"))->cell = CellKind::Date;
+    Band* d = r.addBand(BandKind::Detail, 20);
+    int n = 0;
+    d->addField("code", {0, 2, 80, 16}, [&] {
+         return QVariant(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')));
+     })->cell = CellKind::Code;
+    d->addField("doc", {100, 2, 80, 16}, [&] { return QVariant(QString::number(1000 + n)); })->cell = CellKind::Code;
+    d->addField("qte", {200, 2, 60, 16}, [&] { return QVariant(QString::number(n % 7)); })->cell = CellKind::Number;
+    d->beforePrint = [&](Band&, bool&) { ++n; };
+    r.addBand(BandKind::PageFooter, 30)->addSystem("page", {300, 5, 0, 16}, SystemData::PageNumber, "Page : ");
+    r.source = &rows;
+    PageStore store;
+    r.generateTo(store);
+    ASSERT_EQ(store.count(), 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("mouvements.xlsx");
+    ASSERT_TRUE(WriteXlsx(store, file));
+    const SheetRead sheet = ReadSheet(file);
+    int sum = 0, expected = 0, figures = 0, codes = 0, headings = 0, dates = 0, feet = 0;
+    for (int i = 1; i <= 48 * 3; ++i) expected += i % 7;
+    for (const auto& [ref, value] : sheet.cells) {
+        const CellStyle& st = sheet.styles.at(ref);
+        headings += value == QStringLiteral("Mouvements");
+        feet += value.startsWith(QStringLiteral("Page : "));
+        if (ref.startsWith(QLatin1Char('C')) && st.number) sum += value.toInt(), ++figures;
+        if ((ref.startsWith(QLatin1Char('A')) || ref.startsWith(QLatin1Char('B'))) && value.at(0).isDigit()) {
+            EXPECT_FALSE(st.number) << ref.toStdString();
+            ++codes;
+        }
+        if (st.number && st.numFmt == QStringLiteral("dd/mm/yyyy")) {
+            EXPECT_EQ(value, QString::number(QDate(1899, 12, 30).daysTo(QDate(2027, 2, 1))));
+            ++dates;
+        }
+    }
+    EXPECT_EQ(headings, 1);
+    EXPECT_EQ(dates, 1);
+    EXPECT_EQ(feet, 1);
+    EXPECT_EQ(codes, 2 * 48 * 3);
+    EXPECT_EQ(figures, 48 * 3); // "0" too
+    EXPECT_EQ(sum, expected);
 }

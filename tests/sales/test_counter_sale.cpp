@@ -194,8 +194,10 @@ TEST_F(CounterSale, GridShowsTheLineAmountTheTotalsAndPapersCount) {
         QTemporaryDir dir;
         const QString sheet = w->ExportSheet(dir.path(), false);
         ASSERT_FALSE(sheet.isEmpty());
-        EXPECT_EQ(ReadSheet(sheet).at(QStringLiteral("E16")),
-                  QLatin1String(c.amount)); // N°, Désignation, Qté, PU, Total
+        // N°, Désignation, Qté, PU, Total: the line's total a figure of the sheet
+        const SheetRead read = ReadSheet(sheet);
+        EXPECT_EQ(Money::fromString(read.at(QStringLiteral("E16"))), M(c.amount));
+        EXPECT_TRUE(read.styles.at(QStringLiteral("E16")).number);
     }
 }
 

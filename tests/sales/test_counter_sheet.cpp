@@ -70,9 +70,9 @@ TEST_F(CounterSheetTest, ShortSaleFillsTheCellMap) {
         {"B12", "DATE  : 05/03/2026"},
         {"E12", "VENTE AU COMPTOIR"},
         {"B13", "REGLEMENT  : ESEPCES"},
-        {"A15", " N°"},
-        {"B15", " Désignation"},
-        {"C15", " Total"},
+        {"A15", "N°"},
+        {"B15", "Désignation"},
+        {"C15", "Total"},
         {"A16", "1"},
         {"B16", "Article 1"},
         {"C20", "1.17"},
@@ -83,7 +83,7 @@ TEST_F(CounterSheetTest, ShortSaleFillsTheCellMap) {
         {"G43", "T.V.A : "},
         {"I43", "1.86"},
         {"G44", "TOTAL A PAYER : "},
-        {"I44", "11.70"},
+        {"I44", "11.7"}, // the amount to pay as shown, a figure
     };
     for (const auto& [ref, value] : expected) EXPECT_EQ(r.at(ref), value) << ref.toStdString();
     int valued = 0;
@@ -138,8 +138,8 @@ TEST_F(CounterSheetTest, LongSalesPushTheTotalsDown) {
         EXPECT_EQ(r.at(QStringLiteral("B%1").arg(c.t)), QStringLiteral("Arrêtée la présente facture à la somme de : "));
         EXPECT_EQ(r.at(QStringLiteral("G%1").arg(c.t + 2)), QStringLiteral("TOTAL H.T : "));
         const QStringList after = c.lines == 30
-            ? QStringList{QStringLiteral("REMISE : "), QStringLiteral("T.V.A : "), QStringLiteral("TIMBRE : "),
-                          QStringLiteral("TOTAL A PAYER : ")}
+            ? QStringList{QStringLiteral("REMISE : "), QStringLiteral("H.T NET : "), QStringLiteral("T.V.A : "),
+                          QStringLiteral("TIMBRE : "), QStringLiteral("TOTAL A PAYER : ")}
             : QStringList{QStringLiteral("T.V.A : "), QStringLiteral("TOTAL A PAYER : ")};
         for (int i = 0; i < after.size(); ++i) EXPECT_EQ(r.at(QStringLiteral("G%1").arg(c.t + 3 + i)), after[i]);
     }
@@ -164,8 +164,8 @@ TEST_F(CounterSheetTest, ExportOfTheShownSale) {
     const QStringList titles{r.at(QStringLiteral("A15")), r.at(QStringLiteral("B15")), r.at(QStringLiteral("C15")),
                              r.at(QStringLiteral("D15")), r.at(QStringLiteral("E15"))};
     EXPECT_EQ(titles,
-              (QStringList{QStringLiteral(" N°"), QStringLiteral(" Désignation"), QStringLiteral(" Quantité"),
-                           QStringLiteral(" Total"), QString()}));
+              (QStringList{QStringLiteral("N°"), QStringLiteral("Désignation"), QStringLiteral("Quantité"),
+                           QStringLiteral("Total"), QString()}));
     EXPECT_EQ(r.at(QStringLiteral("B16")), QStringLiteral("PILE AA"));
     EXPECT_EQ(r.at(QStringLiteral("D17")), QStringLiteral("10.75"));
     EXPECT_EQ(r.at(QStringLiteral("G42")), QStringLiteral("TOTAL H.T : "));

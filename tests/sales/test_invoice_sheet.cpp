@@ -49,11 +49,11 @@ InvoiceSheet Sample(int lines, bool client) {
     s.clientRC = QStringLiteral("333");
     s.columns = {{QStringLiteral(" N° "), 40}, {QStringLiteral("Désignation"), 250}, {QStringLiteral("Total H.T"), 95}};
     for (int i = 1; i <= lines; ++i)
-        s.rows << QStringList{QString::number(i), QStringLiteral("  Article %1 ").arg(i), QStringLiteral("100,00")};
+        s.rows << QStringList{QString::number(i), QStringLiteral("  Article %1 ").arg(i), QStringLiteral("100.00")};
     s.amountHT = Money::fromString(QStringLiteral("300.00"));
     s.amountTVA = Money::fromString(QStringLiteral("57.00"));
     s.totalToPay = Money::fromString(QStringLiteral("357.00"));
-    s.totalToPayText = QStringLiteral("357,00");
+    s.totalToPayText = QStringLiteral("357.00");
     return s;
 }
 
@@ -95,12 +95,12 @@ TEST_F(InvoiceSheetFile, ShortInvoiceWithCustomerFillsTheCellMap) {
         {"E15", "M.F : 111"},
         {"E16", "A.I : 222"},
         {"G16", "R.C : 333"},
-        {"A18", " N°"},
-        {"B18", " Désignation"},
-        {"C18", " Total H.T"},
+        {"A18", "N°"},
+        {"B18", "Désignation"},
+        {"C18", "Total H.T"},
         {"A19", "1"},
         {"B19", "Article 1"},
-        {"C19", "100,00"},
+        {"C19", "100"},
         {"B21", "Article 3"},
         {"B40", "Arrêtée la présente facture à la somme de : "},
         {"B41", AmountInWords(Money::fromString(QStringLiteral("357.00")))},
@@ -109,7 +109,7 @@ TEST_F(InvoiceSheetFile, ShortInvoiceWithCustomerFillsTheCellMap) {
         {"G43", "T.V.A : "},
         {"I43", "57"},
         {"G44", "TOTAL A PAYER : "},
-        {"I44", "357,00"},
+        {"I44", "357"},
     };
     for (const auto& [ref, value] : expected) EXPECT_EQ(r.at(ref), value) << ref.toStdString();
     // Nothing else carries a value.
@@ -188,7 +188,7 @@ TEST_F(InvoiceSheetFile, WithoutCustomerCodeTheBlockStaysEmptyAndTitlesMoveUp) {
     for (const char* ref : {"B14", "E14", "E15", "E16", "G16", "A19"})
         EXPECT_EQ(r.at(QLatin1String(ref)), QString()) << ref;
     EXPECT_EQ(r.at(QStringLiteral("E12")), QStringLiteral("CLIENT UN"));
-    EXPECT_EQ(r.at(QStringLiteral("A16")), QStringLiteral(" N°"));
+    EXPECT_EQ(r.at(QStringLiteral("A16")), QStringLiteral("N°"));
     EXPECT_EQ(r.at(QStringLiteral("B17")), QStringLiteral("Article 1"));
     EXPECT_EQ(r.at(QStringLiteral("B18")), QStringLiteral("Article 2"));
 }
@@ -198,11 +198,23 @@ TEST_F(InvoiceSheetFile, DiscountAndStampRowsComeOnlyWhenNotZero) {
     s.discount = Money::fromString(QStringLiteral("12.50"));
     s.stampDuty = Money::fromString(QStringLiteral("3.58"));
     const SheetRead r = write(s);
-    const QStringList labels = {"TOTAL H.T : ", "REMISE : ", "T.V.A : ", "TIMBRE : ", "TOTAL A PAYER : "};
+    // the gross, its discount and the net as the invoice prints them, each a
+    // figure: the gross less the discount is the net
+    const QStringList labels = {"TOTAL H.T : ", "REMISE : ", "H.T NET : ", "T.V.A : ", "TIMBRE : ", "TOTAL A PAYER : "};
     for (int i = 0; i < labels.size(); ++i) EXPECT_EQ(r.at(QStringLiteral("G%1").arg(42 + i)), labels[i]);
+    for (int row = 42; row <= 47; ++row) {
+        const QString ref = QStringLiteral("I%1").arg(row);
+        EXPECT_TRUE(r.styles.at(ref).number) << ref.toStdString();
+        EXPECT_EQ(r.styles.at(ref).numFmt, QStringLiteral("#,##0.00")) << ref.toStdString();
+    }
+    EXPECT_EQ(r.at(QStringLiteral("I42")), QStringLiteral("300"));
     EXPECT_EQ(r.at(QStringLiteral("I43")), QStringLiteral("12.5"));
-    EXPECT_EQ(r.at(QStringLiteral("I45")), QStringLiteral("3.58"));
-    EXPECT_EQ(r.at(QStringLiteral("I46")), QStringLiteral("357,00"));
+    EXPECT_EQ(r.at(QStringLiteral("I44")), QStringLiteral("287.5"));
+    EXPECT_EQ(r.at(QStringLiteral("I46")), QStringLiteral("3.58"));
+    EXPECT_EQ(r.at(QStringLiteral("I47")), QStringLiteral("357"));
+    // the lines' amounts are figures too
+    EXPECT_TRUE(r.styles.at(QStringLiteral("C19")).number);
+    EXPECT_EQ(r.at(QStringLiteral("C19")), QStringLiteral("100"));
 }
 
 TEST_F(InvoiceSheetFile, AFailureLeavesNoFileAndSaysWhy) {
@@ -296,8 +308,7 @@ TEST_F(InvoiceSheetEditor, ExportsTheShownInvoiceWithItsDailyNumberAndShownColum
     QStringList titles;
     for (int v = 0; v < w->Grid->model()->columnCount(); ++v) {
         const int l = w->Grid->horizontalHeader()->logicalIndex(v);
-        if (!w->Grid->isColumnHidden(l))
-            titles << QLatin1Char(' ') + w->Grid->model()->headerData(l, Qt::Horizontal).toString().trimmed();
+        if (!w->Grid->isColumnHidden(l)) titles << w->Grid->model()->headerData(l, Qt::Horizontal).toString().trimmed();
     }
     ASSERT_GE(titles.size(), 3);
     for (int i = 0; i < titles.size(); ++i)
@@ -308,7 +319,8 @@ TEST_F(InvoiceSheetEditor, ExportsTheShownInvoiceWithItsDailyNumberAndShownColum
     // 200 + 50 HT, VAT 38 + 4.50, oil tax 10: 302.50 to pay.
     EXPECT_EQ(r.at(QStringLiteral("I42")), QStringLiteral("250"));
     EXPECT_EQ(r.at(QStringLiteral("I43")), QStringLiteral("42.5"));
-    EXPECT_EQ(r.at(QStringLiteral("I44")), w->lblTotAPayer->text());
+    EXPECT_EQ(Money::fromString(r.at(QStringLiteral("I44"))), Money::fromString(w->lblTotAPayer->text()));
+    EXPECT_TRUE(r.styles.at(QStringLiteral("I44")).number);
     EXPECT_EQ(r.at(QStringLiteral("B41")), AmountInWords(Money::fromString(QStringLiteral("302.50"))));
 
     // Another window's amounts in the editor's working totals are replaced by
@@ -352,5 +364,5 @@ TEST_F(InvoiceSheetEditor, ACounterSaleShowsAndExportsItsLinesUnderTaxInclusiveT
         << row19.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(r.at(QStringLiteral("I42")), QStringLiteral("200"));
     EXPECT_EQ(r.at(QStringLiteral("I43")), QStringLiteral("38"));
-    EXPECT_EQ(r.at(QStringLiteral("I44")), w->lblTotAPayer->text());
+    EXPECT_EQ(Money::fromString(r.at(QStringLiteral("I44"))), Money::fromString(w->lblTotAPayer->text()));
 }

@@ -139,7 +139,7 @@ TEST_F(DocExportFile, SupplierBlockMovesTheTitleRow) {
         s.partyRC = QStringLiteral("0033");
         const SheetRead r = write(QStringLiteral("FENT_H"), s);
         const int h = party ? 18 : 16;
-        EXPECT_EQ(r.at(cell('B', h)), QStringLiteral(" Désignation"));
+        EXPECT_EQ(r.at(cell('B', h)), QStringLiteral("Désignation"));
         EXPECT_EQ(r.styles.at(cell('A', h)).top, QStringLiteral("thick"));
         EXPECT_EQ(r.at(cell('B', h + 1)), QStringLiteral("ligne 1"));
         EXPECT_EQ(r.at("E11"), QStringLiteral("Four."));
@@ -150,14 +150,15 @@ TEST_F(DocExportFile, SupplierBlockMovesTheTitleRow) {
 }
 
 TEST_F(DocExportFile, GridCopyWidthsAndBlanks) {
-    // The pro-forma's titles have no leading blank and its cells one; the other kinds the reverse.
+    // Titles and texts without a blank before them, amounts as figures, for every kind.
     for (const char* table : {"FENT_P", "FENT_L"}) {
         SCOPED_TRACE(table);
-        const bool prof = QLatin1String(table) == QLatin1String("FENT_P");
         const SheetRead r = write(QLatin1String(table), Sample(1));
-        EXPECT_EQ(r.at("B16"), prof ? QStringLiteral("Désignation") : QStringLiteral(" Désignation"));
-        EXPECT_EQ(r.at("B17"), prof ? QStringLiteral(" ligne 1") : QStringLiteral("ligne 1"));
-        EXPECT_EQ(r.at("C17"), prof ? QStringLiteral(" 10.00") : QStringLiteral("10.00")); // a text, not a number
+        EXPECT_EQ(r.at("B16"), QStringLiteral("Désignation"));
+        EXPECT_EQ(r.at("B17"), QStringLiteral("ligne 1"));
+        EXPECT_EQ(r.at("C17"), QStringLiteral("10"));
+        EXPECT_TRUE(r.styles.at("C17").number);
+        EXPECT_EQ(r.styles.at("C17").numFmt, QStringLiteral("#,##0.00"));
         EXPECT_EQ(int(r.widths.at(1)), 5);
         EXPECT_EQ(int(r.widths.at(2)), 12); // 100 pixels
         EXPECT_EQ(int(r.widths.at(3)), 10); // 81 pixels
@@ -197,7 +198,7 @@ TEST_F(DocExportFile, TotalsSkipZeroRows) {
         QStringList labels;
     } cases[] = {
         {"FENT_P", 0, 0, {"TOTAL H.T : ", "T.V.A : ", "TOTAL A PAYER : "}},
-        {"FENT_P", 50, 0, {"TOTAL H.T : ", "REMISE : ", "T.V.A : ", "TOTAL A PAYER : "}},
+        {"FENT_P", 50, 0, {"TOTAL H.T : ", "REMISE : ", "H.T NET : ", "T.V.A : ", "TOTAL A PAYER : "}},
         {"FENT_P", 0, 12, {"TOTAL H.T : ", "T.V.A : ", "TIMBRE : ", "TOTAL A PAYER : "}},
         {"FENT_C", 50, 12, {"TOTAL H.T : ", "T.V.A : ", "TOTAL A PAYER : "}}, // the purchase order's three
     };
@@ -306,8 +307,13 @@ TEST_F(DocExportEditor, ProformaExportsTheShownGridFromItsFirstLine) {
     // The words state the total to pay beside them (oil tax and stamp duty included).
     const Money toPay = w.Totals.totalToPay();
     EXPECT_EQ(r.at("B41"), AmountInWords(toPay));
-    EXPECT_EQ(r.at("G45"), QStringLiteral("TOTAL A PAYER : "));
-    EXPECT_EQ(r.at("I45"), w.lblTotAPayer->text());
+    // the gross, its discount and the net, then VAT and the amount to pay
+    EXPECT_EQ(r.at("G43"), QStringLiteral("REMISE : "));
+    EXPECT_EQ(r.at("G44"), QStringLiteral("H.T NET : "));
+    EXPECT_EQ(Money::fromString(r.at("I42")) - Money::fromString(r.at("I43")), Money::fromString(r.at("I44")));
+    EXPECT_EQ(r.at("G46"), QStringLiteral("TOTAL A PAYER : "));
+    EXPECT_EQ(Money::fromString(r.at("I46")), Money::fromString(w.lblTotAPayer->text()));
+    EXPECT_TRUE(r.styles.at("I46").number);
     EXPECT_EQ(r.at("I42"), w.Totals.amountHT.toString());
 }
 

@@ -54,10 +54,12 @@ TEST_F(GridExportTest, WritesTheVisibleColumnsAsText) {
     const QString strings = zipEntry(file, "xl/sharedStrings.xml");
     const QString sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
     ASSERT_FALSE(strings.isEmpty());
-    for (const char* t : {" Code", " Désignation", " A1", " Eau minérale", " B2", " Jus d&apos;orange"})
-        EXPECT_TRUE(strings.contains(QString::fromUtf8(t)) ||
-                    strings.contains(QString::fromUtf8(t).replace(QStringLiteral("&apos;"), QStringLiteral("'"))))
-            << t;
+    // each text as shown, without a blank before it
+    const SheetRead read = ReadSheet(file);
+    const std::pair<const char*, const char*> texts[] = {{"A1", "Code"}, {"B1", "Désignation"},
+                                                         {"A3", "A1"},   {"B3", "Eau minérale"},
+                                                         {"A4", "B2"},   {"B4", "Jus d'orange"}};
+    for (const auto& [ref, text] : texts) EXPECT_EQ(read.at(QString::fromLatin1(ref)), QString::fromUtf8(text)) << ref;
     EXPECT_FALSE(strings.contains(QStringLiteral("Caché")));
     EXPECT_FALSE(strings.contains(QStringLiteral("x1")));
     // Titles on row 1, row 2 empty, data from row 3.
@@ -97,14 +99,53 @@ TEST_F(GridExportTest, AmountsShowGroupedAndGoOutAsNumbersWithTheListingsFormat)
         bool number;
         const char* format;
     } cells[] = {
-        {"A3", "9001", true, "0"},           {"B3", " 007", false, "@"}, // a code keeps its zeros
-        {"C3", " Eau minérale", false, "@"}, {"D3", "4007.59", true, "#,##0.00"}, {"D4", "320", true, "#,##0.00"},
-        {"E3", "95.5", true, "#,##0.0"},     {"E4", "290", true, "#,##0"},
+        {"A3", "9001", true, "0"},          {"B3", "007", false, "@"}, // a code keeps its zeros
+        {"C3", "Eau minérale", false, "@"}, {"D3", "4007.59", true, "#,##0.00"}, {"D4", "320", true, "#,##0.00"},
+        {"E3", "95.5", true, "#,##0.0"},    {"E4", "290", true, "#,##0"},
     };
     for (const Cell& c : cells) {
         const QString ref = QString::fromLatin1(c.ref);
         EXPECT_EQ(sheet.at(ref), QString::fromUtf8(c.value)) << c.ref;
         EXPECT_EQ(sheet.styles.at(ref).number, c.number) << c.ref;
+        EXPECT_EQ(sheet.styles.at(ref).numFmt, QString::fromLatin1(c.format)) << c.ref;
+    }
+}
+
+// Dates and times go out as the workbook's dates, shown as the grid shows
+// them, a date the grid holds as text too; a text shown with blanks around it
+// goes out without them.
+TEST_F(GridExportTest, DatesAndTimesAreDatesAndTextsHaveNoLeadingBlank) {
+    QStandardItemModel model(1, 5);
+    model.setHorizontalHeaderLabels({QStringLiteral("Client"), QStringLiteral("Date"), QStringLiteral("Saisie"),
+                                     QStringLiteral("Heure"), QStringLiteral("Echéance")});
+    const QDate day(2026, 12, 16);
+    const QVariant values[] = {QStringLiteral(" CLIENT 1"), day, QDateTime(day, QTime(14, 30)), QTime(9, 15, 30),
+                               QStringLiteral("31/01/2027")};
+    for (int c = 0; c < 5; ++c) {
+        auto* item = new QStandardItem;
+        item->setData(values[c], Qt::EditRole);
+        model.setItem(0, c, item);
+    }
+    QTableView view;
+    view.setModel(&model);
+    const QString file = testHome() + QStringLiteral("dates.xlsx");
+    ASSERT_EQ(ExportGridToExcel(&view, file), file);
+    const SheetRead sheet = ReadSheet(file);
+    const double serial = QDate(1899, 12, 30).daysTo(day);
+    struct Cell {
+        const char* ref;
+        double value; // a number, or -1: a text
+        const char* format;
+    } cells[] = {{"B3", serial, "dd/mm/yyyy"},
+                 {"C3", serial + (14 * 60 + 30) / 1440.0, "dd/mm/yyyy hh:mm:ss"},
+                 {"D3", (9 * 3600 + 15 * 60 + 30) / 86400.0, "hh:mm:ss"},
+                 {"E3", double(QDate(1899, 12, 30).daysTo(QDate(2027, 1, 31))), "dd/mm/yyyy"}};
+    EXPECT_EQ(sheet.at(QStringLiteral("A3")), QStringLiteral("CLIENT 1"));
+    EXPECT_FALSE(sheet.styles.at(QStringLiteral("A3")).number);
+    for (const Cell& c : cells) {
+        const QString ref = QString::fromLatin1(c.ref);
+        EXPECT_TRUE(sheet.styles.at(ref).number) << c.ref;
+        EXPECT_NEAR(sheet.at(ref).toDouble(), c.value, 1e-9) << c.ref;
         EXPECT_EQ(sheet.styles.at(ref).numFmt, QString::fromLatin1(c.format)) << c.ref;
     }
 }
