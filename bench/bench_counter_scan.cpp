@@ -74,8 +74,8 @@ void createDossier(const QString& path, int articles) {
         QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_CAT) VALUES (%1, 'VENTE AU COMPTOIR', -1)").arg(kClient));
     c.ExecuteImmediate(
         QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, NOFACT1, DFACT, ID_CLIENT, MP, AVOIR, MTHT, "
-                       "MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (%1, "
-                       "'000001', '0101001', CURRENT_DATE, %2, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, 'MANAGER')")
+                       "MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID, PRIX_TTC) VALUES (%1, "
+                       "'000001', '0101001', CURRENT_DATE, %2, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, 'MANAGER', 1)")
             .arg(kSale)
             .arg(kClient));
     c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
@@ -129,11 +129,12 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
     const qint64 twin = sale + 5;
     const QString twinNumber = QStringLiteral("%1").arg(twin, 6, 10, QLatin1Char('0'));
     {
-        fb::Query h(dm.NARDEX,
-                    QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
-                                   "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) SELECT :TWIN, "
-                                   ":NUMBER, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, "
-                                   "MT_VERSE, ID_CHAUF, USERID FROM FENT WHERE ID_FACT = :SALE"));
+        fb::Query h(
+            dm.NARDEX,
+            QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
+                           "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID, PRIX_TTC) SELECT :TWIN, "
+                           ":NUMBER, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, "
+                           "MT_VERSE, ID_CHAUF, USERID, PRIX_TTC FROM FENT WHERE ID_FACT = :SALE"));
         h.Bind({{"TWIN", twin}, {"NUMBER", twinNumber}, {"SALE", sale}});
         h.ExecSQL();
         fb::Query l(
@@ -224,6 +225,7 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
         struct Article {
             qint64 id = -1;
             Money pVente, tva, price;
+            bool own = false; // the customer's own price
         };
         // The article of the code and its price for the counter's customer.
         auto bareLookup = [&] {
@@ -241,7 +243,8 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                                        "P_VENTE<>0"));
             p.Bind({{"C", kClient}, {"A", a.id}});
             p.Open();
-            a.price = p.Eof() ? a.pVente : p.FieldByIndex(0).AsDecimal();
+            a.own = !p.Eof();
+            a.price = a.own ? p.FieldByIndex(0).AsDecimal() : a.pVente;
             return a;
         };
         // The sale's header row taken, the depot's stock row made sure of,
@@ -269,16 +272,23 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             const int num = int(q.FieldByIndex(0).AsInteger());
             const Money qte = q.FieldByIndex(1).AsDecimal() + Money(1);
             Money price = q.FieldByIndex(2).AsDecimal();
-            const Money tva = q.FieldByIndex(3).AsDecimal();
             q.Close();
-            fb::Query b(c,
-                        QStringLiteral("SELECT FIRST 1 PRIX FROM T_OTHER_PRICE WHERE ID_ART=:A AND QTE_MIN<=:Q AND "
-                                       "QTE_MAX>=:Q ORDER BY QTE_MIN DESC, ID_PRICE"));
-            b.Bind({{"A", art.id}, {"Q", qte}});
-            b.Open();
-            if (!b.Eof() && !b.FieldByIndex(0).AsDecimal().isZero())
-                price = TaxInclusivePrice(b.FieldByIndex(0).AsDecimal(), tva);
-            b.Close();
+            // The price the counter's rule gives at a quantity: the customer's
+            // own, else the bracket's, else the sale price, tax included; the
+            // line follows it while it holds the rule's price.
+            auto rulePrice = [&](Money q) {
+                Money m = art.price;
+                if (!art.own) {
+                    fb::Query b(c,
+                                QStringLiteral("SELECT FIRST 1 PRIX FROM T_OTHER_PRICE WHERE ID_ART=:A AND "
+                                               "QTE_MIN<=:Q AND QTE_MAX>=:Q ORDER BY QTE_MIN DESC, ID_PRICE"));
+                    b.Bind({{"A", art.id}, {"Q", q}});
+                    b.Open();
+                    if (!b.Eof() && !b.FieldByIndex(0).AsDecimal().isZero()) m = b.FieldByIndex(0).AsDecimal();
+                }
+                return TaxInclusiveUnitPrice(m, art.tva);
+            };
+            if (price == rulePrice(qte - Money(1))) price = rulePrice(qte);
             fb::Query u(c,
                         QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND "
                                        "NUM=:NUM"));
@@ -497,8 +507,8 @@ int main(int argc, char** argv) {
             QStringLiteral("UPDATE FCL SET NOM = 'VENTE AU COMPTOIR' WHERE ID_CLIENT = %1").arg(kClient));
         c.ExecuteImmediate(
             QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, "
-                           "MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (%1, LPAD(%1, 6, '0'), "
-                           "CURRENT_DATE, %2, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, 'MANAGER')")
+                           "MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID, PRIX_TTC) VALUES (%1, LPAD(%1, 6, '0'), "
+                           "CURRENT_DATE, %2, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, 'MANAGER', 1)")
                 .arg(sale)
                 .arg(kClient));
         c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "

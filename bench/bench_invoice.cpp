@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
         std::printf("After a change (totals, header, payment row): %.2f ms, bare %.2f ms: x%.2f (target 1.5)\n", tAfter,
                     tAfterBare, tAfter / tAfterBare);
         verdict("after-change sequence / bare", tAfter / tAfterBare, 1.5);
+        // The bare side wrote the header behind the editor's back, as another
+        // workstation would: the editor shows it again before writing it.
+        frm.OpenDocument(kBigId);
         const double tLines = timeIt(runs, [&] { frm.ReloadLines(); });
         const double tTotals = timeIt(runs, [&] { frm.ComputeTotals(); });
         const double tWrites = timeIt(runs, [&] { frm.WriteTotalsAndPaymentRow(); });

@@ -116,9 +116,45 @@ struct ChangeInvoices {
 // bare: the line and the customer's quota updated, the line read back, the
 // header's totals and the payment row; and the former sequence, reading every
 // line again.
+// The bare statements work on a twin of the invoice (the same header and
+// lines under another id and number): the editor claims its own header by its
+// change stamp, which a bare write of the same header would make old.
+qint64 twinInvoice(TDM& dm, qint64 id) {
+    static qint64 next = 0;
+    const qint64 twin = 900000 + (++next);
+    auto columns = [&](const char* table) {
+        QStringList cols;
+        fb::Query q(dm.NARDEX,
+                    QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                   "WHERE RDB$RELATION_NAME=:T ORDER BY RDB$FIELD_POSITION"));
+        q.ParamByName(QStringLiteral("T")).AsString(QLatin1String(table));
+        for (q.Open(); !q.Eof(); q.Next()) cols << q.FieldByIndex(0).AsString().trimmed();
+        return cols;
+    };
+    dm.WriteStep([&] {
+        for (const char* table : {"FENT", "FDET"}) {
+            const QStringList cols = columns(table);
+            QStringList values;
+            for (const QString& c : cols)
+                values << (c == QLatin1String("ID_FACT")       ? QStringLiteral(":TWIN")
+                               : c == QLatin1String("NOFACT")  ? QStringLiteral("CAST(:TWIN AS VARCHAR(6))")
+                               : c == QLatin1String("NOFACT1") ? QStringLiteral("NULL")
+                                                               : c);
+            fb::Query q(
+                dm.NARDEX,
+                QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE ID_FACT=:ID")
+                    .arg(QLatin1String(table), cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+            q.ParamByName(QStringLiteral("TWIN")).AsInteger(twin);
+            q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+            q.ExecSQL();
+        }
+    });
+    return twin;
+}
+
 class LineChange {
 public:
-    LineChange(TDM& dm, qint64 id) : m_dm(dm), m_id(id) {
+    LineChange(TDM& dm, qint64 id) : m_dm(dm), m_id(id), m_bareId(twinInvoice(dm, id)) {
         frm.IdFact = id;
         frm.show();
         m_num = frm.LineCount / 2 + 1;
@@ -126,6 +162,7 @@ public:
                                                            QStringLiteral(" WHERE A.ID_FACT=:ID_FACT AND A.NUM BETWEEN "
                                                                           ":NUM_FIRST AND :NUM_LAST ORDER BY "));
         m_rowId = QStringLiteral("F") + frm.LoadedNoFact;
+        m_bareRowId = QStringLiteral("F%1").arg(m_bareId);
         m_client = frm.headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
     }
     // The change to the line shown: what the frame leaves to paint is painted
@@ -141,7 +178,7 @@ public:
             fb::Query u(m_dm.NARDEX,
                         QStringLiteral("UPDATE FDET SET QTE=QTE+:S WHERE ID_FACT=:ID AND NUM=:NUM "
                                        "RETURNING ID_ART"));
-            u.Bind({{"S", m_bareStep}, {"ID", m_id}, {"NUM", m_num}});
+            u.Bind({{"S", m_bareStep}, {"ID", m_bareId}, {"NUM", m_num}});
             u.ExecSQL();
             const qint64 art = u.FieldByIndex(0).AsInteger();
             fb::Query q(m_dm.NARDEX,
@@ -150,10 +187,10 @@ public:
             q.Bind({{"S", m_bareStep}, {"ART", art}, {"CLIENT", m_client}});
             q.ExecSQL();
             fb::Query r(m_dm.NARDEX, m_rangeSql);
-            r.Bind({{"ID_FACT", m_id}, {"NUM_FIRST", m_num}, {"NUM_LAST", m_num}});
+            r.Bind({{"ID_FACT", m_bareId}, {"NUM_FIRST", m_num}, {"NUM_LAST", m_num}});
             for (r.Open(); !r.Eof(); r.Next())
                 for (int i = 0; i < r.FieldCount(); ++i) r.FieldByIndex(i).AsVariant();
-            bareTotalsAndPaymentRow(m_dm, QStringLiteral("FENT"), m_id, m_rowId, false);
+            bareTotalsAndPaymentRow(m_dm, QStringLiteral("FENT"), m_bareId, m_bareRowId, false);
         });
         m_bareStep = -m_bareStep;
     }
@@ -170,8 +207,9 @@ public:
 private:
     TDM& m_dm;
     qint64 m_id;
+    qint64 m_bareId;
     int m_num = 1;
-    QString m_rangeSql, m_rowId;
+    QString m_rangeSql, m_rowId, m_bareRowId;
     qint64 m_client = 0;
     int m_step = 1, m_bareStep = 1, m_oldStep = 1;
 };
@@ -270,6 +308,9 @@ int main(int argc, char** argv) {
                 });
             },
             dropTop);
+        // The bare side wrote the header behind the editor's back, as another
+        // workstation would: the editor shows it again before it writes.
+        frm.OpenDocument(kBigId);
         std::printf("Blank line at the top of %d lines: %.2f ms, bare %.2f ms: x%.2f (target 1.5)\n", kBigLines,
                     tInsert, tInsertBare, tInsert / tInsertBare);
 
@@ -294,6 +335,9 @@ int main(int argc, char** argv) {
                 bareAfterChange();
             });
         });
+        // The bare side wrote the header behind the editor's back, as another
+        // workstation would: the editor shows it again before it writes.
+        frm.OpenDocument(kBigId);
         std::printf("Last line moved up: %.2f ms, bare %.2f ms: x%.2f (target 1.5)\n", tMove, tMoveBare,
                     tMove / tMoveBare);
 
@@ -323,11 +367,15 @@ int main(int argc, char** argv) {
                 bareAfterChange();
             });
         });
+        // The bare side wrote the header behind the editor's back, as another
+        // workstation would: the editor shows it again before it writes.
+        frm.OpenDocument(kBigId);
         std::printf("Sort renumbering %d lines: %.2f ms, bare %.2f ms: x%.2f (target 1.5)\n", kBigLines, tSort,
                     tSortBare, tSort / tSortBare);
         // Where the time goes: the sequence alone, in the editor and bare.
         const double tAfter = timeIt(runs, [&] { frm.AfterLinesChanged(); });
         const double tAfterBare = timeIt(runs, [&] { dm.WriteStep(bareAfterChange); });
+        frm.OpenDocument(kBigId);
         const double tReload = timeIt(runs, [&] { frm.ReloadLines(); });
         const double tTotals = timeIt(runs, [&] { frm.ComputeTotals(); });
         std::printf("  after-change sequence alone: %.2f ms, bare %.2f ms (lines read %.2f ms, totals %.2f ms)\n",

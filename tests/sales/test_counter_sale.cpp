@@ -1193,8 +1193,9 @@ TEST_F(CounterSale, WithSeveralDepotsAndNoDefaultTheCounterRefusesUntilOneIsChos
 TEST_F(CounterSale, TheCounterNeverTakesOverAPreTaxInvoice) {
     MsgBoxScript box({}, mrYes);
     open();
-    scan(QStringLiteral("111")); // the first counter sale
+    scan(QStringLiteral("111")); // the first counter sale, paid
     const qint64 sale = w->IdFact;
+    ASSERT_TRUE(payAtTender(QStringLiteral("1000")));
     w->CloseWindow();
     w.reset();
     const qint64 counter = CounterClientId(dm->NARDEX);

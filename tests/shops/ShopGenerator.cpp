@@ -1344,6 +1344,22 @@ private:
                 scans << QString::number(a.id);
             }
         }
+        // Every scan refused by the depot's stock ("Si stock insuffisant" on
+        // refuse): nothing to pay, the empty sale is left as the cashier
+        // leaves it.
+        {
+            fb::Query q(conn(), QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=:ID"));
+            q.ParamByName(QStringLiteral("ID")).AsInteger(w.IdFact);
+            q.Open();
+            if (q.FieldByIndex(0).AsInteger() == 0) {
+                log(QStringLiteral("%1 counter sale refused by the stock: scans %2")
+                        .arg(FormatDate(d), scans.join(QLatin1Char(','))));
+                q.Close();
+                MsgBoxScript box({}, mrYes);
+                w.CloseWindow();
+                return;
+            }
+        }
         // The customer pays what the sale asks: the tender records it (the
         // sale is cash in the till once paid); its ticket is previewed.
         {
