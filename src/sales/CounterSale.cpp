@@ -211,53 +211,47 @@ void WriteInvoiceAmounts(fb::Connection& c, qint64 idFact, const DocTotalsValue&
     h.ExecSQL();
 }
 
-void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& t) {
-    WriteInvoiceAmounts(dm.NARDEX, sale.idFact, t);
-    // A new number: what was paid moves with the sale.
-    const QString loaded = sale.loadedNumber.isEmpty() ? sale.number : sale.loadedNumber;
-    if (loaded.trimmed() == sale.number.trimmed()) return;
-    const Money paid = CounterPaidAmount(dm.NARDEX, loaded);
-    DeletePaymentRow(dm.NARDEX, QStringLiteral("F"), loaded, sale.idClient, false);
-    if (!paid.isZero()) {
-        PaymentRowWrite w;
-        w.prefix = QStringLiteral("F");
-        w.loadedNumber = sale.number;
-        w.number = sale.number;
-        w.partyId = sale.idClient;
-        w.docDate = sale.date;
-        w.time = PaymentRowTime(sale.time.isValid() ? sale.time : QTime::currentTime());
-        w.userName = WC().CurrentUserName;
-        w.today = SessionToday();
-        w.row.amount = paid;
-        w.row.text = CounterPaymentText(sale.number, w.today).left(kPaymentTextLength);
-        ReplacePaymentRow(dm, w);
-    }
-}
-
-Money CounterPaidAmount(fb::Connection& c, const QString& number) {
-    if (number.trimmed().isEmpty()) return Money();
-    fb::Query q(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE ID=:ID"));
-    q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(QStringLiteral("F"), number));
-    q.Open();
-    return q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
-}
-
-void WriteCounterPayment(TDM& dm, const CounterSaleRef& sale, Money amount, Money handed) {
-    const QDate today = SessionToday();
+namespace {
+// The sale's payment row of `amount`, right after the sale's own moment, as
+// every document's row: a balance read around the sale sees its payment
+// with it.
+void writeCounterPaymentRow(TDM& dm, const CounterSaleRef& sale, Money amount) {
     PaymentRowWrite w;
     w.prefix = QStringLiteral("F");
     w.loadedNumber = sale.number;
     w.number = sale.number;
     w.partyId = sale.idClient;
     w.docDate = sale.date;
-    // Right after the sale's own moment, as every document's row: a balance
-    // read around the sale sees its payment with it.
     w.time = PaymentRowTime(sale.time.isValid() ? sale.time : QTime::currentTime());
     w.userName = WC().CurrentUserName;
-    w.today = today;
+    w.today = SessionToday();
     w.row.amount = amount;
-    w.row.text = CounterPaymentText(sale.number, today).left(kPaymentTextLength);
+    w.row.text = CounterPaymentText(sale.number, w.today).left(kPaymentTextLength);
     ReplacePaymentRow(dm, w);
+}
+} // namespace
+
+void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& t) {
+    WriteInvoiceAmounts(dm.NARDEX, sale.idFact, t);
+    // A new number: what was paid moves with the sale.
+    const QString loaded = sale.loadedNumber.isEmpty() ? sale.number : sale.loadedNumber;
+    if (loaded.trimmed() == sale.number.trimmed()) return;
+    const Money paid = CounterPaidAmount(dm.NARDEX, loaded, sale.idClient);
+    DeletePaymentRow(dm.NARDEX, QStringLiteral("F"), loaded, sale.idClient, false);
+    if (!paid.isZero()) writeCounterPaymentRow(dm, sale, paid);
+}
+
+Money CounterPaidAmount(fb::Connection& c, const QString& number, qint64 partyId) {
+    if (number.trimmed().isEmpty()) return Money();
+    fb::Query q(c, QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE ID=:ID AND ID_CLIENT=:ID_CLIENT"));
+    q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(QStringLiteral("F"), number));
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(partyId);
+    q.Open();
+    return q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
+}
+
+void WriteCounterPayment(TDM& dm, const CounterSaleRef& sale, Money amount, Money handed) {
+    writeCounterPaymentRow(dm, sale, amount);
     fb::Query q(dm.NARDEX,
                 QStringLiteral("UPDATE OR INSERT INTO T_VENTE_REGLEE (ID_FACT, MT_RECU, DATE_REG, USERID) "
                                "VALUES (:ID_FACT, :MT_RECU, :DATE_REG, :USERID) MATCHING (ID_FACT)"));

@@ -125,9 +125,9 @@ DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale);
 // step leaves them.
 void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& totals);
 
-// What the till received for the sale of that number: its payment row's
-// amount (0 when none).
-Money CounterPaidAmount(fb::Connection& c, const QString& number);
+// What the till received for the sale of that number and party: its
+// payment row's amount (0 when none).
+Money CounterPaidAmount(fb::Connection& c, const QString& number, qint64 partyId);
 // The tender's record: the sale's payment row at `amount` (what the sale
 // comes to), dated at the sale's own date and time, and its paid mark with the
 // cash handed over. No commit.

@@ -545,7 +545,7 @@ void TfrmFact_V_Comptoir::ShowSale() {
         p.Open();
         Paid = p.FieldByIndex(0).AsInteger() > 0;
         p.Close();
-        PaidAmount = CounterPaidAmount(DM()->NARDEX, StoredNumber);
+        PaidAmount = CounterPaidAmount(DM()->NARDEX, StoredNumber, Client.id);
     }
     ComputeTotals();
     // A sale the till has whole, without its mark (written before the
