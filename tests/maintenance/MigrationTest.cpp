@@ -472,9 +472,9 @@ TEST_F(MigrationTest, WorkbookToolsAddFamiliesThenArticlesFoundByName) {
             "JOIN FFAM F ON F.ID_FAM=A.ID_FAM WHERE A.ID_ART=" +
             QString::number(id));
     };
-    EXPECT_EQ(article(last + 1), "6130001:6130001:Savon vert:Hygiène:U:125.00:150.00:0.00:0.00:17.00:1.00");
-    EXPECT_EQ(article(last + 2), ":A-12:Lessive:Entretien:KG:8.00:9.55:9.00:8.50:17.00:1.00");
-    EXPECT_EQ(article(last + 3), "::Eponge jaune:-1:U:0.00:0.00:0.00:0.00:17.00:1.00");
+    EXPECT_EQ(article(last + 1), "6130001:6130001:Savon vert:Hygiène:U:125.0000:150.00:0.00:0.00:17.00:1.00");
+    EXPECT_EQ(article(last + 2), ":A-12:Lessive:Entretien:KG:8.0000:9.55:9.00:8.50:17.00:1.00");
+    EXPECT_EQ(article(last + 3), "::Eponge jaune:-1:U:0.0000:0.00:0.00:0.00:17.00:1.00");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE ID_ART > " + QString::number(last)), 3);
 }
 
