@@ -975,7 +975,10 @@ const std::vector<BareTable> kBareTables{
     {"FMARK", "FMARK_BI", "", ""},
     {"FDEPOT", "FDEPOT_BI", "", ""},
     {"FART", "", "GEN_ID_ART", "ID_ART"},
-    {"REPORT", "", "", ""},
+    {"RAPPORT", "", "", ""},
+    {"T_QUOTA_CLT", "", "", ""},
+    {"T_RACCOURCIS", "", "", ""},
+    {"T_SMALL_GOND", "", "", ""},
     {"FEMB", "FEMB_BI", "", ""},
     {"FDOS", "", "", ""},
     {"PV_CLT", "", "", ""},
@@ -1028,11 +1031,18 @@ void bareCreation(const QString& closedPath, const QString& path) {
         fb::Connection c;
         c.SetForcedWrites(false);
         c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-        CreateDossierSchema(c);
-        SeedReportCatalogue(c);
+        // The creation script alone, and its version noted: the report
+        // catalogue comes with the closed year's rows below.
+        {
+            fb::Script script(c);
+            script.SetIgnoreErrors(false);
+            script.Run(DossierSchemaScript());
+        }
         if (c.InTransaction()) c.Commit();
-        UpgradeSchemaWhenOlder(c);
-        if (c.InTransaction()) c.Commit();
+        c.ExecuteImmediate(QStringLiteral("UPDATE OR INSERT INTO T_SCHEMA_VERSION (ID, VERSION_NO) VALUES (1, %1) "
+                                          "MATCHING (ID)")
+                               .arg(ProgramSchemaVersion()));
+        c.Commit();
         fb::Connection src;
         src.Open(closedPath, WC().DbUser, WC().DbPassword);
         for (const BareTable& t : kBareTables)
