@@ -604,9 +604,9 @@ TEST_F(MigrationTest, TheArticlesToolFindsEachCodeOnceAndTakesTheOldCataloguesVa
         EXPECT_EQ(migr::ToolWorkbookArticles(*dm, xls, dossier), 3);
         // Each code once, a second run bringing it up to the catalogue.
         EXPECT_EQ(text(articles),
-                  QStringLiteral("/6130001:SEL FIN:5.00:9.00|301/301:Savon:%1:19.00|302/302:Lessive:"
-                                 "20.00:9.00")
-                      .arg(QLatin1String(price) == QLatin1String("1000") ? "100.00" : "150.00"));
+                  QStringLiteral("/6130001:SEL FIN:5.0000:9.00|301/301:Savon:%1:19.00|302/302:Lessive:"
+                                 "20.0000:9.00")
+                      .arg(QLatin1String(price) == QLatin1String("1000") ? "100.0000" : "150.0000"));
     }
     // A code the dossier holds under another name: both named, nothing written.
     ASSERT_TRUE(xlsfixture::writeXls(
