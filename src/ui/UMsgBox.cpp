@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -223,6 +224,23 @@ void TfrmError::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (WindowSystemFades()) setWindowOpacity(240.0 / 255.0);
     if (m_default) m_default->setFocus();
+}
+
+void TfrmError::keyPressEvent(QKeyEvent* e) {
+    // A button's underlined letter answers alone, without Alt: "N" is "Non".
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const QString typed = e->text().toUpper();
+    if (mods == Qt::NoModifier && typed.size() == 1 && typed[0].isLetter()) {
+        for (QPushButton* b : findChildren<QPushButton*>()) {
+            const QString caption = b->text();
+            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+            if (amp >= 0 && amp + 1 < caption.size() && caption[amp + 1].toUpper() == typed[0] && b->isEnabled()) {
+                b->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TfrmError::reject() {
