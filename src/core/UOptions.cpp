@@ -193,7 +193,18 @@ QWidget* TfrmOptions::buildInvoicingTab() {
     QStringList modes;
     for (const QString& m : PaymentModeNames) modes << m;
     cmbMP = combo(tsFact, "cmbMP", modes);
-    edNbPiece = amountEdit(tsFact, "edNbPiece", 0, true);
+    {
+        // A whole number of documents, at least 1 (a sign typed is refused
+        // at the save, as any number below 1).
+        NumericFormat f;
+        f.decimals = 0;
+        f.negative = true;
+        f.integerDigits = 10;
+        f.limit = Money(1000000000);
+        f.least = Money(1);
+        f.caption = QStringLiteral("Nbre facts à afficher dans listings");
+        edNbPiece = NumericEdit(tsFact, "edNbPiece", f);
+    }
     cmbClient = combo(tsFact, "cmbClient", {}, true);
     cmbFour = combo(tsFact, "cmbFour", {}, true);
     cmbDepot = combo(tsFact, "cmbDepot", {}, true);
@@ -523,7 +534,6 @@ bool TfrmOptions::btnOkClick() {
     if (DM() && !DM()->CanWrite(kObjParams, WC().CurrentUserId)) DenyWrite();
     const std::optional<TypedOptions> typed = checkedTypedOptions();
     if (!typed) return false;
-    edNbPiece->setText(QString::number(typed->listRows));
     if (!DM() || !WC().DbConnected) return false;
 
     const DossierSettings s = shownSettings(*typed);
@@ -539,7 +549,7 @@ bool TfrmOptions::btnOkClick() {
 // A typed value refused: the user is told, its page is shown and it takes the
 // focus.
 std::nullopt_t TfrmOptions::refuseOption(QWidget* w, const QString& message) {
-    InfoBox(message);
+    if (!message.isEmpty()) InfoBox(message); // empty: the field told it already
     for (int i = 0; i < PageControl1->count(); ++i)
         if (PageControl1->widget(i)->isAncestorOf(w)) PageControl1->setCurrentIndex(i);
     w->setFocus();
@@ -569,9 +579,17 @@ std::optional<TfrmOptions::TypedOptions> TfrmOptions::checkedTypedOptions() {
     if (cmbMP->currentIndex() < 0)
         return refuseOption(cmbMP, QStringLiteral("Le mode de paiement par défaut est incorret !"));
     // Documents listed.
-    const std::optional<Money> pieces = NumericValue(edNbPiece);
-    if (!pieces) return refuseOption(edNbPiece, QStringLiteral("Le Nbre de pièces à afficher doit être numérique !"));
-    t.listRows = *pieces < Money(1) ? 1 : *pieces > Money(1000000000) ? 1000000000 : int(pieces->integerPart());
+    // Documents listed: a number outside the field's range is refused as
+    // typed, never raised or cut.
+    NumericFormat whole = NumericFormatOf(edNbPiece);
+    whole.least.reset();
+    whole.limit = Money();
+    whole.integerDigits = 15;
+    if (!ReadTypedNumber(edNbPiece->text(), whole).value)
+        return refuseOption(edNbPiece, QStringLiteral("Le Nbre de pièces à afficher doit être numérique !"));
+    const std::optional<Money> pieces = CheckedNumber(edNbPiece);
+    if (!pieces) return refuseOption(edNbPiece, QString());
+    t.listRows = int(pieces->integerPart());
     // Decimals.
     bool okDec = false, okTmb = false;
     t.decimals = NumericInt(edNbDecimals, &okDec);

@@ -17,6 +17,7 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
+#include "platform/SafeFiles.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
@@ -232,6 +233,7 @@ void TStockDocFrame::wireRecord() {
             // Shown once saved: a step run again reads the number as typed.
             m_savedNumber = stored;
             m_savedId = id;
+            StopPoint("stock-document-header-written");
             return;
         }
         QStringList sets{QStringLiteral("NOFACT=:NOFACT")};
@@ -247,6 +249,9 @@ void TStockDocFrame::wireRecord() {
         m_savedId = IdFact;
     };
     Record->onSaved = [this] {
+        // A workstation that ends here leaves the saved header without lines,
+        // kept as any document saved before its first line.
+        StopPoint("stock-document-header-saved");
         edNoFact->setText(m_savedNumber);
         documentSaved(m_savedId);
     };

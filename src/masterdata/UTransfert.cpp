@@ -282,6 +282,7 @@ void TfrmTransfert::addEntryPanel() {
     pnlEntry->setVisible(false);
     frameLayout()->addWidget(pnlEntry);
     for (QLineEdit* e : {edCode, edPacks, edQte}) e->installEventFilter(this);
+    grdLines->installEventFilter(this);
     // With quantities by pack, each field follows the other as it is typed.
     connect(edQte, &QLineEdit::textEdited, this, [this] {
         if (!WC().UsePack) return;
@@ -498,7 +499,8 @@ void TfrmTransfert::UpdateButtons() {
     if (entry)
         for (QPushButton* b : {Record->btnNew, Record->btnEdit, Record->btnDelete, Record->btnSave, Record->btnCancel})
             b->setEnabled(false);
-    btnAddLine->setEnabled(shown && write);
+    // Also on a header being typed: adding a line saves it first.
+    btnAddLine->setEnabled(write && !entry && (shown || !browse));
     btnModLine->setEnabled(shown && write && LineCount > 0);
     btnDelLine->setEnabled(shown && write && LineCount > 0);
     btnUp->setEnabled(shown && write && LineCount > 1);
@@ -589,8 +591,12 @@ void TfrmTransfert::clearEntry() {
 }
 
 void TfrmTransfert::AddLine() {
-    if (Record->state() != RecordState::Browse || IdFact < 1) return;
+    if (!pnlEntry->isHidden()) return;
     requireWrite();
+    // A header being typed is saved first (with its question), as the
+    // document editors save theirs before their first line.
+    if (Record->state() != RecordState::Browse && !Record->save()) return;
+    if (Record->state() != RecordState::Browse || IdFact < 1) return;
     EntryModifying = false;
     pnlEntry->setVisible(true);
     UpdateButtons();
@@ -926,6 +932,12 @@ bool TfrmTransfert::eventFilter(QObject* watched, QEvent* event) {
         }
         if (enter && watched == edQte) {
             RunAction([this] { ValidateLine(); });
+            return true;
+        }
+        // Enter on a line changes it, as a double click does (and as in the
+        // document editors).
+        if (enter && watched == grdLines && k->modifiers() == Qt::NoModifier) {
+            if (btnModLine->isEnabled()) RunAction([this] { ModifyLine(); });
             return true;
         }
         if (enter && (watched == edNoFact || watched == edDate || watched == edObs)) {

@@ -815,7 +815,6 @@ void TFrmHA::FindPurchase() {
 
 void TFrmHA::prepareLineDialog(TfrmQte& dlg) {
     auto field = [this](const char* f) { return Grid->fieldValue(QLatin1String(f)); };
-    dlg.IdDepot = field("ID_DEPOT").isNull() ? -1 : field("ID_DEPOT").toInt();
     dlg.Dlc = field("DLC").toDate();
     dlg.IsPerissable = field("IS_PERISSABLE").toInt() == 1;
     dlg.PVente = moneyOf(field("P_VENTE"));

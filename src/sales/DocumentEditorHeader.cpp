@@ -23,6 +23,7 @@
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
 #include "platform/Format.h"
+#include "platform/SafeFiles.h"
 #include "ui/DateField.h"
 #include "ui/PaymentFields.h"
 #include "ui/UDBGrid.h"
@@ -227,6 +228,7 @@ bool DocumentEditor::insertSavedHeader(const QVariantMap& v, const QString& numb
         stored = dm().WriteStep([&] {
             doc::CheckPartyExists(dm().NARDEX, m_cfg.supplierSide, v.value(partyColumn()).toLongLong());
             h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
+            StopPoint("document-header-written");
         });
     } catch (const doc::GoneError& e) {
         return refuseSave(e.message(), btnFindClient);
@@ -238,6 +240,10 @@ bool DocumentEditor::insertSavedHeader(const QVariantMap& v, const QString& numb
         if (!refusal.isEmpty()) InfoBox(refusal);
         return false;
     }
+    // A workstation that ends here (killed, cut off) leaves a saved document
+    // without lines, as any document saved before its first line: listed with
+    // its number, opened, filled in or deleted as any other.
+    StopPoint("document-header-saved");
     Modified = true;
     OpenDocument(h->id);
     return true;

@@ -341,6 +341,7 @@ void DocumentEditor::btnModifLineClick() {
         doc::IsLineTable(m_cfg.detailTable) ? doc::LinePriceFormat(m_cfg.detailTable).decimals : 2;
     dlg.cmbPrix->addItem(FormatAmount(1, money("P_UNIT"), priceDecimals));
     dlg.cmbPrix->setCurrentIndex(0);
+    dlg.TakeLineDepot(LineDepotOf(num));
     prepareLineDialog(dlg);
     int r = QDialog::Rejected;
     {

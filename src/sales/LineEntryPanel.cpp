@@ -170,7 +170,12 @@ qint64 LineEntryPanel::articleId() const { return edCode->property("tag").toLong
 
 bool LineEntryPanel::flashing() const { return m_flash->isActive(); }
 
-QWidget* LineEntryPanel::firstQuantityField() const { return edPack->isHidden() ? edQte : edPack; }
+QLineEdit* LineEntryPanel::firstQuantityField() const { return edPack->isHidden() ? edQte : edPack; }
+
+void LineEntryPanel::focusQuantity(QLineEdit* field) {
+    field->setFocus();
+    field->selectAll();
+}
 
 void LineEntryPanel::SetPriceListVisible(bool on) {
     cmbPrix->setVisible(on);
@@ -279,7 +284,7 @@ void LineEntryPanel::OpenCurrentLine() {
     edRem->setText(edRem->isHidden() ? QStringLiteral("0") : money("REMISE").toString());
     paintFields(kEditColor);
     if (!IsOpen) ToggleEntryPanel(true);
-    firstQuantityField()->setFocus();
+    focusQuantity(firstQuantityField());
 }
 
 void LineEntryPanel::flashCode() {
@@ -365,7 +370,7 @@ void LineEntryPanel::LookupEntryArticle() {
             q.ExecSQL();
         });
     }
-    firstQuantityField()->setFocus();
+    focusQuantity(firstQuantityField());
 }
 
 doc::PriceQuery LineEntryPanel::priceQuery(qint64 idArt, Money quantity) const {
@@ -452,7 +457,7 @@ bool LineEntryPanel::saveChecks(Money& quantity, Money& price) {
         Money growth = doc::LineTotal(price, quantity, remise, tva, Money(), prices);
         if (Mode == 1) growth -= doc::StoredLineTotal(DM()->NARDEX, QStringLiteral("FDET"), m_editor->IdFact, EditNum);
         if (!doc::CustomerCeilingAllows(DM()->NARDEX, client, mp, s, growth)) {
-            firstQuantityField()->setFocus();
+            focusQuantity(firstQuantityField());
             return false;
         }
     }
@@ -592,7 +597,7 @@ void LineEntryPanel::enterFrom(QWidget* field) {
     if (field == edCode) {
         RunAction([this] { LookupEntryArticle(); });
     } else if (field == edPack) {
-        edQte->setFocus();
+        focusQuantity(edQte);
     } else if (field == edQte) {
         if (price)
             cmbPrix->setFocus();

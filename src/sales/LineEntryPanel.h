@@ -97,7 +97,10 @@ private:
     // or the reminder on a credit note).
     void followSerials(qint64 idArt, bool grew);
     int sign() const;
-    QWidget* firstQuantityField() const;
+    QLineEdit* firstQuantityField() const;
+    // The focus to a quantity field, its text selected: what is typed
+    // replaces the quantity proposed.
+    void focusQuantity(QLineEdit* field);
 
     TFrmFact* m_editor;
     QPropertyAnimation* m_slide = nullptr;

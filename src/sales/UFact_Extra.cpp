@@ -715,6 +715,7 @@ void TfrmFact_Extra::btnModifLineClick() {
         dlg.Remise = amount("REMISE");
         dlg.TxHuile = amount("TX_HUILE");
         dlg.QtSt = amount("QT_ST");
+        dlg.TakeLineDepot(field("ID_DEPOT").isNull() ? -1 : field("ID_DEPOT").toInt());
         dlg.CreditMax = ClientCreditMax;
         dlg.DocTotal = TotalToPay;
         dlg.lDesig->setText(field("ID_ART").toString() + QStringLiteral(" - ") + dlg.Desig);

@@ -1304,7 +1304,7 @@ void TfrmFact_V_Comptoir::ModifyLine() {
             dlg.MP = 0;
             dlg.IsPerissable = false;
             dlg.CreditMax = Money();
-            dlg.IdDepot = -1;
+            dlg.TakeLineDepot(f("ID_DEPOT").isNull() ? -1 : f("ID_DEPOT").toInt());
             dlg.IdArt = f("ID_ART").toLongLong();
             dlg.Num = num;
             dlg.Cond = cond;
@@ -1477,7 +1477,7 @@ void TfrmFact_V_Comptoir::CloseWindow() {
         bool leave = false;
         RunAction([&] { leave = LeaveUnsettled(); });
         if (!leave) return;
-    } else if (MsgBox(QStringLiteral("Quitter ?"), mtWarning, mbYesNo) != mrYes) {
+    } else if (MsgBox(QStringLiteral("Quitter ?"), mtConfirmation, mbYesNo) != mrYes) {
         return;
     }
     m_closing = true;

@@ -444,7 +444,8 @@ bool TfrmQte::runOk() {
     // Sales invoice.
     doc::CreditCheck credit;
     if (DocKind == doc::KindSale) {
-        if (!qtefields::SaleStockAllows(Avoir, IdArt, IdDepot, quantity, OldQte, title, edQte, -2, QtSt)) return false;
+        if (!qtefields::SaleStockAllows(Avoir, IdArt, IdDepot, quantity, OldQte, title, edQte, OldDepot, QtSt))
+            return false;
         Money oldTotal;
         if (Mode != QLatin1String("I")) oldTotal = storedLineTotal();
         if (!doc::CreditAllows(MP, Avoir, CreditMax, PartyBalance, LineTotalValue - oldTotal, credit)) {

@@ -63,7 +63,10 @@ public:
     Money QtSt; // the article's stock
     bool IsPerissable = false;
     QDate Dlc; // proposed expiry date
-    int IdDepot = -1;
+    int IdDepot = -1; // the depot shown in "Dépôt" and the line is written with
+    // A saved line's own depot (-1: none stored): where its old quantity was
+    // taken from; -2 for a new line.
+    int OldDepot = -2;
     Money CreditMax;
     Money PartyBalance;
     Money DocTotal; // accepted, not used
@@ -109,6 +112,12 @@ public:
     bool OkAction();
     // Recomputes and shows the line total.
     void ComputeTotal();
+    // A saved line opened for a change: "Dépôt" shows the line's own depot
+    // (-1: none stored), the one its old quantity was taken from.
+    void TakeLineDepot(int depot) {
+        IdDepot = depot;
+        OldDepot = depot;
+    }
     // The expiry dates of the purchases that make up the stock (shown for a
     // perishable article on an ordinary sale or pro-forma), joined as shown.
     QString StockExpiryDates();

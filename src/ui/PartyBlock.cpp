@@ -53,6 +53,9 @@ void PartyBlock::addBalances(const QString& tip) {
     edOldSolde = edit("edOldSolde", 20);
     edCurSolde = edit("edCurSolde", 0);
     edCurSolde->setReadOnly(true);
+    // Shown, never typed into: the focus passes it by (a save leaves it
+    // elsewhere than on a balance shown selected).
+    edCurSolde->setFocusPolicy(Qt::NoFocus);
     edCurSolde->setToolTip(tip);
     edCurSolde->installEventFilter(this);
 }

@@ -215,6 +215,13 @@ TypedNumber ReadTypedNumber(const QString& input, const NumericFormat& f) {
         r.tooLarge = true;
         return r;
     }
+    if (f.least && *value < *f.least) {
+        r.refusal =
+            inField(f,
+                    QStringLiteral("la valeur ne peut être inférieure à %1%2 !")
+                        .arg(*f.least < Money() ? QStringLiteral("-") : QString(), LimitText(*f.least, f.decimals)));
+        return r;
+    }
     r.value = value;
     return r;
 }

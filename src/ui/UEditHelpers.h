@@ -58,6 +58,9 @@ struct NumericFormat {
     // The setting that gives the number of decimals, named where too many are
     // typed ("Nbre de décimales"); empty: the field's own precision.
     QString decimalsSetting = QString();
+    // The smallest value allowed; unset: none beyond the sign. A smaller
+    // number is refused at the save in the field's message, never raised.
+    std::optional<Money> least = std::nullopt;
 };
 
 // The largest values of the database's decimal columns: DECIMAL(15,4) keeps

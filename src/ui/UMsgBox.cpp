@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -24,6 +26,14 @@ MsgBoxResponder& responder() {
     static MsgBoxResponder r;
     return r;
 }
+
+// The window that had the keyboard when a box was made: it has it back as
+// soon as the box is answered, before the box fades out.
+class KeyboardOwner : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<QWidget> window;
+};
 
 struct ButtonDef {
     MsgButton bit;
@@ -100,6 +110,9 @@ MsgButtons g_pendingDefault = 0;
 } // namespace
 
 TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDialog(nullptr) {
+    auto* behind = new KeyboardOwner(this);
+    behind->setObjectName(QStringLiteral("keyboardOwner"));
+    behind->window = QApplication::activeWindow();
     const MsgButtons defaultButton = std::exchange(g_pendingDefault, MsgButtons(0));
     setObjectName(QStringLiteral("frmError"));
     setLayoutDirection(QGuiApplication::layoutDirection());
@@ -225,6 +238,23 @@ void TfrmError::showEvent(QShowEvent* e) {
     if (m_default) m_default->setFocus();
 }
 
+void TfrmError::keyPressEvent(QKeyEvent* e) {
+    // A button's underlined letter answers alone, without Alt: "N" is "Non".
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const QString typed = e->text().toUpper();
+    if (mods == Qt::NoModifier && typed.size() == 1 && typed[0].isLetter()) {
+        for (QPushButton* b : findChildren<QPushButton*>()) {
+            const QString caption = b->text();
+            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+            if (amp >= 0 && amp + 1 < caption.size() && caption[amp + 1].toUpper() == typed[0] && b->isEnabled()) {
+                b->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TfrmError::reject() {
     // Escape: the cancel button, when the set has one.
     if (m_cancel) m_cancel->click();
@@ -238,6 +268,11 @@ void TfrmError::closeEvent(QCloseEvent* e) {
 void TfrmError::done(int r) {
     if (m_closing) return;
     m_closing = true;
+    // Keys typed while the box fades out are meant for the window behind it
+    // (its Alt+N after a "Non"): that window has the keyboard back first.
+    if (auto* behind = static_cast<KeyboardOwner*>(findChild<QObject*>(QStringLiteral("keyboardOwner")));
+        WindowSystemFades() && isVisible() && behind && behind->window && behind->window != this)
+        behind->window->activateWindow();
     FadeOut(this, 180, 8, 6);
     QDialog::done(r);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ void closeByTitleBar(TfrmError* dlg) {
     QCoreApplication::sendEvent(dlg, &ev);
 }
 
-enum class Action { Enter, Escape, TitleClose };
+enum class Action { Enter, Escape, TitleClose, LetterN, LetterO };
 
 struct KeyCase {
     const char* name;
@@ -59,6 +60,9 @@ TEST(MsgBox, KeysAndTitleBarCloseOnTheRealDialog) {
         {"OK close", mbOK, Action::TitleClose, mrCancel},
         {"OKCancel Enter", mbOKCancel, Action::Enter, mrOk},
         {"OKCancel Escape", mbOKCancel, Action::Escape, mrCancel},
+        // A button's underlined letter answers alone, without Alt.
+        {"YesNoCancel N", mbYesNoCancel, Action::LetterN, mrNo},
+        {"YesNo O", mbYesNo, Action::LetterO, mrYes},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +73,14 @@ TEST(MsgBox, KeysAndTitleBarCloseOnTheRealDialog) {
             case Action::Enter: pressKey(dlg, Qt::Key_Return); break;
             case Action::Escape: pressKey(dlg, Qt::Key_Escape); break;
             case Action::TitleClose: closeByTitleBar(dlg); break;
+            case Action::LetterN: pressKey(dlg, Qt::Key_N); break;
+            case Action::LetterO: pressKey(dlg, Qt::Key_O); break;
             }
+            // A key the box does not take leaves it open: the title bar closes it.
+            QPointer<TfrmError> open(dlg);
+            QTimer::singleShot(100, [open] {
+                if (open && open->isVisible()) closeByTitleBar(open);
+            });
         });
         EXPECT_EQ(MsgBox(QStringLiteral("Question ?"), mtConfirmation, c.buttons), c.expected);
         EXPECT_TRUE(seen);

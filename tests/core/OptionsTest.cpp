@@ -126,13 +126,19 @@ TEST_F(Options, EachInvalidValueIsRefusedWithItsMessageAndNothingIsSaved) {
         const char* control;
         QString value;
         QString message;
+        int type = mtInformation;
     };
+    const QString below =
+        QStringLiteral("Nbre facts à afficher dans listings : la valeur ne peut être inférieure à 1 !");
     const QString decimals = QStringLiteral("Le Nombre de décimales doit être compris entre 0 et 4 !");
     const Case cases[] = {
         {"edFormule", QStringLiteral("HT*"),
          QStringLiteral("La formule de calcul du timbre est incorrecte ! \rVeuillez la revoir SVP.")},
         {"cmbMP", QString(), QStringLiteral("Le mode de paiement par défaut est incorret !")},
         {"edNbPiece", QStringLiteral("-"), QStringLiteral("Le Nbre de pièces à afficher doit être numérique !")},
+        // Outside the field's range: refused in its message, never raised to 1.
+        {"edNbPiece", QStringLiteral("0"), below, mtError},
+        {"edNbPiece", QStringLiteral("-3"), below, mtError},
         {"edNbDecimals", QStringLiteral("5"), decimals},
         {"edNbDecimals", QStringLiteral("-1"), decimals},
         {"edNbDecTmb", QStringLiteral("9"), decimals},
@@ -158,11 +164,15 @@ TEST_F(Options, EachInvalidValueIsRefusedWithItsMessageAndNothingIsSaved) {
             EXPECT_TRUE(o.isVisible());
             QWidget* bad = o.findChild<QWidget*>(QLatin1String(c.control));
             EXPECT_TRUE(bad && bad->hasFocus());
+            // What was typed stays for correction.
+            if (auto* e = qobject_cast<QLineEdit*>(bad)) {
+                EXPECT_EQ(e->text(), c.value);
+            }
         });
         EXPECT_NE(r, mrOk);
         ASSERT_EQ(box.calls.size(), 1u);
         EXPECT_EQ(box.calls[0].text, c.message);
-        EXPECT_EQ(box.calls[0].type, int(mtInformation));
+        EXPECT_EQ(box.calls[0].type, c.type);
         EXPECT_EQ(params(), before);
         EXPECT_FALSE(QFile::exists(iniPath()));
         EXPECT_EQ(WC().LabelWidth, session.LabelWidth);
@@ -184,7 +194,7 @@ TEST_F(Options, OkWritesTheSettingsRowTheDossierIniAndTheSession) {
         typeInto(&o, QStringLiteral("edNbDecimals"), QStringLiteral("3"));
         typeInto(&o, QStringLiteral("edSuffixe"), QStringLiteral("abc")); // two characters at most
         typeInto(&o, QStringLiteral("edMargeMax"), QStringLiteral("12.5"));
-        typeInto(&o, QStringLiteral("edNbPiece"), QStringLiteral("0"));
+        typeInto(&o, QStringLiteral("edNbPiece"), QStringLiteral("1"));
         typeInto(&o, QStringLiteral("edEtiqWidth"), QStringLiteral("50.5"));
         typeInto(&o, QStringLiteral("edTop"), QStringLiteral("5"));
         o.cmbMP->setCurrentIndex(0);

@@ -174,6 +174,8 @@ TEST_F(RecordFocus, AfterNewAndAfterASaveTheFocusIsInAFieldOfEveryRecordWindow) 
             ASSERT_EQ(record->state(), RecordState::Browse) << box.texts().join(QLatin1Char('|')).toStdString();
             QWidget* after = focus();
             EXPECT_FALSE(qobject_cast<QAbstractButton*>(after)) << describe(after).toStdString();
+            // Nor on a balance the window only shows ("Actuel").
+            EXPECT_NE(describe(after).section(QLatin1Char(' '), 0, 0), QStringLiteral("edCurSolde"));
             // A space after the save: the window stays, nothing is asked.
             QTest::keyClick(after ? after : w.get(), Qt::Key_Space);
             QApplication::processEvents();

@@ -1,6 +1,7 @@
 // Inter-depot transfers and pending transfers, driven through their windows on
 // a dossier with three depots.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -764,4 +765,52 @@ TEST_F(Transfers, AQuantityTakesNoMoreDecimalsThanTheSettingAllowsAsOnASale) {
     QTest::keyClick(t.edQte, Qt::Key_Return);
     EXPECT_EQ(Money::fromString(text(QStringLiteral("SELECT QTE FROM FDET_TR WHERE ID_FACT=%1").arg(t.IdFact))),
               Money::fromString(QStringLiteral("3.12")));
+}
+
+// Insert opens the entry of a new line ("Ajouter") wherever the focus stands
+// in the window; on a new transfer still being typed it saves the header
+// first, with its question, as the document editors do. Enter on a line
+// changes it ("Modifier"), as a double click does.
+TEST_F(Transfers, InsertAddsALineAndEnterChangesOneAsTheirButtonsDo) {
+    TfrmTransfert t;
+    t.Prepare();
+    t.show();
+    QApplication::setActiveWindow(&t);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    clickButton(&t, QStringLiteral("btnNew"));
+    chooseDepots(t, QStringLiteral("DEPOT A"), QStringLiteral("DEPOT B"));
+    ASSERT_EQ(t.State(), QStringLiteral("I"));
+    box.calls.clear();
+    box.push(mrYes);
+    QTest::keyClick(t.cbDepotDst, Qt::Key_Insert);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrer l'entrée ?")});
+    ASSERT_GT(t.IdFact, 0);
+    EXPECT_EQ(t.State(), QStringLiteral("B"));
+    EXPECT_FALSE(t.pnlEntry->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), t.edCode);
+    QTest::keyClick(t.edCode, Qt::Key_Escape);
+    ASSERT_TRUE(t.pnlEntry->isHidden());
+    const std::pair<const char*, QWidget*> places[] = {
+        {"where the save left it", nullptr}, {"the grid", t.grdLines}, {"the observations", t.edObs}};
+    for (const auto& [name, place] : places) {
+        SCOPED_TRACE(name);
+        if (place) place->setFocus();
+        QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : &t;
+        QTest::keyClick(at, Qt::Key_Insert);
+        EXPECT_FALSE(t.pnlEntry->isHidden()) << at->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), t.edCode);
+        QTest::keyClick(t.edCode, Qt::Key_Escape);
+        EXPECT_TRUE(t.pnlEntry->isHidden());
+    }
+    addLine(t, QStringLiteral("111"), QStringLiteral("4"));
+    EXPECT_EQ(lines(t.IdFact), QStringList{"1:1:4"});
+    QTest::keyClick(t.edCode, Qt::Key_Escape);
+    ASSERT_TRUE(t.pnlEntry->isHidden());
+    t.grdLines->setFocus();
+    t.grdLines->setCurrentCell(0, 0);
+    QTest::keyClick(t.grdLines, Qt::Key_Return);
+    ASSERT_FALSE(t.pnlEntry->isHidden());
+    typeInto(&t, QStringLiteral("edQte"), QStringLiteral("6"));
+    QTest::keyClick(t.edQte, Qt::Key_Return);
+    EXPECT_EQ(lines(t.IdFact), QStringList{"1:1:6"});
 }

@@ -898,6 +898,9 @@ TEST_F(CounterSale, CloseAsksAsItsStateRequires) {
         MsgBoxScript box({mrNo});
         QTest::keyClick(w->edCode_B, Qt::Key_F2);
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Quitter ?")});
+        // A question, asked with the question's icon.
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(box.calls[0].type, int(mtConfirmation));
         EXPECT_TRUE(w->isVisible());
     }
     MsgBoxScript box({}, mrYes);

@@ -120,6 +120,80 @@ TEST_F(LineCommands, ALineWhoseTotalsCannotBeWrittenIsNotWrittenEither) {
     EXPECT_EQ(w->CurrentLineNum(), 3);
 }
 
+// A saved line changed through its dialog: "Dépôt" opens on the line's own
+// depot, and the line's old quantity counts in that depot only. The shop
+// bought 50 and the line took 45 of them; the reserve holds 40.
+TEST_F(LineCommands, AChangedLineOpensOnItsDepotAndMovesWhereTheStockSettingAllows) {
+    const int shop = rows::Depot(conn(), QStringLiteral("MAGASIN"));
+    const int reserve = rows::Depot(conn(), QStringLiteral("RESERVE"));
+    SetDefaultDepot(conn(), shop);
+    WC().MultiDepot = true;
+    rows::Supplier(conn(), 1, QStringLiteral("FOURNI"));
+    rows::Header(conn(), QStringLiteral("FENT_H"), 900, QStringLiteral("000001"), today(),
+                 {{QStringLiteral("ID_FOUR"), 1}, {QStringLiteral("MP"), 0}});
+    rows::Line(conn(), QStringLiteral("FDET_H"), 900, 1, article, 50, 10, {{QStringLiteral("ID_DEPOT"), shop}});
+    rows::Line(conn(), QStringLiteral("FDET_H"), 900, 2, article, 40, 10, {{QStringLiteral("ID_DEPOT"), reserve}});
+    exec(QStringLiteral("DELETE FROM FDET"));
+    rows::Line(conn(), QStringLiteral("FDET"), 1001, 1, article, 45, 100,
+               {{QStringLiteral("ID_DEPOT"), shop}, {QStringLiteral("TVA"), 19}});
+    const QString shortage = QStringLiteral("7 - ARTICLE UN\r\rLa Quantité en stock est insuffisante dans ce dépôt !");
+    const QString asked = shortage + QStringLiteral("\rVoulez-vous, tout de même, facturer ?");
+    struct Case {
+        const char* name;
+        int action; // "Si stock insuffisant": 0 nothing, 1 refuse, 2 ask
+        bool toReserve;
+        const char* qte;
+        int answer;
+        QStringList texts;
+        const char* line; // the line once the dialog is done: "depot:quantity"
+        const char* depots; // the shop's and the reserve's stock
+    };
+    const Case cases[] = {
+        {"its quantity only, up to what the shop holds with it", 1, false, "50", mrOk, {}, "S:50", "0|40"},
+        {"its quantity only, beyond", 1, false, "51", mrOk, {shortage}, "S:45", "5|40"},
+        {"to the reserve, nothing checked", 0, true, "45", mrOk, {}, "R:45", "50|-5"},
+        {"to the reserve, refused", 1, true, "45", mrOk, {shortage}, "S:45", "5|40"},
+        {"to the reserve, asked and declined", 2, true, "45", mrNo, {asked}, "S:45", "5|40"},
+        {"to the reserve, asked and accepted", 2, true, "45", mrYes, {asked}, "R:45", "50|-5"},
+        {"to the reserve, within its stock", 1, true, "40", mrOk, {}, "R:40", "50|0"},
+    };
+    auto depotStock = [&] {
+        return text(QStringLiteral("SELECT LIST(Q, '|') FROM (SELECT CAST(QT_ST AS INTEGER) AS Q FROM QTE_IN_DEPOT "
+                                   "WHERE ID_ART=%1 AND ID_DEPOT IN (%2, %3) ORDER BY IIF(ID_DEPOT=%2, 0, 1))")
+                        .arg(article)
+                        .arg(shop)
+                        .arg(reserve));
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("UPDATE FDET SET ID_DEPOT=%1, QTE=45 WHERE ID_FACT=1001").arg(shop));
+        ASSERT_EQ(depotStock(), QStringLiteral("5|40")) << c.name;
+        WC().StockShortageAction = c.action;
+        auto w = open();
+        w->Grid->setCurrentRowIndex(0);
+        int opened = -100;
+        ModalScript modal({[&](QDialog* d) {
+            auto* q = qobject_cast<TfrmQte*>(d);
+            if (!q) return int(QDialog::Rejected);
+            q->show();
+            opened = q->cmbDepot->currentIndex() < 0 ? -1 : q->cmbDepot->currentData().toInt();
+            if (c.toReserve) q->cmbDepot->setCurrentIndex(q->cmbDepot->findData(reserve));
+            typeInto(q, QStringLiteral("edQte"), QLatin1String(c.qte));
+            return q->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }});
+        MsgBoxScript box({c.answer});
+        clickButton(w.get(), QStringLiteral("btnModifLine"));
+        EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmQte")}) << c.name;
+        EXPECT_EQ(opened, shop) << c.name;
+        EXPECT_EQ(box.texts(), c.texts) << c.name;
+        EXPECT_EQ(text(QStringLiteral("SELECT IIF(ID_DEPOT=%1, 'S', 'R') || ':' || CAST(QTE AS INTEGER) FROM FDET "
+                                      "WHERE ID_FACT=1001")
+                           .arg(shop)),
+                  QLatin1String(c.line))
+            << c.name;
+        EXPECT_EQ(depotStock(), QLatin1String(c.depots)) << c.name;
+    }
+}
+
 // ------------------------------------------------------------------ inserts
 
 TEST_F(LineCommands, ExtrasInsertSubTotalBlankAndTextAtTheCurrentLine) {

@@ -243,6 +243,56 @@ TEST_F(LinePanel, TypedLinesAreWrittenWithTotalsAndARepeatedArticleMerges) {
     EXPECT_EQ(text(QStringLiteral("SELECT QTE_P || '' FROM T_QUOTA_CLT")), QStringLiteral("11.00"));
 }
 
+// The quantity proposed after a scan, or held by a line opened for a change,
+// is selected when its field takes the focus: the digits typed replace it.
+TEST_F(LinePanel, DigitsTypedReplaceTheQuantityProposed) {
+    struct Case {
+        const char* name;
+        bool packs; // "Pack" shown: the focus goes to the packs
+        const char* line; // the line opened for a change (article:quantity); nullptr: a scan
+        const char* code; // scanned
+        const char* typed;
+        const char* stored; // the line once written, "article:quantity"
+    };
+    const Case cases[] = {
+        {"after a scan", false, nullptr, "REF-X", "12", "8:12.00"},
+        {"after a scan, in packs of 12", true, nullptr, "6130000000017", "2", "7:24.00"},
+        {"a line opened for a change", false, "8:4", nullptr, "12", "8:12.00"},
+        {"a line opened for a change, in packs of 12", true, "7:24", nullptr, "3", "7:36.00"},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM FDET"));
+        WC().UsePack = c.packs;
+        if (c.line) {
+            const QStringList l = QString::fromLatin1(c.line).split(QLatin1Char(':'));
+            exec(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                                "VALUES (1001, 1, %1, '', %2, 10, 9, 0, 1, '1')")
+                     .arg(l[0], l[1]));
+        }
+        auto w = open();
+        LineEntryPanel* p = w->pnlSaisie;
+        if (c.line) {
+            w->Grid->setCurrentRowIndex(0);
+            key(w->Grid, Qt::Key_F2, Qt::ShiftModifier);
+            ASSERT_EQ(p->Mode, 1) << c.name;
+        } else {
+            key(w->Grid, Qt::Key_F2);
+            QTest::keyClicks(p->edCode, QLatin1String(c.code));
+            key(p->edCode, Qt::Key_Return);
+        }
+        QLineEdit* field = c.packs ? p->edPack : p->edQte;
+        ASSERT_EQ(QApplication::focusWidget(), field) << c.name;
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        EXPECT_EQ(field->text(), QLatin1String(c.typed)) << c.name;
+        MsgBoxScript box({}, mrYes);
+        p->btnSaveDet->click();
+        EXPECT_EQ(text(QStringLiteral("SELECT LIST(ID_ART || ':' || CAST(QTE AS NUMERIC(18,2)), '|') FROM FDET "
+                                      "WHERE ID_FACT=1001")),
+                  QLatin1String(c.stored))
+            << c.name << " " << box.texts().join('|').toStdString();
+    }
+}
+
 TEST_F(LinePanel, EnterInTheQuantityWritesWhenTheOtherFieldsAreHidden) {
     auto w = open();
     LineEntryPanel* p = w->pnlSaisie;
