@@ -256,25 +256,26 @@ TEST_F(CustomerRecapTest, ArticlePalmaresOneRowPerPriceAndSourceInTwoColumns) {
     // 120 from the invoices and from the tickets: two rows, the ticket's in bold;
     // the tickets' 120 holds 19 % of tax: 100.85 pre-tax, as the invoices' prices;
     // 2 + 0.3333: the table keeps every decimal the lines hold, and the amount is
-    // that quantity times the price (2.33 would print 234.98)
+    // the sum of its lines' pre-tax amounts by the tickets' rule (240.00 - 38.31 and
+    // 39.99 - 6.38), not the quantity times the price (235.31)
     EXPECT_EQ(printed(*pages, "dbP_UNIT"), QStringList({"130.00", "120.00", "100.85", "100.00", "90.00"}));
     EXPECT_EQ(printed(*pages, "dbQTE"), QStringList({"0.00", "1.00", "2.3333", "2.75", "0.00"}));
     const auto qte = itemsNamed(*pages, QStringLiteral("dbQTE"));
     ASSERT_EQ(qte.size(), 5u);
     EXPECT_FALSE(qte[1]->font.bold());
     EXPECT_TRUE(qte[2]->font.bold());
-    EXPECT_EQ(printed(*pages, "dbTOTAL"), QStringList({"0.00", "120.00", "235.31", "275.00", "0.00"}));
+    EXPECT_EQ(printed(*pages, "dbTOTAL"), QStringList({"0.00", "120.00", "235.30", "275.00", "0.00"}));
     EXPECT_EQ(printedFirst(*pages, "lblTotQ"), QStringLiteral("6.0833"));
-    EXPECT_EQ(printedFirst(*pages, "lblTotG"), QStringLiteral("630.31"));
+    EXPECT_EQ(printedFirst(*pages, "lblTotG"), QStringLiteral("630.30"));
     EXPECT_EQ(rpt.Report().columns, 2);
     // the titles over both columns
     EXPECT_EQ(printed(*pages, "lblQTE_2"), QStringList({"Quantité "}));
 }
 
 // Whatever a listing leaves unprinted, each total it prints is the sum of the
-// column printed above it: a line that brings the article palmares' running
-// quantity back to 0 (not printed), a customer with VAT and no amount
-// excluding tax (not on the statement 104).
+// column printed above it: a credit note that brings the article palmares'
+// running quantity back to 0 (printed, and netting the totals), a customer with
+// VAT and no amount excluding tax (not on the statement 104).
 TEST_F(CustomerRecapTest, EveryPrintedTotalIsTheSumOfItsPrintedColumn) {
     rows::Client(conn(), 12, QStringLiteral("TAXE SEULE"));
     invoice(5, "000005", "D01", QDate(2024, 3, 20), 10, "-300", "0", "-57", "0", "0");
@@ -321,6 +322,13 @@ TEST_F(CustomerRecapTest, EveryPrintedTotalIsTheSumOfItsPrintedColumn) {
             EXPECT_EQ(amount(printedFirst(*pages, QString::fromLatin1(totalName))), sum);
         }
     }
+    // The customer's net for the article: 1 + 2.75 - 3.75 units, 120.00 + 275.00 - 300.00.
+    auto art = palmares(1, -1);
+    const auto pages = RunListingHeadless(*art);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_TRUE(printed(*pages, "dbQTE").contains(QStringLiteral("-3.75")));
+    EXPECT_EQ(printedFirst(*pages, "lblTotQ"), QStringLiteral("0.00"));
+    EXPECT_EQ(printedFirst(*pages, "lblTotG"), QStringLiteral("95.00"));
 }
 
 // Every listing of these reports renders through the program's --pdf entry,
