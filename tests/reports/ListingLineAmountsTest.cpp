@@ -292,7 +292,7 @@ TEST_F(ListingLineAmountsTest, EveryListingPrintsTheLinesAndTotalsItsDocumentsHo
           {"lTotTvaH", text(buyVat)},
           {"lDifTva", text(salesVat + ticketVat - buyVat)}}},
         // the sales at average cost: the invoices' article lines only
-        {69, "RPT_VENTE_CLT_ART", nullptr, "dbQTE", 3, {"2.00", "3.00", "-1.00"}, {}, {}},
+        {69, "RPT_VENTE_CLT_ART", nullptr, "dbID_ART", 3, {"5", "6"}, {"-1"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " " + c.code);
