@@ -218,6 +218,10 @@ QString PurchaseLineAmountSql(const QString& l) {
         .arg(l, sales_line_sql::Amount(l));
 }
 
+QString PurchaseNetUnitPriceSql(const QString& l) {
+    return QStringLiteral("IIF(COALESCE(%1.REMISE, 0) = 0, %1.P_UNIT, %2)").arg(l, sales_line_sql::NetUnitPrice(l));
+}
+
 QString TicketVatsSql(const QString& condition) {
     namespace sql = sales_line_sql;
     return QStringLiteral(

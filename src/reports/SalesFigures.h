@@ -78,6 +78,9 @@ QString ArticleLineSql(const QString& l);
 // SQL text listings embed (l: the line's alias).
 Money PurchaseLineAmount(Money qte, Money pUnit, Money remise);
 QString PurchaseLineAmountSql(const QString& l);
+// Its unit price after its discount: the net price cut to the cent, or the
+// price as it stands without a discount.
+QString PurchaseNetUnitPriceSql(const QString& l);
 
 // A line's pre-tax amount after its discount, as SQL, in any document's line
 // table `lineTable` (l: the line's alias): a sales invoice's (FDET) by the
