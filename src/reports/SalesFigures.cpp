@@ -202,7 +202,10 @@ QString InvoicePreTaxNetUnitPriceSql(const QString& l, const QString& h) {
              sql::NetUnitPrice(l));
 }
 
-QString ArticleLineSql(const QString& l) { return QStringLiteral("%1.CTL = '1'").arg(l); }
+QString ArticleLineSql(const QString& l) {
+    // A line written without its kind counts by the article it names.
+    return QStringLiteral("(%1.CTL = '1' OR (%1.CTL IS NULL AND %1.ID_ART > 0))").arg(l);
+}
 
 Money PurchaseLineAmount(Money qte, Money pUnit, Money remise) {
     return LineShareOf(LineTableTotals(QStringLiteral("FDET_H")), qte, pUnit, remise).vatBase;

@@ -66,9 +66,10 @@ QString InvoicePreTaxGrossAmountSql(const QString& l, const QString& h);
 // listing without a discount column prints it beside the line's amount.
 QString InvoicePreTaxNetUnitPriceSql(const QString& l, const QString& h);
 
-// A document's article line (CTL "1"), as SQL on the line alias `l`: the
-// listings of what was sold or bought leave out the title, text, sub-total and
-// blank lines (an import's title and blank lines name the article -1).
+// A document's article line (CTL "1", or no kind and an article named), as SQL
+// on the line alias `l`: the listings of what was sold or bought leave out the
+// title, text, sub-total and blank lines (an import's title and blank lines
+// name the article -1).
 QString ArticleLineSql(const QString& l);
 
 // A purchase line's amount after its discount, as the purchase invoice counts
