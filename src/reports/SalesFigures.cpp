@@ -1,6 +1,7 @@
 #include "reports/SalesFigures.h"
 
 #include "core/WorkingContext.h"
+#include "documents/DocKinds.h"
 #include "documents/DocTotals.h"
 #include "documents/SalesLine.h"
 #include "fb/Connection.h"
@@ -56,8 +57,13 @@ std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery&
 
 QString SalesAdjustmentCaption() { return QStringLiteral("Remises et arrondis"); }
 
-std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, const FamilySalesQuery& q,
-                                                          bool withNames) {
+namespace {
+
+// The invoices' adjustments by customer: against their lines' tax-inclusive
+// amounts and the journal's turnover and VAT, or against their lines' pre-tax
+// amounts and the journal's turnover alone (`preTax`).
+std::vector<SalesAdjustment> adjustmentsByCustomer(fb::Connection& c, const FamilySalesQuery& q, bool withNames,
+                                                   bool preTax) {
     namespace sql = sales_line_sql;
     // Each invoice's lines summed per rate, as the journal reads them, with
     // what the analyses count of them.
@@ -69,7 +75,8 @@ std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, con
                                "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F%4 "
                                "GROUP BY A.ID_FACT, COALESCE(B.TVA, 0) ORDER BY 1")
                     .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")),
-                         sql::Ttc(QStringLiteral("B"), QStringLiteral("A")),
+                         preTax ? sql::Ht(QStringLiteral("B"), QStringLiteral("A"))
+                                : sql::Ttc(QStringLiteral("B"), QStringLiteral("A")),
                          q.customer ? QStringLiteral(" AND A.ID_CLIENT = :ID_CLIENT") : QString(),
                          withNames ? QStringLiteral("MAX(SUBSTRING(C.NOM FROM 1 FOR 59))")
                                    : QStringLiteral("CAST(NULL AS VARCHAR(1))"),
@@ -89,7 +96,7 @@ std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, con
         if (rates.empty()) return;
         SettleJournalRates(rates, header);
         Money journal;
-        for (const JournalRate& j : rates) journal += j.turnover + j.vat;
+        for (const JournalRate& j : rates) journal += preTax ? j.turnover : j.turnover + j.vat;
         const Money d = journal - lines;
         rates.clear();
         lines = Money();
@@ -114,6 +121,40 @@ std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, con
     }
     settle();
     return out;
+}
+
+} // namespace
+
+std::vector<SalesAdjustment> InvoiceAdjustmentsByCustomer(fb::Connection& c, const FamilySalesQuery& q,
+                                                          bool withNames) {
+    return adjustmentsByCustomer(c, q, withNames, false);
+}
+
+Money InvoicePreTaxAdjustments(fb::Connection& c, const FamilySalesQuery& q) {
+    Money total;
+    for (const SalesAdjustment& a : adjustmentsByCustomer(c, q, false, true)) total += a.amount;
+    return total;
+}
+
+Money PurchaseAdjustments(fb::Connection& c, const QDate& from, const QDate& to, qint64 supplier) {
+    namespace sql = sales_line_sql;
+    const QString where = QStringLiteral(" WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F%1")
+                              .arg(supplier > 0 ? QStringLiteral(" AND B.ID_FOUR = :ID_FOUR") : QString());
+    auto sum = [&](const QString& select) {
+        fb::Query r(c, select + where);
+        r.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+        r.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+        if (supplier > 0) r.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(supplier);
+        r.Open();
+        return r.FieldByIndex(0).IsNull() ? Money() : r.FieldByIndex(0).AsDecimal();
+    };
+    const Money headers =
+        sum(QStringLiteral("SELECT SUM(COALESCE(B.MTHT, 0) - COALESCE(B.MTREMISE, 0) + "
+                           "COALESCE(B.MTTVA, 0)) FROM FENT_H B"));
+    const Money lines = sum(QStringLiteral("SELECT SUM(%1) FROM FENT_H B JOIN FDET_H A ON A.ID_FACT = B.ID_FACT")
+                                .arg(sql::TtcOf(PurchaseLineAmountSql(QStringLiteral("A")), QStringLiteral("A.TVA"),
+                                                QStringLiteral("FALSE"))));
+    return headers - lines;
 }
 
 Money SalesAdjustments(fb::Connection& c, const FamilySalesQuery& q) {
@@ -152,4 +193,52 @@ QString InvoicePreTaxUnitPriceSql(const QString& l, const QString& h) {
 
 QString InvoicePreTaxGrossAmountSql(const QString& l, const QString& h) {
     return PreTaxGrossAmountSql(l, sales_line_sql::TaxInclusive(h), l + QStringLiteral(".TVA"));
+}
+
+QString InvoicePreTaxNetUnitPriceSql(const QString& l, const QString& h) {
+    namespace sql = sales_line_sql;
+    return QStringLiteral("IIF(%1, %2, %3)")
+        .arg(sql::TaxInclusive(h), sql::HtOf(sql::NetUnitPrice(l), l + QStringLiteral(".TVA"), QStringLiteral("TRUE")),
+             sql::NetUnitPrice(l));
+}
+
+QString ArticleLineSql(const QString& l) {
+    // A line written without its kind counts by the article it names.
+    return QStringLiteral("(%1.CTL = '1' OR (%1.CTL IS NULL AND %1.ID_ART > 0))").arg(l);
+}
+
+Money PurchaseLineAmount(Money qte, Money pUnit, Money remise) {
+    return LineShareOf(LineTableTotals(QStringLiteral("FDET_H")), qte, pUnit, remise).vatBase;
+}
+
+QString PurchaseLineAmountSql(const QString& l) {
+    // A discount: the sales lines' rule (the net price cut to the cent); none:
+    // the price as it stands, times the quantity, cut to the cent.
+    return QStringLiteral(
+               "CAST(IIF(COALESCE(%1.REMISE, 0) = 0, "
+               "TRUNC(CAST(COALESCE(%1.QTE, 0) AS NUMERIC(18, 4)) * COALESCE(%1.P_UNIT, 0), 2), %2) "
+               "AS NUMERIC(18, 2))")
+        .arg(l, sales_line_sql::Amount(l));
+}
+
+QString PurchaseNetUnitPriceSql(const QString& l) {
+    return QStringLiteral("IIF(COALESCE(%1.REMISE, 0) = 0, %1.P_UNIT, %2)").arg(l, sales_line_sql::NetUnitPrice(l));
+}
+
+QString TicketVatsSql(const QString& condition) {
+    namespace sql = sales_line_sql;
+    return QStringLiteral(
+               "SELECT X.ID_FACT, SUM(%1) AS TVA FROM (SELECT L.ID_FACT, COALESCE(L.TVA, C.TVA, 0) AS RATE, "
+               "SUM(%2) AS AMOUNT FROM FENT_CS T JOIN FDET_CS L ON L.ID_FACT = T.ID_FACT "
+               "LEFT JOIN FART C ON C.ID_ART = L.ID_ART WHERE %3 GROUP BY 1, 2) X GROUP BY X.ID_FACT")
+        .arg(sql::VatOf(QStringLiteral("X.AMOUNT"), QStringLiteral("X.RATE"), QStringLiteral("TRUE")),
+             sql::Amount(QStringLiteral("L"), false), condition);
+}
+
+QString LinePreTaxAmountSql(const QString& lineTable, const QString& l, const QString& h) {
+    const doc::LineTable& t = doc::CheckedLineTable(lineTable);
+    if (t.name == QLatin1String("FDET")) return sales_line_sql::Ht(l, h);
+    const bool discount = t.has(QStringLiteral("REMISE"));
+    if (discount && t.priceDecimals > 2) return PurchaseLineAmountSql(l);
+    return sales_line_sql::Amount(l, discount);
 }

@@ -10,15 +10,18 @@
 #include "platform/Busy.h"
 #include "printing/QueryRows.h"
 #include "reports/FamilyRows.h"
+#include "reports/SalesFigures.h"
 #include "ui/UMsgBox.h"
 
 Money PurchaseFamilyLineAmount(Money qte, Money pUnit, Money remise, Money tva) {
-    return SalesLineOf(LinePrices::PreTax, qte, pUnit, remise, tva).ttc;
+    const Money net = PurchaseLineAmount(qte, pUnit, remise);
+    return net + VatOfBase(LinePrices::PreTax, net, tva);
 }
 
 namespace {
 // The family key of the purchases of an article that is gone.
-constexpr qint64 kGoneArticle = -2;
+constexpr qint64 kGoneArticle = -3;
+static_assert(kGoneArticle != famrows::kAdjustments && kGoneArticle != famrows::kNoFamily);
 } // namespace
 
 TfrmRptAchatFam::TfrmRptAchatFam(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
@@ -80,12 +83,17 @@ void TfrmRptAchatFam::Prepare() {
             q.FieldByName(QStringLiteral("QTE")).AsDecimal(), q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
             q.FieldByName(QStringLiteral("REMISE")).AsDecimal(), q.FieldByName(QStringLiteral("TVA")).AsDecimal());
     }
+    // Every family listed: the purchases' own discounts and roundings in a
+    // row of their own, last, so that the total is what the purchases count.
+    if (IdFam == -1)
+        m_amounts[famrows::kAdjustments] =
+            PurchaseAdjustments(Connection(), FirstDay(), LastDay(), oneSupplier() ? IdFour : -1);
     m_articles = std::make_unique<QueryRows>(Connection());
 }
 
 void TfrmRptAchatFam::Open(QueryRows& rows) {
     fb::Query& q = rows.query();
-    q.SetSQL(famrows::ListedFamilies(IdFam != -1));
+    q.SetSQL(famrows::ListedFamilies(IdFam != -1, SalesAdjustmentCaption()));
     if (IdFam != -1) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
 }
 
@@ -110,7 +118,7 @@ void TfrmRptAchatFam::openArticles() {
                  .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString(),
                       famrows::InListedFamily(QStringLiteral("X"), Rows().integer(QStringLiteral("ID_FAM"))),
                       sales_line_sql::TtcOf(sales_line_sql::NetUnitPrice(a), rate, preTax),
-                      sales_line_sql::TtcOf(sales_line_sql::Amount(a), rate, preTax)));
+                      sales_line_sql::TtcOf(PurchaseLineAmountSql(a), rate, preTax)));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     if (oneSupplier()) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
@@ -141,6 +149,7 @@ ListingShape TfrmRptAchatFam::Shape() {
         m_grand += amount;
         m_famQty = Money();
         m_famPrinted = !amount.isZero();
+        m_famAdjustments = Rows().integer(QStringLiteral("ID_FAM")) == famrows::kAdjustments;
         m_famName = Rows().str(QStringLiteral("LIBELLE")).trimmed();
         return m_famPrinted;
     };
@@ -229,7 +238,7 @@ void TfrmRptAchatFam::finishBands() {
             QStringLiteral("lFamQte"), {qx + 2, 3, 96, 16},
             [this] { return QVariant(listing::QuantityText(m_famQty, WC().PrintIntegerQty)); }, bold,
             Qt::AlignRight | Qt::AlignVCenter);
-        footer->beforePrint = [this](report::Band&, bool& print) { print = m_famPrinted; };
+        footer->beforePrint = [this](report::Band&, bool& print) { print = m_famPrinted && !m_famAdjustments; };
     }
 }
 

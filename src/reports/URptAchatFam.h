@@ -5,7 +5,9 @@
 // quantity at each net unit price including tax. Each line counts by the
 // lines' one rule: its amount after its own discount, cut to the cent, plus
 // the VAT of that amount; the article rows sum their lines so, and add up to
-// their family's amount.
+// their family's amount. With every family, the purchases' header discounts
+// and roundings (PurchaseAdjustments) last, in a row of their own, so that the
+// total is what the purchase invoices count.
 #include <QDate>
 #include <QString>
 #include <map>
@@ -15,7 +17,7 @@
 #include "reports/Listing.h"
 
 // One purchase line's part of its family's amount: its amount after its
-// discount plus the VAT on it (SalesLineOf, pre-tax prices).
+// discount (PurchaseLineAmount) plus the VAT on it.
 Money PurchaseFamilyLineAmount(Money qte, Money pUnit, Money remise, Money tva);
 
 class TfrmRptAchatFam : public TRptListing {
@@ -51,5 +53,6 @@ private:
     std::unique_ptr<QueryRows> m_articles;
     Money m_grand, m_famQty;
     bool m_famPrinted = false;
+    bool m_famAdjustments = false; // the row of the discounts and roundings
     QString m_famName;
 };

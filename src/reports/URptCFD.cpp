@@ -2,6 +2,7 @@
 #include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
 #include "reports/SalesFigures.h"
@@ -81,44 +82,52 @@ void TfrmRptCFD::Open(QueryRows& rows) {
     // before its tickets, each by number.
     rows.query().SetSQL(
         QStringLiteral("SELECT W.ID_FACT, W.DFACT, W.TYPE_FACT, F.NOFACT, F.MTHT, F.MTREMISE, F.MTTVA, F.MTTMB, "
-                       "C.MT_CHQ, C.MT_ESP, C.MT_REM "
+                       "C.MT_CHQ, C.MT_ESP, C.MT_REM, V.TVA AS TICKET_TVA "
                        "FROM W_CFD W LEFT JOIN FENT F ON W.TYPE_FACT = 'V' AND F.ID_FACT = W.ID_FACT "
                        "LEFT JOIN FENT_CS C ON W.TYPE_FACT = 'C' AND C.ID_FACT = W.ID_FACT "
-                       "ORDER BY W.DFACT, W.TYPE_FACT DESC, F.NOFACT, W.ID_FACT"));
+                       "LEFT JOIN (%1) V ON W.TYPE_FACT = 'C' AND V.ID_FACT = W.ID_FACT "
+                       "ORDER BY W.DFACT, W.TYPE_FACT DESC, F.NOFACT, W.ID_FACT")
+            .arg(TicketVatsSql(QStringLiteral("T.ID_FACT IN (SELECT ID_FACT FROM W_CFD WHERE TYPE_FACT = 'C')"))));
 }
 
 bool TfrmRptCFD::isTicket() const { return Rows().str(QStringLiteral("TYPE_FACT")) == QLatin1String("C"); }
 
-// A ticket counts for what was paid, without taxes; an invoice for its amount
-// net of the header discount, its taxes being VAT and stamp duty.
+// A ticket counts for what was paid, its taxes the VAT in it as the sales
+// journal takes it; an invoice for its amount net of the header discount, its
+// taxes being VAT and stamp duty.
 Money TfrmRptCFD::amountHT() const {
     const QueryRows& r = Rows();
     if (isTicket())
         return r.money(QStringLiteral("MT_CHQ")) + r.money(QStringLiteral("MT_ESP")) -
-            r.money(QStringLiteral("MT_REM"));
+            r.money(QStringLiteral("MT_REM")) - taxes();
     return r.money(QStringLiteral("MTHT")) - r.money(QStringLiteral("MTREMISE"));
 }
 
 Money TfrmRptCFD::taxes() const {
-    if (isTicket()) return Money();
+    if (isTicket()) return Rows().money(QStringLiteral("TICKET_TVA"));
     return Rows().money(QStringLiteral("MTTVA")) + Rows().money(QStringLiteral("MTTMB"));
 }
 
 void TfrmRptCFD::openLines() {
     fb::Query& q = m_lines->query();
     if (isTicket()) {
-        q.SetSQL(
-            QStringLiteral("SELECT B.NUM, C.DESIG, B.QTE, B.P_UNIT, CAST(NULL AS DECIMAL(15, 2)) AS REMISE, B.TVA "
-                           "FROM FDET_CS B LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
-                           "WHERE B.ID_FACT = :ID_FACT ORDER BY B.NUM"));
+        // A ticket's lines pre-tax, as the invoices' print: the ticket's
+        // rule (tax-inclusive prices, no discount) at the line's rate.
+        const QString rate = QStringLiteral("COALESCE(B.TVA, C.TVA)");
+        q.SetSQL(QStringLiteral("SELECT B.NUM, C.DESIG, B.QTE, %1 AS P_UNIT, CAST(NULL AS DECIMAL(15, 2)) AS REMISE, "
+                                "B.TVA, %2 AS TOTAL FROM FDET_CS B LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
+                                "WHERE B.ID_FACT = :ID_FACT ORDER BY B.NUM")
+                     .arg(PreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("TRUE"), rate),
+                          sales_line_sql::TicketHt(QStringLiteral("B"), rate)));
     } else {
         q.SetSQL(
             // a counter sale's lines pre-tax, under its pre-tax header
-            QStringLiteral("SELECT B.NUM, C.DESIG, B.QTE, %1 AS P_UNIT, B.REMISE, B.TVA "
+            QStringLiteral("SELECT B.NUM, C.DESIG, B.QTE, %1 AS P_UNIT, B.REMISE, B.TVA, %2 AS TOTAL "
                            "FROM FDET B LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
                            "LEFT JOIN FENT H ON H.ID_FACT = B.ID_FACT "
                            "WHERE B.ID_FACT = :ID_FACT AND B.CTL = :CTL ORDER BY B.NUM, B.ID_ART")
-                .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("H"))));
+                .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("H")),
+                     sales_line_sql::Ht(QStringLiteral("B"), QStringLiteral("H"))));
         q.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
     }
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(Rows().integer(QStringLiteral("ID_FACT")));
@@ -222,16 +231,12 @@ ListingShape TfrmRptCFD::Shape() {
                  .width = 60,
                  .value = lineMoney("TVA"),
                  .align = Qt::AlignRight | Qt::AlignVCenter},
-                // before discount
+                // pre-tax, after the line's discount
                 {.field = QStringLiteral("TOTAL"),
                  .title = QString(),
                  .x = w - 150,
                  .width = 150,
-                 .value =
-                     [this] {
-                         return QVariant(listing::MoneyText(m_lines->money(QStringLiteral("QTE")) *
-                                                            m_lines->money(QStringLiteral("P_UNIT"))));
-                     },
+                 .value = lineMoney("TOTAL"),
                  .align = Qt::AlignRight | Qt::AlignVCenter},
             }};
     }

@@ -3,6 +3,8 @@
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "money/DocTotalSql.h"
+#include "reports/SalesFigures.h"
 #include "printing/QueryRows.h"
 #include "reports/WorkTable.h"
 
@@ -93,13 +95,17 @@ void TfrmRptCompVtHa::Prepare() {
                            "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F")
                 .arg(number),
             true, QStringLiteral("*** AUCUNE VENTE *** "));
-        // Tickets count as sales without VAT, under their till operator.
+        // Tickets under their till operator, for what they ask, the VAT in
+        // it as the sales journal takes it.
         run(kTickets, QStringLiteral("Traitements des points de vente ... Patientez SVP"),
             QStringLiteral("SELECT CAST(A.ID_FACT AS VARCHAR(20)) AS NOFACT, A.DFACT, "
                            "TRIM(B.NOM) || ' ' || TRIM(B.PRENOM) AS TIERS, "
-                           "(A.MT_CHQ + A.MT_ESP - A.MT_REM) AS MT_HT, CAST(0 AS DECIMAL(15, 2)) AS MT_TVA "
+                           "(%1 - COALESCE(V.TVA, 0)) AS MT_HT, CAST(COALESCE(V.TVA, 0) AS DECIMAL(15, 2)) AS MT_TVA "
                            "FROM FENT_CS A LEFT JOIN T_VENDORS B ON A.ID_VENDOR = B.ID_VENDOR "
-                           "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F"),
+                           "LEFT JOIN (%2) V ON V.ID_FACT = A.ID_FACT "
+                           "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F")
+                .arg(TicketTotalSql(QStringLiteral("A")),
+                     TicketVatsSql(QStringLiteral("T.DFACT BETWEEN :DATE_D AND :DATE_F"))),
             true, QStringLiteral("*** AUCUNE VENTE *** "));
     });
 }

@@ -2,6 +2,7 @@
 #include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "reports/SalesFigures.h"
 #include "printing/QueryRows.h"
@@ -22,9 +23,11 @@ void TfrmRptDetailVente::Open(QueryRows& rows) {
     q.SetSQL(QStringLiteral("SELECT A.NOFACT, A.DFACT, A.ID_CLIENT, %1 AS P_UNIT, B.ID_ART, B.QTE, C.NOM, F.DESIG, "
                             "%2 AS MONTANT FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
                             "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
-                            "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY B.ID_ART, A.NOFACT, A.ID_FACT, B.NUM")
-                 .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A")),
-                      InvoicePreTaxGrossAmountSql(QStringLiteral("B"), QStringLiteral("A"))));
+                            "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %3 "
+                            "ORDER BY B.ID_ART, A.NOFACT, A.ID_FACT, B.NUM")
+                 .arg(InvoicePreTaxNetUnitPriceSql(QStringLiteral("B"), QStringLiteral("A")),
+                      sales_line_sql::Ht(QStringLiteral("B"), QStringLiteral("A")),
+                      ArticleLineSql(QStringLiteral("B"))));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
 }

@@ -1,6 +1,8 @@
 #pragma once
 // "Détail des Ventes": every invoice line of the period grouped by article,
-// with the article's quantity and amount.
+// with the article's quantity and amount: each line's pre-tax amount after its
+// own discount (the sales lines' rule) beside its net unit price; the title,
+// text and blank lines left out.
 #include "platform/Money.h"
 #include "reports/URptVenteCommon.h"
 

@@ -94,8 +94,7 @@ public:
         if (name == QLatin1String("P_UNIT")) return QVariant::fromValue(l.pu);
         if (name == QLatin1String("REMISE")) return QVariant::fromValue(l.remise);
         if (name == QLatin1String("TVA")) return QVariant::fromValue(l.tva);
-        // before the discount
-        if (name == QLatin1String("TOTAL")) return QVariant::fromValue(l.gross);
+        if (name == QLatin1String("TOTAL")) return QVariant::fromValue(l.amount);
         return {};
     }
 
@@ -241,7 +240,7 @@ void TfrmRptListFact::loadLineChunk(int from) {
                            "ORDER BY A.ID_FACT, A.NUM, A.ID_ART")
                 .arg(detailTable(), marks.join(QStringLiteral(", ")),
                      sales ? InvoicePreTaxUnitPriceSql(a, h) : QStringLiteral("A.P_UNIT"),
-                     sales ? InvoicePreTaxGrossAmountSql(a, h) : QStringLiteral("A.QTE * A.P_UNIT"),
+                     LinePreTaxAmountSql(detailTable(), a, h),
                      sales ? QStringLiteral("LEFT JOIN FENT H ON H.ID_FACT = A.ID_FACT ") : QString()));
     }
     fb::Query& q = *m_lineQuery;
@@ -257,7 +256,7 @@ void TfrmRptListFact::loadLineChunk(int from) {
         l.pu = q.FieldByIndex(4).AsDecimal();
         l.remise = q.FieldByIndex(5).AsDecimal();
         l.tva = q.FieldByIndex(6).AsDecimal();
-        l.gross = q.FieldByIndex(7).AsDecimal();
+        l.amount = q.FieldByIndex(7).AsDecimal();
         m_lines[q.FieldByIndex(0).AsInteger()].push_back(std::move(l));
     }
     q.Close();

@@ -63,7 +63,7 @@ private:
         qint64 num = 0;
         QString desig;
         Money qte, pu, remise, tva;
-        Money gross; // before the discount: qte x pu, pre-tax
+        Money amount; // pre-tax, after the line's discount (LinePreTaxAmountSql)
     };
     class LineRows;
 

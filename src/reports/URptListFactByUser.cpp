@@ -3,6 +3,7 @@
 
 #include "core/WorkingContext.h"
 #include "documents/DocModel.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
 #include "report/Report.h"
@@ -195,11 +196,15 @@ ListingShape TfrmRptListFactByUser::Shape() {
                 [this] {
                     fb::Query& q = m_lines->query();
                     if (m_doc.ticket) {
-                        q.SetSQL(
-                            QStringLiteral("SELECT A.NUM, B.DESIG, A.QTE, A.P_UNIT, A.TVA, "
-                                           "CAST(NULL AS NUMERIC(15, 2)) AS REMISE, A.QTE * A.P_UNIT AS TOTAL "
-                                           "FROM FDET_CS A LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
-                                           "WHERE A.ID_FACT = :ID_FACT ORDER BY A.NUM"));
+                        // Pre-tax as the invoices' lines: the ticket's rule
+                        // (tax-inclusive prices, no discount) at the line's rate.
+                        const QString rate = QStringLiteral("COALESCE(A.TVA, B.TVA)");
+                        q.SetSQL(QStringLiteral("SELECT A.NUM, B.DESIG, A.QTE, %1 AS P_UNIT, A.TVA, "
+                                                "CAST(NULL AS NUMERIC(15, 2)) AS REMISE, %2 AS TOTAL "
+                                                "FROM FDET_CS A LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
+                                                "WHERE A.ID_FACT = :ID_FACT ORDER BY A.NUM")
+                                     .arg(PreTaxUnitPriceSql(QStringLiteral("A"), QStringLiteral("TRUE"), rate),
+                                          sales_line_sql::TicketHt(QStringLiteral("A"), rate)));
                     } else {
                         q.SetSQL(
                             // a counter sale's lines pre-tax, under its pre-tax header
@@ -209,7 +214,7 @@ ListingShape TfrmRptListFactByUser::Shape() {
                                            "LEFT JOIN FENT H ON H.ID_FACT = A.ID_FACT "
                                            "WHERE A.ID_FACT = :ID_FACT AND A.CTL = :CTL ORDER BY A.NUM")
                                 .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("A"), QStringLiteral("H")),
-                                     InvoicePreTaxGrossAmountSql(QStringLiteral("A"), QStringLiteral("H"))));
+                                     sales_line_sql::Ht(QStringLiteral("A"), QStringLiteral("H"))));
                         q.ParamByName(QStringLiteral("CTL")).AsString(ctlArticle);
                     }
                     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(m_doc.id);

@@ -4,12 +4,13 @@
 #include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "report/Report.h"
 
-ListHVLine ListHVLineOf(Money qte, Money pUnit, Money remise, Money tva) {
+ListHVLine ListHVLineOf(Money qte, Money pUnit, Money remise, Money tva, bool purchase) {
     ListHVLine l;
-    l.ht = TruncDecimals(2, qte * pUnit * (Money(100) - remise) / Money(100));
-    l.vat = TruncDecimals(2, l.ht * tva / Money(100));
+    l.ht = purchase ? PurchaseLineAmount(qte, pUnit, remise) : SalesLineAmount(qte, pUnit, remise);
+    l.vat = VatOfBase(LinePrices::PreTax, l.ht, tva);
     l.total = l.ht + l.vat;
     return l;
 }
@@ -40,8 +41,9 @@ void TfrmRptListHV::Open(QueryRows& rows) {
     QString sql = QStringLiteral(
                       "SELECT A.NOFACT, B.AVOIR, B.ID_ART, B.QTE, B.P_UNIT, B.TVA, B.REMISE, B.NUM, "
                       "F.ID_ART AS FOUND, F.DESIG, %3 AS PRIX_TTC FROM %1 A JOIN %2 B ON A.ID_FACT = B.ID_FACT "
-                      "LEFT JOIN FART F ON F.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F")
-                      .arg(head, lines, purchases() ? QStringLiteral("0") : QStringLiteral("A.PRIX_TTC"));
+                      "LEFT JOIN FART F ON F.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %4")
+                      .arg(head, lines, purchases() ? QStringLiteral("0") : QStringLiteral("A.PRIX_TTC"),
+                           ArticleLineSql(QStringLiteral("B")));
     if (IdArt != -1) sql += QStringLiteral(" AND B.ID_ART = :ID_ART");
     if (IdFam != -1) sql += QStringLiteral(" AND F.ID_FAM = :ID_FAM");
     // By the line's place in its document first, as the listing always ran.
@@ -64,7 +66,7 @@ ListHVLine TfrmRptListHV::current() const {
         return ListHVLine{a.ht, a.tva, a.ttc};
     }
     return ListHVLineOf(r.money(QStringLiteral("QTE")), r.money(QStringLiteral("P_UNIT")),
-                        r.money(QStringLiteral("REMISE")), r.money(QStringLiteral("TVA")));
+                        r.money(QStringLiteral("REMISE")), r.money(QStringLiteral("TVA")), purchases());
 }
 
 ListingShape TfrmRptListHV::Shape() {

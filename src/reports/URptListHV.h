@@ -7,11 +7,13 @@
 #include "reports/URptVenteCommon.h"
 
 // What one line amounts to in this listing: its amount after the line's
-// discount, cut to the cent, and its VAT, cut to the cent.
+// discount by the lines' one rule (the net unit price cut to the cent, then
+// times the quantity, cut; a purchase's by PurchaseLineAmount), and its VAT,
+// cut to the cent. Title, text, sub-total and blank lines are not listed.
 struct ListHVLine {
     Money ht, vat, total;
 };
-ListHVLine ListHVLineOf(Money qte, Money pUnit, Money remise, Money tva);
+ListHVLine ListHVLineOf(Money qte, Money pUnit, Money remise, Money tva, bool purchase = false);
 
 class TfrmRptListHV : public TRptSalesListing {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "documents/DocModel.h"
 #include "money/DocTotalSql.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "reports/URptListHaDet.h"
 #include "salesdocs/UDocList.h"
 
@@ -185,8 +186,12 @@ ListingShape TfrmRptListHa::Shape() {
             return c;
         };
         ListingColumn total = money("QTE");
-        // The line's gross amount, before its discount and its VAT.
-        total.value = [lines] { return QVariant::fromValue(lines->money("QTE") * lines->money("P_UNIT")); };
+        // The line's amount after its discount, before its VAT, as the
+        // purchase counts it.
+        total.value = [lines] {
+            return QVariant::fromValue(
+                PurchaseLineAmount(lines->money("QTE"), lines->money("P_UNIT"), lines->money("REMISE")));
+        };
         s.subDetail = ListingSubDetail{
             .rows = lines,
             .open =

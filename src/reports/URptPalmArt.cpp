@@ -2,6 +2,7 @@
 #include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
 #include "reports/SalesFigures.h"
@@ -49,30 +50,43 @@ void TfrmRptPalmArt::Prepare() {
             const char* message;
         } sources[] = {{"FENT", "FDET", "V", "Ventes, patientez ..."},
                        {"FENT_CS", "FDET_CS", "C", "Ventes Caisse, patientez ..."}};
-        // The prices pre-tax: a ticket's and a counter sale's hold the tax.
-        const QString b = QStringLiteral("B");
-        const QString prices[] = {
-            InvoicePreTaxUnitPriceSql(b, QStringLiteral("A")),
-            PreTaxUnitPriceSql(b, QStringLiteral("TRUE"), QStringLiteral("COALESCE(B.TVA, F.TVA)"))};
+        // The prices pre-tax, an invoice line's after its own discount: a
+        // ticket's and a counter sale's hold the tax. Each price's amount is
+        // the sum of its lines' by the sales lines' rule.
+        const QString b = QStringLiteral("B"), a = QStringLiteral("A"), rate = QStringLiteral("COALESCE(B.TVA, F.TVA)");
+        const QString prices[] = {InvoicePreTaxNetUnitPriceSql(b, a),
+                                  PreTaxUnitPriceSql(b, QStringLiteral("TRUE"), rate)};
+        const QString amounts[] = {sales_line_sql::Ht(b, a), sales_line_sql::TicketHt(b, rate)};
+        m_amounts.clear();
         int side = 0;
         for (const auto& src : sources) {
             fb::Query q(c,
-                        QStringLiteral("SELECT %3 AS P_UNIT, SUM(B.QTE) AS TOT_QTE FROM %1 A JOIN %2 B "
-                                       "ON A.ID_FACT = B.ID_FACT LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
+                        QStringLiteral("SELECT %3 AS P_UNIT, SUM(B.QTE) AS TOT_QTE, SUM(%4) AS MONTANT FROM %1 A "
+                                       "JOIN %2 B ON A.ID_FACT = B.ID_FACT LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
                                        "WHERE B.ID_ART = :ID_ART "
                                        "AND A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY 1")
-                            .arg(QLatin1String(src.header), QLatin1String(src.lines), prices[side++]));
+                            .arg(QLatin1String(src.header), QLatin1String(src.lines), prices[side], amounts[side]));
+            ++side;
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
             q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
             q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
             q.Open();
             fill.phase(QString::fromUtf8(src.message), 0);
-            for (; !q.Eof(); q.Next())
+            for (; !q.Eof(); q.Next()) {
+                const Money price = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+                m_amounts[{QString::fromLatin1(src.type), price}] +=
+                    q.FieldByName(QStringLiteral("MONTANT")).AsDecimal();
                 fill.add({QVariant::fromValue(q.FieldByName(QStringLiteral("TOT_QTE")).AsDecimal()),
-                          QVariant::fromValue(q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal()),
-                          QString::fromLatin1(src.type)});
+                          QVariant::fromValue(price), QString::fromLatin1(src.type)});
+            }
         }
     });
+}
+
+Money TfrmRptPalmArt::rowAmount() const {
+    const auto it =
+        m_amounts.find({Rows().str(QStringLiteral("TYPE_FACT")).trimmed(), Rows().money(QStringLiteral("P_UNIT"))});
+    return it == m_amounts.end() ? Money() : it->second;
 }
 
 void TfrmRptPalmArt::Open(QueryRows& rows) {
@@ -104,16 +118,11 @@ ListingShape TfrmRptPalmArt::Shape() {
          .width = 140,
          .format = ColumnFormat::Money,
          .blankZero = false,
-         .value =
-             [this] {
-                 return QVariant::fromValue(Rows().money(QStringLiteral("QTE")) *
-                                            Rows().money(QStringLiteral("P_UNIT")));
-             }},
+         .value = [this] { return QVariant::fromValue(rowAmount()); }},
     };
     s.printRow = [this] {
-        const Money qte = Rows().money(QStringLiteral("QTE"));
-        m_qty += qte;
-        m_amount += qte * Rows().money(QStringLiteral("P_UNIT"));
+        m_qty += Rows().money(QStringLiteral("QTE"));
+        m_amount += rowAmount();
         return true;
     };
     s.documentTitle = QStringLiteral("Palmarès article");

@@ -3,9 +3,13 @@
 // article over a period, the quantity sold at each unit price, from the sales
 // invoices and from the counter tickets apart (a price met in both gives two
 // rows, the ticket's quantity in bold), dearest price first, with each price's
-// amount and the totals. The quantities are kept in W_PLM_ART to two decimals.
+// amount and the totals. An invoice line counts at its net unit price, after
+// its own discount; a price's amount is the sum of its lines' pre-tax amounts
+// by the sales lines' rule. The rows are kept in W_PLM_ART, their amounts here.
 #include <QDate>
 #include <QString>
+#include <map>
+#include <utility>
 #include "platform/Money.h"
 #include "reports/Listing.h"
 
@@ -32,5 +36,7 @@ protected:
 
 private:
     void finishBands();
+    Money rowAmount() const; // the amount of the current row's price
     Money m_qty, m_amount;
+    std::map<std::pair<QString, Money>, Money> m_amounts; // by TYPE_FACT and price
 };

@@ -2,6 +2,7 @@
 #include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "platform/Format.h"
 #include "printing/QueryRows.h"
 #include "reports/SalesFigures.h"
@@ -43,24 +44,29 @@ QString TfrmRptPalmares::Check() const {
 
 void TfrmRptPalmares::Open(QueryRows& rows) {
     fb::Query& q = rows.query();
+    // Each line at its amount after its own discount (the sales lines' rule,
+    // pre-tax) beside its net unit price, so that the row multiplies out.
+    const QString b = QStringLiteral("B"), a = QStringLiteral("A");
+    const QString price = InvoicePreTaxNetUnitPriceSql(b, a), amount = sales_line_sql::Ht(b, a),
+                  article = ArticleLineSql(b);
     if (familyMode()) {
         // Only the lines of the family's articles: text lines and other families drop out.
-        q.SetSQL(QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.ID_ART, C.DESIG, %1 AS P_UNIT, B.QTE "
-                                "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
+        q.SetSQL(QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.ID_ART, C.DESIG, %1 AS P_UNIT, B.QTE, "
+                                "%2 AS MONTANT FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
                                 "JOIN FART C ON C.ID_ART = B.ID_ART AND C.ID_FAM = :ID_FAM "
-                                "WHERE A.ID_CLIENT = :ID_CLIENT AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                "WHERE A.ID_CLIENT = :ID_CLIENT AND A.DFACT BETWEEN :DATE_D AND :DATE_F AND %3 "
                                 "ORDER BY A.NOFACT, A.ID_FACT, B.NUM")
-                     .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A"))));
+                     .arg(price, amount, article));
         q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
     } else {
         const QString number =
             WC().DocNumberFormat == 1 ? QStringLiteral("A.NOFACT1 AS NOFACT") : QStringLiteral("A.NOFACT");
-        q.SetSQL(QStringLiteral("SELECT A.ID_FACT, %1, A.DFACT, %2 AS P_UNIT, B.QTE "
+        q.SetSQL(QStringLiteral("SELECT A.ID_FACT, %1, A.DFACT, %2 AS P_UNIT, B.QTE, %3 AS MONTANT "
                                 "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
                                 "WHERE A.ID_CLIENT = :ID_CLIENT AND B.ID_ART = :ID_ART "
-                                "AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                "AND A.DFACT BETWEEN :DATE_D AND :DATE_F AND %4 "
                                 "ORDER BY 4 DESC, A.DFACT, A.ID_FACT, B.NUM")
-                     .arg(number, InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A"))));
+                     .arg(number, price, amount, article));
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
     }
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
@@ -113,25 +119,21 @@ ListingShape TfrmRptPalmares::Shape() {
          .width = 140,
          .format = ColumnFormat::Money,
          .blankZero = false,
-         .value =
-             [this] {
-                 return QVariant::fromValue(Rows().money(QStringLiteral("QTE")) *
-                                            Rows().money(QStringLiteral("P_UNIT")));
-             }},
+         .value = [this] { return QVariant::fromValue(Rows().money(QStringLiteral("MONTANT"))); }},
     };
-    // The article mode prints a line only once the running quantity of the
-    // lines read, this line included, is not 0; the totals take the printed
+    // The article mode prints a line of no quantity only once the running
+    // quantity of the lines read is not 0; a line with a quantity always
+    // prints, so that a credit note's line, which may bring the running
+    // quantity back to 0, still nets the totals. The totals take the printed
     // lines, so that each is the sum of its column.
     s.printRow = [this] {
         const Money qte = Rows().money(QStringLiteral("QTE"));
-        bool print = true;
         if (!familyMode()) {
             m_running += qte;
-            print = !m_running.isZero();
+            if (qte.isZero() && m_running.isZero()) return false;
         }
-        if (!print) return false;
         m_qty += qte;
-        m_amount += qte * Rows().money(QStringLiteral("P_UNIT"));
+        m_amount += Rows().money(QStringLiteral("MONTANT"));
         return true;
     };
     s.documentTitle = QStringLiteral("Palmarès client");

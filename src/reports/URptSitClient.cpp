@@ -125,17 +125,20 @@ ListingShape TfrmRptSitClient::Shape() {
         balance,
     };
     if (WithDetail) {
-        // The lines of each document row (a payment row, even a credit note's, has none).
-        // A counter sale's lines pre-tax, as the other sales' lines.
+        // The article lines of each document row (a payment row, even a credit
+        // note's, has none): each at its unit price after its discount and its
+        // amount by the lines' one rule, pre-tax (a counter sale's as the
+        // other sales' lines), so that the row multiplies out.
         const QString lines = c ? QStringLiteral("FDET") : QStringLiteral("FDET_H");
         const QString a = QStringLiteral("A"), h = QStringLiteral("H");
         m_lines = std::make_unique<QueryRows>(
             Connection(),
             QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.QTE, %2 AS P_UNIT, B.DESIG, %3 AS TOTAL FROM %1 A "
-                           "LEFT JOIN FART B ON A.ID_ART=B.ID_ART %4WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
-                .arg(lines, c ? InvoicePreTaxUnitPriceSql(a, h) : QStringLiteral("A.P_UNIT"),
-                     c ? InvoicePreTaxGrossAmountSql(a, h) : QStringLiteral("A.QTE * A.P_UNIT"),
-                     c ? QStringLiteral("LEFT JOIN FENT H ON H.ID_FACT = A.ID_FACT ") : QString()));
+                           "LEFT JOIN FART B ON A.ID_ART=B.ID_ART %4WHERE A.ID_FACT=:ID_FACT AND %5 "
+                           "ORDER BY A.NUM, A.ID_ART")
+                .arg(lines, c ? InvoicePreTaxNetUnitPriceSql(a, h) : PurchaseNetUnitPriceSql(a),
+                     LinePreTaxAmountSql(lines, a, h),
+                     c ? QStringLiteral("LEFT JOIN FENT H ON H.ID_FACT = A.ID_FACT ") : QString(), ArticleLineSql(a)));
         QueryRows* l = m_lines.get();
         ListingColumn total{
             .field = QStringLiteral("TOTAL"), .x = w - 120, .width = 120, .format = ColumnFormat::Money};

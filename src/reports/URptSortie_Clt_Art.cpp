@@ -4,6 +4,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "reports/WorkTable.h"
 
 TfrmRptSortie_Clt_Art::TfrmRptSortie_Clt_Art(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
@@ -64,8 +65,9 @@ void TfrmRptSortie_Clt_Art::Open(QueryRows& rows) {
     rows.query().SetSQL(
         QStringLiteral("SELECT W.DATE_S, W.TYPE_S, W.ID_FACT, F.NOFACT, C.NOM, L.NUM, L.ID_ART, L.QTE, A.DESIG, A.UM "
                        "FROM W_SCA W JOIN FENT F ON F.ID_FACT = W.ID_FACT LEFT JOIN FCL C ON C.ID_CLIENT = F.ID_CLIENT "
-                       "LEFT JOIN FDET L ON L.ID_FACT = W.ID_FACT LEFT JOIN FART A ON A.ID_ART = L.ID_ART "
-                       "ORDER BY W.DATE_S, W.TYPE_S, W.ID_FACT, L.NUM"));
+                       "LEFT JOIN FDET L ON L.ID_FACT = W.ID_FACT AND %1 LEFT JOIN FART A ON A.ID_ART = L.ID_ART "
+                       "ORDER BY W.DATE_S, W.TYPE_S, W.ID_FACT, L.NUM")
+            .arg(ArticleLineSql(QStringLiteral("L"))));
 }
 
 ListingShape TfrmRptSortie_Clt_Art::Shape() {

@@ -28,6 +28,14 @@ TfrmRptVenteArt_Det::TfrmRptVenteArt_Det(fb::Connection* conn, QObject* owner) :
             e->value = [this] {
                 return QVariant(listing::QuantityText(Total(QStringLiteral("QTE")), WC().PrintIntegerQty));
             };
+        // The row of the documents' discounts and roundings prints its
+        // caption and its amount only.
+        if (report::Band* det = m_report.find(QStringLiteral("bdDetail")))
+            for (const char* name : {"dbQTE", "dbPU", "dbREMISE"})
+                if (report::Element* e = det->find(QLatin1String(name)); e && e->value)
+                    e->value = [this, value = e->value] {
+                        return Rows().isNull(QStringLiteral("ID_FACT")) ? QVariant(QString()) : value();
+                    };
     };
 }
 
@@ -52,10 +60,27 @@ void TfrmRptVenteArt_Det::Prepare() {
                 "COALESCE(B.REMISE, 0), %2 "
                 "FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
                 "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
-                "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F")
+                "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %3")
                 .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A")),
-                     sales_line_sql::Ht(QStringLiteral("B"), QStringLiteral("A"))) +
+                     sales_line_sql::Ht(QStringLiteral("B"), QStringLiteral("A")),
+                     ArticleLineSql(QStringLiteral("B"))) +
             (one ? QStringLiteral(" AND B.ID_ART = :ID_ART") : QString()));
+        // Every invoice line: the invoices' own discounts and roundings in a
+        // row of their own, last, so that the total is the journal's turnover
+        // of the invoices.
+        if (!one) {
+            const Money adjustments =
+                InvoicePreTaxAdjustments(Connection(), {.from = FirstDay(), .to = LastDay(), .withTickets = false});
+            if (!adjustments.isZero()) {
+                fb::Query a(
+                    Connection(),
+                    QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU, REMISE, MONTANT) "
+                                   "VALUES (NULL, NULL, :NOM, 0, 0, 0, :MONTANT)"));
+                a.ParamByName(QStringLiteral("NOM")).AsString(SalesAdjustmentCaption());
+                a.ParamByName(QStringLiteral("MONTANT")).AsDecimal(adjustments);
+                a.ExecSQL();
+            }
+        }
         // A ticket names its customer as text; none found: the counter's sales.
         if (one)
             run(QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU, REMISE, MONTANT) "
@@ -74,7 +99,7 @@ void TfrmRptVenteArt_Det::Prepare() {
 void TfrmRptVenteArt_Det::Open(QueryRows& rows) {
     rows.query().SetSQL(
         QStringLiteral("SELECT ID_FACT, DFACT, NOM, QTE, PU, REMISE, MONTANT AS TOTAL FROM W_VENTE_ART_DET "
-                       "ORDER BY ID_FACT, DFACT"));
+                       "ORDER BY ID_FACT NULLS LAST, DFACT"));
 }
 
 ListingShape TfrmRptVenteArt_Det::Shape() {

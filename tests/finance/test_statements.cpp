@@ -566,16 +566,29 @@ TEST_F(Statements, ThePrintReadsTheLastDisplayAndItsTotals) {
     fb::Query q(DM()->NARDEX, QStringLiteral("SELECT SUM(MT_DB) - SUM(MT_CR) FROM W_SIT_TIERS"));
     q.Open();
     EXPECT_EQ(sums, QStringList{FormatCurrency(q.FieldByIndex(0).AsDecimal()).trimmed()});
-    // With the lines: the invoice's lines under its row.
+    // With the lines: the invoice's article lines under its row, each at its
+    // price and amount after its discount (3 x 100.00 less 10 %); its text line
+    // prints no row.
     rows::Article(conn(), 50, QStringLiteral("HUILE"));
     rows::Line(conn(), QStringLiteral("FDET"), 2, 1, 50, QStringLiteral("2"), QStringLiteral("500"));
+    rows::Line(conn(), QStringLiteral("FDET"), 2, 2, 50, QStringLiteral("3"), QStringLiteral("100"),
+               {{QStringLiteral("REMISE"), QStringLiteral("10")}});
+    rows::Line(conn(), QStringLiteral("FDET"), 2, 3, -1, QStringLiteral("0"), QStringLiteral("0"),
+               {{QStringLiteral("CTL"), QStringLiteral("2")},
+                {QStringLiteral("AVOIR"), 0},
+                {QStringLiteral("DESIG"), QStringLiteral("B.L n° 000004")}});
     pages.reset();
     w->grdSit->trigger(w->mnPrintSit_D);
     ASSERT_TRUE(pages.has_value());
-    QStringList lines;
-    for (const report::Page& p : pages->pages)
+    QStringList lines, prices, codes;
+    for (const report::Page& p : pages->pages) {
         for (const report::Item* i : p.allNamed(QStringLiteral("sdTOTAL"))) lines << i->text;
-    EXPECT_EQ(lines, QStringList{QStringLiteral("1 000.00")});
+        for (const report::Item* i : p.allNamed(QStringLiteral("sdP_UNIT"))) prices << i->text;
+        for (const report::Item* i : p.allNamed(QStringLiteral("sdID_ART"))) codes << i->text;
+    }
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("1 000.00"), QStringLiteral("270.00")}));
+    EXPECT_EQ(prices, (QStringList{QStringLiteral("500.00"), QStringLiteral("90.00")}));
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("50"), QStringLiteral("50")}));
 }
 
 } // namespace

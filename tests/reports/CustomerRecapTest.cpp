@@ -137,23 +137,25 @@ TEST_F(CustomerRecapTest, OneCustomerWithItsLinesInvoicesBeforeTicketsAndTheTota
     // invoice 1 and ticket 1 share their id and their day: both print, the invoice first
     EXPECT_EQ(printed(*pages, "dbNOFACT"), QStringList({"000001", "1", "000003", "000004"}));
     EXPECT_EQ(printed(*pages, "dbNO"), QStringList({"1", "2", "3", "4"}));
-    // the ticket: 500 + 1 000 - 100 and no taxes; the invoice's oil tax is not a tax here
-    EXPECT_EQ(printed(*pages, "dbMT_HT"), QStringList({"950.00", "1 400.00", "200.00", "0.00"}));
-    EXPECT_EQ(printed(*pages, "dbTAXES"), QStringList({"200.00", "0.00", "40.38", "0.00"}));
+    // the ticket: 500 + 1 000 - 100, the VAT of its lines (280.00 at 19 % tax included: 44.70)
+    // in it; the invoice's oil tax is not a tax here
+    EXPECT_EQ(printed(*pages, "dbMT_HT"), QStringList({"950.00", "1 355.30", "200.00", "0.00"}));
+    EXPECT_EQ(printed(*pages, "dbTAXES"), QStringList({"200.00", "44.70", "40.38", "0.00"}));
     EXPECT_EQ(printed(*pages, "dbTTC"), QStringList({"1 150.00", "1 400.00", "240.38", "0.00"}));
     const auto numbers = itemsNamed(*pages, QStringLiteral("dbNOFACT"));
     ASSERT_EQ(numbers.size(), 4u);
     EXPECT_FALSE(numbers[0]->font.bold());
     EXPECT_TRUE(numbers[1]->font.bold());
-    // article lines only (no text line), before discount; a ticket line has no discount
+    // article lines only (no text line), pre-tax after their discount (725.00 less 5 %); a
+    // ticket line has no discount, its pre-tax part of 240.00 at 19 % is 201.69
     EXPECT_EQ(printed(*pages, "sdDESIG"),
               QStringList({"VIS 6MM", "PEINTURE", "VIS 6MM", "CLOU", "VIS 6MM", "VIS 6MM", "VIS 6MM"}));
-    EXPECT_EQ(printed(*pages, "sdTOTAL").mid(0, 4), QStringList({"275.00", "725.00", "240.00", "40.00"}));
+    EXPECT_EQ(printed(*pages, "sdTOTAL").mid(0, 4), QStringList({"275.00", "688.75", "201.69", "33.62"}));
     // the ticket lines print no discount
     EXPECT_EQ(printed(*pages, "sdREMISE").mid(0, 3), QStringList({"0.00", "5.00", "0.00"}));
     EXPECT_EQ(printed(*pages, "sdREMISE").size(), 5);
-    EXPECT_EQ(printedFirst(*pages, "totMT_HT"), QStringLiteral("2 550.00"));
-    EXPECT_EQ(printedFirst(*pages, "totTAXES"), QStringLiteral("240.38"));
+    EXPECT_EQ(printedFirst(*pages, "totMT_HT"), QStringLiteral("2 505.30"));
+    EXPECT_EQ(printedFirst(*pages, "totTAXES"), QStringLiteral("285.08"));
     EXPECT_EQ(printedFirst(*pages, "totTTC"), QStringLiteral("2 790.38"));
     EXPECT_EQ(printedFirst(*pages, "lTotal"), QStringLiteral("TOTAUX "));
     // against the database's sums
@@ -164,7 +166,8 @@ TEST_F(CustomerRecapTest, OneCustomerWithItsLinesInvoicesBeforeTicketsAndTheTota
     const Money tickets = Money::fromString(
         sqlSum(QStringLiteral("MT_CHQ + MT_ESP - MT_REM"), QStringLiteral("FENT_CS WHERE ID_CLIENT = '10'"))
             .remove(QLatin1Char(' ')));
-    EXPECT_EQ(rpt->Total(QStringLiteral("MT_HT")), invoices + tickets);
+    EXPECT_EQ(rpt->Total(QStringLiteral("MT_HT")), invoices + tickets - Money::fromString("44.70"));
+    EXPECT_EQ(rpt->Total(QStringLiteral("TTC")), invoices + tickets + Money::fromString("240.38"));
     // the document rows are shaded when their lines follow
     ASSERT_NE(rpt->Report().find(QStringLiteral("bdDetail")), nullptr);
     EXPECT_EQ(rpt->Report().find(QStringLiteral("bdDetail"))->color, QColor(0xE5, 0xE5, 0xE5));
@@ -176,7 +179,8 @@ TEST_F(CustomerRecapTest, EveryCustomerWithoutDetailAndTheTableIsPerRun) {
     ASSERT_TRUE(pages.has_value());
     EXPECT_EQ(printed(*pages, "dbNOFACT"), QStringList({"000001", "000002", "1", "2", "000003", "000004"}));
     EXPECT_TRUE(printed(*pages, "sdDESIG").isEmpty());
-    EXPECT_EQ(printedFirst(*pages, "totMT_HT"), QStringLiteral("3 090.00"));
+    // the tickets' VAT (44.70 and 6.38) out of the pre-tax total
+    EXPECT_EQ(printedFirst(*pages, "totMT_HT"), QStringLiteral("3 038.92"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM W_CFD"), 6);
     // a customer without documents: heading and zero totals
     auto none = recap(999, false);
@@ -252,25 +256,26 @@ TEST_F(CustomerRecapTest, ArticlePalmaresOneRowPerPriceAndSourceInTwoColumns) {
     // 120 from the invoices and from the tickets: two rows, the ticket's in bold;
     // the tickets' 120 holds 19 % of tax: 100.85 pre-tax, as the invoices' prices;
     // 2 + 0.3333: the table keeps every decimal the lines hold, and the amount is
-    // that quantity times the price (2.33 would print 234.98)
+    // the sum of its lines' pre-tax amounts by the tickets' rule (240.00 - 38.31 and
+    // 39.99 - 6.38), not the quantity times the price (235.31)
     EXPECT_EQ(printed(*pages, "dbP_UNIT"), QStringList({"130.00", "120.00", "100.85", "100.00", "90.00"}));
     EXPECT_EQ(printed(*pages, "dbQTE"), QStringList({"0.00", "1.00", "2.3333", "2.75", "0.00"}));
     const auto qte = itemsNamed(*pages, QStringLiteral("dbQTE"));
     ASSERT_EQ(qte.size(), 5u);
     EXPECT_FALSE(qte[1]->font.bold());
     EXPECT_TRUE(qte[2]->font.bold());
-    EXPECT_EQ(printed(*pages, "dbTOTAL"), QStringList({"0.00", "120.00", "235.31", "275.00", "0.00"}));
+    EXPECT_EQ(printed(*pages, "dbTOTAL"), QStringList({"0.00", "120.00", "235.30", "275.00", "0.00"}));
     EXPECT_EQ(printedFirst(*pages, "lblTotQ"), QStringLiteral("6.0833"));
-    EXPECT_EQ(printedFirst(*pages, "lblTotG"), QStringLiteral("630.31"));
+    EXPECT_EQ(printedFirst(*pages, "lblTotG"), QStringLiteral("630.30"));
     EXPECT_EQ(rpt.Report().columns, 2);
     // the titles over both columns
     EXPECT_EQ(printed(*pages, "lblQTE_2"), QStringList({"Quantité "}));
 }
 
 // Whatever a listing leaves unprinted, each total it prints is the sum of the
-// column printed above it: a line that brings the article palmares' running
-// quantity back to 0 (not printed), a customer with VAT and no amount
-// excluding tax (not on the statement 104).
+// column printed above it: a credit note that brings the article palmares'
+// running quantity back to 0 (printed, and netting the totals), a customer with
+// VAT and no amount excluding tax (not on the statement 104).
 TEST_F(CustomerRecapTest, EveryPrintedTotalIsTheSumOfItsPrintedColumn) {
     rows::Client(conn(), 12, QStringLiteral("TAXE SEULE"));
     invoice(5, "000005", "D01", QDate(2024, 3, 20), 10, "-300", "0", "-57", "0", "0");
@@ -317,6 +322,13 @@ TEST_F(CustomerRecapTest, EveryPrintedTotalIsTheSumOfItsPrintedColumn) {
             EXPECT_EQ(amount(printedFirst(*pages, QString::fromLatin1(totalName))), sum);
         }
     }
+    // The customer's net for the article: 1 + 2.75 - 3.75 units, 120.00 + 275.00 - 300.00.
+    auto art = palmares(1, -1);
+    const auto pages = RunListingHeadless(*art);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_TRUE(printed(*pages, "dbQTE").contains(QStringLiteral("-3.75")));
+    EXPECT_EQ(printedFirst(*pages, "lblTotQ"), QStringLiteral("0.00"));
+    EXPECT_EQ(printedFirst(*pages, "lblTotG"), QStringLiteral("95.00"));
 }
 
 // Every listing of these reports renders through the program's --pdf entry,

@@ -128,7 +128,8 @@ TEST_F(ListFactTest, ArticleLinesPrintUnderTheirDocumentOnlyWithTheDetail) {
         march(r);
         r.WithDetail = true;
     });
-    // the sub-total line (CTL 2) is not an article line; a line's amount is before its discount
+    // the sub-total line (CTL 2) is not an article line; a line's amount is after its discount
+    // (4 x 50.00 less 5 %), as the invoice counts it
     EXPECT_EQ(pageTexts(with, {"dbNOFACT", "sdDESIG"}),
               QStringList({"000001", "VIS 6MM", "CLOU", "000002", "CLOU", "000003", "000004", "000006"}));
     EXPECT_EQ(printed(with, "sdNUM"), QStringList({"1", "3", "1"}));
@@ -136,7 +137,7 @@ TEST_F(ListFactTest, ArticleLinesPrintUnderTheirDocumentOnlyWithTheDetail) {
     EXPECT_EQ(printed(with, "sdP_UNIT"), QStringList({"80.00", "50.00", "1 000.00"}));
     EXPECT_EQ(printed(with, "sdREMISE"), QStringList({"0.00", "5.00", "0.00"}));
     EXPECT_EQ(printed(with, "sdTVA"), QStringList({"19.00", "19.00", "19.00"}));
-    EXPECT_EQ(printed(with, "sdTOTAL"), QStringList({"800.00", "200.00", "2 500.00"}));
+    EXPECT_EQ(printed(with, "sdTOTAL"), QStringList({"800.00", "190.00", "2 500.00"}));
     // each document carries the headings of its lines, and prints in bold
     EXPECT_EQ(printed(with, "lblLineDESIG").size(), 5);
     EXPECT_EQ(printedFirst(with, "lblLineTOTAL"), QStringLiteral("Montant H.T"));

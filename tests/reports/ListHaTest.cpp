@@ -219,8 +219,9 @@ TEST_F(ListHaTest, WithDetailEachBoldDocumentIsFollowedByItsArticleLinesOnly) {
     EXPECT_EQ(haTexts(pages, "sdP_UNIT"), QStringList({"10.01", "25.00", "20.00", "3.35", "25.00"}));
     EXPECT_EQ(haTexts(pages, "sdREMISE"), QStringList({"0.00", "0.00", "10.00", "10.00", "0.00"}));
     EXPECT_EQ(haTexts(pages, "sdTVA"), QStringList({"17.00", "19.00", "19.00", "0.00", "19.00"}));
-    // quantity times unit price, before discount and VAT
-    EXPECT_EQ(haTexts(pages, "sdTOTAL"), QStringList({"30.02", "100.00", "200.00", "10.05", "-50.00"}));
+    // each line after its discount, before its VAT, as the purchase counts it: 3 x 10.005 cut
+    // to the cent (the 130.01 of its header), 10 x 20.00 less 10 %, 3 x (3.35 less 10 % = 3.01)
+    EXPECT_EQ(haTexts(pages, "sdTOTAL"), QStringList({"30.01", "100.00", "180.00", "9.03", "-50.00"}));
     EXPECT_EQ(qint64(haTexts(pages, "sdNUM").size()),
               scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_H D JOIN FENT_H A ON A.ID_FACT = D.ID_FACT "
                                     "WHERE D.CTL = '1' AND A.DFACT BETWEEN '2024-01-01' AND '2024-03-31'")));

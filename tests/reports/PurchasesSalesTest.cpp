@@ -209,8 +209,10 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyAnswersEachWay) {
         ASSERT_TRUE(pages.has_value());
         EXPECT_EQ(boxes.texts(), c.questions);
         // OUTILS bought nothing: not printed; the article without a family
-        // row under "(sans famille)", last
-        EXPECT_EQ(printed(*pages, "dbLIBELLE"), QStringList({"PEINTURES", "QUINCAILLERIE", "(sans famille)"}));
+        // row under "(sans famille)", then the purchases' own discounts and
+        // roundings, last, without a footer
+        EXPECT_EQ(printed(*pages, "dbLIBELLE"),
+                  QStringList({"PEINTURES", "QUINCAILLERIE", "(sans famille)", "Remises et arrondis"}));
         EXPECT_EQ(printed(*pages, "sdDESIG"), c.articles);
         EXPECT_EQ(printed(*pages, "lFam_1"), c.footers);
         EXPECT_EQ(printed(*pages, "lFamQte"), QStringList({"2.00", "16.50", "1.00"}));
@@ -221,11 +223,18 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyAnswersEachWay) {
         if (!c.prices) continue;
         // each line counts after its discount, VAT on that: the article rows
         // add up to their family's amount (25.00 + 1 053.00 + 374.40)
-        EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "1 452.40", "59.50"}));
+        // the headers count 509.50 less than their lines (000001: 1 000.00 - 100.00 + 171.00
+        // for lines of 1 300.00 + 221.00; 000002: 200.00 + 38.00 for 250.00 + 47.50)
+        EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "1 452.40", "59.50", "-509.50"}));
         EXPECT_EQ(printed(*pages, "sdPUTTC"), QStringList({"119.00", "10.00", "105.30", "93.60", "59.50"}));
         EXPECT_EQ(printed(*pages, "sdTOTAL"), QStringList({"238.00", "25.00", "1 053.00", "374.40", "59.50"}));
-        // the total is that of the families printed, "(sans famille)" with them
-        EXPECT_EQ(printedFirst(*pages, "vSum0"), QStringLiteral("1 749.90"));
+        // the total is that of the families printed, "(sans famille)" and the
+        // discounts with them: what the purchases count, as the comparison's
+        EXPECT_EQ(printedFirst(*pages, "vSum0"), QStringLiteral("1 240.40"));
+        EXPECT_EQ(FormatCurrency(rpt->GrandTotal()).trimmed(),
+                  sqlSum(QStringLiteral("MTHT - MTREMISE + MTTVA"),
+                         QStringLiteral("FENT_H WHERE DFACT BETWEEN '2024-03-01' AND '2024-03-31'"))
+                      .trimmed());
         EXPECT_EQ(rpt->FamilyAmounts().at(-1), Money::fromString("59.50"));
     }
 }
@@ -237,7 +246,7 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyOfOneSupplierAndTheCumulatedQuantiti
     const auto pages = RunListingHeadless(*rpt);
     ASSERT_TRUE(pages.has_value());
     EXPECT_EQ(printedFirst(*pages, "lSubTitle"), QStringLiteral("Fournis.: 21 - FOUR B"));
-    EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "25.00", "59.50"}));
+    EXPECT_EQ(printed(*pages, "dbTOT_FAM"), QStringList({"238.00", "25.00", "59.50", "-59.50"}));
     EXPECT_EQ(printed(*pages, "sdDESIG"), QStringList({"PEINTURE", "CLOU", "SANS FAMILLE"}));
 
     TfrmRptAchatFam_Cum cum(&conn());

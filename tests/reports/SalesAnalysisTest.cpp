@@ -261,13 +261,12 @@ TEST_F(SalesAnalysisTest, LinesByArticleCutTheirAmountsAndTotalOneArticle) {
         QStringList numbers, ttc;
         QString totQte, totTtc; // "<absent>" without an article
     } cases[] = {
-        // every line, by its place in the document: the text line has no article
+        // every article line, by its place in the document: 000001's text line is not a sale
         {"V",
          -1,
          -1,
-         {"000001", "000002", "000003", "000005", "000001", "000002", "000005", "000001", "000005", "000005", "000005",
-          "000005"},
-         {"315.90", "120.00", "-100.00", "1.00", "119.00", "50.00", "2.00", "0.00", "3.00", "4.00", "5.00", "6.00"},
+         {"000001", "000002", "000003", "000005", "000001", "000002", "000005", "000005", "000005", "000005", "000005"},
+         {"315.90", "120.00", "-100.00", "1.00", "119.00", "50.00", "2.00", "3.00", "4.00", "5.00", "6.00"},
          "<absent>",
          "<absent>"},
         {"V", 10, -1, {"000001", "000002"}, {"315.90", "120.00"}, "4.00", "435.90"},
@@ -288,7 +287,7 @@ TEST_F(SalesAnalysisTest, LinesByArticleCutTheirAmountsAndTotalOneArticle) {
         EXPECT_EQ(salesFirst(p, "totQTE"), c.totQte);
         EXPECT_EQ(salesFirst(p, "totTTC"), c.totTtc);
     }
-    // the credit-note line prints in bold, the others do not; an unknown article shows stars
+    // the credit-note line prints in bold, the others do not; no text line prints as a row of stars
     TfrmRptListHV all;
     const report::ReportPages p = run(all);
     const report::Item* credit = salesItem(p, "dbTTC", "-100.00");
@@ -296,7 +295,7 @@ TEST_F(SalesAnalysisTest, LinesByArticleCutTheirAmountsAndTotalOneArticle) {
     ASSERT_TRUE(credit && plain);
     EXPECT_TRUE(credit->font.bold());
     EXPECT_FALSE(plain->font.bold());
-    EXPECT_TRUE(salesTexts(p, "dbDESIG").contains(QStringLiteral("************")));
+    EXPECT_FALSE(salesTexts(p, "dbDESIG").contains(QStringLiteral("************")));
 }
 
 TEST_F(SalesAnalysisTest, SalesByPriceMergeInvoiceAndTicketPricesAndMarkMorePrices) {
@@ -516,10 +515,11 @@ TEST_F(SalesAnalysisTest, SaleLinesOfAnArticleThroughTheWorkTable) {
     RunListingHeadless(rpt);
     EXPECT_EQ(rpt.Computations(), 1);
 
-    // without an article: every invoice line of the period, no ticket line
+    // without an article: every invoice article line of the period (000001's text line is
+    // not one), no ticket line
     TfrmRptVenteArt_Det all;
     const report::ReportPages q = run(all);
-    EXPECT_EQ(salesTexts(q, "dbID_FACT").size(), 12);
+    EXPECT_EQ(salesTexts(q, "dbID_FACT").size(), 11);
     EXPECT_FALSE(salesTexts(q, "dbID_FACT").contains(QStringLiteral("1")));
 }
 
@@ -528,7 +528,7 @@ TEST_F(SalesAnalysisTest, DetailDiscountsAndContribution) {
     const report::ReportPages d = run(det);
     EXPECT_EQ(salesFirst(d, "lPeriode"), QStringLiteral("Période du 01/03/2024  au 31/03/2024"));
     EXPECT_TRUE(salesTexts(d, "lGroupTotal").contains(QStringLiteral("TOTAL EAU : 4")));
-    EXPECT_EQ(salesTexts(d, "dbNOFACT").size(), 12);
+    EXPECT_EQ(salesTexts(d, "dbNOFACT").size(), 11); // the article lines: 000001's text line is not one
 
     TfrmRptDetailVente day;
     day.DateD = day.DateF = QDate(2024, 3, 5);
