@@ -200,6 +200,7 @@ struct LineRows::Impl {
     std::optional<fb::Query> ins;
     std::optional<QList<int>> depots;
     QHash<int, int> resolved; // chosen depot -> depot written
+    LineQuotaCounter quota;
 };
 
 LineRows::LineRows(fb::Connection& c, const QString& kind, const QString& table, QStringList columns) : d(nullptr) {
@@ -209,7 +210,7 @@ LineRows::LineRows(fb::Connection& c, const QString& kind, const QString& table,
                   columns.end());
     for (const char* col : {"ID_FACT", "NUM", "ID_ART"})
         if (!columns.contains(QLatin1String(col))) columns.prepend(QLatin1String(col));
-    d = new Impl{c, t, columns, std::nullopt, std::nullopt, {}};
+    d = new Impl{c, t, columns, std::nullopt, std::nullopt, {}, LineQuotaCounter(c, t.name)};
 }
 
 LineRows::~LineRows() { delete d; }
@@ -239,7 +240,7 @@ void LineRows::insert(const LineWrite& w, int num) {
     }
     for (const QString& col : d->columns) bindValue(*d->ins, col, line, num);
     d->ins->ExecSQL();
-    if (isArticleLine(w)) CountLineQuota(d->c, d->t.name, w.idFact, w.idArt, w.qte);
+    if (isArticleLine(w)) d->quota.count(w.idFact, w.idArt, w.qte);
 }
 
 void SetLineWriteHook(std::function<void(const QString&)> h) { hook() = std::move(h); }
