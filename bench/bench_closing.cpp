@@ -552,19 +552,21 @@ void bestStock(fb::Connection& src, fb::Connection& dst) {
     // A depot row takes its sum (one whose sum is 0 is left as it is); a
     // missing one is made when the depot and the article exist.
     const std::vector<std::pair<std::pair<qint64, qint64>, Money>> depots(depotSums.begin(), depotSums.end());
-    LeanBlocks(dst, QStringLiteral("D%1 INTEGER = ?, A%1 INTEGER = ?, Q%1 NUMERIC(18, 4) = ?"),
-               QStringLiteral("IF (:Q%1 <> 0) THEN UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q%1 WHERE "
-                              "ID_DEPOT = :D%1 AND ID_ART = :A%1; "
-                              "IF (NOT EXISTS (SELECT 1 FROM QTE_IN_DEPOT WHERE ID_DEPOT = :D%1 AND ID_ART = :A%1) "
-                              "AND EXISTS (SELECT 1 FROM FDEPOT WHERE ID_DEPOT = :D%1) AND EXISTS (SELECT 1 FROM FART "
-                              "WHERE ID_ART = :A%1)) THEN INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES "
-                              "(:D%1, :A%1, :Q%1);"),
-               3,
-               [&](fb::Query& q, int at, size_t i) {
-                   q.ParamByIndex(at).AsInteger(depots[i].first.first);
-                   q.ParamByIndex(at + 1).AsInteger(depots[i].first.second);
-                   q.ParamByIndex(at + 2).AsDecimal(depots[i].second);
-               })
+    LeanBlocks(
+        dst, QStringLiteral("D%1 INTEGER = ?, A%1 INTEGER = ?, Q%1 NUMERIC(18, 4) = ?"),
+        QStringLiteral("IF (:Q%1 <> 0) THEN UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q%1 WHERE "
+                       "ID_DEPOT = :D%1 AND ID_ART = :A%1; "
+                       "IF (NOT EXISTS (SELECT 1 FROM QTE_IN_DEPOT WHERE ID_DEPOT = :D%1 AND ID_ART = :A%1) "
+                       "AND EXISTS (SELECT 1 FROM FDEPOT WHERE ID_DEPOT = :D%1) AND EXISTS (SELECT 1 FROM FART "
+                       "WHERE ID_ART = :A%1)) THEN INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES "
+                       "(:D%1, :A%1, :Q%1);"),
+        3,
+        [&](fb::Query& q, int at, size_t i) {
+            q.ParamByIndex(at).AsInteger(depots[i].first.first);
+            q.ParamByIndex(at + 1).AsInteger(depots[i].first.second);
+            q.ParamByIndex(at + 2).AsDecimal(depots[i].second);
+        },
+        32) // four tables a row: the engine takes 256 at most in one statement
         .run(depots.size());
     dst.Commit();
 }
