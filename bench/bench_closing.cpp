@@ -439,6 +439,24 @@ std::vector<StockRead> readStock(fb::Connection& src) {
     return out;
 }
 
+// Bytes this process has sent to the disk so far (/proc/self/io): the engine
+// is embedded, so its page writes and its sort files are counted here.
+struct IoBytes {
+    qint64 written = -1, cancelled = 0;
+};
+IoBytes ioBytes() {
+    IoBytes b;
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly)) return b;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("write_bytes:"))
+            b.written = line.mid(12).trimmed().toLongLong();
+        else if (line.startsWith("cancelled_write_bytes:"))
+            b.cancelled = line.mid(22).trimmed().toLongLong();
+    }
+    return b;
+}
+
 // Rows written by statements of the bench's own: one prepared EXECUTE BLOCK
 // of `perBlock` rows a call (each row's values bound by position, `params`
 // and `body` written for row %1), the rest one row a call.
@@ -487,8 +505,13 @@ private:
 };
 
 void bestStock(fb::Connection& src, fb::Connection& dst) {
+    // What the engine writes while it reads the year (the grouped reading's
+    // sort files, in its temporary folder) is told apart from the writing.
+    const qint64 before = ioBytes().written;
     const std::vector<StockRead> rows = readStock(src);
     if (src.InTransaction()) src.Commit();
+    std::printf("  %-46s (of which the best statements' reading of the year: %.0f MB, its sort files)\n", "",
+                double(ioBytes().written - before) / 1048576.0);
     // The cheapest form the engine allows: the rows written past their
     // triggers (STK_INIT_SET, this transaction only), then the stock they
     // carry moved once per article (stock and entries) and once per depot
@@ -753,24 +776,6 @@ void bareExport(fb::Connection& src, const QString& databaseFile, const QString&
     QFile::remove(databaseFile);
 }
 
-
-// Bytes this process has sent to the disk so far (/proc/self/io): the engine
-// is embedded, so its page writes and its sort files are counted here.
-struct IoBytes {
-    qint64 written = -1, cancelled = 0;
-};
-IoBytes ioBytes() {
-    IoBytes b;
-    QFile f(QStringLiteral("/proc/self/io"));
-    if (!f.open(QIODevice::ReadOnly)) return b;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("write_bytes:"))
-            b.written = line.mid(12).trimmed().toLongLong();
-        else if (line.startsWith("cancelled_write_bytes:"))
-            b.cancelled = line.mid(22).trimmed().toLongLong();
-    }
-    return b;
-}
 
 double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
