@@ -54,6 +54,7 @@
 #include <cstdio>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -438,17 +439,85 @@ std::vector<StockRead> readStock(fb::Connection& src) {
     return out;
 }
 
+// Bytes this process has sent to the disk so far (/proc/self/io): the engine
+// is embedded, so its page writes and its sort files are counted here.
+struct IoBytes {
+    qint64 written = -1, cancelled = 0;
+};
+IoBytes ioBytes() {
+    IoBytes b;
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly)) return b;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("write_bytes:"))
+            b.written = line.mid(12).trimmed().toLongLong();
+        else if (line.startsWith("cancelled_write_bytes:"))
+            b.cancelled = line.mid(22).trimmed().toLongLong();
+    }
+    return b;
+}
+
+// Rows written by statements of the bench's own: one prepared EXECUTE BLOCK
+// of `perBlock` rows a call (each row's values bound by position, `params`
+// and `body` written for row %1), the rest one row a call.
+class LeanBlocks {
+public:
+    using Bind = std::function<void(fb::Query& q, int at, size_t row)>;
+    LeanBlocks(fb::Connection& c, QString params, QString body, int paramsPerRow, Bind bind, int perBlock = 64)
+        : m_c(c),
+          m_params(std::move(params)),
+          m_body(std::move(body)),
+          m_perRow(paramsPerRow),
+          m_bind(std::move(bind)),
+          m_perBlock(perBlock) {}
+    void run(size_t rows) {
+        size_t i = 0;
+        if (rows >= size_t(m_perBlock)) {
+            fb::Query block(m_c, blockOf(m_perBlock));
+            for (; i + size_t(m_perBlock) <= rows; i += size_t(m_perBlock)) {
+                for (int r = 0; r < m_perBlock; ++r) m_bind(block, r * m_perRow, i + size_t(r));
+                block.ExecSQL();
+            }
+        }
+        if (i == rows) return;
+        fb::Query one(m_c, blockOf(1));
+        for (; i < rows; ++i) {
+            m_bind(one, 0, i);
+            one.ExecSQL();
+        }
+    }
+
+private:
+    QString blockOf(int rows) const {
+        QStringList params, body;
+        for (int r = 0; r < rows; ++r) {
+            params << m_params.arg(r);
+            body << m_body.arg(r);
+        }
+        return QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") +
+            body.join(QLatin1Char(' ')) + QStringLiteral(" END");
+    }
+    fb::Connection& m_c;
+    QString m_params, m_body;
+    int m_perRow;
+    Bind m_bind;
+    int m_perBlock;
+};
+
 void bestStock(fb::Connection& src, fb::Connection& dst) {
+    // What the engine writes while it reads the year (the grouped reading's
+    // sort files, in its temporary folder) is told apart from the writing.
+    const qint64 before = ioBytes().written;
     const std::vector<StockRead> rows = readStock(src);
     if (src.InTransaction()) src.Commit();
+    std::printf("  %-46s (of which the best statements' reading of the year: %.0f MB, its sort files)\n", "",
+                double(ioBytes().written - before) / 1048576.0);
     // The cheapest form the engine allows: the rows written past their
     // triggers (STK_INIT_SET, this transaction only), then the stock they
-    // carry moved by one set-based statement per table from the engine's own
-    // sums of the rows: the articles' stock and entries, each depot's
-    // quantity (its row made where it is missing). The opening stock replaced
-    // is taken off the same way first.
-    const bool replaces =
-        countOf(dst, QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST 1 ID_ART FROM T_STK_INIT)")) > 0;
+    // carry moved once per article (stock and entries) and once per depot
+    // row (made where it is missing), each by its key, from sums made here
+    // less the opening stock replaced. Each row is reached through its
+    // primary key: no statement joins or sorts a whole table.
     {
         fb::Query ctx(dst,
                       QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'STK_INIT_SET', '1') "
@@ -456,40 +525,72 @@ void bestStock(fb::Connection& src, fb::Connection& dst) {
         ctx.Open();
         ctx.Close();
     }
-    const auto move = [&dst](const char* sign) {
-        dst.ExecuteImmediate(
-            QStringLiteral("MERGE INTO FART A USING (SELECT ID_ART, SUM(QTE) AS Q FROM T_STK_INIT "
-                           "WHERE ID_ART IS NOT NULL GROUP BY ID_ART HAVING SUM(QTE) <> 0) P ON A.ID_ART = P.ID_ART "
-                           "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(A.QT_ST, 0) %1 P.Q, "
-                           "QTE_IN = COALESCE(A.QTE_IN, 0) %1 P.Q")
-                .arg(QLatin1String(sign)));
-        dst.ExecuteImmediate(
-            QStringLiteral("MERGE INTO QTE_IN_DEPOT D USING (SELECT ID_DEPOT, ID_ART, SUM(QTE) AS Q FROM T_STK_INIT "
-                           "WHERE ID_DEPOT > 0 AND ID_ART > 0 AND QTE <> 0 GROUP BY ID_DEPOT, ID_ART) P "
-                           "ON D.ID_DEPOT = P.ID_DEPOT AND D.ID_ART = P.ID_ART "
-                           "WHEN MATCHED AND P.Q <> 0 THEN UPDATE SET QT_ST = COALESCE(D.QT_ST, 0) %1 P.Q "
-                           "WHEN NOT MATCHED AND EXISTS (SELECT 1 FROM FDEPOT F WHERE F.ID_DEPOT = P.ID_DEPOT) "
-                           "AND EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART = P.ID_ART) "
-                           "THEN INSERT (ID_DEPOT, ID_ART, QT_ST) VALUES (P.ID_DEPOT, P.ID_ART, %1 P.Q)")
-                .arg(QLatin1String(sign)));
+    std::map<qint64, Money> articleSums;
+    std::map<std::pair<qint64, qint64>, Money> depotSums;
+    const auto take = [&](qint64 article, qint64 depot, const Money& q) {
+        if (q.isZero()) return;
+        articleSums[article] += q;
+        if (depot > 0 && article > 0) depotSums[{depot, article}] += q;
     };
-    if (replaces) {
-        move("-");
-        dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
-    }
-    {
-        fb::RowBlocks load(
-            dst,
-            QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DATE_SLD, QTE, P_UNIT) "
-                           "VALUES (:A, :D, :S, :Q, :P);"),
-            {{"A", "INTEGER"}, {"D", "SMALLINT"}, {"S", "DATE"}, {"Q", "NUMERIC(15, 4)"}, {"P", "NUMERIC(15, 2)"}},
-            kLoadBlock);
-        const QDate opening(kYear + 1, 1, 1);
-        for (const StockRead& r : rows)
-            load.add({r.article, r.depot, opening, QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
-        load.flush();
-    }
-    move("+");
+    bool replaces = false;
+    eachRow(dst,
+            QStringLiteral("SELECT ID_ART, ID_DEPOT, SUM(COALESCE(QTE, 0)) FROM T_STK_INIT WHERE ID_ART IS NOT NULL "
+                           "GROUP BY ID_ART, ID_DEPOT"),
+            [&](fb::Query& q) {
+                replaces = true;
+                take(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).IsNull() ? -1 : q.FieldByIndex(1).AsInteger(),
+                     -q.FieldByIndex(2).AsDecimal());
+            });
+    if (replaces) dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
+    const QDate opening(kYear + 1, 1, 1);
+    LeanBlocks(dst, QStringLiteral("A%1 INTEGER = ?, D%1 SMALLINT = ?, Q%1 NUMERIC(15, 4) = ?, P%1 NUMERIC(15, 2) = ?"),
+               QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DATE_SLD, QTE, P_UNIT) VALUES (:A%1, :D%1, "
+                              "DATE '") +
+                   opening.toString(Qt::ISODate) + QStringLiteral("', :Q%1, :P%1);"),
+               4,
+               [&](fb::Query& q, int at, size_t i) {
+                   const StockRead& r = rows[i];
+                   q.ParamByIndex(at).AsInteger(r.article);
+                   if (r.depot < 0)
+                       q.ParamByIndex(at + 1).AsVariant(QVariant());
+                   else
+                       q.ParamByIndex(at + 1).AsInteger(r.depot);
+                   q.ParamByIndex(at + 2).AsDecimal(r.quantity);
+                   q.ParamByIndex(at + 3).AsDecimal(r.price);
+               })
+        .run(rows.size());
+    for (const StockRead& r : rows) take(r.article, r.depot, r.quantity);
+    std::vector<std::pair<qint64, Money>> articles;
+    for (const auto& [article, sum] : articleSums)
+        if (!sum.isZero()) articles.emplace_back(article, sum);
+    LeanBlocks(dst, QStringLiteral("A%1 INTEGER = ?, Q%1 NUMERIC(18, 4) = ?"),
+               QStringLiteral("UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q%1, QTE_IN = COALESCE(QTE_IN, 0) + "
+                              ":Q%1 WHERE ID_ART = :A%1;"),
+               2,
+               [&](fb::Query& q, int at, size_t i) {
+                   q.ParamByIndex(at).AsInteger(articles[i].first);
+                   q.ParamByIndex(at + 1).AsDecimal(articles[i].second);
+               })
+        .run(articles.size());
+    // A depot row takes its sum (one whose sum is 0 is left as it is); a
+    // missing one is made when the depot and the article exist.
+    const std::vector<std::pair<std::pair<qint64, qint64>, Money>> depots(depotSums.begin(), depotSums.end());
+    LeanBlocks(
+        dst, QStringLiteral("D%1 INTEGER = ?, A%1 INTEGER = ?, Q%1 NUMERIC(18, 4) = ?"),
+        QStringLiteral("IF (:Q%1 <> 0) THEN UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q%1 WHERE "
+                       "ID_DEPOT = :D%1 AND ID_ART = :A%1; "
+                       "IF (NOT EXISTS (SELECT 1 FROM QTE_IN_DEPOT WHERE ID_DEPOT = :D%1 AND ID_ART = :A%1) "
+                       "AND EXISTS (SELECT 1 FROM FDEPOT WHERE ID_DEPOT = :D%1) AND EXISTS (SELECT 1 FROM FART "
+                       "WHERE ID_ART = :A%1)) THEN INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES "
+                       "(:D%1, :A%1, :Q%1);"),
+        3,
+        [&](fb::Query& q, int at, size_t i) {
+            q.ParamByIndex(at).AsInteger(depots[i].first.first);
+            q.ParamByIndex(at + 1).AsInteger(depots[i].first.second);
+            q.ParamByIndex(at + 2).AsDecimal(depots[i].second);
+        },
+        32) // four tables a row: the engine takes 256 at most in one statement
+        .run(depots.size());
     dst.Commit();
 }
 
@@ -675,24 +776,6 @@ void bareExport(fb::Connection& src, const QString& databaseFile, const QString&
     QFile::remove(databaseFile);
 }
 
-
-// Bytes this process has sent to the disk so far (/proc/self/io): the engine
-// is embedded, so its page writes and its sort files are counted here.
-struct IoBytes {
-    qint64 written = -1, cancelled = 0;
-};
-IoBytes ioBytes() {
-    IoBytes b;
-    QFile f(QStringLiteral("/proc/self/io"));
-    if (!f.open(QIODevice::ReadOnly)) return b;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("write_bytes:"))
-            b.written = line.mid(12).trimmed().toLongLong();
-        else if (line.startsWith("cancelled_write_bytes:"))
-            b.cancelled = line.mid(22).trimmed().toLongLong();
-    }
-    return b;
-}
 
 double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 

@@ -74,6 +74,46 @@ void CountLineQuota(fb::Connection& c, const QString& table, qint64 idFact, qint
     CountQuota(c, DocumentClient(c, table, idFact), idArt, change);
 }
 
+struct LineQuotaCounter::Impl {
+    fb::Connection& c;
+    QString table;
+    bool counts;
+    qint64 idFact = 0;
+    qint64 client = -1;
+    bool anyQuota = false; // the customer has a quota row
+    std::optional<fb::Query> update;
+};
+
+LineQuotaCounter::LineQuotaCounter(fb::Connection& c, const QString& table)
+    : d(new Impl{c, table, CountsQuota(table), 0, -1, false, std::nullopt}) {}
+
+LineQuotaCounter::~LineQuotaCounter() { delete d; }
+
+void LineQuotaCounter::count(qint64 idFact, qint64 idArt, Money change) {
+    if (!d->counts || change.isZero() || idArt <= 0) return;
+    if (idFact != d->idFact) {
+        d->idFact = idFact;
+        d->client = DocumentClient(d->c, d->table, idFact);
+        d->anyQuota = false;
+        if (d->client >= 0) {
+            fb::Query q(d->c, QStringLiteral("SELECT FIRST 1 1 FROM T_QUOTA_CLT WHERE ID_CLIENT=:ID_CLIENT"));
+            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(d->client);
+            q.Open();
+            d->anyQuota = !q.Eof();
+        }
+    }
+    // A customer without a quota row has nothing counted.
+    if (d->client < 0 || !d->anyQuota) return;
+    if (!d->update)
+        d->update.emplace(d->c,
+                          QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=MAXVALUE(COALESCE(QTE_P, 0) + :QTE, 0) "
+                                         "WHERE (ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+    d->update->ParamByName(QStringLiteral("QTE")).AsDecimal(change);
+    d->update->ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+    d->update->ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(d->client);
+    d->update->ExecSQL();
+}
+
 void GiveBackLineQuota(fb::Connection& c, const QString& table, qint64 idFact, int num) {
     if (!CountsQuota(table)) return;
     const LineTable& t = CheckedLineTable(table);
@@ -119,17 +159,22 @@ void MoveDocumentQuota(fb::Connection& c, const QString& table, qint64 idFact, q
 
 bool QuotasAllow(qint64 idClient, const std::map<qint64, Money>& adds) {
     if (idClient < 0) return true;
+    // The articles the customer has a quota for, read once with their names.
+    std::map<qint64, QString> names;
+    {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT Q.ID_ART, A.DESIG FROM T_QUOTA_CLT Q LEFT JOIN FART A ON "
+                                   "A.ID_ART = Q.ID_ART WHERE Q.ID_CLIENT=:ID_CLIENT"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(idClient);
+        for (q.Open(); !q.Eof(); q.Next())
+            if (!q.FieldByIndex(0).IsNull())
+                names.emplace(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().trimmed());
+    }
     for (const auto& [idArt, qte] : adds) {
         if (!(qte > Money(0))) continue;
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT Q.QTE_C, Q.QTE_P, A.DESIG FROM T_QUOTA_CLT Q LEFT JOIN FART A ON "
-                                   "A.ID_ART = Q.ID_ART WHERE (Q.ID_ART=:ID_ART) AND (Q.ID_CLIENT=:ID_CLIENT)"));
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(idClient);
-        q.Open();
-        if (q.Eof()) continue;
-        const QString lead = QString::number(idArt) + QStringLiteral(" - ") + q.FieldByIndex(2).AsString().trimmed();
-        q.Close();
+        const auto found = names.find(idArt);
+        if (found == names.end()) continue;
+        const QString lead = QString::number(idArt) + QStringLiteral(" - ") + found->second;
         if (!QuotaAllows(idClient, idArt, qte, Money(), lead)) return false;
     }
     return true;

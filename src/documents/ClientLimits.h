@@ -38,6 +38,20 @@ void CountQuota(fb::Connection& c, qint64 idClient, qint64 idArt, Money change);
 // A stored line of document `idFact` changed its quantity by `change` (as
 // stored): counted for the document's customer when the table counts.
 void CountLineQuota(fb::Connection& c, const QString& table, qint64 idFact, qint64 idArt, Money change);
+// CountLineQuota for the many lines one road writes: each document's
+// customer, whether he has any quota row, and the statement read once.
+class LineQuotaCounter {
+public:
+    LineQuotaCounter(fb::Connection& c, const QString& table);
+    ~LineQuotaCounter();
+    LineQuotaCounter(const LineQuotaCounter&) = delete;
+    LineQuotaCounter& operator=(const LineQuotaCounter&) = delete;
+    void count(qint64 idFact, qint64 idArt, Money change);
+
+private:
+    struct Impl;
+    Impl* d;
+};
 // Line `num`, about to be deleted, gives back what it counted.
 void GiveBackLineQuota(fb::Connection& c, const QString& table, qint64 idFact, int num);
 // Every article line of the document counts (sign 1: a road that wrote them

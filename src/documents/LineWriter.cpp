@@ -218,6 +218,7 @@ struct LineRows::Impl {
     std::optional<fb::Query> ins;
     std::optional<QList<int>> depots;
     QHash<int, int> resolved; // chosen depot -> depot written
+    LineQuotaCounter quota;
 };
 
 LineRows::LineRows(fb::Connection& c, const QString& kind, const QString& table, QStringList columns) : d(nullptr) {
@@ -227,7 +228,7 @@ LineRows::LineRows(fb::Connection& c, const QString& kind, const QString& table,
                   columns.end());
     for (const char* col : {"ID_FACT", "NUM", "ID_ART"})
         if (!columns.contains(QLatin1String(col))) columns.prepend(QLatin1String(col));
-    d = new Impl{c, t, columns, std::nullopt, std::nullopt, {}};
+    d = new Impl{c, t, columns, std::nullopt, std::nullopt, {}, LineQuotaCounter(c, t.name)};
 }
 
 LineRows::~LineRows() { delete d; }
@@ -257,7 +258,7 @@ void LineRows::insert(const LineWrite& w, int num) {
     }
     for (const QString& col : d->columns) bindValue(*d->ins, col, line, num);
     d->ins->ExecSQL();
-    if (isArticleLine(w)) CountLineQuota(d->c, d->t.name, w.idFact, w.idArt, w.qte);
+    if (isArticleLine(w)) d->quota.count(w.idFact, w.idArt, w.qte);
     if (const std::optional<Money> price = lastPurchasePrice(d->t, w)) setLastPurchasePrice(d->c, w.idArt, *price);
 }
 
