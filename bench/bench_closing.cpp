@@ -249,15 +249,8 @@ PartyRead readParties(fb::Connection& src, bool customers) {
         const qint64 id = q.FieldByIndex(0).AsInteger();
         if (known.count(id)) r.balances[id] = q.FieldByIndex(1).AsDecimal();
     });
-    const auto byText = [&known](const QString& text) { return partyOfText(known, text); };
-    if (customers)
-        eachRow(src,
-                QStringLiteral("SELECT E.ID_CLIENT, SUM(%1) FROM FENT_CS E WHERE E.DFACT <= :D GROUP BY E.ID_CLIENT")
-                    .arg(QLatin1String(kTicketTotal)),
-                [&](fb::Query& q) {
-                    const qint64 id = byText(q.FieldByIndex(0).AsString());
-                    if (id >= 0) r.balances[id] += q.FieldByIndex(1).AsDecimal();
-                });
+    // A till ticket is paid when it is made: it leaves its customer's
+    // balance where it was, and its cash is the till's.
     if (customers) {
         r.points = readPoints(src);
         // The till: its opening balance, cash received less cash paid out and
@@ -272,10 +265,12 @@ PartyRead readParties(fb::Connection& src, bool customers) {
                     "(SELECT SUM(IIF(V.ID STARTING WITH 'AF_F', -V.MONTANT, V.MONTANT)) FROM FVFR V "
                     "WHERE V.DATE_VFR <= :D AND V.CHQ = 0 AND NOT (V.ID STARTING WITH 'AF_F' AND EXISTS (SELECT 1 "
                     "FROM FENT_AF_FR N WHERE N.NOFACT = SUBSTRING(V.ID FROM 5) AND N.MP = 2))), "
-                    "(SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP <= :D) FROM RDB$DATABASE"),
+                    "(SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP <= :D), "
+                    "(SELECT SUM(COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)) FROM FENT_CS WHERE DFACT <= :D) "
+                    "FROM RDB$DATABASE"),
                 [&](fb::Query& q) {
                     r.till = q.FieldByIndex(0).AsDecimal() + q.FieldByIndex(1).AsDecimal() -
-                        q.FieldByIndex(2).AsDecimal() - q.FieldByIndex(3).AsDecimal();
+                        q.FieldByIndex(2).AsDecimal() - q.FieldByIndex(3).AsDecimal() + q.FieldByIndex(4).AsDecimal();
                 });
     }
     // Packaging: the opening balance, the packs given (whole packs line by
