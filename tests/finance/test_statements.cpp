@@ -194,6 +194,8 @@ TEST_F(Statements, ThePeriodsDatesShowWhole) {
     for (TStatementWindow* w :
          {static_cast<TStatementWindow*>(supplier.get()), static_cast<TStatementWindow*>(customer.get())}) {
         w->show();
+        // As narrow as the window lets itself be made.
+        w->resize(w->minimumSizeHint());
         QApplication::processEvents();
         for (QLineEdit* e : {w->DateDeb, w->DateFin})
             EXPECT_TRUE(whole(e)) << w->windowTitle().toStdString() << " " << e->objectName().toStdString() << " "

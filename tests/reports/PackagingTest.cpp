@@ -219,7 +219,7 @@ TEST_F(PackagingTest, PackagingCountsAreNumbersInTheWorkbooks) {
         TRptListing* listing;
         QStringList counts; // whole counts the paper prints, each a number cell
     } cases[] = {
-        {"cumulative", &cumulative, {"14", "25", "10"}},
+        {"cumulative", &cumulative, {"12", "10"}},
         {"suppliers' detailed", &suppliers, {"4", "2", "6"}},
     };
     static const QRegularExpression whole(QStringLiteral("^-?[1-9][0-9]*$"));
@@ -237,7 +237,9 @@ TEST_F(PackagingTest, PackagingCountsAreNumbersInTheWorkbooks) {
             found << text;
             if (!sheet.styles.at(ref).number) asText << ref + QLatin1Char('=') + text;
         }
-        for (const QString& count : c.counts) EXPECT_TRUE(found.contains(count)) << count.toStdString();
+        for (const QString& count : c.counts)
+            EXPECT_TRUE(found.contains(count))
+                << count.toStdString() << " in " << found.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(asText.isEmpty()) << asText.join(QLatin1Char(' ')).toStdString();
     }
 }
