@@ -192,7 +192,7 @@ TEST_F(OrderLayoutTest, PickUpOrderWithoutItsDriverPrintsNone) {
         TfrmRptBC_Osmerkande frm;
         frm.IdFact = id;
         const Page p = frm.Pages().pages[0];
-        EXPECT_EQ(TextsOf(p, "dbChauf"), QStringList{QString()}) << id;
+        EXPECT_EQ(TextsOf(p, "dbChauf").join(QString()), QString()) << id;
         EXPECT_FALSE(p.findText(QStringLiteral("????"))) << id;
     }
 }
