@@ -1,8 +1,8 @@
 // The texts of the program's sources that a user may read (every
 // QStringLiteral: captions, messages, papers, file filters) hold no English
-// and none of the misspellings once found in them. A caption the
-// specification itself spells so and a user may look for would be listed
-// here as kept; none is yet.
+// and none of the misspellings once found in them. A caption kept in its
+// documented spelling because a user may look for it would be listed here as
+// kept; none is yet.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
