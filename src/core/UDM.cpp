@@ -422,7 +422,7 @@ TDM::MissingYear TDM::decideMissingYear(const QString& database, const QString& 
                 return MissingYear::PutBack;
             }
             LastError = QStringLiteral("Impossible de remettre en place ") + offered->path + QStringLiteral(" : ") +
-                QString::fromLocal8Bit(std::strerror(errno));
+                SystemErrorInFrench(QString::fromLocal8Bit(std::strerror(errno)));
             return MissingYear::Refused;
         }
         LastError = QStringLiteral("La base de données de l'exercice ") + year + QStringLiteral(" est absente : ") +

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include "ui/UMsgBox.h"
 #include "ui/UFormHelpers.h"
+#include "core/UDM.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/IniFile.h"
@@ -101,6 +102,22 @@ QString UnusableDossierCodeMessage(const QString& code) {
                "Un code de dossier est « D » suivi d'un numéro de 01 à 99 (ex : D01). "
                "Corrigez la liste des dossiers (") +
         DossierListFileName() + QStringLiteral(").");
+}
+
+bool DossierLacksTheYear(const QString& code, QString* database) {
+    const QString path = TDM::DossierDatabasePath(code);
+    if (database) *database = path;
+    if (path.isEmpty() || !WC().ServerAddress.trimmed().isEmpty()) return false;
+    return !QFileInfo(path).isFile();
+}
+
+QString DossierWithoutTheYearMessage(const QString& code) {
+    const QString year = QString::number(WC().ExerciseYear);
+    return QStringLiteral(
+               "Le dossier %1 n'a pas encore de base de données pour l'exercice %2 : rien ne peut y "
+               "être copié.\rPour la créer, ouvrez ce dossier une fois (« Sélectionner un dossier »), "
+               "puis revenez dans ce dossier-ci et recommencez.")
+        .arg(code.trimmed(), year);
 }
 
 bool EnsureDossierList(const QString& fileName) {
@@ -251,12 +268,34 @@ void TfrmSelectDossier::SelectCode(const QString& code) {
         }
 }
 
+namespace {
+bool isOpenDossier(const QString& code) { return code.compare(WC().DossierCode.trimmed(), Qt::CaseInsensitive) == 0; }
+} // namespace
+
+void TfrmSelectDossier::OfferOnlyDossiersWithTheYear() {
+    m_onlyWithTheYear = true;
+    const QBrush greyed(QColor(0x80, 0x80, 0x80));
+    for (int row = 0; row < grdDossiers->rowCount(); ++row) {
+        const QString code = grdDossiers->item(row, 0)->text().trimmed();
+        if (!IsUsableDossierCode(code) || isOpenDossier(code) || !DossierLacksTheYear(code)) continue;
+        for (int col = 0; col < 2; ++col) {
+            grdDossiers->item(row, col)->setForeground(greyed);
+            grdDossiers->item(row, col)->setToolTip(DossierWithoutTheYearMessage(code));
+        }
+    }
+}
+
 void TfrmSelectDossier::btnOkClick() {
     const int row = grdDossiers->currentRow();
     if (row < 0) return;
     const QString code = grdDossiers->item(row, 0)->text().trimmed();
     if (!IsUsableDossierCode(code)) {
         InfoBox(UnusableDossierCodeMessage(code));
+        return;
+    }
+    // The open dossier is the caller's to refuse, in its own words.
+    if (m_onlyWithTheYear && !isOpenDossier(code) && DossierLacksTheYear(code)) {
+        InfoBox(DossierWithoutTheYearMessage(code));
         return;
     }
     DossierCode = code;

@@ -55,6 +55,12 @@ bool EnsureDossierList(const QString& fileName = DossierListFileName());
 bool IsUsableDossierCode(const QString& code);
 // Why a record with that code cannot be chosen.
 QString UnusableDossierCodeMessage(const QString& code);
+// True when the dossier `code` has no database of the open year on this
+// workstation (never said of a server's dossiers, whose files the server
+// holds); `database`, when given, receives the file it looked for.
+bool DossierLacksTheYear(const QString& code, QString* database = nullptr);
+// Why such a dossier cannot receive a copy, and how it gets its database.
+QString DossierWithoutTheYearMessage(const QString& code);
 
 // The company window's rewrite after an edit: when the file is missing it is
 // created with the default records, the dossier's one carrying the name; otherwise every record it holds is kept,
@@ -95,7 +101,14 @@ public:
     // Selects the row of a dossier code (none when absent).
     void SelectCode(const QString& code);
 
+    // For a copy into another dossier: the dossiers that hold no database of
+    // the open year on this workstation are shown greyed and refused with
+    // the reason (a server's dossiers are all offered: their files are the
+    // server's).
+    void OfferOnlyDossiersWithTheYear();
+
 private:
     void FormShow();
     void btnOkClick();
+    bool m_onlyWithTheYear = false;
 };

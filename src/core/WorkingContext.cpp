@@ -4,3 +4,5 @@ WorkingContext& WC() {
     static WorkingContext ctx;
     return ctx;
 }
+
+QString ProgramVersionLine() { return QStringLiteral("Nardex ") + WC().AppVersion; }

@@ -16,3 +16,6 @@ struct WorkingContext : InstallationSettings, DossierPlace, SessionState, Dossie
 
 // The one working context of the process.
 WorkingContext& WC();
+
+// "Nardex " and the program's version, as papers and windows name the program.
+QString ProgramVersionLine();

@@ -167,4 +167,9 @@ Money DepotStockAtYearEnd(qint64 idArt, int idDepot) {
     return f.DepotStockAt(idArt, idDepot, QDate(year, 12, 31));
 }
 
+QString AlreadyOnInvoiceQuestion(int avoir) {
+    return (avoir < 0 ? QStringLiteral("L'article est déjà inséré dans l'avoir !")
+                      : QStringLiteral("L'article est déjà inséré dans la facture !")) +
+        QStringLiteral("\rVoulez-vous l'ajouter une seconde fois ?");
+}
 } // namespace doc

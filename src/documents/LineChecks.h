@@ -96,4 +96,7 @@ QString LineAmountLimitMessage();
 // The stock of an article in a depot at the end of the financial year.
 Money DepotStockAtYearEnd(qint64 idArt, int idDepot);
 
+// The question before a second line of an article already on a sales invoice
+// (a credit note when `avoir` is -1).
+QString AlreadyOnInvoiceQuestion(int avoir);
 } // namespace doc

@@ -193,8 +193,9 @@ QVariant Win1252Text(const QVariant& text, int length) {
     for (const QChar c : s)
         if (c.unicode() >= 0x80 && c.unicode() <= 0x9F) ok = false;
     if (!ok)
-        throw Error(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
-                                   "Cannot transliterate character between character sets"),
+        throw Error(QStringLiteral("Le texte « %1 » contient un caractère que la base de données ne peut pas "
+                                   "enregistrer (jeu de caractères Windows-1252).")
+                        .arg(s),
                     -802);
     qsizetype n = bytes.size();
     while (n > length && bytes[n - 1] == ' ') --n;

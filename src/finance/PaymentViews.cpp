@@ -44,6 +44,8 @@ TListFrame::Config PaymentListConfig(const PaymentSide& side, bool global) {
     cfg.columns.push_back({QStringLiteral("AVOIR"), QStringLiteral("Avoir fin.")});
     cfg.alternateRowColor.reset();
     cfg.gridName = QStringLiteral("grdVrs");
+    // Names and labels whole, as far as the window's width allows.
+    if (global) cfg.fitFields = {QStringLiteral("NOM"), QStringLiteral("LIBELLE")};
     // The one-party lists keep their date order: a click on a title does nothing.
     if (!global)
         for (const auto& c : cfg.columns) cfg.calculatedFields << c.field;

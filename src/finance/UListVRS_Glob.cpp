@@ -159,11 +159,3 @@ void TfrmListVRS_Glob::closeEvent(QCloseEvent* e) {
     SaveFormPosition(this);
     QDialog::closeEvent(e);
 }
-
-void TfrmListVRS_Glob::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    if (!List) return;
-    // The name column takes what the other columns leave.
-    const int col = List->model() ? List->model()->fieldIndex(QStringLiteral("NOM")) : -1;
-    if (col >= 0) List->grid()->setColumnWidth(col, std::max(80, width() - 354));
-}

@@ -80,6 +80,7 @@ void TfrmRecapPret::showEvent(QShowEvent* e) {
 
 void TfrmRecapPret::Prepare() {
     m_prepared = true;
+    setWindowTitle(Emprunt ? QStringLiteral("Récap. des Emprunts") : QStringLiteral("Récap. des Prêts"));
     m_canWrite = DM()->CanWrite(Emprunt ? QStringLiteral("mnRecapEmprunts") : QStringLiteral("mnRecapPrets"),
                                 WC().CurrentUserId);
     grdRecapPret->setFilterTerms({{QStringLiteral("1=0"), {}}});

@@ -124,6 +124,7 @@ void TfrmSitPret::showEvent(QShowEvent* e) {
 
 void TfrmSitPret::Prepare() {
     m_prepared = true;
+    setWindowTitle(Emprunt ? QStringLiteral("Situation des Emprunts") : QStringLiteral("Situation des Prêts"));
     LoadSettings();
     m_canWrite =
         DM()->CanWrite(Emprunt ? QStringLiteral("mnSitEmprunts") : QStringLiteral("mnSitPrets"), WC().CurrentUserId);

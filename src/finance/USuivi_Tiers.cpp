@@ -165,7 +165,7 @@ void TfrmSuivi_Tiers::build() {
                              TListFrame::NeedsRow, [this] { OpenPayments(); });
     mnSitClient =
         grdSuivi->addCommand(QStringLiteral("SitClient"),
-                             IsSupplier ? QStringLiteral("Situation Fournisseur") : QStringLiteral("Sitiuation Client"),
+                             IsSupplier ? QStringLiteral("Situation Fournisseur") : QStringLiteral("Situation Client"),
                              TListFrame::NeedsRow, [this] { OpenStatement(); });
     grdSuivi->printGrid = [this](TDBGrid*, const QString&) { PrintList(); };
     mnPrintList =

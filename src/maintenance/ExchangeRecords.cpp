@@ -661,8 +661,8 @@ bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error
         c.number(r.StkAl, priceFormat(QStringLiteral("Alerte")));
         c.number(r.PHa, purchasePriceFormat(QStringLiteral("Prix d'achat")));
         c.number(r.PVente, priceFormat(QStringLiteral("Prix de vente")));
-        const Money* prices[] = {&r.Pv1, &r.Pv2, &r.Pv3, &r.Pv4};
-        for (int p = 0; p < 4; ++p) c.number(*prices[p], priceFormat(QStringLiteral("Prix %1").arg(p + 1)));
+        const Money* prices[] = {&r.Pv1, &r.Pv2, &r.Pv3, &r.Pv4, &r.Pv5};
+        for (int p = 0; p < 5; ++p) c.number(*prices[p], priceFormat(QStringLiteral("Prix %1").arg(p + 1)));
         c.number(r.Tva, RateFormat(QStringLiteral("TVA %")));
         c.number(r.TxHuile, priceFormat(QStringLiteral("Taxe huile")));
         // The secondary barcodes, each ended by ";", go into CODE_B one by one:

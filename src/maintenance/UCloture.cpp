@@ -434,7 +434,7 @@ void TfrmCloture::runStep(const QString& stepKey, const QString& question, const
 namespace {
 
 QString confirmation(const char* what, int year) {
-    return QStringLiteral("Etes-vous sûr de vouloir transferer les soldes ") + QString::fromUtf8(what) +
+    return QStringLiteral("Etes-vous sûr de vouloir transférer les soldes ") + QString::fromUtf8(what) +
         QStringLiteral(" \rde l'exercice   ") + QString::number(year) + QStringLiteral("  vers l'exercice ") +
         QString::number(year + 1) + QStringLiteral(" ?");
 }
@@ -523,7 +523,7 @@ void TfrmCloture::runSideBySide(StockValuation valuation) {
         TDM* dm = DM();
         if (!wc.IsSupervisor && dm && !dm->CanWrite(kRightObject, wc.CurrentUserId)) DenyWrite();
         const int year = closedYear();
-        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients, fournisseurs, articles et "
+        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir transférer les soldes clients, fournisseurs, articles et "
                                   "Prêts/Emprunts \rde l'exercice   ") +
                        QString::number(year) + QStringLiteral("  vers l'exercice ") + QString::number(year + 1) +
                        QStringLiteral(" ?"),

@@ -70,7 +70,7 @@ TfrmDataTransfert::TfrmDataTransfert(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmDataTransfert"));
     setWindowTitle(QStringLiteral("Transfert de données vers ..."));
     auto* top = new QVBoxLayout(this);
-    top->addWidget(new QLabel(QStringLiteral("Cocher les cases des correspondant aux données à transférer"), this));
+    top->addWidget(new QLabel(QStringLiteral("Cocher les cases correspondant aux données à transférer"), this));
     auto* grid = new QGridLayout;
     int i = 0;
     for (const TransferTable& t : kTables) {
@@ -161,6 +161,7 @@ void TfrmDataTransfert::btnTransfertClick() {
         if (!wc.IsSupervisor && !dm->CanWrite(QStringLiteral("mnDataTransfert"), wc.CurrentUserId)) DenyWrite();
 
         TfrmSelectDossier picker(this);
+        picker.OfferOnlyDossiersWithTheYear();
         if (ShowModal(&picker) != QDialog::Accepted || picker.DossierCode.isEmpty()) {
             InfoBox(kAbandoned);
             return;

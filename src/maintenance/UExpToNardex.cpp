@@ -446,13 +446,15 @@ int WriteExchangeFile(fb::Connection& c, const QString& kind, const std::vector<
     const bool written = WritePrivateFile(path, [&](const QString& partial) {
         QFile out(partial);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(
-                QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
+            throw std::runtime_error(QStringLiteral("Impossible d'écrire le fichier %1 : %2")
+                                         .arg(path, SystemErrorInFrench(out.errorString()))
+                                         .toStdString());
         if (append && QFile::exists(path)) {
             QFile old(path);
             if (!old.open(QIODevice::ReadOnly))
-                throw std::runtime_error(
-                    QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, old.errorString()).toStdString());
+                throw std::runtime_error(QStringLiteral("Impossible de lire le fichier %1 : %2")
+                                             .arg(path, SystemErrorInFrench(old.errorString()))
+                                             .toStdString());
             const QByteArray before = old.readAll();
             if (out.write(before) != before.size()) writeFailed(out);
         }
@@ -648,7 +650,8 @@ void TfrmExpToNardex::btnToNardexClick() {
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDirectory(WC().DossierSettingsDir);
-    dlg.setNameFilter(QStringLiteral("Nardex Export files (*.%1)").arg(ext));
+    dlg.setNameFilter(articles ? QStringLiteral("Fichiers d'articles Nardex (*.art)")
+                               : QStringLiteral("Fichiers d'échange Nardex (*.ndx)"));
     dlg.setDefaultSuffix(ext);
     dlg.selectFile(ProposedName(SessionToday()));
     if (ShowModal(&dlg) != QDialog::Accepted) return;

@@ -201,6 +201,50 @@ struct Copier {
 
 QVariant constant(const QVariant& v) { return v; }
 
+// The central file keeps some numbers as small integers (-32 768 to
+// 32 767): the first value of `table` beyond them, among the columns the
+// copy takes from the source (`written`, every shared one when empty), is
+// refused before anything is copied, naming the record and the number.
+void checkSmallIntegers(fb::Connection& source, fb::Connection& target, const QString& table,
+                        const QStringList& written = {}) {
+    const QStringList sourceCols = columnsOf(source, table);
+    fb::Query small(target,
+                    QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                                   "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = :T AND "
+                                   "F.RDB$FIELD_TYPE = 7 ORDER BY RF.RDB$FIELD_POSITION"));
+    small.ParamByName(QStringLiteral("T")).AsString(table);
+    QStringList columns;
+    for (small.Open(); !small.Eof(); small.Next()) {
+        const QString c = small.FieldByIndex(0).AsString();
+        if (sourceCols.contains(c) && (written.isEmpty() || written.contains(c))) columns << c;
+    }
+    // What names a record to its user, where the table has it.
+    static const std::map<QString, std::pair<QString, QString>> kNamed = {
+        {QStringLiteral("FART"), {QStringLiteral("DESIG"), QStringLiteral("l'article")}},
+        {QStringLiteral("FCL"), {QStringLiteral("NOM"), QStringLiteral("le client")}},
+        {QStringLiteral("FFR"), {QStringLiteral("NOM"), QStringLiteral("le fournisseur")}},
+        {QStringLiteral("FFAM"), {QStringLiteral("LIBELLE"), QStringLiteral("la famille")}},
+    };
+    const auto named = kNamed.find(table);
+    for (const QString& c : columns) {
+        fb::Query q(source,
+                    QStringLiteral("SELECT FIRST 1 %1%2 FROM %3 WHERE %1 > 32767 OR %1 < -32768")
+                        .arg(c, named == kNamed.end() ? QString() : QStringLiteral(", ") + named->second.first, table));
+        q.Open();
+        if (q.Eof()) continue;
+        const QString value = q.FieldByIndex(0).AsString().trimmed();
+        const QString who = named == kNamed.end()
+            ? QStringLiteral("une ligne de la table %1").arg(table)
+            : QStringLiteral("%1 « %2 »").arg(named->second.second, q.FieldByIndex(1).AsString().trimmed());
+        QString said = QStringLiteral(
+                           "%1 porte le n° %2 (%3) : le fichier de la centralisation garde ce numéro en "
+                           "petit entier, de -32 768 à 32 767.")
+                           .arg(who, value, c);
+        said[0] = said[0].toUpper();
+        throw fb::Error(said);
+    }
+}
+
 // The number and date of the greatest document number of a header table.
 std::pair<QString, QVariant> lastDocument(fb::Connection& c, const QString& table) {
     fb::Query q(c,
@@ -287,6 +331,18 @@ void ExportToCentral(fb::Connection& source, const QString& databaseFile, const 
             q.ParamByName(QStringLiteral("DATE_J")).AsDate(QDate::currentDate());
             q.ExecSQL();
         }
+        // What the central file cannot hold is named before anything is copied.
+        for (const char* t : {"FART", "FCL", "FFR", "FFAM", "FFAM_DEP", "FFAM_FCL", "FVCR", "FVFR", "MVT_STK", "FDEP"})
+            checkSmallIntegers(source, exp, QString::fromLatin1(t));
+        checkSmallIntegers(source, exp, QStringLiteral("FENT"),
+                           QStringLiteral("ID_CLIENT, MP, AVOIR, PRIX_TTC").split(QStringLiteral(", ")));
+        checkSmallIntegers(source, exp, QStringLiteral("FDET"),
+                           QStringLiteral("NUM, ID_ART, AVOIR, ID_DEPOT").split(QStringLiteral(", ")));
+        checkSmallIntegers(source, exp, QStringLiteral("FENT_H"),
+                           QStringLiteral("ID_FOUR, MP, AVOIR").split(QStringLiteral(", ")));
+        checkSmallIntegers(source, exp, QStringLiteral("FDET_H"),
+                           QStringLiteral("NUM, ID_ART, AVOIR, ID_DEPOT").split(QStringLiteral(", ")));
+        checkSmallIntegers(source, exp, QStringLiteral("T_STK_INIT"), {QStringLiteral("ID_ART")});
         Copier copier{source, exp, step};
         for (const char* t : {"FART", "FCL", "FFR", "FFAM", "FFAM_DEP", "FFAM_FCL"})
             copier.copy(QString::fromLatin1(t));

@@ -39,6 +39,7 @@
 #include "maintenance/ExchangeKinds.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
+#include "platform/SafeFiles.h"
 #include "platform/Win1252.h"
 #include "ui/Modal.h"
 #include "ui/MsgBoxDefault.h"
@@ -286,15 +287,6 @@ QString LineRefusal(const std::vector<TExchangeDocRec>& records, size_t index, c
         .arg(index + 1)
         .arg(l.Num)
         .arg(records[header].RecType == 0 ? records[header].NoFact.trimmed() : QString(), field);
-}
-
-// The refusal of the article line at `index` whose article is missing and
-// which names no family to create it under.
-QString MissingFamilyRefusal(const std::vector<TExchangeDocRec>& records, size_t index) {
-    return LineRefusal(records, index,
-                       QStringLiteral("Famille : l'article « %1 » est absent de ce dossier et la ligne ne nomme pas sa "
-                                      "famille ; il ne peut être créé sans famille !")
-                           .arg(records[index].Desig.trimmed()));
 }
 
 } // namespace
@@ -744,9 +736,8 @@ private:
                     }
             // A text, sub-total or blank line names no article: it creates
             // none. An article line's missing article is created under its
-            // family (a line that names none was refused before the import).
-            if (idArt < 0 && IsArticleLine(l) && idFam < 0)
-                throw std::runtime_error(MissingFamilyRefusal(m_records, j).toStdString());
+            // family, or without one when the line names none, as the
+            // sender's dossier holds it.
             if (idArt < 0 && IsArticleLine(l)) {
                 idArt = m_dm.GenId(QStringLiteral("GEN_ID_ART"));
                 const QString code = m_dm.NewBarcode(idArt);
@@ -907,22 +898,15 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
         }
     }
     {
-        // Each article line whose article neither the dossier nor an earlier
-        // line of the file gives must name its family: refused before
-        // anything is written otherwise.
-        QSet<QString> created; // as the lines that create them store their designations
-        for (size_t i = 0; i < records.size(); ++i) {
-            const TExchangeDocRec& l = records[i];
-            if (l.RecType != 1 || !IsArticleLine(l) || state.articles.find(l.CodeB, l.Desig) >= 0 ||
-                created.contains(charKey(l.Desig)))
-                continue;
-            if (charKey(l.FamLibelle).isEmpty()) {
-                c.Commit();
-                throw std::runtime_error(MissingFamilyRefusal(records, i).toStdString());
+        // An article line whose article neither the dossier nor an earlier
+        // line of the file gives creates it: the articles' right is needed.
+        bool creates = false;
+        for (const TExchangeDocRec& l : records)
+            if (l.RecType == 1 && IsArticleLine(l) && state.articles.find(l.CodeB, l.Desig) < 0) {
+                creates = true;
+                break;
             }
-            created.insert(charKey(l.Desig.trimmed()));
-        }
-        if (!created.isEmpty()) requireRight(QString(kObjArticles));
+        if (creates) requireRight(QString(kObjArticles));
     }
     for (const TExchangeDocRec& h : records)
         if (h.RecType == 0 && !state.parties.contains(h.PartyId)) {
@@ -1079,9 +1063,9 @@ void ImportArticles(TDM& dm, const std::vector<TExchangeArtRec>& records, Import
             c,
             QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, REF, ID_MARK, RAYON, COND, "
                            "EMBALLAGE, ID_EMBALLAGE, UM, QT_ST, STK_AL, P_HA, P_VENTE, IS_PERISSABLE, TVA, PV1, "
-                           "PV2, PV3, PV4, TX_HUILE, ID_USER, DATEC, DATEM) VALUES (:ID_ART, :CODE_B, :DESIG, "
+                           "PV2, PV3, PV4, PV5, TX_HUILE, ID_USER, DATEC, DATEM) VALUES (:ID_ART, :CODE_B, :DESIG, "
                            ":ID_FAM, :REF, :ID_MARK, :RAYON, :COND, :EMBALLAGE, :ID_EMBALLAGE, :UM, 0, :STK_AL, "
-                           ":P_HA, :P_VENTE, :IS_PERISSABLE, :TVA, :PV1, :PV2, :PV3, :PV4, :TX_HUILE, :ID_USER, "
+                           ":P_HA, :P_VENTE, :IS_PERISSABLE, :TVA, :PV1, :PV2, :PV3, :PV4, :PV5, :TX_HUILE, :ID_USER, "
                            ":DATEC, :DATEM)"));
         QHash<QString, qint64> fam = families, mark = brands, emb = packagings;
         for (const TExchangeArtRec& r : records) {
@@ -1130,6 +1114,7 @@ void ImportArticles(TDM& dm, const std::vector<TExchangeArtRec>& records, Import
             art.ParamByName(QStringLiteral("PV2")).AsDecimal(r.Pv2);
             art.ParamByName(QStringLiteral("PV3")).AsDecimal(r.Pv3);
             art.ParamByName(QStringLiteral("PV4")).AsDecimal(r.Pv4);
+            art.ParamByName(QStringLiteral("PV5")).AsDecimal(r.Pv5);
             art.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(r.TxHuile);
             art.ParamByName(QStringLiteral("ID_USER")).AsString(user);
             art.ParamByName(QStringLiteral("DATEC")).AsDate(today);
@@ -1263,7 +1248,7 @@ QByteArray readWhole(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Impossible de lire le fichier %1 : %2")
-                                     .arg(QFileInfo(path).fileName(), f.errorString())
+                                     .arg(QFileInfo(path).fileName(), SystemErrorInFrench(f.errorString()))
                                      .toStdString());
     return f.readAll();
 }

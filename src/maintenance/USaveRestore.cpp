@@ -197,6 +197,22 @@ QString diskFullReason(const QString& folder) {
         .arg(folder);
 }
 
+// Why a backup cannot be written into `folder` at all; empty when it can be
+// tried.
+QString unwritableFolderReason(const QString& folder) {
+    const QFileInfo fi(folder);
+    const QString kept =
+        QStringLiteral("\rAucune sauvegarde n'a été faite ; choisissez un autre dossier, puis recommencez.");
+    if (!fi.isDir()) return QStringLiteral("Le dossier de destination %1 n'existe pas.").arg(folder) + kept;
+    if (!fi.isWritable())
+        return QStringLiteral(
+                   "Le dossier de destination %1 n'est pas accessible en écriture à l'utilisateur de ce "
+                   "poste.")
+                   .arg(folder) +
+            kept;
+    return QString();
+}
+
 QString failureReason(const GbakResult& r) {
     if (!r.started) return QStringLiteral("L'outil gbak n'a pas pu être lancé : ") + r.startError;
     if (r.crashed) return QStringLiteral("L'outil gbak s'est arrêté anormalement.");
@@ -529,6 +545,14 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
     // Named as the partials of the program's private files: what a killed
     // backup left in this folder goes at the next one.
     const QString partial = target + QStringLiteral(".partiel-") + QString::number(QCoreApplication::applicationPid());
+    // A folder that is not there, or not open to this user, is said as such
+    // before gbak is asked (it would only say that it failed).
+    const QString folder = QFileInfo(target).absolutePath();
+    if (const QString refusal = unwritableFolderReason(folder); !refusal.isEmpty()) {
+        LastFailure = QStringLiteral("La sauvegarde a échoué !\r") + refusal;
+        ErrorBox(LastFailure);
+        return false;
+    }
     btnSave->setEnabled(false);
     btnClose->setEnabled(false);
     showProgress(5, 4);
@@ -810,7 +834,14 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
     pBar->setValue(pBar->value() + 1);
     const QString reason = restoredFileFault(r, fresh);
     if (!reason.isEmpty()) {
+        // A disk that filled up is said as such, naming the database's
+        // folder (gbak's own words go to the log).
+        const bool diskFull = r.started && (TellsOfFullDisk(r.lastLines.join(QLatin1Char('\n'))) || NoRoomLeft(fresh));
         QFile::remove(fresh);
+        if (diskFull)
+            return fail(QStringLiteral("Le disque est plein dans le dossier %1 : la base restaurée n'a pas pu y être "
+                                       "écrite.\rLibérez de la place sur ce disque, puis recommencez.")
+                            .arg(QFileInfo(live).absolutePath()));
         return fail(reason, r.lastLines);
     }
     // The working copy stays its user's only until it is the database.

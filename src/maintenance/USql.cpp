@@ -308,7 +308,7 @@ void TfrmSql::LoadFile(const QString& fileName) {
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setFileMode(QFileDialog::ExistingFile);
         dlg.setDirectory(WC().AppDir);
-        dlg.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+        dlg.setNameFilters({QStringLiteral("Fichiers texte (*.txt)"), QStringLiteral("Tous les fichiers (*)")});
         if (ShowModal(&dlg) != QDialog::Accepted) return;
         file = dlg.selectedFiles().value(0);
         if (file.isEmpty()) return;

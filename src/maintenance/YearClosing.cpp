@@ -1,6 +1,7 @@
 #include "maintenance/YearClosing.h"
 
 #include <QDebug>
+#include <stdexcept>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTime>
@@ -243,6 +244,23 @@ bool YearClosing::readFigures(const Progress& progress, int statements, const st
     if (failure) std::rethrow_exception(failure);
     return stop || progress(statements, statements);
 }
+
+namespace {
+
+// A step stopped by a failure that is not the database's (the system's or a
+// library's, in their own words): the user reads a French sentence, the words
+// go to the log.
+QString unexpectedFailure(const std::exception& e) {
+    // An amount beyond the range of amounts says so in French itself.
+    if (dynamic_cast<const std::overflow_error*>(&e) || dynamic_cast<const std::domain_error*>(&e))
+        return QString::fromUtf8(e.what());
+    qWarning().noquote() << "Clôture : étape interrompue :" << QString::fromUtf8(e.what());
+    return QStringLiteral(
+        "une erreur inattendue a interrompu l'étape (le détail est noté dans le journal du "
+        "programme) ; rien de cette étape n'a été transféré.");
+}
+
+} // namespace
 
 namespace {
 
@@ -1059,7 +1077,7 @@ std::vector<SideBySideClosing::Result> SideBySideClosing::Run(const std::vector<
         } catch (const fb::Error& e) {
             failed = e.message().isEmpty() ? e.engineMessage() : e.message();
         } catch (const std::exception& e) {
-            failed = QString::fromUtf8(e.what());
+            failed = unexpectedFailure(e);
         }
         if (!failed.isEmpty()) {
             for (Result& r : results) r.error = failed;
@@ -1086,9 +1104,9 @@ std::vector<SideBySideClosing::Result> SideBySideClosing::Run(const std::vector<
         } catch (const fb::Error& e) {
             r.error = e.message().isEmpty() ? e.engineMessage() : e.message();
         } catch (const std::exception& e) {
-            r.error = QString::fromUtf8(e.what());
+            r.error = unexpectedFailure(e);
         } catch (...) {
-            r.error = QStringLiteral("erreur inconnue");
+            r.error = unexpectedFailure(std::runtime_error("?"));
         }
         if (r.Failed()) {
             r.outcome = YearClosing::Outcome::Stopped;

@@ -310,6 +310,7 @@ void TArticleBasket::DeleteBasket() {
 void TArticleBasket::Transfer() {
     requireWrite();
     TfrmSelectDossier dlg(m_window);
+    dlg.OfferOnlyDossiersWithTheYear();
     if (ShowModal(&dlg) != QDialog::Accepted) return;
     const QString code = dlg.DossierCode.trimmed();
     if (code.compare(WC().DossierCode.trimmed(), Qt::CaseInsensitive) == 0) {
@@ -344,7 +345,7 @@ QString TArticleBasket::TextLine(const QString& code, const QString& desig, cons
 void TArticleBasket::ExportText(const QString& given) {
     QString name = given;
     if (name.isEmpty()) {
-        QFileDialog dlg(m_window, QString(), WC().DossierSettingsDir, QStringLiteral("Export text files (*.txt)"));
+        QFileDialog dlg(m_window, QString(), WC().DossierSettingsDir, QStringLiteral("Fichiers texte (*.txt)"));
         dlg.setObjectName(QStringLiteral("dlgExportText"));
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -384,9 +385,9 @@ void TArticleBasket::ExportText(const QString& given) {
     }
     // Written whole or not at all: a file that cannot be written is said so,
     // and no success is announced.
-    if (!WritePrivateFile(file, out)) {
-        ErrorBox(QStringLiteral("Le fichier ") + file + QStringLiteral(" n'a pas pu être écrit : ") +
-                 QString::fromLocal8Bit(std::strerror(errno)));
+    QString why;
+    if (!WritePrivateFile(file, out, &why)) {
+        ErrorBox(QStringLiteral("Le fichier ") + file + QStringLiteral(" n'a pas pu être écrit : ") + why);
         return;
     }
     // The rows were read where they stand: the list is still on its article.

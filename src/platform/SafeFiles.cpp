@@ -189,12 +189,41 @@ namespace {
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 } // namespace
 
+QString SystemErrorInFrench(const QString& text) {
+    const QString said = text.trimmed();
+    if (said.isEmpty()) return said;
+    // The system's words (strerror's, which Qt's file errors repeat) for the
+    // causes a user meets when a file is written.
+    static const std::pair<int, const char*> kCauses[] = {
+        {ENOENT, "fichier ou dossier introuvable"},
+        {EACCES, "accès refusé"},
+        {EPERM, "opération non permise"},
+        {EROFS, "disque en lecture seule"},
+        {ENOSPC, "le disque est plein"},
+        {EDQUOT, "le quota de l'utilisateur est atteint"},
+        {ENOTDIR, "un élément du chemin n'est pas un dossier"},
+        {EISDIR, "un dossier porte ce nom"},
+        {ENAMETOOLONG, "nom de fichier trop long"},
+        {EEXIST, "le fichier existe déjà"},
+        {EIO, "erreur de lecture ou d'écriture du disque"},
+        {EMFILE, "trop de fichiers ouverts"},
+        {ETXTBSY, "fichier en cours d'utilisation"},
+        {EFBIG, "fichier trop grand"},
+    };
+    for (const auto& [code, french] : kCauses)
+        if (said.compare(systemText(code), Qt::CaseInsensitive) == 0) return QString::fromUtf8(french);
+    // Words of the system not known here stay as the system gave them.
+    return said;
+}
+
 QString WriteFailureReason(const QString& file, const QString& systemText) {
     const QString folder = QFileInfo(QFileInfo(file).absoluteFilePath()).absolutePath();
     if (TellsOfFullDisk(systemText) || NoRoomLeft(file))
         return QStringLiteral("le disque est plein dans le dossier %1").arg(folder);
-    if (systemText.trimmed().isEmpty()) return QStringLiteral("impossible d'écrire dans le dossier %1").arg(folder);
-    return QStringLiteral("impossible d'écrire dans le dossier %1 (%2)").arg(folder, systemText.trimmed());
+    if (!QFileInfo(folder).isDir()) return QStringLiteral("le dossier %1 n'existe pas").arg(folder);
+    const QString said = SystemErrorInFrench(systemText);
+    if (said.isEmpty()) return QStringLiteral("impossible d'écrire dans le dossier %1").arg(folder);
+    return QStringLiteral("impossible d'écrire dans le dossier %1 (%2)").arg(folder, said);
 }
 
 QString FileNotWrittenText(const QString& file, const QString& reason) {

@@ -67,6 +67,10 @@ int RemoveLeftPartialsIn(const QString& folder);
 // "No space left on device") or the disk has no room left, else "impossible
 // d'écrire dans le dossier …" with the system's words.
 QString WriteFailureReason(const QString& file, const QString& systemText = QString());
+// The system's text of a failed file operation ("Permission denied", as
+// strerror or a Qt file's errorString gives it) in French; a text not known
+// here stays as it is.
+QString SystemErrorInFrench(const QString& text);
 
 // The message of a file the user asked for that could not be written: the
 // file, the reason (WriteFailureReason's, or the writer's), and what was kept

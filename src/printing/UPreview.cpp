@@ -434,7 +434,7 @@ bool TfrmPreview::PrintTo(QPrinter& printer, int fromPage, int toPage, int copie
 void TfrmPreview::btnExcelClick() {
     if (!Report || !m_generated) return;
     QFileDialog dlg(this, QStringLiteral("Exporter vers MS-Excel"), WC().DossierSettingsDir,
-                    QStringLiteral("MS-Excel files (*.xlsx)"));
+                    QStringLiteral("Classeurs Excel (*.xlsx)"));
     dlg.setObjectName(QStringLiteral("SaveDialog"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
 #include "printing/PaperStyle.h"
@@ -296,7 +297,14 @@ void TOrderLayout::reportStart() {
             m_supplierCode = q.FieldByName(QStringLiteral("CODE_CLT")).AsString().trimmed();
         }
         q.Close();
-        if (m_model == OrderModel::PickUp) m_driver = DM()->DriverName(qEnt->integer(QStringLiteral("ID_CHAUF")));
+        // An order without a driver prints none (never the name of a missing row).
+        const qint64 driver = qEnt->integer(QStringLiteral("ID_CHAUF"));
+        if (m_model == OrderModel::PickUp && driver > 0) {
+            fb::Query d(DM()->NARDEX, QStringLiteral("SELECT NOM FROM FCHAUF WHERE ID_CHAUF=:ID_CHAUF"));
+            d.ParamByName(QStringLiteral("ID_CHAUF")).AsInteger(driver);
+            d.Open();
+            if (!d.Eof()) m_driver = d.FieldByIndex(0).AsString().trimmed();
+        }
     }
     // lines, row height and frame depth
     qDet->query().SetSQL(lineSql());

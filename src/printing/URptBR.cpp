@@ -69,7 +69,7 @@ bool TfrmRptBR::DocumentExists() { return DocumentHeaderExists(QStringLiteral("F
 
 void TfrmRptBR::RptBRBeforePrint() {
     m_lineCounter = 0;
-    pgFooter->find(QStringLiteral("lVersion"))->text = QStringLiteral("Nardex v. ") + WC().AppVersion;
+    pgFooter->find(QStringLiteral("lVersion"))->text = ProgramVersionLine();
     // a document without lines still prints its header (the join keeps one empty line)
     qEnt->query().SetSQL(QStringLiteral(
         "SELECT NUM, ID_ART, QTE, P_UNIT, TVA, ID_FOUR, NOFACT, DFACT, NB FROM FENT_H A LEFT JOIN FDET_H B "

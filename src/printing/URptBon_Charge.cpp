@@ -168,7 +168,7 @@ void TfrmRptBon_Charge::reportStart() {
     const WorkingContext& wc = WC();
     Fields.fillFromInvoice();
     (*bdTitle)[QStringLiteral("lStatut")].text = PrintedCompanyName();
-    (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex v.") + wc.AppVersion;
+    (*pgFooter)[QStringLiteral("lVersion")].text = ProgramVersionLine();
     if (!m_a5) {
         const auto margins = m_report.page.marginsMm;
         m_report.page = wc.LoadingNotePaper == 0 ? PageSetup::A4() : PageSetup::Letter();

@@ -127,7 +127,7 @@ void TfrmRptBon_Transfert::RptBon_TransfertBeforePrint() {
     checkTable();
     if (ReadMissingFields) fillFromTransfer();
     (*bdTitle)[QStringLiteral("lStatut")].text = PrintedCompanyName();
-    (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex v.") + WC().AppVersion;
+    (*pgFooter)[QStringLiteral("lVersion")].text = ProgramVersionLine();
     m_lineCounter = 0;
     qDet->query().SetSQL(QStringLiteral("SELECT ID_FACT, A.ID_ART, NUM, QTE, COND, B.DESIG FROM ") + DetailTable +
                          QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE (ID_FACT=:ID_FACT) "

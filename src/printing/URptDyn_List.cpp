@@ -81,7 +81,7 @@ TfrmRptDyn_List::~TfrmRptDyn_List() = default;
 
 void TfrmRptDyn_List::RptDyn_ListBeforePrint() {
     m_report.title = lTitle;
-    (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex 6 - v. ") + WC().AppVersion;
+    (*pgFooter)[QStringLiteral("lVersion")].text = ProgramVersionLine();
     m_rows = std::make_unique<ModelRows>(Grid ? Grid->model() : nullptr);
     m_report.source = m_rows.get();
     if (!m_built) BuildColumns();

@@ -555,8 +555,7 @@ void TfrmRptFact_Consigne::reportStart() {
     // The A4 form on Letter only when the setting names it.
     PageSetup page = m_a5 ? PageSetup::A5() : (wc.SlipPaper == PaperLetter ? PageSetup::Letter() : PageSetup::A4());
     m_report.page = m_a5 ? page.margins(10, 5, 5, 5) : page.margins(5, 6, 10, 5);
-    if (Element* v = pgFooter->find(QStringLiteral("lVersion")))
-        v->text = QStringLiteral("Nardex 6 - v.") + wc.AppVersion;
+    if (Element* v = pgFooter->find(QStringLiteral("lVersion"))) v->text = ProgramVersionLine();
     bdGrpFooter->enabled = true;
     bdGrpFooter->height = 106;
     articleColumns();

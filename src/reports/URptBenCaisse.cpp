@@ -118,7 +118,7 @@ ListingShape TRptBenTill::tillShape(const QString& title) {
     };
     // The page footer names the program and its version.
     s.footerText = ListingFooterText{.name = QStringLiteral("lVersion"),
-                                     .text = QStringLiteral("Nardex 6 - v. ") + WC().AppVersion,
+                                     .text = ProgramVersionLine(),
                                      .width = 300,
                                      .font = report::ReportFont(QStringLiteral("Arial"), 8)};
     return s;

@@ -268,8 +268,7 @@ ListingShape TfrmRptListFactByUser::Shape() {
     s.totalLabel = QStringLiteral("TOTAL : ");
     // With the lines, the document's row stands out in bold.
     s.boldRow = [this] { return WithDetail; };
-    s.footerText = ListingFooterText{
-        .name = QStringLiteral("lInfos"), .text = QStringLiteral("Nardex 6 - v.") + WC().AppVersion, .width = 300};
+    s.footerText = ListingFooterText{.name = QStringLiteral("lInfos"), .text = ProgramVersionLine(), .width = 300};
     return s;
 }
 

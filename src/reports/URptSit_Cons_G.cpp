@@ -60,8 +60,8 @@ void TfrmRptSit_Cons_G::Open(QueryRows& rows) {
 
 ListingShape TfrmRptSit_Cons_G::Shape() {
     ListingShape s;
-    s.title = customers() ? QStringLiteral("SITIUATION GLOBALE DES EMBALLAGES - Clients")
-                          : QStringLiteral("SITIUATION GLOBALE DES EMBALLAGES - Fournisseurs");
+    s.title = customers() ? QStringLiteral("SITUATION GLOBALE DES EMBALLAGES - Clients")
+                          : QStringLiteral("SITUATION GLOBALE DES EMBALLAGES - Fournisseurs");
     s.caption = QStringLiteral("Au ") + listing::DateText(DateF);
     s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
     const double w = s.page.printableWidth();

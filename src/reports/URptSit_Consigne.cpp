@@ -87,7 +87,9 @@ std::vector<ListingColumn> TRptPackagingColumns::packagingColumns(const std::fun
                                          // a cell of 0 prints empty
                                          return v == 0 ? QString() : QString::number(v);
                                      },
-                                     .align = Qt::AlignHCenter | Qt::AlignVCenter});
+                                     .align = Qt::AlignHCenter | Qt::AlignVCenter,
+                                     // pack counts: numbers in a workbook
+                                     .cell = report::CellKind::Number});
     }
     return cols;
 }
@@ -149,8 +151,8 @@ void TfrmRptSit_Consigne_G::Open(QueryRows& rows) {
 
 ListingShape TfrmRptSit_Consigne_G::Shape() {
     ListingShape s;
-    s.title = customers() ? QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT.- GLOBALE")
-                          : QStringLiteral("SITIUATION DES EMBALLAGES PAR FOURNIS. - GLOBALE");
+    s.title = customers() ? QStringLiteral("SITUATION DES EMBALLAGES PAR CLIENT.- GLOBALE")
+                          : QStringLiteral("SITUATION DES EMBALLAGES PAR FOURNIS. - GLOBALE");
     s.caption = QStringLiteral("Au ") + listing::DateText(DateF);
     if (customers() && IdCom != -1) s.subtitle = QStringLiteral("Commercial : ") + SalesmanName;
     s.page = PackagingPage(m_cols, ReportPaper);

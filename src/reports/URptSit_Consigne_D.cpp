@@ -323,8 +323,8 @@ void TfrmRptSit_Consigne_D::Open(QueryRows& rows) {
 
 ListingShape TfrmRptSit_Consigne_D::Shape() {
     ListingShape s;
-    s.title = customers() ? QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT - DETAILLEE")
-                          : QStringLiteral("SITIUATION DES EMBALLAGES PAR FOURNIS. - DETAILLEE");
+    s.title = customers() ? QStringLiteral("SITUATION DES EMBALLAGES PAR CLIENT - DETAILLEE")
+                          : QStringLiteral("SITUATION DES EMBALLAGES PAR FOURNIS. - DETAILLEE");
     s.caption =
         QStringLiteral("Période du ") + listing::DateText(DateD) + QStringLiteral(" AU ") + listing::DateText(DateF);
     s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
@@ -372,7 +372,8 @@ ListingShape TfrmRptSit_Consigne_D::Shape() {
                  .x = 20,
                  .width = 30,
                  .value = [this]() -> QVariant { return QString::number(++m_lineNo); },
-                 .align = Qt::AlignHCenter | Qt::AlignVCenter},
+                 .align = Qt::AlignHCenter | Qt::AlignVCenter,
+                 .cell = report::CellKind::Number},
                 {.field = QStringLiteral("DATE_EMB"),
                  .title = QStringLiteral("Date"),
                  .x = 50,

@@ -494,10 +494,7 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
         q.Open();
         if (!q.Eof()) {
             q.Close();
-            if (MsgBox(QStringLiteral("L'article est déjà inséré dans le bon !\rVoulez-vous l'ajouter une seconde "
-                                      "fois ?"),
-                       mtConfirmation, mbYesNo) != mrYes)
-                return;
+            if (MsgBox(doc::AlreadyOnInvoiceQuestion(s), mtConfirmation, mbYesNo) != mrYes) return;
             // The line of that article at that price, rate and discount
             // receives the quantity; a line the customer was given on other
             // terms (an imported delivery note's discount) keeps them, and

@@ -370,9 +370,7 @@ bool TfrmAddArt_Quick::runOk() {
         q.Open();
         const bool already = q.FieldByName(QStringLiteral("NB")).AsInteger() > 0;
         q.Close();
-        if (already &&
-            MsgBox(QStringLiteral("L'article est déjà inséré dans le bon !\rVoulez-vous l'ajouter une seconde fois ?"),
-                   mtConfirmation, mbYesNo) != mrYes) {
+        if (already && MsgBox(doc::AlreadyOnInvoiceQuestion(Avoir), mtConfirmation, mbYesNo) != mrYes) {
             grid->setFocus();
             return false;
         }

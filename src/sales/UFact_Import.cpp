@@ -22,6 +22,7 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Connection.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "documents/LineChecks.h"
 #include "masterdata/UListClient.h"
@@ -759,6 +760,7 @@ bool TFrmFact::CopyToDossier(qint64 id) {
     QString code;
     {
         TfrmSelectDossier picker(this);
+        picker.OfferOnlyDossiersWithTheYear();
         if (ShowModal(&picker) != QDialog::Accepted) return false;
         code = picker.DossierCode.trimmed();
     }
@@ -768,6 +770,10 @@ bool TFrmFact::CopyToDossier(qint64 id) {
     }
     if (!IsValidDossierCode(code) || TDM::DossierDatabasePath(code).isEmpty()) {
         InfoBox(UnusableDossierCodeMessage(code));
+        return false;
+    }
+    if (DossierLacksTheYear(code)) {
+        InfoBox(DossierWithoutTheYearMessage(code));
         return false;
     }
     if (MsgBox(QStringLiteral("Confirmer le transfert de cette facture.\r\rDu dossier : ") + current +
@@ -780,8 +786,11 @@ bool TFrmFact::CopyToDossier(qint64 id) {
     fb::Connection target;
     try {
         target.Open(TDM::DossierDatabasePath(code), WC().DbUser, WC().DbPassword);
-    } catch (const std::exception&) {
-        InfoBox(QStringLiteral("Impossible de se connecter à ce dossier !"));
+    } catch (const std::exception& e) {
+        // Why, in the engine's reason said in French (its own words are logged).
+        const auto* fe = dynamic_cast<const fb::Error*>(&e);
+        InfoBox(QStringLiteral("Impossible de se connecter à ce dossier !") +
+                (fe ? QStringLiteral("\r") + fe->message() : QString()) + QStringLiteral("\rRien n'a été transféré."));
         return false;
     }
     std::optional<BusyCursor> busy(std::in_place);
@@ -811,7 +820,7 @@ bool TFrmFact::CopyToDossier(qint64 id) {
     } catch (const std::exception&) {}
     busy.reset();
     if (ok)
-        InfoBox(QStringLiteral("La facture a été transférée avec succés."));
+        InfoBox(QStringLiteral("La facture a été transférée avec succès."));
     else
         InfoBox(QStringLiteral("Un problème est survenu lors du transfert !") +
                 (error.isEmpty() ? QString() : QStringLiteral("\r\r") + error));

@@ -373,7 +373,7 @@ void TfrmQte::evaluateCalc() {
         lCalcResult->setText(FormatCurrency(*value).trimmed());
         btnOkPu->setEnabled(true);
     } else {
-        lCalcResult->setText(QStringLiteral("Error"));
+        lCalcResult->setText(QStringLiteral("Erreur"));
         btnOkPu->setEnabled(false);
     }
     // The result frame flashes four times.

@@ -227,6 +227,15 @@ TEST_F(RowBlocksTest, AWin1252TextGivenAsItsBytesIsStoredAsTheTextAndRefusedAsIt
         EXPECT_THROW(asText.flush(), fb::Error);
         asText.discard();
         c.Rollback();
-        EXPECT_THROW(fb::Win1252Text(bad, 10), fb::Error);
+        try {
+            fb::Win1252Text(bad, 10);
+            ADD_FAILURE() << "accepted";
+        } catch (const fb::Error& e) {
+            // Said in French, naming the text.
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Le texte « %1 » contient un caractère que la base de données ne "
+                                     "peut pas enregistrer (jeu de caractères Windows-1252).")
+                          .arg(bad));
+        }
     }
 }

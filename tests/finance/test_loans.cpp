@@ -414,9 +414,11 @@ TEST_F(Loans, SituationAndRecapOnHandWorkedFigures) {
     q.Open();
     EXPECT_EQ(sums, QStringList{FormatCurrency(q.FieldByIndex(0).AsDecimal()).trimmed()});
 
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("Situation des Prêts"));
     TfrmRecapPret r;
     r.Emprunt = false;
     r.Prepare();
+    EXPECT_EQ(r.windowTitle(), QStringLiteral("Récap. des Prêts"));
     r.DateFin->setText(FormatDate(day(2, 28)));
     clickButton(&r, QStringLiteral("btnOk"));
     EXPECT_EQ(r.lSolde->text(), QStringLiteral("8 500.00"));
@@ -455,6 +457,8 @@ TEST_F(Loans, ABorrowingStillOwedHasOneSignInTheRecapTheSituationAndTheirPrints)
     TfrmRecapPret r;
     r.Emprunt = true;
     r.Prepare();
+    // The borrowings' windows in their own words.
+    EXPECT_EQ(r.windowTitle(), QStringLiteral("Récap. des Emprunts"));
     r.DateFin->setText(FormatDate(day(2, 28)));
     clickButton(&r, QStringLiteral("btnOk"));
     ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
@@ -479,6 +483,7 @@ TEST_F(Loans, ABorrowingStillOwedHasOneSignInTheRecapTheSituationAndTheirPrints)
         s.IdTiers = 3;
         s.LoadSettings();
         s.Prepare();
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("Situation des Emprunts"));
         s.DateDeb->setText(FormatDate(k.from));
         s.DateFin->setText(FormatDate(k.to));
         clickButton(&s, QStringLiteral("btnOk"));

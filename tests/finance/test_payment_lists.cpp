@@ -1,4 +1,7 @@
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <algorithm>
 #include "ui/DateField.h"
 #include <QLabel>
 #include <QPushButton>
@@ -247,6 +250,29 @@ TEST_F(PaymentLists, OpenedWithoutAPartyTheListIsEmptyAndItsPartyCommandsAreOff)
     EXPECT_TRUE(chosen->mnModif->isEnabled());
     EXPECT_TRUE(chosen->mnSolde->isEnabled());
     EXPECT_TRUE(chosen->mnSituation->isEnabled());
+}
+
+// The every-party list shows its labels whole at the window's own size (a
+// cheque's label with its bank and number is the longest a shop writes).
+TEST_F(PaymentLists, TheGlobalListShowsItsLabelsWhole) {
+    for (const PaymentSide* s : kListSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        exec(QStringLiteral("UPDATE %1 SET LIBELLE = 'Chq BANQUE EXTERIEURE ALGERIE N° 0012345' WHERE %2 = %3")
+                 .arg(s->table, s->idField)
+                 .arg(s->customer ? 104 : 204));
+        auto w = global(*s);
+        w->show();
+        QApplication::processEvents();
+        TListFrame* list = w->List;
+        const int col = list->model()->fieldIndex(QStringLiteral("LIBELLE"));
+        ASSERT_GE(col, 0);
+        const QFontMetrics fm(list->grid()->font());
+        int widest = 0;
+        for (int r = 0; r < list->rowCount(); ++r)
+            widest = std::max(widest, fm.horizontalAdvance(list->model()->index(r, col).data().toString()));
+        EXPECT_GE(list->grid()->columnWidth(col), widest) << "window " << w->width();
+        w->hide();
+    }
 }
 
 TEST_F(PaymentLists, TheGlobalListSortsOnItsOwnColumnsOnly) {

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include "FinanceTestUtil.h"
 #include "documents/DocOpeners.h"
 #include "fb/Background.h"
@@ -182,6 +183,28 @@ std::vector<Row> gridRows(TListFrame* grid) {
                         v("MT_CR").value<Money>().toString(2), v("MT_SLD").value<Money>().toString(2)});
     }
     return rows;
+}
+
+// The period's dates show whole at the window's own size, on both sides and
+// in the loans' situation and recap that take the same edit.
+TEST_F(Statements, ThePeriodsDatesShowWhole) {
+    const auto whole = [](QLineEdit* e) {
+        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        return e->width() - 2 * frame - 4 >= e->fontMetrics().horizontalAdvance(e->text());
+    };
+    auto supplier = window<TfrmSitFour>(5, QStringLiteral("01/01/2027"), QStringLiteral("31/12/2027"));
+    auto customer = window<TfrmSitClient>(1, QStringLiteral("01/01/2027"), QStringLiteral("31/12/2027"));
+    for (TStatementWindow* w :
+         {static_cast<TStatementWindow*>(supplier.get()), static_cast<TStatementWindow*>(customer.get())}) {
+        w->show();
+        // As narrow as the window lets itself be made.
+        w->resize(w->minimumSizeHint());
+        QApplication::processEvents();
+        for (QLineEdit* e : {w->DateDeb, w->DateFin})
+            EXPECT_TRUE(whole(e)) << w->windowTitle().toStdString() << " " << e->objectName().toStdString() << " "
+                                  << e->width();
+        w->hide();
+    }
 }
 
 TEST_F(Statements, CustomerStatementRowsColumnsAndRunningBalance) {

@@ -162,25 +162,41 @@ TEST_F(MaintenanceTest, SecondBackupTheSameDayReplacesTheFirstOnlyWhenItSucceeds
     }
 }
 
-TEST_F(MaintenanceTest, BackupIntoAFolderThatCannotBeWrittenReportsTheFailure) {
+// A folder that is not there, a path through a plain file, a folder closed
+// to the user: the message names the folder and says why, in French, and
+// nothing is written.
+TEST_F(MaintenanceTest, BackupIntoAFolderThatCannotBeWrittenSaysWhy) {
     const auto before = digests();
-    // Below a plain file: no user, root included, can create anything there.
     const QString blocker = root.path() + QStringLiteral("/not-a-folder");
     ASSERT_TRUE(writeFile(blocker, "x"));
-    const QString file = blocker + QStringLiteral("/D01_NARDEX_2024_20250305.Fbk");
-    MsgBoxScript box;
-    TfrmSaveRestore frm;
-    EXPECT_FALSE(frm.BackupTo(file));
-    ASSERT_EQ(box.calls.size(), 1u);
-    EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("La sauvegarde a échoué !\rL'outil gbak a signalé")))
-        << box.calls[0].text.toStdString();
-    // gbak's own English lines go to the log; the message says where, in French.
-    EXPECT_TRUE(box.calls[0].text.contains(
-        QStringLiteral("Le détail donné par l'outil gbak est noté dans le journal ") + TfrmSaveRestore::LogFilePath()))
-        << box.calls[0].text.toStdString();
-    EXPECT_FALSE(box.calls[0].text.contains(QStringLiteral("gbak:"))) << box.calls[0].text.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(file));
-    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    const QString closed = root.path() + QStringLiteral("/closed");
+    ASSERT_TRUE(QDir().mkpath(closed));
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString kept =
+        QStringLiteral("\rAucune sauvegarde n'a été faite ; choisissez un autre dossier, puis recommencez.");
+    const struct {
+        QString folder, reason;
+    } cases[] = {
+        {root.path() + QStringLiteral("/absent"),
+         QStringLiteral("Le dossier de destination %1/absent n'existe pas.").arg(root.path())},
+        {blocker, QStringLiteral("Le dossier de destination %1 n'existe pas.").arg(blocker)},
+        {closed,
+         QStringLiteral("Le dossier de destination %1 n'est pas accessible en écriture à l'utilisateur de "
+                        "ce poste.")
+             .arg(closed)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        if (::geteuid() == 0 && c.folder == closed) continue; // root writes anywhere
+        const QString file = c.folder + QStringLiteral("/D01_NARDEX_2024_20250305.Fbk");
+        MsgBoxScript box;
+        TfrmSaveRestore frm;
+        EXPECT_FALSE(frm.BackupTo(file));
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("La sauvegarde a échoué !\r") + c.reason + kept});
+        EXPECT_FALSE(QFileInfo::exists(file));
+        ASSERT_TRUE(dm->NARDEX.IsOpen());
+    }
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_SAME_TABLES(before, digests());
 }
 

@@ -533,7 +533,8 @@ TEST_F(ExchangeTest, ArticlesTravelWithTheirNamesAndBarcodes) {
               "Soummam");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CODE_B WHERE CODE_B IN ('111', '222')"), 4);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG='Beurre doux' AND ID_FAM=-1 AND QT_ST=0"), 1);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE PV5=9"), 0); // PV5 does not travel
+    // Every price the file carries arrives, the fifth too.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE CODE_B='6134' AND P_VENTE=35.50 AND PV5=9"), 2);
     // A second import finds them all.
     ImportArticles(*dm, arts, out);
     EXPECT_EQ(out.count, 0);
@@ -917,40 +918,47 @@ TEST_F(ExchangeTest, DeliveryNotesImportedAsInvoicesTakeTheDefaultDepot) {
     EXPECT_NE(depotA, depotB);
 }
 
-TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyIsRefusedNamingTheArticleAndATextLineCreatesNone) {
+// The sender's dossier holds articles without a family: a line of one that
+// the receiver lacks creates it without a family too, and the file is taken
+// whole; a text line of no article creates none.
+TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyCreatesItWithoutOneAndATextLineCreatesNone) {
     useReceiver();
-    const QString counts = QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM FDET) || '|' || (SELECT COUNT(*) FROM "
-        "FART) || '|' || (SELECT COUNT(*) FROM FFAM) || '|' || (SELECT COUNT(*) FROM FCL) FROM RDB$DATABASE");
-    const QString before = text(counts);
-    // A sound document first, then one whose new article names no family.
+    const QString families = QStringLiteral("SELECT COUNT(*) FROM FFAM");
+    const qint64 familiesBefore = scalar(families);
+    // A sound document first, then one whose new article has no family.
     std::vector<TExchangeDocRec> recs = soundInvoice();
     std::vector<TExchangeDocRec> second = soundInvoice();
     second[0].NoFact = QStringLiteral("000013");
     second[1].Desig = QStringLiteral("Boulon 8 mm");
     second[1].FamLibelle.clear();
+    second[1].IdFam = -1;
     recs.insert(recs.end(), second.begin(), second.end());
-    EXPECT_EQ(refusal(recs),
-              QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\rEnregistrement n° 4 (ligne 1 de la "
-                             "pièce N° 000013), champ Famille : l'article « Boulon 8 mm » est absent de ce dossier "
-                             "et la ligne ne nomme pas sa famille ; il ne peut être créé sans famille !"));
-    EXPECT_EQ(text(counts), before);
-    // The same line once the article is there: found, nothing created; a text
+    {
+        ImportOutcome out;
+        ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
+        EXPECT_EQ(out.count, 2);
+        EXPECT_EQ(out.articlesCreated, 2);
+    }
+    EXPECT_EQ(text("SELECT ID_FAM FROM FART WHERE DESIG='Boulon 8 mm'"), QStringLiteral("-1"));
+    EXPECT_EQ(scalar(families), familiesBefore + 1); // the first document's own family only
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET D JOIN FART A ON A.ID_ART = D.ID_ART WHERE A.DESIG='Boulon 8 mm'"), 1);
+    // The same line again: the article is found, nothing created; a text
     // line of no article keeps none.
-    rows::Article(c(), 9100, QStringLiteral("Boulon 8 mm"));
     TExchangeDocRec note = second[1];
     note.Num = 2;
     note.Ctl = "2";
     note.Desig = QStringLiteral("Livrer avant midi");
     note.Qte = note.PrixVente = note.Tva = Money();
     recs.push_back(note);
+    const QString boulon = text("SELECT ID_ART FROM FART WHERE DESIG='Boulon 8 mm'");
     ImportOutcome out;
     ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
     EXPECT_EQ(out.count, 2);
+    EXPECT_EQ(out.articlesCreated, 0);
     EXPECT_EQ(text(QStringLiteral("SELECT LIST(ID_ART, '|') FROM (SELECT ID_ART FROM FDET WHERE ID_FACT=%1 ORDER BY "
                                   "NUM)")
                        .arg(out.lastId)),
-              QStringLiteral("9100|-1"));
+              boulon + QStringLiteral("|-1"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG='Livrer avant midi'"), 0);
     // The first document's new article under the family its line names.
     EXPECT_EQ(text("SELECT TRIM(F.LIBELLE) FROM FART A JOIN FFAM F ON F.ID_FAM = A.ID_FAM WHERE A.DESIG='Vis inox'"),

@@ -125,8 +125,11 @@ TEST_F(ExportToCentralTest, AFailedExportKeepsTheEarlierArchiveAndSaysSo) {
     EXPECT_FALSE(frm.ExportTo(folder));
     ASSERT_EQ(box.calls.size(), 2u);
     EXPECT_EQ(box.calls[1].type, mtError);
-    EXPECT_TRUE(box.calls[1].text.startsWith(QStringLiteral("L'exportation a échoué")))
-        << box.calls[1].text.toStdString();
+    // The message names the article and its number.
+    EXPECT_EQ(box.calls[1].text,
+              QStringLiteral("L'exportation a échoué : L'article « TROP GRAND » porte le n° 40000 (ID_ART) : le "
+                             "fichier de la centralisation garde ce numéro en petit entier, de -32 768 à 32 767.\r"
+                             "Aucune archive n'a été écrite : l'archive précédente est conservée."));
     EXPECT_FALSE(box.texts().contains(QStringLiteral("Exportation terminée !")));
     EXPECT_EQ(fileBytes(archive), earlier);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("NARDEX_3_2024.zip")});

@@ -112,4 +112,40 @@ TEST_F(FullDiskChild, OnASmallDisk) {
                       QStringLiteral(" : rien de cette étape n'a été transféré dans l'exercice 2025.\r"
                                      "Libérez de la place sur ce disque, puis recommencez l'étape."));
     }
+    closed.Close();
+    nextYear.Close();
+
+    // A restore onto that disk: the database lives there, its backup
+    // elsewhere; the disk fills up while gbak restores.
+    ASSERT_TRUE(QFile::remove(next));
+    dm->CloseDatabase();
+    const QString live = small + QStringLiteral("/live.FDB");
+    ASSERT_TRUE(QFile::copy(TemplateDossierPath(), live));
+    QFile::setPermissions(live, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    WC().DatabaseName = live;
+    ASSERT_TRUE(dm->OpenDatabase()) << dm->LastError.toStdString();
+    const QString backupElsewhere = root.path() + QStringLiteral("/avant.fbk");
+    {
+        MsgBoxScript box;
+        TfrmSaveRestore frm;
+        frm.ReportSuccess = false;
+        ASSERT_TRUE(frm.BackupTo(backupElsewhere)) << frm.LastFailure.toStdString();
+    }
+    fillBut(small, 64 * 1024);
+    {
+        MsgBoxScript box({mrYes});
+        TfrmSaveRestore frm;
+        EXPECT_FALSE(frm.RestoreFrom(backupElsewhere));
+        EXPECT_EQ(frm.LastFailure,
+                  QStringLiteral("La restauration a échoué : la base de données n'a pas été modifiée.\rLe disque est "
+                                 "plein dans le dossier ") +
+                      small +
+                      QStringLiteral(" : la base restaurée n'a pas pu y être écrite.\rLibérez de la place sur ce "
+                                     "disque, puis recommencez."));
+    }
+    EXPECT_TRUE(dm->NARDEX.IsOpen());
+    // The database and its open mark only: no working copy of the restore.
+    EXPECT_EQ(QDir(small).entryList(QDir::Files),
+              (QStringList{QStringLiteral("b.fbk"), QStringLiteral("filler"), QStringLiteral("live.FDB"),
+                           QStringLiteral("live.FDB.verrou")}));
 }

@@ -1345,7 +1345,7 @@ TEST_F(YearClosingTest, TheFourStepsRunSideBySideAsOneAfterTheOther) {
         EXPECT_EQ(threads.size(), 4u);
         EXPECT_FALSE(threads.count(std::this_thread::get_id()));
         EXPECT_EQ(firstParts(box.texts()),
-                  (QStringList{QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients, fournisseurs, "
+                  (QStringList{QStringLiteral("Etes-vous sûr de vouloir transférer les soldes clients, fournisseurs, "
                                               "articles et Prêts/Emprunts \rde l'exercice   2024  vers l'exercice "
                                               "2025 ?"),
                                QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et "
@@ -1664,7 +1664,7 @@ TEST_F(YearClosingTest, WindowStepsAskConfirmStopAndCheckTheRight) {
         frm.OnRow = [&frm](int) { frm.StopRequested = true; };
         frm.btnClientClick();
         ASSERT_EQ(box.texts(),
-                  (QStringList{QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients \rde "
+                  (QStringList{QStringLiteral("Etes-vous sûr de vouloir transférer les soldes clients \rde "
                                               "l'exercice   2024  vers l'exercice 2025 ?"),
                                QStringLiteral("Etes-vous sûr de vouloir arrêter le traitement ?"),
                                QStringLiteral("Traitement arrêté : rien n'a été transféré dans l'exercice 2025.")}));
@@ -1757,7 +1757,7 @@ TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard
 
         pressButton(frm.btnClient, "C");
         EXPECT_EQ(box.texts().value(0),
-                  QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients \rde "
+                  QStringLiteral("Etes-vous sûr de vouloir transférer les soldes clients \rde "
                                  "l'exercice   2024  vers l'exercice 2025 ?"));
         EXPECT_EQ(firstParts(box.texts()).value(1), QStringLiteral("Le transfert des soldes clients est terminé !"));
         EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});

@@ -123,6 +123,10 @@ TEST_F(TextExport, AFileThatCannotBeWrittenIsSaidAndNoSuccessFollows) {
     ASSERT_EQ(box.calls.size(), 1u);
     EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("Le fichier "))) << box.calls[0].text.toStdString();
     EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("n'a pas pu être écrit")));
+    // Why, in French: the folder is not there.
+    EXPECT_TRUE(box.calls[0].text.endsWith(QStringLiteral("le dossier ") + testHome() +
+                                           QStringLiteral("no-such-folder n'existe pas")))
+        << box.calls[0].text.toStdString();
 }
 
 // ---------------------------------------------------------------- copy into another dossier
@@ -262,7 +266,6 @@ TEST_F(CopyToDossier, TheRefusalsCopyNothing) {
         std::deque<ModalScript::Step> modal;
         QStringList messages;
     };
-    const QString d03 = TDM::DossierDatabasePath(QStringLiteral("D03"));
     const Case cases[] = {
         {"cancelled", [] {}, {[](QDialog*) { return int(QDialog::Rejected); }}, {}},
         {"the same dossier",
@@ -273,7 +276,14 @@ TEST_F(CopyToDossier, TheRefusalsCopyNothing) {
          [] { WC().ServerAddress = QStringLiteral("192.168.1.10"); },
          {pick(QStringLiteral("D02"))},
          {QStringLiteral("Cette opération ne peut se faire que sur le Serveur !")}},
-        {"no database", [] {}, {pick(QStringLiteral("D03"))}, {QStringLiteral("Base de données inexistante : ") + d03}},
+        // refused by the picker, which names the year it lacks
+        {"no database",
+         [] {},
+         {pick(QStringLiteral("D03"))},
+         {QStringLiteral("Le dossier D03 n'a pas encore de base de données pour l'exercice %1 : rien ne peut y être "
+                         "copié.\rPour la créer, ouvrez ce dossier une fois (« Sélectionner un dossier »), puis "
+                         "revenez dans ce dossier-ci et recommencez.")
+              .arg(WC().ExerciseYear)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

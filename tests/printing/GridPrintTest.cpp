@@ -54,7 +54,7 @@ TEST(GridPrint, VisibleColumnsInDisplayOrderWithoutGaps) {
     EXPECT_NEAR(p.findText(QStringLiteral("A003"))->rect.left(), left + 122, 0.01);
     EXPECT_EQ(p.findText(QStringLiteral("CODE"))->font.bold(), true);
     EXPECT_FALSE(pages.setup.landscape);
-    EXPECT_TRUE(p.findText(QStringLiteral("Nardex 6 - v. ") + WC().AppVersion));
+    EXPECT_TRUE(p.findText(QStringLiteral("Nardex ") + WC().AppVersion));
     EXPECT_EQ(frm.ColumnCount(), 3);
 }
 

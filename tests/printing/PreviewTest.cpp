@@ -245,7 +245,7 @@ TEST(Preview, ExportWritesAnXlsxAndLeavesThePagesShown) {
         auto* fd = qobject_cast<QFileDialog*>(d);
         if (!fd) return int(QDialog::Rejected);
         proposed = fd->selectedFiles().value(0);
-        EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("MS-Excel files (*.xlsx)")}));
+        EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("Classeurs Excel (*.xlsx)")}));
         // Accepted under the name proposed, in a folder of the test's.
         fd->setDirectory(dir.path());
         chosen = fd->selectedFiles().join(QLatin1Char('|'));

@@ -183,6 +183,20 @@ TEST_F(OrderLayoutTest, PickUpOrderRepeatsDriverAndTruckAndPrintsTheStamp) {
     QFile::remove(stamp);
 }
 
+// An order without a driver, or whose driver was deleted since, prints no
+// driver's name (never the missing name's "????").
+TEST_F(OrderLayoutTest, PickUpOrderWithoutItsDriverPrintsNone) {
+    addOrder("FENT_C", 8, 40, {ArtLine(9001, "2")}, "", 0, "12345-116-09");
+    addOrder("FENT_C", 9, 40, {ArtLine(9001, "2")}, "", 777, "12345-116-09");
+    for (const qint64 id : {8, 9}) {
+        TfrmRptBC_Osmerkande frm;
+        frm.IdFact = id;
+        const Page p = frm.Pages().pages[0];
+        EXPECT_EQ(TextsOf(p, "dbChauf").join(QString()), QString()) << id;
+        EXPECT_FALSE(p.findText(QStringLiteral("????"))) << id;
+    }
+}
+
 TEST_F(OrderLayoutTest, RequestPrintsEmptyPriceBoxesOnArticleLinesOnly) {
     addOrder("FENT_DP", 3, 41, {ArtLine(9001, "1"), PurchaseTextLine("Texte"), SubTotalLine(), ArtLine(9002, "5")});
     TfrmRptDProf frm;

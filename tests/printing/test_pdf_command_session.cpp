@@ -158,6 +158,19 @@ TEST_F(PdfCommandSession, OnAFullDiskTheCommandLineFailsAndKeepsTheEarlierPaper)
     EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
 }
 
+// Into a folder that does not exist: the reason in French, naming it.
+TEST_F(PdfCommandSession, IntoAMissingFolderTheCommandLineSaysSoInFrench) {
+    openPreparedDossier();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("absent/facture.pdf"));
+    QString msg;
+    EXPECT_EQ(RunPdfCommandLine({QStringLiteral("TfrmRptFact"), QStringLiteral("1"), file}, &msg), 1);
+    EXPECT_EQ(msg,
+              QStringLiteral("Impossible d'écrire le fichier : ") + file + QStringLiteral("\rLe dossier ") +
+                  dir.filePath(QStringLiteral("absent")) +
+                  QStringLiteral(" n'existe pas.\rAucun fichier n'a été créé."));
+}
+
 TEST_F(PdfCommandSession, OnASmallDisk) {
     const QString small = SmallDiskFolder();
     if (small.isEmpty()) GTEST_SKIP() << "run by the full-disk case in a namespace of its own";

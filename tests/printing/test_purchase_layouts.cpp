@@ -130,7 +130,7 @@ TEST_F(PurchaseLayoutTest, ReceiptNoteNumbersEveryLineAcrossPages) {
         EXPECT_EQ(TextOf(p, "lFour"), QStringLiteral("40 - SARL FOURNISSEUR NORD"));
         EXPECT_EQ(TextOf(p, "vNo"), QStringLiteral("H00004/24"));
         EXPECT_EQ(TextOf(p, "lNB"), QStringLiteral("Livré par camion"));
-        EXPECT_EQ(TextOf(p, "lVersion"), QStringLiteral("Nardex v. 1.0.0.1"));
+        EXPECT_EQ(TextOf(p, "lVersion"), QStringLiteral("Nardex 1.0.0.1"));
     }
     EXPECT_EQ(NamedTexts(pages, "dbQte")[0], QStringLiteral("2"));
     // a print from the preview numbers from 1 again

@@ -36,7 +36,7 @@ TEST_F(LabelDbTest, TransferNoteNumbersItsLinesFromOneAtEveryPrint) {
     EXPECT_EQ(TextOf(p, "vDst"), QStringLiteral("Magasin Blida"));
     EXPECT_EQ(TextOf(p, "vNB"), QStringLiteral("Livrer avant midi"));
     EXPECT_EQ(TextOf(p, "lStatut"), QStringLiteral("SARL NARDEX TEST"));
-    EXPECT_EQ(TextOf(p, "lVersion"), QStringLiteral("Nardex v.1.0.0.1"));
+    EXPECT_EQ(TextOf(p, "lVersion"), QStringLiteral("Nardex 1.0.0.1"));
     EXPECT_EQ(TextOf(p, "lPage"), QStringLiteral("Page : 1"));
     EXPECT_EQ(TextsOf(p, "dbNo"), QStringList({"1", "2", "3"}));
     // by NUM: 25 of pack 10, 3 of pack 12, 7 of an article without pack size

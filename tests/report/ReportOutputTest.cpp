@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include "report/Outputs.h"
 #include "report/PageStore.h"
 #include "report/Report.h"
@@ -55,6 +56,40 @@ TEST(ReportOutput, PdfHoldsThePagesTexts) {
         << text.left(2000).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Page 5")));
     EXPECT_FALSE(WritePdf(pages, dir.filePath("absent/x.pdf")));
+}
+
+// A paper or a workbook that cannot be written says why in French, naming
+// the folder: one that does not exist, a path through a file, a folder the
+// user may not write in.
+TEST(ReportOutput, AFileNotWrittenSaysWhyInFrench) {
+    FivePages f;
+    QTemporaryDir dir;
+    const ReportPages pages = f.r.generate();
+    QFile plain(dir.filePath("fichier"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("fermé"));
+    QFile::setPermissions(dir.filePath("fermé"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool asRoot = ::geteuid() == 0;
+    const struct {
+        QString folder, reason;
+    } cases[] = {
+        {dir.filePath("absent"), QStringLiteral("le dossier %1 n'existe pas").arg(dir.filePath("absent"))},
+        {dir.filePath("fichier"), QStringLiteral("le dossier %1 n'existe pas").arg(dir.filePath("fichier"))},
+        {dir.filePath("fermé"),
+         QStringLiteral("impossible d'écrire dans le dossier %1 (accès refusé)").arg(dir.filePath("fermé"))},
+    };
+    for (const auto& c : cases) {
+        if (asRoot && c.folder.endsWith(QStringLiteral("fermé"))) continue;
+        QString why;
+        EXPECT_FALSE(WritePdf(pages, c.folder + QStringLiteral("/x.pdf"), &why));
+        EXPECT_EQ(why, c.reason);
+        why.clear();
+        EXPECT_FALSE(WriteXlsx(pages, c.folder + QStringLiteral("/x.xlsx"), &why));
+        EXPECT_EQ(why, c.reason);
+    }
+    QFile::setPermissions(dir.filePath("fermé"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A PDF holds the dossier's data: its owner's only, whatever the umask, and an

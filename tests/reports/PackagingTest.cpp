@@ -6,17 +6,20 @@
 // one-party statement and note listing; and two connections filling their
 // own work tables at once.
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include "StockFixture.h"
 #include "core/UDM.h"
 #include "money/Figures.h"
 #include "printing/RptLayout.h"
+#include "report/Outputs.h"
 #include "reports/UInventDet.h"
 #include "reports/URptCumul_Cr_Emb.h"
 #include "reports/URptEtat_Emballage.h"
 #include "reports/URptSit_Cons_G.h"
 #include "reports/URptSit_Consigne.h"
 #include "reports/URptSit_Consigne_D.h"
+#include "support/XlsxSheet.h"
 #include "ui/UMsgBox.h"
 
 using namespace stockfix;
@@ -110,7 +113,7 @@ TEST_F(PackagingTest, ThePerPartySituationGroupsByRepresentativeWithTheBalanceSe
         rpt.DateF = QDate(2024, 12, 31);
         const auto p = RunListingHeadless(rpt);
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT.- GLOBALE"));
+        EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITUATION DES EMBALLAGES PAR CLIENT.- GLOBALE"));
         EXPECT_EQ(shown(*p, "lGroup"), QStringList({"KARIM", "SAMI"}));
         EXPECT_EQ(shown(*p, "dbNOM"), QStringList({"ALPHA", "BETA"}));
         // each cell is the balance service's figure for the party and type
@@ -156,7 +159,7 @@ TEST_F(PackagingTest, ThePerPartySituationGroupsByRepresentativeWithTheBalanceSe
     four.DateF = QDate(2024, 12, 31);
     const auto fr = RunListingHeadless(four);
     ASSERT_TRUE(fr.has_value());
-    EXPECT_EQ(shownFirst(*fr, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR FOURNIS. - GLOBALE"));
+    EXPECT_EQ(shownFirst(*fr, "lTitle"), QStringLiteral("SITUATION DES EMBALLAGES PAR FOURNIS. - GLOBALE"));
     EXPECT_TRUE(shown(*fr, "lGroup").isEmpty());
     EXPECT_EQ(shown(*fr, "dbEMB1"), QStringList({"4"}));
 }
@@ -199,6 +202,48 @@ TEST_F(PackagingTest, TheCumulativeReportAddsTheAmountDueAndTheLastDates) {
     EXPECT_FALSE(nineG.Columns().landscape);
 }
 
+// The packaging counts of the cumulative report and of the suppliers'
+// detailed situation are numbers in their workbooks (an accountant's sum
+// adds them), their totals too.
+TEST_F(PackagingTest, PackagingCountsAreNumbersInTheWorkbooks) {
+    usePack(true);
+    packOpening("F", 20, crate, 4);
+    purchase(10, "00010", QDate(2024, 5, 2), 2, "12", depotA);
+    TfrmRptCumul_Cr_Emb cumulative;
+    cumulative.DateF = QDate(2024, 12, 31);
+    TfrmRptSit_Consigne_D suppliers;
+    suppliers.Side = QStringLiteral("F");
+    suppliers.DateF = QDate(2024, 12, 31);
+    const struct {
+        const char* name;
+        TRptListing* listing;
+        QStringList counts; // whole counts the paper prints, each a number cell
+    } cases[] = {
+        {"cumulative", &cumulative, {"12", "10"}},
+        {"suppliers' detailed", &suppliers, {"4", "2", "6"}},
+    };
+    static const QRegularExpression whole(QStringLiteral("^-?[1-9][0-9]*$"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = RunListingHeadless(*c.listing);
+        ASSERT_TRUE(p.has_value());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("emballages.xlsx"));
+        ASSERT_TRUE(report::WriteXlsx(*p, file));
+        const SheetRead sheet = ReadSheet(file);
+        QStringList found, asText;
+        for (const auto& [ref, text] : sheet.cells) {
+            if (!whole.match(text).hasMatch()) continue;
+            found << text;
+            if (!sheet.styles.at(ref).number) asText << ref + QLatin1Char('=') + text;
+        }
+        for (const QString& count : c.counts)
+            EXPECT_TRUE(found.contains(count))
+                << count.toStdString() << " in " << found.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(asText.isEmpty()) << asText.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 TEST_F(PackagingTest, TheSituationPerTypeCountsACreditNoteAsTheBalancesDo) {
     // a credit note of 24 bottles
     sale(6, "000006", QDate(2024, 8, 1), 10, 6, "24", "40", depotA, -1);
@@ -216,7 +261,7 @@ TEST_F(PackagingTest, TheSituationPerTypeCountsACreditNoteAsTheBalancesDo) {
         rpt.DateF = QDate(2024, 12, 31);
         const auto p = RunListingHeadless(rpt);
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION GLOBALE DES EMBALLAGES - Clients"));
+        EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITUATION GLOBALE DES EMBALLAGES - Clients"));
         EXPECT_EQ(shown(*p, "dbLIBELLE"), QStringList({"CAISSE", "BOUTEILLE"}));
         EXPECT_EQ(shown(*p, "dbSOLDE"), c.balances);
         // each line is the sum of the customers' balances
@@ -246,7 +291,7 @@ TEST_F(PackagingTest, TheDetailedSituationMergesEachDayAndRunsFromTheOpeningBala
     rpt.DateF = QDate(2024, 3, 31);
     const auto p = RunListingHeadless(rpt);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT - DETAILLEE"));
+    EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITUATION DES EMBALLAGES PAR CLIENT - DETAILLEE"));
     EXPECT_EQ(shownFirst(*p, "lPeriode"), QStringLiteral("Période du 01/03/2024 AU 31/03/2024"));
     // a page per party; per pair its heading, its days and its totals
     EXPECT_EQ(p->count(), 2);
@@ -310,7 +355,7 @@ TEST_F(PackagingTest, TheSuppliersDetailedSituationRunsFromTheYearsFirstDay) {
     rpt.DateF = QDate(2024, 12, 31);
     const auto p = RunListingHeadless(rpt);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR FOURNIS. - DETAILLEE"));
+    EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITUATION DES EMBALLAGES PAR FOURNIS. - DETAILLEE"));
     EXPECT_EQ(shownFirst(*p, "lPeriode"), QStringLiteral("Période du 01/01/2024 AU 31/12/2024"));
     EXPECT_EQ(shown(*p, "lGroup"), QStringList({"GROSSISTE"}));
     EXPECT_EQ(shown(*p, "dbSLD_AU"), QStringList({"Solde au 31/12/2023"}));

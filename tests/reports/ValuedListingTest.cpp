@@ -297,7 +297,7 @@ TEST_F(ValuedListingTest, TillProfitAtTheLinePriceOrTheAverage) {
     EXPECT_EQ(order,
               QStringList({"100", "[Désignation]", "CAROTTE", "101", "[Désignation]", "ABRICOT", "CAROTTE", "1000"}));
     EXPECT_EQ(printed(pages, "lblLineMARGE"), QStringList({"Marge", "Marge"}));
-    EXPECT_TRUE(printedFirst(pages, "lVersion").startsWith(QStringLiteral("Nardex 6 - v. ")));
+    EXPECT_EQ(printedFirst(pages, "lVersion"), QStringLiteral("Nardex ") + WC().AppVersion);
 }
 
 TEST_F(ValuedListingTest, TillProfitAtTheLinePriceStopKeepsTheTicketsMadeWithTheirLinesBelowCost) {

@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <map>
@@ -31,7 +34,7 @@ using namespace salestest;
 
 namespace {
 
-const QString kDone = QStringLiteral("La facture a été transférée avec succés.");
+const QString kDone = QStringLiteral("La facture a été transférée avec succès.");
 const QString kAsk =
     QStringLiteral("Confirmer le transfert de cette facture.\r\rDu dossier : D01   vers le dossier  : D02");
 
@@ -289,6 +292,32 @@ TEST_F(FactCopy, CopiedThreeTimesTheArticleIsMadeOnce) {
     }
 }
 
+// The picker of a copy greys the dossiers without a database of the year
+// and refuses them with the reason; the others are chosen as before.
+TEST_F(FactCopy, ThePickerOffersOnlyTheDossiersThatHaveTheYear) {
+    TfrmSelectDossier picker;
+    picker.OfferOnlyDossiersWithTheYear();
+    const auto rowOf = [&picker](const QString& code) {
+        for (int r = 0; r < picker.grdDossiers->rowCount(); ++r)
+            if (picker.grdDossiers->item(r, 0)->text().trimmed() == code) return r;
+        return -1;
+    };
+    const QColor grey(0x80, 0x80, 0x80);
+    EXPECT_NE(picker.grdDossiers->item(rowOf(QStringLiteral("D02")), 0)->foreground().color(), grey);
+    EXPECT_EQ(picker.grdDossiers->item(rowOf(QStringLiteral("D03")), 0)->foreground().color(), grey);
+    {
+        MsgBoxScript box;
+        picker.SelectCode(QStringLiteral("D03"));
+        picker.btnOk->click();
+        ASSERT_EQ(box.texts().size(), 1);
+        EXPECT_TRUE(box.texts()[0].startsWith(QStringLiteral("Le dossier D03 n'a pas encore de base de données")));
+        EXPECT_TRUE(picker.DossierCode.isEmpty());
+    }
+    picker.SelectCode(QStringLiteral("D02"));
+    picker.btnOk->click();
+    EXPECT_EQ(picker.DossierCode, QStringLiteral("D02"));
+}
+
 TEST_F(FactCopy, RefusalsAndAFailureLeaveTheTargetAsItWas) {
     struct Case {
         const char* name;
@@ -302,11 +331,26 @@ TEST_F(FactCopy, RefusalsAndAFailureLeaveTheTargetAsItWas) {
          [] {},
          QStringLiteral("D0X"),
          {UnusableDossierCodeMessage(QStringLiteral("D0X"))}},
-        {"no database there",
+        {"no database of the year there",
          [] {},
          QStringLiteral("D03"),
-         {kAsk.left(kAsk.size() - 3) + QStringLiteral("D03"),
-          QStringLiteral("Impossible de se connecter à ce dossier !")}},
+         {QStringLiteral("Le dossier D03 n'a pas encore de base de données pour l'exercice %1 : rien ne peut y être "
+                         "copié.\rPour la créer, ouvrez ce dossier une fois (« Sélectionner un dossier »), puis "
+                         "revenez dans ce dossier-ci et recommencez.")
+              .arg(WC().ExerciseYear)}},
+        {"a file that is no database",
+         [this] {
+             const QString path = m_data.path() + QStringLiteral("/D04/") +
+                 DossierDatabaseFileName(QStringLiteral("D04"), WC().ExerciseYear);
+             QDir().mkpath(QFileInfo(path).absolutePath());
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'x'));
+         },
+         QStringLiteral("D04"),
+         {kAsk.left(kAsk.size() - 3) + QStringLiteral("D04"),
+          QStringLiteral("Impossible de se connecter à ce dossier !\rCe fichier n'est pas une base de données "
+                         "lisible.\rRien n'a été transféré.")}},
         {"no write right in the target",
          [this] {
              targetExec(

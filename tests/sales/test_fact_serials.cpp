@@ -174,8 +174,9 @@ TEST_F(FactSerials, AChangedOrMergedLineHasItsSerialCountChecked) {
                                       "ID_FACT=1001")),
                   QStringLiteral("1:4.00"));
         EXPECT_EQ(seen.qte, 4);
-        EXPECT_EQ(box.texts().value(0),
-                  QStringLiteral("L'article est déjà inséré dans le bon !\rVoulez-vous l'ajouter une seconde fois ?"));
+        EXPECT_EQ(
+            box.texts().value(0),
+            QStringLiteral("L'article est déjà inséré dans la facture !\rVoulez-vous l'ajouter une seconde fois ?"));
         EXPECT_EQ(box.texts().value(1), kMismatch);
         EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmListNoSerie")});
     }

@@ -231,7 +231,7 @@ TEST_F(LinePanel, TypedLinesAreWrittenWithTotalsAndARepeatedArticleMerges) {
         MsgBoxScript box({c.answer});
         p->btnSaveDet->click();
         EXPECT_EQ(box.texts(),
-                  QStringList{QStringLiteral("L'article est déjà inséré dans le bon !\rVoulez-vous l'ajouter une "
+                  QStringList{QStringLiteral("L'article est déjà inséré dans la facture !\rVoulez-vous l'ajouter une "
                                              "seconde fois ?")})
             << c.name;
         EXPECT_EQ(lines(), QLatin1String(c.expected)) << c.name;

@@ -863,7 +863,7 @@ TEST_F(Qte, CalculatorAndPriceWindowsFillThePriceBox) {
     EXPECT_EQ(d->cmbPrix->currentText(), QStringLiteral("22.50"));
     typeInto(d.get(), QStringLiteral("edCalc"), QStringLiteral("2/"));
     d->btnCalc->click();
-    EXPECT_EQ(d->lCalcResult->text(), QStringLiteral("Error"));
+    EXPECT_EQ(d->lCalcResult->text(), QStringLiteral("Erreur"));
     EXPECT_FALSE(d->btnOkPu->isEnabled());
 
     ModalScript modal({[](QDialog* w) {

@@ -131,7 +131,7 @@ TEST_F(Quick, StockQuestionOnlyWhenAskedQuotaAndRepeatedArticleStopTheLine) {
         w->btnOk->click();
         EXPECT_EQ(box.texts(),
                   QStringList{QStringLiteral(
-                      "L'article est déjà inséré dans le bon !\rVoulez-vous l'ajouter une seconde fois ?")});
+                      "L'article est déjà inséré dans la facture !\rVoulez-vous l'ajouter une seconde fois ?")});
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 1);
 }
