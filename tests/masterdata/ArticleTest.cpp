@@ -98,6 +98,43 @@ TEST_F(Articles, EachSaveCheckStopsWithItsMessageInOrder) {
               QStringLiteral("613|EAU 1L|CARTON|6.00|U|MANAGER|0.0000"));
 }
 
+// A code of 13 digits is an EAN-13: a wrong check digit is refused where it is
+// typed, not first when its labels are printed; other codes are the shop's own.
+TEST_F(Articles, ThirteenDigitCodesNeedTheirCheckDigit) {
+    struct Case {
+        const char* code;
+        const char* refusal; // empty: saved
+    } cases[] = {
+        {"6130000000016",
+         "Le code barre « 6130000000016 » n'est pas un code EAN-13 valide : son chiffre de contrôle "
+         "devrait être 5."},
+        {"6130000000015", ""},
+        {"2000123", ""}, // a shop's own code
+        {"61300A0000015", ""}, // not digits: not an EAN-13
+        {"61300000000150", ""}, // 14 characters: EAN-128
+    };
+    TfrmArticle a;
+    a.Prepare();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        MsgBoxScript box({mrNo});
+        typeNew(a, QString::fromUtf8(c.code), QStringLiteral("ARTICLE %1").arg(++n), true);
+        clickButton(&a, QStringLiteral("btnSave"));
+        const QString count =
+            text(QStringLiteral("SELECT COUNT(*) FROM FART WHERE CODE_B='%1'").arg(QString::fromUtf8(c.code)));
+        if (*c.refusal) {
+            EXPECT_EQ(box.texts(), QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(a.State(), QStringLiteral("I"));
+            EXPECT_EQ(count, QStringLiteral("0"));
+            clickButton(&a, QStringLiteral("btnCancel"));
+        } else {
+            EXPECT_EQ(a.State(), QStringLiteral("B")) << box.texts().join(QStringLiteral(" # ")).toStdString();
+            EXPECT_EQ(count, QStringLiteral("1"));
+        }
+    }
+}
+
 TEST_F(Articles, WithoutPacksAnEmptyPackIsSavedAndAnEmptyCodeCanBeGenerated) {
     WC().UsePack = false;
     addArticle(7, QStringLiteral("X7"), QStringLiteral("AAA"));
