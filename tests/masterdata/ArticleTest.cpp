@@ -190,7 +190,9 @@ TEST_F(Articles, ALaggingGeneratorGivesMaxPlusTwoAndIsLeftThere) {
 TEST_F(Articles, PricesMarginsAndTheTaxInclusiveLabel) {
     EXPECT_EQ(ArtPriceTTC(Money(100), Money(19), Money(5)), Money(124));
     EXPECT_EQ(ArtPriceTTC(*Money::parse(QStringLiteral("1234.56")), Money(19), Money()),
-              *Money::parse(QStringLiteral("1469.12"))); // 1469.1264 cut
+              *Money::parse(QStringLiteral("1469.13"))); // 1469.1264, to the nearest cent
+    EXPECT_EQ(ArtPriceTTC(*Money::parse(QStringLiteral("328.57")), Money(19), Money()),
+              Money(391)); // 390.9983, the price the counter sells at
     EXPECT_EQ(ArtMargin(Money(80), Money(100), false), Money(25));
     EXPECT_EQ(ArtMargin(Money(3), Money(4), false), *Money::parse(QStringLiteral("33.3333")));
     EXPECT_EQ(ArtMargin(Money(80), Money(), true), Money());
