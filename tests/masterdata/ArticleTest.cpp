@@ -206,7 +206,7 @@ TEST_F(Articles, PricesMarginsAndTheTaxInclusiveLabel) {
     TfrmArticle a;
     a.IdArt = 9;
     a.Prepare();
-    EXPECT_EQ(a.lPrixTTC->text(), QStringLiteral("1 479.12"));
+    EXPECT_EQ(a.lPrixTTC->text(), QStringLiteral("1 479.13")); // 1469.1264 to the nearest cent, and 10
     EXPECT_EQ(a.edMarge->text(), QStringLiteral("23.4560"));
     EXPECT_EQ(a.edMargePV[0]->text(), QStringLiteral("10.0000"));
     EXPECT_EQ(a.edMargePV[1]->text(), QStringLiteral("0.0000"));
