@@ -33,16 +33,20 @@ LinePrices LinePricesOf(fb::Connection& c, qint64 idFact) {
     return q.FieldByIndex(0).AsInteger() == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax;
 }
 
+Money NetUnitPrice(Money pUnit, Money remise) {
+    // In cents: P_UNIT x (100 - REMISE) / 100, each raw value in ten-thousandths.
+    return centsOf(__int128(pUnit.raw()) * (Money(100) - remise).raw(), kScale * kScale * 100 / kCent);
+}
+
 Money SalesLineAmount(Money qte, Money pUnit, Money remise) {
-    // The net unit price in cents: P_UNIT x (100 - REMISE) / 100, each raw
-    // value in ten-thousandths.
-    const Money net = centsOf(__int128(pUnit.raw()) * (Money(100) - remise).raw(), kScale * kScale * 100 / kCent);
+    const Money net = NetUnitPrice(pUnit, remise);
     // Times the quantity, in cents.
     return centsOf(__int128(qte.raw()) * net.raw(), kScale * kCent);
 }
 
 Money TaxInclusiveUnitPrice(Money pUnit, Money rate) {
-    return (pUnit * (Money(1) + rate / Money(100))).truncDecimals(2);
+    // rounded from the exact product: 328.57 at 19 % is 390.9983, sold 391.00
+    return Money::mulRound(pUnit, Money(1) + rate / Money(100), 2);
 }
 
 Money TaxInclusiveLineOf(Money qte, Money pUnit, Money remise, Money rate) {

@@ -40,10 +40,16 @@ struct SalesLineAmounts {
 
 // The amount of a line: cut2(QTE x cut2(P_UNIT x (100 - REMISE) / 100)).
 Money SalesLineAmount(Money qte, Money pUnit, Money remise = Money());
+// Its unit price after its discount, cut to the cent (NetUnitPrice x QTE cut
+// to the cent is the line's amount): what a paper without a discount column
+// prints as the line's price.
+Money NetUnitPrice(Money pUnit, Money remise);
 
 // The tax-inclusive unit price of a pre-tax one, as the labels print it and
-// the counter sells it: P x (1 + rate / 100) cut to the cent. Every paper that
-// prints a pre-tax line's price with its VAT takes this one.
+// the counter sells it: P x (1 + rate / 100) rounded to the cent (half away
+// from zero), never cut, so that the price is the nearest cent to what it
+// holds. Every paper that prints a pre-tax line's price with its VAT takes
+// this one.
 Money TaxInclusiveUnitPrice(Money pUnit, Money rate);
 
 // A pre-tax line printed with its VAT: the quantity times the tax-inclusive

@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include "core/UDM.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "ui/UMsgBox.h"
 
@@ -41,7 +42,7 @@ bool AskAndDeleteArticle(qint64 idArt) {
 }
 
 Money ArtPriceTTC(Money pVente, Money tva, Money txHuile) {
-    return TruncDecimals(2, pVente * (Money(1) + tva / Money(100)) + txHuile);
+    return TruncDecimals(2, TaxInclusiveUnitPrice(pVente, tva) + txHuile);
 }
 
 Money ArtMargin(Money pHa, Money price, bool zeroWithoutPrice) {

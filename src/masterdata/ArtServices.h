@@ -18,8 +18,9 @@ bool AskAndDeleteArticle(qint64 idArt);
 // The rows of that writing step (no question, no commit).
 void DeleteArticleRows(qint64 idArt);
 
-// Price shown as "Prix TTC" and on the single label: the selling price with VAT
-// and the oil tax, cut to two decimals.
+// Price shown as "Prix TTC" and on the single label: the selling price with its
+// VAT as the counter sells it (TaxInclusiveUnitPrice, to the nearest cent) and
+// the oil tax.
 Money ArtPriceTTC(Money pVente, Money tva, Money txHuile);
 // The margin of a price over the purchase price in percent, rounded to four
 // decimals; 0 when the purchase price (or the price, when `zeroWithoutPrice`) is 0.

@@ -32,6 +32,7 @@
 #include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
 #include "printing/URptEtiqArt.h"
+#include "printing/URptLabel.h"
 #include "printing/URptEtiqArt45_35.h"
 #include "printing/URptEtiqArt_A4.h"
 #include "printing/RunLayout.h"
@@ -270,6 +271,16 @@ void TfrmArticle::buildSaving() {
                 MsgBox(QStringLiteral("Le Code Article est manquant !\rVoulez-vous que Nardex le génère ?"),
                        mtConfirmation, mbYesNo) == mrYes;
         return true;
+    });
+    // A code of 13 digits is an EAN-13: its check digit is checked here, where
+    // it is typed, rather than when its labels are printed.
+    Record->addStep([this] {
+        if (m_generateCode) return true;
+        const QString error = Ean13CheckDigitError(edCodeB->text());
+        if (error.isEmpty()) return true;
+        InfoBox(error);
+        edCodeB->setFocus();
+        return false;
     });
     Record->addStep([this] {
         if (m_generateCode) return true;

@@ -61,6 +61,8 @@ AmountToPay ToPayOnPaper(Money total, int creditSign, const QString& caption) {
     return {QStringLiteral("Total de l'avoir :"), creditSign < 0 ? Money() - total : total};
 }
 
+QString CreditNoteInWordsCaption() { return QStringLiteral("Arrêté le présent Avoir à la somme de :"); }
+
 int CreditSignOf(const QString& headerTable, qint64 avoir) {
     if (headerTable == QLatin1String("FENT_AF")) return -1;
     if (headerTable == QLatin1String("FENT_AF_FR")) return 1;
@@ -78,6 +80,12 @@ int InvoiceCreditSign(qint64 idFact) {
 }
 
 QString MoneyText(Money amount) { return FormatAmount(1, amount, std::max(2, WC().AmountDecimals)); }
+
+QString PriceText(Money price) {
+    int decimals = std::clamp(WC().AmountDecimals, 2, 4);
+    while (decimals < 4 && price.truncDecimals(decimals) != price) ++decimals;
+    return FormatAmount(1, price, decimals);
+}
 
 QString NumberOnPaper(const QString& nofact) {
     const QString no = nofact.trimmed();

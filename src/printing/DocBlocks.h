@@ -62,6 +62,9 @@ struct AmountToPay {
     Money amount;
 };
 AmountToPay ToPayOnPaper(Money total, int creditSign, const QString& caption = QStringLiteral("Total à payer :"));
+// The sentence before a credit note's amount in words, whatever paper prints
+// it: "Arrêté le présent Avoir à la somme de :".
+QString CreditNoteInWordsCaption();
 // The sign of a credit note's stored total (see ToPayOnPaper) by its header
 // table and its AVOIR: a sales or purchase invoice stored with AVOIR -1 and a
 // customer's financial note hold negative amounts, a supplier's financial note
@@ -73,6 +76,10 @@ int InvoiceCreditSign(qint64 idFact);
 // An amount with digits grouped by three with blanks, "." and the dossier's
 // number of amount decimals (at least 2), "-" before negatives.
 QString MoneyText(Money amount);
+// A unit price as MoneyText prints an amount, with the further decimals the
+// price holds (a purchase price of 60.125 prints 60.125, never 60.12), so
+// that the price times the quantity is the amount beside it.
+QString PriceText(Money price);
 // NOFACT + "/" + the two last digits of the year; suffix + "-" + NOFACT when
 // the dossier sets a document number suffix.
 QString NumberOnPaper(const QString& nofact);

@@ -482,7 +482,7 @@ void TDocNoteLayout::buildSummary() {
     case SummaryKind::CreditNote:
         b.words(7);
         s[QStringLiteral("lArretee")].text = st.summary == SummaryKind::CreditNote
-            ? QStringLiteral("Arrêté le présent Avoir à la somme de :")
+            ? CreditNoteInWordsCaption()
             : QStringLiteral("Arrêtée la présente proforma à la somme de :");
         b.row("lHT", "vHT", "Total H.T :", 16, Bold);
         b.row("lRemise", "vRemise", "Total Remise :", 36);
@@ -944,6 +944,8 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
              st.summary == SummaryKind::ProformaTtcQuorel);
         const Money printedAmount = ttcPrices ? TaxInclusiveLineOf(q, p, r, rate) : lineAmount;
         m_printedLines += printedAmount;
+        const bool discountColumn = std::any_of(st.columns.begin(), st.columns.end(),
+                                                [](const DocColumn& c) { return c.kind == ColKind::Discount; });
         for (const DocColumn& c : st.columns) {
             Element* e = el(c.kind);
             if (!e) continue;
@@ -972,10 +974,16 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
                 e->text = qDet->str(QStringLiteral("UM")).trimmed();
                 e->visible = true;
                 break;
-            case ColKind::Price:
+            case ColKind::Price: {
                 e->visible = totals;
-                e->text = MoneyText(ttcPrices ? TaxInclusiveUnitPrice(p, rate) : p);
+                // without a discount column the price after the line's
+                // discount, so that the row multiplies out
+                Money unit = ttcPrices ? TaxInclusiveUnitPrice(p, rate) : p;
+                if (!discountColumn && !r.isZero())
+                    unit = ttcPrices ? TaxInclusiveNetUnitPrice(p, r, rate) : NetUnitPrice(p, r);
+                e->text = PriceText(unit);
                 break;
+            }
             case ColKind::Discount:
                 e->text = r.isZero() ? QStringLiteral("-") : MoneyText(r);
                 e->visible = true;
@@ -1067,6 +1075,7 @@ struct TDocNoteLayout::SummaryFields {
         }
         set("vAPayer", MoneyText(pay.amount), vis);
         if (s.find(QStringLiteral("lLettres"))) set("lLettres", AmountInWords(pay.amount));
+        if (creditSign != 0 && s.find(QStringLiteral("lArretee"))) set("lArretee", CreditNoteInWordsCaption());
     }
 };
 

@@ -107,7 +107,9 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         // their VAT, a counter sale's prices are printed as they are
         const Money rate = qDet->money(QStringLiteral("TVA"));
         const bool ttc = m_prices == LinePrices::TaxInclusive;
-        b[QStringLiteral("dbPU")].text = MoneyText(ttc ? p : TaxInclusiveUnitPrice(p, rate));
+        // no discount column: the price after the line's discount
+        const Money r = qDet->money(QStringLiteral("REMISE"));
+        b[QStringLiteral("dbPU")].text = PriceText(ttc ? NetUnitPrice(p, r) : TaxInclusiveNetUnitPrice(p, r, rate));
         b[QStringLiteral("dbPU")].visible = totals;
         // the line's amount after its discount, with its VAT: the quantity times
         // its tax-inclusive price (a counter sale's lines hold it already)

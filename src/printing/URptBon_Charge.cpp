@@ -183,10 +183,13 @@ void TfrmRptBon_Charge::reportStart() {
                                                "(ID_DEPOT=:ID_DEPOT) AND (CTL=:CTL) ORDER BY ID_DEPOT, B.DESIG"));
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(Fields.IdFact);
     qDet->query().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
+    // the depots of the article lines only: title, text, sub-total and blank
+    // lines (imported ones keep any depot) load nothing
     qDepot->query().SetSQL(
         QStringLiteral("SELECT DISTINCT A.ID_DEPOT, LIBELLE FROM FDET A LEFT JOIN FDEPOT B ON "
-                       "A.ID_DEPOT=B.ID_DEPOT WHERE (ID_FACT=:ID_FACT) ORDER BY LIBELLE"));
+                       "A.ID_DEPOT=B.ID_DEPOT WHERE (ID_FACT=:ID_FACT) AND (CTL=:CTL) ORDER BY LIBELLE"));
     qDepot->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(Fields.IdFact);
+    qDepot->query().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
     m_report.source = qDepot.get();
 }
 

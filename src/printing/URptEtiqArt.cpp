@@ -101,6 +101,9 @@ void TfrmRptEtiqArt::ReportStart() {
     prix.visible = wc.BarcodeWithPrice;
     Element& desig = (*bdDetail)[QStringLiteral("lDesig")];
     desig.text = Designation;
-    desig.rect.moveTop(wc.LabelHeight <= 20 ? -2 : 0);
+    // above the bars, never over them: a long name takes smaller letters
+    // (the report's fitting) in the room left over the code
+    const double desigTop = wc.LabelHeight <= 20 ? -2 : 0;
+    desig.rect = QRectF(desig.rect.left(), desigTop, desig.rect.width(), std::max(1.0, top - 1 - desigTop));
     desig.visible = wc.BarcodeWithDesignation;
 }

@@ -51,7 +51,10 @@ void TfrmRptEtiqArt_A4::ReportStart() {
     cb.rect.moveTo(std::floor((bandW - w) / 2),
                    std::floor((std::floor(bdDetail->height) - SheetBarcodeHeight) / 2) + 2);
     Element& desig = (*bdDetail)[QStringLiteral("lDesig")];
-    desig.rect.setWidth(bandW - 10);
+    // the whole name on the lines it needs above the bars, smaller where it
+    // needs more room (the report's fitting), never cut at both ends
+    desig.wrap = true;
+    desig.rect = QRectF(5, 1, bandW - 10, std::max(1.0, cb.rect.top() - 1 - 1));
     desig.text = Designation;
     desig.visible = wc.BarcodeWithDesignation;
 }

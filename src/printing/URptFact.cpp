@@ -482,6 +482,9 @@ void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
     s[QStringLiteral("lAPayer")].text = pay.caption;
     s[QStringLiteral("vAPayer")].text = MoneyText(pay.amount);
     s[QStringLiteral("lLettres")].text = AmountInWords(pay.amount);
+    s[QStringLiteral("lArretee")].text = CreditSignOf(HeaderTable, qEnt->integer(QStringLiteral("AVOIR"))) == 0
+        ? QStringLiteral("Arrêtée la présente facture à la somme de :")
+        : CreditNoteInWordsCaption();
     // Due date
     Element& lEch = s[QStringLiteral("lEcheance")];
     Element& vEch = s[QStringLiteral("vEcheance")];

@@ -698,10 +698,16 @@ void TfrmRptFact_Consigne::footerBeforePrint(Band& b) {
         if (!rows.contains(e->name) && (e->rect.left() >= boxX - 3 || e->name == QLatin1String("lEmballages")))
             e->rect.translate(0, down);
     b.height = 106 + down;
-    b[QStringLiteral("vProduit")].text = MoneyText(m_toPay);
     // the payment is the invoice's own payment row and what remains the
-    // balance after it, as the till voucher prints them
-    b[QStringLiteral("vVersement")].text = MoneyText(m_paid);
+    // balance after it, as the till voucher prints them; a credit note says
+    // what it gives and what was paid back on it, without the sign its
+    // amounts are stored with
+    const bool credit = m_avoir == -1;
+    const AmountToPay total = ToPayOnPaper(m_toPay, credit ? -1 : 0, QStringLiteral("Total Produit :"));
+    b[QStringLiteral("lProduit")].text = total.caption + QLatin1Char(' ');
+    b[QStringLiteral("vProduit")].text = MoneyText(total.amount);
+    b[QStringLiteral("lVersement")].text = credit ? QStringLiteral("Remboursé : ") : QStringLiteral("Versement : ");
+    b[QStringLiteral("vVersement")].text = MoneyText(credit ? Money() - m_paid : m_paid);
     const bool balances = wc.PrintOldBalance && PrintBalances;
     if (m_a5) {
         b[QStringLiteral("vSolde")].visible = balances;

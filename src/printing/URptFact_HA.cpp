@@ -111,6 +111,7 @@ void TfrmRptFact_HA::fillSummary(Band& s) {
     // a credit note says what it gives
     const AmountToPay pay = ToPayOnPaper(total, m_creditSign);
     set("lLettres", AmountInWords(pay.amount));
+    if (m_creditSign != 0) set("lArretee", CreditNoteInWordsCaption());
     set("vHT", MoneyText(ht));
     set("vRemise", MoneyText(-remise));
     set("vNet", MoneyText(ht - remise));

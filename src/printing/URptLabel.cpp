@@ -3,6 +3,7 @@
 #include <cmath>
 #include "core/UDM.h"
 #include "core/UStartup.h"
+#include "documents/SalesLine.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 
@@ -10,8 +11,13 @@ using namespace report;
 
 LabelBarcode ArticleBarcode(const QString& code) {
     const QString c = code.trimmed();
-    if (c.size() < 14) return {BarcodeKind::Ean13, c};
-    return {BarcodeKind::Ean128C, c.mid(1).trimmed()};
+    if (c.size() >= 14) return {BarcodeKind::Ean128C, c.mid(1).trimmed()};
+    bool digits = !c.isEmpty();
+    for (QChar ch : c) digits = digits && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    // a shop's own shorter code, or one with letters: Code 128 holds it as it
+    // is, so that a scanner reads back the article's own code
+    if (!c.isEmpty() && !(digits && c.size() == 13)) return {BarcodeKind::Code128, c};
+    return {BarcodeKind::Ean13, c};
 }
 
 QString LabelStockSizeError(double widthMm, double heightMm, double bandLessMm) {
@@ -22,6 +28,13 @@ QString LabelStockSizeError(double widthMm, double heightMm, double bandLessMm) 
                    "vérifiez sa largeur et sa hauteur dans les options.")
             .arg(QString::number(widthMm), QString::number(heightMm));
     return QString();
+}
+
+QString Ean13CheckDigitError(const QString& code) {
+    const QString c = code.trimmed();
+    const LabelBarcode b = ArticleBarcode(c);
+    if (b.kind != BarcodeKind::Ean13 || c.isEmpty()) return QString();
+    return BarcodeError(BarcodeKind::Ean13, c);
 }
 
 ArticleLabelData LoadArticleLabel(qint64 idArt) {
@@ -37,9 +50,10 @@ ArticleLabelData LoadArticleLabel(qint64 idArt) {
     const Money pv = q.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
     const Money tva = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
     const Money oil = q.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
-    const Money ttc = pv * (Money(1) + tva / Money(100));
+    // the price the counter sells at: with its VAT, to the nearest cent
+    const Money ttc = TaxInclusiveUnitPrice(pv, tva);
     d.priceWithOilTax = FormatCurrency(TruncDecimals(2, ttc + oil)).trimmed();
-    d.priceWithoutOilTax = FormatCurrency(TruncDecimals(2, ttc)).trimmed();
+    d.priceWithoutOilTax = FormatCurrency(ttc).trimmed();
     return d;
 }
 

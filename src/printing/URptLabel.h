@@ -23,14 +23,19 @@ public:
     explicit LabelError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// An article code on a label: fewer than 14 characters print as EAN-13 with the
-// code as it is; longer ones as EAN-128 in code set C with the code from its
-// second character on. The code is trimmed first.
+// An article code on a label: 13 digits print as EAN-13 (its check digit
+// checked); any other code of fewer than 14 characters (a shop's own 7-digit
+// code, a code with letters) as Code 128, which holds it as it is, so that the
+// label scans back to the article's code; longer ones as EAN-128 in code set C
+// with the code from its second character on. The code is trimmed first.
 struct LabelBarcode {
     report::BarcodeKind kind = report::BarcodeKind::Ean13;
     QString data;
 };
 LabelBarcode ArticleBarcode(const QString& code);
+// Why a code of 13 digits is not an EAN-13 (its check digit, in French); empty
+// for any other code and for a right check digit.
+QString Ean13CheckDigitError(const QString& code);
 
 // Label stock whose content area (the page less 1 mm margins) holds a band of
 // height (label height - bandLessMm): the French sentence when the size leaves

@@ -597,7 +597,16 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     const Money amount = addVat ? ttcLine : PricesTTC ? share.ht : share.vatBase;
     m_lineSum += amount;
     m_lineGross += m_prices == LinePrices::PreTax ? ttcLine : share.ht;
-    b[QStringLiteral("dbPU")].text = MoneyText(addVat ? TaxInclusiveUnitPrice(pUnit, tva) : pUnit);
+    // without a discount column a line counted after its discount prints the
+    // price after it, so that the row multiplies out
+    Money unit = addVat ? TaxInclusiveUnitPrice(pUnit, tva) : pUnit;
+    if (!s.discount && !remise.isZero()) {
+        if (addVat && m_netLines)
+            unit = TaxInclusiveNetUnitPrice(pUnit, remise, tva);
+        else if (!PricesTTC)
+            unit = NetUnitPrice(pUnit, remise);
+    }
+    b[QStringLiteral("dbPU")].text = PriceText(unit);
     b[QStringLiteral("dbTotal")].text = MoneyText(amount);
     // a price or an amount in the hundreds of millions where the columns are
     // narrow (the barcode voucher): the paper's smaller sizes
@@ -672,6 +681,10 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
     // so that the balance before, the total and the payment add up to the
     // balance after
     Money paid = MtVerse;
+    // without the balances, "A Payer" is what this document leaves to pay:
+    // its total less what was paid on it (a credit note leaves nothing to pay)
+    const bool credit = Avoir == -1;
+    set("vAPayer", MoneyText(net - paid));
     if (balances || oldBalance) {
         const BalanceAroundDocument around = s.purchase
             ? BalancesAroundDocument(PartySide::Supplier, QStringLiteral("FENT_H"), IdFact, QStringLiteral("H"))
@@ -695,8 +708,7 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
     case VoucherSummary::Model:
     case VoucherSummary::A5: {
         const bool model = s.summary == VoucherSummary::Model;
-        show({"lAPayer", "vAPayer"}, model ? balances : true);
-        if (!model) show({"vAPayer"}, balances);
+        show({"lAPayer", "vAPayer"}, model ? balances : balances || !credit);
         // the rows from what the lines print down to the document's total:
         // lines at pre-tax prices take its discount, its VAT and a cash
         // invoice's stamp duty; tax-inclusive lines its discount (with its
@@ -805,7 +817,7 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         b[QStringLiteral("shpVerse")].rect.moveTop(33 + below);
         b[QStringLiteral("lVerse")].rect.moveTop(38 + below);
         b[QStringLiteral("vVerse")].rect.moveTop(37 + below);
-        show({"vAPayer"}, balances);
+        show({"shpAPayer", "lAPayer", "vAPayer"}, balances || !credit);
         b.height = 102 + below;
         break;
     }

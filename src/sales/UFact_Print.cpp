@@ -114,7 +114,7 @@ std::vector<Entry> mainEntries() {
         {"mnSitEmb1", "Situation des emballages", &F::mnSitEmbClick},
         sep,
         {"mnPrintBon1", "Bon de Caisse simple", &F::mnPrintBonClick, Shown::TillVoucher},
-        {"mnPrintBonTTC1", "Bon de Caisse simple - TTC", &F::mnPrintBonCBClick, Shown::TillVoucher},
+        {"mnPrintBonTTC1", "Bon de Caisse simple - TTC", &F::mnPrintBonTTCClick, Shown::TillVoucher},
         {"mnPrintTicket1", "Ticket de caisse", &F::mnPrintTicketClick, Shown::TillVoucher},
         sep,
         {"mnPrintFactStd1", "Facture Standard", nullptr},

@@ -98,6 +98,43 @@ TEST_F(Articles, EachSaveCheckStopsWithItsMessageInOrder) {
               QStringLiteral("613|EAU 1L|CARTON|6.00|U|MANAGER|0.0000"));
 }
 
+// A code of 13 digits is an EAN-13: a wrong check digit is refused where it is
+// typed, not first when its labels are printed; other codes are the shop's own.
+TEST_F(Articles, ThirteenDigitCodesNeedTheirCheckDigit) {
+    struct Case {
+        const char* code;
+        const char* refusal; // empty: saved
+    } cases[] = {
+        {"6130000000016",
+         "Le code barre « 6130000000016 » n'est pas un code EAN-13 valide : son chiffre de contrôle "
+         "devrait être 5."},
+        {"6130000000015", ""},
+        {"2000123", ""}, // a shop's own code
+        {"61300A0000015", ""}, // not digits: not an EAN-13
+        {"61300000000150", ""}, // 14 characters: EAN-128
+    };
+    TfrmArticle a;
+    a.Prepare();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        MsgBoxScript box({mrNo});
+        typeNew(a, QString::fromUtf8(c.code), QStringLiteral("ARTICLE %1").arg(++n), true);
+        clickButton(&a, QStringLiteral("btnSave"));
+        const QString count =
+            text(QStringLiteral("SELECT COUNT(*) FROM FART WHERE CODE_B='%1'").arg(QString::fromUtf8(c.code)));
+        if (*c.refusal) {
+            EXPECT_EQ(box.texts(), QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(a.State(), QStringLiteral("I"));
+            EXPECT_EQ(count, QStringLiteral("0"));
+            clickButton(&a, QStringLiteral("btnCancel"));
+        } else {
+            EXPECT_EQ(a.State(), QStringLiteral("B")) << box.texts().join(QStringLiteral(" # ")).toStdString();
+            EXPECT_EQ(count, QStringLiteral("1"));
+        }
+    }
+}
+
 TEST_F(Articles, WithoutPacksAnEmptyPackIsSavedAndAnEmptyCodeCanBeGenerated) {
     WC().UsePack = false;
     addArticle(7, QStringLiteral("X7"), QStringLiteral("AAA"));
@@ -153,7 +190,9 @@ TEST_F(Articles, ALaggingGeneratorGivesMaxPlusTwoAndIsLeftThere) {
 TEST_F(Articles, PricesMarginsAndTheTaxInclusiveLabel) {
     EXPECT_EQ(ArtPriceTTC(Money(100), Money(19), Money(5)), Money(124));
     EXPECT_EQ(ArtPriceTTC(*Money::parse(QStringLiteral("1234.56")), Money(19), Money()),
-              *Money::parse(QStringLiteral("1469.12"))); // 1469.1264 cut
+              *Money::parse(QStringLiteral("1469.13"))); // 1469.1264, to the nearest cent
+    EXPECT_EQ(ArtPriceTTC(*Money::parse(QStringLiteral("328.57")), Money(19), Money()),
+              Money(391)); // 390.9983, the price the counter sells at
     EXPECT_EQ(ArtMargin(Money(80), Money(100), false), Money(25));
     EXPECT_EQ(ArtMargin(Money(3), Money(4), false), *Money::parse(QStringLiteral("33.3333")));
     EXPECT_EQ(ArtMargin(Money(80), Money(), true), Money());
@@ -167,7 +206,7 @@ TEST_F(Articles, PricesMarginsAndTheTaxInclusiveLabel) {
     TfrmArticle a;
     a.IdArt = 9;
     a.Prepare();
-    EXPECT_EQ(a.lPrixTTC->text(), QStringLiteral("1 479.12"));
+    EXPECT_EQ(a.lPrixTTC->text(), QStringLiteral("1 479.13")); // 1469.1264 to the nearest cent, and 10
     EXPECT_EQ(a.edMarge->text(), QStringLiteral("23.4560"));
     EXPECT_EQ(a.edMargePV[0]->text(), QStringLiteral("10.0000"));
     EXPECT_EQ(a.edMargePV[1]->text(), QStringLiteral("0.0000"));

@@ -163,7 +163,8 @@ TEST_F(PapersDbTest, CustomerSpecificNoteCarriesForwardDiscountedAmounts) {
     frm.IdFact = 1;
     const ReportPages pages = frm.Pages();
     ASSERT_GE(pages.count(), 2);
-    EXPECT_EQ(AllNamed(pages, "dbPU").first(), QStringLiteral("10.00"));
+    // no discount column: the price after the line's 10 %, so 3 x 9.00 = 27.00
+    EXPECT_EQ(AllNamed(pages, "dbPU").first(), QStringLiteral("9.00"));
     EXPECT_EQ(AllNamed(pages, "dbTotal").first(), QStringLiteral("27.00"));
     EXPECT_TRUE(Has(pages.pages[0], "exReporter"));
     EXPECT_FALSE(Has(pages.pages[0], "exReport"));

@@ -66,6 +66,13 @@ TEST_F(LabelDbTest, CodesOfFourteenCharactersOrMorePrintAsEan128CodeCFromTheirSe
         {" 6130000000015 ", BarcodeKind::Ean13, "6130000000015"},
         {"01234567890128", BarcodeKind::Ean128C, "1234567890128"},
         {"912345678901234567", BarcodeKind::Ean128C, "12345678901234567"},
+        // a shop's own shorter code, or one with letters: Code 128 holds it as it
+        // is, so that the label scans back to the article's code
+        {"1234567", BarcodeKind::Code128, "1234567"},
+        {" 2000123 ", BarcodeKind::Code128, "2000123"},
+        {"12345", BarcodeKind::Code128, "12345"},
+        {"ABC123", BarcodeKind::Code128, "ABC123"},
+        {"61300A0000015", BarcodeKind::Code128, "61300A0000015"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -180,15 +187,56 @@ TEST_F(LabelDbTest, ManyCopiesOfOneLabelAskZintForTheSymbolOnce) {
     EXPECT_EQ(BarcodeZintCalls() - before, 1);
 }
 
+// A long designation on the 42 x 27.5 label and on the A4 sheet: wrapped (and
+// smaller where it needs) in the room above the bars, every word of it kept;
+// a name longer than the label can hold at the smallest size is cut at its
+// end only, still above the bars.
+TEST_F(LabelDbTest, ALongDesignationFitsAboveTheBarsWhole) {
+    WC().LabelWidth = 42;
+    WC().LabelHeight = 27.5;
+    WC().BarcodeWithDesignation = true;
+    struct Case {
+        const char* name;
+        bool stockWhole; // the label stock holds it whole
+    } cases[] = {
+        {"CONSERVE TOMATE CONCENTREE DOUBLE 800G CARTON DE DOUZE", true},
+        {"PRODUITS CONSERVATEURS ALIMENTAIRES SANS CONSERVATEUR BOCAL VERRE 720ML CARTON DE DOUZE", false},
+    };
+    for (const Case& c : cases) {
+        TfrmRptEtiqArt stock;
+        TfrmRptEtiqArt_A4 sheet;
+        for (TRptBarcodeLabel* l : std::initializer_list<TRptBarcodeLabel*>{&stock, &sheet}) {
+            SCOPED_TRACE(std::string(l == &stock ? "label stock: " : "A4 sheet: ") + c.name);
+            labelHandOver(*l, "6130000000015", c.name);
+            const Page p = l->Pages().pages[0];
+            const Item* d = Named(p, "lDesig");
+            const Item* cb = Named(p, "cbBarcode");
+            ASSERT_TRUE(d && cb);
+            EXPECT_EQ(d->text, QString::fromLatin1(c.name));
+            EXPECT_LE(d->rect.bottom(), cb->rect.top()); // never over the bars
+            EXPECT_TRUE(d->wrap);
+            // its lines at the size it prints: each within the width, the first
+            // one the name's beginning
+            const QStringList lines = ReportWrappedLines(d->font, d->text, d->rect.width());
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_TRUE(lines.first().startsWith(QString::fromLatin1(c.name).section(QLatin1Char(' '), 0, 0)));
+            for (const QString& line : lines)
+                EXPECT_LE(ReportTextWidth(d->font, line.trimmed()), d->rect.width() + 0.5) << line.toStdString();
+            // whole in its box where it can be
+            if (l == &sheet || c.stockWhole) {
+                EXPECT_LE(ReportTextHeight(d->font, d->text, d->rect.width()), d->rect.height() + 0.5);
+            }
+        }
+    }
+}
+
 TEST_F(LabelDbTest, RefusedCodesAndImpossibleSizesStopBeforeAnyPageWithAFrenchMessage) {
     struct Code {
         const char* code;
         const char* message;
     } codes[] = {
         {"", "Le code barre est vide"},
-        {"61300A0000015", "ne doit contenir que des chiffres"},
         {"6130000000016", "son chiffre de contrôle devrait être 5"},
-        {"12345", "il doit compter 13 chiffres"},
         {"A1234567890ABC", "EAN-128 (code C)"},
     };
     for (const Code& c : codes) {
@@ -225,16 +273,16 @@ TEST_F(LabelDbTest, RefusedCodesAndImpossibleSizesStopBeforeAnyPageWithAFrenchMe
     QTemporaryDir dir;
     QString msg;
     const QString file = dir.filePath("refus.pdf");
-    EXPECT_EQ(RunPdfCommand({"TfrmRptEtiqArt", "3", file}, &msg), 1); // article 3: ABC123
-    EXPECT_TRUE(msg.contains(QStringLiteral("« ABC123 »"))) << msg.toStdString();
-    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(RunPdfCommand({"TfrmRptEtiqArt", "3", file}, &msg), 0) << msg.toStdString(); // ABC123: Code 128
+    EXPECT_TRUE(QFile::remove(file));
     EXPECT_EQ(RunPdfCommand({"TfrmRptEtiqArt", "4", file}, &msg), 1); // article 4 has no code
     EXPECT_TRUE(msg.contains(QStringLiteral("Le code barre est vide"))) << msg.toStdString();
     EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(LabelDbTest, ArticleIdFillsTheLabelAsTheArticleWindowDoes) {
-    // price with VAT (and the oil tax on the single label only), cut to 2 decimals
+    // price with VAT rounded to the cent, as the counter sells it (and the oil
+    // tax on the single label only)
     TfrmRptEtiqArt stock;
     ASSERT_TRUE(stock.SetField(QStringLiteral("Id"), QStringLiteral("1")));
     EXPECT_TRUE(stock.DocumentExists());
@@ -243,7 +291,7 @@ TEST_F(LabelDbTest, ArticleIdFillsTheLabelAsTheArticleWindowDoes) {
     TfrmRptEtiqArt45_35 small;
     small.SetField(QStringLiteral("Id"), QStringLiteral("2"));
     EXPECT_EQ(small.Designation, QStringLiteral("Café moulu 250g"));
-    EXPECT_EQ(small.PriceText, QStringLiteral("10 899.98")); // 9999.99 x 1.09 = 10899.9891
+    EXPECT_EQ(small.PriceText, QStringLiteral("10 899.99")); // 9999.99 x 1.09 = 10899.9891
     small.SetField(QStringLiteral("Id"), QStringLiteral("77"));
     EXPECT_FALSE(small.DocumentExists());
 }

@@ -27,19 +27,19 @@ TEST_F(PapersDbTest, LoadingNoteGroupsByDepotNameWithNumbersAcrossGroups) {
         {Art("Huile", "24"), Art("Sucre", "3", "20", 9002), TextLine("Texte seul"), Art("Farine", "2", "30", 9003)});
     setDepot(1, 1, 1); // Zeralda
     setDepot(1, 2, 2); // Annaba
-    setDepot(1, 3, 3); // a depot without article lines and without name
+    setDepot(1, 3, -1); // a text line of an import, in no depot
     setDepot(1, 4, 2);
     for (bool a5 : {false, true}) {
         TfrmRptBon_Charge frm(a5);
         frm.IdFact = 1;
         const ReportPages pages = frm.Pages();
-        // Annaba before Zeralda, article designations ordered within the group, the text-only depot
-        // (no FDEPOT row, empty name, sorted first) keeps its heading with no rows
-        EXPECT_EQ(groupsAndLines(pages),
-                  (QStringList{"3 - ", "2 - Annaba", "1", "Farine 25kg", "2", "Sucre 1kg", "1 - Zeralda", "3",
-                               "Huile de table 5L"}))
+        // Annaba before Zeralda, article designations ordered within the group; the text line's
+        // depot (no FDEPOT row) loads nothing and prints no heading
+        EXPECT_EQ(
+            groupsAndLines(pages),
+            (QStringList{"2 - Annaba", "1", "Farine 25kg", "2", "Sucre 1kg", "1 - Zeralda", "3", "Huile de table 5L"}))
             << a5;
-        EXPECT_EQ(AllNamed(pages, "cDesig").size(), 3);
+        EXPECT_EQ(AllNamed(pages, "cDesig").size(), 2);
         EXPECT_EQ(AllNamed(pages, "dbColis"), (QStringList{"2x1", "--", "2x12"}));
         EXPECT_EQ(AllNamed(pages, "dbStock").isEmpty(), a5);
         EXPECT_EQ(TextOf(pages.pages[0], "vNo"), QStringLiteral("000123/2024"));

@@ -241,8 +241,9 @@ TEST_F(PaperAmountsTest, CashInvoicePapersCountTheStampDuty) {
 }
 
 TEST_F(PaperAmountsTest, TaxInclusiveLinesAddUpToTheDocumentWithoutADiscountRow) {
-    // two lines of 10.05 at 19 %: each line's own VAT is 1.90 (11.95 with it),
-    // the document's VAT on the whole base of 20.10 is 3.81: 23.91 to pay
+    // two lines of 10.05 at 19 %: 11.9595 with its VAT, printed 11.96 (rounded
+    // to the cent), the document's VAT on the whole base of 20.10 is 3.81: 23.91
+    // to pay
     InvoiceHeader h;
     h.mp = 2;
     h.mtht = "20.10";
@@ -254,9 +255,9 @@ TEST_F(PaperAmountsTest, TaxInclusiveLinesAddUpToTheDocumentWithoutADiscountRow)
     const ReportPages pages = frm.Pages();
     const Page& p = pages.pages.back();
     // each line is its quantity times its tax-inclusive price; the cent the
-    // rate's VAT adds stands on a row of its own
-    EXPECT_EQ(AllNamed(pages, "dbTotal"), (QStringList{U8("11.95"), U8("11.95")}));
-    EXPECT_EQ(TextOf(p, "vArrondi"), U8("0.01"));
+    // rate's VAT takes off stands on a row of its own
+    EXPECT_EQ(AllNamed(pages, "dbTotal"), (QStringList{U8("11.96"), U8("11.96")}));
+    EXPECT_EQ(TextOf(p, "vArrondi"), U8("-0.01"));
     EXPECT_EQ(paperSum(pages, "dbTotal") + paperAmount(p, "vArrondi"), paperAmount(p, "vAPayer"));
     EXPECT_EQ(TextOf(p, "vAPayer"), U8("23.91"));
     // no discount row on a document without a discount
@@ -268,7 +269,7 @@ TEST_F(PaperAmountsTest, TaxInclusiveLinesAddUpToTheDocumentWithoutADiscountRow)
     ASSERT_TRUE(t.DocumentExists());
     const ReportPages roll = t.Pages();
     EXPECT_EQ(TextOf(roll.pages.back(), "vAPayer"), U8("23.91"));
-    EXPECT_EQ(TextOf(roll.pages.back(), "vArrondi"), U8("0.01"));
+    EXPECT_EQ(TextOf(roll.pages.back(), "vArrondi"), U8("-0.01"));
     EXPECT_EQ(TextOf(roll.pages.back(), "vRemise"), U8("0.00"));
     EXPECT_EQ(paperSum(roll, "dbTotal") + paperAmount(roll.pages.back(), "vArrondi"),
               paperAmount(roll.pages.back(), "vAPayer"));

@@ -171,14 +171,51 @@ TEST_F(PaperRowsTest, ACreditNotesPapersSayWhatItGives) {
         }
         for (const paperrows::Step& s : paperrows::RowSteps(pages, l.voucher))
             EXPECT_EQ(s.expected, s.printed) << s.caption.toStdString() << " from " << s.from.toStdString();
+        // in a credit note's words: its total in words after the credit
+        // note's sentence, never an invoice's "Total Produit" or payment
+        for (const Page& p : pages.pages)
+            for (const Item& i : p.items)
+                if (i.kind == ItemKind::Text) {
+                    EXPECT_FALSE(i.text.contains(QStringLiteral("présente facture"))) << i.text.toStdString();
+                    if (i.name == QLatin1String("lArretee")) {
+                        EXPECT_EQ(i.text, QStringLiteral("Arrêté le présent Avoir à la somme de :"));
+                    }
+                }
+        for (const paperrows::Row& r : paperrows::AmountRows(pages)) {
+            EXPECT_NE(r.caption, QStringLiteral("total produit")) << r.amount.toString().toStdString();
+            if (r.caption == QLatin1String("versement") || r.caption == QLatin1String("rembourse")) {
+                EXPECT_GE(r.amount, Money()) << r.caption.toStdString();
+            }
+        }
     }
 }
 
-// 12.345 at 95.50 pre-tax and 9 %: 104.09 with its VAT, a line of 1 284.99 on
-// every paper that prints it tax-inclusive (quantity x price, to the cent),
-// not the 1 285.04 of its pre-tax amount with the document's VAT. The five
-// cents the document's VAT adds stand on a row of their own and the amount
-// to pay stays the document's.
+// A credit note paid back in cash: the packaging voucher gives its total and
+// the money paid back, both as the customer reads them.
+TEST_F(PaperRowsTest, APackagingVoucherOfACreditNoteSaysWhatItGivesAndPaidBack) {
+    MsgBoxScript yes({}, mrYes);
+    const DocTotalsValue t = write(2, {Line("-2", "100", "19", "0")}, "0", -1, 0);
+    ASSERT_EQ(t.totalToPay(), Money::fromString("-238"));
+    sql(
+        QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, ID, CHQ) SELECT 1, "
+                       "ID_CLIENT, DFACT, HFACT, -238, 'F' || NOFACT, 0 FROM FENT WHERE ID_FACT=2"));
+    sql(QStringLiteral("UPDATE FENT SET MT_VERSE=-238 WHERE ID_FACT=2"));
+    for (const char* layout : {"TfrmRptFact_Consigne", "TfrmRptFact_Consigne_A5"}) {
+        SCOPED_TRACE(layout);
+        const ReportPages pages = print({layout, true, false}, 2);
+        const Page& p = pages.pages.back();
+        EXPECT_EQ(TextOf(p, "lProduit"), QStringLiteral("Total de l'avoir : "));
+        EXPECT_EQ(TextOf(p, "vProduit"), QStringLiteral("238.00"));
+        EXPECT_EQ(TextOf(p, "lVersement"), QStringLiteral("Remboursé : "));
+        EXPECT_EQ(TextOf(p, "vVersement"), QStringLiteral("238.00"));
+    }
+}
+
+// 12.345 at 95.50 pre-tax and 9 %: 104.095, 104.10 with its VAT rounded to the
+// cent, a line of 1 285.11 on every paper that prints it tax-inclusive
+// (quantity x price, to the cent), not the 1 285.04 of its pre-tax amount with
+// the document's VAT. The seven cents the document's VAT takes off stand on a
+// row of their own and the amount to pay stays the document's.
 TEST_F(PaperRowsTest, ATaxInclusiveLineIsItsQuantityTimesItsTaxInclusivePrice) {
     MsgBoxScript yes({}, mrYes);
     const DocTotalsValue t = write(3, {Line("12.345", "95.50", "9", "0")}, "0");
@@ -207,9 +244,9 @@ TEST_F(PaperRowsTest, ATaxInclusiveLineIsItsQuantityTimesItsTaxInclusivePrice) {
             << message.toStdString();
         QStringList lines = AllNamed(pages, "dbTotal");
         for (QString& line : lines) line = line.trimmed();
-        EXPECT_EQ(lines, QStringList{QStringLiteral("1 284.99")});
+        EXPECT_EQ(lines, QStringList{QStringLiteral("1 285.11")});
         const QString pdf = PdfText(file).simplified();
-        EXPECT_TRUE(pdf.contains(QStringLiteral("1 284.99"))) << pdf.toStdString();
+        EXPECT_TRUE(pdf.contains(QStringLiteral("1 285.11"))) << pdf.toStdString();
         EXPECT_TRUE(pdf.contains(QStringLiteral("Arrondi T.V.A"))) << pdf.toStdString();
         EXPECT_TRUE(pdf.contains(QStringLiteral("1 285.04"))) << pdf.toStdString();
         const std::vector<paperrows::Step> steps = paperrows::RowSteps(pages, l.voucher);
@@ -220,7 +257,7 @@ TEST_F(PaperRowsTest, ATaxInclusiveLineIsItsQuantityTimesItsTaxInclusivePrice) {
         for (const paperrows::Row& r : paperrows::AmountRows(pages))
             if (r.caption == QLatin1String("arrondi t.v.a")) {
                 rounding = true;
-                EXPECT_EQ(r.amount, Money::fromString("0.05"));
+                EXPECT_EQ(r.amount, Money::fromString("-0.07"));
             }
         EXPECT_TRUE(rounding);
     }

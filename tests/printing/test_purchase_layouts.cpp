@@ -210,6 +210,26 @@ TEST_F(PurchaseLayoutTest, InvoicePrintsTheSupplierBlockAndCatalogueDesignations
     for (const char* n : {"capRC", "vRC", "capMF", "vMF", "capAI", "vAI"}) EXPECT_FALSE(Named(p, n)) << n;
 }
 
+// A purchase price keeps the decimals it holds on the papers that print it, so
+// that 2.7 x 60.125 is the 162.33 beside it; a price of whole cents keeps two.
+TEST_F(PurchaseLayoutTest, PurchasePricesPrintTheDecimalsTheyHold) {
+    PurchaseHeader h;
+    h.mtht = "199.83";
+    h.mttva = "37.97";
+    addPurchase(3, h, {ArtLine(9001, "2.7", "", "60.125"), ArtLine(9002, "3", "", "12.5")});
+    TfrmRptFact_HA frm;
+    frm.IdFact = 3;
+    const Page p = frm.Pages().pages[0];
+    EXPECT_EQ(TextsOf(p, "dbPU"), (QStringList{"60.125", "12.50"}));
+    EXPECT_EQ(TextsOf(p, "dbTotal"), (QStringList{"162.33", "37.50"}));
+    TfrmRptFact2A4_HA voucher;
+    voucher.SetField(QStringLiteral("IdFact"), QStringLiteral("3"));
+    ASSERT_TRUE(voucher.DocumentExists());
+    const Page v = voucher.Pages().pages[0];
+    EXPECT_EQ(TextsOf(v, "dbPU"), (QStringList{"60.125", "12.50"}));
+    EXPECT_EQ(TextsOf(v, "dbTotal"), (QStringList{"162.33", "37.50"}));
+}
+
 TEST_F(PurchaseLayoutTest, InvoiceOfACreditNoteAndTheSuppliersInvoiceBox) {
     PurchaseHeader credit;
     credit.avoir = -1;

@@ -167,14 +167,28 @@ TEST_F(SalesLinePapersTest, EveryPaperAddsUpToTheHeaderTotals) {
 }
 
 TEST_F(SalesLinePapersTest, TicketUnitPricesFollowTheLabelRule) {
-    // A label prints P_VENTE x (1 + TVA / 100) cut to the cent: 1095.50 at 19 %
-    // is 1303.645, printed 1303.64 on the label and on the ticket alike.
+    // A label prints P_VENTE x (1 + TVA / 100) rounded to the cent: 1095.50 at
+    // 19 % is 1303.645, printed 1303.65 on the label and on the ticket alike.
     write({"price", 20, 500, 0, 0, {Art(9001, "1", "1095.50", "19")}});
     VariantRows rows;
     ReadTicketLines(20, rows);
     ASSERT_EQ(rows.rows.size(), 1u);
-    EXPECT_EQ(rows.rows[0].value("P_UNIT").value<Money>(), Money::fromString("1303.64"));
-    EXPECT_EQ(TaxInclusiveUnitPrice(Money::fromString("1095.50"), Money(19)), Money::fromString("1303.64"));
+    EXPECT_EQ(rows.rows[0].value("P_UNIT").value<Money>(), Money::fromString("1303.65"));
+    // rounded, never cut, from the exact product
+    struct Case {
+        const char *price, *rate, *ttc;
+    } cases[] = {
+        {"328.57", "19", "391.00"}, // 390.9983
+        {"1095.50", "19", "1303.65"}, // 1303.645
+        {"100", "19", "119.00"},      {"10.01", "9", "10.91"}, // 10.9109
+        {"0.05", "7", "0.05"}, // 0.0535
+        {"12.345", "9.5", "13.52"}, // 13.517775
+        {"-328.57", "19", "-391.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TaxInclusiveUnitPrice(Money::fromString(c.price), Money::fromString(c.rate)),
+                  Money::fromString(c.ttc))
+            << c.price << " " << c.rate;
 }
 
 // A counter sale (tax-inclusive lines: 2 x 119.00 at 19 %, 200.00 + 38.00) on

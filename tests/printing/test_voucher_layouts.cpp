@@ -169,7 +169,9 @@ TEST_F(CounterDbTest, UnitPriceAndAmountWithAndWithoutTaxInclusivePrices) {
         {"TfrmRptFact2A4", true, "119.00", "238.00", "Px Unit. TTC"},
         {"TfrmRptFact2A4", false, "100.00", "180.00", "Px Unit. H.T"},
         {"TfrmRptFact2A5", true, "119.00", "238.00", "Px Unit. TTC"},
-        {"TfrmRptFact2A6", true, "100.00", "180.00", "Px Unit. H.T"}, // no tax-inclusive prices on the small paper
+        // no tax-inclusive prices on the small paper, nor a discount column: the
+        // price after the line's 10 %, so that 2 x 90.00 is the 180.00 beside it
+        {"TfrmRptFact2A6", true, "90.00", "180.00", "Px Unit. H.T"},
         {"TfrmRptFact2A4_CB", false, "119.00", "238.00", "Px Unit. TTC"}, // always tax-inclusive
     };
     for (const Case& c : cases) {
@@ -499,25 +501,41 @@ TEST_F(CounterDbTest, SmallerPapersSummaries) {
     InvoiceHeader h;
     h.mtht = "1000";
     addInvoice(1, h, {Art(9001, "10", "100", "0")});
+    InvoiceHeader credit;
+    credit.avoir = -1;
+    credit.mtht = "-1000";
+    addInvoice(2, credit, {Art(9001, "-10", "100", "0")});
     struct Case {
         const char* layout;
         const char* remise;
         bool balances;
         const char *netCaption, *net;
         double netTop;
+        const char* paid;
+        // what "A Payer" prints: the balance after the voucher, else what the
+        // voucher leaves to pay; empty: not printed (a credit note)
+        const char* toPay;
+        int avoir = 1;
     } cases[] = {
-        {"TfrmRptFact2A5", "0", true, "Total Net : ", "1 000.00", 9},
-        {"TfrmRptFact2A5", "50", true, "Total Net : ", "950.00", 48},
-        {"TfrmRptFact2A5_Ref", "0", false, "Total Net : ", "1 000.00", 9},
+        {"TfrmRptFact2A5", "0", true, "Total Net : ", "1 000.00", 9, "0", "2 000.00"}, // opening 1 000 and this invoice
+        // the balance after the invoice as it is stored
+        {"TfrmRptFact2A5", "50", true, "Total Net : ", "950.00", 48, "0", "2 000.00"},
+        {"TfrmRptFact2A5_Ref", "0", false, "Total Net : ", "1 000.00", 9, "0", "1 000.00"},
+        {"TfrmRptFact2A5", "50", false, "Total Net : ", "950.00", 48, "300", "650.00"},
         // the lines' 1 000.00 and the discount on rows of their own above the total
-        {"TfrmRptFact2A6", "50", true, "Total : ", "950.00", 47},
-        {"TfrmRptFact2A6", "0", false, "Total : ", "1 000.00", 9},
+        {"TfrmRptFact2A6", "50", true, "Total : ", "950.00", 47, "0", "2 000.00"},
+        {"TfrmRptFact2A6", "0", false, "Total : ", "1 000.00", 9, "0", "1 000.00"},
+        {"TfrmRptFact2A6", "0", false, "Total : ", "1 000.00", 9, "1000", "0.00"},
+        {"TfrmRptFact2A6", "0", false, "Total : ", "1 000.00", 9, "250", "750.00"},
+        {"TfrmRptFact2A5", "0", false, "Total de l'avoir : ", "1 000.00", 9, "0", "", -1},
+        {"TfrmRptFact2A6", "0", false, "Total de l'avoir : ", "1 000.00", 9, "0", "", -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.layout, c.remise).arg(c.balances).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.layout, c.remise, c.paid).arg(c.balances).toStdString());
         auto v = makeVoucher(QString::fromLatin1(c.layout));
-        voucherHandOver(*v, 1);
+        voucherHandOver(*v, c.avoir == -1 ? 2 : 1);
         v->MtRemise = Money::fromString(QString::fromLatin1(c.remise));
+        v->MtVerse = Money::fromString(QString::fromLatin1(c.paid));
         v->PrintBalances = c.balances;
         const Page p = v->Pages().pages[0];
         const Item* top = Named(p, "ruleSummary");
@@ -525,12 +543,15 @@ TEST_F(CounterDbTest, SmallerPapersSummaries) {
         EXPECT_EQ(TextOf(p, "lNet"), QString::fromLatin1(c.netCaption));
         EXPECT_EQ(TextOf(p, "vNet"), QString::fromLatin1(c.net));
         EXPECT_NEAR(Named(p, "lNet")->rect.top() - top->rect.top(), c.netTop, 0.01);
-        EXPECT_TRUE(Named(p, "lAPayer")); // its box prints in all cases
-        EXPECT_EQ(Named(p, "vAPayer") != nullptr, c.balances);
+        const bool toPay = *c.toPay != 0;
+        EXPECT_EQ(Named(p, "lAPayer") != nullptr, toPay);
+        EXPECT_EQ(Named(p, "vAPayer") != nullptr, toPay);
+        if (toPay) {
+            EXPECT_EQ(TextOf(p, "vAPayer"), QString::fromLatin1(c.toPay));
+        }
         EXPECT_EQ(Named(p, "lSolde") != nullptr, c.balances);
         if (c.balances) {
             EXPECT_EQ(TextOf(p, "lSolde"), QStringLiteral("Solde au 15/03/2024"));
-            EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("2 000.00")); // opening 1 000 and this invoice
         }
     }
 }

@@ -45,8 +45,9 @@ public:
         exec(QStringLiteral("DELETE FROM FENT"));
         exec(QStringLiteral("DELETE FROM T_OTHER_PRICE"));
         exec(QStringLiteral("DELETE FROM FDEPOT"));
-        // Label prices: 0.99 at 19 % is 1.17; 10.05 at 7 % is 10.75; 2.50 at 0 %.
-        addArticle(1, QStringLiteral("PILE AA"), 0.99, 0.5, 100,
+        // Label prices, to the nearest cent: 0.98 at 19 % is 1.17 (1.1662); 10.05 at
+        // 7 % is 10.75 (10.7535); 2.50 at 0 %.
+        addArticle(1, QStringLiteral("PILE AA"), 0.98, 0.5, 100,
                    {{QStringLiteral("CODE_B"), QStringLiteral("111")}, {QStringLiteral("TVA"), 19.0}});
         addArticle(2, QStringLiteral("CAHIER"), 10.05, 6, 100,
                    {{QStringLiteral("CODE_B"), QStringLiteral("222")},

@@ -97,7 +97,7 @@ TEST_F(CounterSale, ACashierSaleAgreesToTheCentAfterEveryStep) {
     w->edQte->setText(QStringLiteral("5"));
     QTest::keyClick(w->edQte, Qt::Key_Return);
     EXPECT_FALSE(w->edQte->isVisible());
-    // 5 x 1.17: the pre-tax reading (4.95 + 0.94) would charge 5.89.
+    // 5 x 1.17: the pre-tax reading (4.90 + 0.93) would charge 5.83.
     EXPECT_EQ(lines().first(), QStringLiteral("1|1|5|1.17"));
     expectAgreement(M("16.60"));
 

@@ -73,7 +73,7 @@ TEST(CounterWorkstations, TwoWorkstationsSellingAtOnceNeverShareANumber) {
     for (const char* sql : {"DELETE FROM FVCR", "DELETE FROM FDET", "DELETE FROM FENT", "DELETE FROM FDEPOT",
                             "INSERT INTO FCL (ID_CLIENT, NOM, ID_CAT) VALUES (500, 'VENTE AU COMPTOIR', -1)",
                             "INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, TVA, QT_ST, VISIBLE) "
-                            "VALUES (1, '111', 'PILE AA', 0.99, 19, 1000, 1)"})
+                            "VALUES (1, '111', 'PILE AA', 0.98, 19, 1000, 1)"})
         ws.exec(QLatin1String(sql));
     ASSERT_TRUE(ws.start(QStringLiteral("CounterWorkstationChild.SellsThroughTheServer")));
     ws.go();

@@ -135,47 +135,85 @@ TEST_F(InvoicePrint, MenusListTheirEntriesInOrderAndHideByTheSettings) {
 }
 
 TEST_F(InvoicePrint, EachEntryHandsItsLayoutFieldsTheLayoutKnows) {
+    // Every entry of both menus prints the paper its caption names: the two
+    // menus' twins print the same layout, with the same prices.
     WC().UseSerialNumbers = true;
+    WC().UseTillVoucher = true;
     WC().OptQuorelLayouts = true;
     WC().CompanyStatut = QStringLiteral("BRUNAVEL");
     WC().SlipPaper = 0;
+    WC().TicketType = 0;
+    WC().LoadingNotePaper = 0;
     auto w = open();
     struct Case {
         const char* entry;
-        const char* layout;
+        const char* layout; // nullptr: not a paper of these menus (a window or a workbook)
         QStringList fields; // name=value pairs that must be handed over
     };
     const std::vector<Case> cases = {
-        {"mnPrintFactStd", "TfrmRptFact", {"IdFact=10", "HeaderTable=FENT", "DetailTable=FDET"}},
-        {"mnPrintFactStd1", "TfrmRptFact", {"IdFact=10"}},
-        {"mnPrintFactTTC", "TfrmRptFact_TTC", {"IdFact=10"}},
-        {"mnPrintFactTTC1", "TfrmRptFact_TTC", {"IdFact=10"}},
-        {"mnPrintFactStd_Ref", "TfrmRptFact_Ref", {"IdFact=10"}},
-        {"mnPrintFactStd1_CB", "TfrmRptFact_CB", {"IdFact=10"}},
+        {"mnPrintBonWithEmballage", "TfrmRptFact_Consigne", {"IdFact=10"}},
+        {"mnPrintBonWithEmballage1", "TfrmRptFact_Consigne", {"IdFact=10"}},
+        {"mnSitEmb", nullptr, {}}, // the reports' packaging statement
+        {"mnSitEmb1", nullptr, {}},
+        {"mnPrintBon", "TfrmRptFact2A4", {"PricesTTC=0", "IdFact=10"}},
+        {"mnPrintBon1", "TfrmRptFact2A4", {"PricesTTC=0", "IdFact=10"}},
+        {"mnPrintBonTTC", "TfrmRptFact2A4", {"PricesTTC=1", "IdFact=10"}},
+        {"mnPrintBonTTC1", "TfrmRptFact2A4", {"PricesTTC=1", "IdFact=10"}},
+        {"mnPrintTicket", "TfrmRptTicket", {"IdFact=10"}},
+        {"mnPrintTicket1", "TfrmRptTicket", {"IdFact=10"}},
+        {"mnPrintBonRef", "TfrmRptFact2A4_Ref", {"PricesTTC=0", "IdFact=10"}},
+        {"mnPrintBonCB", "TfrmRptFact2A4_CB", {"PricesTTC=1", "NoFact=000010", "MtVerse=250"}},
+        {"mnPrintBon_Charge", "TfrmRptBon_Charge", {"NoFact=000010"}},
+        {"mnPrintBon_Charge1", "TfrmRptBon_Charge", {"NoFact=000010"}},
+        {"mnPrintBon_Charge_Tkt",
+         "TfrmRptBon_Chrg_Tkt",
+         {QStringLiteral("DateText=") + FormatDate(QDate::currentDate()), "TimeText=10:20:30"}},
+        {"mnPrintBon_Charge_Tkt1", "TfrmRptBon_Chrg_Tkt", {"TimeText=10:20:30"}},
         {"mnPrintFact_Quorel", "TfrmRptFact_Quorel", {"IdFact=10"}},
         {"mnPrintFact_TTC_Quorel", "TfrmRptFact_TTC_Quorel", {"IdFact=10"}},
         {"mnPrintPrempQuorel1", "TfrmRptPreImp_Quorel", {}},
         {"mnPrintFact_Brunavel", "TfrmRptFact_Brunavel", {"IdFact=10"}},
         {"mnPrintBL_Brunavel", "TfrmRptBL_Brunavel", {"IdFact=10", "HeaderTable=FENT"}},
+        {"mnPrintFactStd", "TfrmRptFact", {"IdFact=10", "HeaderTable=FENT", "DetailTable=FDET"}},
+        {"mnPrintFactStd1", "TfrmRptFact", {"IdFact=10", "HeaderTable=FENT", "DetailTable=FDET"}},
+        {"mnPrintFactTTC", "TfrmRptFact_TTC", {"IdFact=10"}},
+        {"mnPrintFactTTC1", "TfrmRptFact_TTC", {"IdFact=10"}},
+        {"mnPrintFactStd_Ref", "TfrmRptFact_Ref", {"IdFact=10"}},
+        {"mnPrintFactStd1_Ref", "TfrmRptFact_Ref", {"IdFact=10"}},
+        {"mnPrintFactStd_CB", "TfrmRptFact_CB", {"IdFact=10"}},
+        {"mnPrintFactStd1_CB", "TfrmRptFact_CB", {"IdFact=10"}},
+        {"mnPrintExcel", nullptr, {}}, // the invoice's workbook
+        {"mnPrintExcel1", nullptr, {}},
         {"mnPrintBL_Quorel", "TfrmRptBL_Quorel", {"IdFact=10", "DetailTable=FDET"}},
-        {"mnPrintBL", "TfrmRptBL", {"WithSerials=0", "IdFact=10", "HeaderTable=FENT"}},
-        {"mnPrintBL1", "TfrmRptBL", {"WithSerials=0"}},
+        {"mnPrintBL_WSerie", "TfrmRptBL", {"WithSerials=1", "DetailTable=FDET"}},
         {"mnPrintBL_WSerie1", "TfrmRptBL", {"WithSerials=1", "DetailTable=FDET"}},
+        {"mnPrintList_Serie", "TfrmRptList_Serie", {"IdFact=10", "HeaderTable=FENT"}},
         {"mnPrintList_Serie1", "TfrmRptList_Serie", {"IdFact=10", "HeaderTable=FENT"}},
+        {"mnPrintBL", "TfrmRptBL", {"WithSerials=0", "IdFact=10", "HeaderTable=FENT"}},
+        {"mnPrintBL1", "TfrmRptBL", {"WithSerials=0", "IdFact=10", "HeaderTable=FENT"}},
+        {"mnPrintBL_Sld", "TfrmRptBL_Sld", {"MtVerse=250", "IdFact=10"}},
         {"mnPrintBL_Ref", "TfrmRptBL_Ref", {"IdFact=10"}},
         {"mnPrintBL1_Ref", "TfrmRptBL_Ref", {"IdFact=10"}},
         {"mnPrintBL_TTC", "TfrmRptBL_TTC", {"IdFact=10"}},
+        {"mnPrintBL_CB", "TfrmRptBL_CB", {"IdFact=10"}},
         {"mnPrintBL_CB1", "TfrmRptBL_CB", {"IdFact=10"}},
+        {"mnPrintBL_A5", "TfrmRptBL_A5", {"NoFact=000010", "MtHT=1000", "ClientName=CLIENT UN - ALGER"}},
         {"mnPrintBL_A5_1", "TfrmRptBL_A5", {"NoFact=000010", "MtHT=1000", "ClientName=CLIENT UN - ALGER"}},
-        {"mnPrintBL_Sld", "TfrmRptBL_Sld", {"MtVerse=250", "IdFact=10"}},
-        {"mnPrintBonCB", "TfrmRptFact2A4_CB", {"PricesTTC=1", "NoFact=000010", "MtVerse=250"}},
-        {"mnPrintBonTTC1", "TfrmRptFact2A4_CB", {"PricesTTC=1"}},
-        {"mnPrintBon_Charge_Tkt",
-         "TfrmRptBon_Chrg_Tkt",
-         {QStringLiteral("DateText=") + FormatDate(QDate::currentDate()), "TimeText=10:20:30"}},
+        {"mnPrintFactRoute", nullptr, {}}, // the road invoice's window
+        {"mnPrintFactRoute1", nullptr, {}},
     };
+    // The table holds every entry of both menus.
+    QStringList entries;
+    for (QMenu* m : {w->PopMenuPrint, w->mnPrint})
+        for (QAction* a : m->actions())
+            if (!a->isSeparator()) entries << a->objectName();
+    QStringList listed;
+    for (const Case& c : cases) listed << QLatin1String(c.entry);
+    EXPECT_EQ(entries.size(), listed.size());
+    for (const QString& e : entries) EXPECT_TRUE(listed.contains(e)) << e.toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
+        if (!c.layout) continue;
         MsgBoxScript boxes({mrNo});
         const Printed r = run(*w, c.entry);
         EXPECT_EQ(r.layout, QLatin1String(c.layout));

@@ -1006,9 +1006,18 @@ void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString
             v.same(QStringLiteral("paper.balance_after"), what + QStringLiteral(": balance before"),
                    QStringLiteral("balance before the document"), balanceBefore, QStringLiteral("printed old balance"),
                    before.amount);
-        if (shown(after))
+        // a half-page voucher printed without the balances says what it
+        // leaves to pay: the document less what it prints as paid on it
+        const bool halfPage = what.contains(QLatin1String("2A5")) || what.contains(QLatin1String("2A6"));
+        const bool balances = !voucher || !halfPage || !namedText(pages, "vSolde").isEmpty();
+        const Printed versed = printedByCaption(pages, {QStringLiteral("verse")});
+        if (shown(after) && balances)
             v.same(QStringLiteral("paper.balance_after"), what, QStringLiteral("balance before + document - payment"),
                    balanceBefore + h.toPay - paid, QStringLiteral("printed balance after"), after.amount);
+        else if (shown(after))
+            v.same(QStringLiteral("paper.balance_after"), what, QStringLiteral("document - what it prints as paid"),
+                   h.toPay - (shown(versed) ? versed.amount : Money()), QStringLiteral("printed amount to pay"),
+                   after.amount);
     }
 }
 
