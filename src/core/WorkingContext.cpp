@@ -4,3 +4,11 @@ WorkingContext& WC() {
     static WorkingContext ctx;
     return ctx;
 }
+
+QString AttachName(const QString& database) {
+    const WorkingContext& wc = WC();
+    if (!wc.OptServerInstall || !wc.ServerAddress.trimmed().isEmpty() || database.isEmpty() ||
+        database.contains(QLatin1Char(':')))
+        return database;
+    return wc.LocalServer + QLatin1Char(':') + database;
+}

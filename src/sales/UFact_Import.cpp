@@ -779,7 +779,7 @@ bool TFrmFact::CopyToDossier(qint64 id) {
     // (nothing left there) whatever fails before the commit.
     fb::Connection target;
     try {
-        target.Open(TDM::DossierDatabasePath(code), WC().DbUser, WC().DbPassword);
+        target.Open(AttachName(TDM::DossierDatabasePath(code)), WC().DbUser, WC().DbPassword);
     } catch (const std::exception&) {
         InfoBox(QStringLiteral("Impossible de se connecter à ce dossier !"));
         return false;
