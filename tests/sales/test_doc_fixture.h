@@ -17,11 +17,23 @@ inline const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture n
 
 inline QString d(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
+// The dossier's settings row takes this session's settings, as the settings
+// window saves them: a window that reads them again when it opens (the
+// invoice's) finds what the test set for this workstation.
+inline void StoreSessionSettings() {
+    if (!DM()) return;
+    fb::Connection& c = DM()->NARDEX;
+    const DossierSettings s = WC();
+    if (!s.SaveToParams(c)) s.SeedParams(c);
+    c.Commit();
+}
+
 // A document editor opened as the program opens it: created, told which
 // document (-1: the greatest number) and which kind (1 invoice, -1 credit
-// note), then shown.
+// note), then shown, on the settings the test gave the session.
 template <class Editor>
 std::unique_ptr<Editor> OpenEditor(qint64 id, int avoir = 1) {
+    StoreSessionSettings();
     auto w = std::make_unique<Editor>();
     w->IdFact = id;
     w->Avoir = avoir;
