@@ -1227,7 +1227,9 @@ TEST_F(CounterSale, AnInvoiceRefusesTheCounterCustomer) {
     open();
     w->CloseWindow();
     w.reset();
+    // The dossier's default customer, as the settings window saves it.
     WC().DefaultClientId = int(CounterClientId(dm->NARDEX));
+    ASSERT_EQ(UpdateDossierParams(conn(), QStringLiteral("ID_CLIENT_DEF=%1").arg(WC().DefaultClientId)), 1);
     TFrmFact f;
     f.IdFact = -1;
     f.show();

@@ -70,6 +70,8 @@ protected:
         rows::Client(conn(), 2, QStringLiteral("VENTE AU COMPTOIR"), {{QStringLiteral("ADR"), QStringLiteral("")}});
         rows::Client(conn(), 3, QStringLiteral("CLIENT TROIS"), {{QStringLiteral("ADR"), QStringLiteral("ORAN")}});
         rows::Article(conn(), article, QStringLiteral("ARTICLE UN"), {{QStringLiteral("QT_ST"), 100}});
+        // The dossier holds the settings this session works with.
+        StoreSessionSettings();
     }
 
     // A header of `table` as stored by an editor.
