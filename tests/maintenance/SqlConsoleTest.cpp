@@ -308,8 +308,8 @@ TEST_F(SqlConsoleTest, ATransactionLeftOpenMakesTheWaitsVisibleOnBothSides) {
         MsgBoxScript box({mrYes});
         frm.CheckWaiters();
         ASSERT_EQ(box.calls.size(), 1u);
-        EXPECT_TRUE(box.calls[0].text.startsWith(name +
-                                                 QStringLiteral(" garde des données que d'autres postes attendent :")))
+        EXPECT_TRUE(
+            box.calls[0].text.startsWith(name + QStringLiteral(" garde des données que d'autres postes attendent :")))
             << box.calls[0].text.toStdString();
         EXPECT_TRUE(box.calls[0].text.endsWith(QStringLiteral("Voulez-vous l'enregistrer (Oui) ou l'annuler (Non) ?")));
     }
