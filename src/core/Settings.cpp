@@ -50,6 +50,7 @@ using S = DossierSettings;
 void InstallationSettings::Load(IniFile& ini) {
     const std::pair<const char*, const char*> defaults[] = {
         {"SERVER_INSTALL", "0"},
+        {"LOCAL_SERVER", "localhost"},
         {"ENGINE", "2.5"},
         {"TARVO", "0"},
         {"UNIT_ID", "255"},
@@ -70,6 +71,8 @@ void InstallationSettings::Load(IniFile& ini) {
     makeOwnerOnly(ini.fileName());
 
     OptServerInstall = ini.ReadBool(kInstall, QStringLiteral("SERVER_INSTALL"), false);
+    LocalServer = ini.ReadString(kInstall, QStringLiteral("LOCAL_SERVER")).trimmed();
+    if (LocalServer.isEmpty()) LocalServer = QStringLiteral("localhost");
     EngineGeneration = ini.ReadString(kInstall, QStringLiteral("ENGINE")).trimmed() == QLatin1String("2.0")
         ? QStringLiteral("2.0")
         : QStringLiteral("2.5");
@@ -101,6 +104,7 @@ bool InstallationSettings::CompanyStatutHas(const QString& words) const {
 
 bool InstallationSettings::Save(IniFile& ini) const {
     bool ok = ini.WriteBool(kInstall, QStringLiteral("SERVER_INSTALL"), OptServerInstall);
+    ok = ini.WriteString(kInstall, QStringLiteral("LOCAL_SERVER"), LocalServer) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("ENGINE"), EngineGeneration) && ok;
     ok = ini.WriteBool(kInstall, QStringLiteral("TARVO"), OptTarvo) && ok;
     ok = ini.WriteInteger(kInstall, QStringLiteral("UNIT_ID"), UnitId) && ok;

@@ -30,6 +30,9 @@ class Connection;
 
 struct InstallationSettings {
     bool OptServerInstall = false; // SERVER_INSTALL
+    // How the server machine of a server installation reaches its own server
+    // (a host, or "host/port"): an empty IP_ADR there means that server.
+    QString LocalServer = QStringLiteral("localhost"); // LOCAL_SERVER
     QString EngineGeneration = QStringLiteral("2.5"); // ENGINE: "2.5" or "2.0"
     QString DbProtocol; // worked out from the two above at start-up
     bool OptTarvo = false; // TARVO: the till program is installed

@@ -459,7 +459,7 @@ void TfrmConnect::btnTestClick() {
         BusyCursor busy;
         fb::Connection test;
         try {
-            test.Open(t.databaseName, WC().DbUser, WC().DbPassword);
+            test.Open(AttachName(t.databaseName), WC().DbUser, WC().DbPassword);
             ok = test.IsOpen();
             test.Close();
         } catch (const fb::Error& e) {

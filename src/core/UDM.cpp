@@ -494,9 +494,12 @@ bool TDM::OpenDatabase() {
 
     // A local year database that another program of this workstation works on:
     // the embedded engine would keep this one waiting on the file, silently.
+    // Through this machine's server (a server installation), programs of this
+    // workstation share the database as the workstations do.
+    const bool throughServer = AttachName(database) != database;
     if (local && !database.isEmpty()) {
         DossierLock& mark = dossierLockOf(this);
-        if (mark.Acquire(database) == DossierLock::Result::InUse) {
+        if (mark.Acquire(database) == DossierLock::Result::InUse && !throughServer) {
             LastError = QStringLiteral("Le dossier ") + wc.DossierCode + QStringLiteral(" (exercice ") +
                 QString::number(yearOfFile(database)) +
                 QStringLiteral(") est déjà ouvert dans un autre programme sur ce poste.");
@@ -510,7 +513,7 @@ bool TDM::OpenDatabase() {
         // A year closing cut off in one of its steps left this year's forced
         // writes off: on again, and its file synced, before any work.
         if (local) RestoreForcedWrites(database);
-        NARDEX.Open(database, wc.DbUser, wc.DbPassword);
+        NARDEX.Open(AttachName(database), wc.DbUser, wc.DbPassword);
     } catch (const std::exception& e) {
         LastError = MessageOf(e);
         if (NARDEX.IsOpen()) NARDEX.Close();
@@ -553,7 +556,7 @@ bool TDM::OpenDatabase() {
                                    "nom :\r") +
                     aside + QStringLiteral("\r\r");
                 if (!buildMissing(preface)) return false;
-                NARDEX.Open(database, wc.DbUser, wc.DbPassword);
+                NARDEX.Open(AttachName(database), wc.DbUser, wc.DbPassword);
             } else {
                 // A server's files cannot be renamed from here: a cut-off build
                 // that holds no document is dropped there and made again.
@@ -579,7 +582,7 @@ bool TDM::OpenDatabase() {
                 }
                 if (!CreateYearDatabase(database)) return false;
                 built = true;
-                NARDEX.Open(database, wc.DbUser, wc.DbPassword);
+                NARDEX.Open(AttachName(database), wc.DbUser, wc.DbPassword);
             }
         }
         // A year built just now has been upgraded already.
@@ -652,7 +655,7 @@ YearContents YearContentsOf(fb::Connection& c) {
 YearContents YearContentsOfFile(const QString& file) {
     try {
         fb::Connection c;
-        c.Open(file, WC().DbUser, WC().DbPassword);
+        c.Open(AttachName(file), WC().DbUser, WC().DbPassword);
         YearContents contents = YearContentsOf(c);
         c.Close();
         return contents;
@@ -773,7 +776,7 @@ void TDM::buildYear(const QString& file, const QString& yearName, bool forcedWri
     WorkingContext& wc = WC();
     CreateDatabase(file, forcedWrites);
     if (WC().ServerAddress.trimmed().isEmpty()) MakeDatabaseFileMode(file);
-    NARDEX.Open(file, wc.DbUser, wc.DbPassword);
+    NARDEX.Open(AttachName(file), wc.DbUser, wc.DbPassword);
     UpgradeSchema();
     stopPoint("upgraded");
 
@@ -933,7 +936,7 @@ void TDM::CreateDatabase(const QString& fileName, bool forcedWrites) {
     fb::Connection c;
     if (!forcedWrites) c.SetForcedWrites(false);
     // The password goes through the client API, never into a SQL text.
-    c.Create(fileName, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+    c.Create(AttachName(fileName), WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     stopPoint("created");
     try {
         // The script's statements move the bar: the creation takes a while.
@@ -970,7 +973,7 @@ bool SetForcedWrites(const QString& fileName, bool on, QString* failure) {
         if (!user.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, user.constData());
         if (!password.isEmpty()) dpb->insertString(&st, isc_dpb_password, password.constData());
         dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
-        Firebird::IAttachment* att = provider->attachDatabase(&st, fileName.toLocal8Bit().constData(),
+        Firebird::IAttachment* att = provider->attachDatabase(&st, AttachName(fileName).toLocal8Bit().constData(),
                                                               dpb->getBufferLength(&st), dpb->getBuffer(&st));
         att->detach(&st);
         done = true;
@@ -1206,7 +1209,7 @@ void TDM::openNewYear(const QString& sourceFile) {
     // columns that keep them), so a record made late in either year keeps
     // its own id when the closing carries it.
     fb::Connection source;
-    source.Open(sourceFile, WC().DbUser, WC().DbPassword);
+    source.Open(AttachName(sourceFile), WC().DbUser, WC().DbPassword);
     const struct {
         const char* name;
         qint64 last; // the greatest id its columns hold
@@ -1279,7 +1282,7 @@ void TDM::CopyMasterData(fb::Connection& target, const QString& sourceFileName, 
     BusyInfo info(message, kCopySlots);
     // The source is only read: nothing is changed in the previous year.
     fb::Connection source;
-    source.Open(sourceFileName, WC().DbUser, WC().DbPassword);
+    source.Open(AttachName(sourceFileName), WC().DbUser, WC().DbPassword);
 
     // What the target had pending belongs to the steps before the copy.
     if (target.InTransaction()) target.Commit();

@@ -158,6 +158,8 @@ public:
     // it. The caller's writing step commits.
     void RequestLogOff(int loggedOffId, const QString& pgm, const QDateTime& at);
     QString PartyName(bool isSupplier, qint64 id);
+    // What PartyName and the other look-ups give for a row that does not exist.
+    static QString MissingName();
     QString DriverName(qint64 id);
     QString FamilyName(qint64 id);
     QString ArticleName(qint64 id);
@@ -256,6 +258,15 @@ bool IsWriteConflict(const fb::Error& e);
 extern const QString kWriteConflictMessage;
 // Attempts of TDM::WriteStepRetried.
 inline constexpr int kWriteConflictAttempts = 25;
+// A step that waited the connection's lock timeout this many times on a row
+// another transaction keeps (a transaction left open: the SQL console's, a
+// workstation's long work) is given up, with kLockHeldMessage. From the first
+// such wait on, the user reads kLockWaitText in the information window.
+inline constexpr int kLockWaitAttempts = 3;
+extern const QString kLockWaitText;
+extern const QString kLockHeldMessage;
+// The engine gave up waiting for a row another transaction keeps.
+bool IsLockWait(const fb::Error& e);
 
 // Forced writes of the local database file on or off (its header, for every
 // attachment); false when the engine refused (the user may not change them),

@@ -51,7 +51,7 @@ int TDM::ExportToDossier(const QString& dossierCode, const QString& table, const
 
     BusyInfo info(QStringLiteral("Transfert en cours ... "), int(rows.size()));
     fb::Connection dst; // dropped without a commit when anything below fails
-    dst.Open(target, WC().DbUser, WC().DbPassword);
+    dst.Open(AttachName(target), WC().DbUser, WC().DbPassword);
     {
         // The highest id is read once: this transaction's own inserts are the
         // only rows it can then see appear, so it is followed here instead of

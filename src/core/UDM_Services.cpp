@@ -4,9 +4,11 @@
 // the document navigation helpers.
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <algorithm>
+#include <memory>
 #include <ibase.h>
 #include <iberror.h>
 #include <vector>
@@ -87,13 +89,43 @@ bool IsWriteConflict(const fb::Error& e) {
     return c == isc_update_conflict || c == isc_deadlock || c == isc_lock_conflict || c == isc_lock_timeout;
 }
 
+const QString kLockWaitText = QStringLiteral(
+    "Un autre poste garde les données que cette opération écrit, dans une transaction qu'il n'a pas "
+    "terminée (la console SQL, par exemple).\rAttente de la fin de sa transaction ...");
+
+const QString kLockHeldMessage = QStringLiteral(
+    "Un autre poste garde les données que cette opération écrit, dans une transaction qu'il n'a pas "
+    "terminée (la console SQL, par exemple).\rL'opération n'a pas été enregistrée : réessayez lorsqu'il "
+    "l'aura validée ou annulée.");
+
+bool IsLockWait(const fb::Error& e) { return e.IsLockTimeout() || e.gdsCode() == isc_lock_timeout; }
+
 bool TDM::WriteStepRetried(const std::function<void()>& step, const QString& failure) {
     if (m_writeDepth > 0) return WriteStep(step); // the outermost step is retried
+    // A wait on a row another transaction keeps is not a moment's conflict:
+    // the user sees that the step waits, and it ends after a few waits.
+    // The engine tells a wait that ran out as a lock timeout, or (a row
+    // another transaction updated) as an update conflict met after the whole
+    // lock timeout.
+    std::unique_ptr<BusyInfo> waiting;
+    int lockWaits = 0;
+    const qint64 lockTimeoutMs = qint64(std::max(1, NARDEX.LockTimeout())) * 1000;
     for (int attempt = 1;; ++attempt) {
+        QElapsedTimer took;
+        took.start();
         try {
             return WriteStep(step);
         } catch (const fb::Error& e) {
             if (!IsWriteConflict(e)) throw;
+            if (IsLockWait(e) || took.elapsed() >= lockTimeoutMs - 200) {
+                if (++lockWaits >= kLockWaitAttempts) {
+                    qWarning().noquote() << "Attente de verrou abandonnée après" << lockWaits
+                                         << "attentes :" << e.engineMessage();
+                    throw fb::Error(kLockHeldMessage, e.sqlCode(), e.gdsCode());
+                }
+                if (!waiting) waiting = std::make_unique<BusyInfo>(kLockWaitText, 0);
+                continue;
+            }
             if (attempt >= kWriteConflictAttempts) {
                 qWarning().noquote() << "Conflit d'écriture après" << attempt << "essais :" << e.engineMessage();
                 throw fb::Error(failure.isEmpty() ? kWriteConflictMessage : failure, e.sqlCode(), e.gdsCode());
@@ -263,6 +295,8 @@ QString lookUp(fb::Connection& c, const QString& sql, const QString& param, qint
     return q.FieldByIndex(0).AsString();
 }
 } // namespace
+
+QString TDM::MissingName() { return kMissingName; }
 
 QString TDM::PartyName(bool isSupplier, qint64 id) {
     if (isSupplier)

@@ -1447,7 +1447,7 @@ void upgradeDocumentStamps(Upgrader& u) {
     if (!u.generatorExists(QStringLiteral("GEN_CPT_MODIF")))
         u.block({QStringLiteral("CREATE SEQUENCE GEN_CPT_MODIF"), kCommit});
     for (const char* table : {"FENT", "FENT_L", "FENT_P", "FENT_C_CLT", "FENT_PC", "FENT_AF", "FENT_H", "FENT_C",
-                              "FENT_DP", "FENT_AF_FR"}) {
+                              "FENT_DP", "FENT_AF_FR", "FENT_CS"}) {
         const QString t = QLatin1String(table);
         if (!u.tableExists(t)) continue;
         if (u.columnDomain(t, QStringLiteral("CPT_MODIF")).isEmpty())

@@ -120,7 +120,7 @@ QString otherYearsSupervisorHash() {
     for (const QString& database : otherYearDatabases()) {
         try {
             fb::Connection c;
-            c.Open(database, WC().DbUser, WC().DbPassword);
+            c.Open(AttachName(database), WC().DbUser, WC().DbPassword);
             const QString hash = dossierSupervisorHash(c);
             if (c.InTransaction()) c.Commit();
             c.Close();
@@ -141,7 +141,7 @@ QStringList keepInOtherYears(const QString& hash) {
     for (const QString& database : otherYearDatabases()) {
         try {
             fb::Connection c;
-            c.Open(database, WC().DbUser, WC().DbPassword);
+            c.Open(AttachName(database), WC().DbUser, WC().DbPassword);
             // A year without the column gets it, with the other years' value,
             // at its own opening.
             if (supervisorColumnExists(c)) {
@@ -238,6 +238,21 @@ bool LoadDossierSettings() {
     s.StampCeiling = Money(s.StampCeiling.integerPart());
     s.LoadFromIni(IniFile(DossierIniFile()));
     wc.dossier() = s;
+    return true;
+}
+
+bool ReloadDocumentSettings() {
+    if (!DM() || !WC().DbConnected) return false;
+    DossierSettings stored;
+    if (!stored.LoadFromParams(DM()->NARDEX)) return false;
+    WorkingContext& wc = WC();
+    wc.DefaultPaymentMode = stored.DefaultPaymentMode;
+    wc.StampFormula = stored.StampFormula;
+    wc.StampCeiling = Money(stored.StampCeiling.integerPart());
+    wc.AmountDecimals = std::max(2, stored.AmountDecimals);
+    wc.StampDecimals = stored.StampDecimals;
+    wc.MaxMargin = stored.MaxMargin;
+    wc.DefaultClientId = stored.DefaultClientId;
     return true;
 }
 

@@ -25,6 +25,14 @@ QDateTime SessionNow();
 // its whole part. The session start calls it after each connection. Returns
 // false when no database is connected.
 bool LoadDossierSettings();
+// The settings an invoice window reads again each time it opens and before
+// each new document, so that what another workstation changed since this
+// session's login holds here too: the default payment mode, the stamp duty's
+// formula, ceiling (whole dinars) and decimals, the amount decimals (two at
+// least), the maximum margin, and the default customer (none once another
+// workstation deleted it). The session's other settings stay as loaded.
+// False when no database is connected or the row is missing.
+bool ReloadDocumentSettings();
 // What every session works and prints with, loaded once the database is
 // connected: the dossier's settings (LoadDossierSettings; at least 2 amount
 // decimals, at least 1 listed document) and the company identity of FDOS

@@ -19,3 +19,11 @@ WorkingContext& WC();
 
 // "Nardex " and the program's version, as papers and windows name the program.
 QString ProgramVersionLine();
+
+// The name the engine attaches a dossier's database by. A database of this
+// machine (an empty server address) is opened by the embedded engine, except
+// on a server installation: there this machine's server holds the dossier
+// while the workstations work in it, so the program goes through that server
+// too (LOCAL_SERVER, a colon, the file). A name that already names its server
+// is returned as it is.
+QString AttachName(const QString& database);

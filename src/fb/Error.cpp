@@ -125,6 +125,7 @@ Error Error::fromStatus(Firebird::IStatus* status, const QString& context, bool 
     const QString user = wasOpen ? lead + QLatin1Char('\n') + keptSentence(context) : lead;
     Error e(user, sqlCode, gds);
     e.m_engine = engine;
+    e.m_lockTimeout = hasCode(v, isc_lock_timeout);
     qWarning().noquote()
         << QStringLiteral("[base de données] %1 | %2").arg(user, engine).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return e;

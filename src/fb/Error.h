@@ -22,6 +22,9 @@ public:
     intptr_t gdsCode() const { return m_gdsCode; }
     // A unique index or key refused the row (the value is already stored).
     bool IsDuplicateKey() const;
+    // The engine waited its lock timeout for a row another transaction keeps
+    // (and gave up): that transaction is still open.
+    bool IsLockTimeout() const { return m_lockTimeout; }
     // The engine's own text without the French lead-in.
     QString engineMessage() const { return m_engine; }
 
@@ -36,6 +39,7 @@ private:
     QString m_engine;
     int m_sqlCode = 0;
     intptr_t m_gdsCode = 0;
+    bool m_lockTimeout = false;
 };
 
 } // namespace fb

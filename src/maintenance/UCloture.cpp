@@ -381,7 +381,7 @@ void TfrmCloture::runStep(const QString& stepKey, const QString& question, const
         // The closed year is read through an attachment of its own, one
         // snapshot per step.
         fb::Connection closed;
-        closed.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
+        closed.Open(AttachName(wc.DatabaseName), wc.DbUser, wc.DbPassword);
         YearClosing closing(closed, NwNardex, closedYear(), m_writes);
         // The bar and the messages (Escape) are seen to some thirty times a
         // second, not at each of the year's hundreds of thousands of rows.
@@ -675,7 +675,7 @@ void TfrmCloture::runSideBySide(StockValuation valuation) {
             InfoBox(QStringLiteral("Traitement arrêté.\r") + summary);
         else {
             fb::Connection closedYearDb;
-            closedYearDb.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
+            closedYearDb.Open(AttachName(wc.DatabaseName), wc.DbUser, wc.DbPassword);
             YearClosing reading(closedYearDb, NwNardex, year, m_writes);
             InfoBox(QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et Prêts/Emprunts est "
                                    "terminé !") +

@@ -189,7 +189,7 @@ void TfrmDataTransfert::btnTransfertClick() {
         }
         fb::Connection target;
         try {
-            target.Open(destination, wc.DbUser, wc.DbPassword);
+            target.Open(AttachName(destination), wc.DbUser, wc.DbPassword);
         } catch (const fb::Error&) {
             InfoBox(notReady);
             return;

@@ -121,7 +121,7 @@ private:
     bool reattach() {
         try {
             m_dm->LastError.clear();
-            m_dm->NARDEX.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+            m_dm->NARDEX.Open(AttachName(WC().DatabaseName), WC().DbUser, WC().DbPassword);
             m_dm->SetupConnection();
             WC().DbConnected = true;
             return true;
@@ -300,7 +300,7 @@ QString restoredFileFault(const GbakResult& r, const QString& fresh) {
         // The restored file must be a dossier: it opens and holds its tables.
         try {
             fb::Connection c;
-            c.Open(fresh, WC().DbUser, WC().DbPassword);
+            c.Open(AttachName(fresh), WC().DbUser, WC().DbPassword);
             for (const char* table : kDossierTables) {
                 fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
                 q.ParamByName(QStringLiteral("NAME")).AsString(QString::fromLatin1(table));
@@ -567,7 +567,7 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
     struct UnderWay {
         ~UnderWay() { NoteBackupUnderWay(QString()); }
     } underWay;
-    const GbakResult r = RunGbak({QStringLiteral("-b")}, WC().DatabaseName, partial);
+    const GbakResult r = RunGbak({QStringLiteral("-b")}, AttachName(WC().DatabaseName), partial);
     QString reason = failureReason(r);
     // A disk that filled up is said as such, naming the folder (gbak's own
     // words go to the log): what was there before is all still there.
@@ -830,7 +830,7 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
     SharedConnectionPause pause;
     QFile::remove(fresh);
-    const GbakResult r = RunGbak({QStringLiteral("-c")}, source, fresh);
+    const GbakResult r = RunGbak({QStringLiteral("-c")}, source, AttachName(fresh));
     pBar->setValue(pBar->value() + 1);
     const QString reason = restoredFileFault(r, fresh);
     if (!reason.isEmpty()) {

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/WorkingContext.h"
@@ -33,6 +34,10 @@
 namespace {
 
 const QString kPendingText = QStringLiteral("Transaction en cours");
+const QString kWaitedText = QStringLiteral("Transaction en cours : d'autres postes attendent sa fin");
+// How long another attachment's statement runs before it counts as waiting.
+constexpr int kWaitingAfterSeconds = 2;
+constexpr int kWaitersCheckMs = 5000;
 
 // What a statement of a script asks of the transaction itself.
 enum class TransactionWord { None, Commit, Rollback };
@@ -140,9 +145,17 @@ TfrmSql::TfrmSql(QWidget* parent) : QDialog(parent) {
     if (Allowed()) {
         RunAction([this] {
             const WorkingContext& wc = WC();
-            m_conn.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
+            m_conn.Open(AttachName(wc.DatabaseName), wc.DbUser, wc.DbPassword);
+            fb::Query q(m_conn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+            q.Open();
+            m_ownAttachment = q.FieldByIndex(0).AsInteger();
+            q.Close();
+            m_conn.Rollback();
         });
     }
+    m_waitersTimer = new QTimer(this);
+    m_waitersTimer->setInterval(kWaitersCheckMs);
+    connect(m_waitersTimer, &QTimer::timeout, this, [this] { CheckWaiters(); });
     UpdateButtons();
     showTransactionState();
 }
@@ -174,8 +187,88 @@ void TfrmSql::UpdateButtons() {
 
 void TfrmSql::showTransactionState() {
     if (m_pendingWrites && !m_conn.InTransaction()) m_pendingWrites = false;
+    if (m_pendingWrites && m_transactionId == 0) {
+        try {
+            fb::Query q(m_conn, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+            q.Open();
+            m_transactionId = q.FieldByIndex(0).AsInteger();
+        } catch (const fb::Error&) {}
+        m_pendingSince = QTime::currentTime();
+    }
+    if (!m_pendingWrites) {
+        m_transactionId = 0;
+        m_askedFor = 0;
+    }
     stPanels[0]->setText(m_pendingWrites ? kPendingText : QString());
+    if (m_waitersTimer) {
+        if (m_pendingWrites && !m_waitersTimer->isActive())
+            m_waitersTimer->start();
+        else if (!m_pendingWrites)
+            m_waitersTimer->stop();
+    }
     UpdateButtons();
+}
+
+QString TfrmSql::TransactionName() const {
+    return QStringLiteral("La transaction N° %1 de la console, ouverte à %2")
+        .arg(m_transactionId)
+        .arg(m_pendingSince.toString(QStringLiteral("hh:mm:ss")));
+}
+
+QStringList TfrmSql::WaitingOthers() {
+    QStringList others;
+    if (!m_conn.IsOpen()) return others;
+    const WorkingContext& wc = WC();
+    fb::Connection look;
+    look.Open(AttachName(wc.DatabaseName), wc.DbUser, wc.DbPassword);
+    {
+        fb::Query q(look,
+                    QStringLiteral("SELECT TRIM(A.MON$USER), TRIM(COALESCE(A.MON$REMOTE_PROCESS, '')), "
+                                   "COALESCE(A.MON$REMOTE_PID, 0), TRIM(COALESCE(A.MON$REMOTE_ADDRESS, '')), "
+                                   "MIN(S.MON$TIMESTAMP) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+                                   "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
+                                   "WHERE S.MON$STATE = 1 AND A.MON$SYSTEM_FLAG = 0 "
+                                   "AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND S.MON$ATTACHMENT_ID <> :OWN "
+                                   "AND S.MON$TIMESTAMP < DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP) "
+                                   "GROUP BY 1, 2, 3, 4 ORDER BY 5")
+                        .arg(kWaitingAfterSeconds));
+        q.ParamByName(QStringLiteral("OWN")).AsInteger(m_ownAttachment);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QString who = q.FieldByIndex(0).AsString();
+            if (!q.FieldByIndex(1).AsString().isEmpty()) who += QStringLiteral(", ") + q.FieldByIndex(1).AsString();
+            if (q.FieldByIndex(2).AsInteger() != 0)
+                who += QStringLiteral(" (") + q.FieldByIndex(2).AsString() + QLatin1Char(')');
+            if (!q.FieldByIndex(3).AsString().isEmpty())
+                who += QStringLiteral(" depuis le poste ") + q.FieldByIndex(3).AsString();
+            who += QStringLiteral(", en attente depuis ") +
+                q.FieldByIndex(4).AsDateTime().time().toString(QStringLiteral("hh:mm:ss"));
+            others << who;
+        }
+    }
+    look.Commit();
+    look.Close();
+    return others;
+}
+
+void TfrmSql::CheckWaiters() {
+    if (!m_pendingWrites || !m_conn.IsOpen() || !m_conn.InTransaction()) return;
+    QStringList others;
+    try {
+        others = WaitingOthers();
+    } catch (const std::exception&) {
+        return; // nothing to say when the dossier cannot be looked at
+    }
+    stPanels[0]->setText(others.isEmpty() ? kPendingText : kWaitedText);
+    if (others.isEmpty() || m_askedFor == m_transactionId) return;
+    m_askedFor = m_transactionId;
+    const int answer = MsgBox(
+        TransactionName() + QStringLiteral(" garde des données que d'autres postes attendent :\r") +
+            others.join(QLatin1Char('\r')) + QStringLiteral("\r\rVoulez-vous l'enregistrer (Oui) ou l'annuler (Non) ?"),
+        mtWarning, mbYesNoCancel);
+    if (answer == mrYes)
+        btnCommitClick();
+    else if (answer == mrNo)
+        btnRollbackClick();
 }
 
 void TfrmSql::run(const std::function<void()>& action, bool recordHistory) {
@@ -342,8 +435,17 @@ bool TfrmSql::mayClose() {
     if (m_closing) return true;
     if (m_conn.IsOpen() && m_conn.InTransaction()) {
         if (m_pendingWrites) {
-            const int answer = MsgBox(QStringLiteral("Une transaction est en cours.\rVoulez-vous enregistrer les "
-                                                     "modifications (Oui) ou les annuler (Non) ?"),
+            QStringList others;
+            try {
+                others = WaitingOthers();
+            } catch (const std::exception&) {}
+            const QString waited = others.isEmpty()
+                ? QString()
+                : TransactionName() + QStringLiteral(" garde des données que d'autres postes attendent :\r") +
+                    others.join(QLatin1Char('\r')) + QStringLiteral("\r");
+            const int answer = MsgBox(waited +
+                                          QStringLiteral("Une transaction est en cours.\rVoulez-vous enregistrer les "
+                                                         "modifications (Oui) ou les annuler (Non) ?"),
                                       mtConfirmation, mbYesNoCancel);
             if (answer == mrYes) {
                 // A refused commit keeps the window open: its message was shown.

@@ -3,9 +3,13 @@
 // a script of several, typed or loaded from a file, run on a connection of the
 // console's own to the open dossier database. What is run stays in one
 // transaction that the supervisor ends with "Commit" or "Rollback"; closing
-// the window with writes pending asks what to do with them.
+// the window with writes pending asks what to do with them. While writes are
+// pending, the console looks every few seconds whether other workstations
+// wait on the dossier: it then says that its transaction keeps them waiting,
+// names it, and offers to end it.
 #include <QDialog>
 #include <QStringList>
+#include <QTime>
 #include <memory>
 #include "fb/Connection.h"
 
@@ -15,6 +19,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class TDBGrid;
 class UQueryModel;
 
@@ -69,6 +74,18 @@ public:
     void LoadFile(const QString& fileName = QString());
     void PrintResult();
 
+    // The other attachments whose statement has been running for a while
+    // (a workstation waiting on a row this transaction keeps), each as
+    // "user, program (process) depuis hh:mm:ss"; read on an attachment of
+    // its own, so that it sees them as they are now.
+    QStringList WaitingOthers();
+    // With writes pending and others waiting: says so in the status bar and,
+    // once per transaction, names the transaction and offers to commit (Yes)
+    // or roll it back (No); Cancel keeps it. Run by the window's timer.
+    void CheckWaiters();
+    // "La transaction N° n de la console, ouverte à hh:mm:ss"
+    QString TransactionName() const;
+
 public Q_SLOTS:
     void reject() override;
 
@@ -86,6 +103,11 @@ private:
     std::unique_ptr<UQueryModel> m_model;
     bool m_pendingWrites = false;
     bool m_closing = false;
+    QTimer* m_waitersTimer = nullptr;
+    qint64 m_transactionId = 0; // the transaction holding the pending writes
+    QTime m_pendingSince;
+    qint64 m_askedFor = 0; // the transaction whose waiters the user was asked about
+    qint64 m_ownAttachment = 0;
 };
 
 // The menu item "S&QL" and its shortcut: refused to anyone but the supervisor,

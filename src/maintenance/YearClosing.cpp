@@ -163,7 +163,7 @@ void ClosingWrites::Lower() {
         m_file = local;
     else
         keptOn(local, failure.isEmpty() ? QStringLiteral("le moteur a refusé") : failure.simplified());
-    m_next.Open(local, WC().DbUser, WC().DbPassword);
+    m_next.Open(AttachName(local), WC().DbUser, WC().DbPassword);
 }
 
 void ClosingWrites::keptOn(const QString& file, const QString& reason) {
@@ -193,7 +193,7 @@ void ClosingWrites::End(bool reopen) {
     // What the engine wrote is with the system since each commit (and the
     // close): forced writes on, the file synced, the mark removed.
     RestoreForcedWrites(file);
-    if (wasOpen && reopen) m_next.Open(file, WC().DbUser, WC().DbPassword);
+    if (wasOpen && reopen) m_next.Open(AttachName(file), WC().DbUser, WC().DbPassword);
 }
 
 void ClosingWrites::Sync() {
@@ -208,7 +208,7 @@ void YearClosing::OpenNextYear(fb::Connection& next, const QString& database, co
     // on again, and what was written on the disk, before anything else.
     const QString file = localFileOf(database);
     if (!file.isEmpty()) RestoreForcedWrites(file);
-    next.Open(database, user, password);
+    next.Open(AttachName(database), user, password);
 }
 
 bool YearClosing::readFigures(const Progress& progress, int statements, const std::function<void()>& read) {
@@ -990,8 +990,8 @@ YearClosing::Outcome YearClosing::MatchRecords(const Progress& progress) {
 
 SideBySideClosing::SideBySideClosing(const QString& closedDatabase, const QString& nextDatabase, int year,
                                      ClosingWrites& writes)
-    : m_closed(closedDatabase),
-      m_next(nextDatabase),
+    : m_closed(AttachName(closedDatabase)),
+      m_next(AttachName(nextDatabase)),
       m_user(WC().DbUser),
       m_password(WC().DbPassword),
       m_year(year),

@@ -432,6 +432,9 @@ void TFrmHA::showEvent(QShowEvent* e) {
     if (!property("rightsRead").toBool()) {
         setProperty("rightsRead", true);
         RunAction([this] {
+            // What another workstation changed in the settings since this
+            // session's login holds in this window.
+            ReloadDocumentSettings();
             const int user = WC().CurrentUserId;
             RightFactOldHA = WC().IsSupervisor || DM()->HasDocRight(QString(kRightFactOldHA), user);
             RightFactOldVFR = WC().IsSupervisor || DM()->HasDocRight(QStringLiteral("FACT_OLD_VFR"), user);

@@ -94,7 +94,7 @@ bool TfrmFact_V_Comptoir::PutAside() {
     if (!SaleShown() || Paid || !PaidAmount.isZero()) return false;
     if (!CanWriteRight) DenyWrite();
     const qint64 id = IdFact;
-    const bool ok = DM()->WriteStep([&] {
+    const bool ok = saleStep([&] {
         fb::Connection& c = DM()->NARDEX;
         fb::Query keep(
             c,
@@ -222,7 +222,7 @@ bool TfrmFact_V_Comptoir::TakeUpShownSale() {
         return false;
     }
     const qint64 id = IdFact;
-    const bool ok = DM()->WriteStep([&] {
+    const bool ok = saleStep([&] {
         fb::Connection& c = DM()->NARDEX;
         for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
             fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
@@ -256,7 +256,7 @@ void TfrmFact_V_Comptoir::Tender() {
         const int result = ShowModal(&dlg);
         // The ticket printed: the sale is paid, in the till, and closed.
         if (result == QDialog::Accepted && dlg.Printed() && !Paid && (LineCount > 0 || !PaidAmount.isZero())) {
-            const bool ok = DM()->WriteStep([&] { WriteCounterPayment(*DM(), saleRef(), AmountToPay, dlg.Handed()); });
+            const bool ok = saleStep([&] { WriteCounterPayment(*DM(), saleRef(), AmountToPay, dlg.Handed()); });
             if (ok) {
                 Paid = true;
                 PaidAmount = AmountToPay;
@@ -279,7 +279,7 @@ void TfrmFact_V_Comptoir::ReopenSale() {
         if (MsgBoxDefault(QStringLiteral("Cette vente a été réglée.\rVoulez-vous la rouvrir pour la modifier ?"),
                           mtConfirmation, mbYesNo, mbNo) != mrYes)
             return;
-        const bool ok = DM()->WriteStep([&] {
+        const bool ok = saleStep([&] {
             fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_VENTE_REGLEE WHERE ID_FACT=:ID_FACT"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
             q.ExecSQL();

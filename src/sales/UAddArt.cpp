@@ -1,5 +1,6 @@
 #include "sales/UAddArt.h"
 #include "documents/LinePrice.h"
+#include "documents/LineWriter.h"
 #include "masterdata/ArticleSearchPanel.h"
 
 #include <QAction>
@@ -569,7 +570,7 @@ void TfrmAddArt::FillQuantityDialog(TfrmQte& dlg, int row) {
     dlg.CreditMax = CreditMax;
     dlg.PartyBalance = PartyBalance;
     dlg.DocTotal = DocTotal;
-    dlg.IdDepot = WC().DefaultDepotId;
+    dlg.IdDepot = doc::CounterDepotOf(DM()->NARDEX);
     dlg.IdArt = idArt;
     dlg.QtSt = moneyAt(List, row, "QT_ST");
     dlg.IsPerissable = List->value(row, QStringLiteral("IS_PERISSABLE")).toInt() == 1;

@@ -303,7 +303,6 @@ bool TfrmAddArt_Quick::runOk() {
     if (currentRow() < 0 || DocKind != doc::KindSale) return false;
     doc::CheckedLineTable(DetailTable);
     doc::CheckLineRight(RightObject);
-    const WorkingContext& wc = WC();
     const qint64 idArt = current("ID_ART").toLongLong();
     const auto typedQuantity = CheckedNumber(edQte);
     if (!typedQuantity) return false;
@@ -319,16 +318,8 @@ bool TfrmAddArt_Quick::runOk() {
     // The line as the invoice counts it: with VAT and oil tax, signed.
     const Money lineTotal = doc::LineTotal(price, quantity, Money(), vat, oil) * Money(Avoir);
 
-    // The line: the only depot, else the default one.
-    int depot = wc.DefaultDepotId;
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
-        q.Open();
-        QList<int> ids;
-        for (; !q.Eof(); q.Next()) ids << int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger());
-        if (ids.size() == 1) depot = ids.first();
-        if (!ids.contains(depot)) depot = -1;
-    }
+    // The line: the only depot, else the default one, as the dossier holds it now.
+    const int depot = doc::CounterDepotOf(DM()->NARDEX);
     // Stock, of the depot the line leaves.
     if (CheckStock) {
         doc::StockQuery stock;

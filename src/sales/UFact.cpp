@@ -277,6 +277,9 @@ void TFrmFact::showEvent(QShowEvent* e) {
     if (!property("rightsRead").toBool()) {
         setProperty("rightsRead", true);
         RunAction([this] {
+            // What another workstation changed in the settings since this
+            // session's login holds in this window.
+            ReloadDocumentSettings();
             const int user = WC().CurrentUserId;
             RightFactOnceFV = WC().IsSupervisor || DM()->HasDocRight(QString(kRightFactOnceFV), user);
             RightFactOldFV = WC().IsSupervisor || DM()->HasDocRight(QString(kRightFactOldFV), user);
@@ -513,6 +516,9 @@ void TFrmFact::deleteDependents() {
 
 void TFrmFact::newDocumentProposals() {
     IsLatest = false;
+    // The default customer and payment mode as the dossier holds them now:
+    // another workstation may have changed or deleted them since.
+    ReloadDocumentSettings();
     m_loading = true;
     const int mp = WC().DefaultPaymentMode;
     cmbMP->setCurrentIndex(mp >= 0 && mp < cmbMP->count() ? mp : -1);
@@ -522,10 +528,11 @@ void TFrmFact::newDocumentProposals() {
     m_loading = false;
     ApplyPaymentMode();
     // The counter customer is the counter's own: an invoice never takes it,
-    // not even as the dossier's default customer.
+    // not even as the dossier's default customer; nor a default customer that
+    // no longer exists (the customer is then chosen).
     if (WC().DefaultClientId > 0) {
         const QString name = DM()->PartyName(false, WC().DefaultClientId);
-        if (!isCounterCustomer(name)) {
+        if (!isCounterCustomer(name) && name != TDM::MissingName()) {
             edCdClient->setText(QString::number(WC().DefaultClientId));
             lClient->setText(name);
         }

@@ -346,6 +346,10 @@ void TfrmFact_CS::Load() {
     q.Open();
     clearHeader();
     m_loaded = !q.Eof();
+    m_stamp = doc::DocStamp();
+    m_stampRow.clear();
+    if (m_loaded && q.HasField(doc::kStampColumn) && !q.FieldByName(doc::kStampColumn).IsNull())
+        m_stampRow.insert(doc::kStampColumn, q.FieldByName(doc::kStampColumn).AsInteger());
     if (!m_loaded) {
         IdFact = -1;
         CustomerId = -1;
@@ -609,6 +613,7 @@ bool TfrmFact_CS::Save() {
                     q.ParamByName(QStringLiteral("ORIGINE")).AsString(QStringLiteral("C"));
                     q.ExecSQL();
                 } else {
+                    claimTicket();
                     fb::Query q(c,
                                 QStringLiteral("UPDATE FENT_CS SET ID_CLIENT=:ID_CLIENT, NO_CHQ=:NO_CHQ, "
                                                "MT_CHQ=:MT_CHQ, MT_ESP=:MT_ESP, MT_REM=:MT_REM "
@@ -620,8 +625,12 @@ bool TfrmFact_CS::Save() {
                     q.ParamByName(QStringLiteral("MT_REM")).AsDecimal(Discount);
                     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
                     q.ExecSQL();
+                    m_stamp.wrote(c, HeaderTable, id);
                 }
             });
+        } catch (const StaleRowError& e) {
+            staleTicket(e);
+            return;
         } catch (...) {
             OpenTicket(IdFact);
             throw;
@@ -676,13 +685,32 @@ void TfrmFact_CS::followUp(Money prevLoyalty) {
 // One change of lines: its writes, the cash part and the points in one
 // writing step; the grid, the totals and the points shown then follow what
 // the database holds, whether the step held or not.
+void TfrmFact_CS::claimTicket() {
+    if (IdFact > 0) m_stamp.claim(DM()->NARDEX, HeaderTable, IdFact, m_stampRow);
+}
+
+void TfrmFact_CS::staleTicket(const StaleRowError& e) {
+    const bool reload = TellStaleRow(e);
+    if (e.deleted() || reload) {
+        OpenTicket(e.deleted() ? -1 : IdFact);
+        return;
+    }
+    refreshLines(0);
+    ComputeTotals();
+}
+
 void TfrmFact_CS::lineStep(int num, Money prevLoyalty, const std::function<void()>& change) {
     try {
         DM()->WriteStep([&] {
+            claimTicket();
             change();
             refreshLines(num);
             followUp(prevLoyalty);
+            m_stamp.wrote(DM()->NARDEX, HeaderTable, IdFact);
         });
+    } catch (const StaleRowError& e) {
+        staleTicket(e);
+        return;
     } catch (...) {
         refreshLines(num);
         ComputeTotals();
@@ -817,15 +845,22 @@ void TfrmFact_CS::DeleteTicket() {
             return;
         // The sale no longer exists: its points are taken back.
         const qint64 points = PointsChange(Money(), loyaltyGross(), WC().LoyaltyPointTurnover);
-        const bool ok = DM()->WriteStep([&] {
-            fb::Connection& c = DM()->NARDEX;
-            for (const QString& t : {DetailTable, HeaderTable}) {
-                fb::Query d(c, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-                d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                d.ExecSQL();
-            }
-            AddPoints(CustomerId, points);
-        });
+        bool ok = false;
+        try {
+            ok = DM()->WriteStep([&] {
+                claimTicket();
+                fb::Connection& c = DM()->NARDEX;
+                for (const QString& t : {DetailTable, HeaderTable}) {
+                    fb::Query d(c, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+                    d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                    d.ExecSQL();
+                }
+                AddPoints(CustomerId, points);
+            });
+        } catch (const StaleRowError& e) {
+            staleTicket(e);
+            return;
+        }
         if (ok) Modified = true;
         OpenTicket(IdFact);
     });

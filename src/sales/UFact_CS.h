@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QString>
 #include <vector>
+#include <QVariantMap>
+#include "documents/DocStamp.h"
 #include "platform/Money.h"
 #include "sales/TillLinesModel.h"
 
@@ -135,7 +137,15 @@ private:
     void followUp(Money prevLoyalty); // cash part and points, inside the caller's step
     void refreshLines(int num);
     void lineStep(int num, Money prevLoyalty, const std::function<void()>& change);
+    // Inside a writing step on the saved ticket: it is still as this window
+    // read it or last wrote it (StaleRowError otherwise, nothing written).
+    void claimTicket();
+    // After a step that claimed the ticket was refused: the user is told, and
+    // the ticket is shown as stored when it went or when he asks for it.
+    void staleTicket(const StaleRowError& e);
     int rowOfNum(int num) const;
+    doc::DocStamp m_stamp;
+    QVariantMap m_stampRow; // the change stamp of the ticket as read
     bool m_shown = false;
     bool m_loaded = false; // a ticket is loaded
     qint64 m_idVendor = 0;

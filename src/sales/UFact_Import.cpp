@@ -785,7 +785,7 @@ bool TFrmFact::CopyToDossier(qint64 id) {
     // (nothing left there) whatever fails before the commit.
     fb::Connection target;
     try {
-        target.Open(TDM::DossierDatabasePath(code), WC().DbUser, WC().DbPassword);
+        target.Open(AttachName(TDM::DossierDatabasePath(code)), WC().DbUser, WC().DbPassword);
     } catch (const std::exception& e) {
         // Why, in the engine's reason said in French (its own words are logged).
         const auto* fe = dynamic_cast<const fb::Error*>(&e);

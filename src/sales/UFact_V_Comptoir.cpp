@@ -506,12 +506,16 @@ void TfrmFact_V_Comptoir::ShowSale() {
     m_loaded = false;
     {
         fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, ID_CLIENT, NB FROM FENT "
+                    QStringLiteral("SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, ID_CLIENT, NB, CPT_MODIF FROM FENT "
                                    "WHERE ID_FACT=:ID_FACT AND ") +
                         CounterSaleCondition());
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
         q.Open();
+        m_stamp = doc::DocStamp();
+        m_stampRow.clear();
+        if (!q.Eof() && !q.FieldByName(doc::kStampColumn).IsNull())
+            m_stampRow.insert(doc::kStampColumn, q.FieldByName(doc::kStampColumn).AsInteger());
         if (q.Eof()) {
             IsOwnLatest = true;
             IdFact = -1;
@@ -742,6 +746,39 @@ void TfrmFact_V_Comptoir::showTotals(const DocTotalsValue& totals) {
     if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
 }
 
+void TfrmFact_V_Comptoir::claimSale() {
+    if (IdFact > 0) m_stamp.claim(DM()->NARDEX, QStringLiteral("FENT"), IdFact, m_stampRow);
+}
+
+bool TfrmFact_V_Comptoir::saleStep(const std::function<void()>& step) {
+    try {
+        return DM()->WriteStep([&] {
+            claimSale();
+            step();
+            m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
+        });
+    } catch (const StaleRowError& e) {
+        staleSale(e);
+        return false;
+    }
+}
+
+void TfrmFact_V_Comptoir::staleSale(const StaleRowError& e) {
+    const bool reload = TellStaleRow(e);
+    if (e.deleted()) {
+        IdFact = -1;
+        m_current = -1;
+    }
+    if (e.deleted() || reload || State == QLatin1String("B")) {
+        ShowSale();
+        return;
+    }
+    // Kept on screen as typed; the lines as stored.
+    refreshLines(m_lastNum);
+    ComputeTotals();
+    UpdateControls();
+}
+
 CounterSaleRef TfrmFact_V_Comptoir::saleRef() const {
     CounterSaleRef r;
     r.idFact = IdFact;
@@ -767,8 +804,11 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
             const bool again = attempts++ > 0;
             m_changedLines.reset();
             // The header row taken first: a step run again after a conflict
-            // reads the stored lines whatever it finds.
+            // reads the stored lines whatever it finds. A header not as this
+            // window's last step left it is claimed: another workstation's
+            // change or deletion since the sale was shown refuses the step.
             const bool asLeft = headerAsLeft(&transaction) && !again;
+            if (!asLeft) claimSale();
             change();
             // The lines the change wrote are read again into the grid within
             // the step, and the totals come from the grid's rows. A step run
@@ -789,7 +829,13 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
                 written = CounterTotalsOf(std::move(stored));
             }
             WriteCounterFollowUp(*DM(), saleRef(), written);
+            m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
         });
+    } catch (const StaleRowError& e) {
+        m_stepSale = -1;
+        m_changedLines.reset();
+        staleSale(e);
+        return false;
     } catch (...) {
         m_stepSale = -1;
         m_changedLines.reset();
@@ -1030,7 +1076,7 @@ bool TfrmFact_V_Comptoir::Save() {
         } else {
             const QString oldNumber = StoredNumber;
             const QString number = PadDocNumber(edNoFact->text(), 6);
-            const bool ok = DM()->WriteStep([&] {
+            const bool ok = saleStep([&] {
                 fb::Query u(
                     DM()->NARDEX,
                     QStringLiteral("UPDATE FENT SET NOFACT=:NOFACT, NOFACT1=:NOFACT1, DFACT=:DFACT, HFACT=:HFACT, "
@@ -1081,7 +1127,7 @@ void TfrmFact_V_Comptoir::DeleteSale() {
         if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ce Bon ?"), mtWarning, mbYesNo) != mrYes) return;
         if (MsgBox(QStringLiteral("Confirmer la suppression définitive de ce Bon ?"), mtConfirmation, mbYesNo) != mrYes)
             return;
-        const bool ok = DM()->WriteStep([&] {
+        const bool ok = saleStep([&] {
             fb::Connection& c = DM()->NARDEX;
             DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
             doc::CountDocumentQuota(c, QStringLiteral("FDET"), IdFact, -1);

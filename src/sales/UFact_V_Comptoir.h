@@ -22,6 +22,8 @@
 #include "sales/CounterSale.h"
 #include "sales/CounterSheet.h"
 #include "sales/TillLinesModel.h"
+#include <QVariantMap>
+#include "documents/DocStamp.h"
 #include "documents/DocTotals.h"
 #include "documents/LineWriter.h"
 
@@ -221,6 +223,15 @@ private:
     void checkLineRights();
     // One line change with its header totals and payment row, in one writing step.
     bool lineStep(const std::function<void()>& change);
+    // Inside a writing step on the shown sale: it is still as this window read
+    // it or last wrote it (StaleRowError otherwise, nothing written).
+    void claimSale();
+    // A writing step on the shown sale that claims it first; false when it
+    // was not written (a refusal from an old screen is told here).
+    bool saleStep(const std::function<void()>& step);
+    // After a step on the shown sale was refused: the user is told, and the
+    // sale is shown as stored when it went or when he asks for it.
+    void staleSale(const StaleRowError& e);
     CounterSaleRef saleRef() const;
     // What every line write of the sale shares: kind, table, rights, document.
     doc::LineWrite counterLineWrite() const;
@@ -240,6 +251,8 @@ private:
     // The sale and the transaction of this window's last line step committed.
     qint64 m_stepSale = -1;
     qint64 m_stepTransaction = 0;
+    doc::DocStamp m_stamp;
+    QVariantMap m_stampRow; // the change stamp of the shown sale as read
     QTimer* m_hideDesig = nullptr; // hides the designation panel after a scan
 };
 

@@ -182,7 +182,7 @@ void TfrmLastPrice::Prepare() {
             // still shows what this year has.
             try {
                 fb::Connection c;
-                c.Open(previous, WC().DbUser, WC().DbPassword);
+                c.Open(AttachName(previous), WC().DbUser, WC().DbPassword);
                 const std::vector<PriceRow> rows = readPrices(c, supplier, IdArt, IdParty);
                 if (c.InTransaction()) c.Commit();
                 c.Close();

@@ -395,7 +395,7 @@ bool TfrmQte_Code_B::loadArticle(qint64 id) {
     edTva->setText(m_articleTva.toString(2));
     edRemise->setText(QStringLiteral("0"));
     edDlc->setText(FormatDate(QDate::currentDate().addDays(30)));
-    if (m_depotVisible) cmbDepot->setCurrentIndex(cmbDepot->findData(WC().DefaultDepotId));
+    if (m_depotVisible) cmbDepot->setCurrentIndex(cmbDepot->findData(doc::CounterDepotOf(DM()->NARDEX)));
     setEntryEnabled(true);
     m_handlers = was;
     ComputeTotal();

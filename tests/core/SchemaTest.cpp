@@ -119,7 +119,7 @@ const TableDef kTables[] = {
      "ID_FACT ID_INTEGER nn; ID_CLIENT CHAR_20; DFACT DATE_1; HFACT HOUR_1; ID_VENDOR ID_SMALLINT; "
      "ID_CAISSE CHAR_10; NO_CHQ CHAR_20; MT_CHQ DEC_15_2; MT_ESP DEC_15_2; ORIGINE CHAR_1; "
      "ID_TABLE ID_SMALLINT; ID_COUVERT ID_SMALLINT; N_TABLE CHAR_10; MTREMISE DEC_15_2; "
-     "MT_REM DEC_15_2"},
+     "MT_REM DEC_15_2; CPT_MODIF Bigint"},
     {"FDET_CS",
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; "
      "QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; PROMO ID_SMALLINT =0; TVA DEC_15_2; ID_DEPOT ID_SMALLINT"},
@@ -912,6 +912,7 @@ TEST_F(SchemaTest, TriggersAreActiveOnTheirTablesWithTheirTiming) {
         {"T_LOG_OFF_BI0", "T_LOG_OFF", 2},
         // The document headers' change stamps.
         {"FENT_BU_CPT_MODIF", "FENT", 3},
+        {"FENT_CS_BU_CPT_MODIF", "FENT_CS", 3},
         {"FENT_L_BU_CPT_MODIF", "FENT_L", 3},
         {"FENT_P_BU_CPT_MODIF", "FENT_P", 3},
         {"FENT_C_CLT_BU_CPT_MODIF", "FENT_C_CLT", 3},

@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryFile>
+#include <thread>
 #include "MaintenanceFixture.h"
 #include "core/MenuRegistry.h"
 #include "maintenance/Register.h"
@@ -218,3 +221,105 @@ TEST_F(SqlConsoleTest, ButtonsFollowTheTextAndTheHistoryShowsTheLastStatementFir
 }
 
 } // namespace
+
+namespace {
+
+// Records the texts of the information windows shown while it lives.
+class ShownInfos : public QObject {
+public:
+    ShownInfos() { qApp->installEventFilter(this); }
+    ~ShownInfos() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow())
+                for (QLabel* l : w->findChildren<QLabel*>())
+                    if (!l->text().isEmpty()) texts << l->text();
+        return false;
+    }
+};
+
+} // namespace
+
+// A transaction the console leaves open keeps the rows it wrote: a
+// workstation's step on them says that it waits and gives up after a few
+// waits with a sentence that says why; the console names its transaction to
+// the supervisor, says that others wait on it, and offers to end it.
+TEST_F(SqlConsoleTest, ATransactionLeftOpenMakesTheWaitsVisibleOnBothSides) {
+    TfrmSql frm;
+    type(frm, QStringLiteral("UPDATE FCL SET NOM = 'CONSOLE' WHERE ID_CLIENT = 5"));
+    frm.btnExecClick();
+    ASSERT_TRUE(frm.HasPendingWrites());
+
+    // This workstation's step on the same row (a one-second lock timeout, so
+    // that the test does not wait the program's ten).
+    dm->NARDEX.SetLockTimeout(1);
+    if (dm->NARDEX.InTransaction()) dm->NARDEX.Commit();
+    {
+        ShownInfos infos;
+        MsgBoxScript box;
+        QElapsedTimer waited;
+        waited.start();
+        QString refusal;
+        try {
+            dm->WriteStepRetried([&] {
+                dm->NARDEX.ExecuteImmediate(QStringLiteral("UPDATE FCL SET NOM = 'POSTE' WHERE ID_CLIENT = 5"));
+            });
+            ADD_FAILURE() << "written over the console's open transaction";
+        } catch (const fb::Error& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, kLockHeldMessage);
+        EXPECT_LT(waited.elapsed(), 8000) << "the step waited " << waited.elapsed() << " ms";
+        EXPECT_TRUE(infos.texts.contains(kLockWaitText)) << infos.texts.join(QLatin1Char('|')).toStdString();
+    }
+    dm->NARDEX.SetLockTimeout(10);
+    EXPECT_EQ(sharedName(5), "ÉPICERIE DU CENTRE");
+
+    // Another workstation waits on the row meanwhile: the console tells it.
+    std::atomic<bool> ended{false};
+    QString otherOutcome;
+    std::thread other([&] {
+        try {
+            fb::Connection c;
+            c.SetLockTimeout(20);
+            c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+            c.ExecuteImmediate(QStringLiteral("UPDATE FCL SET NOM = 'POSTE 2' WHERE ID_CLIENT = 5"));
+            c.Commit();
+            otherOutcome = QStringLiteral("written");
+        } catch (const std::exception& e) {
+            otherOutcome = QString::fromUtf8(e.what());
+        }
+        ended = true;
+    });
+    QStringList waiting;
+    for (int i = 0; i < 60 && waiting.isEmpty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (i >= 25) waiting = frm.WaitingOthers();
+    }
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_TRUE(waiting[0].startsWith(WC().DbUser.toUpper())) << waiting[0].toStdString();
+    EXPECT_FALSE(ended);
+    {
+        const QString name = frm.TransactionName();
+        EXPECT_TRUE(name.startsWith(QStringLiteral("La transaction N° "))) << name.toStdString();
+        MsgBoxScript box({mrYes});
+        frm.CheckWaiters();
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_TRUE(
+            box.calls[0].text.startsWith(name + QStringLiteral(" garde des données que d'autres postes attendent :")))
+            << box.calls[0].text.toStdString();
+        EXPECT_TRUE(box.calls[0].text.endsWith(QStringLiteral("Voulez-vous l'enregistrer (Oui) ou l'annuler (Non) ?")));
+    }
+    // Yes committed it: the other workstation goes on.
+    EXPECT_FALSE(frm.HasPendingWrites());
+    other.join();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(otherOutcome.isEmpty());
+    // The console's change is kept; the other workstation's follows it or
+    // met it as a conflict, never lost silently.
+    const QString now = sharedName(5);
+    EXPECT_TRUE(now == QStringLiteral("POSTE 2") || now == QStringLiteral("CONSOLE")) << now.toStdString();
+}

@@ -45,7 +45,10 @@ protected:
                        {QStringLiteral("STK_AL"), 0}});
     }
 
+    // The purchase window as the menu opens it, on the settings the test gave
+    // the session.
     std::unique_ptr<TFrmHA> open(qint64 id = -1, int avoir = 1) {
+        salestest::StoreSessionSettings();
         auto w = std::make_unique<TFrmHA>();
         w->IdFact = id;
         w->Avoir = avoir;

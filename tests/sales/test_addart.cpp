@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include "core/LoginTestUtil.h"
 #include "core/USession.h"
+#include "support/DossierDb.h"
 #include "documents/UTotFact.h"
 #include "masterdata/UListFour.h"
 #include "masterdata/UUpdatePack.h"
@@ -227,7 +228,13 @@ TEST_F(AddArt, ThePricesProposedForEachKindAndClientCategory) {
 }
 
 TEST_F(AddArt, ChoosingFillsTheQuantityDialogForANewLine) {
-    WC().DefaultDepotId = 3;
+    // Two depots, the dossier's default one the second: the line is proposed
+    // there, as the counter sells from it.
+    insert(QStringLiteral("INSERT INTO FDEPOT (LIBELLE) VALUES ('MAGASIN') RETURNING ID_DEPOT"));
+    const qint64 annexe = insert(QStringLiteral("INSERT INTO FDEPOT (LIBELLE) VALUES ('ANNEXE') RETURNING ID_DEPOT"));
+    DossierSettings().SeedParams(conn());
+    conn().Commit();
+    ASSERT_EQ(UpdateDossierParams(conn(), QStringLiteral("ID_DEPOT_DEF=%1").arg(annexe)), 1);
     std::vector<Given> seen;
     {
         TfrmAddArt p;
@@ -260,7 +267,7 @@ TEST_F(AddArt, ChoosingFillsTheQuantityDialogForANewLine) {
     EXPECT_EQ(g.oldQte, Money());
     EXPECT_EQ(g.nbPack, 1);
     EXPECT_EQ(g.avoir, -1);
-    EXPECT_EQ(g.idDepot, 3);
+    EXPECT_EQ(g.idDepot, annexe);
     EXPECT_EQ(g.tva, Money(19));
     EXPECT_EQ(g.txHuile, Money(2));
     EXPECT_EQ(g.pha, Money(8));

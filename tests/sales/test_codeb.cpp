@@ -204,7 +204,8 @@ TEST_F(CodeB, CreditNoteStoresTheQuantityNegativeWithoutAnyRefusal) {
 
 TEST_F(CodeB, SeveralDepotsProposeTheDefaultAndTheLineCarriesTheChosenOne) {
     const int annexe = addDepot(QStringLiteral("ANNEXE"));
-    WC().DefaultDepotId = annexe;
+    // The dossier's default depot, as the options window saves it.
+    ASSERT_EQ(UpdateDossierParams(conn(), QStringLiteral("ID_DEPOT_DEF=%1").arg(annexe)), 1);
     auto w = window(QStringLiteral("V"), QStringLiteral("FENT"), QStringLiteral("FDET"));
     ASSERT_TRUE(w->cmbDepot->isVisible());
     ASSERT_TRUE(scan(w.get(), QStringLiteral("6130000000011")));

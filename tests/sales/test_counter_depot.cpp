@@ -1,7 +1,15 @@
 // The counter's depot and the till tickets' depot follow one rule, read when
 // the sale is made: after another workstation changes the default depot, this
 // workstation's counter and the till program's tickets leave the same depot.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include "sales/CounterSale.h"
+#include "sales/UAddArt.h"
+#include "sales/UQte.h"
+#include "sales/UQte_Code_B.h"
+#include "ui/UListFrame.h"
+#include "ui/UQueryModel.h"
 #include "test_doc_fixture.h"
 
 using namespace salestest;
@@ -45,4 +53,42 @@ TEST_F(CounterDepotRule, AfterAnotherWorkstationChangesTheDefaultTheCounterAndTh
     exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=-1"));
     EXPECT_EQ(CounterDepot(DM()->NARDEX), -1);
     EXPECT_EQ(CounterDepotRefusal(DM()->NARDEX), kCounterDepotMissing);
+}
+
+// The barcode entry and the article picker propose for a new line the depot
+// the counter sells from, read as the dossier holds it now: on one
+// workstation, every road takes the same default depot.
+TEST_F(CounterDepotRule, TheBarcodeEntryAndThePickerProposeTheDepotTheCounterSellsFrom) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    exec(QStringLiteral("UPDATE FART SET CODE_B='1001' WHERE ID_ART=%1").arg(article));
+    // The other workstation's options window sets the default depot to 2.
+    exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=2"));
+    ASSERT_EQ(CounterDepot(DM()->NARDEX), 2);
+    {
+        TfrmQte_Code_B w;
+        w.DocKind = QStringLiteral("V");
+        w.DetailTable = QStringLiteral("FDET");
+        w.IdFact = 1001;
+        w.IdParty = 1;
+        w.show();
+        typeInto(&w, QStringLiteral("edCode"), QStringLiteral("1001"));
+        QTest::keyClick(w.edCode, Qt::Key_Return);
+        ASSERT_TRUE(w.cmbDepot->isVisibleTo(&w));
+        EXPECT_EQ(w.cmbDepot->currentData().toInt(), 2);
+    }
+    {
+        TfrmAddArt picker;
+        picker.DocKind = QStringLiteral("V");
+        picker.DetailTable = QStringLiteral("FDET");
+        picker.IdFact = 1001;
+        picker.IdParty = 1;
+        UQueryModel lines(DM()->NARDEX, QStringLiteral("SELECT * FROM FDET WHERE ID_FACT=1001"));
+        lines.open();
+        picker.DetailQuery = &lines;
+        picker.Prepare();
+        picker.List->refresh(QVariant(article));
+        TfrmQte q;
+        picker.FillQuantityDialog(q, picker.List->currentRow());
+        EXPECT_EQ(q.IdDepot, 2);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTemporaryDir>
+#include "documents/DocStamp.h"
 #include "documents/UFindFact.h"
 #include "ui/UQueryModel.h"
 #include "sales/RegisterCounter.h"
@@ -1229,7 +1230,9 @@ TEST_F(CounterSale, AnInvoiceRefusesTheCounterCustomer) {
     open();
     w->CloseWindow();
     w.reset();
+    // The dossier's default customer, as the settings window saves it.
     WC().DefaultClientId = int(CounterClientId(dm->NARDEX));
+    ASSERT_EQ(UpdateDossierParams(conn(), QStringLiteral("ID_CLIENT_DEF=%1").arg(WC().DefaultClientId)), 1);
     TFrmFact f;
     f.IdFact = -1;
     f.show();
@@ -1245,4 +1248,63 @@ TEST_F(CounterSale, AnInvoiceRefusesTheCounterCustomer) {
     EXPECT_TRUE(box.texts().contains(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !")))
         << box.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT WHERE PRIX_TTC=0")), 0);
+}
+
+// Another workstation deletes or changes the sale this counter shows: a scan,
+// a header save or the payment from the old screen writes nothing (no line,
+// no payment row for a sale that is gone), says why, and shows the sale as
+// stored.
+TEST_F(CounterSale, AStepFromAnOldScreenWritesNothingOnTheSale) {
+    const StaleWords words = doc::DocStaleWords();
+    const QString changed = words.changed + QLatin1Char('\r') + kStaleReloadQuestion;
+    struct Case {
+        const char* name;
+        bool deleted;
+        const char* step; // "scan", "save", "tender"
+    } cases[] = {
+        {"scan after a deletion", true, "scan"},       {"header save after a deletion", true, "save"},
+        {"tender after a deletion", true, "tender"},   {"scan after a change", false, "scan"},
+        {"header save after a change", false, "save"},
+    };
+    const auto stored = [this] {
+        return rows(QStringLiteral("SELECT ID_FACT, NOFACT, TRIM(COALESCE(NB, '')) FROM FENT ORDER BY 1")) +
+            rows(QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE FROM FDET ORDER BY 1, 2")) +
+            rows(QStringLiteral("SELECT ID, MONTANT FROM FVCR ORDER BY 1"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        MsgBoxScript box({}, mrYes);
+        scan(QStringLiteral("111"));
+        const qint64 sale = w->IdFact;
+        if (QLatin1String(c.step) == QLatin1String("save")) {
+            QTest::keyClick(w->edCode_B, Qt::Key_F12);
+            ASSERT_EQ(w->State, QStringLiteral("E"));
+            w->edNB->setText(QStringLiteral("CAISSE"));
+        }
+        if (c.deleted) {
+            for (const char* t : {"FVCR", "FDET", "FENT"}) exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        } else {
+            exec(QStringLiteral("UPDATE FENT SET NB='POSTE 1' WHERE ID_FACT=%1").arg(sale));
+        }
+        const QStringList before = stored();
+        box.calls.clear();
+        if (QLatin1String(c.step) == QLatin1String("scan"))
+            scan(QStringLiteral("222"));
+        else if (QLatin1String(c.step) == QLatin1String("save"))
+            QTest::keyClick(w->edDFact, Qt::Key_F9);
+        else
+            payAtTender(QStringLiteral("1.17"));
+        EXPECT_EQ(box.texts().value(box.texts().size() - 1), c.deleted ? words.deleted : changed)
+            << box.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(stored(), before);
+        if (c.deleted)
+            EXPECT_FALSE(w->SaleShown());
+        else
+            EXPECT_EQ(w->edNB->text(), QStringLiteral("POSTE 1"));
+        MsgBoxScript quit({}, mrYes);
+        w->CloseWindow();
+        w.reset();
+        for (const char* t : {"FVCR", "FDET", "FENT"}) exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
 }

@@ -17,11 +17,23 @@ inline const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture n
 
 inline QString d(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
+// The dossier's settings row takes this session's settings, as the settings
+// window saves them: a window that reads them again when it opens (the
+// invoice's) finds what the test set for this workstation.
+inline void StoreSessionSettings() {
+    if (!DM()) return;
+    fb::Connection& c = DM()->NARDEX;
+    const DossierSettings s = WC();
+    if (!s.SaveToParams(c)) s.SeedParams(c);
+    c.Commit();
+}
+
 // A document editor opened as the program opens it: created, told which
 // document (-1: the greatest number) and which kind (1 invoice, -1 credit
-// note), then shown.
+// note), then shown, on the settings the test gave the session.
 template <class Editor>
 std::unique_ptr<Editor> OpenEditor(qint64 id, int avoir = 1) {
+    StoreSessionSettings();
     auto w = std::make_unique<Editor>();
     w->IdFact = id;
     w->Avoir = avoir;
@@ -58,6 +70,8 @@ protected:
         rows::Client(conn(), 2, QStringLiteral("VENTE AU COMPTOIR"), {{QStringLiteral("ADR"), QStringLiteral("")}});
         rows::Client(conn(), 3, QStringLiteral("CLIENT TROIS"), {{QStringLiteral("ADR"), QStringLiteral("ORAN")}});
         rows::Article(conn(), article, QStringLiteral("ARTICLE UN"), {{QStringLiteral("QT_ST"), 100}});
+        // The dossier holds the settings this session works with.
+        StoreSessionSettings();
     }
 
     // A header of `table` as stored by an editor.

@@ -66,6 +66,7 @@ protected:
         SalesTest::TearDown();
     }
     std::unique_ptr<TFrmFact> open() {
+        StoreSessionSettings(); // the settings the test gave the session
         auto w = std::make_unique<TFrmFact>();
         w->IdFact = 1001;
         w->show();

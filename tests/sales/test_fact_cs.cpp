@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 #include "DocHarness.h"
+#include "documents/DocStamp.h"
 #include "documents/UFindFact.h"
 #include "printing/UPreview.h"
 #include "printing/URptFact_CS.h"
@@ -679,4 +680,64 @@ TEST_F(FactCs, ALineChangeNeverLeavesTheCashPartBelowZero) {
     EXPECT_EQ(amount(QStringLiteral("SELECT MT_ESP FROM FENT_CS WHERE ID_FACT=10")), Money(47));
     EXPECT_EQ(points(), 50);
     EXPECT_EQ(w->lTotBrut->text(), QStringLiteral("347.00"));
+}
+
+// Another workstation (the till program, another user of this window) changes
+// or deletes the ticket this window shows: a save, a line step or the
+// deletion from the old screen writes nothing, says why, and shows the ticket
+// as stored when it is gone or when the user asks for it.
+TEST_F(FactCs, AStepFromAnOldScreenWritesNothingOnTheTicket) {
+    const StaleWords words = doc::DocStaleWords();
+    const QString changed = words.changed + QLatin1Char('\r') + kStaleReloadQuestion;
+    struct Case {
+        const char* name;
+        const char* other; // what the other workstation runs
+        const char* step; // "save", "line", "ticket"
+    } cases[] = {
+        {"save after a change", "UPDATE FENT_CS SET MT_REM=50, MT_ESP=650 WHERE ID_FACT=7", "save"},
+        {"line after a change", "UPDATE FENT_CS SET MT_REM=50, MT_ESP=650 WHERE ID_FACT=7", "line"},
+        {"deletion after a change", "UPDATE FENT_CS SET MT_REM=50, MT_ESP=650 WHERE ID_FACT=7", "ticket"},
+        {"save after a deletion", "DELETE FROM FENT_CS WHERE ID_FACT=7", "save"},
+        {"line after a deletion", "DELETE FROM FENT_CS WHERE ID_FACT=7", "line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM FDET_CS"));
+        exec(QStringLiteral("DELETE FROM FENT_CS"));
+        exec(QStringLiteral("UPDATE FCL SET NB_POINT=50"));
+        standardTicket();
+        open(7);
+        const bool deleted = QString::fromLatin1(c.other).startsWith(QLatin1String("DELETE"));
+        if (QLatin1String(c.step) == QLatin1String("save")) {
+            MsgBoxScript none;
+            w->Edit();
+        }
+        if (deleted) exec(QStringLiteral("DELETE FROM FDET_CS WHERE ID_FACT=7"));
+        exec(QString::fromLatin1(c.other));
+        const QStringList before = rows(QStringLiteral("SELECT ID_FACT, MT_CHQ, MT_ESP, MT_REM FROM FENT_CS")) +
+            rows(QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE FROM FDET_CS ORDER BY NUM"));
+        MsgBoxScript box({}, mrYes);
+        if (QLatin1String(c.step) == QLatin1String("save")) {
+            w->edMt_Chq->setText(QStringLiteral("300.00"));
+            w->edMt_Esp->setText(QStringLiteral("700.00"));
+            EXPECT_FALSE(w->Save());
+        } else if (QLatin1String(c.step) == QLatin1String("line")) {
+            w->SetCurrentRow(0);
+            w->DeleteLine();
+        } else {
+            w->DeleteTicket();
+        }
+        EXPECT_EQ(box.texts().value(box.texts().size() - 1), deleted ? words.deleted : changed)
+            << box.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT ID_FACT, MT_CHQ, MT_ESP, MT_REM FROM FENT_CS")) +
+                      rows(QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE FROM FDET_CS ORDER BY NUM")),
+                  before);
+        EXPECT_EQ(points(), 50);
+        // Shown as stored.
+        if (deleted)
+            EXPECT_EQ(w->IdFact, -1);
+        else
+            EXPECT_EQ(w->edMt_Esp->text(), QStringLiteral("650.00"));
+        w.reset();
+    }
 }

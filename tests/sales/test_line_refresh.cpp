@@ -44,6 +44,7 @@ protected:
                  .arg(num));
     }
     std::unique_ptr<TFrmFact> open() {
+        StoreSessionSettings(); // the settings the test gave the session
         auto w = std::make_unique<TFrmFact>();
         w->IdFact = 1001;
         w->show();
