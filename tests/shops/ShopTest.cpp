@@ -9,12 +9,14 @@
 // NARDEX_SHOP_TRACE=1 each step as it runs.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
 #include "ShopChecks.h"
 #include "ShopGenerator.h"
 #include "ShopTill.h"
 #include "core/UDM.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "documents/DocValues.h"
 #include "fb/Connection.h"
@@ -64,11 +66,18 @@ void Stage(const char* what) {
     if (qEnvironmentVariableIsSet("NARDEX_SHOP_TRACE")) std::cerr << "== " << what << std::endl;
 }
 
+// The next year of a shop, once its creation made it.
+struct NextYear {
+    QString path;
+    fb::Connection connection;
+    fb::Connection& conn() { return connection; }
+};
+
 // With NARDEX_SHOP_KEEP=<folder>, the shop is kept as a program folder
 // <folder>/seed-<n> (dossier D01, the closed year and the next one), to be
 // opened in the program or printed from with `nardex --pdf`. Every attachment
 // is closed first, so that the copies hold every page written.
-void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYear, DossierDb& nextYear) {
+void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYear, NextYear& nextYear) {
     const QString keep = qEnvironmentVariable("NARDEX_SHOP_KEEP");
     if (keep.isEmpty()) return;
     const QString home = QStringLiteral("%1/seed-%2").arg(keep).arg(seed);
@@ -78,7 +87,7 @@ void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYe
     for (int y : {year, year + 1}) {
         const QString to = QStringLiteral("%1/D01/D01_NARDEX_%2.FDB").arg(home).arg(y);
         QFile::remove(to);
-        ASSERT_TRUE(QFile::copy(y == year ? closedYear.path() : nextYear.path(), to)) << to.toStdString();
+        ASSERT_TRUE(QFile::copy(y == year ? closedYear.path() : nextYear.path, to)) << to.toStdString();
     }
     QFile ini(home + QStringLiteral("/NARDEX.INI"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -193,10 +202,30 @@ void RunShop(unsigned seed) {
     SavedWorkingContext saved;
     UseShopSession(testHome());
     ResetDocValues();
-    DossierDb closedYear, nextYear;
+    DossierDb closedYear;
     TDM dm(nullptr, false);
     dm.NARDEX.Open(closedYear.path(), WC().DbUser, WC().DbPassword);
     SetDM(&dm);
+    // The next year, made by the program's creation from the closed year
+    // beside it (the dossier's folder holds both under their names).
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    NextYear nextYear;
+    const auto makeNextYear = [&] {
+        const int year = WC().ExerciseYear;
+        ASSERT_TRUE(
+            QFile::link(closedYear.path(), folder.filePath(DossierDatabaseFileName(QStringLiteral("D01"), year))));
+        nextYear.path = folder.filePath(DossierDatabaseFileName(QStringLiteral("D01"), year + 1));
+        const QString code = WC().DossierCode;
+        WC().DossierCode = QStringLiteral("D01");
+        {
+            TDM creator(nullptr, false);
+            const bool made = creator.CreateYearDatabase(nextYear.path);
+            WC().DossierCode = code;
+            ASSERT_TRUE(made) << creator.LastError.toStdString();
+        }
+        nextYear.conn().Open(nextYear.path, WC().DbUser, WC().DbPassword);
+    };
     struct Release {
         ~Release() {
             SetModalResponder(nullptr);
@@ -206,7 +235,7 @@ void RunShop(unsigned seed) {
         }
     } release;
 
-    Shop shop = BuildShop(dm, nextYear.conn(), seed);
+    Shop shop = BuildShop(dm, nextYear.conn(), seed, makeNextYear);
     if (::testing::Test::HasFatalFailure()) {
         std::cout << DumpShop(dm.NARDEX, shop).toStdString() << std::endl;
         return;
