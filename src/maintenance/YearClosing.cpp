@@ -541,10 +541,20 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
     // The expiry dates the stock holds (the list of expired articles' rule):
     // each article's rows take its dated batches, depot after depot, so that
     // the next year lists the batches the closed year held.
-    const auto batches = ExpiryBatchesAt(m_src, YearEnd());
+    // (None to read in a year that never dated a batch.)
+    bool dated = false;
+    {
+        fb::Query q(m_src,
+                    QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM FDET_H WHERE DLC IS NOT "
+                                   "NULL) OR EXISTS (SELECT 1 FROM T_STK_INIT WHERE DLC IS NOT NULL)"));
+        q.Open();
+        dated = !q.Eof();
+    }
+    const auto batches =
+        dated ? ExpiryBatchesAt(m_src, YearEnd()) : std::unordered_map<qint64, std::vector<ExpiryBatch>>();
     ++m_readDone;
     std::vector<StockRow> out;
-    const auto dated = [&out](std::vector<StockRow>& rows, std::vector<ExpiryBatch>& held) {
+    const auto withDates = [&out](std::vector<StockRow>& rows, std::vector<ExpiryBatch>& held) {
         auto b = held.begin();
         for (StockRow& row : rows) {
             while (row.quantity > Money() && b != held.end()) {
@@ -583,7 +593,7 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
         if (const auto b = batches.find(article); b != batches.end() && total != articleStock.end())
             for (const ExpiryBatch& batch : BatchesInStock(b->second, total->second))
                 if (batch.expiry.isValid()) held.push_back(batch);
-        dated(rows, held);
+        withDates(rows, held);
     }
     return out;
 }
