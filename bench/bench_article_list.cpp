@@ -4,7 +4,9 @@
 // (written here, independent of the program's: the list's columns, the
 // designations found in capitals through their index and sorted, or read down
 // the designations' index between the text's case forms; both timed, the
-// faster the reference), their first screen read (target: within 1.3 times).
+// faster the reference), their first screen read (target: within 1.3 times);
+// the same keystrokes again with the window shown and its grid painted
+// (offscreen), each within one frame at 60 Hz.
 // A text typed to be found anywhere in the designation: how long the window's thread is held (on 100,000
 // articles nothing but starting the scan aside; on 1,000 the whole search,
 // scanned at once in place), and the time until its rows show beside the best
@@ -51,6 +53,7 @@
 #include "documents/UTotFact.h"
 #include "masterdata/UListArticle.h"
 #include "sales/UAddArt.h"
+#include "ui/UDBGrid.h"
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
 
@@ -148,6 +151,10 @@ struct Figures {
     double scanConn = 0, scanConnBare = 0;
     // Each text searched from the beginning: its median and that of the best statements.
     std::vector<std::pair<QString, std::pair<double, double>>> perKey;
+    // The same keystrokes as the user sees them: the window shown and its grid
+    // painted (offscreen) before the keystroke is done.
+    std::vector<std::pair<QString, double>> perKeyPainted;
+    double searchPainted = 0;
 };
 
 // `beginsOnly`: the search from the beginning only (the one-screen dossier).
@@ -205,6 +212,26 @@ Figures measure(const QString& path, int runs, bool beginsOnly = false) {
         out.perKey.push_back({keys[ki], {shown, best}});
         search.push_back(shown);
         bare.push_back(best);
+    }
+    {
+        // Shown, then each keystroke with the grid's rows painted.
+        l.show();
+        QCoreApplication::processEvents();
+        QWidget* view = l.List->grid()->viewport();
+        std::vector<std::vector<double>> painted(size_t(keys.size()));
+        for (int r = 0; r < runs; ++r)
+            for (int ki = 0; ki < keys.size(); ++ki)
+                painted[size_t(ki)].push_back(timeMs([&] {
+                    l.SetSearchText(keys[ki]);
+                    view->repaint();
+                }));
+        std::vector<double> all;
+        for (int ki = 0; ki < keys.size(); ++ki) {
+            out.perKeyPainted.push_back({keys[ki], median(painted[size_t(ki)])});
+            all.push_back(median(painted[size_t(ki)]));
+        }
+        out.searchPainted = median(all);
+        l.hide();
     }
     out.firstScreen = median(first);
     out.search = median(search);
@@ -476,12 +503,24 @@ int main(int argc, char** argv) {
             // statements for its rows, their first screen read, already take
             // more than 2 / 1.3 ms on this machine: the engine's floor then
             // sets the limit at 1.3 times it.
-            for (const auto& [key, t] : f.perKey) {
+            for (size_t i = 0; i < f.perKey.size(); ++i) {
+                const auto& [key, t] = f.perKey[i];
                 const double limit = std::max(2.0, 1.3 * t.second);
-                std::printf("    begins with \"%s\": %.2f ms (best statements %.2f ms, limit %.2f ms)\n",
-                            qPrintable(key), t.first, t.second, limit);
+                const double painted = i < f.perKeyPainted.size() ? f.perKeyPainted[i].second : 0;
+                std::printf(
+                    "    begins with \"%s\": %.2f ms, with its grid painted %.2f ms (best statements %.2f "
+                    "ms, limit %.2f ms)\n",
+                    qPrintable(key), t.first, painted, t.second, limit);
                 const QByteArray what = QStringLiteral("  begins with \"%1\" (ms)").arg(key).toUtf8();
                 verdict(what.constData(), t.first, limit, " ms");
+            }
+            // What the user waits for: the rows painted. No statement paints, so
+            // the limit is the screen's: the keystroke shown within one frame
+            // at 60 Hz, the delay below which typing looks immediate.
+            std::printf("  begins with, per keystroke with its grid painted: %.2f ms\n", f.searchPainted);
+            for (const auto& [key, painted] : f.perKeyPainted) {
+                const QByteArray what = QStringLiteral("  begins with \"%1\", grid painted (ms)").arg(key).toUtf8();
+                verdict(what.constData(), painted, 1000.0 / 60, " ms");
             }
             std::printf(
                 "  found anywhere (scanned %s): window's thread held %.2f ms (formerly %.2f ms); rows shown after "

@@ -743,8 +743,11 @@ Measured alternate(int runs, bool warm, const QString& what, const std::function
 }
 
 // The central export of the closed year (its database created, filled and
-// zipped) beside the bench's bare copy and zip, `runs` of each in turns.
-bool measureExport(fb::Connection& closed, const QString& dir, int runs) {
+// zipped) beside the bench's bare copy and zip, `runs` of each in turns. A
+// year whose codes the central file cannot hold is refused: where `mayRefuse`
+// says so that refusal is the verdict (it must leave neither the database nor
+// the archive behind); elsewhere it fails the bench.
+bool measureExport(fb::Connection& closed, const QString& dir, int runs, bool mayRefuse = false) {
     closed.SetReadSnapshot(false);
     const QString exportDb = dir + QStringLiteral("/export.fdb");
     const QString archive = dir + QStringLiteral("/NARDEX_1_2026.DAT");
@@ -764,7 +767,9 @@ bool measureExport(fb::Connection& closed, const QString& dir, int runs) {
         // of more articles than they count is refused, nothing written.
         std::printf("  central export refused: %s\n", qPrintable(e.message().simplified()));
         if (closed.InTransaction()) closed.Rollback();
-        return true;
+        if (!mayRefuse) return check(QStringLiteral("central export measured"), false);
+        return check(QStringLiteral("a refused export leaves no database and no archive"),
+                     !QFile::exists(exportDb) && !QFile::exists(archive));
     }
     std::printf("  central export: archive %lld bytes, bare archive %lld bytes (load %s)\n", QFile(archive).size(),
                 QFile(bareArchive).size(), qPrintable(loadText()));
@@ -970,7 +975,10 @@ const std::vector<BareTable> kBareTables{
     {"FMARK", "FMARK_BI", "", ""},
     {"FDEPOT", "FDEPOT_BI", "", ""},
     {"FART", "", "GEN_ID_ART", "ID_ART"},
-    {"REPORT", "", "", ""},
+    {"RAPPORT", "", "", ""},
+    {"T_QUOTA_CLT", "", "", ""},
+    {"T_RACCOURCIS", "", "", ""},
+    {"T_SMALL_GOND", "", "", ""},
     {"FEMB", "FEMB_BI", "", ""},
     {"FDOS", "", "", ""},
     {"PV_CLT", "", "", ""},
@@ -1023,11 +1031,18 @@ void bareCreation(const QString& closedPath, const QString& path) {
         fb::Connection c;
         c.SetForcedWrites(false);
         c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-        CreateDossierSchema(c);
-        SeedReportCatalogue(c);
+        // The creation script alone, and its version noted: the report
+        // catalogue comes with the closed year's rows below.
+        {
+            fb::Script script(c);
+            script.SetIgnoreErrors(false);
+            script.Run(DossierSchemaScript());
+        }
         if (c.InTransaction()) c.Commit();
-        UpgradeSchemaWhenOlder(c);
-        if (c.InTransaction()) c.Commit();
+        c.ExecuteImmediate(QStringLiteral("UPDATE OR INSERT INTO T_SCHEMA_VERSION (ID, VERSION_NO) VALUES (1, %1) "
+                                          "MATCHING (ID)")
+                               .arg(ProgramSchemaVersion()));
+        c.Commit();
         fb::Connection src;
         src.Open(closedPath, WC().DbUser, WC().DbPassword);
         for (const BareTable& t : kBareTables)
@@ -1452,7 +1467,9 @@ bool yearExport(int runs) {
     closed.Open(closedPath, WC().DbUser, WC().DbPassword);
     completeClosedYear(closed);
     std::printf("the year's central export (load %s)\n", qPrintable(loadText()));
-    const bool ok = measureExport(closed, dir.path(), runs);
+    // The year's 100,000 articles pass the central file's small codes: its
+    // export is refused, and the export's time is judged on the tenth above.
+    const bool ok = measureExport(closed, dir.path(), runs, YearSizes().articles > 32767);
     closed.Close();
     return ok;
 }

@@ -28,7 +28,9 @@ bool WriteGranted(const QHash<QString, int>& levels, const QString& objectName) 
     return WriteLevelGrants(it == levels.cend() ? std::nullopt : std::optional<int>(*it));
 }
 
-QString ReportRightObject(qint64 reportId) { return QStringLiteral("REPORT_") + QString::number(reportId); }
+QString ReportRightPrefix() { return QStringLiteral("REPORT_"); }
+
+QString ReportRightObject(qint64 reportId) { return ReportRightPrefix() + QString::number(reportId); }
 
 bool ReportGranted(const QHash<QString, int>& levels, qint64 reportId) {
     return WriteGranted(levels, ReportRightObject(reportId));
@@ -36,7 +38,7 @@ bool ReportGranted(const QHash<QString, int>& levels, qint64 reportId) {
 
 bool ReportCodeGranted(fb::Connection& c, const QString& code, int userId) {
     if (WC().IsSupervisor) return true;
-    const QHash<QString, int> levels = RightLevels(c, QStringLiteral("REPORT_"), userId);
+    const QHash<QString, int> levels = RightLevels(c, ReportRightPrefix(), userId);
     fb::Query q(c, QStringLiteral("SELECT ID_RAPPORT FROM RAPPORT WHERE RAPPORT = :CODE"));
     q.ParamByName(QStringLiteral("CODE")).AsString(code);
     for (q.Open(); !q.Eof(); q.Next())

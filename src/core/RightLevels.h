@@ -22,6 +22,8 @@ bool WriteLevelGrants(const std::optional<int>& level);
 
 // The rights object of a report of the catalogue: "REPORT_" + its ID_RAPPORT.
 QString ReportRightObject(qint64 reportId);
+// What every report's right name begins with (to read them all at once).
+QString ReportRightPrefix();
 // The catalogue's rule for a report, over levels read by RightLevels with the
 // prefix "REPORT_": the user may print it when he may write its object.
 bool ReportGranted(const QHash<QString, int>& levels, qint64 reportId);

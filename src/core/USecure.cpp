@@ -1,4 +1,5 @@
 #include "core/USecure.h"
+#include "core/RightLevels.h"
 #include "core/RightsObjects.h"
 
 #include <QAction>
@@ -447,9 +448,8 @@ void TfrmSecure::BuildTree() {
                                    "FROM RAPPORT ORDER BY GROUPE_ID, CODE"));
         q.Open();
         for (; !q.Eof(); q.Next())
-            addNode(
-                root, q.FieldByName(QStringLiteral("TITRE")).AsString().trimmed().left(kReportTextMax),
-                QStringLiteral("REPORT_") + QString::number(q.FieldByName(QStringLiteral("ID_RAPPORT")).AsInteger()));
+            addNode(root, q.FieldByName(QStringLiteral("TITRE")).AsString().trimmed().left(kReportTextMax),
+                    ReportRightObject(q.FieldByName(QStringLiteral("ID_RAPPORT")).AsInteger()));
     }
     m_markerColumn = widest + 70;
     if (tvRights->topLevelItemCount() > 0) {

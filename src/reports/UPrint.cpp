@@ -171,7 +171,7 @@ QString ReportGroupCaption(int family) {
 }
 
 std::vector<ReportTreeFamily> ReadReportTree(TDM& dm, int userId) {
-    const QHash<QString, int> rights = RightLevels(dm.NARDEX, QStringLiteral("REPORT_"), userId);
+    const QHash<QString, int> rights = RightLevels(dm.NARDEX, ReportRightPrefix(), userId);
     std::vector<ReportTreeFamily> tree;
     fb::Query q(dm.NARDEX,
                 QStringLiteral("SELECT ID_RAPPORT, GROUPE_ID, TITRE, VISIBLE FROM RAPPORT WHERE VISIBLE<>0 "
