@@ -470,4 +470,23 @@ inline QString yearDossierCopy(const QString& dir, const YearSizes& sizes = Year
     return copy;
 }
 
+// A dossier of several depots names its default one, as a shop does before
+// it brings documents from elsewhere: their lines enter or leave that depot.
+// The year's dossier keeps no settings row: one is made as the settings
+// window makes it, its flags off. Committed.
+inline void nameDefaultDepot(fb::Connection& c) {
+    fb::Query n(c,
+                QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
+                               "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
+                               "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEC_STK, DEC_CRD_MAX, SAISIE_RAPIDE, "
+                               "DEFAULT_MP) SELECT 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 FROM "
+                               "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM T_PARAMS)"));
+    n.ExecSQL();
+    fb::Query d(c,
+                QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = (SELECT MIN(ID_DEPOT) FROM FDEPOT) "
+                               "WHERE (SELECT ID_DEPOT FROM V_COUNTER_DEPOT) = -1"));
+    d.ExecSQL();
+    c.Commit();
+}
+
 } // namespace bench

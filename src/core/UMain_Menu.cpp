@@ -40,6 +40,7 @@
 #include "core/URecalcStock.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "platform/SafeFiles.h"
 #include "platform/Busy.h"
 #include "platform/IniFile.h"
 
@@ -845,8 +846,7 @@ void TfrmMain::ChangeBackgroundPicture() {
     QPixmap picture;
     bool ok = picture.load(chosen);
     if (ok && QFileInfo(chosen).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
-        QFile::remove(target);
-        ok = picture.save(target, "BMP");
+        ok = WritePrivateFile(target, [&picture](const QString& partial) { return picture.save(partial, "BMP"); });
     }
     if (!ok) {
         ini.WriteString(QStringLiteral("PARAMS"), QStringLiteral("IMAGE"), QString());

@@ -30,6 +30,7 @@
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "platform/IniFile.h"
+#include "platform/SafeFiles.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ struct FileSnapshot {
             QFile::remove(path);
             return;
         }
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+        // Whole or not at all, as every settings file is written.
+        WritePrivateFile(path, bytes);
     }
 };
 
@@ -693,8 +694,9 @@ bool TfrmOptions::saveSettings(const DossierSettings& s) {
             if (!m_pendingLogoSource.isEmpty()) {
                 const QString target = WC().DossierSettingsDir + LogoFileName;
                 if (QFileInfo(m_pendingLogoSource).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
-                    QFile::remove(target);
-                    if (!QFile::copy(m_pendingLogoSource, target)) {
+                    QFile source(m_pendingLogoSource);
+                    const bool read = source.open(QIODevice::ReadOnly);
+                    if (!read || !WritePrivateFile(target, source.readAll())) {
                         MsgBox(QStringLiteral("Impossible de charger le logo !"), mtWarning, mbOK);
                         throw SilentAbort{};
                     }

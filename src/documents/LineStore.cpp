@@ -65,4 +65,31 @@ void OpenLineAt(TDM& dm, const QString& table, qint64 idFact, int at) {
     exec(dm, QStringLiteral("UPDATE %1 SET NUM=1-NUM WHERE ID_FACT=:ID_FACT AND NUM<0").arg(t), idFact, {});
 }
 
+void InsertPseudoLine(TDM& dm, const QString& table, qint64 idFact, int at, const PseudoLineRow& row) {
+    const LineTable& t = CheckedLineTable(table);
+    OpenLineAt(dm, t.name, idFact, at);
+    QStringList cols;
+    for (const char* c : {"ID_FACT", "NUM", "ID_ART", "DESIG", "QTE", "P_UNIT", "TVA", "REMISE", "AVOIR", "CTL"})
+        if (t.has(QLatin1String(c))) cols << QLatin1String(c);
+    QStringList params;
+    for (const QString& c : cols) params << QLatin1Char(':') + c;
+    fb::Query q(dm.NARDEX,
+                QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+                    QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.ParamByName(QStringLiteral("NUM")).AsInteger(at);
+    if (t.has(QStringLiteral("ID_ART"))) q.ParamByName(QStringLiteral("ID_ART")).AsInteger(row.idArt);
+    for (const char* c : {"QTE", "P_UNIT", "TVA", "REMISE"})
+        if (t.has(QLatin1String(c))) q.ParamByName(QLatin1String(c)).AsInteger(0);
+    if (t.has(QStringLiteral("DESIG"))) q.ParamByName(QStringLiteral("DESIG")).AsString(row.desig);
+    if (t.has(QStringLiteral("CTL"))) q.ParamByName(QStringLiteral("CTL")).AsString(row.ctl);
+    if (t.has(QStringLiteral("AVOIR"))) {
+        if (row.avoir)
+            q.ParamByName(QStringLiteral("AVOIR")).AsInteger(*row.avoir);
+        else
+            q.ParamByName(QStringLiteral("AVOIR")).SetNull();
+    }
+    q.ExecSQL();
+}
+
 } // namespace doc

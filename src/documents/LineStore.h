@@ -8,6 +8,7 @@
 // real line ever is, so the unique (ID_FACT, NUM) key never collides whatever
 // order the engine updates rows in.
 #include <QString>
+#include <optional>
 
 class TDM;
 
@@ -27,5 +28,18 @@ bool SwapLines(TDM& dm, const QString& table, qint64 idFact, int a, int b);
 void OpenLineAt(TDM& dm, const QString& table, qint64 idFact, int at);
 // The number of the last line (0 without lines).
 int LastLineNumber(TDM& dm, const QString& table, qint64 idFact);
+
+// A line that is no article (a blank line, a sub-total, a text), as every
+// editor writes one: its place opened at `at`, then a row naming only the
+// columns its table has, with no quantity, price, VAT nor discount, the
+// designation and kind given, and the sign its editor gives it (none: left
+// empty). `idArt` is -1 unless a text line names an article.
+struct PseudoLineRow {
+    QString desig;
+    QString ctl;
+    std::optional<int> avoir;
+    qint64 idArt = -1;
+};
+void InsertPseudoLine(TDM& dm, const QString& table, qint64 idFact, int at, const PseudoLineRow& row);
 
 } // namespace doc

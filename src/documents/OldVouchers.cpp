@@ -4,6 +4,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include "platform/SafeFiles.h"
 
 namespace {
 
@@ -139,39 +140,25 @@ bool OldVoucherFiles::Save(const OldVoucher& v, QString* error) {
                                   {QStringLiteral("P_UNIT"), l.pUnit},
                                   {QStringLiteral("SERVI"), l.servi},
                                   {QStringLiteral("DSERVI"), l.dServi.isValid() ? QVariant(l.dServi) : QVariant()}}));
-    // Both new files are written whole beside the old ones first.
+    // Each table written whole beside its file, then renamed over it: the
+    // lines first, so that the entries never name a voucher whose lines are
+    // not there yet.
     const QString entPath = path(QStringLiteral("FENTA.db")), detPath = path(QStringLiteral("FDETA.DB"));
-    const QString entNew = entPath + QStringLiteral(".new"), detNew = detPath + QStringLiteral(".new");
-    if (!WriteParadoxTable(entNew, ent, error) || !WriteParadoxTable(detNew, det, error)) {
-        QFile::remove(entNew);
-        QFile::remove(detNew);
-        return false;
-    }
-    // Then they take the old ones' places; the old files stay until both moved.
-    const QString entOld = entPath + QStringLiteral(".old"), detOld = detPath + QStringLiteral(".old");
-    QFile::remove(entOld);
-    QFile::remove(detOld);
-    const bool hadEnt = QFile::exists(entPath), hadDet = QFile::exists(detPath);
-    bool ok = (!hadEnt || QFile::rename(entPath, entOld)) && (!hadDet || QFile::rename(detPath, detOld));
-    ok = ok && QFile::rename(entNew, entPath);
-    ok = ok && QFile::rename(detNew, detPath);
+    QString why;
+    const bool ok = WritePrivateFile(
+        entPath,
+        [&](const QString& entPartial) {
+            return WriteParadoxTable(entPartial, ent, error) &&
+                WritePrivateFile(
+                       detPath, [&](const QString& detPartial) { return WriteParadoxTable(detPartial, det, error); },
+                       &why);
+        },
+        &why);
     if (!ok) {
-        // Put back what was there.
-        if (QFile::exists(entOld)) {
-            QFile::remove(entPath);
-            QFile::rename(entOld, entPath);
-        }
-        if (QFile::exists(detOld)) {
-            QFile::remove(detPath);
-            QFile::rename(detOld, detPath);
-        }
-        QFile::remove(entNew);
-        QFile::remove(detNew);
-        if (error) *error = QStringLiteral("Impossible de remplacer les tables des bons d'avoir dans %1").arg(m_folder);
+        if (error && error->isEmpty())
+            *error = QStringLiteral("Impossible de remplacer les tables des bons d'avoir : %1").arg(why);
         return false;
     }
-    QFile::remove(entOld);
-    QFile::remove(detOld);
     // A primary index of the earlier edition no longer matches the rewritten table.
     for (const char* index : {"FENTA.PX", "FDETA.PX"}) {
         const QString px = FindFileNoCase(m_folder, QLatin1String(index));

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include "core/UConnect.h"
 #include "core/USchemaUpgrade.h"
@@ -22,13 +23,13 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "documents/LineChecks.h"
+#include "documents/PaymentRow.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
 #include "maintenance/ImportTotals.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
-#include "platform/IniFile.h"
 #include "platform/ParadoxTable.h"
 #include "platform/Win1252.h"
 #include "platform/XlsSheet.h"
@@ -318,22 +319,473 @@ qint64 drawIds(fb::Connection& c, const char* generator, qint64 count) {
     return q.FieldByIndex(0).AsInteger() - count + 1;
 }
 
-// The opening stock of the rows of an old SI table whose code is a number.
-int insertOpeningStock(fb::Connection& c, const OldTable& si) {
+// ------------------------------------------------- old codes and the dossier's ids
+
+// What an old code names: a customer, a supplier or an article. The earlier
+// edition's codes are not the dossier's ids: each old code is given the id of
+// the row it matches in the dossier (or of the row made for it) once, that
+// pair is kept in T_MIGR_CODE, and every migrated row that names the old code
+// takes that id, whichever step or tool writes it and however often it runs.
+enum class CodeKind { Customer, Supplier, Article };
+
+struct KindInfo {
+    const char* key; // T_MIGR_CODE.KIND
+    const char* table; // the dossier's table
+    const char* id; // its id column
+    const char* name; // its name column
+    const char* oldTable; // the earlier edition's table
+    const char* words; // "le client"
+    const char* plural; // "Les clients"
+};
+
+const KindInfo& info(CodeKind k) {
+    static const KindInfo kinds[] = {
+        {"C", "FCL", "ID_CLIENT", "NOM", "FCL.DB", "le client", "Les clients"},
+        {"F", "FFR", "ID_FOUR", "NOM", "FOUR.DB", "le fournisseur", "Les fournisseurs"},
+        {"A", "FART", "ID_ART", "DESIG", "FART.DB", "l'article", "Les articles"},
+    };
+    return kinds[int(k)];
+}
+
+QString upperFirst(const QString& s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
+
+// An old customer, supplier or article: its code, its name (trimmed, cut to
+// what the dossier's column keeps), its row.
+struct OldEntry {
+    qint64 code = -1;
+    QString name;
+    const QVariantList* row = nullptr;
+};
+
+// The entries of an old table whose code is a number, in the table's order;
+// a code given twice counts once (its first row).
+std::vector<OldEntry> oldEntries(const OldTable& t, const char* codeColumn, const char* nameColumn, int nameLength,
+                                 qint64 most) {
+    std::vector<OldEntry> out;
+    QSet<qint64> seen;
+    for (const QVariantList& row : t.t.rows) {
+        const OldRow r{t, row};
+        const qint64 code = r.code(codeColumn, most);
+        if (code < 0 || seen.contains(code)) continue;
+        seen.insert(code);
+        out.push_back({code, textOf(r(nameColumn)).left(nameLength).trimmed(), &row});
+    }
+    return out;
+}
+
+// A code as the dossier's articles keep it in REF or CODE_B: its digits
+// without leading zeros; empty when the text is not all digits.
+QString codeKey(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar ch) { return ch.isDigit(); })) return QString();
+    int i = 0;
+    while (i < t.size() - 1 && t[i] == QLatin1Char('0')) ++i;
+    return t.mid(i);
+}
+
+// Two names of one article, as a user would tell them apart.
+bool sameName(const QString& a, const QString& b) {
+    return a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
+}
+
+// The dossier's side of one kind: its rows by name, and (articles) by the
+// code their reference or barcode holds.
+struct DossierRows {
+    QHash<QString, QList<qint64>> byName;
+    QHash<QString, QList<qint64>> byCode;
+    QHash<qint64, QString> names;
+    void add(qint64 id, const QString& name, const QStringList& codes = {}) {
+        names.insert(id, name);
+        byName[name].append(id);
+        for (const QString& c : codes) {
+            const QString k = codeKey(c);
+            if (!k.isEmpty() && !byCode[k].contains(id)) byCode[k].append(id);
+        }
+    }
+};
+
+DossierRows dossierRows(fb::Connection& c, CodeKind k) {
+    const KindInfo& i = info(k);
+    DossierRows rows;
+    const bool article = k == CodeKind::Article;
+    fb::Query q(c,
+                QStringLiteral("SELECT %1, %2%3 FROM %4 ORDER BY %1")
+                    .arg(QLatin1String(i.id), QLatin1String(i.name),
+                         article ? QStringLiteral(", REF, CODE_B") : QString(), QLatin1String(i.table)));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QStringList codes;
+        if (article) codes << q.FieldByIndex(2).AsString() << q.FieldByIndex(3).AsString();
+        rows.add(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().trimmed(), codes);
+    }
+    return rows;
+}
+
+// The pairs T_MIGR_CODE keeps for a kind whose row is still in the dossier.
+QHash<qint64, qint64> recordedCodes(fb::Connection& c, CodeKind k) {
+    const KindInfo& i = info(k);
+    fb::Query q(c,
+                QStringLiteral("SELECT M.OLD_CODE, M.NEW_ID FROM T_MIGR_CODE M WHERE M.KIND=:K AND EXISTS "
+                               "(SELECT 1 FROM %1 X WHERE X.%2=M.NEW_ID)")
+                    .arg(QLatin1String(i.table), QLatin1String(i.id)));
+    q.ParamByName(QStringLiteral("K")).AsString(QLatin1String(i.key));
+    QHash<qint64, qint64> out;
+    for (q.Open(); !q.Eof(); q.Next()) out.insert(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger());
+    return out;
+}
+
+QString idList(const QList<qint64>& ids) {
+    QStringList t;
+    for (const qint64 id : ids) t << QString::number(id);
+    return t.join(QStringLiteral(", "));
+}
+
+// The old codes of one kind and the ids they book to.
+struct CodeMap {
+    CodeKind kind = CodeKind::Customer;
+    QHash<qint64, qint64> ids;
+    // The old entries the dossier does not hold yet (a tool that does not
+    // create them), and what gives them their ids.
+    QHash<qint64, OldEntry> missing;
+    QString firstRun;
+};
+
+// Matches every old entry to the dossier: the code kept by an earlier run
+// first; then, for an article, the code its reference or barcode holds (an
+// article found by its code under another name is refused, naming both); then the
+// name, exactly as written (trimmed). What matches nothing is made by
+// `create` (its new id back) or, without it, listed as missing. A name that
+// several rows of the dossier hold, or that several old codes share, is
+// refused, naming them: nothing of either is booked to a row it may not be.
+// Every pair is kept in T_MIGR_CODE.
+CodeMap mapCodes(fb::Connection& c, CodeKind k, const std::vector<OldEntry>& old,
+                 const std::function<qint64(const OldEntry&)>& create, const QString& firstRun = QString()) {
+    const KindInfo& i = info(k);
+    const QString words = QString::fromUtf8(i.words);
+    CodeMap map;
+    map.kind = k;
+    map.firstRun = firstRun;
+    const QHash<qint64, qint64> recorded = recordedCodes(c, k);
+    DossierRows rows = dossierRows(c, k);
+    QHash<QString, QList<qint64>> oldByName;
+    for (const OldEntry& e : old)
+        if (!e.name.isEmpty()) oldByName[e.name].append(e.code);
+    fb::RowBlocks keep(c,
+                       QStringLiteral("UPDATE OR INSERT INTO T_MIGR_CODE (KIND, OLD_CODE, NEW_ID) "
+                                      "VALUES (:K, :C, :I) MATCHING (KIND, OLD_CODE);"),
+                       {{"K", "TYPE OF COLUMN T_MIGR_CODE.KIND"},
+                        {"C", "TYPE OF COLUMN T_MIGR_CODE.OLD_CODE"},
+                        {"I", "TYPE OF COLUMN T_MIGR_CODE.NEW_ID"}});
+    for (const OldEntry& e : old) {
+        qint64 id = recorded.value(e.code, -1);
+        if (k == CodeKind::Article) {
+            const QList<qint64> byCode = id >= 0 ? QList<qint64>{id} : rows.byCode.value(QString::number(e.code));
+            if (byCode.size() > 1)
+                fail(QStringLiteral("Le code %1 de l'ancienne version est celui de plusieurs articles du dossier "
+                                    "(N° %2) : rien ne peut lui être rattaché.")
+                         .arg(e.code)
+                         .arg(idList(byCode)));
+            if (byCode.size() == 1) {
+                id = byCode.first();
+                if (!e.name.isEmpty() && !sameName(rows.names.value(id), e.name))
+                    fail(QStringLiteral("L'article de code %1 de l'ancienne version (« %2 ») est déjà dans le "
+                                        "dossier sous un autre nom : « %3 » (N° %4).")
+                             .arg(e.code)
+                             .arg(e.name, rows.names.value(id))
+                             .arg(id));
+            }
+        }
+        if (id < 0 && !e.name.isEmpty()) {
+            const QList<qint64> byName = rows.byName.value(e.name);
+            if (!byName.isEmpty()) {
+                const QList<qint64> codes = oldByName.value(e.name);
+                if (codes.size() > 1)
+                    fail(QStringLiteral("%1 de codes %2 de l'ancienne version portent le même nom « %3 » : un seul "
+                                        "du dossier ne peut les recevoir tous.")
+                             .arg(QString::fromUtf8(i.plural), idList(codes), e.name));
+                if (byName.size() > 1)
+                    fail(QStringLiteral("%1 « %2 » (code %3 de l'ancienne version) porte le nom de plusieurs lignes "
+                                        "du dossier (N° %4) : rien ne peut lui être rattaché.")
+                             .arg(upperFirst(words), e.name)
+                             .arg(e.code)
+                             .arg(idList(byName)));
+                id = byName.first();
+            }
+        }
+        if (id < 0) {
+            if (!create) {
+                map.missing.insert(e.code, e);
+                continue;
+            }
+            if (e.name.isEmpty())
+                fail(QStringLiteral("%1 de code %2 de l'ancienne version n'a pas de nom : il ne peut être ni "
+                                    "retrouvé ni créé.")
+                         .arg(upperFirst(words))
+                         .arg(e.code));
+            id = create(e);
+            rows.add(id, e.name);
+        }
+        map.ids.insert(e.code, id);
+        keep.add({QString::fromLatin1(i.key), e.code, id});
+    }
+    keep.flush();
+    return map;
+}
+
+// The id an old code books to. A code the migration has not given an id yet
+// stops a tool that needs it, naming the code and what gives it its id; a
+// code the old table does not hold stops it too (`where` names the row).
+qint64 idOf(const CodeMap& map, qint64 code, const std::function<void(const QString&)>& refuse) {
+    const auto it = map.ids.constFind(code);
+    if (it != map.ids.constEnd()) return *it;
+    const KindInfo& i = info(map.kind);
+    const auto m = map.missing.constFind(code);
+    if (m != map.missing.constEnd()) {
+        const QString name = m->name.isEmpty() ? QString() : QStringLiteral(" « %1 »").arg(m->name);
+        fail(QStringLiteral("%1%2 (code %3 de l'ancienne version) n'est pas encore dans le dossier : %4")
+                 .arg(upperFirst(QString::fromUtf8(i.words)), name)
+                 .arg(code)
+                 .arg(map.firstRun));
+    }
+    refuse(QStringLiteral("%1 de code %2 n'est pas dans la table %3 de l'ancienne version !")
+               .arg(QString::fromUtf8(i.words))
+               .arg(code)
+               .arg(QString::fromLatin1(i.oldTable)));
+    return -1;
+}
+
+const QString kRunMigrationFirst = QStringLiteral("lancez d'abord la migration (OK).");
+const QString kRunSuppliersFirst = QStringLiteral("lancez d'abord la migration (OK) ou « Fournisseurs ».");
+const QString kRunArticlesFirst = QStringLiteral("lancez d'abord la migration (OK) ou « Apply ».");
+
+// The id an old code of a row books to: -1 when the old value is not a code
+// (as the earlier edition's documents without a party).
+qint64 mappedId(const OldRow& r, const char* column, const CodeMap& map) {
+    const qint64 code = r.code(column, map.kind == CodeKind::Article ? qint64(2147483647) : qint64(32767));
+    if (code < 0) return -1;
+    return idOf(map, code,
+                [&](const QString& why) { r.refuse(QString::fromLatin1(column) + QStringLiteral(" : ") + why); });
+}
+
+// The depot migrated stock goes to: the one the counter sells from (the only
+// depot, else the default depot), -1 when the dossier has none. Depots exist
+// and none is the default one: refused, the migrated stock would be in none.
+qint64 migrationDepot(fb::Connection& c) {
+    fb::Query q(c,
+                QStringLiteral("SELECT (SELECT ID_DEPOT FROM V_COUNTER_DEPOT), (SELECT COUNT(*) FROM FDEPOT) FROM "
+                               "RDB$DATABASE"));
+    q.Open();
+    const qint64 depot = q.FieldByIndex(0).IsNull() ? -1 : q.FieldByIndex(0).AsInteger();
+    const qint64 depots = q.FieldByIndex(1).AsInteger();
+    q.Close();
+    if (depot < 0 && depots > 0)
+        fail(
+            QStringLiteral("Plusieurs dépôts existent et aucun n'est le dépôt par défaut : le stock de l'ancienne "
+                           "version ne sait pas dans quel dépôt entrer.\rChoisissez le dépôt par défaut (« Dépôt » "
+                           "de l'onglet « Facturation » des Paramètres), puis recommencez."));
+    return depot;
+}
+
+// A customer made for an old one: its name, the rest as a new customer's.
+qint64 createCustomer(TDM& dm, const QString& name, const QDate& today, const QString& user) {
+    const qint64 id = dm.GenId(QStringLiteral("GEN_ID_CLIENT"));
+    fb::Query ins(dm.NARDEX,
+                  QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR, TEL, FAX, RC, MF, AI, NIS, ID_WIL, ID_COM, "
+                                 "ID_FAM, ID_CAT, CREDIT_MAX, OLDSOLDE, ID_USER, DATEC, DATEM) VALUES (:ID_CLIENT, "
+                                 ":NOM, '', '', '', '', '', '', '', -1, -1, -1, -1, 0, 0, :ID_USER, :DATEC, :DATEM)"));
+    ins.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(id);
+    ins.ParamByName(QStringLiteral("NOM")).AsString(name);
+    ins.ParamByName(QStringLiteral("ID_USER")).AsString(user);
+    ins.ParamByName(QStringLiteral("DATEC")).AsDate(today);
+    ins.ParamByName(QStringLiteral("DATEM")).AsDate(today);
+    ins.ExecSQL();
+    return id;
+}
+
+// FFR.NOM holds 60 characters, FCL.NOM is compared on its first 100.
+constexpr int kSupplierNameLength = 60, kCustomerNameLength = 100;
+
+// A supplier's columns from a row of the old FOUR table.
+QVariantMap supplierValues(const OldTable& four, const QVariantList& r) {
+    auto v = [&](const char* col) { return textOf(OldTable::at(r, four.col(QLatin1String(col)))); };
+    const QString wilaya = v("WIL_FR");
+    return {{QStringLiteral("NOM"), v("NOM_FR").left(kSupplierNameLength).trimmed()},
+            {QStringLiteral("CONTACT"), v("CONTACT").left(30)},
+            {QStringLiteral("ADR"), v("ADR_FR").left(60)},
+            {QStringLiteral("VILLE"), v("VILLE").left(20)},
+            {QStringLiteral("ID_WIL"),
+             wilaya == QLatin1String("ALGER")            ? 16
+                 : wilaya == QLatin1String("TIZI OUZOU") ? 15
+                                                         : -1},
+            {QStringLiteral("TEL"), v("TPH_FR").left(30)},
+            {QStringLiteral("FAX"), v("FAX_FR").left(30)},
+            {QStringLiteral("MF"), v("MFI_FR").left(20)},
+            {QStringLiteral("RC"), v("NRC_FR").left(20)}};
+}
+
+// A supplier made for an old one (or for a row of the old FOUR table).
+qint64 createSupplier(TDM& dm, const QVariantMap& values, const QDate& today, const QString& user) {
+    const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FOUR"));
+    QVariantMap row = values;
+    row[QStringLiteral("ID_FOUR")] = id;
+    for (const char* empty : {"ACTIVITE", "EMAIL", "SITE", "AI", "CB"}) row[QLatin1String(empty)] = QString();
+    row[QStringLiteral("MOB")] = QVariant();
+    row[QStringLiteral("OLDSOLDE")] = m(Money());
+    row[QStringLiteral("CURSOLDE")] = m(Money());
+    row[QStringLiteral("DATEC")] = today;
+    row[QStringLiteral("DATEM")] = today;
+    row[QStringLiteral("ID_USER")] = user;
+    std::unique_ptr<fb::Query> q;
+    insertRow(dm.NARDEX, q, QStringLiteral("FFR"), row);
+    return id;
+}
+
+// What the migration needs of an article it makes: its code, name, VAT and prices.
+struct NewArticle {
+    qint64 code = -1;
+    QString desig, ref, codeB, unit;
+    qint64 family = -1;
+    Money tva = Money(17), pHa, pVente, pv1, pv2;
+};
+
+qint64 createArticle(TDM& dm, const NewArticle& a, const QDate& today, const QString& user) {
+    const qint64 id = dm.GenId(QStringLiteral("GEN_ID_ART"));
+    fb::Query q(dm.NARDEX,
+                QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, REF, VISIBLE, ID_MARK, RAYON, "
+                               "COND, EMBALLAGE, POIDS, ID_EMBALLAGE, UM, QT_ST, STK_AL, P_HA, P_VENTE, "
+                               "IS_PERISSABLE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, ID_USER, DATEC, DATEM) "
+                               "VALUES (:ID_ART, :CODE_B, :DESIG, :ID_FAM, :REF, 1, -1, '', 1, '', 0, -1, :UM, "
+                               "0, 1, :P_HA, :P_VENTE, 0, :TVA, :PV1, :PV2, 0, 0, 0, :ID_USER, :DATEC, :DATEM)"));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
+    q.ParamByName(QStringLiteral("CODE_B")).AsString(a.codeB);
+    q.ParamByName(QStringLiteral("DESIG")).AsString(a.desig);
+    q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(a.family);
+    q.ParamByName(QStringLiteral("REF")).AsString(a.ref);
+    q.ParamByName(QStringLiteral("UM")).AsString(a.unit);
+    q.ParamByName(QStringLiteral("P_HA")).AsDecimal(a.pHa);
+    q.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(a.pVente);
+    q.ParamByName(QStringLiteral("TVA")).AsDecimal(a.tva);
+    q.ParamByName(QStringLiteral("PV1")).AsDecimal(a.pv1);
+    q.ParamByName(QStringLiteral("PV2")).AsDecimal(a.pv2);
+    q.ParamByName(QStringLiteral("ID_USER")).AsString(user);
+    q.ParamByName(QStringLiteral("DATEC")).AsDate(today);
+    q.ParamByName(QStringLiteral("DATEM")).AsDate(today);
+    q.ExecSQL();
+    return id;
+}
+
+// The old edition's own tables of the dossier folder: customers, suppliers
+// and articles, each read whole before anything is written.
+struct OldDossier {
+    OldTable fcl, four, fart;
+};
+
+OldDossier readOldDossier(const QString& dossierFolder) {
+    return OldDossier{
+        readOld(dossierFolder, QStringLiteral("FCL.DB"), {QStringLiteral("CODE"), QStringLiteral("NOM")}),
+        readOld(dossierFolder, QStringLiteral("FOUR.DB"),
+                {QStringLiteral("CODE"), QStringLiteral("NOM_FR"), QStringLiteral("CONTACT"), QStringLiteral("ADR_FR"),
+                 QStringLiteral("VILLE"), QStringLiteral("WIL_FR"), QStringLiteral("TPH_FR"), QStringLiteral("FAX_FR"),
+                 QStringLiteral("MFI_FR"), QStringLiteral("NRC_FR")}),
+        readOld(dossierFolder, QStringLiteral("FART.DB"), {QStringLiteral("CODE"), QStringLiteral("DESIG")}),
+    };
+}
+
+constexpr int kArticleNameLength = 200; // FART.DESIG
+
+std::vector<OldEntry> oldCustomers(const OldTable& fcl) {
+    return oldEntries(fcl, "CODE", "NOM", kCustomerNameLength, 32767);
+}
+std::vector<OldEntry> oldSuppliers(const OldTable& four) {
+    return oldEntries(four, "CODE", "NOM_FR", kSupplierNameLength, 32767);
+}
+std::vector<OldEntry> oldArticles(const OldTable& fart) {
+    return oldEntries(fart, "CODE", "DESIG", kArticleNameLength, 2147483647);
+}
+
+// An old article as the migration makes it: its name, its code as
+// reference (and barcode), its VAT and prices as the old catalogue gives
+// them (a column it lacks: the new article's default).
+NewArticle newArticleOf(const OldTable& fart, const OldEntry& e) {
+    const OldRow r{fart, *e.row};
+    NewArticle a;
+    a.code = e.code;
+    a.desig = e.name;
+    a.ref = QString::number(e.code);
+    a.codeB = a.ref;
+    if (fart.col(QStringLiteral("TVA")) >= 0) a.tva = r.rate("TVA");
+    if (fart.col(QStringLiteral("P_HA")) >= 0) a.pHa = r.price("P_HA");
+    if (fart.col(QStringLiteral("P_VENTE")) >= 0) a.pVente = r.price("P_VENTE");
+    if (fart.col(QStringLiteral("UM")) >= 0) a.unit = textOf(r("UM")).trimmed().left(20);
+    return a;
+}
+
+// The three maps of a migration, every old code given its id (made where the
+// dossier has none).
+struct IdMaps {
+    CodeMap customers, suppliers, articles;
+};
+
+IdMaps mapAll(TDM& dm, const OldDossier& od, const QDate& today, const QString& user) {
+    fb::Connection& c = dm.NARDEX;
+    IdMaps maps;
+    maps.customers = mapCodes(c, CodeKind::Customer, oldCustomers(od.fcl),
+                              [&](const OldEntry& e) { return createCustomer(dm, e.name, today, user); });
+    maps.suppliers = mapCodes(c, CodeKind::Supplier, oldSuppliers(od.four), [&](const OldEntry& e) {
+        return createSupplier(dm, supplierValues(od.four, *e.row), today, user);
+    });
+    maps.articles = mapCodes(c, CodeKind::Article, oldArticles(od.fart), [&](const OldEntry& e) {
+        return createArticle(dm, newArticleOf(od.fart, e), today, user);
+    });
+    return maps;
+}
+
+// How a tool writes the opening stock of an article that has one already.
+enum class Written { Replace, Keep };
+
+// The opening stock of the rows of an old table whose code is a number, each
+// article in the migration's depot; the count of rows written, and in *kept
+// the articles left as they were. However many of the tools that write it
+// run, in whatever order, an article's opening stock is written once: the
+// year's own opening stock (SI) takes the place of what the article held in
+// that depot; the old articles' stock ("Sld Art", `Written::Keep`) is
+// written only for articles that have none yet.
+int insertOpeningStock(fb::Connection& c, const OldTable& si, const CodeMap& articles, qint64 depot,
+                       const char* quantityColumn = "SI", const char* priceColumn = nullptr,
+                       const QDate& date = QDate(), Written written = Written::Replace, int* kept = nullptr) {
     MapRows rows(c, QStringLiteral("T_STK_INIT"));
+    fb::Query clear(c, QStringLiteral("DELETE FROM T_STK_INIT WHERE ID_ART=:A AND ID_DEPOT=:D"));
+    fb::Query has(c, QStringLiteral("SELECT FIRST 1 1 FROM T_STK_INIT WHERE ID_ART=:A"));
     int n = 0;
+    QSet<qint64> cleared, left;
     for (const QVariantList& row : si.t.rows) {
         const OldRow r{si, row};
-        const qint64 art = r.code("CODE", kArticleIdMost);
-        if (art < 0) continue;
+        const qint64 art = mappedId(r, "CODE", articles);
+        if (art < 0 || left.contains(art)) continue;
+        if (written == Written::Keep && !cleared.contains(art)) {
+            has.ParamByName(QStringLiteral("A")).AsInteger(art);
+            has.Open();
+            const bool already = !has.Eof();
+            has.Close();
+            if (already) {
+                left.insert(art);
+                continue;
+            }
+        }
+        if (!cleared.contains(art)) {
+            clear.ParamByName(QStringLiteral("A")).AsInteger(art);
+            clear.ParamByName(QStringLiteral("D")).AsInteger(depot);
+            clear.ExecSQL();
+            cleared.insert(art);
+        }
         rows.add({{QStringLiteral("ID_ART"), art},
-                  {QStringLiteral("DATE_SLD"), QVariant()},
-                  {QStringLiteral("QTE"), m(r.quantity("SI"))},
-                  {QStringLiteral("P_UNIT"), m(Money())},
-                  {QStringLiteral("ID_DEPOT"), -1}});
+                  {QStringLiteral("DATE_SLD"), date.isValid() ? QVariant(date) : QVariant()},
+                  {QStringLiteral("QTE"), m(r.quantity(quantityColumn))},
+                  {QStringLiteral("P_UNIT"), m(priceColumn ? r.price(priceColumn) : Money())},
+                  {QStringLiteral("ID_DEPOT"), depot}});
         ++n;
     }
     rows.flush();
+    if (kept) *kept = int(left.size());
     return n;
 }
 
@@ -402,14 +854,14 @@ void putSettlementAndAmounts(const OldRow& r, Money sign, QVariantMap& h) {
 
 // The documents: each old header and its lines, by the old number; sales,
 // purchases, pro formas, delivery notes.
-std::vector<DocumentStep> documentSteps(const OldYear& y) {
+std::vector<DocumentStep> documentSteps(const OldYear& y, const IdMaps& maps) {
     return {
         {"  -  Transfert des Ventes ", y.fent, y.fdet, "GEN_ID_FENT", "FENT", "FDET", false, true,
-         [](const OldRow& r, qint64 id, const QString& oldNo, QVariantMap& h) {
+         [&maps](const OldRow& r, qint64 id, const QString& oldNo, QVariantMap& h) {
              const Money sign = creditSign(r);
              h[QStringLiteral("NOFACT")] = PadLeft(QString::number(id), QStringLiteral("0"), 6);
              h[QStringLiteral("NOFACT1")] = oldNo;
-             h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
+             h[QStringLiteral("ID_CLIENT")] = mappedId(r, "CLIENT", maps.customers);
              h[QStringLiteral("ID_CHAUF")] = -1;
              putSettlementAndAmounts(r, sign, h);
              h[QStringLiteral("MT_VERSE")] = m(Money());
@@ -426,10 +878,10 @@ std::vector<DocumentStep> documentSteps(const OldYear& y) {
          }},
         // Purchases in the order of their numbers.
         {"  -  Transfert des Achats ", y.hfact, y.hfdet, "GEN_ID_FENT_H", "FENT_H", "FDET_H", true, false,
-         [](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
+         [&maps](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
              const Money sign = creditSign(r);
              h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-             h[QStringLiteral("ID_FOUR")] = r.code("FOUR");
+             h[QStringLiteral("ID_FOUR")] = mappedId(r, "FOUR", maps.suppliers);
              h[QStringLiteral("NOFACTFOUR")] = textOf(r("NOFACTFOUR")).left(20);
              h[QStringLiteral("DFACTFOUR")] = r.date("DFACTFOUR");
              h[QStringLiteral("ID_CHAUF")] = -1;
@@ -447,9 +899,9 @@ std::vector<DocumentStep> documentSteps(const OldYear& y) {
              d[QStringLiteral("DESIG")] = QVariant();
          }},
         {"  -  Transfert des Proformas", y.fentp, y.fdetp, "GEN_ID_FENT_P", "FENT_P", "FDET_P", false, false,
-         [](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
+         [&maps](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
              h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-             h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
+             h[QStringLiteral("ID_CLIENT")] = mappedId(r, "CLIENT", maps.customers);
              h[QStringLiteral("MP")] = r.paymentMode("MP");
              h[QStringLiteral("BNQ")] = QString();
              h[QStringLiteral("CHQ")] = QString();
@@ -470,9 +922,9 @@ std::vector<DocumentStep> documentSteps(const OldYear& y) {
              d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
          }},
         {"  -  Transfert des BLs", y.fentbl, y.fdetbl, "GEN_ID_FENT_L", "FENT_L", "FDET_L", false, false,
-         [](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
+         [&maps](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
              h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-             h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
+             h[QStringLiteral("ID_CLIENT")] = mappedId(r, "CLIENT", maps.customers);
              h[QStringLiteral("MTHT")] = m(r.amount("MTHT"));
              h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA"));
              h[QStringLiteral("NB")] = textOf(r("NB")).left(100);
@@ -510,8 +962,25 @@ void checkTotals(const DocumentStep& doc, const OldRow& r, const QString& oldNo,
                  .arg(why));
 }
 
-// One kind of document: its headers under ids drawn at once, each with its lines.
-void migrateDocuments(fb::Connection& c, const DocumentStep& doc, const MigrationStamp& stamp) {
+// A migrated document a payment row of the old edition may belong to.
+struct MigratedDoc {
+    qint64 id = -1;
+    QString number; // its number in the dossier
+    qint64 party = -1;
+    qint64 mode = -1; // MP
+};
+// The documents of one kind by their old number (its digits, as codeKey
+// reads them); a number the old table holds twice names no document.
+using MigratedDocs = QHash<QString, std::optional<MigratedDoc>>;
+
+// One kind of document: its headers under ids drawn at once, each with its
+// lines, whose articles take their ids in the dossier and whose stock moves
+// in the migration's depot.
+MigratedDocs migrateDocuments(fb::Connection& c, const DocumentStep& doc, const MigrationStamp& stamp,
+                              const CodeMap& articles, qint64 depot) {
+    MigratedDocs migrated;
+    const bool withDepot = QLatin1String(doc.lineTable) == QLatin1String("FDET") ||
+        QLatin1String(doc.lineTable) == QLatin1String("FDET_H");
     const auto lines = byNumber(doc.lines);
     std::vector<const QVariantList*> heads;
     for (const QVariantList& r : doc.heads.t.rows) heads.push_back(&r);
@@ -537,13 +1006,26 @@ void migrateDocuments(fb::Connection& c, const DocumentStep& doc, const Migratio
         if (doc.withTime) h[QStringLiteral("HFACT")] = stamp.time;
         const Money sign = doc.head(r, id, oldNo, h);
         head.add(h);
+        const QString key = codeKey(oldNo);
+        if (!key.isEmpty()) {
+            const QString partyColumn =
+                h.contains(QStringLiteral("ID_FOUR")) ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT");
+            if (migrated.contains(key))
+                migrated[key].reset();
+            else
+                migrated.insert(
+                    key,
+                    MigratedDoc{id, h.value(QStringLiteral("NOFACT")).toString(), h.value(partyColumn).toLongLong(),
+                                h.value(QStringLiteral("MP"), -1).toLongLong()});
+        }
         int num = 0;
         std::vector<TotalsLine> totalsLines;
         for (const QVariantList* lp : lines.value(oldNo)) {
             const OldRow l{doc.lines, *lp};
             QVariantMap d;
             d[QStringLiteral("ID_FACT")] = id;
-            d[QStringLiteral("ID_ART")] = l.code("CODE", kArticleIdMost);
+            d[QStringLiteral("ID_ART")] = mappedId(l, "CODE", articles);
+            if (withDepot) d[QStringLiteral("ID_DEPOT")] = depot;
             const Money price = l.price("P_UNIT");
             d[QStringLiteral("P_UNIT")] = m(price);
             d[QStringLiteral("TVA")] = m(l.rate("TVA"));
@@ -569,32 +1051,57 @@ void migrateDocuments(fb::Connection& c, const DocumentStep& doc, const Migratio
         prices.ParamByName(QStringLiteral("F")).AsInteger(nextId - 1);
         prices.ExecSQL();
     }
+    return migrated;
 }
 
-// One payment table: the old ids widened by one "0" after their letter.
-void migratePayments(fb::Connection& c, const PaymentStep& pay, const MigrationStamp& stamp) {
+// One payment table. Each row's party takes its id in the dossier. A row
+// that the earlier edition wrote for one of the migrated documents (its
+// letter, then that document's old number, and the document's party) is
+// written under the document's number in the dossier, as the document's
+// editor finds it, deletes it and writes it again; any other row keeps its
+// old id, widened by one "0" after its letter. A document on credit keeps
+// what its rows paid on account (MT_VERSE), which its editor writes back.
+void migratePayments(fb::Connection& c, const PaymentStep& pay, const MigrationStamp& stamp, const CodeMap& parties,
+                     const MigratedDocs& docs, const char* docPrefix, const char* headTable) {
     MapRows rows(c, QLatin1String(pay.target));
     const int cHour = pay.table.col(QStringLiteral("VHOUR"));
     qint64 nextId = drawIds(c, pay.generator, qint64(pay.table.t.rows.size()));
+    QHash<qint64, Money> paidOnAccount;
+    const QString prefix = QLatin1String(docPrefix);
     for (const QVariantList& row : pay.table.t.rows) {
         const OldRow r{pay.table, row};
         const QTime hour = cHour >= 0 ? timeOf(OldTable::at(row, cHour)) : QTime();
         const QString oldId = textOf(r("ID")).trimmed();
+        const qint64 party = mappedId(r, pay.oldParty, parties);
+        const Money amount = r.amount("MONTANT");
+        QString id = oldId.isEmpty() ? QString() : oldId.left(1) + QLatin1Char('0') + oldId.mid(1, pay.digits);
+        if (oldId.startsWith(prefix, Qt::CaseInsensitive)) {
+            const std::optional<MigratedDoc> doc = docs.value(codeKey(oldId.mid(prefix.size())));
+            if (doc && doc->party == party) {
+                id = PaymentRowId(prefix, doc->number);
+                if (doc->mode == 2) paidOnAccount[doc->id] += amount;
+            }
+        }
         QVariantMap p;
         p[QLatin1String(pay.key)] = nextId++;
-        p[QLatin1String(pay.party)] = r.code(pay.oldParty);
+        p[QLatin1String(pay.party)] = party;
         p[QLatin1String(pay.date)] = r.date("VDATE");
         p[QLatin1String(pay.time)] = hour.isValid() ? hour : stamp.time;
-        p[QStringLiteral("MONTANT")] = m(r.amount("MONTANT"));
+        p[QStringLiteral("MONTANT")] = m(amount);
         p[QStringLiteral("CHQ")] = pay.cheque && boolOf(r("CHQ")) ? 1 : 0;
         p[QStringLiteral("LIBELLE")] = textOf(r("LIBELLE")).left(40);
-        p[QStringLiteral("ID")] =
-            oldId.isEmpty() ? QString() : oldId.left(1) + QLatin1Char('0') + oldId.mid(1, pay.digits);
+        p[QStringLiteral("ID")] = id;
         p[QStringLiteral("DATEM")] = stamp.today;
         p[QStringLiteral("USERID")] = stamp.user;
         rows.add(p);
     }
     rows.flush();
+    fb::Query paid(c, QStringLiteral("UPDATE %1 SET MT_VERSE=:M WHERE ID_FACT=:ID").arg(QLatin1String(headTable)));
+    for (auto it = paidOnAccount.cbegin(); it != paidOnAccount.cend(); ++it) {
+        paid.ParamByName(QStringLiteral("M")).AsDecimal(it.value());
+        paid.ParamByName(QStringLiteral("ID")).AsInteger(it.key());
+        paid.ExecSQL();
+    }
 }
 
 } // namespace
@@ -613,6 +1120,9 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
     };
     say("  -  Transfert des Articles");
     const OldYear old = readOldYear(yearFolder);
+    // The customers, suppliers and articles the documents name, in the
+    // dossier folder that holds the year folder.
+    const OldDossier od = readOldDossier(QFileInfo(yearFolder).absolutePath());
 
     fb::Connection& c = dm.NARDEX;
     const QString user = WC().CurrentUserName.left(20);
@@ -622,17 +1132,23 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
     const bool ok = dm.WriteStep([&] {
         const QDateTime now = SessionNow();
         const MigrationStamp stamp{now.date(), WholeSeconds(now.time()), user};
+        const qint64 depot = migrationDepot(c);
+        // Every old code given its id before anything names it.
+        const IdMaps maps = mapAll(dm, od, stamp.today, user);
 
         int stepNo = 1;
-        for (const DocumentStep& doc : documentSteps(old)) {
+        MigratedDocs sales, purchases;
+        for (const DocumentStep& doc : documentSteps(old, maps)) {
             say(doc.title);
-            migrateDocuments(c, doc, stamp);
+            MigratedDocs docs = migrateDocuments(c, doc, stamp, maps.articles, depot);
+            if (QLatin1String(doc.headTable) == QLatin1String("FENT")) sales = std::move(docs);
+            if (QLatin1String(doc.headTable) == QLatin1String("FENT_H")) purchases = std::move(docs);
             hook(++stepNo);
         }
 
         // Opening stock: the rows whose code is a number.
         say("  -  Transfert des Stocks Initiaux ");
-        insertOpeningStock(c, old.si);
+        insertOpeningStock(c, old.si, maps.articles, depot);
         hook(++stepNo);
 
         const PaymentStep payments[] = {
@@ -641,14 +1157,30 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
             {"  -  Transfert des Versements Fournis. ", old.vfr, "FVFR", "GEN_ID_VFR", "ID_VFR", "ID_FOUR", "CD_FOUR",
              "DATE_VFR", "TIME_VFR", false, 4},
         };
-        for (const PaymentStep& pay : payments) {
-            say(pay.title);
-            ++stepNo;
-            migratePayments(c, pay, stamp);
-            hook(stepNo);
-        }
+        say(payments[0].title);
+        migratePayments(c, payments[0], stamp, maps.customers, sales, "F", "FENT");
+        hook(++stepNo);
+        say(payments[1].title);
+        migratePayments(c, payments[1], stamp, maps.suppliers, purchases, "H", "FENT_H");
+        hook(++stepNo);
+
+        // The year is marked migrated in the database it went into.
+        fb::Query mark(c, QStringLiteral("INSERT INTO T_MIGR_YEAR (FOLDER, DONE_ON) VALUES (:F, :D)"));
+        mark.ParamByName(QStringLiteral("F")).AsString(QDir::cleanPath(yearFolder));
+        mark.ParamByName(QStringLiteral("D")).AsDate(stamp.today);
+        mark.ExecSQL();
     });
     if (!ok) throw SilentAbort();
+}
+
+QDate YearMigratedOn(TDM& dm, const QString& yearFolder) {
+    fb::Query q(dm.NARDEX, QStringLiteral("SELECT MAX(DONE_ON) FROM T_MIGR_YEAR WHERE FOLDER=:F"));
+    q.ParamByName(QStringLiteral("F")).AsString(QDir::cleanPath(yearFolder));
+    q.Open();
+    const QDate d = q.FieldByIndex(0).IsNull() ? QDate() : q.FieldByIndex(0).AsDate();
+    q.Close();
+    dm.NARDEX.Commit();
+    return d;
 }
 
 // ---------------------------------------------------------------- the tools
@@ -686,8 +1218,11 @@ int ToolOpeningStock(TDM& dm, const QString& folder) {
     int n = 0;
     step(dm, [&] {
         n = 0;
-        fb::Query(dm.NARDEX, QStringLiteral("DELETE FROM T_STK_INIT")).ExecSQL();
-        n = insertOpeningStock(dm.NARDEX, si);
+        fb::Connection& c = dm.NARDEX;
+        const CodeMap articles = mapCodes(c, CodeKind::Article, oldArticles(si), {}, kRunArticlesFirst);
+        const qint64 depot = migrationDepot(c);
+        fb::Query(c, QStringLiteral("DELETE FROM T_STK_INIT")).ExecSQL();
+        n = insertOpeningStock(c, si, articles, depot);
     });
     return n;
 }
@@ -824,26 +1359,20 @@ int ToolCustomerBalances(TDM& dm, const QString& dossierFolder, const QString& y
     const OldTable old =
         readOld(dossierFolder, QStringLiteral("FCL.DB"), {QStringLiteral("CODE"), QStringLiteral("NOM")});
     const QHash<QString, Money> sc = balances(yearFolder, QStringLiteral("SC.DB"));
-    QHash<QString, qint64> byName;
-    {
-        fb::Query q(dm.NARDEX, QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL"));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const QString nom = q.FieldByIndex(1).AsString();
-            if (!byName.contains(nom)) byName.insert(nom, q.FieldByIndex(0).AsInteger());
-        }
-    }
     int n = 0;
     step(dm, [&] {
         n = 0;
+        const std::vector<OldEntry> entries = oldCustomers(old);
+        const CodeMap map = mapCodes(dm.NARDEX, CodeKind::Customer, entries, {}, kRunMigrationFirst);
         fb::Query u(dm.NARDEX, QStringLiteral("UPDATE FCL SET OLDSOLDE=:SOLDE WHERE ID_CLIENT=:ID_CLIENT"));
-        for (const QVariantList& r : old.t.rows) {
-            // Matched by name, exactly as written (letter case counts).
-            const QString name = textOf(OldTable::at(r, old.col(QStringLiteral("NOM")))).left(100).trimmed();
-            const auto it = byName.constFind(name);
-            if (it == byName.constEnd()) continue;
-            const QString code = textOf(OldTable::at(r, old.col(QStringLiteral("CODE")))).trimmed();
-            u.ParamByName(QStringLiteral("SOLDE")).AsDecimal(sc.value(code));
-            u.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(*it);
+        for (const OldEntry& e : entries) {
+            const Money balance = sc.value(textOf(OldTable::at(*e.row, old.col(QStringLiteral("CODE")))).trimmed());
+            // A customer the dossier lacks stops the tool when he has a balance to receive.
+            if (!map.ids.contains(e.code) && balance.isZero()) continue;
+            u.ParamByName(QStringLiteral("SOLDE")).AsDecimal(balance);
+            u.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(idOf(map, e.code, [](const QString& why) {
+                fail(why);
+            }));
             u.ExecSQL();
             ++n;
         }
@@ -851,43 +1380,42 @@ int ToolCustomerBalances(TDM& dm, const QString& dossierFolder, const QString& y
     return n;
 }
 
-int ToolArticleStock(TDM& dm, const QString& dossierFolder) {
+int ToolArticleStock(TDM& dm, const QString& dossierFolder, int* kept) {
     const OldTable art = readOld(dossierFolder, QStringLiteral("FART.DB"),
                                  {QStringLiteral("CODE"), QStringLiteral("QT_ST"), QStringLiteral("P_HA")});
     int n = 0;
     step(dm, [&] {
         n = 0;
-        const QDateTime now = SessionNow();
-        std::unique_ptr<fb::Query> q;
-        for (const QVariantList& r : art.t.rows) {
-            const qint64 code = codeOf(OldTable::at(r, art.col(QStringLiteral("CODE"))));
-            if (code < 0) continue;
-            insertRow(dm.NARDEX, q, QStringLiteral("T_STK_INIT"),
-                      {{QStringLiteral("ID_ART"), code},
-                       {QStringLiteral("DATE_SLD"), now.date()},
-                       {QStringLiteral("QTE"), m(moneyOf(OldTable::at(r, art.col(QStringLiteral("QT_ST")))))},
-                       {QStringLiteral("P_UNIT"), m(moneyOf(OldTable::at(r, art.col(QStringLiteral("P_HA")))))},
-                       {QStringLiteral("ID_DEPOT"), -1}});
-            ++n;
-        }
+        fb::Connection& c = dm.NARDEX;
+        const CodeMap articles = mapCodes(c, CodeKind::Article, oldArticles(art), {}, kRunArticlesFirst);
+        n = insertOpeningStock(c, art, articles, migrationDepot(c), "QT_ST", "P_HA", SessionToday(), Written::Keep,
+                               kept);
     });
     return n;
 }
 
 int ToolSupplierBalances(TDM& dm, const QString& dossierFolder, const QString& yearFolder) {
     const OldTable ff = readOld(dossierFolder, QStringLiteral("FF.DB"), {QStringLiteral("CODE")});
+    const OldTable four =
+        readOld(dossierFolder, QStringLiteral("FOUR.DB"), {QStringLiteral("CODE"), QStringLiteral("NOM_FR")});
     const QHash<QString, Money> sf = balances(yearFolder, QStringLiteral("SF.DB"));
     int n = 0;
     step(dm, [&] {
         n = 0;
+        const CodeMap map = mapCodes(dm.NARDEX, CodeKind::Supplier, oldSuppliers(four), {}, kRunSuppliersFirst);
         fb::Query u(dm.NARDEX, QStringLiteral("UPDATE FFR SET OLDSOLDE=:SOLDE WHERE ID_FOUR=:ID_FOUR"));
         for (const QVariantList& r : ff.t.rows) {
             const QString code = textOf(OldTable::at(r, ff.col(QStringLiteral("CODE")))).trimmed();
-            const qint64 id = codeOf(code);
-            if (id < 0)
+            const qint64 oldCode = codeOf(code);
+            if (oldCode < 0)
                 fail(QStringLiteral("Le code fournisseur « %1 » de l'ancienne version n'est pas un nombre.").arg(code));
-            u.ParamByName(QStringLiteral("SOLDE")).AsDecimal(sf.value(code));
-            u.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(id);
+            const Money balance = sf.value(code);
+            if (!map.ids.contains(oldCode) && balance.isZero()) continue;
+            const OldRow row{ff, r};
+            u.ParamByName(QStringLiteral("SOLDE")).AsDecimal(balance);
+            u.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(idOf(map, oldCode, [&](const QString& why) {
+                row.refuse(QStringLiteral("CODE : ") + why);
+            }));
             u.ExecSQL();
             ++n;
         }
@@ -895,7 +1423,7 @@ int ToolSupplierBalances(TDM& dm, const QString& dossierFolder, const QString& y
     return n;
 }
 
-int ToolPackaging(TDM& dm, const QString& yearFolder) {
+int ToolPackaging(TDM& dm, const QString& dossierFolder, const QString& yearFolder) {
     const OldTable sld = readOld(
         yearFolder, QStringLiteral("SLD_EMB.DB"),
         {QStringLiteral("TYPE_TIERS"), QStringLiteral("ID_TIERS"), QStringLiteral("ID_EMB"), QStringLiteral("QTE")});
@@ -907,20 +1435,32 @@ int ToolPackaging(TDM& dm, const QString& yearFolder) {
     const QStringList detCols{QStringLiteral("NOFACT"), QStringLiteral("CODE"), QStringLiteral("QTER")};
     const OldTable clDet = readOld(yearFolder, QStringLiteral("CL_DET.DB"), detCols);
     const OldTable frDet = readOld(yearFolder, QStringLiteral("FR_DET.DB"), detCols);
+    const OldTable fcl =
+        readOld(dossierFolder, QStringLiteral("FCL.DB"), {QStringLiteral("CODE"), QStringLiteral("NOM")});
+    const OldTable four =
+        readOld(dossierFolder, QStringLiteral("FOUR.DB"), {QStringLiteral("CODE"), QStringLiteral("NOM_FR")});
     int n = 0;
     step(dm, [&] {
         n = 0;
         fb::Connection& c = dm.NARDEX;
+        // The balances and notes name the customers and suppliers by their ids in the dossier.
+        const CodeMap customers = mapCodes(c, CodeKind::Customer, oldCustomers(fcl), {}, kRunMigrationFirst);
+        const CodeMap suppliers = mapCodes(c, CodeKind::Supplier, oldSuppliers(four), {}, kRunSuppliersFirst);
         for (const char* t : {"SLD_EMB", "FDET_EMB_CL", "FENT_EMB_CL", "FDET_EMB_FR", "FENT_EMB_FR"})
             fb::Query(c, QStringLiteral("DELETE FROM ") + QLatin1String(t)).ExecSQL();
         std::unique_ptr<fb::Query> q;
         for (const QVariantList& r : sld.t.rows) {
-            auto v = [&](const char* col) { return OldTable::at(r, sld.col(QLatin1String(col))); };
+            const OldRow row{sld, r};
+            const QString type = textOf(row("TYPE_TIERS")).trimmed().toUpper().left(1);
+            if (type != QLatin1String("C") && type != QLatin1String("F"))
+                row.refuse(QStringLiteral("TYPE_TIERS : « %1 » n'est ni un client (C) ni un fournisseur (F) !")
+                               .arg(textOf(row("TYPE_TIERS")).trimmed()));
             insertRow(c, q, QStringLiteral("SLD_EMB"),
-                      {{QStringLiteral("TYPE_TIERS"), textOf(v("TYPE_TIERS")).left(1)},
-                       {QStringLiteral("ID_TIERS"), codeOf(v("ID_TIERS"))},
-                       {QStringLiteral("ID_EMB"), codeOf(v("ID_EMB"))},
-                       {QStringLiteral("QTE"), codeOf(v("QTE"))}});
+                      {{QStringLiteral("TYPE_TIERS"), type},
+                       {QStringLiteral("ID_TIERS"),
+                        mappedId(row, "ID_TIERS", type == QLatin1String("C") ? customers : suppliers)},
+                       {QStringLiteral("ID_EMB"), codeOf(row("ID_EMB"))},
+                       {QStringLiteral("QTE"), codeOf(row("QTE"))}});
             ++n;
         }
         const QDate today = SessionToday();
@@ -932,24 +1472,31 @@ int ToolPackaging(TDM& dm, const QString& yearFolder) {
             const OldTable& det = supplier ? frDet : clDet;
             std::unique_ptr<fb::Query> head, line;
             for (const QVariantList& r : ent.t.rows) {
-                auto v = [&](const char* col) { return OldTable::at(r, ent.col(QLatin1String(col))); };
+                const OldRow row{ent, r};
+                auto v = [&](const char* col) { return row(col); };
+                const QString oldNo = textOf(v("NOFACT")).trimmed();
+                // FENT_EMB_CL.NOFACT and FENT_EMB_FR.NOFACT hold five characters.
+                if (oldNo.size() > 5)
+                    row.refuse(QStringLiteral("NOFACT : le numéro « %1 » a plus de 5 caractères !").arg(oldNo));
                 const qint64 id =
                     dm.GenId(supplier ? QStringLiteral("GEN_ID_EMB_FR") : QStringLiteral("GEN_ID_EMB_CL"));
-                QVariantMap h{{QStringLiteral("ID_FACT"), id},
-                              {QStringLiteral("DFACT"), v("DFACT").toDate()},
-                              {QStringLiteral("HFACT"), timeOf(v("HFACT"))},
-                              {QStringLiteral("ID_CHAUF"), -1},
-                              {QStringLiteral("ID_CAMION"), -1},
-                              {QStringLiteral("DATEM"), today},
-                              {QStringLiteral("USERID"), user}};
+                QVariantMap h{
+                    {QStringLiteral("ID_FACT"), id},
+                    {QStringLiteral("NOFACT"), oldNo.isEmpty() ? QString() : PadLeft(oldNo, QStringLiteral("0"), 5)},
+                    {QStringLiteral("DFACT"), v("DFACT").toDate()},
+                    {QStringLiteral("HFACT"), timeOf(v("HFACT"))},
+                    {QStringLiteral("ID_CHAUF"), -1},
+                    {QStringLiteral("ID_CAMION"), -1},
+                    {QStringLiteral("DATEM"), today},
+                    {QStringLiteral("USERID"), user}};
                 if (supplier) {
                     h[QStringLiteral("ANNEE")] = year;
-                    h[QStringLiteral("ID_FOUR")] = codeOf(v("FOUR"));
+                    h[QStringLiteral("ID_FOUR")] = mappedId(row, "FOUR", suppliers);
                 } else {
-                    h[QStringLiteral("ID_CLIENT")] = codeOf(v("CLIENT"));
+                    h[QStringLiteral("ID_CLIENT")] = mappedId(row, "CLIENT", customers);
                 }
                 insertRow(c, head, supplier ? QStringLiteral("FENT_EMB_FR") : QStringLiteral("FENT_EMB_CL"), h);
-                for (const QVariantList* l : lines.value(textOf(v("NOFACT")).trimmed())) {
+                for (const QVariantList* l : lines.value(oldNo)) {
                     insertRow(c, line, supplier ? QStringLiteral("FDET_EMB_FR") : QStringLiteral("FDET_EMB_CL"),
                               {{QStringLiteral("ID_FACT"), id},
                                {QStringLiteral("ID_EMB"), codeOf(OldTable::at(*l, det.col(QStringLiteral("CODE"))))},
@@ -971,40 +1518,30 @@ int ToolSuppliers(TDM& dm, const QString& dossierFolder) {
     step(dm, [&] {
         n = 0;
         fb::Connection& c = dm.NARDEX;
-        const QDateTime now = SessionNow();
+        const QDate today = SessionToday();
         const QString user = WC().CurrentUserName.left(20);
-        std::unique_ptr<fb::Query> q;
         qint64 last = 0;
-        for (const QVariantList& r : four.t.rows) {
-            auto v = [&](const char* col) { return textOf(OldTable::at(r, four.col(QLatin1String(col)))); };
-            const QString wilaya = v("WIL_FR");
-            last = dm.GenId(QStringLiteral("GEN_ID_FOUR"));
-            insertRow(c, q, QStringLiteral("FFR"),
-                      {{QStringLiteral("ID_FOUR"), last},
-                       {QStringLiteral("NOM"), v("NOM_FR").left(60)},
-                       {QStringLiteral("CONTACT"), v("CONTACT").left(30)},
-                       {QStringLiteral("ACTIVITE"), QString()},
-                       {QStringLiteral("ADR"), v("ADR_FR").left(60)},
-                       {QStringLiteral("VILLE"), v("VILLE").left(20)},
-                       {QStringLiteral("ID_WIL"),
-                        wilaya == QLatin1String("ALGER")            ? 16
-                            : wilaya == QLatin1String("TIZI OUZOU") ? 15
-                                                                    : -1},
-                       {QStringLiteral("TEL"), v("TPH_FR").left(30)},
-                       {QStringLiteral("FAX"), v("FAX_FR").left(30)},
-                       {QStringLiteral("MOB"), QVariant()},
-                       {QStringLiteral("EMAIL"), QString()},
-                       {QStringLiteral("SITE"), QString()},
-                       {QStringLiteral("MF"), v("MFI_FR").left(20)},
-                       {QStringLiteral("RC"), v("NRC_FR").left(20)},
-                       {QStringLiteral("AI"), QString()},
-                       {QStringLiteral("CB"), QString()},
-                       {QStringLiteral("OLDSOLDE"), m(Money())},
-                       {QStringLiteral("CURSOLDE"), m(Money())},
-                       {QStringLiteral("DATEC"), now.date()},
-                       {QStringLiteral("DATEM"), now.date()},
-                       {QStringLiteral("ID_USER"), user}});
+        auto create = [&](const QVariantList& row) {
+            last = createSupplier(dm, supplierValues(four, row), today, user);
             ++n;
+            return last;
+        };
+        // The suppliers the migration already gave an id (by their code, then
+        // their name) are not made again; the others are made once.
+        if (four.col(QStringLiteral("CODE")) >= 0)
+            mapCodes(c, CodeKind::Supplier, oldSuppliers(four), [&](const OldEntry& e) { return create(*e.row); });
+        DossierRows rows = dossierRows(c, CodeKind::Supplier);
+        for (const QVariantList& r : four.t.rows) {
+            const OldRow row{four, r};
+            if (four.col(QStringLiteral("CODE")) >= 0 && row.code("CODE") >= 0) continue; // mapped above
+            const QString name = textOf(row("NOM_FR")).left(kSupplierNameLength).trimmed();
+            const QList<qint64> same = rows.byName.value(name);
+            if (same.size() > 1)
+                fail(QStringLiteral("Le fournisseur « %1 » porte le nom de plusieurs lignes du dossier (N° %2) : rien "
+                                    "ne peut lui être rattaché.")
+                         .arg(name, idList(same)));
+            if (!same.isEmpty()) continue;
+            rows.add(create(r), name);
         }
         // 15 ids further than the last one drawn, and never below an id FFR holds.
         fb::Query mx(c, QStringLiteral("SELECT MAX(ID_FOUR) FROM FFR"));
@@ -1089,6 +1626,7 @@ QHash<QString, qint64> familiesByName(fb::Connection& c) {
 // One catalogue row as the articles' tool writes it, every cell checked.
 struct CatalogueArticle {
     QString codeB, ref, desig, family, unit;
+    QString desig0; // DESIG alone, as the old article table names the article
     Money pHa, pVente, pv1, pv2;
 };
 
@@ -1113,6 +1651,7 @@ CatalogueArticle articleOf(const Catalogue& cat, size_t row) {
                        .arg(desig.size())
                        .arg(kDesigLength));
     a.desig = cat.fitted(row, QStringLiteral("DESIG"), desig, kDesigLength);
+    a.desig0 = cell("DESIG").trimmed();
     a.family = familyOf(cat, row);
     a.unit = cat.fitted(row, QStringLiteral("UM"), cell("UM"), kUnitLength);
     const struct {
@@ -1176,40 +1715,109 @@ int ToolWorkbookFamilies(TDM& dm, const QString& workbook) {
     return n;
 }
 
-int ToolWorkbookArticles(TDM& dm, const QString& workbook) {
+int ToolWorkbookArticles(TDM& dm, const QString& workbook, const QString& oldCatalogueFolder) {
     const Catalogue cat = readCatalogue(workbook);
     // Every row checked before anything is written.
     std::vector<CatalogueArticle> articles;
     articles.reserve(cat.rows.size());
     for (const size_t r : cat.rows) articles.push_back(articleOf(cat, r));
+    // The VAT of each code as the old article table gives it, when there is one.
+    QHash<QString, Money> oldVat;
+    if (!oldCatalogueFolder.isEmpty() && !FindFileNoCase(oldCatalogueFolder, QStringLiteral("FART.DB")).isEmpty()) {
+        const OldTable fart = readOld(oldCatalogueFolder, QStringLiteral("FART.DB"), {QStringLiteral("CODE")});
+        if (fart.col(QStringLiteral("TVA")) >= 0)
+            for (const QVariantList& row : fart.t.rows) {
+                const OldRow r{fart, row};
+                const QString key = codeKey(textOf(r("CODE")));
+                if (!key.isEmpty() && !oldVat.contains(key)) oldVat.insert(key, r.rate("TVA"));
+            }
+    }
     int n = 0;
     step(dm, [&] {
         n = 0;
         fb::Connection& c = dm.NARDEX;
         const QHash<QString, qint64> families = familiesByName(c);
+        const QHash<qint64, qint64> recorded = recordedCodes(c, CodeKind::Article);
+        DossierRows rows = dossierRows(c, CodeKind::Article);
         const QDate today = SessionToday();
         const QString user = WC().CurrentUserName.left(20);
-        fb::Query q(c,
-                    QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, REF, VISIBLE, ID_MARK, RAYON, "
-                                   "COND, EMBALLAGE, POIDS, ID_EMBALLAGE, UM, QT_ST, STK_AL, P_HA, P_VENTE, "
-                                   "IS_PERISSABLE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, ID_USER, DATEC, DATEM) "
-                                   "VALUES (:ID_ART, :CODE_B, :DESIG, :ID_FAM, :REF, 1, -1, '', 1, '', 0, -1, :UM, "
-                                   "0, 1, :P_HA, :P_VENTE, 0, 17, :PV1, :PV2, 0, 0, 0, :ID_USER, :DATEC, :DATEM)"));
+        fb::Query update(
+            c,
+            QStringLiteral("UPDATE FART SET ID_FAM=:ID_FAM, UM=:UM, P_HA=:P_HA, P_VENTE=:P_VENTE, "
+                           "PV1=:PV1, PV2=:PV2, TVA=COALESCE(CAST(:TVA AS NUMERIC(15,2)), TVA), DATEM=:DATEM "
+                           "WHERE ID_ART=:ID_ART"));
+        fb::Query keep(c,
+                       QStringLiteral("UPDATE OR INSERT INTO T_MIGR_CODE (KIND, OLD_CODE, NEW_ID) "
+                                      "VALUES ('A', :C, :I) MATCHING (KIND, OLD_CODE)"));
         for (const CatalogueArticle& a : articles) {
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(dm.GenId(QStringLiteral("GEN_ID_ART")));
-            q.ParamByName(QStringLiteral("CODE_B")).AsString(a.codeB);
-            q.ParamByName(QStringLiteral("DESIG")).AsString(a.desig);
-            q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(families.value(a.family, -1));
-            q.ParamByName(QStringLiteral("REF")).AsString(a.ref);
-            q.ParamByName(QStringLiteral("UM")).AsString(a.unit);
-            q.ParamByName(QStringLiteral("P_HA")).AsDecimal(a.pHa);
-            q.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(a.pVente);
-            q.ParamByName(QStringLiteral("PV1")).AsDecimal(a.pv1);
-            q.ParamByName(QStringLiteral("PV2")).AsDecimal(a.pv2);
-            q.ParamByName(QStringLiteral("ID_USER")).AsString(user);
-            q.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-            q.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-            q.ExecSQL();
+            // The article of the code: the one an earlier run gave it, else the
+            // one whose reference or barcode holds it, else the one of its name.
+            const QString key = codeKey(a.ref);
+            bool fits = false;
+            const qint64 code = key.size() <= 10 ? key.toLongLong(&fits) : -1;
+            const bool recordable = fits && code <= 2147483647;
+            qint64 id = recordable ? recorded.value(code, -1) : -1;
+            if (!key.isEmpty()) {
+                const QList<qint64> byCode = id >= 0 ? QList<qint64>{id} : rows.byCode.value(key);
+                if (byCode.size() > 1)
+                    fail(QStringLiteral("Le code %1 du classeur est celui de plusieurs articles du dossier (N° %2) : "
+                                        "rien n'a été importé.")
+                             .arg(a.ref, idList(byCode)));
+                if (byCode.size() == 1) {
+                    id = byCode.first();
+                    const QString there = rows.names.value(id);
+                    if (!sameName(there, a.desig) && !sameName(there, a.desig0))
+                        fail(QStringLiteral("Le code %1 du classeur (« %2 ») est déjà dans le dossier sous un autre "
+                                            "nom : « %3 » (article N° %4). Rien n'a été importé.")
+                                 .arg(a.ref, a.desig, there)
+                                 .arg(id));
+                }
+            }
+            if (id < 0) {
+                const QList<qint64> byName = rows.byName.value(a.desig);
+                if (byName.size() > 1)
+                    fail(QStringLiteral("L'article « %1 » du classeur porte le nom de plusieurs articles du dossier "
+                                        "(N° %2) : rien n'a été importé.")
+                             .arg(a.desig, idList(byName)));
+                if (!byName.isEmpty()) id = byName.first();
+            }
+            const std::optional<Money> vat =
+                oldVat.contains(key) ? std::optional<Money>(oldVat.value(key)) : std::nullopt;
+            if (id < 0) {
+                NewArticle na;
+                na.desig = a.desig;
+                na.ref = a.ref;
+                na.codeB = a.codeB;
+                na.unit = a.unit;
+                na.family = families.value(a.family, -1);
+                na.tva = vat.value_or(Money(17));
+                na.pHa = a.pHa;
+                na.pVente = a.pVente;
+                na.pv1 = a.pv1;
+                na.pv2 = a.pv2;
+                id = createArticle(dm, na, today, user);
+                rows.add(id, a.desig, {a.ref, a.codeB});
+            } else {
+                // A second run, or an article already there: brought up to the catalogue.
+                update.ParamByName(QStringLiteral("ID_FAM")).AsInteger(families.value(a.family, -1));
+                update.ParamByName(QStringLiteral("UM")).AsString(a.unit);
+                update.ParamByName(QStringLiteral("P_HA")).AsDecimal(a.pHa);
+                update.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(a.pVente);
+                update.ParamByName(QStringLiteral("PV1")).AsDecimal(a.pv1);
+                update.ParamByName(QStringLiteral("PV2")).AsDecimal(a.pv2);
+                if (vat)
+                    update.ParamByName(QStringLiteral("TVA")).AsDecimal(*vat);
+                else
+                    update.ParamByName(QStringLiteral("TVA")).SetNull();
+                update.ParamByName(QStringLiteral("DATEM")).AsDate(today);
+                update.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
+                update.ExecSQL();
+            }
+            if (recordable) {
+                keep.ParamByName(QStringLiteral("C")).AsInteger(code);
+                keep.ParamByName(QStringLiteral("I")).AsInteger(id);
+                keep.ExecSQL();
+            }
             ++n;
         }
     });
@@ -1219,11 +1827,6 @@ int ToolWorkbookArticles(TDM& dm, const QString& workbook) {
 } // namespace migr
 
 // ---------------------------------------------------------------- the window
-
-namespace {
-const QString kMigrationSection = QStringLiteral("IMPORT_NARDEX");
-QString dossierIni() { return WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"); }
-} // namespace
 
 namespace {
 // Runs a migration step for the window: a failure is told in French, what
@@ -1280,15 +1883,15 @@ TfrmImportFromNardex::TfrmImportFromNardex(QWidget* parent) : QDialog(parent) {
         const char* caption;
         const char* hint;
     } tools[13] = {
-        {"S.I", "Stocks initiaux depuis la table SI du dossier A2010 (remplace T_STK_INIT)"},
+        {"S.I", "Stocks initiaux depuis la table SI de l'exercice choisi (remplace T_STK_INIT)"},
         {"VCR", "Répare les identifiants des versements clients : une lettre et six chiffres"},
         {"Check client", "Liste les anciens clients dont le nom existe déjà"},
         {"Check four", "Aucune action"},
         {"Button5", "Élargit d'un « 0 » les identifiants de versements encore dans l'ancienne forme"},
         {"Button6", "Écrit les codes de famille dans une copie de l'ancienne table des articles"},
-        {"Soldeclient", "Soldes initiaux des clients (par nom), depuis SC de l'exercice"},
-        {"Sld Art", "Stocks initiaux depuis le stock des anciens articles"},
-        {"Sld Four", "Soldes initiaux des fournisseurs (par code), depuis SF de l'exercice"},
+        {"Soldeclient", "Soldes initiaux des clients, depuis SC de l'exercice"},
+        {"Sld Art", "Stocks initiaux depuis le stock des anciens articles (remplace ceux de ces articles)"},
+        {"Sld Four", "Soldes initiaux des fournisseurs, depuis SF de l'exercice"},
         {"Emballage", "Soldes et bons d'emballages de l'exercice (remplace les tables d'emballages)"},
         {"Fam", "Familles depuis le classeur du catalogue"},
         {"Apply", "Articles depuis le classeur du catalogue"},
@@ -1316,6 +1919,10 @@ TfrmImportFromNardex::TfrmImportFromNardex(QWidget* parent) : QDialog(parent) {
         });
     }
     lay->addLayout(toolRow);
+    auto* notCarried = new QLabel(
+        QStringLiteral("Les tickets de caisse et les prêts de l'ancienne version ne sont pas importés."), this);
+    notCarried->setObjectName(QStringLiteral("lNotCarried"));
+    lay->addWidget(notCarried);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { RunAction([this] { BitBtn1Click(); }); });
     connect(btnGo, &QPushButton::clicked, this, [this] { RunAction([this] { btnGoClick(); }); });
 }
@@ -1353,11 +1960,11 @@ void TfrmImportFromNardex::btnGoClick() {
         ErrorBox(QStringLiteral("Le dossier %1 est introuvable.").arg(OldYearFolder));
         return;
     }
-    IniFile ini(dossierIni());
-    const QString doneOn = ini.ReadString(kMigrationSection, OldYearFolder);
-    if (!doneOn.isEmpty() &&
+    // The mark is the open year's own: another year, or a new database, is not asked.
+    const QDate doneOn = migr::YearMigratedOn(*DM(), OldYearFolder);
+    if (doneOn.isValid() &&
         MsgBox(QStringLiteral("Les données de %1 ont déjà été importées le %2.\rLes importer une seconde fois ?")
-                   .arg(OldYearFolder, doneOn),
+                   .arg(OldYearFolder, FormatDate(doneOn)),
                mtConfirmation, mbYesNo) != mrYes)
         return;
     BusyCursor busy;
@@ -1368,7 +1975,6 @@ void TfrmImportFromNardex::btnGoClick() {
         [this] { migr::MigrateYear(*DM(), OldYearFolder, [this](const QString& t) { addLog(t); }); },
         [this](const QString& t) { addLog(t); });
     if (!done) return;
-    ini.WriteString(kMigrationSection, OldYearFolder, FormatDate(SessionToday()));
     InfoBox(QStringLiteral("Transfert Terminé !"));
 }
 
@@ -1391,7 +1997,7 @@ void TfrmImportFromNardex::ToolClick(int n) {
     auto done = [](const char* text) { InfoBox(QString::fromUtf8(text)); };
     switch (n) {
     case 1: {
-        const QString folder = QDir(dossierFolder()).filePath(QStringLiteral("A2010"));
+        const QString folder = yearFolder();
         if (MsgBox(QStringLiteral("Le contenu de la table T_STK_INIT sera remplacé par les stocks initiaux de %1.\r"
                                   "Continuer ?")
                        .arg(folder),
@@ -1426,12 +2032,17 @@ void TfrmImportFromNardex::ToolClick(int n) {
         migr::ToolCustomerBalances(dm, dossierFolder(), OldYearFolder);
         done("Terminé !");
         break;
-    case 8:
+    case 8: {
         ListBox1->clear();
         addLog(QStringLiteral("  -  Transfert des Articles"));
-        migr::ToolArticleStock(dm, dossierFolder());
+        int kept = 0;
+        migr::ToolArticleStock(dm, dossierFolder(), &kept);
+        if (kept > 0)
+            addLog(
+                QStringLiteral("  -  %1 article(s) ayant déjà leur stock initial, laissé(s) tel(s) quel(s)").arg(kept));
         done("Terminé !");
         break;
+    }
     case 9:
         OldYearFolder = yearFolder();
         addLog(QStringLiteral("  -  Transfert des Fournisseurs "));
@@ -1447,7 +2058,7 @@ void TfrmImportFromNardex::ToolClick(int n) {
             return;
         addLog(QStringLiteral("  -  Transfert des S.I Emballages "));
         BusyCursor busy;
-        migr::ToolPackaging(dm, folder);
+        migr::ToolPackaging(dm, dossierFolder(), folder);
         done("Terminé !");
         break;
     }
@@ -1466,7 +2077,7 @@ void TfrmImportFromNardex::ToolClick(int n) {
             if (n == 11)
                 migr::ToolWorkbookFamilies(dm, workbook);
             else
-                migr::ToolWorkbookArticles(dm, workbook);
+                migr::ToolWorkbookArticles(dm, workbook, lPath->text());
         }
         done("Importation terminée !");
         break;

@@ -9,8 +9,17 @@
 // is one name inside it. Every table and column the migration needs is
 // checked before anything is written, a missing one named in French; the
 // whole migration is one writing step, so a failure leaves the dossier as it
-// was. The dossier's NARDEX.INI notes each year folder migrated, and a
+// was. The year's database notes each year folder migrated into it, and a
 // second run from the same folder asks first.
+//
+// The old edition's codes of customers, suppliers and articles are not the
+// dossier's ids. Before anything names them, every old code is matched to
+// the dossier's row (the code an earlier run kept; an article's reference
+// or barcode; the name) or that row is made, once; the pair is kept in the
+// database (T_MIGR_CODE) and every migrated row, whichever step or tool
+// writes it, takes the dossier's id. A tool that needs codes not given yet
+// says which step gives them, and writes nothing. The old year's counter
+// tickets and loans are not migrated.
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -24,10 +33,17 @@ class QPushButton;
 class TDM;
 
 namespace migr {
-// The migration of one year folder; `log` receives each step's text.
-// Throws (std::runtime_error with a French message, fb::Error) with nothing
-// written.
+// The migration of one year folder; `log` receives each step's text. The
+// customers (FCL.DB), suppliers (FOUR.DB, with their CODE) and articles
+// (FART.DB) are read from the dossier folder that holds the year folder.
+// Payment rows the old edition wrote for a migrated invoice or purchase are
+// written under the document's number in the dossier; the stock of the lines
+// and of the opening stock goes to the counter's depot (the only depot, else
+// the default one). Throws (std::runtime_error with a French message,
+// fb::Error) with nothing written.
 void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(const QString&)>& log = {});
+// When the year folder was migrated into the open year (invalid: never).
+QDate YearMigratedOn(TDM& dm, const QString& yearFolder);
 // Test hook: called inside the writing step after each step (2 .. 8); a
 // test throws from it to fail the migration there.
 void SetMigrationStepHook(std::function<void(int step)> hook);
@@ -37,7 +53,8 @@ bool IsYearFolderName(const QString& name);
 // The one-shot tools completing a migration. Each reads what it needs first
 // (a missing table or column named in French) and writes in one writing
 // step; the count of rows written (or found) comes back.
-// Opening stock from the old SI table of `folder`, in place of T_STK_INIT.
+// Opening stock from the old SI table of `folder` (the year chosen), in place
+// of T_STK_INIT.
 int ToolOpeningStock(TDM& dm, const QString& folder);
 // Customer payment ids made a letter and six digits.
 int ToolRepairPaymentIds(TDM& dm);
@@ -49,16 +66,24 @@ int ToolWidenPaymentIds(TDM& dm);
 // Family ids written into a copy of the old FART.DB, which replaces it once
 // complete; the old file is kept under a dated name (returned in *kept).
 int ToolFamilyIds(const QString& dossierFolder, QString* kept = nullptr);
-// Customer opening balances: old customers matched by name (SC.DB of the year folder).
+// Customer opening balances (SC.DB of the year folder), each on the
+// customer the migration gave the old code; one with a balance the dossier
+// does not hold yet stops the tool.
 int ToolCustomerBalances(TDM& dm, const QString& dossierFolder, const QString& yearFolder);
-// Opening stock from the old articles' stock, added to T_STK_INIT.
-int ToolArticleStock(TDM& dm, const QString& dossierFolder);
-// Supplier opening balances: matched by code (SF.DB of the year folder).
+// Opening stock from the old articles' stock, for the articles that have no
+// opening stock yet (the year's own, written by the migration or "S.I",
+// stays: an article's opening stock is written once); *kept: the articles
+// left as they were.
+int ToolArticleStock(TDM& dm, const QString& dossierFolder, int* kept = nullptr);
+// Supplier opening balances (SF.DB of the year folder) of the suppliers of
+// FF.DB, each on the supplier the migration gave the old code.
 int ToolSupplierBalances(TDM& dm, const QString& dossierFolder, const QString& yearFolder);
-// Packaging balances and notes of the year folder, in place of what the tables held.
-int ToolPackaging(TDM& dm, const QString& yearFolder);
-// Suppliers of the old FOUR table; the supplier generator then restarts 15
-// ids further, never below an id FFR holds.
+// Packaging balances and notes of the year folder, in place of what the
+// tables held, on the customers and suppliers the migration gave the codes.
+int ToolPackaging(TDM& dm, const QString& dossierFolder, const QString& yearFolder);
+// Suppliers of the old FOUR table not in the dossier yet (by their code
+// when the table has one, then by name) are made; the supplier generator
+// then restarts 15 ids further, never below an id FFR holds.
 int ToolSuppliers(TDM& dm, const QString& dossierFolder);
 // The catalogue workbook (.xls, sheet "Catalogue": CODE, DESIG, DESIG1,
 // FAMILLE, UM, P_HA, P_VENTE, PV1, PV2; only rows with a designation count).
@@ -69,9 +94,14 @@ int ToolSuppliers(TDM& dm, const QString& dossierFolder);
 // Families: each distinct FAMILLE (trimmed) not yet in FFAM is added; a name
 // already there, an earlier run's included, is not added again.
 int ToolWorkbookFamilies(TDM& dm, const QString& workbook);
-// Articles: each row a new FART row, its family found by name in FFAM
-// (trimmed, exact), -1 when there is none.
-int ToolWorkbookArticles(TDM& dm, const QString& workbook);
+// Articles: each row finds its article (the code an earlier run kept, then
+// the article whose reference or barcode holds the code, then the name) and
+// brings it up to the catalogue, or makes it; a code already there under
+// another name stops the tool, naming both. The family is found by name in
+// FFAM (trimmed, exact), -1 when there is none; the VAT is the old article
+// table's (FART.DB of `oldCatalogueFolder`, when given and it has one), else
+// a new article's 17 and an existing article's own.
+int ToolWorkbookArticles(TDM& dm, const QString& workbook, const QString& oldCatalogueFolder = QString());
 // A price cell of the workbook, read as a typed price (a comma or a point
 // before the decimals, blanks between thousands), divided by ten: the
 // catalogue keeps ten times the price. An empty cell is 0. Anything else

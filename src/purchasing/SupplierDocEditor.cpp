@@ -130,19 +130,8 @@ void SupplierDocEditor::insertLineAtCurrent(const QString& desig, const QString&
     const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
     int at = CurrentLineNum();
     RunLineStep([&] {
-        if (at > 0)
-            doc::OpenLineAt(dm(), t.name, IdFact, at);
-        else
-            at = doc::LastLineNumber(dm(), t.name, IdFact) + 1;
-        fb::Query q(dm().NARDEX,
-                    QStringLiteral("INSERT INTO ") + t.name +
-                        QStringLiteral(" (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, "
-                                       "CTL) VALUES (:ID_FACT, :NUM, -1, :DESIG, 0, 0, 0, 0, -1, :CTL)"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(at);
-        q.ParamByName(QStringLiteral("DESIG")).AsString(desig);
-        q.ParamByName(QStringLiteral("CTL")).AsString(ctl);
-        q.ExecSQL();
+        if (at <= 0) at = doc::LastLineNumber(dm(), t.name, IdFact) + 1;
+        doc::InsertPseudoLine(dm(), t.name, IdFact, at, {desig, ctl, -1});
     });
     LocateLine(at);
 }

@@ -867,16 +867,8 @@ void TFrmHA::InsertPseudoLine(bool subTotal) {
     const int current = CurrentLineNum();
     const int num = current > 0 ? current : 1;
     RunLineStep([&] {
-        doc::OpenLineAt(*DM(), m_cfg.detailTable, IdFact, num);
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("INSERT INTO ") + m_cfg.detailTable +
-                        QStringLiteral(" (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES "
-                                       "(:ID_FACT, :NUM, -1, :DESIG, 0, 0, 0, 0, 0, :CTL)"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-        q.ParamByName(QStringLiteral("DESIG")).AsString(subTotal ? kPurchaseSubTotal : QString());
-        q.ParamByName(QStringLiteral("CTL")).AsString(subTotal ? doc::ctlSubTotal : QString());
-        q.ExecSQL();
+        doc::InsertPseudoLine(*DM(), m_cfg.detailTable, IdFact, num,
+                              {subTotal ? kPurchaseSubTotal : QString(), subTotal ? doc::ctlSubTotal : QString(), 0});
     });
     LocateLine(num);
     syncScrollBar();

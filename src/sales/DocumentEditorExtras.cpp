@@ -201,31 +201,8 @@ void DocumentEditor::InsertPseudoLine(PseudoKind kind) {
     const int current = CurrentLineNum();
     const int at = current > 0 ? current : 1;
     const PseudoLine& p = kind == PseudoKind::Blank ? m_cfg.pseudoLines.blank : m_cfg.pseudoLines.subTotal;
-    const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
     RunLineStep([&] {
-        doc::OpenLineAt(dm(), t.name, IdFact, at);
-        QStringList cols;
-        for (const char* c : {"ID_FACT", "NUM", "ID_ART", "DESIG", "QTE", "P_UNIT", "TVA", "REMISE", "AVOIR", "CTL"})
-            if (t.has(QLatin1String(c))) cols << QLatin1String(c);
-        QStringList params;
-        for (const QString& c : cols) params << QLatin1Char(':') + c;
-        fb::Query q(dm().NARDEX,
-                    QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-                        QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(at);
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(-1);
-        for (const char* c : {"QTE", "P_UNIT", "TVA", "REMISE"})
-            if (t.has(QLatin1String(c))) q.ParamByName(QLatin1String(c)).AsInteger(0);
-        if (t.has(QStringLiteral("DESIG"))) q.ParamByName(QStringLiteral("DESIG")).AsString(p.desig);
-        if (t.has(QStringLiteral("CTL"))) q.ParamByName(QStringLiteral("CTL")).AsString(p.ctl);
-        if (t.has(QStringLiteral("AVOIR"))) {
-            if (p.avoir)
-                q.ParamByName(QStringLiteral("AVOIR")).AsInteger(*p.avoir);
-            else
-                q.ParamByName(QStringLiteral("AVOIR")).SetNull();
-        }
-        q.ExecSQL();
+        doc::InsertPseudoLine(dm(), m_cfg.detailTable, IdFact, at, {p.desig, p.ctl, p.avoir});
         NoteChangedLines(at);
     });
     LocateLine(at);

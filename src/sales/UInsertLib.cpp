@@ -73,26 +73,8 @@ void TfrmInsertLib::write(const QString& text) {
     // The lines at and after the position move down by one, parked below
     // zero on the way (never on a number a real line holds); refused past the
     // line-number limit.
-    doc::OpenLineAt(*DM(), t.name, IdFact, Num);
-    // A text line names only the columns its table has: the customer order's
-    // lines have no sign, the order proposal's no price either.
-    QStringList cols;
-    for (const char* col : {"ID_FACT", "NUM", "ID_ART", "DESIG", "QTE", "P_UNIT", "TVA", "REMISE", "AVOIR", "CTL"})
-        if (t.has(QLatin1String(col))) cols << QLatin1String(col);
-    QStringList params;
-    for (const QString& col : cols) params << QLatin1Char(':') + col;
-    fb::Query q(c,
-                QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-                    QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.ParamByName(QStringLiteral("NUM")).AsInteger(Num);
-    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
-    q.ParamByName(QStringLiteral("DESIG")).AsString(text);
-    q.ParamByName(QStringLiteral("CTL")).AsString(doc::ctlText);
-    // No quantity, price, VAT, discount nor sign.
-    for (const char* col : {"QTE", "P_UNIT", "TVA", "REMISE", "AVOIR"})
-        if (t.has(QLatin1String(col))) q.ParamByName(QLatin1String(col)).AsInteger(0);
-    q.ExecSQL();
+    // A text line: no quantity, price, VAT, discount nor sign.
+    doc::InsertPseudoLine(*DM(), t.name, IdFact, Num, {text, doc::ctlText, 0, IdArt});
 }
 
 void TfrmInsertLib::refreshLines() {

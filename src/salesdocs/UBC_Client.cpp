@@ -156,16 +156,7 @@ void TfrmBC_Client::insertPseudoLine(const QString& ctl, const QString& desig) {
     if (!hasDocument() || IdFact <= 0 || EditState != QLatin1String("B")) return;
     const int at = insertionPlace();
     const bool ok = dm().WriteStep([&] {
-        doc::OpenLineAt(dm(), m_cfg.detailTable, IdFact, at);
-        fb::Query q(
-            dm().NARDEX,
-            QStringLiteral("INSERT INTO FDET_C_CLT (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, CTL) "
-                           "VALUES (:ID_FACT, :NUM, -1, :DESIG, 0, 0, 0, 0, :CTL)"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(at);
-        q.ParamByName(QStringLiteral("DESIG")).AsString(desig);
-        q.ParamByName(QStringLiteral("CTL")).AsString(ctl);
-        q.ExecSQL();
+        doc::InsertPseudoLine(dm(), m_cfg.detailTable, IdFact, at, {desig, ctl, std::nullopt});
     });
     ReloadLines();
     if (ok) LocateLine(at);

@@ -3,6 +3,7 @@
 // anything is written, a failure leaving the dossier as it was, and the
 // window's folder rules; the catalogue workbook's tools on an .xls written here.
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,8 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <functional>
 #include <optional>
 #include "core/UConnect.h"
+#include "core/Settings.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -21,42 +24,32 @@
 #include "platform/ParadoxTable.h"
 #include "support/DossierDb.h"
 #include "support/SavedWorkingContext.h"
+#include "support/Rows.h"
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
+#include "OldTables.h"
 #include "XlsFixture.h"
 #include "ui/UMsgBox.h"
 
+using namespace oldtables;
+
 namespace {
 
-constexpr char A = 0x01, D = 0x02, N = 0x06, L = 0x09; // alpha, date, number, logical
-
-struct Col {
-    const char* name;
-    char type;
-    int length;
-};
-
-void writeTable(const QString& folder, const QString& file, const std::vector<Col>& cols,
-                std::initializer_list<QVariantList> rows) {
-    ParadoxTable t;
-    for (const Col& c : cols) t.fields.push_back({QString::fromLatin1(c.name), c.type, c.length});
-    for (const QVariantList& r : rows) t.rows.push_back(r);
-    QString error;
-    ASSERT_TRUE(WriteParadoxTable(QDir(folder).filePath(file), t, &error)) << error.toStdString();
+// The dossier folder's customers, suppliers and articles the year names.
+void writeOldDossier(const QString& dossier) {
+    writeTable(dossier, "FCL.DB", {{"CODE", A, 6}, {"NOM", A, 40}}, {{"12", "ÉPICERIE BENALI"}});
+    writeTable(dossier, "FOUR.DB", kFourCols, {{"4", "SARL ATLAS", "", "", "", "ALGER", "", "", "", ""}});
+    writeTable(
+        dossier, "FART.DB", kFartCols,
+        {{"301", "Savon", 19.0, 0.0, 0.0}, {"302", "Lessive", 19.0, 0.0, 0.0}, {"303", "Éponge", 9.0, 0.0, 0.0}});
 }
-
-// The earlier edition's sales invoices and their lines.
-const std::vector<Col> kFentCols = {{"NOFACT", A, 6}, {"DFACT", D, 4},    {"CLIENT", A, 6}, {"MP", A, 2},
-                                    {"BNQ", A, 20},   {"CHQ", A, 20},     {"AVOIR", L, 1},  {"MTHT", N, 8},
-                                    {"MTTVA", N, 8},  {"MTREMISE", N, 8}, {"MTTMB", N, 8}};
-const std::vector<Col> kFdetCols = {{"NOFACT", A, 6}, {"NO", A, 3},     {"CODE", A, 8}, {"DESIG", A, 40},
-                                    {"QTE", N, 8},    {"P_UNIT", N, 8}, {"TVA", N, 8}};
 
 // The year of the earlier edition: two sales invoices (one a credit note), two
 // purchase invoices written out of order, a pro-forma, a delivery note,
 // opening stock and payments.
 void writeOldYear(const QString& y, bool withProformaStamp = true) {
     const QDate d(2015, 3, 4);
+    writeOldDossier(QFileInfo(y).absolutePath());
     writeTable(y, "FENT.DB", kFentCols,
                {{"00123", d, "12", "1", "BNA", "55", false, 500.5, 95.1, 0.0, 6.0},
                 {"00124", d, "C7", "x", "", "", true, 1000.0, 190.0, 10.0, 0.0}});
@@ -142,6 +135,10 @@ void writeOldYear(const QString& y, bool withProformaStamp = true) {
         {{"4", "Règlement", "H1234", d, 55.0, "10:15:30"}});
 }
 
+// An article id read back as the old code the migration made it for
+// (-1: none), from a row aliased X.
+const QString kCode = QStringLiteral("COALESCE((SELECT TRIM(A.REF) FROM FART A WHERE A.ID_ART=X.ID_ART), '-1')");
+
 class MigrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -185,38 +182,50 @@ TEST_F(MigrationTest, EachStepCarriesItsRowsWithTheirConversions) {
     migr::MigrateYear(*dm, year, [&log](const QString& t) { log << t; });
     EXPECT_EQ(log.size(), 8);
 
-    // Sales: the new number is the id; the old one is kept in NOFACT1.
-    EXPECT_EQ(text("SELECT TRIM(NOFACT) || '/' || TRIM(NOFACT1) || '/' || ID_CLIENT || '/' || MP || '/' || AVOIR "
-                   "FROM FENT WHERE ID_FACT=57"),
-              "000057/00123/12/1/1");
-    EXPECT_EQ(text("SELECT LIST(NUM || ':' || ID_ART || ':' || TRIM(DESIG) || ':' || QTE, '|') FROM "
-                   "(SELECT * FROM FDET WHERE ID_FACT=57 ORDER BY NUM)"),
+    // Sales: the new number is the id; the old one is kept in NOFACT1. The
+    // customer and the articles are the dossier's, made for the old codes.
+    EXPECT_EQ(text("SELECT TRIM(NOFACT) || '/' || TRIM(NOFACT1) || '/' || C.NOM || '/' || MP || '/' || AVOIR "
+                   "FROM FENT F JOIN FCL C ON C.ID_CLIENT=F.ID_CLIENT WHERE ID_FACT=57"),
+              "000057/00123/ÉPICERIE BENALI/1/1");
+    EXPECT_EQ(text("SELECT LIST(NUM || ':' || " + kCode +
+                   " || ':' || TRIM(DESIG) || ':' || QTE, '|') FROM "
+                   "(SELECT * FROM FDET WHERE ID_FACT=57 ORDER BY NUM) X"),
               "1:301:Savon:2.0000|2:303:Éponge:1.0000");
+    EXPECT_EQ(text("SELECT LIST(TRIM(REF) || ':' || TRIM(DESIG) || ':' || TVA, '|') FROM (SELECT * FROM FART "
+                   "WHERE REF IN ('301', '302', '303') ORDER BY REF)"),
+              "301:Savon:19.00|302:Lessive:19.00|303:Éponge:9.00");
     // A credit note: amounts and quantities negated, codes that are not numbers -1, a line number that is not one 10.
     EXPECT_EQ(text("SELECT AVOIR || '/' || MTHT || '/' || MTREMISE || '/' || ID_CLIENT || '/' || MP FROM FENT "
                    "WHERE ID_FACT=58"),
               "-1/-1000.00/-10.00/-1/-1");
-    EXPECT_EQ(text("SELECT LIST(NUM || ':' || ID_ART || ':' || QTE || ':' || AVOIR, '|') FROM "
-                   "(SELECT * FROM FDET WHERE ID_FACT=58 ORDER BY NUM)"),
+    EXPECT_EQ(text("SELECT LIST(NUM || ':' || " + kCode +
+                   " || ':' || QTE || ':' || AVOIR, '|') FROM "
+                   "(SELECT * FROM FDET WHERE ID_FACT=58 ORDER BY NUM) X"),
               "1:302:-4.0000:1|10:-1:-1.0000:1");
     // Purchases by number: 7 (a credit note) first, its lines numbered in order, an empty CTL read as "1".
     EXPECT_EQ(text("SELECT LIST(TRIM(NOFACT) || ':' || AVOIR || ':' || MTHT || ':' || TRIM(NOFACTFOUR), '|') FROM "
                    "(SELECT * FROM FENT_H ORDER BY ID_FACT)"),
               "00007:-1:-40.00:F-77|00009:1:80.00:F-88");
-    EXPECT_EQ(text("SELECT LIST(NUM || ':' || ID_ART || ':' || CAST(QTE AS NUMERIC(15,2)) || ':' || TRIM(CTL), '|') "
-                   "FROM (SELECT L.* FROM FDET_H L JOIN FENT_H H ON H.ID_FACT=L.ID_FACT WHERE H.NOFACT='00007' "
-                   "ORDER BY NUM)"),
+    EXPECT_EQ(text("SELECT LIST(NUM || ':' || " + kCode +
+                   " || ':' || CAST(QTE AS NUMERIC(15,2)) || ':' || TRIM(CTL), "
+                   "'|') FROM (SELECT L.* FROM FDET_H L JOIN FENT_H H ON H.ID_FACT=L.ID_FACT WHERE H.NOFACT='00007' "
+                   "ORDER BY NUM) X"),
               "1:301:-5.00:1|2:302:-1.00:2");
     EXPECT_EQ(text("SELECT TRIM(NOFACT) || '/' || AVOIR || '/' || MTTMB FROM FENT_P"), "00003/1/1.00");
     EXPECT_EQ(text("SELECT TRIM(NOFACT) || '/' || TRIM(NB) FROM FENT_L"), "00015/Livré au dépôt");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET_L WHERE NUM=1 AND ID_ART=302"), 1);
-    // Opening stock: A12 is not a code.
-    EXPECT_EQ(text("SELECT LIST(ID_ART || ':' || QTE || ':' || ID_DEPOT) FROM T_STK_INIT"), "301:12.5000:-1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET_L L JOIN FART A ON A.ID_ART=L.ID_ART WHERE NUM=1 AND A.REF='302'"), 1);
+    // Opening stock: A12 is not a code. The stock goes to the counter's depot.
+    EXPECT_EQ(text("SELECT LIST(" + kCode +
+                   " || ':' || QTE || ':' || (ID_DEPOT - (SELECT ID_DEPOT FROM "
+                   "V_COUNTER_DEPOT))) FROM T_STK_INIT X"),
+              "301:12.5000:0");
     // Payments: ids widened by one 0, a hand-made payment keeps its empty id.
     EXPECT_EQ(text("SELECT LIST(TRIM(COALESCE(ID, '')) || ':' || CHQ || ':' || MONTANT, '|') FROM "
                    "(SELECT * FROM FVCR ORDER BY ID_VCR)"),
               "F012345:1:300.00|:0:20.00");
-    EXPECT_EQ(text("SELECT TRIM(ID) || '/' || TIME_VFR || '/' || ID_FOUR FROM FVFR"), "H01234/10:15:30.0000/4");
+    EXPECT_EQ(text("SELECT TRIM(ID) || '/' || TIME_VFR || '/' || TRIM(S.NOM) FROM FVFR P JOIN FFR S ON "
+                   "S.ID_FOUR=P.ID_FOUR"),
+              "H01234/10:15:30.0000/SARL ATLAS");
 }
 
 TEST_F(MigrationTest, AMissingTableOrColumnIsNamedBeforeAnythingIsWritten) {
@@ -253,6 +262,10 @@ TEST_F(MigrationTest, WindowKeepsItsFolderAndAsksBeforeASecondRun) {
     writeOldYear(year);
     TfrmImportFromNardex frm;
     EXPECT_EQ(frm.windowTitle(), "Importation depuis Nardex ancien");
+    // What it does not carry, it says.
+    const QLabel* notCarried = frm.findChild<QLabel*>("lNotCarried");
+    ASSERT_NE(notCarried, nullptr);
+    EXPECT_EQ(notCarried->text(), "Les tickets de caisse et les prêts de l'ancienne version ne sont pas importés.");
     frm.lPath->setText(dir.filePath("OLD"));
     MsgBoxScript boxes({mrOk, mrOk, mrNo});
     frm.edExer->setText("../A2015");
@@ -268,7 +281,14 @@ TEST_F(MigrationTest, WindowKeepsItsFolderAndAsksBeforeASecondRun) {
     frm.btnGo->click();
     EXPECT_TRUE(boxes.texts().value(2).contains("ont déjà été importées")) << boxes.texts().join('|').toStdString();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT"), invoices);
-    EXPECT_FALSE(IniFile(WC().DossierSettingsDir + "NARDEX.INI").ReadString("IMPORT_NARDEX", year).isEmpty());
+    // The mark is the year's database's own: the settings file says nothing.
+    EXPECT_EQ(migr::YearMigratedOn(*dm, year), QDate::currentDate());
+    EXPECT_TRUE(IniFile(WC().DossierSettingsDir + "NARDEX.INI").ReadString("IMPORT_NARDEX", year).isEmpty());
+    // Another year's database (a new one) is not asked about it.
+    DossierDb fresh;
+    TDM other(nullptr, false);
+    other.NARDEX.Open(fresh.path(), WC().DbUser, WC().DbPassword);
+    EXPECT_FALSE(migr::YearMigratedOn(other, year).isValid());
 }
 
 TEST_F(MigrationTest, PaymentIdToolsTouchOnlyWhatTheyShould) {
@@ -308,69 +328,144 @@ TEST_F(MigrationTest, PaymentIdToolsTouchOnlyWhatTheyShould) {
             << r.before;
 }
 
-TEST_F(MigrationTest, StockBalanceAndSupplierToolsOnTheOldTables) {
-    const QString dossier = dir.filePath("OLD");
-    ASSERT_TRUE(QDir().mkpath(dossier + "/A2010"));
-    writeTable(dossier + "/A2010", "SI.DB", {{"CODE", A, 8}, {"SI", N, 8}}, {{"301", 12.5}, {"A12", 3.0}});
-    fb::Connection& c = dm->NARDEX;
-    sqltest::exec(c, "INSERT INTO T_STK_INIT (ID_ART, QTE) VALUES (999, 1)");
-    // "S.I" replaces the table, and a second run gives the same rows.
-    for (int run = 0; run < 2; ++run) {
-        EXPECT_EQ(migr::ToolOpeningStock(*dm, dossier + "/A2010"), 1);
-        EXPECT_EQ(text("SELECT LIST(ID_ART || ':' || QTE) FROM T_STK_INIT"), "301:12.5000");
+// What a tool refused, "" when it ran.
+template <typename F>
+std::string refusal(F run) {
+    try {
+        run();
+    } catch (const std::runtime_error& e) {
+        return e.what();
     }
-    // Customer balances by exact name; the letter case counts.
+    return "";
+}
+
+TEST_F(MigrationTest, OpeningStockToolsReadTheYearChosenAndWriteEachArticleOnce) {
+    const QString dossier = dir.filePath("OLD");
+    fb::Connection& c = dm->NARDEX;
+    const qint64 depot = rows::Depot(c, "MAGASIN");
+    writeTable(year, "SI.DB", kSiCols, {{"301", 12.5}, {"A12", 3.0}});
+    writeTable(dossier, "FART.DB", kFartCols,
+               {{"301", "Savon", 19.0, 133.0, 10.0}, {"302", "Lessive", 9.0, 46.0, 20.0}});
+    sqltest::exec(c, "INSERT INTO T_STK_INIT (ID_ART, QTE) VALUES (999, 1)");
+    const QString stock =
+        "SELECT LIST(ID_ART || ':' || QTE || ':' || ID_DEPOT, '|') FROM (SELECT * FROM T_STK_INIT "
+        "ORDER BY ID_ART)";
+    // Before the articles are in the dossier, the tools say which step gives them.
+    EXPECT_EQ(refusal([&] { migr::ToolOpeningStock(*dm, year); }),
+              "L'article (code 301 de l'ancienne version) n'est pas encore dans le dossier : lancez d'abord la "
+              "migration (OK) ou « Apply ».");
+    EXPECT_EQ(refusal([&] { migr::ToolArticleStock(*dm, dossier); }),
+              "L'article « Savon » (code 301 de l'ancienne version) n'est pas encore dans le dossier : lancez "
+              "d'abord la migration (OK) ou « Apply ».");
+    EXPECT_EQ(text(stock), "999:1.0000:-1");
+    // The articles as the shop typed them, the old codes as their references.
+    rows::Article(c, 7001, "Savon", {{"REF", "301"}});
+    rows::Article(c, 7002, "LESSIVE", {{"CODE_B", "0302"}});
+    // "S.I" from the window reads the year typed (there is no A2010 folder).
+    TfrmImportFromNardex frm;
+    frm.lPath->setText(dossier);
+    frm.edExer->setText("A2015");
+    for (int run = 0; run < 2; ++run) {
+        MsgBoxScript boxes({mrYes, mrOk});
+        frm.button(1)->click();
+        EXPECT_EQ(boxes.texts().value(1), "Terminé !") << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(text(stock), QStringLiteral("7001:12.5000:%1").arg(depot));
+    }
+    // "Sld Art" writes only the articles without an opening stock: 301 keeps the year's.
+    int kept = 0;
+    EXPECT_EQ(migr::ToolArticleStock(*dm, dossier, &kept), 1);
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(text(stock), QStringLiteral("7001:12.5000:%1|7002:46.0000:%1").arg(depot));
+    EXPECT_EQ(migr::ToolArticleStock(*dm, dossier, &kept), 0);
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(text(stock), QStringLiteral("7001:12.5000:%1|7002:46.0000:%1").arg(depot));
+    EXPECT_EQ(text("SELECT QT_ST FROM FART WHERE ID_ART=7001"), "12.5");
+}
+
+TEST_F(MigrationTest, StockWaitsForTheDefaultDepotWhenSeveralDepotsExist) {
+    writeOldYear(year);
+    const QString dossier = dir.filePath("OLD");
+    fb::Connection& c = dm->NARDEX;
+    rows::Depot(c, "MAGASIN");
+    const int reserve = rows::Depot(c, "RESERVE");
+    rows::Article(c, 7001, "Savon", {{"REF", "301"}});
+    const QString before = rows("FENT") + rows("FDET") + rows("FENT_H") + rows("T_STK_INIT") + rows("FCL");
+    // Neither the only depot nor the default one: no road guesses where the stock goes.
+    const std::string refused =
+        "Plusieurs dépôts existent et aucun n'est le dépôt par défaut : le stock de l'ancienne version ne sait pas "
+        "dans quel dépôt entrer.\rChoisissez le dépôt par défaut (« Dépôt » de l'onglet « Facturation » des "
+        "Paramètres), puis recommencez.";
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"OK", [&] { migr::MigrateYear(*dm, year); }},
+        {"S.I", [&] { migr::ToolOpeningStock(*dm, year); }},
+        {"Sld Art", [&] { migr::ToolArticleStock(*dm, dossier); }},
+    };
+    for (const auto& [road, run] : roads) EXPECT_EQ(refusal(run), refused) << road;
+    EXPECT_EQ(rows("FENT") + rows("FDET") + rows("FENT_H") + rows("T_STK_INIT") + rows("FCL"), before);
+    // The default depot chosen, the lines and the opening stock go there.
+    DossierSettings().SeedParams(c);
+    sqltest::exec(c, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=%1").arg(reserve));
+    migr::MigrateYear(*dm, year);
+    EXPECT_EQ(text("SELECT LIST(DISTINCT ID_DEPOT) FROM (SELECT ID_DEPOT FROM FDET UNION ALL SELECT ID_DEPOT FROM "
+                   "FDET_H UNION ALL SELECT ID_DEPOT FROM T_STK_INIT)"),
+              QString::number(reserve));
+}
+
+TEST_F(MigrationTest, BalanceToolsBookToTheIdTheOldCodeWasGiven) {
+    const QString dossier = dir.filePath("OLD");
+    fb::Connection& c = dm->NARDEX;
     writeTable(dossier, "FCL.DB", {{"CODE", A, 6}, {"NOM", A, 40}},
                {{"1", "Épicerie Benali"}, {"2", "BOULANGERIE ZIANI"}, {"3", "Sans solde"}});
-    writeTable(year, "SC.DB", {{"CODE", A, 6}, {"SOLDE", N, 8}}, {{"1", 1500.75}, {"2", 80.0}});
+    writeTable(year, "SC.DB", kBalanceCols, {{"1", 1500.75}, {"2", 80.0}});
     sqltest::exec(c, "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (501, 'Épicerie Benali', 0)");
     sqltest::exec(c, "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (502, 'Boulangerie Ziani', 0)");
     sqltest::exec(c, "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (503, 'Sans solde', 7)");
-    EXPECT_EQ(migr::ToolCustomerBalances(*dm, dossier, year), 2);
-    EXPECT_EQ(text("SELECT LIST(ID_CLIENT || ':' || OLDSOLDE) FROM (SELECT * FROM FCL WHERE ID_CLIENT > 500 ORDER "
-                   "BY ID_CLIENT)"),
-              "501:1500.75,502:0.00,503:0.00");
+    const QString balances =
+        "SELECT LIST(ID_CLIENT || ':' || OLDSOLDE) FROM (SELECT * FROM FCL WHERE ID_CLIENT > "
+        "500 ORDER BY ID_CLIENT)";
+    // A customer with a balance the dossier does not hold: named, nothing written.
+    EXPECT_EQ(refusal([&] { migr::ToolCustomerBalances(*dm, dossier, year); }),
+              "Le client « BOULANGERIE ZIANI » (code 2 de l'ancienne version) n'est pas encore dans le dossier : "
+              "lancez d'abord la migration (OK).");
+    EXPECT_EQ(text(balances), "501:0.00,502:0.00,503:7.00");
+    // The code an earlier run gave him books his balance.
+    sqltest::exec(c, "INSERT INTO T_MIGR_CODE (KIND, OLD_CODE, NEW_ID) VALUES ('C', 2, 502)");
+    EXPECT_EQ(migr::ToolCustomerBalances(*dm, dossier, year), 3);
+    EXPECT_EQ(text(balances), "501:1500.75,502:80.00,503:0.00");
     EXPECT_EQ(migr::OldClientBalance(year, "1"), Money::fromString("1500.75"));
     EXPECT_EQ(migr::OldClientBalance(year, "9"), Money());
+
     // Suppliers from an empty FOUR table: the generator restarts at 15, or at the greatest id FFR holds.
-    writeTable(dossier, "FOUR.DB",
-               {{"NOM_FR", A, 30},
-                {"CONTACT", A, 20},
-                {"ADR_FR", A, 30},
-                {"VILLE", A, 20},
-                {"WIL_FR", A, 20},
-                {"TPH_FR", A, 15},
-                {"FAX_FR", A, 15},
-                {"MFI_FR", A, 15},
-                {"NRC_FR", A, 15}},
-               {});
+    writeTable(dossier, "FOUR.DB", kFourCols, {});
     sqltest::exec(c, "DELETE FROM FFR");
     EXPECT_EQ(migr::ToolSuppliers(*dm, dossier), 0);
     EXPECT_EQ(scalar("SELECT GEN_ID(GEN_ID_FOUR, 0) FROM RDB$DATABASE"), 15);
     sqltest::exec(c, "INSERT INTO FFR (ID_FOUR, NOM) VALUES (40, 'Existant')");
-    writeTable(dossier, "FOUR.DB",
-               {{"NOM_FR", A, 30},
-                {"CONTACT", A, 20},
-                {"ADR_FR", A, 30},
-                {"VILLE", A, 20},
-                {"WIL_FR", A, 20},
-                {"TPH_FR", A, 15},
-                {"FAX_FR", A, 15},
-                {"MFI_FR", A, 15},
-                {"NRC_FR", A, 15}},
-               {{"Sarl Atlas", "M. Kaci", "Zone 2", "Rouiba", "ALGER", "021", "", "MF1", "RC1"},
-                {"Ets Amrani", "", "", "Azazga", "TIZI OUZOU", "", "", "", ""}});
-    EXPECT_EQ(migr::ToolSuppliers(*dm, dossier), 2);
-    EXPECT_EQ(text("SELECT LIST(ID_FOUR || ':' || TRIM(NOM) || ':' || ID_WIL) FROM (SELECT * FROM FFR WHERE ID_FOUR "
-                   "IN (16, 17) ORDER BY ID_FOUR)"),
-              "16:Sarl Atlas:16,17:Ets Amrani:15");
+    writeTable(dossier, "FOUR.DB", kFourCols,
+               {{"2", "Sarl Atlas", "M. Kaci", "Zone 2", "Rouiba", "ALGER", "021", "", "MF1", "RC1"},
+                {"3", "Ets Amrani", "", "", "Azazga", "TIZI OUZOU", "", "", "", ""}});
+    writeTable(year, "SF.DB", kBalanceCols, {{"2", 99.5}, {"3", 12.0}});
+    writeTable(dossier, "FF.DB", {{"CODE", A, 6}}, {{"2"}, {"3"}});
+    // "Sld Four" before "Fournisseurs": said, nothing written.
+    EXPECT_EQ(refusal([&] { migr::ToolSupplierBalances(*dm, dossier, year); }),
+              "Le fournisseur « Sarl Atlas » (code 2 de l'ancienne version) n'est pas encore dans le dossier : "
+              "lancez d'abord la migration (OK) ou « Fournisseurs ».");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FFR"), 1);
+    // Made once: a second run finds them.
+    for (const int made : {2, 0}) {
+        EXPECT_EQ(migr::ToolSuppliers(*dm, dossier), made);
+        EXPECT_EQ(text("SELECT LIST(ID_FOUR || ':' || TRIM(NOM) || ':' || ID_WIL) FROM (SELECT * FROM FFR WHERE "
+                       "ID_FOUR IN (16, 17) ORDER BY ID_FOUR)"),
+                  "16:Sarl Atlas:16,17:Ets Amrani:15");
+    }
     EXPECT_EQ(scalar("SELECT GEN_ID(GEN_ID_FOUR, 0) FROM RDB$DATABASE"), 40);
-    // Supplier balances by code; a code that is not a number stops the tool with nothing written.
-    writeTable(year, "SF.DB", {{"CODE", A, 6}, {"SOLDE", N, 8}}, {{"16", 99.5}});
-    writeTable(dossier, "FF.DB", {{"CODE", A, 6}}, {{"16"}, {"17"}});
+    // Balances on the ids the codes were given (old code 2 is supplier 16, not 2).
     EXPECT_EQ(migr::ToolSupplierBalances(*dm, dossier, year), 2);
-    EXPECT_EQ(text("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR=16"), "99.5");
-    writeTable(dossier, "FF.DB", {{"CODE", A, 6}}, {{"17"}, {"X9"}});
+    EXPECT_EQ(text("SELECT LIST(ID_FOUR || ':' || OLDSOLDE) FROM (SELECT * FROM FFR WHERE ID_FOUR IN (16, 17) "
+                   "ORDER BY ID_FOUR)"),
+              "16:99.50,17:12.00");
+    // A code that is not a number stops the tool with nothing written.
+    writeTable(dossier, "FF.DB", {{"CODE", A, 6}}, {{"3"}, {"X9"}});
     sqltest::exec(c, "UPDATE FFR SET OLDSOLDE=5 WHERE ID_FOUR=17");
     EXPECT_THROW(migr::ToolSupplierBalances(*dm, dossier, year), std::runtime_error);
     EXPECT_EQ(text("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR=17"), "5");
@@ -392,25 +487,31 @@ TEST_F(MigrationTest, FamilyIdsGoIntoACopyThatReplacesTheOldTable) {
     EXPECT_TRUE(old.rows[0][2].isNull());
 }
 
-TEST_F(MigrationTest, PackagingToolReplacesBalancesAndNotes) {
+TEST_F(MigrationTest, PackagingToolReplacesBalancesAndNotesOnTheIdsTheCodesWereGiven) {
     const QDate d(2015, 6, 1);
-    writeTable(year, "SLD_EMB.DB", {{"TYPE_TIERS", A, 1}, {"ID_TIERS", N, 8}, {"ID_EMB", N, 8}, {"QTE", N, 8}},
-               {{"C", 12.0, 1.0, 30.0}, {"F", 4.0, 1.0, -5.0}});
-    writeTable(year, "CL_ENT.DB", {{"NOFACT", A, 6}, {"DFACT", D, 4}, {"HFACT", A, 8}, {"CLIENT", A, 6}},
-               {{"1", d, "09:30:00", "12"}});
-    writeTable(year, "CL_DET.DB", {{"NOFACT", A, 6}, {"CODE", A, 6}, {"QTER", N, 8}},
-               {{"1", "1", 6.0}, {"1", "2", 2.0}});
-    writeTable(year, "FR_ENT.DB", {{"NOFACT", A, 6}, {"DFACT", D, 4}, {"HFACT", A, 8}, {"FOUR", A, 6}},
-               {{"8", d, "", "4"}});
-    writeTable(year, "FR_DET.DB", {{"NOFACT", A, 6}, {"CODE", A, 6}, {"QTER", N, 8}}, {{"8", "1", 10.0}});
+    const QString dossier = dir.filePath("OLD");
+    writeTable(dossier, "FCL.DB", {{"CODE", A, 6}, {"NOM", A, 40}}, {{"12", "ÉPICERIE BENALI"}});
+    writeTable(dossier, "FOUR.DB", kFourCols, {{"4", "SARL ATLAS", "", "", "", "", "", "", "", ""}});
+    writeTable(year, "SLD_EMB.DB", kSldEmbCols, {{"C", 12.0, 1.0, 30.0}, {"F", 4.0, 1.0, -5.0}});
+    writeTable(year, "CL_ENT.DB", kClEntCols, {{"1", d, "09:30:00", "12"}});
+    writeTable(year, "CL_DET.DB", kEmbDetCols, {{"1", "1", 6.0}, {"1", "2", 2.0}});
+    writeTable(year, "FR_ENT.DB", kFrEntCols, {{"8", d, "", "4"}});
+    writeTable(year, "FR_DET.DB", kEmbDetCols, {{"8", "1", 10.0}});
+    // Neither party is in the dossier yet: said, nothing written.
+    sqltest::exec(dm->NARDEX, "INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('C', 1, 1, 3)");
+    EXPECT_EQ(refusal([&] { migr::ToolPackaging(*dm, dossier, year); }),
+              "Le client « ÉPICERIE BENALI » (code 12 de l'ancienne version) n'est pas encore dans le dossier : "
+              "lancez d'abord la migration (OK).");
+    EXPECT_EQ(text("SELECT LIST(TYPE_TIERS || ID_TIERS || ':' || QTE) FROM SLD_EMB"), "C1:3");
+    sqltest::exec(dm->NARDEX, "INSERT INTO FCL (ID_CLIENT, NOM) VALUES (601, 'ÉPICERIE BENALI')");
+    sqltest::exec(dm->NARDEX, "INSERT INTO FFR (ID_FOUR, NOM) VALUES (602, 'SARL ATLAS')");
     for (int run = 0; run < 2; ++run) {
-        migr::ToolPackaging(*dm, year);
-        EXPECT_EQ(text("SELECT LIST(TYPE_TIERS || ID_TIERS || ':' || QTE) FROM SLD_EMB"), "C12:30,F4:-5");
-        EXPECT_EQ(
-            text("SELECT LIST(E.ID_CLIENT || ':' || D.ID_EMB || ':' || CAST(D.QTE AS INTEGER)) FROM FENT_EMB_CL E "
-                 "JOIN FDET_EMB_CL D ON D.ID_FACT=E.ID_FACT"),
-            "12:1:6,12:2:2");
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT_EMB_FR WHERE ID_FOUR=4"), 1);
+        migr::ToolPackaging(*dm, dossier, year);
+        EXPECT_EQ(text("SELECT LIST(TYPE_TIERS || ID_TIERS || ':' || QTE) FROM SLD_EMB"), "C601:30,F602:-5");
+        EXPECT_EQ(text("SELECT LIST(E.ID_CLIENT || ':' || E.NOFACT || ':' || D.ID_EMB || ':' || "
+                       "CAST(D.QTE AS INTEGER)) FROM FENT_EMB_CL E JOIN FDET_EMB_CL D ON D.ID_FACT=E.ID_FACT"),
+                  "601:00001:1:6,601:00001:2:2");
+        EXPECT_EQ(text("SELECT LIST(ID_FOUR || ':' || NOFACT) FROM FENT_EMB_FR"), "602:00008");
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET_EMB_FR"), 1);
     }
 }
@@ -476,6 +577,48 @@ TEST_F(MigrationTest, WorkbookToolsAddFamiliesThenArticlesFoundByName) {
     EXPECT_EQ(article(last + 2), ":A-12:Lessive:Entretien:KG:8.00:9.55:9.00:8.50:17.00:1.00");
     EXPECT_EQ(article(last + 3), "::Eponge jaune:-1:U:0.00:0.00:0.00:0.00:17.00:1.00");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE ID_ART > " + QString::number(last)), 3);
+}
+
+TEST_F(MigrationTest, TheArticlesToolFindsEachCodeOnceAndTakesTheOldCataloguesVat) {
+    const QString xls = dir.filePath("ARTICLE.xls");
+    const QString dossier = dir.filePath("OLD");
+    fb::Connection& c = dm->NARDEX;
+    auto t = [](const char* s) { return QVariant(QString::fromUtf8(s)); };
+    const QVariantList header{t("CODE"), t("DESIG"),   t("DESIG1"), t("FAMILLE"), t("UM"),
+                              t("P_HA"), t("P_VENTE"), t("PV1"),    t("PV2")};
+    writeTable(dossier, "FART.DB", kFartCols, {{"301", "Savon", 19.0, 0.0, 0.0}, {"302", "Lessive", 9.0, 0.0, 0.0}});
+    // The shop typed one of the catalogue's articles already, under its barcode.
+    rows::Article(c, 7001, QStringLiteral("SEL FIN"),
+                  {{QStringLiteral("CODE_B"), QStringLiteral("6130001")}, {QStringLiteral("TVA"), 9}});
+    const QString articles =
+        "SELECT LIST(TRIM(COALESCE(REF, '')) || '/' || TRIM(COALESCE(CODE_B, '')) || ':' || "
+        "TRIM(DESIG) || ':' || P_HA || ':' || TVA, '|') FROM (SELECT * FROM FART WHERE REF IN "
+        "('301', '302') OR CODE_B='6130001' ORDER BY COALESCE(REF, ''))";
+    for (const char* price : {"1000", "1500"}) {
+        ASSERT_TRUE(xlsfixture::writeXls(
+            xls, "Catalogue",
+            {header,
+             {t("301"), t("Savon"), QVariant(), QVariant(), t("U"), t(price), QVariant(), QVariant(), QVariant()},
+             {t("302"), t("Lessive"), QVariant(), QVariant(), t("U"), t("200"), QVariant(), QVariant(), QVariant()},
+             {t("6130001"), t("Sel"), t("fin"), QVariant(), t("KG"), t("50"), QVariant(), QVariant(), QVariant()}}));
+        EXPECT_EQ(migr::ToolWorkbookArticles(*dm, xls, dossier), 3);
+        // Each code once, a second run bringing it up to the catalogue.
+        EXPECT_EQ(text(articles),
+                  QStringLiteral("/6130001:SEL FIN:5.00:9.00|301/301:Savon:%1:19.00|302/302:Lessive:"
+                                 "20.00:9.00")
+                      .arg(QLatin1String(price) == QLatin1String("1000") ? "100.00" : "150.00"));
+    }
+    // A code the dossier holds under another name: both named, nothing written.
+    ASSERT_TRUE(xlsfixture::writeXls(
+        xls, "Catalogue",
+        {header,
+         {t("302"), t("Lessive"), QVariant(), QVariant(), t("U"), t("900"), QVariant(), QVariant(), QVariant()},
+         {t("6130001"), t("Sucre"), QVariant(), QVariant(), t("KG"), t("70"), QVariant(), QVariant(), QVariant()}}));
+    const QString before = text(articles);
+    EXPECT_EQ(refusal([&] { migr::ToolWorkbookArticles(*dm, xls, dossier); }),
+              "Le code 6130001 du classeur (« Sucre ») est déjà dans le dossier sous un autre nom : « SEL FIN » "
+              "(article N° 7001). Rien n'a été importé.");
+    EXPECT_EQ(text(articles), before);
 }
 
 TEST_F(MigrationTest, AWorkbookCellThatIsNotItsColumnsValueIsNamedAndNothingIsWritten) {
@@ -681,5 +824,5 @@ TEST_F(MigrationTest, ValuesOutOfRangeAndDamagedTablesAreRefusedInFrenchWithNoth
         EXPECT_FALSE(shown.contains("Paradox file")) << shown.toStdString();
         EXPECT_EQ(text(counts), before);
     }
-    EXPECT_TRUE(IniFile(WC().DossierSettingsDir + "NARDEX.INI").ReadString("IMPORT_NARDEX", year).isEmpty());
+    EXPECT_FALSE(migr::YearMigratedOn(*dm, year).isValid());
 }

@@ -6,6 +6,7 @@
 // files as they were, the supervisor-only writes and the printed page.
 #include "ui/DateField.h"
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
@@ -277,15 +278,16 @@ TEST_F(OldVoucherTest, AnOverLongVoucherIsShownAndKeptWhole) {
 
 TEST_F(OldVoucherTest, AFailedSaveLeavesTheFilesAsTheyWere) {
     const QByteArray before = filesHash();
-    // A folder in the way of the new file: the writing fails.
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("FDETA.DB.new/x")));
+    // A folder in the way of the lines' new file: the writing fails.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("FDETA.DB.partiel-") + pid + QStringLiteral("/x")));
     auto w = open();
     type(*w, 0, TFrmAvoir::colDesig, QStringLiteral("changée"));
     MsgBoxScript boxes;
     EXPECT_FALSE(w->SaveVoucher());
     EXPECT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(filesHash(), before);
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("FENTA.db.new")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("FENTA.db.partiel-") + pid));
     EXPECT_TRUE(w->LinesChanged); // the grid keeps what was typed
 }
 
