@@ -958,6 +958,24 @@ public:
             m_incomplete = true;
     }
 
+    // The article's last purchase price (FART.P_HA) keeps the decimals of the
+    // purchase lines that set it (60.125 stays 60.125).
+    void lastPurchasePricePrecision() {
+        QString domain;
+        try {
+            domain = columnDomain(QStringLiteral("FART"), QStringLiteral("P_HA"));
+            commit();
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("FART.P_HA\n") + e.message();
+            m_incomplete = true;
+            return;
+        }
+        if (domain.isEmpty() || domain == QLatin1String("DEC_15_4")) return;
+        if (!changeColumnDomain(QStringLiteral("FART"), QStringLiteral("P_HA"), QStringLiteral("DEC_15_4")) ||
+            !block({QStringLiteral("ALTER TABLE FART ALTER P_HA SET DEFAULT 0"), kCommit}))
+            m_incomplete = true;
+    }
+
     // The articles' counters of entries and exits (FART.QTE_IN, QTE_OUT) keep
     // the precision of the quantities they add up, as the stock does. The move
     // procedure that writes them is emptied while they change; the stock
@@ -1561,6 +1579,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // rebuilt from its movements once.
     u.depotStockOfTicketsAndPrecision();
     u.articleCountersPrecision();
+    u.lastPurchasePricePrecision();
     u.oneStockTriggerSet(recordedVersion < kOneStockTriggerSetVersion);
 
     // Last: the version that tells the next opening there is nothing to do.

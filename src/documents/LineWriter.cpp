@@ -160,6 +160,24 @@ int identicalLine(const LineTable& t, const LineWrite& w, const QStringList& col
 
 bool isArticleLine(const LineWrite& w) { return w.ctl == ctlArticle && w.idArt > 0; }
 
+// The article's last purchase price a new line sets: the road's own (the line
+// dialog's typed price), else a purchase's article line's unit price, at the
+// decimals the line keeps, whatever road writes it (the barcode entry, the
+// quick entry, the order imports and confirmations), while purchase prices
+// may change during purchase entry.
+std::optional<Money> lastPurchasePrice(const LineTable& t, const LineWrite& w) {
+    if (w.purchasePrice) return w.purchasePrice;
+    if (t.name != QLatin1String("FDET_H") || !isArticleLine(w) || !WC().EditPurchasePrice) return std::nullopt;
+    return w.pUnit;
+}
+
+void setLastPurchasePrice(fb::Connection& c, qint64 idArt, Money price) {
+    fb::Query q(c, QStringLiteral("UPDATE FART SET P_HA=:P_HA WHERE ID_ART=:ID_ART"));
+    q.ParamByName(QStringLiteral("P_HA")).AsDecimal(price);
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+    q.ExecSQL();
+}
+
 // The dossier's depots, read once by a road that writes several lines.
 QList<int> depotIds(fb::Connection& c) {
     QList<int> ids;
@@ -240,6 +258,7 @@ void LineRows::insert(const LineWrite& w, int num) {
     for (const QString& col : d->columns) bindValue(*d->ins, col, line, num);
     d->ins->ExecSQL();
     if (isArticleLine(w)) CountLineQuota(d->c, d->t.name, w.idFact, w.idArt, w.qte);
+    if (const std::optional<Money> price = lastPurchasePrice(d->t, w)) setLastPurchasePrice(d->c, w.idArt, *price);
 }
 
 void SetLineWriteHook(std::function<void(const QString&)> h) { hook() = std::move(h); }
@@ -381,12 +400,9 @@ LineWriteResult WriteLine(const LineWrite& given) {
         }
 
         // The purchase price follows a new purchase line (not an addition to one).
-        if (w.purchasePrice && w.isNew && !result.merged) {
-            fb::Query q(dm->NARDEX, QStringLiteral("UPDATE FART SET P_HA=:P_HA WHERE ID_ART=:ID_ART"));
-            q.ParamByName(QStringLiteral("P_HA")).AsDecimal(*w.purchasePrice);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
-            q.ExecSQL();
-        }
+        if (w.isNew && !result.merged)
+            if (const std::optional<Money> price = lastPurchasePrice(t, w))
+                setLastPurchasePrice(dm->NARDEX, w.idArt, *price);
 
         stage("quota");
         if (isArticleLine(w)) CountLineQuota(dm->NARDEX, t.name, w.idFact, w.idArt, counted);

@@ -341,6 +341,9 @@ NumericFormat amountFormat(const QString& caption) {
     return f;
 }
 NumericFormat priceFormat(const QString& caption) { return PriceFormat(caption, 2); }
+// A purchase price keeps four decimals, as the purchase lines and the
+// article's last purchase price keep it.
+NumericFormat purchasePriceFormat(const QString& caption) { return PriceFormat(caption, 4); }
 NumericFormat quantityFormat(const QString& caption) {
     NumericFormat f = QuantityFormat(4, caption);
     f.negative = true; // as stored documents may hold them (credit notes, migrated years)
@@ -500,7 +503,7 @@ bool CheckDocRecordsEach(const std::vector<TExchangeDocRec>& records, QString* e
     FileFormat mtHt{amountFormat(QStringLiteral("Montant HT"))}, mtTva{amountFormat(QStringLiteral("Montant TVA"))},
         mtRemise{amountFormat(QStringLiteral("Montant remise"))}, mtTmb{amountFormat(QStringLiteral("Timbre"))},
         mtTh{amountFormat(QStringLiteral("Taxe huile"))}, mtVerse{amountFormat(QStringLiteral("Montant versé"))},
-        qte{quantityFormat(QStringLiteral("Quantité"))}, prixAchat{priceFormat(QStringLiteral("Prix d'achat"))},
+        qte{quantityFormat(QStringLiteral("Quantité"))}, prixAchat{purchasePriceFormat(QStringLiteral("Prix d'achat"))},
         prixVente{priceFormat(QStringLiteral("Prix de vente"))}, tva{RateFormat(QStringLiteral("TVA %"))},
         remise{RateFormat(QStringLiteral("Remise %"))}, txHuile{priceFormat(QStringLiteral("Taxe huile"))};
     FileFormat mtTotal{amountFormat(QStringLiteral("Total TTC"))};
@@ -656,7 +659,7 @@ bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error
             c.whole(id, -1, kSmallIdMost, QString::fromUtf8(caption));
         c.number(r.Cond, priceFormat(QStringLiteral("Conditionnement")));
         c.number(r.StkAl, priceFormat(QStringLiteral("Alerte")));
-        c.number(r.PHa, priceFormat(QStringLiteral("Prix d'achat")));
+        c.number(r.PHa, purchasePriceFormat(QStringLiteral("Prix d'achat")));
         c.number(r.PVente, priceFormat(QStringLiteral("Prix de vente")));
         const Money* prices[] = {&r.Pv1, &r.Pv2, &r.Pv3, &r.Pv4};
         for (int p = 0; p < 4; ++p) c.number(*prices[p], priceFormat(QStringLiteral("Prix %1").arg(p + 1)));

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <stdexcept>
 #include "core/NumberedHeaderWriter.h"
@@ -428,6 +429,7 @@ public:
         // Rows an earlier batch left when it failed went with its rollback.
         for (fb::RowBlocks* b : {m_headerInsert.get(), m_paymentWrite.get(), m_lineInsert.get()})
             if (b) b->discard();
+        m_purchasePrices.clear();
         // The clock is read once for the batch and followed by the time
         // elapsed: each reading of the local time looks at the time zone's
         // file again.
@@ -535,6 +537,18 @@ public:
                                                     kBlockRows, fb::RowBlocks::Tail::Padded);
             for (QVariantList& l : lines) addRow(*m_lineInsert, m_lineColumns, l);
             m_lineInsert->flush();
+        }
+        // A purchase's article lines leave their articles' last purchase price
+        // at their unit price, as every purchase line does (the latest line
+        // of the batch for an article bought twice).
+        if (!m_purchasePrices.empty()) {
+            fb::Query q(m_c, QStringLiteral("UPDATE FART SET P_HA=:P_HA WHERE ID_ART=:ID_ART"));
+            for (const auto& [article, price] : m_purchasePrices) {
+                q.ParamByName(QStringLiteral("P_HA")).AsDecimal(price);
+                q.ParamByName(QStringLiteral("ID_ART")).AsInteger(article);
+                q.ExecSQL();
+            }
+            m_purchasePrices.clear();
         }
         // The file does not tell a counter sale's tax-inclusive lines: they
         // are told as the upgrade tells them in an earlier dossier, by the
@@ -778,6 +792,8 @@ private:
                              (m_invoice && l.Avoir == 0) ? 1 : l.Avoir,
                              l.Ctl};
             if (m_invoice) row << (IsArticleLine(l) ? st.depotOf(l.IdDepot) : qint64(-1));
+            if (m_lineTable == QLatin1String("FDET_H") && IsArticleLine(l) && idArt > 0 && WC().EditPurchasePrice)
+                m_purchasePrices[idArt] = l.PrixAchat;
             out.push_back(std::move(row));
         }
         // The later documents find the new articles as the database then
@@ -806,6 +822,8 @@ private:
     // Kept from one batch to the next: their blocks are prepared once.
     std::vector<BlockColumn> m_headerColumns, m_paymentColumns;
     std::unique_ptr<fb::RowBlocks> m_headerInsert, m_paymentWrite, m_lineInsert;
+    // The last purchase price of each article the batch's purchase lines bought.
+    std::map<qint64, Money> m_purchasePrices;
     QHash<QString, QHash<QByteArray, int>> m_textColumns;
 };
 

@@ -119,7 +119,8 @@ QWidget* TfrmArticle::buildFieldsPanel() {
     add(QStringLiteral("Stock : "), edQtSt);
     add(QStringLiteral("TVA % : "), edTVA, 2);
     ++row;
-    edPHA = articleNumberEdit(panel, "edPHA", articleAmountFormat(QStringLiteral("Prix d'achat")));
+    // The last purchase price keeps the decimals of the purchase lines (four).
+    edPHA = articleNumberEdit(panel, "edPHA", PriceFormat(QStringLiteral("Prix d'achat"), 4));
     edTxHuile = articleNumberEdit(panel, "edTxHuile", articleAmountFormat(QStringLiteral("Taxe huile")));
     add(QStringLiteral("Prix d'achat : "), edPHA);
     add(QStringLiteral("Taxe huile : "), edTxHuile, 2);

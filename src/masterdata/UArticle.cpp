@@ -567,7 +567,11 @@ void TfrmArticle::ShowArticle() {
     edRef->setText(f("REF").AsString().trimmed());
     money(edQtSt, "QT_ST", 4);
     money(edStkAl, "STK_AL");
-    money(edPHA, "P_HA");
+    // The last purchase price with the decimals it holds, two at least.
+    {
+        const Money pha = f("P_HA").AsDecimal();
+        edPHA->setText(pha.toString(pha == pha.truncDecimals(2) ? 2 : pha == pha.truncDecimals(3) ? 3 : 4));
+    }
     money(edTVA, "TVA");
     money(edTxHuile, "TX_HUILE");
     money(edPVente, "P_VENTE");

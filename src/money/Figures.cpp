@@ -101,13 +101,15 @@ namespace {
 // moment rule, added to the opening balance or taken off it. A financial credit
 // note enters through its payment row ("AF" / "AF_F" + number), and only when
 // it was booked on credit; its own table is not a term, so that it counts
-// once.
+// once. A customer's till tickets are no term either: a ticket is paid when
+// it is made (its cash and cheque, till::TicketCashSql), his purchase and his
+// payment at once, so it leaves his balance where it was.
 struct BalanceTerm {
-    QString field; // DOCS, TICKETS, PAID
+    QString field; // DOCS, PAID
     QString table;
     QString amount; // what one row adds
     QString party; // the party's column
-    bool partyAsText; // till tickets keep their customer as text
+    bool partyAsText;
     QString date, time;
     bool subtract;
 };
@@ -117,9 +119,6 @@ std::vector<BalanceTerm> balanceTerms(PartySide side) {
     const QString dfact = QStringLiteral("DFACT"), hfact = QStringLiteral("HFACT");
     std::vector<BalanceTerm> terms{
         {QStringLiteral("DOCS"), t.docs, DocTotalSqlOf(t.docs), t.partyId, false, dfact, hfact, false}};
-    if (t.tillTickets)
-        terms.push_back({QStringLiteral("TICKETS"), QStringLiteral("FENT_CS"), TicketTotalSql(),
-                         QStringLiteral("ID_CLIENT"), true, dfact, hfact, false});
     // A refunded financial credit note's row takes nothing off: the party
     // took the money instead of the credit.
     terms.push_back({QStringLiteral("PAID"), t.payments + QStringLiteral(" A"),
@@ -223,12 +222,20 @@ QString PartyStandingSql(PartySide side, bool throughDate) {
     sources << QStringLiteral("(SELECT SUM(%1) AS CREDITS FROM %2 WHERE %3 = :ID AND %4) CREDITS")
                    .arg(CreditNoteTurnoverSql(side), t.credits, t.partyId,
                         before(QStringLiteral("DFACT"), QString(), true, !throughDate));
+    // A customer's till tickets: his turnover, and money he paid when each
+    // was made.
+    if (t.tillTickets) {
+        sources << QStringLiteral("(SELECT SUM(%1) AS TICKETS FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND %2) TICKETS")
+                       .arg(TicketTotalSql(), before(QStringLiteral("DFACT"), QString(), true, !throughDate));
+        fields << QStringLiteral("TICKETS.TICKETS");
+    }
+    const QString ticketsPaid = t.tillTickets ? QStringLiteral(" + COALESCE(TICKETS.TICKETS, 0)") : QString();
     // The money paid: what the payments took off the balance, less the
     // credit notes' rows. A note on credit took its amount off and moved no
     // money; a refunded note took nothing off and gave its amount back.
     // The highest number's date (no number at all: the latest date of them).
     fields << QStringLiteral("CREDITS.CREDITS") << QStringLiteral("DOCS.DOCUMENTS")
-           << QStringLiteral("COALESCE(PAID.PAID, 0) - COALESCE(PAID.NOTES, 0) AS NET_PAID")
+           << QStringLiteral("COALESCE(PAID.PAID, 0) - COALESCE(PAID.NOTES, 0)%1 AS NET_PAID").arg(ticketsPaid)
            << QStringLiteral(
                   "COALESCE((SELECT FIRST 1 L.DFACT FROM %1 L WHERE L.NOFACT = DOCS.LAST_NO AND L.%2 + 0 = :ID AND "
                   "L.DFACT + 0 <= :D), DOCS.LAST_NONE) AS LAST_DOCUMENT")
@@ -238,8 +245,8 @@ QString PartyStandingSql(PartySide side, bool throughDate) {
 }
 
 QString TillBalanceSql(bool allDay) {
-    // Only the opening balance belongs to the till; receipts and payments in cash
-    // and the expenses are those of the whole dossier. The payment rows count
+    // Only the opening balance belongs to the till; receipts and payments in cash,
+    // the till tickets' cash and the expenses are those of the whole dossier. The payment rows count
     // as the till reads them (a financial credit note's row is its refund).
     const QString a = QStringLiteral("A");
     return QStringLiteral(
@@ -247,13 +254,16 @@ QString TillBalanceSql(bool allDay) {
                "(SELECT FIRST 1 MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = :ID) AS OPENING, "
                "(SELECT SUM(%4) FROM FVCR A WHERE %5 AND %1) AS RECEIVED, "
                "(SELECT SUM(%6) FROM FVFR A WHERE %7 AND %2) AS PAID, "
-               "(SELECT SUM(MONTANT) FROM FDEP WHERE %3) AS SPENT "
+               "(SELECT SUM(MONTANT) FROM FDEP WHERE %3) AS SPENT, "
+               "(SELECT SUM(%8) FROM FENT_CS S WHERE %9) AS TICKETS "
                "FROM RDB$DATABASE")
         .arg(before(QStringLiteral("A.DATE_VCR"), QStringLiteral("A.TIME_VCR"), allDay, false),
              before(QStringLiteral("A.DATE_VFR"), QStringLiteral("A.TIME_VFR"), allDay, false),
              before(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), allDay, false),
              till::TillAmountSql(PartySide::Customer, a), till::TillRowSql(PartySide::Customer, a),
-             till::TillAmountSql(PartySide::Supplier, a), till::TillRowSql(PartySide::Supplier, a));
+             till::TillAmountSql(PartySide::Supplier, a), till::TillRowSql(PartySide::Supplier, a),
+             till::TicketCashSql(QStringLiteral("S")),
+             before(QStringLiteral("S.DFACT"), QStringLiteral("S.HFACT"), allDay, false));
 }
 
 QString ArticleStockSql() {
@@ -451,7 +461,7 @@ Money Figures::TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time
     q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
     if (!allDay) q.ParamByName(QStringLiteral("T")).AsTime(time);
     q.Open();
-    return dec(q, "OPENING") + dec(q, "RECEIVED") - dec(q, "PAID") - dec(q, "SPENT");
+    return dec(q, "OPENING") + dec(q, "RECEIVED") + dec(q, "TICKETS") - dec(q, "PAID") - dec(q, "SPENT");
 }
 
 Money Figures::ArticleStockAt(qint64 articleId, const QDate& date) {

@@ -47,8 +47,8 @@ PartySide PartySideOfType(const QString& partyType);
 
 // ---------- the statements (also run by the benchmark) ----------
 // Parameters: :ID (and :ID_TEXT for customers), :D, and :T unless wholeDay.
-// Fields OPENING, DOCS, TICKETS (customers), PAID: balance = OPENING + DOCS +
-// TICKETS - PAID. The rows are found through the party's index; with
+// Fields OPENING, DOCS, PAID: balance = OPENING + DOCS - PAID (a customer's
+// till tickets are paid when made: they leave his balance). The rows are found through the party's index; with
 // `throughDate` the engine may also take the date's index (the same figure):
 // quicker for a moment before the exercise year, which few rows precede.
 QString PartyBalanceSql(PartySide side, bool wholeDay, bool throughDate = false);
@@ -81,10 +81,12 @@ QString PartyTurnoverSql(PartySide side);
 // them DOCUMENTS (the documents counted), LAST_DOCUMENT (the date of the one
 // with the highest number) and NET_PAID (the money paid: payments, less the
 // money given back for refunded financial credit notes; a note on credit is
-// no money). Parameters :ID (and :ID_TEXT for customers), :D; `throughDate`
+// no money; a customer's till tickets, paid when made), and TICKETS (a
+// customer's till tickets, in the turnover). Parameters :ID (and :ID_TEXT for customers), :D; `throughDate`
 // as PartyBalanceSql's.
 QString PartyStandingSql(PartySide side, bool throughDate = false);
-// :ID, :D, :T unless wholeDay. OPENING + RECEIVED - PAID - SPENT.
+// :ID, :D, :T unless wholeDay. OPENING + RECEIVED + TICKETS (their cash) - PAID
+// - SPENT.
 QString TillBalanceSql(bool wholeDay);
 // :ART, :D. OPENING + PURCHASES + MOVES - SALES - TICKETS.
 QString ArticleStockSql();
@@ -106,7 +108,7 @@ struct PartyStanding {
     Money opening; // the year's opening balance (OLDSOLDE)
     Money balance; // PartyBalanceAt's figure at the end of the day
     Money turnover; // PartyTurnoverTo's figure
-    Money netPaid; // the money paid: payments less the refunds of financial credit notes
+    Money netPaid; // the money paid: payments (a customer's tickets too) less the refunds of financial credit notes
     int documents = 0; // documents up to the day
     QDate lastDocument; // of the highest number; invalid without a document
 };
@@ -132,8 +134,8 @@ public:
     // The balance at the end of the day and the turnover up to it, the same
     // figures as the two above, in one statement (PartyStandingSql).
     PartyStanding PartyStandingAt(PartySide side, qint64 id, const QDate& date);
-    // The till's opening balance, plus the dossier's cash receipts, less its cash
-    // payments and expenses.
+    // The till's opening balance, plus the dossier's cash receipts and the till
+    // tickets' cash, less its cash payments and expenses.
     Money TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time);
     // The stock triggers' formula: document lines count QTE x AVOIR, till-ticket
     // lines their quantity, out of the depot that sold them.

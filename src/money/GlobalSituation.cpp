@@ -112,8 +112,9 @@ void situationStock(fb::Connection& conn, const QDate& d, const SituationProgres
     }
 }
 
-// Money in and out up to the date: the customers' payments, the payments to
-// suppliers (cheques included) and the expenses. A financial credit note's
+// Money in and out up to the date: the customers' payments and the till
+// tickets' takings, the payments to suppliers (cheques included) and the
+// expenses. A financial credit note's
 // payment row counts as the till reads it: refunded, money the other way from
 // its party's payments; on credit, no money at all.
 void situationCash(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
@@ -143,6 +144,21 @@ void situationCash(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
             label);
     };
     SituationGroup in = partyPayments(PartySide::Customer, QStringLiteral("Versements Clients"));
+    // The till tickets' money up to the day, cash and cheques, as the
+    // customers' payments: a ticket is paid when it is made.
+    {
+        const QString t = QStringLiteral("S");
+        fb::Query q(conn,
+                    QStringLiteral("SELECT SUM(%1 + %2) FROM FENT_CS S WHERE S.DFACT <= :D")
+                        .arg(till::TicketCashSql(t), till::TicketChequeSql(t)));
+        q.ParamByName(QStringLiteral("D")).AsDate(d);
+        q.Open();
+        const Money tickets = q.FieldByIndex(0).AsDecimal();
+        if (!tickets.isZero()) {
+            in.leaves.push_back({till::kTicketTakingsLabel, tickets, Money(), false});
+            in.total += tickets;
+        }
+    }
     SituationGroup out = partyPayments(PartySide::Supplier, QStringLiteral("Versements aux Fournis."));
     // Expenses dated before the day.
     SituationGroup spent = payments(QStringLiteral("SELECT ID_FAM, LIBELLE, MONTANT FROM FDEP WHERE DATE_DEP < :D "
@@ -153,8 +169,8 @@ void situationCash(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
 }
 
 // The customers' balances at the end of the day, as every balance takes them
-// (the opening balance, the documents and till tickets up to the day, less
-// the payment rows up to it), by customer family when the customers have
+// (the opening balance, the documents up to the day, less the payment rows
+// up to it; a till ticket is paid when made), by customer family when the customers have
 // families.
 void situationReceivables(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
     const auto balances = sums(conn, PartyBalancesSql(PartySide::Customer, true), d);

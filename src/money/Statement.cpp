@@ -127,7 +127,7 @@ QString paymentTimeSql(const StatementRules& rules, const QString& column) {
              timeLiteral(ShiftedPaymentTime(last)), QString::number(kPaymentShiftMs / 1000.0, 'f', 3));
 }
 
-// Whether the customer ever bought at the till on account: found through the
+// Whether the customer ever bought at the till: found through the
 // ticket table's customer index alone. A customer without any ticket leaves
 // the ticket rows out of the block, which spares the engine a range over the
 // period's tickets of every customer.
@@ -225,14 +225,15 @@ QString StatementBlock::paymentsRows(const QString& more, bool refundRows) const
 }
 
 QString StatementBlock::ticketsRows(const QString& more) const {
-    // A customer's till tickets: the balance counts each at its total
-    // (cheque + cash - discount), so each is a row of its own, debited (a
-    // negative total credited), numbered with the documents.
-    const QString ticketTotal = QStringLiteral("COALESCE(%1, 0)").arg(TicketTotalSql(QStringLiteral("S")));
+    // A customer's till tickets: each is his purchase and his payment at
+    // once (cheque + cash - discount, handed over at the till), a row of its
+    // own with its total in both columns, numbered with the documents: it
+    // leaves the balance where it was.
+    const QString ticketTotal = QStringLiteral("ABS(COALESCE(%1, 0))").arg(TicketTotalSql(QStringLiteral("S")));
     return QStringLiteral(
                "S.ID_FACT AS SEQ, S.ID_FACT AS ID_FACT, S.DFACT AS DATE_SIT, S.HFACT AS TIME_SIT, 'T' AS TYPE_REC, "
-               "CAST(:TICKET || S.ID_FACT AS %1) AS LIBELLE, CAST(IIF(%2 < 0, 0, %2) AS %3) AS MT_DB, "
-               "CAST(IIF(%2 < 0, -%2, 0) AS %3) AS MT_CR FROM FENT_CS S "
+               "CAST(:TICKET || S.ID_FACT AS %1) AS LIBELLE, CAST(%2 AS %3) AS MT_DB, "
+               "CAST(%2 AS %3) AS MT_CR FROM FENT_CS S "
                "WHERE %4%5")
         .arg(kLabel, ticketTotal, kAmount, kTicketsOfPeriod, more);
 }

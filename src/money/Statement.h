@@ -11,10 +11,12 @@
 // which then carries the credit note's label and id; the credit-note tables
 // add no row. A note that was refunded (the party took the money instead of
 // the credit) shows its refund too, debited right after it, so that the two
-// leave the balance where it was. A customer's till tickets (FENT_CS) count in his balance, so each
-// ticket of the period is a row of its own ("TICKET DE CAISSE N° " + its id,
-// type "T", the ticket's id), after the documents and before the payments of
-// the same moment: the statement closes on the balance functions' figure. The engine computes the rows, their numbers and the running
+// leave the balance where it was. A customer's till tickets (FENT_CS) are paid when made:
+// each ticket of the period is a row of its own ("TICKET DE CAISSE N° " + its
+// id, type "T", the ticket's id) with its total both debited and credited
+// (his purchase and what he handed over), after the documents and before the
+// payments of the same moment: the statement closes on the balance
+// functions' figure. The engine computes the rows, their numbers and the running
 // balance (StatementBlock): BuildStatement reads them, the statement windows
 // have them written straight into the statement work table.
 #include <QDate>

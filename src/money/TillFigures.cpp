@@ -36,6 +36,19 @@ QString TillAmountSql(PartySide side, const QString& alias) {
     return QStringLiteral("IIF(%1, -%2.MONTANT, %2.MONTANT)").arg(CreditNoteRowSql(side, alias), alias);
 }
 
+namespace {
+QString ticketColumn(const QString& alias, const char* column) {
+    return QStringLiteral("COALESCE(%1%2, 0)")
+        .arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'), QLatin1String(column));
+}
+} // namespace
+
+QString TicketCashSql(const QString& alias) {
+    return QStringLiteral("(%1 - %2)").arg(ticketColumn(alias, "MT_ESP"), ticketColumn(alias, "MT_REM"));
+}
+
+QString TicketChequeSql(const QString& alias) { return ticketColumn(alias, "MT_CHQ"); }
+
 QString RefundedNoteSql(PartySide side, const QString& alias) {
     return QStringLiteral("(%1 AND %2)").arg(CreditNoteRowSql(side, alias), MovesMoneySql(side, alias));
 }
@@ -68,6 +81,15 @@ QString PaymentCaptionSql(PartySide side, const QString& alias) {
         .arg(RefundedNoteSql(side, alias));
 }
 
+namespace {
+// What a ticket (alias S) brought to the till: its cash, and its cheque too
+// `withCheques`.
+QString ticketTakingsSql(bool withCheques) {
+    const QString s = QStringLiteral("S");
+    return withCheques ? QStringLiteral("(%1 + %2)").arg(TicketCashSql(s), TicketChequeSql(s)) : TicketCashSql(s);
+}
+} // namespace
+
 QString ReceiptsExpensesSql(bool withCheques) {
     // Money out first (expenses, then supplier payments, cheques included),
     // then money in; each source in date order. A financial credit note's
@@ -85,31 +107,41 @@ QString ReceiptsExpensesSql(bool withCheques) {
                "|| COALESCE(TRIM(B.NOM), '\?\?\?\?') AS VARCHAR(100)), A.MONTANT, A.ID_VFR FROM FVFR A "
                "LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND %3 "
                "UNION ALL SELECT 3, IIF(%4, 0, 1), A.DATE_VCR, CAST(A.LIBELLE AS VARCHAR(100)), A.MONTANT, A.ID_VCR "
-               "FROM FVCR A WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND %5%1)")
+               "FROM FVCR A WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND %5%1 "
+               "UNION ALL SELECT 4, IIF(SUM(%6) < 0, 0, 1), S.DFACT, CAST('%7' AS VARCHAR(100)), ABS(SUM(%6)), "
+               "MIN(S.ID_FACT) FROM FENT_CS S WHERE S.DFACT BETWEEN :D1 AND :D2 GROUP BY S.DFACT "
+               "HAVING SUM(%6) <> 0)")
         .arg(withCheques ? QString() : QStringLiteral(" AND A.CHQ = 0"), supplierNote,
-             MovesMoneySql(PartySide::Supplier, a), customerNote, MovesMoneySql(PartySide::Customer, a));
+             MovesMoneySql(PartySide::Supplier, a), customerNote, MovesMoneySql(PartySide::Customer, a),
+             ticketTakingsSql(withCheques), kTicketTakingsLabel);
 }
 
 ReceiptsExpensesTotals ReceiptsExpenses(fb::Connection& conn, const QDate& from, const QDate& to, bool withCheques) {
     const QString a = QStringLiteral("A");
-    fb::Query q(conn,
-                QStringLiteral("SELECT "
-                               "(SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2) AS SPENT, "
-                               "S.PAID, S.BACK AS SUPPLIER_BACK, C.RECEIVED, C.BACK AS CUSTOMER_BACK FROM "
-                               "(SELECT SUM(IIF(%2, 0, A.MONTANT)) AS PAID, SUM(IIF(%2, A.MONTANT, 0)) AS BACK "
-                               "FROM FVFR A WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND %3) S CROSS JOIN "
-                               "(SELECT SUM(IIF(%4, 0, A.MONTANT)) AS RECEIVED, SUM(IIF(%4, A.MONTANT, 0)) AS BACK "
-                               "FROM FVCR A WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND %5%1) C")
-                    .arg(withCheques ? QString() : QStringLiteral(" AND A.CHQ = 0"),
-                         CreditNoteRowSql(PartySide::Supplier, a), MovesMoneySql(PartySide::Supplier, a),
-                         CreditNoteRowSql(PartySide::Customer, a), MovesMoneySql(PartySide::Customer, a)));
+    fb::Query q(
+        conn,
+        QStringLiteral("SELECT "
+                       "(SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2) AS SPENT, "
+                       "S.PAID, S.BACK AS SUPPLIER_BACK, C.RECEIVED, C.BACK AS CUSTOMER_BACK, "
+                       "T.TICKETS_IN, T.TICKETS_OUT FROM "
+                       "(SELECT SUM(IIF(%2, 0, A.MONTANT)) AS PAID, SUM(IIF(%2, A.MONTANT, 0)) AS BACK "
+                       "FROM FVFR A WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND %3) S CROSS JOIN "
+                       "(SELECT SUM(IIF(%4, 0, A.MONTANT)) AS RECEIVED, SUM(IIF(%4, A.MONTANT, 0)) AS BACK "
+                       "FROM FVCR A WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND %5%1) C CROSS JOIN "
+                       "(SELECT SUM(IIF(T.TAKEN > 0, T.TAKEN, 0)) AS TICKETS_IN, "
+                       "SUM(IIF(T.TAKEN < 0, -T.TAKEN, 0)) AS TICKETS_OUT FROM "
+                       "(SELECT SUM(%6) AS TAKEN FROM FENT_CS S WHERE S.DFACT BETWEEN :D1 AND :D2 "
+                       "GROUP BY S.DFACT) T) T")
+            .arg(withCheques ? QString() : QStringLiteral(" AND A.CHQ = 0"), CreditNoteRowSql(PartySide::Supplier, a),
+                 MovesMoneySql(PartySide::Supplier, a), CreditNoteRowSql(PartySide::Customer, a),
+                 MovesMoneySql(PartySide::Customer, a), ticketTakingsSql(withCheques)));
     q.ParamByName(QStringLiteral("D1")).AsDate(from);
     q.ParamByName(QStringLiteral("D2")).AsDate(to);
     q.Open();
     auto field = [&q](const char* name) { return q.FieldByName(QLatin1String(name)).AsDecimal(); };
     ReceiptsExpensesTotals t;
-    t.expenses = field("SPENT") + field("PAID") + field("CUSTOMER_BACK");
-    t.receipts = field("RECEIVED") + field("SUPPLIER_BACK");
+    t.expenses = field("SPENT") + field("PAID") + field("CUSTOMER_BACK") + field("TICKETS_OUT");
+    t.receipts = field("RECEIVED") + field("SUPPLIER_BACK") + field("TICKETS_IN");
     return t;
 }
 
@@ -117,13 +149,14 @@ QString ChequeRowSql(const QString& alias) { return QStringLiteral("%1.CHQ = 1")
 
 Money ChequeBalanceBefore(fb::Connection& conn, const QDate& firstDay) {
     const QString a = QStringLiteral("A");
-    fb::Query q(
-        conn,
-        QStringLiteral("SELECT "
-                       "(SELECT COALESCE(SUM(%1), 0) FROM FVCR A WHERE %3 AND A.DATE_VCR < :D) - "
-                       "(SELECT COALESCE(SUM(%2), 0) FROM FVFR A WHERE %3 AND A.DATE_VFR < :D) "
-                       "FROM RDB$DATABASE")
-            .arg(TillAmountSql(PartySide::Customer, a), TillAmountSql(PartySide::Supplier, a), ChequeRowSql(a)));
+    fb::Query q(conn,
+                QStringLiteral("SELECT "
+                               "(SELECT COALESCE(SUM(%1), 0) FROM FVCR A WHERE %3 AND A.DATE_VCR < :D) + "
+                               "(SELECT COALESCE(SUM(%4), 0) FROM FENT_CS S WHERE S.DFACT < :D) - "
+                               "(SELECT COALESCE(SUM(%2), 0) FROM FVFR A WHERE %3 AND A.DATE_VFR < :D) "
+                               "FROM RDB$DATABASE")
+                    .arg(TillAmountSql(PartySide::Customer, a), TillAmountSql(PartySide::Supplier, a), ChequeRowSql(a),
+                         TicketChequeSql(QStringLiteral("S"))));
     q.ParamByName(QStringLiteral("D")).AsDate(firstDay);
     q.Open();
     return q.FieldByIndex(0).AsDecimal();
@@ -151,13 +184,17 @@ Money TillOpening(Figures& figures, const QDate& firstDay, int exerciseYear, con
 
 QString DailyTillSql() {
     // Cash received from customers, and what their credit notes gave back in
-    // cash, which goes out with the expenses.
+    // cash, which goes out with the expenses; the day's tickets, their cash
+    // in (out when the day's tickets gave back more than they took).
     const QString a = QStringLiteral("A");
     const QString note = CreditNoteRowSql(PartySide::Customer, a), amount = TillAmountSql(PartySide::Customer, a);
     return QStringLiteral(
-               "SELECT A.DATE_VCR, SUM(IIF(%1, 0, %2)), SUM(IIF(%1, -(%2), 0)) FROM FVCR A WHERE %3 "
-               "AND A.DATE_VCR BETWEEN :D1 AND :D2 GROUP BY A.DATE_VCR")
-        .arg(note, amount, TillRowSql(PartySide::Customer, a));
+               "SELECT D, SUM(I), SUM(O) FROM ("
+               "SELECT A.DATE_VCR AS D, SUM(IIF(%1, 0, %2)) AS I, SUM(IIF(%1, -(%2), 0)) AS O FROM FVCR A WHERE %3 "
+               "AND A.DATE_VCR BETWEEN :D1 AND :D2 GROUP BY A.DATE_VCR "
+               "UNION ALL SELECT S.DFACT, IIF(SUM(%4) > 0, SUM(%4), 0), IIF(SUM(%4) < 0, -SUM(%4), 0) "
+               "FROM FENT_CS S WHERE S.DFACT BETWEEN :D1 AND :D2 GROUP BY S.DFACT) GROUP BY D")
+        .arg(note, amount, TillRowSql(PartySide::Customer, a), TicketCashSql(QStringLiteral("S")));
 }
 
 std::vector<TillDay> DailyTill(fb::Connection& conn, const QDate& from, const QDate& to) {
@@ -197,9 +234,15 @@ QString PaymentSituationSql(PartySide side) {
     const QString a = QStringLiteral("A");
     QStringList invoiced{
         PartySumsSql(side, t.docs, DocTotalSqlOf(t.docs), QStringLiteral("DFACT BETWEEN :D1 AND :D2"))};
-    if (t.tillTickets)
-        invoiced << PartySumsSql(side, QStringLiteral("FENT_CS"), TicketTotalSql(),
-                                 QStringLiteral("DFACT BETWEEN :D1 AND :D2"), false, true);
+    // A till ticket is paid when it is made: what it invoiced it was paid.
+    QString ticketsPaid;
+    if (t.tillTickets) {
+        const QString tickets = PartySumsSql(side, QStringLiteral("FENT_CS"), TicketTotalSql(),
+                                             QStringLiteral("DFACT BETWEEN :D1 AND :D2"), false, true);
+        invoiced << tickets;
+        ticketsPaid =
+            QStringLiteral("UNION ALL SELECT ID_PARTY, NULL, NULL, AMOUNT, NULL, NULL FROM (%1) ").arg(tickets);
+    }
     // Each figure is a branch of one union grouped by party, then joined to the
     // parties by their key: joined one by one, each grouped figure would be
     // computed again for every party. The payments are read once, grouped
@@ -216,12 +259,13 @@ QString PaymentSituationSql(PartySide side) {
                "UNION ALL SELECT A.%1, NULL, SUM(IIF(A.%6 BETWEEN :D1 AND :D2 AND %8, -(%9), NULL)), "
                "SUM(IIF(A.%6 BETWEEN :D1 AND :D2, %10, NULL)), NULL, MAX(IIF(%8, NULL, A.%6)) "
                "FROM %5 A GROUP BY A.%1 "
+               "%11"
                "UNION ALL SELECT %1, NULL, NULL, NULL, MAX(DFACT), NULL FROM %7 GROUP BY %1"
                ") GROUP BY ID_PARTY) A JOIN %2 P ON P.%1 = A.ID_PARTY "
                "ORDER BY P.NOM, P.%1")
         .arg(t.partyId, t.partyTable, PartyBalancesSql(side, true), PartySumsTotalSql(invoiced), t.payments,
              t.paymentDate, t.docs, CreditNoteRowSql(side, a), BalancePaidSql(side, a))
-        .arg(PaymentAmountSql(side, a));
+        .arg(PaymentAmountSql(side, a), ticketsPaid);
 }
 
 } // namespace till

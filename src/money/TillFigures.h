@@ -5,9 +5,10 @@
 // few grouped statements, never one statement per day or per party.
 //
 // The till is the dossier's cash: customer payments in cash (FVCR, CHQ = 0)
-// come in; supplier payments in cash (FVFR, CHQ = 0) and the expenses (FDEP)
-// go out. Cheques (CHQ = 1) stay out of it. A financial credit note moves the
-// till through its payment row, the other way (below).
+// and the cash of the till tickets (FENT_CS) come in; supplier payments in
+// cash (FVFR, CHQ = 0) and the expenses (FDEP) go out. Cheques (CHQ = 1, a
+// ticket's cheque) stay out of it. A financial credit note moves the till
+// through its payment row, the other way (below).
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,20 @@ QString TillRowSql(PartySide side, const QString& alias);
 // supplier's money out): a credit note's row negated.
 QString TillAmountSql(PartySide side, const QString& alias);
 
+// ---------- a till ticket's money ----------
+// A till ticket records its tender itself: it is paid when it is written.
+// What was handed over is its cheque (MT_CHQ) and its cash, the rest of its
+// total (MT_ESP - MT_REM: the discount comes off the cash), so cash and
+// cheque add up to the ticket's total. Its customer, named or the counter's,
+// owes nothing for it: the ticket is his purchase and his payment at once
+// (his balance does not move, his turnover counts the ticket, his statement
+// shows it in both columns). The till takes the cash on the ticket's day, the
+// cheques take the cheque. `alias` qualifies the FENT_CS columns.
+QString TicketCashSql(const QString& alias = {});
+QString TicketChequeSql(const QString& alias = {});
+// The label of the tickets' takings of a day in the till's listings.
+inline const QString kTicketTakingsLabel = QStringLiteral("Tickets de caisse");
+
 // ---------- a payment row as the balance and the payment lists read it ----------
 // A financial credit note gives its party the amount once. On credit, its row
 // lowers the party's balance as a payment would. Refunded (cash, cheque,
@@ -73,8 +88,8 @@ QString NoteAmountSql(PartySide side, const QString& alias);
 QString PaymentCaptionSql(PartySide side, const QString& alias);
 
 // ---------- the cheques ----------
-// Cheques (CHQ = 1) received from customers come in, cheques paid to
-// suppliers go out, each row at its amount as a payment of its side
+// Cheques (CHQ = 1) received from customers and the till tickets' cheques
+// come in, cheques paid to suppliers go out, each row at its amount as a payment of its side
 // (TillAmountSql: a financial credit note refunded by cheque runs the other
 // way). The cheque statement lists them by these fragments and opens with
 // ChequeBalanceBefore, so that its closing is the same whatever day it starts.
@@ -82,18 +97,21 @@ QString PaymentCaptionSql(PartySide side, const QString& alias);
 // The row is a cheque.
 QString ChequeRowSql(const QString& alias);
 // The cheques' balance at the end of the day before `firstDay`: every
-// cheque dated earlier, customers' in, suppliers' out.
+// cheque dated earlier, customers' (and the tickets') in, suppliers' out.
 Money ChequeBalanceBefore(fb::Connection& conn, const QDate& firstDay);
 
 // ---------- receipts against expenses ----------
 // The movements of the period :D1 to :D2 (both included): rows TYPE_DEP (0
 // money out: an expense or a supplier payment, cheques included; 1 money in: a
-// customer payment, cheques only `withCheques`; a financial credit note's
+// customer payment, cheques only `withCheques`, and each day's till tickets,
+// their cash (with their cheques `withCheques`; a day whose tickets gave back
+// more than they took is money out); a financial credit note's
 // refund the other way from its party's payments, at its amount, and none for
 // a note on credit), DATE_DEP, LIBELLE (the expense's label, "VERSMT AU
 // FOURNIS.: " ("AVOIR FOURNIS.: " for a refund) + the supplier's name or
-// "????", the payment's label), MONTANT (sign kept), NUM (expenses, then
-// supplier payments, then customer payments, each in date order).
+// "????", the payment's label, kTicketTakingsLabel), MONTANT (sign kept),
+// NUM (expenses, then supplier payments, then customer payments, then the
+// tickets, each in date order).
 QString ReceiptsExpensesSql(bool withCheques);
 
 struct ReceiptsExpensesTotals {
@@ -116,11 +134,12 @@ bool NameHasWord(const QString& companyName, const QString& words);
 // ---------- the daily till ----------
 struct TillDay {
     QDate day;
-    Money in; // customer payments in cash
-    Money out; // expenses, and the customers' credit notes refunded in cash
+    Money in; // customer payments in cash, the tickets' cash
+    Money out; // expenses, the customers' credit notes refunded in cash, tickets that gave cash back
 };
 // The customers' side of the daily till, grouped by day (:D1 to :D2): rows
-// DATE_VCR, what came in, what their credit notes gave back in cash.
+// the day, what came in (payments in cash, the tickets' cash), what went
+// back (credit notes refunded in cash, tickets that gave cash back).
 QString DailyTillSql();
 // One row for every calendar day from `from` to `to`, both included (none
 // when `from` is after `to`).
@@ -130,7 +149,8 @@ std::vector<TillDay> DailyTill(fb::Connection& conn, const QDate& from, const QD
 // Every party of the side, by name: rows ID_PARTY, NOM, OPENING (the balance
 // at the end of :DO), INVOICED (the documents of :D1 to :D2 at their total,
 // and a customer's till tickets, less the financial credit notes booked on
-// credit), PAID (the payments of the period, credit notes' rows left out),
+// credit), PAID (the payments of the period, credit notes' rows left out, and
+// a customer's till tickets, paid when made),
 // LAST_DOC and LAST_PAY (latest document and payment dates, any date). A
 // financial credit note enters only through its payment row, as in the
 // balance, so that OPENING + INVOICED - PAID is the balance at the end of :D2.

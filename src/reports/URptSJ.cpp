@@ -430,16 +430,15 @@ void TfrmRptSJFour::build(RecapSources& src) {
             Numbering{QStringLiteral("A.DFACT, A.NOFACT"), QString()});
     };
     const QString a = QStringLiteral("A");
-    // The credit notes of the period through their payment rows. A note
-    // refunded in cash comes back among the payments (negative), so the two
-    // leave the balance as it was; one refunded by cheque sits with the
-    // cheques, which this balance leaves out, so neither the note nor its
-    // refund enters it.
+    // The credit notes of the period through their payment rows. A note is
+    // never a payment: it is listed under its own caption alone. Booked on
+    // credit it lowers the balance by its amount; refunded (in cash or by
+    // cheque) the shop took the money instead, and the balance stays.
     {
         fb::Query q(
             src.connection(),
             QStringLiteral("SELECT SUM(A.MONTANT) FROM FVFR A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F "
-                           "AND %1 AND NOT (A.CHQ = 1 AND %2)")
+                           "AND %1 AND NOT %2")
                 .arg(till::CreditNoteRowSql(PartySide::Supplier, a), till::RefundedNoteSql(PartySide::Supplier, a)));
         q.ParamByName(QStringLiteral("DATE_D")).AsDate(src.first());
         q.ParamByName(QStringLiteral("DATE_F")).AsDate(src.last());
@@ -447,17 +446,14 @@ void TfrmRptSJFour::build(RecapSources& src) {
         m_notesBooked = q.FieldByIndex(0).AsDecimal();
     }
     const bool whole =
-        // Supplier payments in cash, then by cheque. A financial credit note's
-        // payment row is read as the till reads it: refunded, money coming
-        // back (negative, among the cash or the cheques); on credit, no money.
+        // Supplier payments in cash, then by cheque; a financial credit
+        // note's payment row is no payment, whatever its mode.
         src.read(
-            namedRows(
-                QStringLiteral("IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, %1").arg(till::TillAmountSql(PartySide::Supplier, a)),
-                QStringLiteral("FVFR A"),
-                QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0 AND %1")
-                    .arg(till::MovesMoneySql(PartySide::Supplier, a)),
-                suppliers, 60,
-                sortKeys(QStringLiteral("A.DATE_VFR"), QStringLiteral("A.TIME_VFR"), QStringLiteral("A.ID_VFR"))),
+            namedRows(QStringLiteral("IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, A.MONTANT"), QStringLiteral("FVFR A"),
+                      QStringLiteral("A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0 AND NOT %1")
+                          .arg(till::CreditNoteRowSql(PartySide::Supplier, a)),
+                      suppliers, 60,
+                      sortKeys(QStringLiteral("A.DATE_VFR"), QStringLiteral("A.TIME_VFR"), QStringLiteral("A.ID_VFR"))),
             0, &payments) &&
         // Purchase invoices: paid, or on credit (MP 2); then the financial credit notes.
         src.read(documents("FENT_H", QStringLiteral("IIF(A.MP = 2, 3, 2)")), payments, &invoices) &&

@@ -171,7 +171,7 @@ void TfrmRptSit_Caisse::fill(WorkTableFill& f) {
     addOpening(f, till::TillOpening(figures, d1, WC().ExerciseYear, WC().CompanyStatut, WC().TillNoOpeningWords));
     // Cash payments of customers, cash payments to suppliers (a financial
     // credit note's refund as a payment of its side, negated, under its own
-    // caption), expenses.
+    // caption), the till tickets' cash, expenses.
     const QString a = QStringLiteral("A");
     insertMovements(f,
                     QStringLiteral("SELECT 'C', A.DATE_VCR, IIF(%3, 'Remb. avoir: ' || LEFT(TRIM(COALESCE(B.NOM, "
@@ -190,6 +190,14 @@ void TfrmRptSit_Caisse::fill(WorkTableFill& f) {
                                    "WHERE %2 AND A.DATE_VFR BETWEEN :DATE_D AND :DATE_F")
                         .arg(placedSql(till::TillAmountSql(PartySide::Supplier, a), false),
                              till::TillRowSql(PartySide::Supplier, a), till::CreditNoteRowSql(PartySide::Supplier, a)),
+                    d1, d2);
+    // The till tickets' cash, one row a day (a ticket is paid when made).
+    insertMovements(f,
+                    QStringLiteral("SELECT 'C', S.DFACT, '%2', %1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER "
+                                   "(ORDER BY S.DFACT) FROM FENT_CS S WHERE S.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                   "GROUP BY S.DFACT HAVING SUM(%3) <> 0")
+                        .arg(placedSql(QStringLiteral("SUM(%1)").arg(till::TicketCashSql(QStringLiteral("S"))), true),
+                             till::kTicketTakingsLabel, till::TicketCashSql(QStringLiteral("S"))),
                     d1, d2);
     insertMovements(f,
                     QStringLiteral("SELECT 'D', DATE_DEP, LEFT(TRIM(COALESCE(LIBELLE, '')), 40), %1, NULL, "
@@ -226,6 +234,14 @@ void TfrmRptEtat_Vrs_Chq::fill(WorkTableFill& f) {
                                    "LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE %2 AND A.DATE_VFR "
                                    "BETWEEN :DATE_D AND :DATE_F")
                         .arg(placedSql(till::TillAmountSql(PartySide::Supplier, a), false), till::ChequeRowSql(a)),
+                    FirstDay(), LastDay());
+    // The till tickets' cheques, one row a day.
+    insertMovements(f,
+                    QStringLiteral("SELECT 'C', S.DFACT, 'CL: %2', %1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() "
+                                   "OVER (ORDER BY S.DFACT) FROM FENT_CS S WHERE S.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                   "GROUP BY S.DFACT HAVING SUM(%3) <> 0")
+                        .arg(placedSql(QStringLiteral("SUM(%1)").arg(till::TicketChequeSql(QStringLiteral("S"))), true),
+                             till::kTicketTakingsLabel, till::TicketChequeSql(QStringLiteral("S"))),
                     FirstDay(), LastDay());
 }
 

@@ -14,8 +14,9 @@ class WorkTableFill;
 
 // The lines under the two till papers' headings: the till situation counts
 // every cash movement, the daily recap leaves the supplier payments out.
-inline const QString kTillSituationScope =
-    QStringLiteral("Espèces : versements clients, versements fournisseurs et dépenses (chèques non compris)");
+inline const QString kTillSituationScope = QStringLiteral(
+    "Espèces : versements clients, tickets de caisse, versements fournisseurs et dépenses "
+    "(chèques non compris)");
 inline const QString kDailyTillScope = QStringLiteral(
     "Sorties : dépenses et avoirs financiers remboursés en espèces (versements fournisseurs et chèques non compris)");
 

@@ -446,6 +446,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP PROCEDURE MOVE_STOCK",
                             "ALTER TABLE FART ALTER QTE_IN TYPE DEC_15_2",
                             "ALTER TABLE FART ALTER QTE_OUT TYPE DEC_15_2",
+                            "ALTER TABLE FART ALTER P_HA TYPE DEC_15_2",
                             "DROP TABLE FDET_TR",
                             "DROP TABLE FENT_TR",
                             "DROP TABLE QTE_IN_DEPOT",

@@ -164,7 +164,7 @@ TEST_F(FollowUpTest, ARefundedCreditNoteIsMoneyGivenBackAndTheFiguresAddUp) {
 
 // The follow-up reads a party's tables once, yet gives the balance and the
 // turnover functions' own figures, each asked alone: customer 7 with till
-// tickets on account (named as text) and his note on credit, supplier 5
+// tickets (named as text, paid when made) and his note on credit, supplier 5
 // with a credit note among his invoices and a note refunded in cash, a
 // party without rows, and the day before the year.
 TEST_F(FollowUpTest, OneReadingGivesTheBalanceAndTurnoverOfTheirOwnFunctions) {
@@ -204,9 +204,10 @@ TEST_F(FollowUpTest, OneReadingGivesTheBalanceAndTurnoverOfTheirOwnFunctions) {
         int documents;
         Money turnover, balance, paid;
     } cases[] = {
-        // 300 + 200 - 100 + 40 + 25; 100 + 565 - 50 - 100; the note's row is no payment
-        {PartySide::Customer, 7, day(3, 31), 2, Money(465), Money(515), Money(50)},
-        {PartySide::Customer, 7, day(3, 15), 1, Money(240), Money(290), Money(50)},
+        // 300 + 200 - 100 + 40 + 25; 100 + 500 - 50 - 100 (the tickets paid
+        // when made); 50 and the tickets' 65: the note's row is no payment
+        {PartySide::Customer, 7, day(3, 31), 2, Money(465), Money(450), Money(115)},
+        {PartySide::Customer, 7, day(3, 15), 1, Money(240), Money(250), Money(90)},
         {PartySide::Customer, 7, QDate(year() - 1, 12, 31), 0, Money(), Money(100), Money()},
         {PartySide::Customer, 8, day(3, 31), 0, Money(), Money(), Money()},
         // 500 - 60 - 80; 70 + 440 - 120 (the refunded note takes nothing off); 120 - 80 given back

@@ -599,11 +599,12 @@ TEST_F(SalesAnalysisWindows, TheAnalysesWindowsGiveTheListingsFigures) {
     EXPECT_EQ(column(absent.grdClient, QStringLiteral("NOM")), QStringList({"ALPHA", "GAMMA"}));
 
     // The global situation's receivables at the period's last day: each
-    // customer's balance as the statement closes it, the day's ticket in.
+    // customer's balance as the statement closes it (his tickets paid when
+    // made, the day's too).
     Figures f(conn(), year());
     const GlobalSituation s = ComputeGlobalSituation(conn(), to);
     EXPECT_EQ(
         s.receivables.total,
         f.PartyBalanceAt(PartySide::Customer, 7, to, QTime()) + f.PartyBalanceAt(PartySide::Customer, 8, to, QTime()));
-    EXPECT_EQ(s.receivables.total, Money(500 - 100 - 30 + 50 + 20));
+    EXPECT_EQ(s.receivables.total, Money(500 - 100 - 30));
 }

@@ -33,6 +33,9 @@
 #include "finance/USitClient.h"
 #include "finance/USitFour.h"
 #include "money/Figures.h"
+#include "money/FollowUp.h"
+#include "money/GlobalSituation.h"
+#include "money/TillFigures.h"
 #include "money/Statement.h"
 #include "platform/Format.h"
 #include "printing/RunLayout.h"
@@ -594,11 +597,12 @@ void ticket(fb::Connection& c, qint64 id, const QString& client, const QDate& da
 
 } // namespace
 
-TEST_F(Statements, TillTicketsOnAccountAreRowsAndTheStatementClosesOnTheBalance) {
-    // Customer 7's tickets: 20/02 (before the period: in the opening), 05/03
-    // 10:00 at the invoice's and a payment's moment (after the invoice, before
-    // the payment), 10/03 a refund ticket (credited); another customer's
-    // ticket and one of a customer kept as "07" are not his.
+TEST_F(Statements, TillTicketsAreRowsPaidWhenMadeAndTheStatementClosesOnTheBalance) {
+    // Customer 7's tickets: 20/02 (before the period: it leaves the opening
+    // as it was), 05/03 10:00 at the invoice's and a payment's moment (after
+    // the invoice, before the payment), 10/03 a refund ticket; each in both
+    // columns, paid when made. Another customer's ticket and one of a
+    // customer kept as "07" are not his.
     ticket(conn(), 31, QStringLiteral("7"), day(2, 20), QTime(15, 0), "0", "120", "0");
     ticket(conn(), 32, QStringLiteral("7"), day(3, 5), QTime(10, 0), "500", "110", "10");
     ticket(conn(), 33, QStringLiteral("7"), day(3, 10), QTime(9, 0), "0", "-25", "0");
@@ -610,20 +614,20 @@ TEST_F(Statements, TillTicketsOnAccountAreRowsAndTheStatementClosesOnTheBalance)
     const QString before = FormatDate(day(2, 28));
     EXPECT_EQ(show(gridRows(w->grdSit)),
               show({
-                  {-1, 1, "", "Situation au " + before + " ...", "615.00", "0.00", "615.00"},
-                  {2, 2, "F", "FACTURE N° 000002", "1191.90", "0.00", "1806.90"},
-                  {32, 4, "T", "TICKET DE CAISSE N° 32", "600.00", "0.00", "2406.90"},
-                  {-1, 11, "V", "VERS. ESPECE", "0.00", "300.00", "2106.90"},
-                  {3, 6, "F", "AVOIR N° 000003", "0.00", "238.00", "1868.90"},
-                  {-1, 12, "V", "VERS. ESPECE", "0.00", "50.00", "1818.90"},
-                  {-1, 13, "V", "VERS. ESPECE", "40.00", "0.00", "1858.90"},
-                  {9, 14, "V", "AVOIR FIN. N° 00009", "0.00", "100.00", "1758.90"},
-                  {33, 8, "T", "TICKET DE CAISSE N° 33", "0.00", "25.00", "1733.90"},
+                  {-1, 1, "", "Situation au " + before + " ...", "495.00", "0.00", "495.00"},
+                  {2, 2, "F", "FACTURE N° 000002", "1191.90", "0.00", "1686.90"},
+                  {32, 4, "T", "TICKET DE CAISSE N° 32", "600.00", "600.00", "1686.90"},
+                  {-1, 11, "V", "VERS. ESPECE", "0.00", "300.00", "1386.90"},
+                  {3, 6, "F", "AVOIR N° 000003", "0.00", "238.00", "1148.90"},
+                  {-1, 12, "V", "VERS. ESPECE", "0.00", "50.00", "1098.90"},
+                  {-1, 13, "V", "VERS. ESPECE", "40.00", "0.00", "1138.90"},
+                  {9, 14, "V", "AVOIR FIN. N° 00009", "0.00", "100.00", "1038.90"},
+                  {33, 8, "T", "TICKET DE CAISSE N° 33", "25.00", "25.00", "1038.90"},
               }));
-    EXPECT_EQ(w->lSolde->text(), QStringLiteral("1 733.90"));
-    // The statement closes on the balance service's figure, which counts the tickets.
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("1 038.90"));
+    // The statement closes on the balance service's figure.
     const Money balance = PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 7, day(3, 31), QTime());
-    EXPECT_EQ(balance, Money::fromString(QStringLiteral("1733.90")));
+    EXPECT_EQ(balance, Money::fromString(QStringLiteral("1038.90")));
     EXPECT_EQ(w->LastStatement().closing(), balance);
     // Over the whole year, from the stored opening balance, as the closing carries it.
     const Statement whole =
@@ -657,7 +661,92 @@ TEST_F(Statements, TillTicketsOnAccountAreRowsAndTheStatementClosesOnTheBalance)
     }
     EXPECT_TRUE(labels.contains(QStringLiteral("TICKET DE CAISSE N° 32")));
     EXPECT_TRUE(lines.isEmpty()); // the document lines are looked up for document rows only
-    EXPECT_EQ(sums, QStringList{QStringLiteral("1 733.90")});
+    EXPECT_EQ(sums, QStringList{QStringLiteral("1 038.90")});
+}
+
+TEST_F(Statements, ANamedCustomersTicketIsHisPaymentAndTheTillsMoney) {
+    // ALPHA's ticket of 12/03 paid 10.00 by cheque and 11.50 in cash, his
+    // ticket of 13/03 of 20.00 less a discount of 2.00 paid in cash, and a
+    // ticket of the counter customer (no name) of 5.00 in cash on 12/03.
+    ticket(conn(), 61, QStringLiteral("7"), day(3, 12), QTime(10, 0), "10", "11.50", "0");
+    ticket(conn(), 62, QStringLiteral("7"), day(3, 13), QTime(9, 0), "0", "20", "2");
+    ticket(conn(), 63, QString(), day(3, 12), QTime(11, 0), "0", "5", "0");
+    auto dz = [](const char* t) { return Money::fromString(QString::fromLatin1(t)); };
+
+    // His balance, his statement and his follow-up: he owes nothing for what
+    // he handed over; his purchases count in his turnover, his money in what
+    // he paid.
+    const Money withoutTickets = dz("1038.90");
+    EXPECT_EQ(PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 7, day(3, 31), QTime()), withoutTickets);
+    auto w = window<TfrmSitClient>(7, march(1), march(31));
+    clickButton(w.get(), QStringLiteral("btnOk"));
+    ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
+    std::vector<Row> tickets;
+    for (const Row& r : gridRows(w->grdSit))
+        if (r.type == QLatin1String("T")) tickets.push_back(r);
+    ASSERT_EQ(tickets.size(), 2u);
+    EXPECT_EQ(tickets[0].label, QStringLiteral("TICKET DE CAISSE N° 61"));
+    EXPECT_EQ(std::make_pair(tickets[0].debit, tickets[0].credit),
+              std::make_pair(QStringLiteral("21.50"), QStringLiteral("21.50")));
+    EXPECT_EQ(std::make_pair(tickets[1].debit, tickets[1].credit),
+              std::make_pair(QStringLiteral("18.00"), QStringLiteral("18.00")));
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("1 038.90"));
+    EXPECT_EQ(w->LastStatement().closing(), withoutTickets);
+    FollowUp follow(DM()->NARDEX, PartySide::Customer, year());
+    const FollowUpFigures before = follow.At(7, day(3, 11)), after = follow.At(7, day(3, 13));
+    EXPECT_EQ(after.turnover - before.turnover, dz("39.50"));
+    EXPECT_EQ(after.paid - before.paid, dz("39.50"));
+    EXPECT_EQ(after.balance, before.balance);
+    // The payment situation of March adds up to his balance.
+    {
+        fb::Query q(DM()->NARDEX, till::PaymentSituationSql(PartySide::Customer));
+        q.ParamByName(QStringLiteral("D")).AsDate(day(2, 28));
+        q.ParamByName(QStringLiteral("D1")).AsDate(day(3, 1));
+        q.ParamByName(QStringLiteral("D2")).AsDate(day(3, 31));
+        q.Open();
+        while (!q.Eof() && q.FieldByName(QStringLiteral("ID_PARTY")).AsInteger() != 7) q.Next();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName(QStringLiteral("OPENING")).AsDecimal() +
+                      q.FieldByName(QStringLiteral("INVOICED")).AsDecimal() -
+                      q.FieldByName(QStringLiteral("PAID")).AsDecimal(),
+                  withoutTickets);
+    }
+
+    // The till: the tickets' cash on their day (11.50 + 5.00, then 20.00 -
+    // 2.00), the cheque among the cheques, in every reader of the till.
+    Figures figures(DM()->NARDEX, year());
+    EXPECT_EQ(figures.TillBalanceAt(0, day(3, 12), QTime()) - figures.TillBalanceAt(0, day(3, 11), QTime()),
+              dz("16.50"));
+    EXPECT_EQ(figures.TillBalanceAt(0, day(3, 12), QTime(10, 30)) - figures.TillBalanceAt(0, day(3, 11), QTime()),
+              dz("11.50"));
+    const std::vector<till::TillDay> days = till::DailyTill(DM()->NARDEX, day(3, 12), day(3, 13));
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].in, dz("16.50"));
+    EXPECT_EQ(days[1].in, dz("18.00"));
+    EXPECT_EQ(till::ReceiptsExpenses(DM()->NARDEX, day(3, 12), day(3, 13), false).receipts, dz("34.50"));
+    EXPECT_EQ(till::ReceiptsExpenses(DM()->NARDEX, day(3, 12), day(3, 13), true).receipts, dz("44.50"));
+    {
+        // The listing's rows hold the same receipts as its totals.
+        fb::Query q(DM()->NARDEX, till::ReceiptsExpensesSql(false));
+        q.ParamByName(QStringLiteral("D1")).AsDate(day(3, 12));
+        q.ParamByName(QStringLiteral("D2")).AsDate(day(3, 13));
+        Money in;
+        for (q.Open(); !q.Eof(); q.Next())
+            if (q.FieldByName(QStringLiteral("TYPE_DEP")).AsInteger() == 1)
+                in += q.FieldByName(QStringLiteral("MONTANT")).AsDecimal();
+        EXPECT_EQ(in, dz("34.50"));
+    }
+    EXPECT_EQ(till::ChequeBalanceBefore(DM()->NARDEX, day(3, 14)) - till::ChequeBalanceBefore(DM()->NARDEX, day(3, 12)),
+              dz("10.00"));
+    // "DISPONIBILITES": the tickets' money once, beside the customers' payments.
+    const GlobalSituation at11 = ComputeGlobalSituation(DM()->NARDEX, day(3, 11)),
+                          at13 = ComputeGlobalSituation(DM()->NARDEX, day(3, 13));
+    EXPECT_EQ(at13.cash.total - at11.cash.total, dz("44.50"));
+    Money ticketsLeaf;
+    for (const SituationGroup& g : at13.cash.groups)
+        for (const SituationLeaf& l : g.leaves)
+            if (l.label == till::kTicketTakingsLabel) ticketsLeaf += l.amount;
+    EXPECT_EQ(ticketsLeaf, dz("44.50"));
 }
 
 TEST_F(Statements, PaymentsNumberAfterTheDocumentsCountedInThePeriod) {
@@ -691,9 +780,9 @@ TEST_F(Statements, PaymentsNumberAfterTheDocumentsCountedInThePeriod) {
               show({{-1, 1, "", "Situation au " + FormatDate(day(5, 31)) + " ...", "0.00", "50.00", "-50.00"},
                     {6, 2, "F", "AVOIR N° 000006", "0.00", "40.00", "-90.00"},
                     {7, 4, "F", "FACTURE N° 000007", "100.00", "0.00", "10.00"},
-                    {41, 6, "T", "TICKET DE CAISSE N° 41", "15.00", "0.00", "25.00"},
-                    {-1, 9, "V", "VERS. ESPECE", "8.00", "0.00", "33.00"},
-                    {-1, 10, "V", "VERS. ESPECE", "0.00", "5.00", "28.00"}}));
+                    {41, 6, "T", "TICKET DE CAISSE N° 41", "15.00", "15.00", "10.00"},
+                    {-1, 9, "V", "VERS. ESPECE", "8.00", "0.00", "18.00"},
+                    {-1, 10, "V", "VERS. ESPECE", "0.00", "5.00", "13.00"}}));
     // The work table receives the same rows and totals.
     const Statement filled =
         FillStatementTable(DM()->NARDEX, CustomerStatementRules(false), 7, day(6, 1), day(6, 30), year());

@@ -377,6 +377,108 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
     }
 }
 
+// A purchase bought at 60.125: whichever road writes its line, the article's
+// last purchase price is 60.125, the decimals the purchase line keeps.
+TEST_F(LineRoads, EveryPurchaseRoadLeavesTheLastPurchasePriceAtTheLinesDecimals) {
+    rows::Supplier(conn(), 1, QStringLiteral("FOURNISSEUR UN"));
+    const auto purchase = [&](qint64 id, const QString& no) {
+        rows::Header(conn(), QStringLiteral("FENT_H"), id, no, today(),
+                     {{QStringLiteral("HFACT"), QTime(10, 0)},
+                      {QStringLiteral("ID_FOUR"), 1},
+                      {QStringLiteral("ID_CHAUF"), -1},
+                      {QStringLiteral("MP"), 2},
+                      {QStringLiteral("AVOIR"), 1},
+                      {QStringLiteral("REMISE"), 0},
+                      {QStringLiteral("MT_VERSE"), 0},
+                      {QStringLiteral("USERID"), QStringLiteral("MANAGER")}});
+    };
+    const auto purchaseOrder = [&](qint64 id, const QString& no) {
+        rows::Header(conn(), QStringLiteral("FENT_C"), id, no, today(),
+                     {{QStringLiteral("ID_FOUR"), 1},
+                      {QStringLiteral("USERID"), QStringLiteral("MANAGER")},
+                      {QStringLiteral("ID_CHAUF"), -1}});
+        srcLine(QStringLiteral("FDET_C"), id, 1, 7, "3", "60.125");
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"line dialog", [&] { purchase(801, QStringLiteral("00003")); },
+         [&] {
+             auto w = OpenEditor<TFrmHA>(801);
+             ModalScript modal({pickArticle(7), [](QDialog* d) {
+                                    auto* q = qobject_cast<TfrmQte*>(d);
+                                    if (!q) return int(QDialog::Rejected);
+                                    typeInto(q, QStringLiteral("edQte"), QStringLiteral("2"));
+                                    q->cmbPrix->setEditText(QStringLiteral("60.125"));
+                                    typeInto(q, QStringLiteral("edPVente"), QStringLiteral("100"));
+                                    return q->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                                }});
+             MsgBoxScript box({mrYes, mrYes});
+             clickButton(w.get(), QStringLiteral("btnAddLine"));
+         }},
+        {"purchase order confirmed", [&] { purchaseOrder(701, QStringLiteral("00001")); },
+         [&] {
+             auto w = std::make_unique<TFrmBC>();
+             w->IdFact = 701;
+             w->show();
+             MsgBoxScript box({mrYes, mrNo});
+             EXPECT_GT(w->btnConfirmClick(), 0);
+         }},
+        {"purchase orders imported",
+         [&] {
+             purchase(802, QStringLiteral("00009"));
+             purchaseOrder(702, QStringLiteral("00002"));
+         },
+         [&] {
+             auto w = OpenEditor<TFrmHA>(802);
+             MsgBoxScript box;
+             EXPECT_EQ(w->ImportOrders({702}, false), 1);
+         }},
+        {"exchange import", [] {},
+         [&] {
+             exch::TExchangeDocRec h;
+             h.Kind = QStringLiteral("H");
+             h.NoFact = QStringLiteral("00090");
+             h.PartyId = 1;
+             h.PartyName = QStringLiteral("FOURNISSEUR UN");
+             h.DFact = QDateTime(today(), QTime(10, 0));
+             h.MP = 2;
+             h.Avoir = 1;
+             h.MtHt = Money::fromString(QStringLiteral("180.37"));
+             exch::TExchangeDocRec l;
+             l.Kind = QStringLiteral("H");
+             l.RecType = 1;
+             l.Num = 1;
+             l.Desig = QStringLiteral("ARTICLE UN");
+             l.CodeB = QStringLiteral("6130000000017");
+             l.Qte = Money(3);
+             l.PrixAchat = Money::fromString(QStringLiteral("60.125"));
+             l.PrixVente = Money(100);
+             l.Ctl = QStringLiteral("1");
+             l.Avoir = 1;
+             exch::ImportOutcome out;
+             MsgBoxScript box;
+             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("H"), {h, l}, out);
+             EXPECT_GT(out.lastId, 0);
+         }},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        exec(QStringLiteral("UPDATE FART SET P_HA=1 WHERE ID_ART=7"));
+        r.prepare();
+        conn().Commit();
+        r.run();
+        conn().Commit();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_H WHERE ID_ART=7 AND P_UNIT=60.125")), 1);
+        EXPECT_EQ(text(QStringLiteral("SELECT CAST(P_HA AS VARCHAR(20)) FROM FART WHERE ID_ART=7")),
+                  QStringLiteral("60.1250"));
+        exec(QStringLiteral("DELETE FROM FDET_H"));
+    }
+}
+
 TEST_F(LineRoads, WithoutADefaultAmongSeveralDepotsARoadRefusesTheLineNamingTheSetting) {
     setDefaultDepot(-1);
     addInvoice(1001, QStringLiteral("000001"), today());

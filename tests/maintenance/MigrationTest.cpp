@@ -573,9 +573,9 @@ TEST_F(MigrationTest, WorkbookToolsAddFamiliesThenArticlesFoundByName) {
             "JOIN FFAM F ON F.ID_FAM=A.ID_FAM WHERE A.ID_ART=" +
             QString::number(id));
     };
-    EXPECT_EQ(article(last + 1), "6130001:6130001:Savon vert:Hygiène:U:125.00:150.00:0.00:0.00:17.00:1.00");
-    EXPECT_EQ(article(last + 2), ":A-12:Lessive:Entretien:KG:8.00:9.55:9.00:8.50:17.00:1.00");
-    EXPECT_EQ(article(last + 3), "::Eponge jaune:-1:U:0.00:0.00:0.00:0.00:17.00:1.00");
+    EXPECT_EQ(article(last + 1), "6130001:6130001:Savon vert:Hygiène:U:125.0000:150.00:0.00:0.00:17.00:1.00");
+    EXPECT_EQ(article(last + 2), ":A-12:Lessive:Entretien:KG:8.0000:9.55:9.00:8.50:17.00:1.00");
+    EXPECT_EQ(article(last + 3), "::Eponge jaune:-1:U:0.0000:0.00:0.00:0.00:17.00:1.00");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE ID_ART > " + QString::number(last)), 3);
 }
 
@@ -604,9 +604,9 @@ TEST_F(MigrationTest, TheArticlesToolFindsEachCodeOnceAndTakesTheOldCataloguesVa
         EXPECT_EQ(migr::ToolWorkbookArticles(*dm, xls, dossier), 3);
         // Each code once, a second run bringing it up to the catalogue.
         EXPECT_EQ(text(articles),
-                  QStringLiteral("/6130001:SEL FIN:5.00:9.00|301/301:Savon:%1:19.00|302/302:Lessive:"
-                                 "20.00:9.00")
-                      .arg(QLatin1String(price) == QLatin1String("1000") ? "100.00" : "150.00"));
+                  QStringLiteral("/6130001:SEL FIN:5.0000:9.00|301/301:Savon:%1:19.00|302/302:Lessive:"
+                                 "20.0000:9.00")
+                      .arg(QLatin1String(price) == QLatin1String("1000") ? "100.0000" : "150.0000"));
     }
     // A code the dossier holds under another name: both named, nothing written.
     ASSERT_TRUE(xlsfixture::writeXls(

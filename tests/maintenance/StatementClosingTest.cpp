@@ -72,8 +72,9 @@ protected:
 
 TEST_F(StatementClosingTest, TheYearsStatementClosesOnTheBalanceTheClosingCarries) {
     const QDate end(2024, 12, 31);
-    // 255 + 7 140 + 1 190 - 595 - 1 000 + 100 - 1 000 + 600
-    const Money expected = Money::fromString(QStringLiteral("6690"));
+    // 255 + 7 140 + 1 190 - 595 - 1 000 + 100 - 1 000; his tickets were paid
+    // when made
+    const Money expected = Money::fromString(QStringLiteral("6090"));
     const Statement year = BuildStatement(dm->NARDEX, CustomerStatementRules(false), 6, QDate(2024, 1, 1), end, 2024);
     EXPECT_EQ(year.closing(), expected);
     EXPECT_EQ(year.rows.back().balance, expected);

@@ -103,9 +103,9 @@ TEST_F(BalanceTest, CustomerBalanceFollowsTheMomentRule) {
     const Case cases[] = {
         {D1, QTime(23, 0), "1000"}, {D2, QTime(9, 0), "1000"}, // the invoice of 09:00 is not before 09:00
         {D2, QTime(9, 1), "1476"},  {D2, QTime(10, 0), "1476"}, // the payment of 10:00 counts at 10:01, not at 10:00
-        {D2, QTime(10, 1), "1176"}, {D2, QTime(11, 30), "1256"}, // + ticket 20 + 70 - 10
-        {D2, QTime(), "1256"}, // no time: the whole day
-        {D3, QTime(7, 59), "1256"}, {QDate(), QTime(), "1356"}, // no date: end of the open year
+        {D2, QTime(10, 1), "1176"}, {D2, QTime(11, 30), "1176"}, // the ticket, paid when made, leaves it
+        {D2, QTime(), "1176"}, // no time: the whole day
+        {D3, QTime(7, 59), "1176"}, {QDate(), QTime(), "1276"}, // no date: end of the open year
     };
     for (const Case& c : cases)
         EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 1, c.date, c.time),
@@ -196,7 +196,7 @@ TEST_F(BalanceTest, RefundedCreditNoteLeavesTheBalanceAndMovesTheTill) {
     };
     const Case cases[] = {
         {"customer refunded in cash", PartySide::Customer, 1, "500", "500"},
-        {"customer with a ticket and two refunds", PartySide::Customer, 2, "-57.20", "-57.20"},
+        {"customer with a ticket and two refunds", PartySide::Customer, 2, "-200", "-200"},
         {"supplier refunding the shop in cash", PartySide::Supplier, 3, "300", "300"},
     };
     for (const Case& c : cases) {
@@ -204,10 +204,12 @@ TEST_F(BalanceTest, RefundedCreditNoteLeavesTheBalanceAndMovesTheTill) {
             << c.who;
         EXPECT_EQ(fig->PartyBalanceAt(c.side, c.id, D2, QTime()), Money::fromString(QLatin1String(c.after))) << c.who;
     }
-    // The till: 200.00 received, then 100.00 and 50.00 given back in cash, 100.00
-    // received back from the supplier; the cheque of 30.00 stays out of it.
-    EXPECT_EQ(fig->TillBalanceAt(0, D2, QTime(9, 0)), Money(200));
-    EXPECT_EQ(fig->TillBalanceAt(0, D2, QTime()), Money(200 - 100 - 50 + 100));
+    // The till: 200.00 received and the ticket's 142.80 in cash, then 100.00
+    // and 50.00 given back in cash, 100.00 received back from the supplier;
+    // the cheque of 30.00 stays out of it.
+    const Money ticket = Money::fromString(QStringLiteral("142.80"));
+    EXPECT_EQ(fig->TillBalanceAt(0, D2, QTime(9, 0)), Money(200) + ticket);
+    EXPECT_EQ(fig->TillBalanceAt(0, D2, QTime()), Money(200 - 100 - 50 + 100) + ticket);
     // Every party's balance in one statement (the closing's and the recaps')
     // says the same.
     for (PartySide side : {PartySide::Customer, PartySide::Supplier}) {

@@ -121,18 +121,20 @@ TEST_F(GlobalSituationTest, TheFourSectionsAndTheBoxes) {
     EXPECT_EQ(groups(s.stock), QStringList({"1 - OUTILS 110.00", "2 - Famille ??????? -4.00"}));
     EXPECT_EQ(leaves(s.stock.groups[0].leaves), QStringList({"VIS 16.00 104.00", "ECROU 2.00 6.00"}));
     EXPECT_EQ(s.stock.total, Money(106));
-    // money: payments of the day count, expenses of the day do not
+    // money: payments of the day count, expenses of the day do not; the till
+    // tickets' money (10.00 + 40.00) beside the customers' payments
     EXPECT_EQ(groups(s.cash),
-              QStringList({"Versements Clients 80.00", "Versements aux Fournis. 30.00", "Dépenses 5.00"}));
-    EXPECT_EQ(s.cash.total, Money(45));
-    // customers without families: directly under the root; GAMMA's 0 is not shown
-    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 119.00", "BETA 30.00"}));
+              QStringList({"Versements Clients 130.00", "Versements aux Fournis. 30.00", "Dépenses 5.00"}));
+    EXPECT_EQ(s.cash.total, Money(95));
+    // customers without families: directly under the root; GAMMA's 0 is not
+    // shown; ALPHA's tickets were paid when made
+    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 69.00", "BETA 30.00"}));
     EXPECT_TRUE(s.receivables.groups.empty());
     // suppliers: a credit balance lowers the debts
     EXPECT_EQ(leaves(s.debts.leaves), QStringList({"FOURNI 50.00", "CREDIT -20.00"}));
-    EXPECT_EQ(s.assets(), Money(255));
+    EXPECT_EQ(s.assets(), Money(205));
     EXPECT_EQ(s.liabilities(), Money(30));
-    EXPECT_EQ(s.gap(), Money(225));
+    EXPECT_EQ(s.gap(), Money(175));
     EXPECT_TRUE(s.printable);
 }
 
@@ -149,14 +151,14 @@ TEST_F(GlobalSituationTest, BalancesAgreeWithTheBalanceFunction) {
 }
 
 TEST_F(GlobalSituationTest, DateEdges) {
-    // the day before: the payment, the invoice and the ticket of the 15th are out, the
-    // ticket of the 14th in
+    // the day before: the payment and the invoice of the 15th are out (the
+    // tickets, paid when made, move no balance)
     const GlobalSituation before = ComputeGlobalSituation(conn(), QDate(2024, 3, 14));
-    EXPECT_EQ(leaves(before.receivables.leaves), QStringList({"ALPHA 179.00"}));
+    EXPECT_EQ(leaves(before.receivables.leaves), QStringList({"ALPHA 169.00"}));
     EXPECT_EQ(before.cash.groups[2].total, Money()); // the expense of the 14th: not before the 14th
     // the day after: the ticket and the expense of the 15th, BETA's payment of the 16th
     const GlobalSituation after = ComputeGlobalSituation(conn(), QDate(2024, 3, 16));
-    EXPECT_EQ(leaves(after.receivables.leaves), QStringList({"ALPHA 119.00", "BETA -20.00"}));
+    EXPECT_EQ(leaves(after.receivables.leaves), QStringList({"ALPHA 69.00", "BETA -20.00"}));
     EXPECT_EQ(after.cash.groups[2].total, Money(12));
 }
 
@@ -169,9 +171,9 @@ TEST_F(GlobalSituationTest, CustomerFamilies) {
     exec("UPDATE FCL SET ID_FAM = 2 WHERE ID_CLIENT = 12");
     const GlobalSituation s = ComputeGlobalSituation(conn(), D);
     // GROS sums to 0: removed with its customers
-    EXPECT_EQ(groups(s.receivables), QStringList({"1 - DETAIL 119.00", "9 - Famille Inconnue ! 30.00"}));
+    EXPECT_EQ(groups(s.receivables), QStringList({"1 - DETAIL 69.00", "9 - Famille Inconnue ! 30.00"}));
     EXPECT_TRUE(s.receivables.leaves.empty());
-    EXPECT_EQ(s.receivables.total, Money(149));
+    EXPECT_EQ(s.receivables.total, Money(99));
 }
 
 TEST_F(GlobalSituationTest, CreditNotesMoveTheMoneyAsTheTillReadsThemAndEnterTheBalancesOnce) {
@@ -212,12 +214,12 @@ TEST_F(GlobalSituationTest, CreditNotesMoveTheMoneyAsTheTillReadsThemAndEnterThe
     const GlobalSituation s = ComputeGlobalSituation(conn(), D);
     // Money: BETA gave back 119.00 and 60.00 (its note on credit moved nothing);
     // FOURNI gave back 40.00 against the 30.00 paid to it.
-    EXPECT_EQ(leaves(s.cash.groups[0].leaves), QStringList({"ALPHA 80.00", "BETA -179.00"}));
+    EXPECT_EQ(leaves(s.cash.groups[0].leaves), QStringList({"ALPHA 80.00", "BETA -179.00", "Tickets de caisse 50.00"}));
     EXPECT_EQ(leaves(s.cash.groups[1].leaves), QStringList({"FOURNI -10.00"}));
-    EXPECT_EQ(s.cash.total, Money(-94)); // -99.00 + 10.00 - 5.00
+    EXPECT_EQ(s.cash.total, Money(-44)); // -99.00 + 50.00 + 10.00 - 5.00
     // Balances: a note on credit lowers its party's balance, through its row; a
     // refunded note leaves it (the party took the money instead).
-    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 119.00", "BETA -470.00"}));
+    EXPECT_EQ(leaves(s.receivables.leaves), QStringList({"ALPHA 69.00", "BETA -470.00"}));
     Figures f(conn(), 2024);
     EXPECT_EQ(
         s.debts.total,

@@ -40,7 +40,7 @@ QString recapText(const report::ReportPages& pages, const char* name) {
 //
 // customers        balance 30/06   balance 01/07   balance 31/12   turnover 01/01-30/06
 //  10 ALPHA (1)        500.00         1 100.00        1 100.00        3 700.00
-//  11 BETA (2)         580.00           580.00          580.00          580.00
+//  11 BETA (2)         400.00           400.00          400.00          580.00
 //  12 GAMMA (1)       -200.00          -200.00         -200.00         -200.00
 //  13 DELTA (1)          0               0              999.00          500.00
 //  14 EPSILON (2)      -50.00           -50.00          -50.00            0
@@ -49,8 +49,9 @@ QString recapText(const report::ReportPages& pages, const char* name) {
 // ALPHA: opening 1 000, invoices 1 000 (01/03) and 2 000 (30/06 23:59:58), paid
 // 2 000 (05/03) and 1 500 (30/06 23:59); the invoice of 700 at 23:59:59 on 30/06
 // and the payment of 100 at 00:00 on 01/07 are after the end of 30/06. BETA: an
-// invoice of 400 and a till ticket of 150 + 50 - 20 under the text '11' (the
-// tickets of '' and 'DIVERS' belong to nobody). GAMMA: a financial credit note
+// invoice of 400 and a till ticket of 150 + 50 - 20 under the text '11', paid
+// when made: in his turnover, not his balance (the tickets of '' and 'DIVERS'
+// belong to nobody). GAMMA: a financial credit note
 // of -200 with its payment row of 200. DELTA: 500 invoiced and paid, 999 on
 // 02/07. EPSILON: an opening of -50. ZETA: 10 000 + 1 900 VAT + 100 oil tax +
 // 445.67 stamp - 100 discount.
@@ -210,9 +211,7 @@ protected:
         const QTime end(23, 59, 59);
         const QString docCut = before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), d, end);
         return sum(QStringLiteral("SELECT SUM(COALESCE(OLDSOLDE, 0)) FROM FCL WHERE ID_CLIENT IN %1").arg(who)) +
-            sum(QStringLiteral("SELECT SUM(%1) FROM FENT WHERE ID_CLIENT IN %2 AND %3").arg(docTotal(), who, docCut)) +
-            sum(QStringLiteral("SELECT SUM(%1) FROM FENT_CS WHERE %2 AND %3")
-                    .arg(ticketTotal(), ticketsOf(who), docCut)) -
+            sum(QStringLiteral("SELECT SUM(%1) FROM FENT WHERE ID_CLIENT IN %2 AND %3").arg(docTotal(), who, docCut)) -
             sum(QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT IN %1 AND %2")
                     .arg(who, before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), d, end)));
     }
@@ -289,8 +288,8 @@ TEST_F(SoldeRecapTest, CustomerRecapPrintsEachModeSortAndRepresentative) {
          QDate(2024, 6, 30),
          false,
          -1,
-         {"1 10 ALPHA 500.00", "2 11 BETA 580.00", "3 14 EPSILON -50.00", "4 12 GAMMA -200.00", "5 15 ZETA 12 345.67"},
-         "13 175.67",
+         {"1 10 ALPHA 500.00", "2 11 BETA 400.00", "3 14 EPSILON -50.00", "4 12 GAMMA -200.00", "5 15 ZETA 12 345.67"},
+         "12 995.67",
          "Au 30/06/2024"},
         {"the same by amount: largest first, negative amounts last",
          "SLD",
@@ -298,8 +297,8 @@ TEST_F(SoldeRecapTest, CustomerRecapPrintsEachModeSortAndRepresentative) {
          QDate(2024, 6, 30),
          true,
          -1,
-         {"1 15 ZETA 12 345.67", "2 11 BETA 580.00", "3 10 ALPHA 500.00", "4 14 EPSILON -50.00", "5 12 GAMMA -200.00"},
-         "13 175.67",
+         {"1 15 ZETA 12 345.67", "2 10 ALPHA 500.00", "3 11 BETA 400.00", "4 14 EPSILON -50.00", "5 12 GAMMA -200.00"},
+         "12 995.67",
          "Au 30/06/2024"},
         {"the next day: the invoice of 23:59:59 and the payment of midnight count",
          "SLD",
@@ -307,9 +306,9 @@ TEST_F(SoldeRecapTest, CustomerRecapPrintsEachModeSortAndRepresentative) {
          QDate(2024, 7, 1),
          false,
          -1,
-         {"1 10 ALPHA 1 100.00", "2 11 BETA 580.00", "3 14 EPSILON -50.00", "4 12 GAMMA -200.00",
+         {"1 10 ALPHA 1 100.00", "2 11 BETA 400.00", "3 14 EPSILON -50.00", "4 12 GAMMA -200.00",
           "5 15 ZETA 12 345.67"},
-         "13 775.67",
+         "13 595.67",
          "Au 01/07/2024"},
         {"the customers of the second representative",
          "SLD",
@@ -317,8 +316,8 @@ TEST_F(SoldeRecapTest, CustomerRecapPrintsEachModeSortAndRepresentative) {
          QDate(2024, 6, 30),
          false,
          2,
-         {"1 11 BETA 580.00", "2 14 EPSILON -50.00"},
-         "530.00",
+         {"1 11 BETA 400.00", "2 14 EPSILON -50.00"},
+         "350.00",
          "Au 30/06/2024"},
         {"turnover of the half year: the credit note lowers it, EPSILON's 0 is left out",
          "CA",
@@ -618,9 +617,9 @@ TEST_F(SoldeRecapTest, CommandLinePrintsBothRecapsWithOrWithoutFields) {
     } cases[] = {
         // no field: the balances at the end of the open year
         {{"TFrmRptSoldeClient"},
-         {"1 10 ALPHA 1 100.00", "2 11 BETA 580.00", "3 13 DELTA 999.00", "4 14 EPSILON -50.00", "5 12 GAMMA -200.00",
+         {"1 10 ALPHA 1 100.00", "2 11 BETA 400.00", "3 13 DELTA 999.00", "4 14 EPSILON -50.00", "5 12 GAMMA -200.00",
           "6 15 ZETA 12 345.67"},
-         "14 774.67",
+         "14 594.67",
          "RECAP DES SOLDES CLIENTS"},
         {{"TFrmRptSoldeClient", "Mode=CA", "DateD=01/01/2024", "DateF=2024-06-30", "SortByAmount=1", "IdCom=1",
           "SalesmanName=COMMERCIAL UN"},
@@ -671,7 +670,7 @@ TEST(SoldeRecapWorkstationChild, PrintsTheCustomerRecap) {
     SetLocaleFormats();
     WC().ExerciseYear = 2024;
     const bool first = station.number == 1;
-    const QString expected = first ? QStringLiteral("13 175.67") : QStringLiteral("13 775.67");
+    const QString expected = first ? QStringLiteral("12 995.67") : QStringLiteral("13 595.67");
     station.waitForGo();
     int wrong = 0;
     for (int i = 0; i < kPrintsPerWorkstation; ++i) {

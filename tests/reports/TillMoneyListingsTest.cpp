@@ -250,35 +250,42 @@ TEST_F(TillMoneyListings, TillSituationStartsFromTheOpeningBalanceAndRunsItsBala
     EXPECT_EQ(one(pages, "lTitle"), QStringLiteral("Situation de la caisse"));
     EXPECT_EQ(one(pages, "lPeriode"), QStringLiteral("Période du 01/01/2024 au 03/01/2024"));
     // Opening row first (no date), then by date in the order written:
-    // receipts, supplier payments, expenses; amounts placed by their sign.
+    // receipts, supplier payments, the day's tickets' cash (50.00 + 99.90 on
+    // the 2nd, the cheque of 20.00 aside; 10.00 + 30.00 - 30.00 on the 3rd),
+    // expenses; amounts placed by their sign.
     EXPECT_EQ(texts(pages, "dbDATE_SIT"),
-              L({"01/01/2024", "02/01/2024", "02/01/2024", "02/01/2024", "03/01/2024", "03/01/2024", "03/01/2024",
-                 "03/01/2024", "03/01/2024"}));
+              L({"01/01/2024", "02/01/2024", "02/01/2024", "02/01/2024", "02/01/2024", "03/01/2024", "03/01/2024",
+                 "03/01/2024", "03/01/2024", "03/01/2024", "03/01/2024"}));
     EXPECT_EQ(texts(pages, "dbLIBELLE"),
-              L({"Situation au 31/12/2023 ...", "Client.: ALPHA", "Client.: BETA", "Four.: FOUR UN", "Loyer janvier",
-                 "Client.: BETA", "Client.: ALPHA", "Four.: FOUR DEUX", "Gasoil", "Remboursement divers"}));
+              L({"Situation au 31/12/2023 ...", "Client.: ALPHA", "Client.: BETA", "Four.: FOUR UN",
+                 "Tickets de caisse", "Loyer janvier", "Client.: BETA", "Client.: ALPHA", "Four.: FOUR DEUX",
+                 "Tickets de caisse", "Gasoil", "Remboursement divers"}));
     EXPECT_EQ(texts(pages, "dbMT_R"),
-              L({"1 000.00", "300.00", "0.00", "0.00", "0.00", "400.00", "0.00", "20.00", "0.00", "5.00"}));
+              L({"1 000.00", "300.00", "0.00", "0.00", "149.90", "0.00", "400.00", "0.00", "20.00", "10.00", "0.00",
+                 "5.00"}));
     EXPECT_EQ(texts(pages, "dbMT_D"),
-              L({"0.00", "0.00", "50.00", "150.00", "80.00", "0.00", "0.00", "0.00", "30.00", "0.00"}));
+              L({"0.00", "0.00", "50.00", "150.00", "0.00", "80.00", "0.00", "0.00", "0.00", "0.00", "30.00", "0.00"}));
     EXPECT_EQ(texts(pages, "dbSOLDE"),
-              L({"1 000.00", "1 300.00", "1 250.00", "1 100.00", "1 020.00", "1 420.00", "1 420.00", "1 440.00",
-                 "1 410.00", "1 415.00"}));
-    EXPECT_EQ(one(pages, "totMT_R"), QStringLiteral("1 725.00"));
+              L({"1 000.00", "1 300.00", "1 250.00", "1 100.00", "1 249.90", "1 169.90", "1 569.90", "1 569.90",
+                 "1 589.90", "1 599.90", "1 569.90", "1 574.90"}));
+    EXPECT_EQ(one(pages, "totMT_R"), QStringLiteral("1 884.90"));
     EXPECT_EQ(one(pages, "totMT_D"), QStringLiteral("310.00"));
     EXPECT_EQ(one(pages, "lTotal"), QStringLiteral("SOLDE AU  03/01/2024 :"));
-    EXPECT_EQ(one(pages, "totSOLDE"), QStringLiteral("1 415.00"));
+    EXPECT_EQ(one(pages, "totSOLDE"), QStringLiteral("1 574.90"));
     // The opening row in bold, the expenses in italics.
     const auto& items = pages.pages.at(0);
     EXPECT_TRUE(items.allNamed(QStringLiteral("dbLIBELLE")).at(0)->font.bold());
-    EXPECT_TRUE(items.allNamed(QStringLiteral("dbLIBELLE")).at(4)->font.italic());
+    EXPECT_TRUE(items.allNamed(QStringLiteral("dbLIBELLE")).at(5)->font.italic());
     EXPECT_FALSE(items.allNamed(QStringLiteral("dbLIBELLE")).at(1)->font.italic());
-    // The till's money by the engine: opening + cash in - cash out - expenses.
+    EXPECT_FALSE(items.allNamed(QStringLiteral("dbLIBELLE")).at(4)->font.italic());
+    // The till's money by the engine: opening + cash in + the tickets' cash -
+    // cash out - expenses.
     EXPECT_EQ(sqlMoney("SELECT (SELECT MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = 0) + "
-                       "(SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND DATE_VCR <= '2024-01-03') - "
+                       "(SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND DATE_VCR <= '2024-01-03') + "
+                       "(SELECT SUM(MT_ESP - MT_REM) FROM FENT_CS WHERE DFACT <= '2024-01-03') - "
                        "(SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 0 AND DATE_VFR <= '2024-01-03') - "
                        "(SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP <= '2024-01-03') FROM RDB$DATABASE"),
-              QStringLiteral("1 415.00"));
+              QStringLiteral("1 574.90"));
 
     // Printing again from the preview: the same pages, nothing computed again.
     EXPECT_EQ(rpt.Pages().allTexts(), pages.allTexts());
@@ -294,10 +301,10 @@ TEST_F(TillMoneyListings, TheOpeningBalanceAtTheYearsStartLaterAtZeroAndUnderThe
         const char* openingRow; // nullptr: no opening row
         const char* final;
     } cases[] = {
-        {"from 1 January: the stored opening", d1, "SARL NARDEX TEST", false, "1 000.00", "1 415.00"},
-        {"from 2 January: the till at the end of 1 January", d2, "SARL NARDEX TEST", false, "1 300.00", "1 415.00"},
-        {"an opening of 0 prints no row", d1, "SARL NARDEX TEST", true, nullptr, "415.00"},
-        {"a company named with the setting's words", d2, "SARL DODAVIDUD", false, nullptr, "115.00"},
+        {"from 1 January: the stored opening", d1, "SARL NARDEX TEST", false, "1 000.00", "1 574.90"},
+        {"from 2 January: the till at the end of 1 January", d2, "SARL NARDEX TEST", false, "1 300.00", "1 574.90"},
+        {"an opening of 0 prints no row", d1, "SARL NARDEX TEST", true, nullptr, "574.90"},
+        {"a company named with the setting's words", d2, "SARL DODAVIDUD", false, nullptr, "274.90"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,19 +333,20 @@ TEST_F(TillMoneyListings, ChequeStatementListsTheChequesAloneFromZero) {
     rpt.DateF = d2;
     auto pages = run(rpt);
     EXPECT_EQ(one(pages, "lPeriode"), QStringLiteral("Journée du 02/01/2024"));
-    EXPECT_EQ(texts(pages, "dbLIBELLE"), L({"CL: ALPHA - Chq 1"}));
+    // ALPHA's cheque and the day's tickets' cheque (20.00).
+    EXPECT_EQ(texts(pages, "dbLIBELLE"), L({"CL: ALPHA - Chq 1", "CL: Tickets de caisse"}));
 
     TfrmRptEtat_Vrs_Chq all;
     all.DateD = d1;
     all.DateF = d3;
     pages = run(all);
     EXPECT_EQ(one(pages, "lTitle"), QStringLiteral("Etat des versements par chèque"));
-    EXPECT_EQ(texts(pages, "dbLIBELLE"), L({"CL: ALPHA - Chq 1", "FR: FOUR UN - Chq four"}));
-    EXPECT_EQ(texts(pages, "dbMT_R"), L({"200.00", "0.00"}));
-    EXPECT_EQ(texts(pages, "dbMT_D"), L({"0.00", "250.00"}));
-    EXPECT_EQ(texts(pages, "dbSOLDE"), L({"200.00", "-50.00"}));
+    EXPECT_EQ(texts(pages, "dbLIBELLE"), L({"CL: ALPHA - Chq 1", "CL: Tickets de caisse", "FR: FOUR UN - Chq four"}));
+    EXPECT_EQ(texts(pages, "dbMT_R"), L({"200.00", "20.00", "0.00"}));
+    EXPECT_EQ(texts(pages, "dbMT_D"), L({"0.00", "0.00", "250.00"}));
+    EXPECT_EQ(texts(pages, "dbSOLDE"), L({"200.00", "220.00", "-30.00"}));
     EXPECT_EQ(one(pages, "totSOLDE"),
-              sqlMoney("SELECT (SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 1) - "
+              sqlMoney("SELECT (SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 1) + (SELECT SUM(MT_CHQ) FROM FENT_CS) - "
                        "(SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 1) FROM RDB$DATABASE"));
 }
 
@@ -346,16 +354,16 @@ TEST_F(TillMoneyListings, ChequeStatementListsTheChequesAloneFromZero) {
 // before it, so that it closes on the balance of the whole period; its
 // printed totals are the sums of its printed rows, the opening row included.
 TEST_F(TillMoneyListings, ChequeStatementOpensWithTheChequesBeforeItsPeriod) {
-    // Cheques: 200 in on 02/01, 250 out on 03/01.
+    // Cheques: 200 and a ticket's 20 in on 02/01, 250 out on 03/01.
     const struct {
         QDate from;
         QStringList labels;
         const char* receipts;
         const char* expenses;
     } cases[] = {
-        {d1, L({"CL: ALPHA - Chq 1", "FR: FOUR UN - Chq four"}), "200.00", "250.00"},
-        {d3, L({"Situation au 02/01/2024 ...", "FR: FOUR UN - Chq four"}), "200.00", "250.00"},
-        {d4, L({"Situation au 03/01/2024 ..."}), "0.00", "50.00"},
+        {d1, L({"CL: ALPHA - Chq 1", "CL: Tickets de caisse", "FR: FOUR UN - Chq four"}), "220.00", "250.00"},
+        {d3, L({"Situation au 02/01/2024 ...", "FR: FOUR UN - Chq four"}), "220.00", "250.00"},
+        {d4, L({"Situation au 03/01/2024 ..."}), "0.00", "30.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(listing::DateText(c.from).toStdString());
@@ -364,8 +372,8 @@ TEST_F(TillMoneyListings, ChequeStatementOpensWithTheChequesBeforeItsPeriod) {
         rpt.DateF = d4;
         const auto pages = run(rpt);
         EXPECT_EQ(texts(pages, "dbLIBELLE"), c.labels);
-        EXPECT_EQ(one(pages, "totSOLDE"), QStringLiteral("-50.00"));
-        EXPECT_EQ(rpt.FinalBalance(), Money::fromString(QStringLiteral("-50")));
+        EXPECT_EQ(one(pages, "totSOLDE"), QStringLiteral("-30.00"));
+        EXPECT_EQ(rpt.FinalBalance(), Money::fromString(QStringLiteral("-30")));
         // the totals are what the rows printed
         Money in, out;
         for (const QString& t : texts(pages, "dbMT_R")) in += Money::fromString(QString(t).remove(QLatin1Char(' ')));
@@ -388,10 +396,10 @@ TEST_F(TillMoneyListings, TwoConnectionsKeepTheirOwnTillRows) {
     theirs.DateD = d2;
     theirs.DateF = d2;
     const auto theirPages = run(theirs);
-    EXPECT_EQ(texts(theirPages, "dbLIBELLE").size(), 4); // opening, BETA, FOUR UN, Loyer
+    EXPECT_EQ(texts(theirPages, "dbLIBELLE").size(), 5); // opening, BETA, FOUR UN, the tickets, Loyer
     EXPECT_EQ(mine.Pages().allTexts(), first.allTexts());
-    EXPECT_EQ(sqltest::scalar(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM W_SIT_CAISSE")), 10);
-    EXPECT_EQ(sqltest::scalar(*other, QStringLiteral("SELECT COUNT(*) FROM W_SIT_CAISSE")), 4);
+    EXPECT_EQ(sqltest::scalar(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM W_SIT_CAISSE")), 12);
+    EXPECT_EQ(sqltest::scalar(*other, QStringLiteral("SELECT COUNT(*) FROM W_SIT_CAISSE")), 5);
 }
 
 // ---------------------------------------------------------------- daily till
@@ -405,17 +413,19 @@ TEST_F(TillMoneyListings, DailyTillPrintsEveryCalendarDay) {
     EXPECT_EQ(one(pages, "lPeriode"), QStringLiteral("Période du 01/01/2024  au 04/01/2024"));
     EXPECT_EQ(texts(pages, "dbJOUR"),
               L({"Lundi  01/01/2024", "Mardi  02/01/2024", "Mercredi  03/01/2024", "Jeudi  04/01/2024"}));
-    // Cash received (cheques left out), expenses alone as what goes out.
-    EXPECT_EQ(texts(pages, "dbENTREES"), L({"300.00", "-50.00", "400.00", "0.00"}));
+    // Cash received with the tickets' cash (cheques left out), expenses alone
+    // as what goes out.
+    EXPECT_EQ(texts(pages, "dbENTREES"), L({"300.00", "99.90", "410.00", "0.00"}));
     EXPECT_EQ(texts(pages, "dbSORTIES"), L({"0.00", "80.00", "25.00", "0.00"}));
-    EXPECT_EQ(texts(pages, "dbNET"), L({"300.00", "-130.00", "375.00", "0.00"}));
+    EXPECT_EQ(texts(pages, "dbNET"), L({"300.00", "19.90", "385.00", "0.00"}));
     EXPECT_EQ(one(pages, "lTotal"), QStringLiteral("T O T A U X "));
-    EXPECT_EQ(
-        one(pages, "totENTREES"),
-        sqlMoney("SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND DATE_VCR BETWEEN '2024-01-01' AND '2024-01-04'"));
+    EXPECT_EQ(one(pages, "totENTREES"),
+              sqlMoney("SELECT (SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND DATE_VCR BETWEEN '2024-01-01' AND "
+                       "'2024-01-04') + (SELECT SUM(MT_ESP - MT_REM) FROM FENT_CS WHERE DFACT BETWEEN '2024-01-01' "
+                       "AND '2024-01-04') FROM RDB$DATABASE"));
     EXPECT_EQ(one(pages, "totSORTIES"),
               sqlMoney("SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN '2024-01-01' AND '2024-01-04'"));
-    EXPECT_EQ(one(pages, "totNET"), QStringLiteral("545.00"));
+    EXPECT_EQ(one(pages, "totNET"), QStringLiteral("704.90"));
     // The quiet day on light grey, the others on white.
     int grey = 0;
     for (const report::Item& i : pages.pages.at(0).items)
@@ -442,8 +452,8 @@ TEST_F(TillMoneyListings, DailyTillPrintsEveryCalendarDay) {
 }
 
 TEST_F(TillMoneyListings, TheTwoTillPapersSayWhatTheyCountAndDifferByTheSupplierPaymentsAlone) {
-    // 01/01 to 03/01: the recap's net 545.00; the situation's receipts less
-    // expenses, its opening row aside, 415.00: the cash paid to suppliers
+    // 01/01 to 03/01: the recap's net 704.90; the situation's receipts less
+    // expenses, its opening row aside, 574.90: the cash paid to suppliers
     // (150 - 20) is the whole difference, and each paper's heading says so.
     TfrmRptSit_Caisse situation;
     situation.DateD = d1;
@@ -453,17 +463,17 @@ TEST_F(TillMoneyListings, TheTwoTillPapersSayWhatTheyCountAndDifferByTheSupplier
     recap.DateD = d1;
     recap.DateF = d3;
     const auto rec = run(recap);
-    EXPECT_EQ(
-        one(sit, "lSubTitle"),
-        QStringLiteral("Espèces : versements clients, versements fournisseurs et dépenses (chèques non compris)"));
+    EXPECT_EQ(one(sit, "lSubTitle"),
+              QStringLiteral("Espèces : versements clients, tickets de caisse, versements fournisseurs et dépenses "
+                             "(chèques non compris)"));
     EXPECT_EQ(one(rec, "lSubTitle"),
               QStringLiteral("Sorties : dépenses et avoirs financiers remboursés en espèces "
                              "(versements fournisseurs et chèques non compris)"));
     auto amount = [](const QString& t) { return Money::fromString(QString(t).remove(QLatin1Char(' '))); };
     const Money situationNet = amount(one(sit, "totMT_R")) - situation.Opening() - amount(one(sit, "totMT_D"));
     const Money recapNet = amount(one(rec, "totNET"));
-    EXPECT_EQ(situationNet, Money::fromString(QStringLiteral("415")));
-    EXPECT_EQ(recapNet, Money::fromString(QStringLiteral("545")));
+    EXPECT_EQ(situationNet, Money::fromString(QStringLiteral("574.90")));
+    EXPECT_EQ(recapNet, Money::fromString(QStringLiteral("704.90")));
     EXPECT_EQ(listing::MoneyText(recapNet - situationNet),
               sqlMoney("SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 0 AND DATE_VFR BETWEEN '2024-01-01' AND "
                        "'2024-01-03'"));
@@ -487,21 +497,21 @@ TEST_F(TillMoneyListings, PaymentSituationListsEveryPartyAndCountsACreditNoteOnl
     EXPECT_EQ(one(pages, "lblOPENING"), QStringLiteral("Sld au 01/01/2024"));
     EXPECT_EQ(texts(pages, "dbNOM"), L({"ALPHA", "BETA", "GAMMA"}));
     // ALPHA: 100 + nothing - 300 before; invoices 1 200 and 5 plus a ticket of 50;
-    // a cheque of 200 and a zero paid. BETA: invoice 400, paid 400 - 50.
+    // a cheque of 200, a zero and the ticket paid when made. BETA: invoice 400,
+    // paid 400 - 50.
     EXPECT_EQ(texts(pages, "dbOPENING"), L({"-200.00", "0.00", "0.00"}));
     EXPECT_EQ(texts(pages, "dbINVOICED"), L({"1 255.00", "400.00", "0.00"}));
-    EXPECT_EQ(texts(pages, "dbPAID"), L({"200.00", "350.00", "0.00"}));
-    EXPECT_EQ(texts(pages, "dbRESTE"), L({"855.00", "50.00", "0.00"}));
+    EXPECT_EQ(texts(pages, "dbPAID"), L({"250.00", "350.00", "0.00"}));
+    EXPECT_EQ(texts(pages, "dbRESTE"), L({"805.00", "50.00", "0.00"}));
     EXPECT_EQ(texts(pages, "dbLAST_DOC"), L({"02/01/2024", "03/01/2024"}));
     EXPECT_EQ(texts(pages, "dbLAST_PAY"), L({"03/01/2024", "03/01/2024"}));
     EXPECT_EQ(one(pages, "lTotal"), QStringLiteral("Totaux"));
-    EXPECT_EQ(one(pages, "totRESTE"), QStringLiteral("905.00"));
+    EXPECT_EQ(one(pages, "totRESTE"), QStringLiteral("855.00"));
     // The rest is each customer's balance at the end of the period, as the
     // engine sums it from the stored rows.
     const QString balances = sqlMoney(
         "SELECT (SELECT SUM(OLDSOLDE) FROM FCL) + (SELECT SUM(MTHT + MTTVA + MT_TH + MTTMB - MTREMISE) FROM FENT "
-        "WHERE DFACT <= '2024-01-03') + (SELECT SUM(MT_CHQ + MT_ESP - MT_REM) FROM FENT_CS WHERE ID_CLIENT = '500' "
-        "AND DFACT <= '2024-01-03') - (SELECT SUM(MONTANT) FROM FVCR WHERE DATE_VCR <= '2024-01-03') FROM "
+        "WHERE DFACT <= '2024-01-03') - (SELECT SUM(MONTANT) FROM FVCR WHERE DATE_VCR <= '2024-01-03') FROM "
         "RDB$DATABASE");
     EXPECT_EQ(one(pages, "totRESTE"), balances);
 
@@ -511,14 +521,14 @@ TEST_F(TillMoneyListings, PaymentSituationListsEveryPartyAndCountsACreditNoteOnl
     vcr(6, 500, "2024-01-03", "15:00", "100", 0, "AF00001", "Avoir 1");
     pages = situation("C");
     EXPECT_EQ(texts(pages, "dbINVOICED").first(), QStringLiteral("1 255.00"));
-    EXPECT_EQ(texts(pages, "dbPAID").first(), QStringLiteral("200.00"));
-    EXPECT_EQ(texts(pages, "dbRESTE").first(), QStringLiteral("855.00"));
+    EXPECT_EQ(texts(pages, "dbPAID").first(), QStringLiteral("250.00"));
+    EXPECT_EQ(texts(pages, "dbRESTE").first(), QStringLiteral("805.00"));
     // On credit, it lowers what was invoiced: counted once, through its row.
     exec("UPDATE FENT_AF SET MP = 2 WHERE ID_FACT = 1");
     pages = situation("C");
     EXPECT_EQ(texts(pages, "dbINVOICED").first(), QStringLiteral("1 155.00"));
-    EXPECT_EQ(texts(pages, "dbPAID").first(), QStringLiteral("200.00"));
-    EXPECT_EQ(texts(pages, "dbRESTE").first(), QStringLiteral("755.00"));
+    EXPECT_EQ(texts(pages, "dbPAID").first(), QStringLiteral("250.00"));
+    EXPECT_EQ(texts(pages, "dbRESTE").first(), QStringLiteral("705.00"));
     EXPECT_EQ(texts(pages, "dbRESTE").first(),
               Figures(conn(), 2024).PartyBalanceAt(PartySide::Customer, 500, QDate(2024, 1, 3), QTime()).toString(2));
 
@@ -778,7 +788,7 @@ TEST_F(TillMoneyListings, SupplierRecapCountsItsCreditNotesThroughTheirPaymentsO
     EXPECT_EQ(texts(pages, "vSum3"), L({"327.00"})); // 457 - 130: the note waits for its payment row
 }
 
-TEST_F(TillMoneyListings, SupplierRecapReadsACreditNoteRowAsMoneyComingBackAndCountsEachNoteOnce) {
+TEST_F(TillMoneyListings, SupplierRecapListsEachCreditNoteOnceUnderItsOwnCaptionNeverAsAPayment) {
     // FOUR UN's note 00001 (50.00, in cash) gets the row its window writes;
     // FOUR DEUX's 00002 (30.00) is on credit, FOUR UN's 00003 (20.00) refunded
     // by cheque: each with its row of the note's amount, CHQ 1 by cheque only.
@@ -803,36 +813,21 @@ TEST_F(TillMoneyListings, SupplierRecapReadsACreditNoteRowAsMoneyComingBackAndCo
     rpt.DateF = d3;
     const auto pages = run(rpt);
     EXPECT_EQ(texts(pages, "dbNOM"),
-              L({"Versements",
-                 "FOUR UN",
-                 "FOUR DEUX",
-                 "FOUR UN",
-                 "Total Versements",
-                 "Chèques",
-                 "FOUR UN",
-                 "FOUR UN",
-                 "Total Chèques",
-                 "Factures payées",
-                 "FOUR UN",
-                 "Total Factures payées",
-                 "Factures impayées",
-                 "FOUR DEUX",
-                 "Total Factures impayées",
-                 "Avoirs Financiers",
-                 "FOUR UN",
-                 "FOUR UN",
-                 "FOUR DEUX",
+              L({"Versements", "FOUR UN", "FOUR DEUX", "Total Versements", "Chèques", "FOUR UN", "Total Chèques",
+                 "Factures payées", "FOUR UN", "Total Factures payées", "Factures impayées", "FOUR DEUX",
+                 "Total Factures impayées", "Avoirs Financiers", "FOUR UN", "FOUR UN", "FOUR DEUX",
                  "Total Avoirs Financiers"}));
-    // In cash: 150.00 paid, 20.00 and the note's 50.00 given back; the note on
-    // credit moved no money. By cheque: 250.00 paid, the note's 20.00 back.
-    EXPECT_EQ(rpt.GroupTotal(0), Money(80));
-    EXPECT_EQ(rpt.GroupTotal(1), Money(230));
+    // In cash: 150.00 paid, 20.00 given back; by cheque 250.00 paid. The
+    // notes are no payments, whatever their mode: each is listed once, under
+    // its own caption.
+    EXPECT_EQ(rpt.GroupTotal(0), Money(130));
+    EXPECT_EQ(rpt.GroupTotal(1), Money(250));
     EXPECT_EQ(texts(pages, "vSum0"), L({"457.00"}));
-    EXPECT_EQ(texts(pages, "vSum1"), L({"80.00"}));
+    EXPECT_EQ(texts(pages, "vSum1"), L({"130.00"}));
     EXPECT_EQ(texts(pages, "vSum2"), L({"100.00"}));
-    // 457 - 80 - 80: the notes refunded (in cash, by cheque) leave the
+    // 457 - 130 - 30: the notes refunded (in cash, by cheque) leave the
     // balance where it was, the one on credit lowers it by its amount; the
-    // cheques, the note's refund among them, stay out of this balance.
+    // cheques stay out of this balance.
     EXPECT_EQ(texts(pages, "vSum3"), L({"297.00"}));
 }
 

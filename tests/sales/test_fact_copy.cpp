@@ -111,7 +111,7 @@ TEST_F(FactCopy, AnEmptyDossierGetsTheFirstNumberTaxInclusivePricesAndTheCustome
     // The article under its own id, prices with their VAT cut to 2 decimals.
     EXPECT_EQ(target(QStringLiteral("SELECT TRIM(CODE_B) || '|' || TRIM(REF) || '|' || P_VENTE || '|' || PV1 || "
                                     "'|' || P_HA || '|' || TVA FROM FART WHERE ID_ART=7")),
-              QStringLiteral("6130000000017|R7|119.00|59.51|95.20|0.00"));
+              QStringLiteral("6130000000017|R7|119.00|59.51|95.2000|0.00"));
     EXPECT_EQ(target(QStringLiteral("SELECT TRIM(NOM) || '|' || ID_USER FROM FCL WHERE NOM='CLIENT UN'")),
               QStringLiteral("CLIENT UN|4"));
     // A cash invoice: its payment row, as the invoice editor writes it.

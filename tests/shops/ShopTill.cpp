@@ -24,13 +24,17 @@ Money sum(fb::Connection& c, const QString& sql, qint64 id = -1) {
 
 Money TillByRule(fb::Connection& c, const Shop& shop) {
     // The payments typed or written by the shop's invoices: in cash, and not a
-    // credit note's row (those are counted from the notes below).
+    // credit note's row (those are counted from the notes below); the till
+    // tickets, paid when made.
     Money till = sum(c, QStringLiteral("SELECT MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = 0")) +
         sum(c,
             QStringLiteral("SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND COALESCE(ID, '') NOT STARTING WITH 'AF'")) -
         sum(c,
             QStringLiteral("SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 0 AND COALESCE(ID, '') NOT STARTING WITH 'AF'")) -
-        sum(c, QStringLiteral("SELECT SUM(MONTANT) FROM FDEP"));
+        sum(c, QStringLiteral("SELECT SUM(MONTANT) FROM FDEP")) +
+        // The till tickets' cash: each ticket's cash less its discount (its
+        // cheque goes to the cheques).
+        sum(c, QStringLiteral("SELECT SUM(MT_ESP - COALESCE(MT_REM, 0)) FROM FENT_CS"));
     // The notes refunded in cash, as the shop chose their mode, at the note's
     // own total (a customer's is stored negative, a supplier's positive).
     for (const ShopDoc& d : shop.docs) {
