@@ -1,6 +1,7 @@
 // The data module: opening, creation and new-year seeding of the dossier's
 // database, closing, and the database events it listens to.
 #include "core/UDM.h"
+#include "core/YearOpenings.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -786,7 +787,9 @@ void TDM::buildYear(const QString& file, const QString& yearName, bool forcedWri
     const int newYear = yearOfFile(yearName);
     const bool local = WC().ServerAddress.trimmed().isEmpty();
     QString previousFile;
+    int sourceYear = 0;
     for (const int neighbour : {newYear - 1, newYear + 1}) {
+        sourceYear = neighbour;
         const QString neighbourName = QFileInfo(databaseFilePart(yearName)).absolutePath() + QLatin1Char('/') +
             DossierDatabaseFileName(wc.DossierCode, neighbour);
         if (local) {
@@ -821,6 +824,12 @@ void TDM::buildYear(const QString& file, const QString& yearName, bool forcedWri
         stopPoint("activated");
         checkNewYear();
         openNewYear(previousFile);
+        // Made from the year before: its openings are that year's closing's
+        // to write, provisional until then.
+        if (sourceYear == newYear - 1) {
+            SetPendingOpenings(NARDEX, OpeningsAll);
+            NARDEX.Commit();
+        }
     }
 
     // The last step of the build: the opening date and the build marker in one

@@ -244,7 +244,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 27;
+constexpr int kSchemaVersion = 28;
 
 } // namespace
 
@@ -1534,6 +1534,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
 
     // The build marker of the year (an older year is complete: no row).
     if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));
+    // The openings a year made from another waits for from its closing (a
+    // year made before: none).
+    if (!u.tableExists(QStringLiteral("T_OPENING_PENDING"))) u.createTable(QStringLiteral("T_OPENING_PENDING"));
     // The documents each invoice imported, and the counter sales paid at the
     // till, and those put aside unpaid (a dossier without them has none of
     // them recorded yet).

@@ -16,6 +16,7 @@
 #include "core/USession.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "core/YearOpenings.h"
 #include "core/global.h"
 #include "documents/DocOpeners.h"
 #include "finance/PaymentViews.h"
@@ -142,6 +143,10 @@ void TfrmSuivi_Tiers::build() {
         return l;
     };
     lOldSolde = figure(0, "lOldSolde", QStringLiteral("Solde antérieur : "));
+    lOldSoldeNote = new QLabel(right);
+    lOldSoldeNote->setObjectName(QStringLiteral("lOldSoldeNote"));
+    lOldSoldeNote->setStyleSheet(QStringLiteral("color: #b00000"));
+    figs->addWidget(lOldSoldeNote, 0, 2);
     lCA = figure(1, "lCA", QStringLiteral("Chiffre d'affaire : "));
     lVrs = figure(2, "lVrs", QStringLiteral("Total Versements (avoirs remboursés déduits) : "));
     lSolde = figure(3, "lSolde", QStringLiteral("Nouveau solde : "));
@@ -237,6 +242,11 @@ void TfrmSuivi_Tiers::ShowParty() {
     grdSuivi->statusPanel(QStringLiteral("pnlDocs"))
         ->setText(QString::number(m_figures.documents) + QStringLiteral(" Facture(s)"));
     lOldSolde->setText(FormatCurrency(m_figures.opening).trimmed());
+    // Until the year before is closed into this one, the openings are
+    // provisional.
+    lOldSoldeNote->setText((PendingOpenings(DM()->NARDEX) & (IsSupplier ? OpeningSuppliers : OpeningCustomers))
+                               ? ProvisionalOpeningNote(WC().ExerciseYear)
+                               : QString());
     lCA->setText(FormatCurrency(m_figures.turnover).trimmed());
     lVrs->setText(FormatCurrency(m_figures.paid).trimmed());
     lSolde->setText(FormatCurrency(m_figures.balance).trimmed());

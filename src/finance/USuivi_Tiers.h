@@ -29,6 +29,7 @@ public:
     TListFrame* grdListFact = nullptr; // documents up to the date
     TListFrame* grdVrs = nullptr; // payments up to the date
     QLabel* lOldSolde = nullptr;
+    QLabel* lOldSoldeNote = nullptr; // the opening is provisional (empty otherwise)
     QLabel* lCA = nullptr;
     QLabel* lVrs = nullptr;
     QLabel* lSolde = nullptr;

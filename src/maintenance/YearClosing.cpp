@@ -15,11 +15,13 @@
 #include <unordered_map>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "core/YearOpenings.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
 #include "maintenance/ClosingRecords.h"
+#include "money/ExpiryBatches.h"
 #include "money/Figures.h"
 #include "money/Loans.h"
 #include "platform/SafeFiles.h"
@@ -554,7 +556,35 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
             bought[article] = average;
     }
     ++m_readDone;
+    // The expiry dates the stock holds (the list of expired articles' rule):
+    // each article's rows take its dated batches, depot after depot, so that
+    // the next year lists the batches the closed year held.
+    // (None to read in a year that never dated a batch.)
+    bool dated = false;
+    {
+        fb::Query q(m_src,
+                    QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM FDET_H WHERE DLC IS NOT "
+                                   "NULL) OR EXISTS (SELECT 1 FROM T_STK_INIT WHERE DLC IS NOT NULL)"));
+        q.Open();
+        dated = !q.Eof();
+    }
+    const auto batches =
+        dated ? ExpiryBatchesAt(m_src, YearEnd()) : std::unordered_map<qint64, std::vector<ExpiryBatch>>();
+    ++m_readDone;
     std::vector<StockRow> out;
+    const auto withDates = [&out](std::vector<StockRow>& rows, std::vector<ExpiryBatch>& held) {
+        auto b = held.begin();
+        for (StockRow& row : rows) {
+            while (row.quantity > Money() && b != held.end()) {
+                const Money part = std::min(row.quantity, b->quantity);
+                out.push_back({row.article, row.depot, part, row.price, b->expiry});
+                row.quantity -= part;
+                b->quantity -= part;
+                if (b->quantity <= Money()) ++b;
+            }
+            if (!row.quantity.isZero()) out.push_back(row);
+        }
+    };
     fb::Query q(m_src, QStringLiteral("SELECT ID_ART, P_HA FROM FART ORDER BY ID_ART"));
     for (q.Open(); !q.Eof(); q.Next()) {
         const qint64 article = q.FieldByIndex(0).AsInteger();
@@ -573,11 +603,15 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
         for (qint64 depot : depots) {
             const auto it = depotStock.find({article, depot});
             if (it == depotStock.end() || it->second.isZero()) continue;
-            rows.push_back({article, depot, it->second, price});
+            rows.push_back({article, depot, it->second, price, QDate()});
             rest -= it->second;
         }
-        if (!rest.isZero()) out.push_back({article, -1, rest, price});
-        out.insert(out.end(), rows.begin(), rows.end());
+        if (!rest.isZero()) rows.insert(rows.begin(), {article, -1, rest, price, QDate()});
+        std::vector<ExpiryBatch> held;
+        if (const auto b = batches.find(article); b != batches.end() && total != articleStock.end())
+            for (const ExpiryBatch& batch : BatchesInStock(b->second, total->second))
+                if (batch.expiry.isValid()) held.push_back(batch);
+        withDates(rows, held);
     }
     return out;
 }
@@ -713,6 +747,7 @@ YearClosing::Outcome YearClosing::carryParties(bool customers, const Progress& p
             q.ParamByName(QStringLiteral("MT_SOLDE")).AsDecimal(till);
             q.ExecSQL();
         }
+        OpeningWritten(m_dst, customers ? OpeningCustomers : OpeningSuppliers);
         return Outcome::Done;
     });
 }
@@ -733,7 +768,7 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
                             QStringLiteral(" sont absents, inactifs ou d'une version antérieure : ") +
                             missing.join(QStringLiteral(", ")) + QStringLiteral(".\rRien n'a été transféré."));
         std::vector<StockRow> rows;
-        if (readFigures(progress, 4, [&] { rows = FinalStock(valuation); })) return Outcome::Stopped;
+        if (readFigures(progress, 5, [&] { rows = FinalStock(valuation); })) return Outcome::Stopped;
         {
             // Each article and depot as the next year knows it.
             ClosingRecords& r = records();
@@ -779,9 +814,10 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
         fb::RowBlocks insert(m_dst,
                              QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT) "
-                                            "VALUES (:ID_ART, :ID_DEPOT, NULL, :DATE_SLD, :QTE, :P_UNIT);"),
+                                            "VALUES (:ID_ART, :ID_DEPOT, :DLC, :DATE_SLD, :QTE, :P_UNIT);"),
                              {{"ID_ART", "TYPE OF COLUMN T_STK_INIT.ID_ART"},
                               {"ID_DEPOT", "TYPE OF COLUMN T_STK_INIT.ID_DEPOT"},
+                              {"DLC", "TYPE OF COLUMN T_STK_INIT.DLC"},
                               {"DATE_SLD", "TYPE OF COLUMN T_STK_INIT.DATE_SLD"},
                               {"QTE", "TYPE OF COLUMN T_STK_INIT.QTE"},
                               {"P_UNIT", "TYPE OF COLUMN T_STK_INIT.P_UNIT"}},
@@ -790,7 +826,8 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
         const int total = int(rows.size());
         int done = 0;
         for (const StockRow& r : rows) {
-            insert.add({r.article, r.depot, opening, QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
+            insert.add({r.article, r.depot, r.expiry.isValid() ? QVariant(r.expiry) : QVariant(), opening,
+                        QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
             take(r.article, r.depot, r.quantity);
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
@@ -820,6 +857,7 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
             128);
         for (const auto& [key, sum] : depotSums) depots.add({key.first, key.second, QVariant::fromValue(sum.first)});
         depots.flush();
+        OpeningWritten(m_dst, OpeningStock);
         return Outcome::Done;
     });
 }
@@ -857,6 +895,7 @@ YearClosing::Outcome YearClosing::CarryLoans(const Progress& progress) {
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
         insert.flush();
+        OpeningWritten(m_dst, OpeningLoans);
         return Outcome::Done;
     });
 }
@@ -911,28 +950,40 @@ QStringList YearClosing::Differences() {
     if (m_src.InTransaction()) m_src.Commit();
     if (m_dst.InTransaction()) m_dst.Rollback();
     QStringList out;
-    const auto compare = [&](const QString& sql, const QString& what) {
+    // A record the next year lacks is the closing's to add (articles), or
+    // named as missing there (`missing`, users).
+    const auto compare = [&](const QString& sql, const QString& what, const QString& missing = QString()) {
         const auto closed = keyedRows(m_src, sql);
         const auto next = keyedRows(m_dst, sql);
-        QStringList names;
+        QStringList names, absent;
         int count = 0;
         for (const auto& [key, row] : closed) {
             const auto it = next.find(key);
-            if (it == next.end() || it->second.first != row.first || it->second.second == row.second) continue;
+            if (it == next.end()) {
+                if (!missing.isEmpty()) absent << QStringLiteral("« ") + row.first + QStringLiteral(" »");
+                continue;
+            }
+            if (it->second.first != row.first || it->second.second == row.second) continue;
             if (++count <= 3) names << QStringLiteral("« ") + row.first + QStringLiteral(" »");
         }
         if (count > 0)
             out << what.arg(count) + QStringLiteral(" : ") + names.join(QStringLiteral(", ")) +
                     (count > 3 ? QStringLiteral("...") : QString());
+        if (!absent.isEmpty())
+            out << missing.arg(absent.size()) + QStringLiteral(" : ") + absent.mid(0, 3).join(QStringLiteral(", ")) +
+                    (absent.size() > 3 ? QStringLiteral("...") : QString());
     };
     try {
         compare(QStringLiteral("SELECT ID_ART, DESIG, P_HA, P_VENTE, PV1, PV2, PV3, PV4, PV5, TVA, CODE_B FROM FART"),
                 QStringLiteral("prix ou code-barres de %1 article(s)"));
-        compare(QStringLiteral("SELECT A.ID_ART, A.DESIG, LIST(TRIM(B.CODE_B), ' ') FROM FART A "
-                               "JOIN CODE_B B ON B.ID_ART = A.ID_ART GROUP BY A.ID_ART, A.DESIG"),
+        // Every article, its extra barcodes in their order (none: null), so
+        // that a first one added in either year counts.
+        compare(QStringLiteral("SELECT A.ID_ART, A.DESIG, (SELECT LIST(C, ' ') FROM (SELECT TRIM(B.CODE_B) AS C "
+                               "FROM CODE_B B WHERE B.ID_ART = A.ID_ART ORDER BY 1)) FROM FART A"),
                 QStringLiteral("codes-barres supplémentaires de %1 article(s)"));
         compare(QStringLiteral("SELECT ID_USER, USER_ID, ACCESS, IS_BLOQUED, PW, PW_HASH FROM T_USERS"),
-                QStringLiteral("blocage, accès ou mot de passe de %1 utilisateur(s)"));
+                QStringLiteral("blocage, accès ou mot de passe de %1 utilisateur(s)"),
+                QStringLiteral("%1 utilisateur(s) absent(s) de l'exercice suivant"));
         {
             // The settings, column by column (the day the year was opened aside).
             QStringList columns;

@@ -147,6 +147,7 @@ public:
     struct StockRow {
         qint64 article, depot;
         Money quantity, price;
+        QDate expiry; // the batch's expiry date; invalid: none
     };
     struct LoanRow {
         qint64 party;

@@ -23,6 +23,7 @@
 
 #include "core/MenuRegistry.h"
 #include "core/UDM.h"
+#include "core/YearOpenings.h"
 #include "core/UInfos.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -219,7 +220,7 @@ QGridLayout* TfrmClient::buildFields() {
     p.row(QStringLiteral("A.I : "), edAI);
     p.row(QStringLiteral("NIS : "), edNIS);
     p.row(QStringLiteral("Crédit Max. : "), edCreditMax);
-    p.row(QStringLiteral("Antérieur : "), edOldSolde);
+    p.row(QStringLiteral("Antérieur : "), edOldSolde, Party->lOldSoldeNote);
     p.row(QStringLiteral("Actuel : "), edCurSolde);
     p.row(QStringLiteral("Nb Points : "), lPoints);
     return grid;
@@ -493,6 +494,10 @@ void TfrmClient::showEvent(QShowEvent* e) {
         m_canWrite = DM()->CanWrite(kClientRight, WC().CurrentUserId);
         btnFactures->setVisible(DM()->MenuExists(QStringLiteral("mnFact")) &&
                                 DM()->CanRead(QStringLiteral("mnFact"), WC().CurrentUserId));
+        // Until the year before is closed into this one, its opening balances
+        // are provisional.
+        Party->setOpeningNote(
+            (PendingOpenings(DM()->NARDEX) & OpeningCustomers) ? ProvisionalOpeningNote(WC().ExerciseYear) : QString());
         reloadLookups();
         moveTo(RecordMove::Stay);
         m_listener = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{kTransEvent});

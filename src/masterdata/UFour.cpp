@@ -14,6 +14,7 @@
 
 #include "core/MenuRegistry.h"
 #include "core/UDM.h"
+#include "core/YearOpenings.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "masterdata/PartyRules.h"
@@ -93,7 +94,7 @@ TfrmFour::TfrmFour(QWidget* parent) : QDialog(parent) {
     p.row(QStringLiteral("R.C : "), edRC);
     p.row(QStringLiteral("M.F : "), edMF);
     p.row(QStringLiteral("A.I : "), edAI);
-    p.row(QStringLiteral("Antérieur : "), edOldSolde);
+    p.row(QStringLiteral("Antérieur : "), edOldSolde, Party->lOldSoldeNote);
     p.row(QStringLiteral("Actuel : "), edCurSolde);
     lay->addLayout(grid);
 
@@ -222,6 +223,10 @@ void TfrmFour::showEvent(QShowEvent* e) {
         StatusBar1->showMessage(WC().CurrentUserName.trimmed() + QStringLiteral("  ") +
                                 QString::number(WC().ExerciseYear));
         m_canWrite = DM()->CanWrite(SideInfo(PartySide::Supplier).rightObject, WC().CurrentUserId);
+        // Until the year before is closed into this one, its opening balances
+        // are provisional.
+        Party->setOpeningNote(
+            (PendingOpenings(DM()->NARDEX) & OpeningSuppliers) ? ProvisionalOpeningNote(WC().ExerciseYear) : QString());
         Party->reloadWilayas(DM()->NARDEX);
         moveTo(RecordMove::Stay);
     });

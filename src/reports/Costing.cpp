@@ -1,5 +1,7 @@
 #include "reports/Costing.h"
 
+#include <map>
+
 #include "documents/SalesLine.h"
 #include "fb/Query.h"
 
@@ -233,13 +235,30 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
         return *last;
     };
     {
-        // Opening stock: the first row of the article counts.
-        fb::Query q(conn, QStringLiteral("SELECT ID_ART, P_UNIT, QTE FROM T_STK_INIT"));
+        // Opening stock: the article's rows (one per depot and expiry date)
+        // make one layer, their quantities summed at their price (the
+        // closing writes one price an article; rows of several prices at
+        // their average, cut to two decimals).
+        struct Opening {
+            Money qty, value, price;
+            bool onePrice = true;
+        };
+        std::map<qint64, Opening> openings;
+        fb::Query q(conn, QStringLiteral("SELECT ID_ART, P_UNIT, QTE FROM T_STK_INIT ORDER BY ID_ART"));
         q.Open();
         for (; !q.Eof(); q.Next()) {
-            ArticleCosts& a = article(q.FieldByIndex(0).AsInteger());
-            if (!a.opening) a.opening = Layer{q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(1).AsDecimal()};
+            const auto [it, first] = openings.try_emplace(q.FieldByIndex(0).AsInteger());
+            Opening& o = it->second;
+            const Money price = q.FieldByIndex(1).AsDecimal(), qty = q.FieldByIndex(2).AsDecimal();
+            if (first)
+                o.price = price;
+            else if (price != o.price)
+                o.onePrice = false;
+            o.qty += qty;
+            o.value += qty * price;
         }
+        for (const auto& [id, o] : openings)
+            article(id).opening = Layer{o.qty, o.onePrice ? o.price : CutQuotient(o.value, o.qty)};
     }
     {
         // Purchase lines at the database's net price. The till counts every

@@ -42,7 +42,7 @@ struct DatedCost {
 
 // What the costing knows of one article for the whole year.
 struct ArticleCosts {
-    std::optional<Layer> opening; // the article's first opening-stock row
+    std::optional<Layer> opening; // the article's opening-stock rows, as one layer
     std::vector<DatedCost> purchases; // by date (same-date rows in the database's order)
     std::vector<DatedCost> positiveMoves; // groups by date and price, by date
     // The earliest group of negative stock moves (its total, negative), whatever its date.

@@ -2,21 +2,14 @@
 #include "reports/CatalogueReport.h"
 
 #include <QHash>
+#include <unordered_map>
 #include <vector>
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "money/ExpiryBatches.h"
 #include "printing/QueryRows.h"
 #include "reports/StockSums.h"
 #include "reports/WorkTable.h"
-
-namespace {
-
-struct Batch {
-    QDate dlc; // invalid: no expiry date
-    Money qte;
-};
-
-} // namespace
 
 TfrmRptListArtPer::TfrmRptListArtPer(fb::Connection* conn, QObject* owner) : TRptArticleListing(conn, owner) {
     bindDate(QStringLiteral("DateF"), &DateF);
@@ -33,23 +26,17 @@ void TfrmRptListArtPer::Prepare() {
 void TfrmRptListArtPer::BuildExpiredLots() {
     fb::Connection& c = Connection();
     const QString condition = AllOf({Selection.condition(QStringLiteral("A")), QStringLiteral("A.IS_PERISSABLE = 1")});
-    // Every batch of the selected articles bought up to the date, newest expiry first.
-    QHash<qint64, std::vector<Batch>> batches;
+    // Every batch of the selected articles up to the date (the opening
+    // stock's included), in the stock's order.
+    std::unordered_map<qint64, std::vector<ExpiryBatch>> batches;
     {
         fb::Query q(c,
-                    QStringLiteral("SELECT L.ID_ART, L.DLC, SUM(L.QTE * L.AVOIR) AS QTE "
-                                   "FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
-                                   "JOIN FART A ON A.ID_ART = L.ID_ART "
-                                   "WHERE L.QTE * L.AVOIR > 0 AND E.DFACT <= :DATE_F AND ") +
-                        condition +
-                        QStringLiteral(" GROUP BY L.ID_ART, L.DLC ORDER BY L.ID_ART, L.DLC DESC NULLS FIRST"));
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(DateF);
+                    QStringLiteral("SELECT B.ID_ART, B.DLC, SUM(B.QTE) AS QTE FROM (") + ExpiryBatchRowsSql() +
+                        QStringLiteral(") B JOIN FART A ON A.ID_ART = B.ID_ART WHERE ") + condition +
+                        QStringLiteral(" GROUP BY B.ID_ART, B.DLC"));
+        q.ParamByName(QStringLiteral("D")).AsDate(DateF);
         Selection.bind(q);
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            batches[q.FieldByIndex(0).AsInteger()].push_back(Batch{
-                q.FieldByIndex(1).IsNull() ? QDate() : q.FieldByIndex(1).AsDate(), q.FieldByIndex(2).AsDecimal()});
-        q.Close();
+        batches = ReadExpiryBatches(q);
     }
     const QHash<qint64, Money> stocks = StocksAt(c, DateF, -1);
     std::vector<qint64> articles;
@@ -70,14 +57,10 @@ void TfrmRptListArtPer::BuildExpiredLots() {
     o.doneText.clear();
     FillWorkTable(c, ExpiredLotsTable(), o, [&](WorkTableFill& fill) {
         for (const qint64 art : articles) {
-            Money remaining = stocks.value(art);
-            if (remaining <= Money()) continue;
-            for (const Batch& b : batches.value(art)) {
-                if (b.dlc.isValid() && b.dlc <= DateF)
-                    fill.add({art, b.dlc, QVariant::fromValue(std::min(b.qte, remaining))});
-                remaining -= b.qte;
-                if (remaining <= Money()) break;
-            }
+            const auto it = batches.find(art);
+            if (it == batches.end()) continue;
+            for (const ExpiryBatch& b : BatchesInStock(it->second, stocks.value(art)))
+                if (b.expiry.isValid() && b.expiry <= DateF) fill.add({art, b.expiry, QVariant::fromValue(b.quantity)});
         }
     });
 }

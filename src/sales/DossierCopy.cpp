@@ -1,6 +1,8 @@
 #include "sales/DossierCopy.h"
 
 #include <QMap>
+#include <algorithm>
+#include <vector>
 #include <functional>
 #include <optional>
 #include <QVariant>
@@ -271,6 +273,11 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
     header.ExecSQL();
 
     QMap<qint64, qint64> known;
+    struct Priced {
+        int num;
+        Money qte, price;
+    };
+    std::vector<Priced> priced; // the copy's article lines, as written
     const LinePrices sourcePrices = LinePricesOfFlag(head.value(QStringLiteral("PRIX_TTC")));
     fb::Query lines(source, QStringLiteral("SELECT * FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
     lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
@@ -299,6 +306,7 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
         w.ctl = l.value(QStringLiteral("CTL")).toString().trimmed();
         w.desig = l.value(QStringLiteral("DESIG")).toString();
         rows.insert(w, l.value(QStringLiteral("NUM")).toInt());
+        if (tid != -1) priced.push_back({l.value(QStringLiteral("NUM")).toInt(), w.qte, w.pUnit});
     }
     lines.Close();
 
@@ -332,6 +340,51 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
     original.sign = sign;
     original.paymentMode = mode;
     const Money sourceTtc = DocTotals(original).ttc();
+    // The lines' tax-inclusive prices keep four decimals, which the invoice's
+    // line rule cuts to the cent (and each line's amount is cut, where the
+    // source cut its VAT once a rate): a copy may then come a few cents short
+    // of the source. Its prices are then raised to the cent above, and its
+    // largest line by what is still missing, so that the amount discount
+    // below brings it to the source's total (a discount is never negative).
+    const auto shortBy = [&]() {
+        TotalsInput bare = copy;
+        bare.lines = StoredCounterLines(target, r.id);
+        bare.discount = Money(0);
+        const Money gap = DocTotals(bare).ttc() - sourceTtc;
+        return sign == -1 ? gap : -gap; // above 0: the copy asks less than the source
+    };
+    if (!priced.empty() && shortBy() > Money(0)) {
+        fb::Query raise(target,
+                        QStringLiteral("UPDATE FDET SET P_UNIT = :P_UNIT WHERE ID_FACT = :ID_FACT AND NUM = :NUM"));
+        const auto write = [&](const Priced& p) {
+            raise.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(p.price);
+            raise.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
+            raise.ParamByName(QStringLiteral("NUM")).AsInteger(p.num);
+            raise.ExecSQL();
+        };
+        const Money cent = Money::fromString(QStringLiteral("0.01"));
+        const auto centAbove = [&cent](Money v) {
+            const Money cut = v.truncDecimals(2);
+            return cut < v ? cut + cent : cut;
+        };
+        for (Priced& p : priced) {
+            const Money up = centAbove(p.price);
+            if (up == p.price) continue;
+            p.price = up;
+            write(p);
+        }
+        Priced* largest = &priced.front();
+        for (Priced& p : priced)
+            if (p.qte.abs() > largest->qte.abs()) largest = &p;
+        for (int tries = 0; tries < 4 && !largest->qte.isZero(); ++tries) {
+            const Money missing = shortBy();
+            if (missing <= Money(0)) break;
+            largest->price += std::max(cent, centAbove(missing / largest->qte.abs()));
+            write(*largest);
+        }
+        copy.lines = StoredCounterLines(target, r.id);
+        totals = DocTotals(copy);
+    }
     if (totals.ttc() != sourceTtc) {
         TotalsInput bare = copy;
         bare.discount = Money(0);

@@ -1,5 +1,6 @@
 #include "sales/UQte.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "money/ExpiryBatches.h"
 #include "fb/Query.h"
 #include "masterdata/UPV.h"
 #include "masterdata/UPvClient_Det.h"
@@ -275,18 +277,18 @@ void TfrmQte::prepareShow() {
 }
 
 QString TfrmQte::StockExpiryDates() {
-    QStringList dates;
-    Money remainder = QtSt;
-    if (remainder > Money(0)) {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT DLC, QTE FROM FDET_H WHERE ID_ART=:ID_ART ORDER BY DLC DESC"));
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
-        for (q.Open(); !q.Eof() && remainder > Money(0); q.Next()) {
-            const QDate d = q.FieldByName(QStringLiteral("DLC")).AsDate();
-            if (d.isValid()) dates << FormatDate(d);
-            remainder -= q.FieldByName(QStringLiteral("QTE")).AsDecimal();
-        }
+    // The batches the stock holds, the opening stock's included, by the
+    // rule the list of expired articles follows.
+    std::vector<QDate> held;
+    if (QtSt > Money(0)) {
+        const auto batches = ExpiryBatchesAt(DM()->NARDEX, QDate(), IdArt);
+        if (const auto it = batches.find(IdArt); it != batches.end())
+            for (const ExpiryBatch& b : BatchesInStock(it->second, QtSt))
+                if (b.expiry.isValid()) held.push_back(b.expiry);
     }
-    dates.sort();
+    std::sort(held.begin(), held.end());
+    QStringList dates;
+    for (const QDate& d : held) dates << FormatDate(d);
     QString out;
     for (const QString& d : dates) out += d + QStringLiteral(" - ");
     return out;

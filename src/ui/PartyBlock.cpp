@@ -51,6 +51,10 @@ void PartyBlock::addFiscalIds() {
 
 void PartyBlock::addBalances(const QString& tip) {
     edOldSolde = edit("edOldSolde", 20);
+    lOldSoldeNote = new QLabel(m_form);
+    lOldSoldeNote->setObjectName(QStringLiteral("lOldSoldeNote"));
+    lOldSoldeNote->setStyleSheet(QStringLiteral("color: #b00000"));
+    lOldSoldeNote->hide();
     edCurSolde = edit("edCurSolde", 0);
     edCurSolde->setReadOnly(true);
     // Shown, never typed into: the focus passes it by (a save leaves it
@@ -121,6 +125,12 @@ void PartyBlock::setEntry(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{edNom, edActivite, edAdr, cmbWil, edTel, edFax, edRC, edMF, edAI,
                                                       edOldSolde, btnWil})
         w->setEnabled(on);
+}
+
+void PartyBlock::setOpeningNote(const QString& note) {
+    lOldSoldeNote->setText(note);
+    edOldSolde->setToolTip(note);
+    lOldSoldeNote->setVisible(!note.isEmpty());
 }
 
 void PartyBlock::showBalance(Money balance) { edCurSolde->setText(FormatCurrency(balance)); }

@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -35,8 +36,12 @@ public:
     QComboBox* addWilaya(); // cmbWil
     void addPhoneAndFax(); // edTel, edFax
     void addFiscalIds(); // edRC, edMF, edAI
-    // edOldSolde, and edCurSolde read-only with `tip`.
+    // edOldSolde (with lOldSoldeNote to put beside it), and edCurSolde
+    // read-only with `tip`.
     void addBalances(const QString& tip);
+    // What lOldSoldeNote says of the opening balance (shown with its tip on
+    // edOldSolde), hidden when `note` is empty.
+    void setOpeningNote(const QString& note);
     QPushButton* addWilayaButton(); // btnWil "..."
 
     // The next row of the grid: the caption, the field, and beside it `extra`.
@@ -52,6 +57,7 @@ public:
     QLineEdit* edMF = nullptr;
     QLineEdit* edAI = nullptr;
     QLineEdit* edOldSolde = nullptr; // "Antérieur : "
+    QLabel* lOldSoldeNote = nullptr; // beside it: the opening is provisional (hidden otherwise)
     QLineEdit* edCurSolde = nullptr; // "Actuel : "
     QPushButton* btnWil = nullptr;
 

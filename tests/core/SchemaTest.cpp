@@ -81,6 +81,7 @@ const TableDef kTables[] = {
     {"T_VENTE_REGLEE", "ID_FACT ID_INTEGER nn; MT_RECU DEC_15_2; DATE_REG Timestamp; USERID CHAR_20"},
     {"T_MIGR_CODE", "KIND CHAR_1 nn; OLD_CODE ID_INTEGER nn; NEW_ID ID_INTEGER nn"},
     {"T_MIGR_YEAR", "FOLDER Varchar(500) nn; DONE_ON DATE_1"},
+    {"T_OPENING_PENDING", "KIND Smallint nn"},
     {"T_VENTE_ATTENTE",
      "ID_ATT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; NOFACT CHAR_6; DATE_ATT Timestamp; USERID CHAR_20; "
      "ID_ART INTEGER; DESIG CHAR_200; QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; REMISE DEC_15_2; "
@@ -465,7 +466,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 114);
+    EXPECT_EQ(tables.size(), 115);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include "FinanceTestUtil.h"
+#include "core/WorkingContext.h"
 #include "finance/USuivi_Tiers.h"
 #include "money/FollowUp.h"
 #include "platform/Format.h"
@@ -76,6 +77,38 @@ protected:
     }
     MsgBoxScript box;
 };
+
+// A year made from the year before shows the opening as provisional, side by
+// side, until the closing wrote that side's openings.
+TEST_F(FollowUpTest, TheOpeningIsProvisionalUntilTheClosingWroteIt) {
+    const QString provisional =
+        QStringLiteral("Provisoire : l'exercice %1 n'est pas encore clôturé").arg(WC().ExerciseYear - 1);
+    struct Case {
+        const char* pending; // the kinds the year waits for
+        const char* customers;
+        const char* suppliers;
+    } cases[] = {
+        {"1, 2, 4, 8", "P", "P"},
+        {"2", "", "P"},
+        {"1", "P", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending);
+        sqltest::exec(conn(), QStringLiteral("DELETE FROM T_OPENING_PENDING"));
+        for (const QString& kind : QString::fromLatin1(c.pending).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+            sqltest::exec(conn(), QStringLiteral("INSERT INTO T_OPENING_PENDING (KIND) VALUES (%1)").arg(kind));
+        for (const bool supplier : {false, true}) {
+            auto w = window(supplier);
+            w->edDateF->setDate(day(3, 31));
+            w->grdSuivi->refresh(QVariant(qint64(7)));
+            const QLabel* note = w->findChild<QLabel*>(QStringLiteral("lOldSoldeNote"));
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(note->text(),
+                      QLatin1String(supplier ? c.suppliers : c.customers).isEmpty() ? QString() : provisional);
+        }
+    }
+}
 
 TEST_F(FollowUpTest, FiguresAtTheDateAndAfterADateChange) {
     auto w = window(false);

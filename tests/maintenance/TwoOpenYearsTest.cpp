@@ -5,13 +5,19 @@
 // step runs is carried; loyalty points are carried once; the creation copies
 // what the next year needs and opens nothing with a two-year-old figure.
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include "MaintenanceFixture.h"
 #include "core/UDM.h"
 #include "maintenance/UCloture.h"
+#include "masterdata/UClient.h"
+#include "masterdata/UFour.h"
 #include "maintenance/YearClosing.h"
 #include "money/Figures.h"
+#include "reports/Costing.h"
+#include "reports/URptListArtPer.h"
+#include "support/ListingRun.h"
 
 using namespace mtest;
 
@@ -287,6 +293,52 @@ TEST_F(TwoOpenYearsTest, WhatAnotherAttachmentSavesDuringAStepIsCarried) {
     other.Close();
 }
 
+// The next year made from this one shows its opening balances as
+// provisional until the closing wrote them, in the customer's and the
+// supplier's record; the closing's steps remove the mark, each its own.
+TEST_F(TwoOpenYearsTest, TheNextYearsOpeningsReadAsProvisionalUntilTheClosing) {
+    const auto notes = [&]() {
+        dm->CloseDatabase();
+        useYear(2025);
+        EXPECT_TRUE(dm->OpenDatabase()) << dm->LastError.toStdString();
+        QStringList out;
+        {
+            TfrmClient client;
+            client.show();
+            const QLabel* note = client.findChild<QLabel*>(QStringLiteral("lOldSoldeNote"));
+            out << (note ? (note->isHidden() ? QStringLiteral("-") : note->text()) : QStringLiteral("absent"));
+            client.reject();
+        }
+        {
+            TfrmFour supplier;
+            supplier.show();
+            const QLabel* note = supplier.findChild<QLabel*>(QStringLiteral("lOldSoldeNote"));
+            out << (note ? (note->isHidden() ? QStringLiteral("-") : note->text()) : QStringLiteral("absent"));
+            supplier.reject();
+        }
+        dm->CloseDatabase();
+        useYear(2024);
+        EXPECT_TRUE(dm->OpenDatabase()) << dm->LastError.toStdString();
+        return out;
+    };
+    const QString provisional = QStringLiteral("Provisoire : l'exercice 2024 n'est pas encore clôturé");
+    EXPECT_EQ(notes(), (QStringList{provisional, provisional}));
+    // The customers' step alone: the suppliers' openings wait for theirs.
+    {
+        MsgBoxScript box({}, mrYes);
+        TfrmCloture frm;
+        frm.FormShow();
+        ASSERT_TRUE(frm.Connected());
+        frm.btnClientClick();
+        frm.reject();
+    }
+    EXPECT_EQ(notes(), (QStringList{"-", provisional}));
+    closeThroughTheWindow();
+    EXPECT_EQ(notes(), (QStringList{"-", "-"}));
+    // and the stock's and the loans' with theirs
+    EXPECT_EQ(nextValue(QStringLiteral("SELECT COUNT(*) FROM T_OPENING_PENDING")), "0");
+}
+
 // Points earned before the creation and after it are carried once.
 TEST_F(TwoOpenYearsTest, LoyaltyPointsAreCarriedOnce) {
     // A late ticket of 3 000.00: 30 points more in 2024 (60 + 30).
@@ -317,6 +369,65 @@ TEST_F(TwoOpenYearsTest, ALaterYearIsNamedWithTheOrderToFollow) {
                              "n'atteint l'exercice 2026 qu'en clôturant ensuite l'exercice 2025 (F8 sur 2025, puis "
                              "« Clôturer Exercice »)."));
     frm.reject();
+}
+
+// The expiry dates the closed year's stock holds reach the next year's opening
+// stock: a batch bought in the old year that expires in the new one is listed
+// there once expired, and the opening's rows of one article still make one
+// cost layer.
+TEST_F(TwoOpenYearsTest, TheOpeningStockKeepsItsExpiryDates) {
+    // A perishable article both years know.
+    const QString yoghurt =
+        QStringLiteral("INSERT INTO FART (ID_ART, DESIG, P_HA, IS_PERISSABLE) VALUES (7, 'YAOURT', 20, 1)");
+    exec(yoghurt);
+    execNext(yoghurt);
+    for (const char* sql : {
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA) "
+             "VALUES (30, '000030', '2024-11-01', '08:00:00', 3, 0, 1, 200, 0)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT, DLC) "
+             "VALUES (30, 1, 7, 10, 20, 1, 1, '2025-02-01')",
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA) "
+             "VALUES (31, '000031', '2024-11-20', '08:00:00', 3, 0, 1, 120, 0)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT, DLC) "
+             "VALUES (31, 1, 7, 6, 20, 1, 1, '2025-06-30')",
+             "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) "
+             "VALUES (41, '000041', '2024-12-01', '10:00:00', 5, 0, 1, 75, 0)",
+             "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (41, 1, 7, 2.5, 30, 1, 1)",
+         })
+        exec(QString::fromUtf8(sql));
+    // 16 bought less 2.5 sold: 13.5 held, the newest expiry first (6 till
+    // 30/06/2025, 7.5 till 01/02/2025).
+    const Money stock = Figures(dm->NARDEX, 2024).ArticleStockAt(7, QDate(2024, 12, 31));
+    dm->NARDEX.Commit();
+    ASSERT_EQ(stock, Money::fromString(QStringLiteral("13.5")));
+    closeThroughTheWindow();
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_DEPOT, DLC, QTE FROM T_STK_INIT WHERE ID_ART = 7")),
+              (QStringList{"-1|01/02/2025|7.5", "-1|30/06/2025|6"}));
+    const auto expired = [&](const QDate& at) {
+        TfrmRptListArtPer rpt(&next);
+        rpt.DateF = at;
+        const auto pages = RunListingHeadless(rpt);
+        QStringList rows;
+        if (!pages) return rows;
+        QStringList ids, dates, quantities;
+        for (const report::Page& p : pages->pages) {
+            for (const report::Item* i : p.allNamed(QStringLiteral("dbID_ART"))) ids << i->text;
+            for (const report::Item* i : p.allNamed(QStringLiteral("dbDLC"))) dates << i->text;
+            for (const report::Item* i : p.allNamed(QStringLiteral("dbQTE"))) quantities << i->text;
+        }
+        for (int i = 0; i < ids.size() && i < dates.size() && i < quantities.size(); ++i)
+            rows << ids[i] + QLatin1Char('|') + dates[i] + QLatin1Char('|') + quantities[i];
+        next.Commit();
+        return rows;
+    };
+    EXPECT_EQ(expired(QDate(2025, 1, 31)), QStringList());
+    EXPECT_EQ(expired(QDate(2025, 2, 28)), QStringList{"7|01/02/2025|7.50"});
+    EXPECT_EQ(expired(QDate(2025, 7, 1)), (QStringList{"7|01/02/2025|7.50", "7|30/06/2025|6.00"}));
+    // The margins' costing opens the article with its whole stock.
+    const costing::CostData costs = costing::LoadCostData(next, costing::CostSource::Invoices, QDate(2025, 1, 1));
+    next.Commit();
+    ASSERT_TRUE(costs.of(7).opening.has_value());
+    EXPECT_EQ(*costs.of(7).opening, (costing::Layer{stock, Money(20)}));
 }
 
 // The last purchase price comes from a purchase, never from a purchase
@@ -352,8 +463,22 @@ namespace {
 // (a price, a setting changed in the old year after the split) is named in
 // the end message of the window's first step, once.
 TEST_F(TwoOpenYearsTest, WhatDiffersAndIsNotCarriedIsNamedOnce) {
+    // Two users both years know, and a second article.
+    for (const char* sql : {
+             "INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, IS_BLOQUED, TYPE_USER) VALUES (7, 'CAISSIER', 1, 0, 1)",
+             "INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, IS_BLOQUED, TYPE_USER) VALUES (8, 'VENDEUR', 1, 0, 1)",
+             "INSERT INTO FART (ID_ART, DESIG) VALUES (4, 'JUS 1L')",
+         }) {
+        exec(QString::fromUtf8(sql));
+        execNext(QString::fromUtf8(sql));
+    }
     exec(QStringLiteral("UPDATE FART SET P_VENTE = 99 WHERE ID_ART = 3"));
     exec(QStringLiteral("UPDATE T_PARAMS SET DEF_TVA = 9"));
+    // A first extra barcode, a user blocked, a user made: in the old year only.
+    exec(QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (1, 4, '6130000000444')"));
+    exec(QStringLiteral("UPDATE T_USERS SET IS_BLOQUED = 1 WHERE ID_USER = 7"));
+    exec(QStringLiteral(
+        "INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, IS_BLOQUED, TYPE_USER) VALUES (9, 'STAGIAIRE', 1, 0, 1)"));
     MsgBoxScript box({}, mrYes);
     TfrmCloture frm;
     frm.FormShow();
@@ -365,6 +490,10 @@ TEST_F(TwoOpenYearsTest, WhatDiffersAndIsNotCarriedIsNamedOnce) {
     EXPECT_TRUE(end.contains(QStringLiteral("prix ou code-barres de 1 article(s) : « EAU 1.5L »")))
         << end.toStdString();
     EXPECT_TRUE(end.contains(QStringLiteral("paramètres du dossier : DEF_TVA"))) << end.toStdString();
+    for (const char* said : {"codes-barres supplémentaires de 1 article(s) : « JUS 1L »",
+                             "blocage, accès ou mot de passe de 1 utilisateur(s) : « CAISSIER »",
+                             "1 utilisateur(s) absent(s) de l'exercice suivant : « STAGIAIRE »"})
+        EXPECT_TRUE(end.contains(QString::fromUtf8(said))) << said << "\n" << end.toStdString();
     frm.btnPretClick();
     EXPECT_EQ(box.texts().last(), QStringLiteral("Le transfert des soldes Prêts/Emprunts est terminé !"));
     frm.reject();

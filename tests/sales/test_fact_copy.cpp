@@ -202,6 +202,58 @@ TEST_F(FactCopy, TheTargetAsksWhatTheSourceAskedInEveryReader) {
     }
 }
 
+// Lines whose tax-inclusive prices the line rule cuts to the cent (9.868 x
+// 312.71 + 9 % is 340.8539 a unit, 3 363.5462 exactly, where the source asks
+// 3 085.82 + 277.72): the copy still asks the source's amount, its prices
+// raised to the cent and the difference given back as an amount discount.
+TEST_F(FactCopy, ACopyWhoseLinesComeShortStillAsksTheSourcesAmount) {
+    struct Case {
+        const char* name;
+        int avoir;
+        const char* lines; // quantity:price:VAT:line discount, each line
+        const char* discount; // the source's percentage
+        const char* total;
+    };
+    const Case cases[] = {
+        {"one line of several units", 1, "9.868:312.71:9:0", "0", "3363.54"},
+        {"its credit note", -1, "9.868:312.71:9:0", "0", "-3363.54"},
+        {"lines of two rates, a line discount and 5 %", 1, "7:10.01:19:0 13.5:41.33:9:3 2:0.07:19:0", "5", "639.79"},
+    };
+    for (const Case& c : cases) {
+        for (const char* t : {"FVCR", "FDET", "FENT"}) targetExec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=1001"));
+        int num = 0;
+        for (const QString& line : QString::fromLatin1(c.lines).split(QLatin1Char(' '))) {
+            const QStringList f = line.split(QLatin1Char(':'));
+            exec(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, DESIG) "
+                                "VALUES (1001, %1, 7, %2 * %3, %4, %5, %6, 1, '1', 'ARTICLE UN')")
+                     .arg(++num)
+                     .arg(f[0])
+                     .arg(c.avoir)
+                     .arg(f[1], f[2], f[3]));
+        }
+        exec(QStringLiteral("UPDATE FENT SET REMISE=%1, TYPE_REM='T', MT_VERSE=0, MP=2, AVOIR=%2 WHERE ID_FACT=1001")
+                 .arg(QLatin1String(c.discount))
+                 .arg(c.avoir));
+        {
+            auto w = open();
+            // the source asks it
+            ASSERT_EQ(w->lblTotAPayer->text().remove(QLatin1Char(' ')), QLatin1String(c.total)) << c.name;
+            ModalScript modal({dossier(QStringLiteral("D02"))});
+            MsgBoxScript box({mrYes});
+            w->mnTransFact->trigger();
+            EXPECT_EQ(box.texts(), (QStringList{kAsk, kDone})) << c.name;
+        }
+        EXPECT_EQ(
+            target(QStringLiteral("SELECT ") + DocTotalSqlOf(QStringLiteral("FENT")) + QStringLiteral(" FROM FENT")),
+            QLatin1String(c.total))
+            << c.name;
+        // Its lines stay tax-inclusive, without VAT; a discount, if any, is an amount.
+        EXPECT_EQ(target(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE TVA <> 0")), QStringLiteral("0")) << c.name;
+        EXPECT_EQ(target(QStringLiteral("SELECT COUNT(*) FROM FENT WHERE REMISE < 0")), QStringLiteral("0")) << c.name;
+    }
+}
+
 // What the line writer keeps of a line: a quantity of three decimals, a text
 // line and a sub-total stay as they were.
 TEST_F(FactCopy, ALineKeepsItsThreeDecimalQuantityAndTextAndSubTotalLinesStay) {

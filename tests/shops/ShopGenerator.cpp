@@ -114,9 +114,12 @@ struct Line {
 
 class Builder {
 public:
-    Builder(TDM& dm, fb::Connection& next, unsigned seed)
+    Builder(TDM& dm, fb::Connection& next, unsigned seed, std::function<void()> makeNextYear)
         : m_dm(dm),
           m_next(next),
+          m_makeNextYear(std::move(makeNextYear)),
+          m_split(seed * 16807u + 13u),
+          m_prices(seed * 2246822519u + 17u),
           m_dice(seed),
           m_money(seed * 2654435761u + 97u),
           m_axes(seed * 40503u + 11u),
@@ -230,6 +233,18 @@ public:
                 trace("switchDiscountSetting", d);
                 switchDiscountSetting(d);
             });
+        // The next year, made by the program's creation on a day of the year
+        // (a dice of its own): the master data made so far goes there through
+        // the creation; what is made after it in both years, as the user
+        // types it in both.
+        events.emplace_back(m_split.day(m_shop.year), [this](const QDate& d) {
+            trace("createNextYear", d);
+            if (conn().InTransaction()) conn().Commit();
+            m_makeNextYear();
+            m_created = m_next.IsOpen();
+            ASSERT_TRUE(m_created) << "the next year's creation";
+            log(QStringLiteral("%1 the next year made from this one").arg(FormatDate(d)));
+        });
         std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [day, run] : events) {
             LiveOn(day);
@@ -258,9 +273,11 @@ private:
         if (qEnvironmentVariableIsSet("NARDEX_SHOP_TRACE"))
             std::cerr << "-> " << what << " " << d.toString(Qt::ISODate).toStdString() << std::endl;
     }
-    // Both years: the year's creation copies the master data.
+    // The master data the user types: into the next year too once it is
+    // made (before, its creation copies it).
     void bothYears(const std::function<void(fb::Connection&)>& f) {
         f(conn());
+        if (!m_created) return;
         f(m_next);
         m_next.Commit();
     }
@@ -271,21 +288,13 @@ private:
         const int depots = m_dice.between(1, 3);
         for (int d = 1; d <= depots; ++d) {
             const QString name = QStringLiteral("DEPOT %1").arg(d);
-            const int here = rows::Depot(conn(), name);
-            const int there = rows::Depot(m_next, name);
-            EXPECT_EQ(here, there) << "depot ids of the two years";
-            m_shop.depots.push_back(here);
+            m_shop.depots.push_back(rows::Depot(conn(), name));
         }
         // The packaging of one article: a crate the customer gives back.
         m_shop.packaging = rows::InsertReturning(
             conn(), QStringLiteral("FEMB"),
             {{QStringLiteral("NO_ORD"), 1}, {QStringLiteral("LIBELLE"), QStringLiteral("CAISSE")}},
             QStringLiteral("ID_EMB"));
-        const qint64 nextEmb = rows::InsertReturning(
-            m_next, QStringLiteral("FEMB"),
-            {{QStringLiteral("NO_ORD"), 1}, {QStringLiteral("LIBELLE"), QStringLiteral("CAISSE")}},
-            QStringLiteral("ID_EMB"));
-        EXPECT_EQ(m_shop.packaging, nextEmb) << "packaging ids of the two years";
         for (int i = 1; i <= count; ++i) {
             ShopArticle a;
             a.id = i;
@@ -321,17 +330,7 @@ private:
             m_shop.suppliers.push_back(20 + i);
         }
         m_shop.counterClient = EnsureCounterClient(m_dm).id;
-        const qint64 counter = m_shop.counterClient;
-        {
-            fb::Query q(conn(), QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT=:ID"));
-            q.ParamByName(QStringLiteral("ID")).AsInteger(counter);
-            q.Open();
-            const QString name = q.Eof() ? QStringLiteral("COMPTOIR") : q.FieldByIndex(0).AsString();
-            q.Close();
-            conn().Commit();
-            rows::Client(m_next, counter, name);
-            m_next.Commit();
-        }
+        conn().Commit();
         // Packaging counted in packs of the article's COND, or bottle by bottle.
         if (m_dice.chance(50)) {
             bothYears(
@@ -350,6 +349,7 @@ private:
         if (depots > 1 && m_dice.chance(60)) setDefaultDepot(m_dice.pick(m_shop.depots));
         families();
         idleParties();
+        prices();
         // A stamp duty of 1 % of the tax-inclusive total, with a ceiling that
         // a large cash invoice reaches.
         if (m_axes.chance(50)) {
@@ -379,6 +379,62 @@ private:
                     .arg(a.id)
                     .arg(a.desig, money(a.tva), money(a.purchasePrice), money(a.salePrice)));
     }
+    // The prices the price rule proposes besides P_VENTE (a dice of their
+    // own): levels PV1 to PV4 on some articles, a customer of a price
+    // category, a customer's own price, a quantity bracket; and, with several
+    // depots, the setting "Si stock insuffisant" on refuse.
+    void prices() {
+        QStringList told;
+        for (const ShopArticle& a : m_shop.articles) {
+            if (!m_prices.chance(70)) continue;
+            bothYears([&](fb::Connection& c) {
+                fb::Query q(c,
+                            QStringLiteral("UPDATE FART SET PV1 = :P1, PV2 = :P2, PV3 = :P3, PV4 = :P4 "
+                                           "WHERE ID_ART = :A"));
+                for (int level = 1; level <= 4; ++level)
+                    q.ParamByName(QStringLiteral("P%1").arg(level))
+                        .AsDecimal(
+                            (a.salePrice * Money::fromString(QStringLiteral("0.9%1").arg(level))).truncDecimals(2));
+                q.ParamByName(QStringLiteral("A")).AsInteger(a.id);
+                q.ExecSQL();
+            });
+            told << QStringLiteral("levels of %1").arg(a.id);
+        }
+        const int category = m_prices.between(0, 6);
+        bothYears([&](fb::Connection& c) {
+            c.ExecuteImmediate(QStringLiteral("UPDATE FCL SET ID_CAT = %1 WHERE ID_CLIENT = 12").arg(category));
+        });
+        told << QStringLiteral("customer 12 of category %1").arg(category);
+        const ShopArticle& own = m_prices.pick(m_shop.articles);
+        const Money ownPrice = (own.salePrice * Money::fromString(QStringLiteral("0.88"))).truncDecimals(2);
+        bothYears([&](fb::Connection& c) {
+            rows::Insert(c, QStringLiteral("PV_CLT"),
+                         {{QStringLiteral("ID_CLIENT"), 11},
+                          {QStringLiteral("ID_ART"), own.id},
+                          {QStringLiteral("P_VENTE"), ownPrice.toString()}});
+        });
+        told << QStringLiteral("customer 11 buys %1 at %2").arg(own.id).arg(money(ownPrice));
+        const ShopArticle& bracketed = m_prices.pick(m_shop.articles);
+        const Money bracket = (bracketed.salePrice * Money::fromString(QStringLiteral("0.85"))).truncDecimals(2);
+        const int from = m_prices.between(2, 10);
+        bothYears([&](fb::Connection& c) {
+            rows::Insert(c, QStringLiteral("T_OTHER_PRICE"),
+                         {{QStringLiteral("ID_PRICE"), 1},
+                          {QStringLiteral("ID_ART"), bracketed.id},
+                          {QStringLiteral("QTE_MIN"), from},
+                          {QStringLiteral("QTE_MAX"), 1000000},
+                          {QStringLiteral("PRIX"), bracket.toString()}});
+        });
+        told << QStringLiteral("%1 at %2 from %3 units").arg(bracketed.id).arg(money(bracket)).arg(from);
+        if (m_shop.depots.size() > 1 && m_prices.chance(50)) {
+            bothYears([](fb::Connection& c) { c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET DEC_STK = 1")); });
+            WC().StockShortageAction = 1;
+            told << QStringLiteral("short stock refused");
+        }
+        conn().Commit();
+        log(QStringLiteral("prices: %1").arg(told.join(QStringLiteral(", "))));
+    }
+
     // Two families; each article of one of them, of a family deleted since,
     // or of none.
     void families() {
@@ -429,9 +485,6 @@ private:
                           {QStringLiteral("ID_EMB"), m_shop.packaging},
                           {QStringLiteral("QTE"), 2}});
         conn().Commit();
-        rows::Client(m_next, 13, QStringLiteral("CLIENT 3"));
-        rows::Supplier(m_next, 23, QStringLiteral("FOURNISSEUR 3"));
-        m_next.Commit();
         m_idleClients.push_back(13);
         m_idleSuppliers.push_back(23);
         log(QStringLiteral("customer 13 opening %1 and %2 crates; supplier 23 opening %3%4")
@@ -1652,7 +1705,11 @@ private:
     }
 
     TDM& m_dm;
-    fb::Connection& m_next;
+    fb::Connection& m_next; // open once the next year is made
+    std::function<void()> m_makeNextYear;
+    bool m_created = false;
+    Dice m_split; // the day the next year is made
+    Dice m_prices; // draws of the price levels, customer prices, brackets and the stock setting
     Dice m_dice;
     Dice m_money; // draws of the suppliers' credit notes and of the refunds by cheque
     Dice m_axes; // draws of families, stamp duty, idle parties, full credit notes, ticket discounts
@@ -1672,7 +1729,9 @@ private:
 
 } // namespace
 
-Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed) { return Builder(dm, nextYear, seed).build(); }
+Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed, const std::function<void()>& makeNextYear) {
+    return Builder(dm, nextYear, seed, makeNextYear).build();
+}
 
 void OpenInEditor(TFrmFact& editor, const ShopDoc& d, const std::function<void()>& then) {
     editor.IdFact = d.id;

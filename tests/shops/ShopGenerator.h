@@ -8,9 +8,10 @@
 // to a second dossier, and, where a window's save is a step of its own (stock
 // moves, transfers, expenses, payments, packaging notes), the rows that step
 // writes, with the same statements and depot rows. Till tickets are written as the
-// separate till program writes them (FENT_CS / FDET_CS). The master data goes
-// into the closed year and the next year alike, as the year's creation copies
-// it, so the closing has its parties and articles to carry to.
+// separate till program writes them (FENT_CS / FDET_CS). The next year is
+// made by the program's own creation on a day of the year, from the year as
+// it stands that day, so the closing has its parties and articles to carry
+// to.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -77,8 +78,10 @@ struct Shop {
 };
 
 // Builds the shop on the data module's dossier (DM(), the open year
-// `shop.year`) and copies the master data into `nextYear`.
-Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed);
+// `shop.year`). On a day of the year drawn from the seed, `makeNextYear`
+// makes the next year by the program's creation and opens `nextYear` on it;
+// the master data typed after that day goes into both years.
+Shop BuildShop(TDM& dm, fb::Connection& nextYear, unsigned seed, const std::function<void()>& makeNextYear);
 
 // The invoice editor shown on a shop's sales document as a user opens it,
 // every question answered yes and its dialogs taken as they come; `then` runs

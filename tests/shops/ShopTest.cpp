@@ -1,20 +1,25 @@
-// Random small shops, each built from a seed through the program's save code
-// and closed into the next year, then read by every reader of stock, sales
-// and balances: each pair of readers must give one figure (ShopVerdict.h).
+// Random small shops, each built from a seed through the program's save code,
+// its next year made by the program's creation on a day of the year, closed
+// into it, then read by every reader of stock, sales and balances: each pair
+// of readers must give one figure (ShopVerdict.h).
 //
 // The seeds 1..NARDEX_SHOP_SEEDS (50 by default) are spread over the cases of
-// five suites, which CTest runs in parallel; NARDEX_SHOP_SEED=<n> runs that
-// seed alone. NARDEX_SHOP_HELD_BACK names the invariants held back
-// (ShopVerdict.h), NARDEX_SHOP_SUMMARY=1 prints every comparison and
-// NARDEX_SHOP_TRACE=1 each step as it runs.
+// five suites, which CTest runs in parallel (NARDEX_SHOP_SEEDS_FROM=<n> leaves
+// out those below n); NARDEX_SHOP_SEED=<n> runs that seed alone.
+// NARDEX_SHOP_HELD_BACK names the invariants held back (ShopVerdict.h),
+// NARDEX_SHOP_SUMMARY=1 prints every comparison and NARDEX_SHOP_TRACE=1 each
+// step as it runs.
 #include <QDir>
+#include <algorithm>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
 #include "ShopChecks.h"
 #include "ShopGenerator.h"
 #include "ShopTill.h"
 #include "core/UDM.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "documents/DocValues.h"
 #include "fb/Connection.h"
@@ -24,6 +29,7 @@
 #include "reports/Register.h"
 #include "support/DossierDb.h"
 #include "support/EditorSession.h"
+#include "support/Rows.h"
 #include "support/SavedWorkingContext.h"
 #include "support/TestEnv.h"
 
@@ -40,8 +46,12 @@ std::vector<unsigned> SeedsOfSlot(int slot) {
     if (ok) return (one - 1) % kSlots == slot ? std::vector<unsigned>{unsigned(one)} : std::vector<unsigned>{};
     int count = qEnvironmentVariableIntValue("NARDEX_SHOP_SEEDS", &ok);
     if (!ok || count <= 0) count = kSlots;
+    // NARDEX_SHOP_SEEDS_FROM=<n>: the seeds from n on (a run that goes on
+    // where another stopped).
+    const int from = std::max(1, qEnvironmentVariableIntValue("NARDEX_SHOP_SEEDS_FROM"));
     std::vector<unsigned> seeds;
-    for (int s = slot + 1; s <= count; s += kSlots) seeds.push_back(unsigned(s));
+    for (int s = slot + 1; s <= count; s += kSlots)
+        if (s >= from) seeds.push_back(unsigned(s));
     return seeds;
 }
 
@@ -64,11 +74,18 @@ void Stage(const char* what) {
     if (qEnvironmentVariableIsSet("NARDEX_SHOP_TRACE")) std::cerr << "== " << what << std::endl;
 }
 
+// The next year of a shop, once its creation made it.
+struct NextYear {
+    QString path;
+    fb::Connection connection;
+    fb::Connection& conn() { return connection; }
+};
+
 // With NARDEX_SHOP_KEEP=<folder>, the shop is kept as a program folder
 // <folder>/seed-<n> (dossier D01, the closed year and the next one), to be
 // opened in the program or printed from with `nardex --pdf`. Every attachment
 // is closed first, so that the copies hold every page written.
-void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYear, DossierDb& nextYear) {
+void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYear, NextYear& nextYear) {
     const QString keep = qEnvironmentVariable("NARDEX_SHOP_KEEP");
     if (keep.isEmpty()) return;
     const QString home = QStringLiteral("%1/seed-%2").arg(keep).arg(seed);
@@ -78,7 +95,7 @@ void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYe
     for (int y : {year, year + 1}) {
         const QString to = QStringLiteral("%1/D01/D01_NARDEX_%2.FDB").arg(home).arg(y);
         QFile::remove(to);
-        ASSERT_TRUE(QFile::copy(y == year ? closedYear.path() : nextYear.path(), to)) << to.toStdString();
+        ASSERT_TRUE(QFile::copy(y == year ? closedYear.path() : nextYear.path, to)) << to.toStdString();
     }
     QFile ini(home + QStringLiteral("/NARDEX.INI"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -90,12 +107,14 @@ void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYe
 }
 
 // Late work in both years, once the next year works on its own: each makes a
-// customer and an article (the next year first, so that the ids the two
-// draw may meet), then the closed year gives its new customer a payment, an
-// old customer another, and its new article stock in a depot. The closing
-// is then run again: what it carries is checked as the rest.
+// customer, an article and a depot (the next year first, so that the ids the
+// two draw may meet), the next year takes a payment of a customer it
+// carries, then the closed year gives its new customer a payment, an old
+// customer another, and its new article stock in a depot and in its new
+// depot. The closing is then run again: what it carries is checked as the
+// rest.
 struct Late {
-    qint64 client = 0, article = 0;
+    qint64 client = 0, article = 0, depot = 0;
 };
 Late LateWork(TDM& dm, fb::Connection& next, Shop& shop) {
     const auto one = [](fb::Connection& c, const QString& sql) {
@@ -117,6 +136,24 @@ Late LateWork(TDM& dm, fb::Connection& next, Shop& shop) {
          QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (%1, 'CLIENT DE L''AN NEUF')"));
     make(next, "FART", "ID_ART",
          QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (%1, 'ARTICLE DE L''AN NEUF')"));
+    // Depots take their ids from the code tables' generator, whatever is given.
+    const auto newDepot = [](fb::Connection& c, const char* name) {
+        return rows::InsertReturning(
+            c, QStringLiteral("FDEPOT"),
+            {{QStringLiteral("ID_DEPOT"), 0}, {QStringLiteral("LIBELLE"), QString::fromUtf8(name)}},
+            QStringLiteral("ID_DEPOT"));
+    };
+    newDepot(next, "DEPOT DE L'AN NEUF");
+    // The next year's own payment of a customer it carries: its opening stays
+    // the closed year's figure.
+    if (!shop.clients.empty()) {
+        fb::Query q(next,
+                    QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
+                                   "VALUES (NEXT VALUE FOR GEN_ID_VCR, :ID_CLIENT, :D, '09:00:00', 12, 0, '')"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(shop.clients.front());
+        q.ParamByName(QStringLiteral("D")).AsDate(QDate(shop.year + 1, 1, 5));
+        q.ExecSQL();
+    }
     next.Commit();
     fb::Connection& c = dm.NARDEX;
     const qint64 client = make(c, "FCL", "ID_CLIENT",
@@ -126,6 +163,7 @@ Late LateWork(TDM& dm, fb::Connection& next, Shop& shop) {
         make(c, "FART", "ID_ART",
              QStringLiteral("INSERT INTO FART (ID_ART, DESIG, P_HA, P_VENTE, TVA, DATEC) VALUES (%1, "
                             "'ARTICLE TARDIF', 10, 20, 0, CURRENT_DATE)"));
+    const qint64 depot = newDepot(c, "DEPOT TARDIF");
     const QString day = QDate(shop.year, 12, 30).toString(Qt::ISODate);
     for (const auto& [party, amount] : {std::pair{client, 150 + int(shop.seed % 7) * 10},
                                         std::pair{shop.clients.empty() ? client : shop.clients.front(), 35}}) {
@@ -145,9 +183,17 @@ Late LateWork(TDM& dm, fb::Connection& next, Shop& shop) {
     move.ParamByName(QStringLiteral("QTE")).AsInteger(3 + int(shop.seed % 11));
     move.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(shop.depots.empty() ? -1 : shop.depots.front());
     move.ExecSQL();
+    // and some of it into a depot made late (the next year made its own first)
+    move.ParamByName(QStringLiteral("QTE")).AsInteger(2);
+    move.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(depot);
+    move.ExecSQL();
     c.Commit();
-    shop.log << QStringLiteral("late: customer %1 paid on %2, article %3 moved in").arg(client).arg(day).arg(article);
-    return {client, article};
+    shop.log << QStringLiteral("late: customer %1 paid on %2, article %3 moved in, depot %4 made")
+                    .arg(client)
+                    .arg(day)
+                    .arg(article)
+                    .arg(depot);
+    return {client, article, depot};
 }
 
 // The late records' figures at 31/12 against the next year's records of
@@ -166,6 +212,7 @@ std::vector<Recorded> LateFigures(fb::Connection& c, fb::Connection& next, const
     const QDate end(shop.year, 12, 31);
     const Money balance = figures.PartyBalanceAt(PartySide::Customer, late.client, end, QTime()).roundDecimals(2);
     const Money stock = figures.ArticleStockAt(late.article, end);
+    const Money inLateDepot = figures.DepotStockAt(late.article, late.depot, end);
     c.Commit();
     const auto row = [](const char* invariant, const char* what, const char* firstName, Money first, Money second) {
         return Recorded{QLatin1String(invariant),
@@ -184,6 +231,13 @@ std::vector<Recorded> LateFigures(fb::Connection& c, fb::Connection& next, const
             value(QStringLiteral("SELECT SUM(QT_ST) FROM FART WHERE DESIG = 'ARTICLE TARDIF'"))),
         row("stock.article_next_opening", "next year's own article", "none", Money(),
             value(QStringLiteral("SELECT SUM(QT_ST) FROM FART WHERE DESIG = 'ARTICLE DE L''AN NEUF'"))),
+        row("stock.depot_next_opening", "late article in the late depot", "closed year", inLateDepot,
+            value(QStringLiteral("SELECT SUM(D.QT_ST) FROM QTE_IN_DEPOT D JOIN FDEPOT F ON F.ID_DEPOT = D.ID_DEPOT "
+                                 "JOIN FART A ON A.ID_ART = D.ID_ART WHERE F.LIBELLE = 'DEPOT TARDIF' "
+                                 "AND A.DESIG = 'ARTICLE TARDIF'"))),
+        row("stock.depot_next_opening", "next year's own depot", "none", Money(),
+            value(QStringLiteral("SELECT SUM(D.QT_ST) FROM QTE_IN_DEPOT D JOIN FDEPOT F ON F.ID_DEPOT = D.ID_DEPOT "
+                                 "WHERE F.LIBELLE = 'DEPOT DE L''AN NEUF'"))),
     };
 }
 
@@ -193,10 +247,30 @@ void RunShop(unsigned seed) {
     SavedWorkingContext saved;
     UseShopSession(testHome());
     ResetDocValues();
-    DossierDb closedYear, nextYear;
+    DossierDb closedYear;
     TDM dm(nullptr, false);
     dm.NARDEX.Open(closedYear.path(), WC().DbUser, WC().DbPassword);
     SetDM(&dm);
+    // The next year, made by the program's creation from the closed year
+    // beside it (the dossier's folder holds both under their names).
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    NextYear nextYear;
+    const auto makeNextYear = [&] {
+        const int year = WC().ExerciseYear;
+        ASSERT_TRUE(
+            QFile::link(closedYear.path(), folder.filePath(DossierDatabaseFileName(QStringLiteral("D01"), year))));
+        nextYear.path = folder.filePath(DossierDatabaseFileName(QStringLiteral("D01"), year + 1));
+        const QString code = WC().DossierCode;
+        WC().DossierCode = QStringLiteral("D01");
+        {
+            TDM creator(nullptr, false);
+            const bool made = creator.CreateYearDatabase(nextYear.path);
+            WC().DossierCode = code;
+            ASSERT_TRUE(made) << creator.LastError.toStdString();
+        }
+        nextYear.conn().Open(nextYear.path, WC().DbUser, WC().DbPassword);
+    };
     struct Release {
         ~Release() {
             SetModalResponder(nullptr);
@@ -206,7 +280,7 @@ void RunShop(unsigned seed) {
         }
     } release;
 
-    Shop shop = BuildShop(dm, nextYear.conn(), seed);
+    Shop shop = BuildShop(dm, nextYear.conn(), seed, makeNextYear);
     if (::testing::Test::HasFatalFailure()) {
         std::cout << DumpShop(dm.NARDEX, shop).toStdString() << std::endl;
         return;

@@ -98,13 +98,7 @@ const QStringList& Verdict::AllInvariants() {
 // switched on one by one as the mends land (an entry leaves this list once
 // its invariant holds on seeds 1..200).
 std::set<QString> Verdict::HeldBack() {
-    static const std::vector<const char*> kHeldBack{
-        // The copy's lines at tax-inclusive prices (VAT 0) may come a cent
-        // or two below the invoice's VAT taken per rate; an amount discount
-        // brings a copy that comes above back to it, none can raise one
-        // that comes below.
-        "copy.dossier_total",
-    };
+    static const std::vector<const char*> kHeldBack{};
     std::set<QString> held;
     const QByteArray env = qgetenv("NARDEX_SHOP_HELD_BACK");
     if (!env.isNull()) {

@@ -375,6 +375,13 @@ CREATE TABLE T_MIGR_CODE (
   CONSTRAINT PK_T_MIGR_CODE PRIMARY KEY (KIND, OLD_CODE)
 );
 
+-- The openings the closing of the year this one was made from has not
+-- written yet, one row a kind (1 customers, 2 suppliers, 4 stock, 8 loans):
+-- until then they are provisional.
+CREATE TABLE T_OPENING_PENDING (
+  KIND SMALLINT NOT NULL
+);
+
 -- The year folders of the earlier edition migrated into this year, and when.
 CREATE TABLE T_MIGR_YEAR (
   FOLDER  VARCHAR(500) CHARACTER SET UTF8 NOT NULL,
@@ -2574,6 +2581,7 @@ GRANT ALL ON T_NO_SERIE TO SYSDBA;
 GRANT ALL ON T_FACT_IMPORT TO SYSDBA;
 GRANT ALL ON T_MIGR_CODE TO SYSDBA;
 GRANT ALL ON T_MIGR_YEAR TO SYSDBA;
+GRANT ALL ON T_OPENING_PENDING TO SYSDBA;
 GRANT ALL ON T_VENTE_REGLEE TO SYSDBA;
 GRANT ALL ON T_VENTE_ATTENTE TO SYSDBA;
 GRANT ALL ON FART_TAXE TO SYSDBA;
