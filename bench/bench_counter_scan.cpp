@@ -197,6 +197,10 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                                 WriteCounterFollowUp(dm, r);
                             });
                         }));
+            // Those steps wrote the sale behind the window, as another
+            // workstation would: the window reads it again before it scans
+            // on (a step from an old screen writes nothing).
+            w.ShowSale();
         }
 
         // The same reads and writes, bare, written here, on the same

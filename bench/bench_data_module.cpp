@@ -74,18 +74,16 @@ QString beforeMoment(const QString& date, const QString& time) {
 }
 
 // A customer's balance at a moment: his opening balance, plus his documents'
-// totals (every part of the header, a missing part 0) and his till tickets'
-// (he is named on them as text), less his payments, each through his index.
+// totals (every part of the header, a missing part 0), less his payments,
+// each through his index (a till ticket is paid when it is made: no term).
 // Fields: the balance, then the rows behind it.
 QString balanceSubqueries() {
     return QStringLiteral(
                "SELECT COALESCE(C.OLDSOLDE, 0) + COALESCE((SELECT SUM(COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + "
                "COALESCE(F.MT_TH, 0) + COALESCE(F.MTTMB, 0) - COALESCE(F.MTREMISE, 0)) FROM FENT F WHERE "
-               "F.ID_CLIENT = :ID AND %1), 0) + COALESCE((SELECT SUM(T.MT_CHQ + T.MT_ESP - T.MT_REM) FROM "
-               "FENT_CS T WHERE T.ID_CLIENT = :ID_TEXT AND %2), 0) - COALESCE((SELECT SUM(V.MONTANT) FROM FVCR V "
-               "WHERE V.ID_CLIENT = :ID AND %3), 0) FROM FCL C WHERE C.ID_CLIENT = :ID")
+               "F.ID_CLIENT = :ID AND %1), 0) - COALESCE((SELECT SUM(V.MONTANT) FROM FVCR V "
+               "WHERE V.ID_CLIENT = :ID AND %2), 0) FROM FCL C WHERE C.ID_CLIENT = :ID")
         .arg(beforeMoment(QStringLiteral("F.DFACT"), QStringLiteral("F.HFACT")),
-             beforeMoment(QStringLiteral("T.DFACT"), QStringLiteral("T.HFACT")),
              beforeMoment(QStringLiteral("V.DATE_VCR"), QStringLiteral("V.TIME_VCR")));
 }
 
@@ -94,21 +92,17 @@ QString balanceUnion() {
                "SELECT SUM(A) FROM (SELECT OLDSOLDE AS A FROM FCL WHERE ID_CLIENT = :ID UNION ALL "
                "SELECT COALESCE(F.MTHT, 0) + COALESCE(F.MTTVA, 0) + COALESCE(F.MT_TH, 0) + COALESCE(F.MTTMB, 0) - "
                "COALESCE(F.MTREMISE, 0) FROM FENT F WHERE F.ID_CLIENT = :ID AND %1 UNION ALL "
-               "SELECT T.MT_CHQ + T.MT_ESP - T.MT_REM FROM FENT_CS T WHERE T.ID_CLIENT = :ID_TEXT AND %2 UNION ALL "
-               "SELECT -V.MONTANT FROM FVCR V WHERE V.ID_CLIENT = :ID AND %3)")
+               "SELECT -V.MONTANT FROM FVCR V WHERE V.ID_CLIENT = :ID AND %2)")
         .arg(beforeMoment(QStringLiteral("F.DFACT"), QStringLiteral("F.HFACT")),
-             beforeMoment(QStringLiteral("T.DFACT"), QStringLiteral("T.HFACT")),
              beforeMoment(QStringLiteral("V.DATE_VCR"), QStringLiteral("V.TIME_VCR")));
 }
 
 // The rows behind a customer's balance at the moment.
 QString balanceRows() {
     return QStringLiteral(
-               "SELECT (SELECT COUNT(*) FROM FENT F WHERE F.ID_CLIENT = :ID AND %1) + (SELECT COUNT(*) FROM "
-               "FENT_CS T WHERE T.ID_CLIENT = :ID_TEXT AND %2) + (SELECT COUNT(*) FROM FVCR V WHERE V.ID_CLIENT = "
-               ":ID AND %3) FROM RDB$DATABASE")
+               "SELECT (SELECT COUNT(*) FROM FENT F WHERE F.ID_CLIENT = :ID AND %1) + (SELECT COUNT(*) FROM FVCR V "
+               "WHERE V.ID_CLIENT = :ID AND %2) FROM RDB$DATABASE")
         .arg(beforeMoment(QStringLiteral("F.DFACT"), QStringLiteral("F.HFACT")),
-             beforeMoment(QStringLiteral("T.DFACT"), QStringLiteral("T.HFACT")),
              beforeMoment(QStringLiteral("V.DATE_VCR"), QStringLiteral("V.TIME_VCR")));
 }
 
@@ -232,7 +226,6 @@ int main(int argc, char** argv) {
         for (const qint64 client : {customer, qint64(1)}) {
             const auto bind = [client, date, time](fb::Query& q) {
                 q.ParamByName(QStringLiteral("ID")).AsInteger(client);
-                q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(client));
                 q.ParamByName(QStringLiteral("D")).AsDate(date);
                 q.ParamByName(QStringLiteral("T")).AsTime(time);
             };

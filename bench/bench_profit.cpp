@@ -225,9 +225,14 @@ QStringList situationSql() {
                        "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0) FROM FENT_H WHERE DFACT <= :D "
                        "UNION ALL SELECT ID_FOUR, -MONTANT FROM FVFR WHERE DATE_VFR <= :D) GROUP BY ID_FOUR"),
         QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY ID_FOUR"),
+        // The till tickets' money, one line when there is any: a ticket is
+        // paid when it is made.
+        QStringLiteral("SELECT SUM(COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0) + COALESCE(MT_CHQ, 0)) FROM FENT_CS "
+                       "WHERE DFACT <= :D HAVING SUM(COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0) + "
+                       "COALESCE(MT_CHQ, 0)) <> 0"),
     };
 }
-constexpr int kCashStatements[] = {4, 5, 6};
+constexpr int kCashStatements[] = {4, 5, 6, 12};
 
 // What the situation's bare queries read: every row, and the cash lines.
 struct SituationRead {

@@ -417,7 +417,7 @@ int main(int argc, char** argv) {
         // index alone (as every balance was read before) or the date's too.
         const auto openingBy = [&](bool throughDate) {
             fb::Query q(c, PartyBalanceSql(PartySide::Customer, true, throughDate));
-            q.Bind({{"ID", party}, {"ID_TEXT", partyText}, {"D", from.addDays(-1)}});
+            q.Bind({{"ID", party}, {"D", from.addDays(-1)}});
             readAll(q);
         };
         const PairTimes o = timeAlternating(
