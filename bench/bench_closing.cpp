@@ -3,7 +3,9 @@
 //
 //   bench_closing [runs] [export runs] [steps]     (default 3 each; every step)
 //
-// On the year, as a shop meets it: ONE first pass, the next year created by
+// On the year, as a shop meets it: ONE first pass, the user's session attached
+// to the year being closed (the program's own opening, as while the closing
+// window runs), the next year created by
 // the program (TDM::CreateYearDatabase) and then every step once through the
 // closing's own code (maintenance/YearClosing, as the closing window runs
 // it) and the closing's end (forced writes on again, the file synced), timed
@@ -50,12 +52,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <array>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -436,8 +440,11 @@ std::vector<StockRead> readStock(fb::Connection& src) {
 
 // Bytes this process has sent to the disk so far (/proc/self/io): the engine
 // is embedded, so its page writes and its sort files are counted here.
+// What the process wrote: `written` reached the disk (write_bytes), `handed`
+// went to the system through write calls (wchar), a page written again before
+// the system put it out counted each time.
 struct IoBytes {
-    qint64 written = -1, cancelled = 0;
+    qint64 written = -1, cancelled = 0, handed = 0;
 };
 IoBytes ioBytes() {
     IoBytes b;
@@ -448,6 +455,8 @@ IoBytes ioBytes() {
             b.written = line.mid(12).trimmed().toLongLong();
         else if (line.startsWith("cancelled_write_bytes:"))
             b.cancelled = line.mid(22).trimmed().toLongLong();
+        else if (line.startsWith("wchar:"))
+            b.handed = line.mid(6).trimmed().toLongLong();
     }
     return b;
 }
@@ -1240,8 +1249,26 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
                 qPrintable(dir.path()));
     std::fflush(stdout);
 
-    // The creation, the program's and the bench's.
+    // The user's session stays attached to the year being closed, as the
+    // program's is while its closing window runs: logged in through the
+    // program's own opening, a read of its own left in its transaction.
     WC().DossierDataDir = dir.path() + QLatin1Char('/');
+    WC().DatabaseName = closedPath;
+    std::unique_ptr<TDM> session = std::make_unique<TDM>(nullptr, false);
+    if (!check(QStringLiteral("the user's session attached to the closed year"), session->OpenDatabase(),
+               session->LastError))
+        return false;
+    SetDM(session.get());
+    const auto detach = qScopeGuard([&session] {
+        SetDM(nullptr);
+        session.reset();
+    });
+    {
+        fb::Query q(session->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FDEPOT"));
+        q.Open();
+    }
+
+    // The creation, the program's and the bench's.
     IoBytes io0 = ioBytes();
     if (!check(QStringLiteral("bytes written readable (/proc/self/io)"), io0.written >= 0)) return false;
     QElapsedTimer t;
@@ -1258,11 +1285,14 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
     const double cpu1 = cpuSeconds();
     IoBytes io1 = ioBytes();
     const qint64 createdBytes = io1.written - io0.written;
+    const qint64 createdHanded = io1.handed - io0.handed;
     t.restart();
     bareCreation(closedPath, barePath);
     const double bareCreated = t.nsecsElapsed() / 1e9;
     const double cpu2 = cpuSeconds();
-    const qint64 bareBytes = ioBytes().written - io1.written;
+    const IoBytes io2 = ioBytes();
+    const qint64 bareBytes = io2.written - io1.written;
+    const qint64 bareHanded = io2.handed - io1.handed;
     {
         fb::Connection a, b;
         a.Open(nextPath, WC().DbUser, WC().DbPassword);
@@ -1283,6 +1313,15 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         "  next year's creation: program %.1f s (%.1f s of CPU), %.0f MB written; bare %.1f s (%.1f s of CPU), "
         "%.0f MB (load %s)\n",
         created, cpu1 - cpu0, mb(createdBytes), bareCreated, cpu2 - cpu1, mb(bareBytes), qPrintable(loadText()));
+    // What reaches the disk depends on the system: the engine's cache is
+    // smaller than the year it builds, so it hands the system the same page
+    // several times; the system writes it once when it keeps it until the
+    // build's sync, each time when other writers of the machine make it put
+    // dirty pages out early. Both sides hand it alike.
+    std::printf(
+        "  the user's session attached to the closed year; handed to the system: program %.0f MB, bare %.0f MB "
+        "(what reaches the disk lies between the file's size and this, as the system writes back)\n",
+        mb(createdHanded), mb(bareHanded));
     allMet = verdict("next year's creation / bare creation", created / bareCreated, 1.3) && allMet;
     QFile::copy(nextPath, bestPath);
     QFile::copy(nextPath, togetherPath);

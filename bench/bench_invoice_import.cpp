@@ -1,8 +1,11 @@
 // Timing of the invoice editor's import of 20 delivery notes of 25 lines each,
 // separated (a title, the lines and a blank line per note: 540 lines) and
 // merged (500 lines), with its after-change sequence (lines read again, totals,
-// header and payment row), beside the bare statements: reading the notes' lines
-// and inserting the same rows on the same connection in one transaction.
+// header and payment row), beside the bare statements giving the same result on
+// the same connection in one transaction: the notes' lines read and inserted
+// row by row, the notes remembered with the invoice, its totals and payment row
+// written (one statement each), and its lines read back whole as a window
+// shows them.
 //
 //   bench_invoice_import [runs]      (default 20 runs of each measure; medians)
 //
@@ -27,6 +30,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "documents/DocValues.h"
+#include "documents/PaymentRow.h"
 #include "sales/UFact.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -101,7 +105,11 @@ int main(int argc, char** argv) {
             RunAction([&] { frm.mnImporteBLClick(); });
             return ms(t);
         };
-        // The same rows read and inserted bare, in one transaction.
+        // The same result by the bench's own statements, in one transaction:
+        // the notes' lines read and inserted row by row, the notes remembered,
+        // the totals and the payment row written, the lines read back whole.
+        const QString paymentId = PaymentRowId(frm.config().paymentRowPrefix, QStringLiteral("000001"));
+        size_t shownValues = 0;
         auto bareOnce = [&](bool sep) {
             reset();
             QElapsedTimer t;
@@ -149,6 +157,45 @@ int main(int argc, char** argv) {
                     ins.ExecSQL();
                 }
                 if (sep) extra(QString());
+                // The notes remembered with the invoice, its totals and its
+                // payment row, each by one statement.
+                fb::Query marks(dm.NARDEX,
+                                QStringLiteral("MERGE INTO T_FACT_IMPORT T USING (SELECT ID_FACT FROM FENT_L WHERE "
+                                               "ID_FACT BETWEEN 1 AND 20) S ON T.DOC_KIND='L' AND T.ID_DOC=S.ID_FACT "
+                                               "AND T.ID_FACT=1 WHEN MATCHED THEN UPDATE SET DATE_IMPORT="
+                                               "CURRENT_TIMESTAMP, USERID='MANAGER' WHEN NOT MATCHED THEN INSERT "
+                                               "(DOC_KIND, ID_DOC, ID_FACT, DATE_IMPORT, USERID) VALUES ('L', "
+                                               "S.ID_FACT, 1, CURRENT_TIMESTAMP, 'MANAGER')"));
+                marks.ExecSQL();
+                fb::Query totals(
+                    dm.NARDEX,
+                    QStringLiteral("MERGE INTO FENT F USING (SELECT CAST(COALESCE(SUM(L.QTE * "
+                                   "L.P_UNIT), 0) AS NUMERIC(18, 2)) AS HT, CAST(COALESCE(SUM(L.QTE * "
+                                   "L.P_UNIT * L.TVA / 100), 0) AS NUMERIC(18, 2)) AS TVA FROM FDET L WHERE "
+                                   "L.ID_FACT=1 AND L.CTL='1') S ON F.ID_FACT=1 WHEN MATCHED THEN UPDATE SET "
+                                   "MTHT=S.HT, MTTVA=S.TVA"));
+                totals.ExecSQL();
+                fb::Query unpaid(dm.NARDEX, QStringLiteral("DELETE FROM FVCR WHERE ID=:ID AND ID_CLIENT=1"));
+                unpaid.ParamByName(QStringLiteral("ID")).AsString(paymentId);
+                unpaid.ExecSQL();
+                fb::Query paid(
+                    dm.NARDEX,
+                    QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, "
+                                   "MONTANT, CHQ, USERID, DATEM) SELECT GEN_ID(GEN_ID_VCR, 1), 1, :ID, DFACT, "
+                                   "CURRENT_TIME, 'Pmt Fact. N° 000001', MTHT + MTTVA, 0, 'MANAGER', "
+                                   "CURRENT_TIMESTAMP FROM FENT WHERE ID_FACT=1"));
+                paid.ParamByName(QStringLiteral("ID")).AsString(paymentId);
+                paid.ExecSQL();
+                // The invoice's lines read whole, as a window shows them.
+                fb::Query shown(
+                    dm.NARDEX,
+                    QStringLiteral("SELECT A.NUM, A.ID_ART, A.DESIG, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, "
+                                   "B.DESIG, B.QT_ST, B.CODE_B FROM FDET A LEFT JOIN FART B ON "
+                                   "A.ID_ART=B.ID_ART WHERE A.ID_FACT=1 ORDER BY A.NUM"));
+                std::vector<QVariant> values;
+                for (shown.Open(); !shown.Eof(); shown.Next())
+                    for (int i = 0; i < shown.FieldCount(); ++i) values.push_back(shown.FieldByIndex(i).AsVariant());
+                shownValues = values.size();
             });
             return ms(t);
         };
@@ -172,6 +219,10 @@ int main(int argc, char** argv) {
             const qint64 importedRows = bench::countOf(dm.NARDEX, count);
             const int lines = frm.LineCount;
             const QString total = frm.lblTotAPayer->text();
+            const qint64 importedPaymentRows = bench::countOf(
+                dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID='%1' AND ID_CLIENT=1").arg(paymentId));
+            const qint64 importedMarks =
+                bench::countOf(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_FACT_IMPORT WHERE ID_FACT=1"));
             bareOnce(sep);
             const bench::Fingerprint bareRows = bench::fingerprintOf(dm.NARDEX, written);
             const qint64 bareCount = bench::countOf(dm.NARDEX, count);
@@ -179,6 +230,14 @@ int main(int argc, char** argv) {
             bench::sameCount(what + QStringLiteral(": invoice lines"), importedRows, bareCount);
             bench::sameRows(what + QStringLiteral(": articles, quantities, prices"), imported, bareRows);
             bench::sameCount(what + QStringLiteral(": the editor's lines"), lines, bareCount);
+            bench::sameCount(what + QStringLiteral(": the lines read back"), qint64(shownValues), bareCount * 11);
+            const QString paymentRows =
+                QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID='%1' AND ID_CLIENT=1").arg(paymentId);
+            const QString importMarks = QStringLiteral("SELECT COUNT(*) FROM T_FACT_IMPORT WHERE ID_FACT=1");
+            bench::sameCount(what + QStringLiteral(": payment rows"), bench::countOf(dm.NARDEX, paymentRows),
+                             importedPaymentRows);
+            bench::sameCount(what + QStringLiteral(": notes remembered"), bench::countOf(dm.NARDEX, importMarks),
+                             importedMarks);
             importOnce(sep); // the editor shows the import again for the after-change sequence
             // The after-change sequence alone on the imported lines.
             std::vector<double> after;

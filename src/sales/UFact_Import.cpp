@@ -75,46 +75,49 @@ struct LineKey {
     auto operator<=>(const LineKey&) const = default;
 };
 
-// The numbers (as the user knows them) of the invoices that imported the
-// document `id` of the kind ("L" or "P"); an invoice deleted since no longer
-// counts.
-QStringList invoicesThatImported(fb::Connection& c, const QString& kind, qint64 id) {
-    fb::Query q(c,
-                QStringLiteral("SELECT F.NOFACT, F.NOFACT1 FROM T_FACT_IMPORT I JOIN FENT F ON "
-                               "F.ID_FACT=I.ID_FACT WHERE I.DOC_KIND=:DOC_KIND AND I.ID_DOC=:ID_DOC "
-                               "ORDER BY F.NOFACT"));
-    q.ParamByName(QStringLiteral("DOC_KIND")).AsString(kind);
-    q.ParamByName(QStringLiteral("ID_DOC")).AsInteger(id);
-    const bool daily = WC().DocNumberFormat == 1;
-    QStringList numbers;
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const QString daySecond = q.FieldByName(QStringLiteral("NOFACT1")).AsString().trimmed();
-        numbers << (daily && !daySecond.isEmpty() ? daySecond
-                                                  : q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed());
-    }
-    return numbers;
-}
-
 // The chosen documents that go in: one an invoice already took is kept only
 // when the user says so to the question naming that invoice (No by default).
+// What the invoices took is read at once for all of them; an invoice deleted
+// since no longer counts.
 QList<int> confirmAlreadyImported(fb::Connection& c, const QString& kind, const QString& headerTable,
                                   const QList<int>& ids) {
+    if (ids.isEmpty()) return ids;
     const bool note = kind == QLatin1String("L");
+    struct Taken {
+        QString number; // the document's, as the user knows it
+        QStringList invoices; // the numbers of the invoices that took it
+    };
+    std::map<qint64, Taken> taken;
+    {
+        QStringList marks;
+        for (int i = 0; i < ids.size(); ++i) marks << QStringLiteral(":ID%1").arg(i);
+        fb::Query q(c,
+                    QStringLiteral("SELECT I.ID_DOC, H.NOFACT AS DOC_NO, F.NOFACT, F.NOFACT1 FROM T_FACT_IMPORT I "
+                                   "JOIN FENT F ON F.ID_FACT=I.ID_FACT LEFT JOIN ") +
+                        headerTable +
+                        QStringLiteral(" H ON H.ID_FACT=I.ID_DOC WHERE I.DOC_KIND=:DOC_KIND AND I.ID_DOC IN (") +
+                        marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY I.ID_DOC, F.NOFACT"));
+        q.ParamByName(QStringLiteral("DOC_KIND")).AsString(kind);
+        for (int i = 0; i < ids.size(); ++i) q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(ids.at(i));
+        const bool daily = WC().DocNumberFormat == 1;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            Taken& t = taken[q.FieldByIndex(0).AsInteger()];
+            t.number = q.FieldByIndex(1).IsNull() ? QString() : q.FieldByIndex(1).AsString().trimmed();
+            const QString daySecond = q.FieldByIndex(3).AsString().trimmed();
+            t.invoices << (daily && !daySecond.isEmpty() ? daySecond : q.FieldByIndex(2).AsString().trimmed());
+        }
+    }
     QList<int> kept;
     for (const int id : ids) {
-        const QStringList invoices = invoicesThatImported(c, kind, id);
-        if (invoices.isEmpty()) {
+        const auto found = taken.find(id);
+        if (found == taken.end()) {
             kept << id;
             continue;
         }
-        fb::Query h(c, QStringLiteral("SELECT NOFACT FROM ") + headerTable + QStringLiteral(" WHERE ID_FACT=:ID"));
-        h.ParamByName(QStringLiteral("ID")).AsInteger(id);
-        h.Open();
-        const QString number = h.Eof() ? QString() : h.FieldByIndex(0).AsString().trimmed();
-        h.Close();
+        const QStringList& invoices = found->second.invoices;
         const QString text = (note ? QStringLiteral("Le B.L n° %1 a déjà été importé dans ")
                                    : QStringLiteral("La proforma n° %1 a déjà été importée dans "))
-                                 .arg(number) +
+                                 .arg(found->second.number) +
             (invoices.size() > 1 ? QStringLiteral("les factures n° ") : QStringLiteral("la facture n° ")) +
             invoices.join(QStringLiteral(", ")) + QStringLiteral(" !\rVoulez-vous l'importer de nouveau ?");
         if (MsgBoxDefault(text, mtConfirmation, mbYesNo, mbNo) == mrYes) kept << id;
@@ -329,11 +332,10 @@ struct SourceImport {
     // The customer's quotas and credit ceiling, against what the plan adds
     // (the ceiling tax included, on a sale on credit): false, the user told,
     // when it would take him past one of them.
-    bool withinLimits(qint64 client, int mp) const {
+    bool withinLimits(qint64 client, int mp, LinePrices prices) const {
         if (sign != 1) return true;
         std::map<qint64, Money> adds;
         Money growth;
-        const LinePrices prices = LinePricesOf(d.NARDEX, idFact);
         for (const ImportLine& l : plan) {
             if (l.ctl != doc::ctlArticle || l.idArt <= 0) continue;
             adds[l.idArt] += l.qte;
@@ -387,20 +389,23 @@ struct SourceImport {
         }
     }
 
-    // The documents are remembered with the invoice that took them.
+    // The documents are remembered with the invoice that took them, all in
+    // one statement.
     void rememberImports() {
         fb::Query taken(d.NARDEX,
-                        QStringLiteral("UPDATE OR INSERT INTO T_FACT_IMPORT (DOC_KIND, ID_DOC, ID_FACT, DATE_IMPORT, "
-                                       "USERID) VALUES (:DOC_KIND, :ID_DOC, :ID_FACT, :DATE_IMPORT, :USERID) "
-                                       "MATCHING (DOC_KIND, ID_DOC, ID_FACT)"));
-        for (const int id : ids) {
-            taken.ParamByName(QStringLiteral("DOC_KIND")).AsString(kind);
-            taken.ParamByName(QStringLiteral("ID_DOC")).AsInteger(id);
-            taken.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-            taken.ParamByName(QStringLiteral("DATE_IMPORT")).AsDateTime(SessionNow());
-            taken.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
-            taken.ExecSQL();
-        }
+                        QStringLiteral("MERGE INTO T_FACT_IMPORT T USING (SELECT ID_FACT FROM ") + headerTable +
+                            QStringLiteral(" WHERE ID_FACT IN (") + idList +
+                            QStringLiteral(") ) S ON T.DOC_KIND=:DOC_KIND AND T.ID_DOC=S.ID_FACT AND "
+                                           "T.ID_FACT=:ID_FACT WHEN MATCHED THEN UPDATE SET DATE_IMPORT=:DATE_IMPORT, "
+                                           "USERID=:USERID WHEN NOT MATCHED THEN INSERT (DOC_KIND, ID_DOC, ID_FACT, "
+                                           "DATE_IMPORT, USERID) VALUES (:DOC_KIND, S.ID_FACT, :ID_FACT, "
+                                           ":DATE_IMPORT, :USERID)"));
+        bindIds(taken);
+        taken.ParamByName(QStringLiteral("DOC_KIND")).AsString(kind);
+        taken.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+        taken.ParamByName(QStringLiteral("DATE_IMPORT")).AsDateTime(SessionNow());
+        taken.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
+        taken.ExecSQL();
     }
 
     // The articles of the planned lines (imported lines carry no serials).
@@ -538,7 +543,7 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     }
     if (run.next - 1 > doc::MaxLineNumber)
         throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
-    if (!run.withinLimits(partyId(), paymentModeForLines())) return;
+    if (!run.withinLimits(partyId(), paymentModeForLines(), linePrices())) return;
 
     // The window does not follow the lines while they are written: it shows
     // the invoice once, imported, totals and all.
