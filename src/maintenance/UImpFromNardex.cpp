@@ -44,6 +44,7 @@
 #include "ui/Modal.h"
 #include "ui/MsgBoxDefault.h"
 #include "ui/UMsgBox.h"
+#include "masterdata/PartyRules.h"
 
 namespace exch {
 
@@ -455,7 +456,7 @@ public:
             WrittenDocument done;
             done.idFact = nextId++;
             done.date = date;
-            const qint64 party = partyOf(h, st, done);
+            const qint64 party = partyOf(h, today, st, done);
             QVariantList v = headerValues(docs[d].head, party, done.idFact, date, today, now);
             if (count > 1) {
                 done.number = padded(nextNumber++);
@@ -564,11 +565,11 @@ private:
     // names agree (or a new one under that id when the dossier has none),
     // else as the user chose: the local party of that id, or the sender's
     // party (the dossier's party of that name, or one created under a free id).
-    qint64 partyOf(const TExchangeDocRec& h, ImportState& st, WrittenDocument& done) {
+    qint64 partyOf(const TExchangeDocRec& h, const QDate& today, ImportState& st, WrittenDocument& done) {
         const QString name = partyNameKey(h.PartyName);
         const auto local = st.parties.constFind(h.PartyId);
         if (local == st.parties.constEnd()) {
-            addParty(h.PartyId, h.PartyName, st);
+            addParty(h.PartyId, h.PartyName, today, st);
             done.partyAdded = true;
             return h.PartyId;
         }
@@ -584,7 +585,7 @@ private:
         if (id < 0) {
             do id = m_dm.GenId(m_supplier ? QStringLiteral("GEN_ID_FOUR") : QStringLiteral("GEN_ID_CLIENT"));
             while (st.parties.contains(id));
-            addParty(id, h.PartyName, st);
+            addParty(id, h.PartyName, today, st);
             done.partyAdded = true;
         }
         done.partyNote = QStringLiteral("Pièces de %1 : imputées au %2 « %3 » (code %4).")
@@ -593,15 +594,11 @@ private:
         return id;
     }
 
-    void addParty(qint64 id, const QString& name, ImportState& st) {
-        if (!m_partyInsert)
-            m_partyInsert = std::make_unique<fb::Query>(
-                m_c,
-                m_supplier ? QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (:ID, :NOM)")
-                           : QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:ID, :NOM)"));
-        m_partyInsert->ParamByName(QStringLiteral("ID")).AsInteger(id);
-        m_partyInsert->ParamByName(QStringLiteral("NOM")).AsString(name);
-        m_partyInsert->ExecSQL();
+    void addParty(qint64 id, const QString& name, const QDate& today, ImportState& st) {
+        if (!m_partyWriter)
+            m_partyWriter =
+                std::make_unique<NewPartyWriter>(m_c, m_supplier ? PartySide::Supplier : PartySide::Customer, m_user);
+        m_partyWriter->Write(id, name, today);
         st.parties.insert(id, partyNameKey(name));
         if (!st.partyByName.contains(partyNameKey(name))) st.partyByName.insert(partyNameKey(name), id);
     }
@@ -809,7 +806,8 @@ private:
     NumberedHeaderWriter m_single;
     std::vector<BlockColumn> m_lineColumns;
     QStringList m_headerNames;
-    std::unique_ptr<fb::Query> m_partyInsert, m_articleInsert;
+    std::unique_ptr<fb::Query> m_articleInsert;
+    std::unique_ptr<NewPartyWriter> m_partyWriter;
     // Kept from one batch to the next: their blocks are prepared once.
     std::vector<BlockColumn> m_headerColumns, m_paymentColumns;
     std::unique_ptr<fb::RowBlocks> m_headerInsert, m_paymentWrite, m_lineInsert;

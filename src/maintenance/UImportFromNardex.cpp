@@ -37,6 +37,7 @@
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "platform/SafeFiles.h"
+#include "masterdata/PartyRules.h"
 
 namespace migr {
 
@@ -588,16 +589,7 @@ qint64 migrationDepot(fb::Connection& c) {
 // A customer made for an old one: its name, the rest as a new customer's.
 qint64 createCustomer(TDM& dm, const QString& name, const QDate& today, const QString& user) {
     const qint64 id = dm.GenId(QStringLiteral("GEN_ID_CLIENT"));
-    fb::Query ins(dm.NARDEX,
-                  QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR, TEL, FAX, RC, MF, AI, NIS, ID_WIL, ID_COM, "
-                                 "ID_FAM, ID_CAT, CREDIT_MAX, OLDSOLDE, ID_USER, DATEC, DATEM) VALUES (:ID_CLIENT, "
-                                 ":NOM, '', '', '', '', '', '', '', -1, -1, -1, -1, 0, 0, :ID_USER, :DATEC, :DATEM)"));
-    ins.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(id);
-    ins.ParamByName(QStringLiteral("NOM")).AsString(name);
-    ins.ParamByName(QStringLiteral("ID_USER")).AsString(user);
-    ins.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-    ins.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-    ins.ExecSQL();
+    NewPartyWriter(dm.NARDEX, PartySide::Customer, user).Write(id, name, today);
     return id;
 }
 
@@ -625,17 +617,8 @@ QVariantMap supplierValues(const OldTable& four, const QVariantList& r) {
 // A supplier made for an old one (or for a row of the old FOUR table).
 qint64 createSupplier(TDM& dm, const QVariantMap& values, const QDate& today, const QString& user) {
     const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FOUR"));
-    QVariantMap row = values;
-    row[QStringLiteral("ID_FOUR")] = id;
-    for (const char* empty : {"ACTIVITE", "EMAIL", "SITE", "AI", "CB"}) row[QLatin1String(empty)] = QString();
-    row[QStringLiteral("MOB")] = QVariant();
-    row[QStringLiteral("OLDSOLDE")] = m(Money());
-    row[QStringLiteral("CURSOLDE")] = m(Money());
-    row[QStringLiteral("DATEC")] = today;
-    row[QStringLiteral("DATEM")] = today;
-    row[QStringLiteral("ID_USER")] = user;
-    std::unique_ptr<fb::Query> q;
-    insertRow(dm.NARDEX, q, QStringLiteral("FFR"), row);
+    NewPartyWriter(dm.NARDEX, PartySide::Supplier, user)
+        .Write(id, values.value(QStringLiteral("NOM")).toString(), today, values);
     return id;
 }
 

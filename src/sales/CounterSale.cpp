@@ -10,6 +10,7 @@
 #include "documents/DocKinds.h"
 #include "documents/LineWriter.h"
 #include "documents/PaymentRow.h"
+#include "masterdata/PartyRules.h"
 
 qint64 CounterClientId(fb::Connection& c) {
     fb::Query q(c, QStringLiteral("SELECT FIRST 1 ID_CLIENT FROM FCL WHERE NOM=:NOM ORDER BY ID_CLIENT"));
@@ -33,18 +34,8 @@ CounterClient EnsureCounterClient(TDM& dm) {
         q.Close();
         cl.id = dm.GenId(QStringLiteral("GEN_ID_CLIENT"));
         cl.category = 0;
-        const QDate today = SessionToday();
-        fb::Query ins(
-            dm.NARDEX,
-            QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR, TEL, FAX, RC, MF, AI, NIS, ID_WIL, ID_COM, "
-                           "ID_FAM, ID_CAT, CREDIT_MAX, OLDSOLDE, ID_USER, DATEC, DATEM) VALUES (:ID_CLIENT, "
-                           ":NOM, '', '', '', '', '', '', '', -1, -1, -1, -1, 0, 0, :ID_USER, :DATEC, :DATEM)"));
-        ins.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(cl.id);
-        ins.ParamByName(QStringLiteral("NOM")).AsString(kCounterClientName);
-        ins.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName.trimmed().left(20));
-        ins.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-        ins.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-        ins.ExecSQL();
+        NewPartyWriter(dm.NARDEX, PartySide::Customer, WC().CurrentUserName.trimmed().left(20))
+            .Write(cl.id, kCounterClientName, SessionToday());
     });
     return cl;
 }

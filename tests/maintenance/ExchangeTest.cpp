@@ -245,11 +245,18 @@ TEST_F(ExchangeTest, EachKindArrivesWithItsLinesAmountsAndANewNumber) {
         EXPECT_EQ(text("SELECT CAST(MTHT AS VARCHAR(20)) FROM " + header + where), totals.amountHT.toString(2));
         EXPECT_EQ(text("SELECT CAST(DFACT AS VARCHAR(10)) FROM " + header + where),
                   SessionToday().toString(Qt::ISODate));
-        // The missing party is created with the sender's id and name only.
+        // The missing party is created with the sender's id and name, the rest
+        // as any new party's: no wilaya, no opening balance, made today.
         EXPECT_EQ(scalar(partyCount), parties + (partyMissing ? 1 : 0));
         EXPECT_EQ(text(k.supplier ? "SELECT TRIM(NOM) FROM FFR WHERE ID_FOUR=741"
                                   : "SELECT TRIM(NOM) FROM FCL WHERE ID_CLIENT=741"),
                   k.supplier ? "Fournisseur 41" : "Client Éloigné 41");
+        if (partyMissing) {
+            EXPECT_EQ(text(QStringLiteral("SELECT ID_WIL || ':' || OLDSOLDE || ':' || CAST(DATEC AS VARCHAR(10)) "
+                                          "FROM %1 WHERE %2=741")
+                               .arg(k.supplier ? "FFR" : "FCL", k.supplier ? "ID_FOUR" : "ID_CLIENT")),
+                      QStringLiteral("-1:0.00:") + SessionToday().toString(Qt::ISODate));
+        }
         EXPECT_EQ(text("SELECT LIST(NUM || ':' || TRIM(DESIG) || ':' || CAST(QTE AS NUMERIC(15,2)) || ':' || "
                        "CAST(P_UNIT AS NUMERIC(15,2)) || ':' || CAST(TVA AS NUMERIC(15,2)), '|') FROM "
                        "(SELECT * FROM " +
