@@ -187,6 +187,15 @@ protected:
                        {"EMBALLAGE", "Carton"}});
     }
 
+    // A file named `name` in the test's folder holding `recs` as a sender writes them.
+    QString docFile(const QString& name, const std::vector<TExchangeDocRec>& recs) {
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        for (const TExchangeDocRec& r : recs) f.write(EncodeDocRec(r));
+        return file;
+    }
+
     QTemporaryDir dir;
     SavedWorkingContext savedWc;
     DossierDb sender, receiver;
@@ -606,12 +615,7 @@ TEST_F(ExchangeTest, ImportWindowChecksTablesRightsAndCrossKindQuestions) {
     l.Qte = Money(2);
     l.PrixVente = Money(25);
     l.Ctl = "1";
-    const QString file = dir.filePath("p.ndx");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeDocRec(h) + EncodeDocRec(l));
-    }
+    const QString file = docFile("p.ndx", {h, l});
     useReceiver();
     const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
     auto run = [&](const QString& header, std::deque<int> answers) {
@@ -973,27 +977,20 @@ TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyCreatesItWithoutOneAndATextLineC
 }
 
 TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOnce) {
-    const auto write = [this](const QString& name, const std::vector<TExchangeDocRec>& recs) {
-        const QString file = dir.filePath(name);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        for (const auto& r : recs) f.write(EncodeDocRec(r));
-        return file;
-    };
     std::vector<TExchangeDocRec> bad = soundInvoice();
     bad[0].PartyId = -5;
-    const QString badFile = write("bad.ndx", bad);
-    const QString emptyFile = write("vide.ndx", {});
+    const QString badFile = docFile("bad.ndx", bad);
+    const QString emptyFile = docFile("vide.ndx", {});
     std::vector<TExchangeDocRec> headersOnly = soundInvoice();
     headersOnly.pop_back();
     headersOnly[0].MtHt = headersOnly[0].MtTva = Money();
-    const QString headersFile = write("entetes.ndx", headersOnly);
+    const QString headersFile = docFile("entetes.ndx", headersOnly);
     // The overflowing line at 100 HT: refused at the preview, before Apply.
     std::vector<TExchangeDocRec> overflow = soundInvoice();
     overflow[1].Qte = Money(99999999999LL);
     overflow[1].PrixVente = Money(9000000000000LL);
-    const QString overflowFile = write("debord.ndx", overflow);
-    const QString goodFile = write("bon.ndx", soundInvoice());
+    const QString overflowFile = docFile("debord.ndx", overflow);
+    const QString goodFile = docFile("bon.ndx", soundInvoice());
     useReceiver();
     const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
     TfrmImpFromNardex frm;
@@ -1100,12 +1097,7 @@ TEST_F(ExchangeTest, ADocumentRefusedIsNamedAndTheOthersGoInOnlyWhenTheUserSaysS
     std::vector<TExchangeDocRec> file = soundInvoice();
     file.insert(file.end(), bound.begin(), bound.end());
     file.insert(file.end(), above.begin(), above.end());
-    const QString path = dir.filePath(QStringLiteral("trois.ndx"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (const auto& r : file) f.write(EncodeDocRec(r));
-    }
+    const QString path = docFile(QStringLiteral("trois.ndx"), file);
     useReceiver();
     const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
     const QString question = QStringLiteral(
@@ -1506,12 +1498,7 @@ TEST_F(ExchangeTest, ARefusedDocumentAmongManyKeepsEveryOneBeforeItAndIsNamed) {
             recs.push_back(l);
         }
     }
-    const QString file = dir.filePath(QStringLiteral("grand.ndx"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (const TExchangeDocRec& r : recs) f.write(EncodeDocRec(r));
-    }
+    const QString file = docFile(QStringLiteral("grand.ndx"), recs);
     useReceiver();
     const qint64 lastDoc = scalar("SELECT COALESCE(MAX(ID_FACT), 0) FROM FENT");
     const qint64 paymentsBefore = scalar("SELECT COUNT(*) FROM FVCR");

@@ -18,6 +18,7 @@
 #include "core/UDM.h"
 #include "documents/DocKinds.h"
 #include "documents/LineWriter.h"
+#include "maintenance/ExchangeDocs.h"
 #include "maintenance/ExchangeKinds.h"
 #include "maintenance/UImpFromNardex.h"
 #include "masterdata/UListClient.h"
@@ -244,29 +245,14 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
          "7:-6.00/-6.00"},
         {"exchange import", [] {},
          [&] {
-             exch::TExchangeDocRec h;
-             h.Kind = QStringLiteral("V");
-             h.NoFact = QStringLiteral("000090");
-             h.PartyId = 1;
-             h.PartyName = QStringLiteral("CLIENT UN");
-             h.DFact = QDateTime(today(), QTime(10, 0));
-             h.Avoir = 1;
-             h.MtHt = Money(300);
-             h.MtTva = Money(57);
-             exch::TExchangeDocRec l;
-             l.Kind = QStringLiteral("V");
-             l.RecType = 1;
-             l.Num = 1;
-             l.Desig = QStringLiteral("ARTICLE UN");
-             l.CodeB = QStringLiteral("6130000000017");
-             l.Qte = Money(3);
-             l.PrixVente = Money(100);
-             l.Tva = Money(19);
-             l.Ctl = QStringLiteral("1");
-             l.Avoir = 1;
-             l.IdDepot = -1; // the sender kept it in no depot
+             std::vector<exch::TExchangeDocRec> doc = mtest::OneArticleDocument(
+                 QStringLiteral("V"), QStringLiteral("000090"), QStringLiteral("CLIENT UN"), today());
+             doc[0].MtHt = Money(300);
+             doc[0].MtTva = Money(57);
+             doc[1].Tva = Money(19);
+             doc[1].IdDepot = -1; // the sender kept it in no depot
              exch::ImportOutcome out;
-             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("V"), {h, l}, out);
+             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("V"), doc, out);
              return out.lastId;
          },
          "7:-3.00/-3.00"},
@@ -439,29 +425,14 @@ TEST_F(LineRoads, EveryPurchaseRoadLeavesTheLastPurchasePriceAtTheLinesDecimals)
          }},
         {"exchange import", [] {},
          [&] {
-             exch::TExchangeDocRec h;
-             h.Kind = QStringLiteral("H");
-             h.NoFact = QStringLiteral("00090");
-             h.PartyId = 1;
-             h.PartyName = QStringLiteral("FOURNISSEUR UN");
-             h.DFact = QDateTime(today(), QTime(10, 0));
-             h.MP = 2;
-             h.Avoir = 1;
-             h.MtHt = Money::fromString(QStringLiteral("180.37"));
-             exch::TExchangeDocRec l;
-             l.Kind = QStringLiteral("H");
-             l.RecType = 1;
-             l.Num = 1;
-             l.Desig = QStringLiteral("ARTICLE UN");
-             l.CodeB = QStringLiteral("6130000000017");
-             l.Qte = Money(3);
-             l.PrixAchat = Money::fromString(QStringLiteral("60.125"));
-             l.PrixVente = Money(100);
-             l.Ctl = QStringLiteral("1");
-             l.Avoir = 1;
+             std::vector<exch::TExchangeDocRec> doc = mtest::OneArticleDocument(
+                 QStringLiteral("H"), QStringLiteral("00090"), QStringLiteral("FOURNISSEUR UN"), today());
+             doc[0].MP = 2;
+             doc[0].MtHt = Money::fromString(QStringLiteral("180.37"));
+             doc[1].PrixAchat = Money::fromString(QStringLiteral("60.125"));
              exch::ImportOutcome out;
              MsgBoxScript box;
-             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("H"), {h, l}, out);
+             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("H"), doc, out);
              EXPECT_GT(out.lastId, 0);
          }},
     };
