@@ -187,6 +187,14 @@ protected:
                        {"EMBALLAGE", "Carton"}});
     }
 
+    // The import window of sales invoices, shown, its header table `header`.
+    static void showSalesImport(TfrmImpFromNardex& frm, const QString& header = QStringLiteral("FENT")) {
+        frm.DocKind = "V";
+        frm.HeaderTable = header;
+        frm.DetailTable = "FDET";
+        frm.GenName = "GEN_ID_FENT";
+        frm.show();
+    }
     // A file named `name` in the test's folder holding `recs` as a sender writes them.
     QString docFile(const QString& name, const std::vector<TExchangeDocRec>& recs) {
         const QString file = dir.filePath(name);
@@ -620,11 +628,7 @@ TEST_F(ExchangeTest, ImportWindowChecksTablesRightsAndCrossKindQuestions) {
     const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
     auto run = [&](const QString& header, std::deque<int> answers) {
         TfrmImpFromNardex frm;
-        frm.DocKind = "V";
-        frm.HeaderTable = header;
-        frm.DetailTable = "FDET";
-        frm.GenName = "GEN_ID_FENT";
-        frm.show();
+        showSalesImport(frm, header);
         ModalScript dialogs({pickFile(file)});
         MsgBoxScript boxes(std::move(answers));
         frm.btnImport->click();
@@ -994,11 +998,7 @@ TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOn
     useReceiver();
     const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
     TfrmImpFromNardex frm;
-    frm.DocKind = "V";
-    frm.HeaderTable = "FENT";
-    frm.DetailTable = "FDET";
-    frm.GenName = "GEN_ID_FENT";
-    frm.show();
+    showSalesImport(frm);
     QStringList filters;
     auto preview = [&](const QString& file) {
         ModalScript dialogs({[&filters, file](QDialog* d) {
@@ -1108,11 +1108,7 @@ TEST_F(ExchangeTest, ADocumentRefusedIsNamedAndTheOthersGoInOnlyWhenTheUserSaysS
     for (const int answer : {mrNo, mrYes}) {
         SCOPED_TRACE(answer == mrYes ? "yes" : "no");
         TfrmImpFromNardex frm;
-        frm.DocKind = "V";
-        frm.HeaderTable = "FENT";
-        frm.DetailTable = "FDET";
-        frm.GenName = "GEN_ID_FENT";
-        frm.show();
+        showSalesImport(frm);
         {
             ModalScript dialogs({pickFile(path)});
             MsgBoxScript boxes({answer});
@@ -1503,11 +1499,7 @@ TEST_F(ExchangeTest, ARefusedDocumentAmongManyKeepsEveryOneBeforeItAndIsNamed) {
     const qint64 lastDoc = scalar("SELECT COALESCE(MAX(ID_FACT), 0) FROM FENT");
     const qint64 paymentsBefore = scalar("SELECT COUNT(*) FROM FVCR");
     TfrmImpFromNardex frm;
-    frm.DocKind = "V";
-    frm.HeaderTable = "FENT";
-    frm.DetailTable = "FDET";
-    frm.GenName = "GEN_ID_FENT";
-    frm.show();
+    showSalesImport(frm);
     {
         ModalScript dialogs({pickFile(file)});
         MsgBoxScript boxes;

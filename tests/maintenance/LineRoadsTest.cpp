@@ -88,6 +88,18 @@ protected:
         exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 7, 40)"));
         setDefaultDepot(2);
     }
+    // A purchase invoice of supplier 1 on credit, dated today, without lines.
+    void purchaseHeader(qint64 id, const QString& no) {
+        rows::Header(conn(), QStringLiteral("FENT_H"), id, no, today(),
+                     {{QStringLiteral("HFACT"), QTime(10, 0)},
+                      {QStringLiteral("ID_FOUR"), 1},
+                      {QStringLiteral("ID_CHAUF"), -1},
+                      {QStringLiteral("MP"), 2},
+                      {QStringLiteral("AVOIR"), 1},
+                      {QStringLiteral("REMISE"), 0},
+                      {QStringLiteral("MT_VERSE"), 0},
+                      {QStringLiteral("USERID"), QStringLiteral("MANAGER")}});
+    }
     void setDefaultDepot(int depot) {
         DossierSettings().SeedParams(conn()); // the settings' row, when the dossier has none yet
         exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=%1").arg(depot));
@@ -299,15 +311,7 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
          "5:1.00/1.00 7:3.00/3.00", false, "FDET_H", "10.00,0.00|5.00"},
         {"purchase orders imported",
          [&] {
-             rows::Header(conn(), QStringLiteral("FENT_H"), 801, QStringLiteral("00009"), today(),
-                          {{QStringLiteral("HFACT"), QTime(10, 0)},
-                           {QStringLiteral("ID_FOUR"), 1},
-                           {QStringLiteral("ID_CHAUF"), -1},
-                           {QStringLiteral("MP"), 2},
-                           {QStringLiteral("AVOIR"), 1},
-                           {QStringLiteral("REMISE"), 0},
-                           {QStringLiteral("MT_VERSE"), 0},
-                           {QStringLiteral("USERID"), QStringLiteral("MANAGER")}});
+             purchaseHeader(801, QStringLiteral("00009"));
              purchaseOrder(702, QStringLiteral("00002"));
          },
          [&] {
@@ -367,17 +371,6 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
 // last purchase price is 60.125, the decimals the purchase line keeps.
 TEST_F(LineRoads, EveryPurchaseRoadLeavesTheLastPurchasePriceAtTheLinesDecimals) {
     rows::Supplier(conn(), 1, QStringLiteral("FOURNISSEUR UN"));
-    const auto purchase = [&](qint64 id, const QString& no) {
-        rows::Header(conn(), QStringLiteral("FENT_H"), id, no, today(),
-                     {{QStringLiteral("HFACT"), QTime(10, 0)},
-                      {QStringLiteral("ID_FOUR"), 1},
-                      {QStringLiteral("ID_CHAUF"), -1},
-                      {QStringLiteral("MP"), 2},
-                      {QStringLiteral("AVOIR"), 1},
-                      {QStringLiteral("REMISE"), 0},
-                      {QStringLiteral("MT_VERSE"), 0},
-                      {QStringLiteral("USERID"), QStringLiteral("MANAGER")}});
-    };
     const auto purchaseOrder = [&](qint64 id, const QString& no) {
         rows::Header(conn(), QStringLiteral("FENT_C"), id, no, today(),
                      {{QStringLiteral("ID_FOUR"), 1},
@@ -391,7 +384,7 @@ TEST_F(LineRoads, EveryPurchaseRoadLeavesTheLastPurchasePriceAtTheLinesDecimals)
         std::function<void()> run;
     };
     const Road roads[] = {
-        {"line dialog", [&] { purchase(801, QStringLiteral("00003")); },
+        {"line dialog", [&] { purchaseHeader(801, QStringLiteral("00003")); },
          [&] {
              auto w = OpenEditor<TFrmHA>(801);
              ModalScript modal({pickArticle(7), [](QDialog* d) {
@@ -415,7 +408,7 @@ TEST_F(LineRoads, EveryPurchaseRoadLeavesTheLastPurchasePriceAtTheLinesDecimals)
          }},
         {"purchase orders imported",
          [&] {
-             purchase(802, QStringLiteral("00009"));
+             purchaseHeader(802, QStringLiteral("00009"));
              purchaseOrder(702, QStringLiteral("00002"));
          },
          [&] {
