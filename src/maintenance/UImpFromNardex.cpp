@@ -44,6 +44,7 @@
 #include "ui/Modal.h"
 #include "ui/MsgBoxDefault.h"
 #include "ui/UMsgBox.h"
+#include "masterdata/NewArticles.h"
 #include "masterdata/PartyRules.h"
 
 namespace exch {
@@ -740,31 +741,20 @@ private:
                 const QString code = m_dm.NewBarcode(idArt);
                 // The line's texts fit the article's columns whole.
                 const QString desig = l.Desig.trimmed();
-                if (!m_articleInsert)
-                    m_articleInsert = std::make_unique<fb::Query>(
-                        m_c,
-                        QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, UM, RAYON, ID_FAM, P_HA, "
-                                       "P_VENTE, COND, EMBALLAGE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, IS_PERISSABLE, "
-                                       "POIDS, NOT_FIDEL, FAVORIS, QT_ST, STK_AL, COLOR_TEXT, ID_EMBALLAGE, VISIBLE, "
-                                       "COLOR_FOND, ID_USER, DATEC, DATEM) VALUES (:ID_ART, :CODE_B, :REF, :DESIG, "
-                                       ":UM, '', :ID_FAM, :P_HA, :P_VENTE, :COND, :EMBALLAGE, :TVA, 0, 0, 0, 0, 0, "
-                                       "0, 0, 0, 0, 0, 0, 0, -1, 1, 16777215, :ID_USER, :DATEC, :DATEM)"));
-                fb::Query& a = *m_articleInsert;
-                a.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-                a.ParamByName(QStringLiteral("CODE_B")).AsString(code);
-                a.ParamByName(QStringLiteral("REF")).AsString(l.Ref);
-                a.ParamByName(QStringLiteral("DESIG")).AsString(desig);
-                a.ParamByName(QStringLiteral("UM")).AsString(l.Um);
-                a.ParamByName(QStringLiteral("ID_FAM")).AsInteger(idFam);
-                a.ParamByName(QStringLiteral("P_HA")).AsDecimal(l.PrixAchat);
-                a.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(l.PrixVente);
-                a.ParamByName(QStringLiteral("COND")).AsInteger(l.Cond);
-                a.ParamByName(QStringLiteral("EMBALLAGE")).AsString(l.Emballage);
-                a.ParamByName(QStringLiteral("TVA")).AsDecimal(l.Tva);
-                a.ParamByName(QStringLiteral("ID_USER")).AsString(m_user);
-                a.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-                a.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-                a.ExecSQL();
+                if (!m_articleWriter) m_articleWriter = std::make_unique<NewArticleWriter>(m_c, m_user);
+                // No stock alert for an article met on a line.
+                m_articleWriter->Write(idArt, today,
+                                       {{QStringLiteral("CODE_B"), code},
+                                        {QStringLiteral("REF"), l.Ref},
+                                        {QStringLiteral("DESIG"), desig},
+                                        {QStringLiteral("UM"), l.Um},
+                                        {QStringLiteral("ID_FAM"), idFam},
+                                        {QStringLiteral("P_HA"), QVariant::fromValue(l.PrixAchat)},
+                                        {QStringLiteral("P_VENTE"), QVariant::fromValue(l.PrixVente)},
+                                        {QStringLiteral("COND"), qint64(l.Cond)},
+                                        {QStringLiteral("EMBALLAGE"), l.Emballage},
+                                        {QStringLiteral("TVA"), QVariant::fromValue(l.Tva)},
+                                        {QStringLiteral("STK_AL"), qint64(0)}});
                 // Found again by its new barcode and its shortened designation.
                 newArticles.push_back({code, desig, idArt});
             }
@@ -806,7 +796,7 @@ private:
     NumberedHeaderWriter m_single;
     std::vector<BlockColumn> m_lineColumns;
     QStringList m_headerNames;
-    std::unique_ptr<fb::Query> m_articleInsert;
+    std::unique_ptr<NewArticleWriter> m_articleWriter;
     std::unique_ptr<NewPartyWriter> m_partyWriter;
     // Kept from one batch to the next: their blocks are prepared once.
     std::vector<BlockColumn> m_headerColumns, m_paymentColumns;

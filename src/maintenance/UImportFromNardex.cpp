@@ -37,6 +37,7 @@
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "platform/SafeFiles.h"
+#include "masterdata/NewArticles.h"
 #include "masterdata/PartyRules.h"
 
 namespace migr {
@@ -632,27 +633,18 @@ struct NewArticle {
 
 qint64 createArticle(TDM& dm, const NewArticle& a, const QDate& today, const QString& user) {
     const qint64 id = dm.GenId(QStringLiteral("GEN_ID_ART"));
-    fb::Query q(dm.NARDEX,
-                QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, REF, VISIBLE, ID_MARK, RAYON, "
-                               "COND, EMBALLAGE, POIDS, ID_EMBALLAGE, UM, QT_ST, STK_AL, P_HA, P_VENTE, "
-                               "IS_PERISSABLE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, ID_USER, DATEC, DATEM) "
-                               "VALUES (:ID_ART, :CODE_B, :DESIG, :ID_FAM, :REF, 1, -1, '', 1, '', 0, -1, :UM, "
-                               "0, 1, :P_HA, :P_VENTE, 0, :TVA, :PV1, :PV2, 0, 0, 0, :ID_USER, :DATEC, :DATEM)"));
-    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
-    q.ParamByName(QStringLiteral("CODE_B")).AsString(a.codeB);
-    q.ParamByName(QStringLiteral("DESIG")).AsString(a.desig);
-    q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(a.family);
-    q.ParamByName(QStringLiteral("REF")).AsString(a.ref);
-    q.ParamByName(QStringLiteral("UM")).AsString(a.unit);
-    q.ParamByName(QStringLiteral("P_HA")).AsDecimal(a.pHa);
-    q.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(a.pVente);
-    q.ParamByName(QStringLiteral("TVA")).AsDecimal(a.tva);
-    q.ParamByName(QStringLiteral("PV1")).AsDecimal(a.pv1);
-    q.ParamByName(QStringLiteral("PV2")).AsDecimal(a.pv2);
-    q.ParamByName(QStringLiteral("ID_USER")).AsString(user);
-    q.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-    q.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-    q.ExecSQL();
+    NewArticleWriter(dm.NARDEX, user)
+        .Write(id, today,
+               {{QStringLiteral("CODE_B"), a.codeB},
+                {QStringLiteral("DESIG"), a.desig},
+                {QStringLiteral("ID_FAM"), a.family},
+                {QStringLiteral("REF"), a.ref},
+                {QStringLiteral("UM"), a.unit},
+                {QStringLiteral("P_HA"), m(a.pHa)},
+                {QStringLiteral("P_VENTE"), m(a.pVente)},
+                {QStringLiteral("TVA"), m(a.tva)},
+                {QStringLiteral("PV1"), m(a.pv1)},
+                {QStringLiteral("PV2"), m(a.pv2)}});
     return id;
 }
 

@@ -955,6 +955,9 @@ TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyCreatesItWithoutOneAndATextLineC
         EXPECT_EQ(out.articlesCreated, 2);
     }
     EXPECT_EQ(text("SELECT ID_FAM FROM FART WHERE DESIG='Boulon 8 mm'"), QStringLiteral("-1"));
+    // The rest as any article the program makes: no brand, shown, no stock alert.
+    EXPECT_EQ(text("SELECT ID_MARK || ':' || VISIBLE || ':' || STK_AL FROM FART WHERE DESIG='Boulon 8 mm'"),
+              QStringLiteral("-1:1:0.00"));
     EXPECT_EQ(scalar(families), familiesBefore + 1); // the first document's own family only
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET D JOIN FART A ON A.ID_ART = D.ID_ART WHERE A.DESIG='Boulon 8 mm'"), 1);
     // The same line again: the article is found, nothing created; a text
