@@ -34,6 +34,13 @@
 #include "purchasing/UHA.h"
 #include "sales/DossierCopy.h"
 #include "masterdata/UListClient.h"
+#include "core/UCalendar.h"
+#include "finance/PaymentSide.h"
+#include "finance/UVCR.h"
+#include "finance/UVFR.h"
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QPushButton>
 #include "masterdata/UUpdatePack.h"
 #include "sales/CounterSale.h"
 #include "sales/LineEntryPanel.h"
@@ -134,7 +141,9 @@ public:
           m_exchange(seed * 7919u + 3u),
           m_copies(seed * 48271u + 7u),
           m_sale(seed * 1103515245u + 12345u),
-          m_switches(seed * 22695477u + 1u) {
+          m_switches(seed * 22695477u + 1u),
+          m_dates(seed * 134775813u + 1u),
+          m_redo(seed * 214013u + 2531011u) {
         m_shop.seed = seed;
         m_shop.year = WC().ExerciseYear;
     }
@@ -241,6 +250,11 @@ public:
             events.emplace_back(m_sale.day(m_shop.year), [this](const QDate& d) {
                 trace("sameSaleEveryRoad", d);
                 sameSaleEveryRoad(d);
+            });
+        for (int i = m_redo.between(0, 1); i > 0; --i)
+            events.emplace_back(m_redo.day(m_shop.year), [this](const QDate& d) {
+                trace("paymentRedone", d);
+                paymentRedone(d);
             });
         if (m_switches.chance(60))
             events.emplace_back(QDate(m_shop.year, 2, 1).addDays(m_switches.between(0, 300)), [this](const QDate& d) {
@@ -575,7 +589,20 @@ private:
             w.btnNewClick();
         }
         ASSERT_EQ(w.EditState, QStringLiteral("I")) << "new " << table.toStdString();
-        w.edDFact->setText(FormatDate(d));
+        // The date typed, or picked in the calendar (a double click on it).
+        const bool picked = m_dates.chance(30);
+        if (picked) {
+            w.edDFact->clear();
+            ModalScript calendar({[&d](QDialog* dlg) {
+                auto* c = qobject_cast<TfrmCalendar*>(dlg);
+                if (!c) return int(QDialog::Rejected);
+                c->myCalend->setSelectedDate(d);
+                return int(QDialog::Accepted);
+            }});
+            QTest::mouseDClick(w.edDFact, Qt::LeftButton);
+        } else {
+            w.edDFact->setText(FormatDate(d));
+        }
         w.edCdClient->setFocus();
         w.edCdClient->setText(QString::number(party));
         Q_EMIT w.edCdClient->editingFinished();
@@ -591,6 +618,13 @@ private:
         }
         const qint64 id = w.IdFact;
         ASSERT_GT(id, 0);
+        record(QStringLiteral("road.date"),
+               QStringLiteral("%1 id %2 dated %3 %4")
+                   .arg(table)
+                   .arg(id)
+                   .arg(FormatDate(d), picked ? QStringLiteral("in the calendar") : QStringLiteral("typed")),
+               QStringLiteral("the day"), Money(d.toJulianDay()), QStringLiteral("the header's"),
+               Money(storedDay(table, QStringLiteral("DFACT"), QStringLiteral("ID_FACT"), id).toJulianDay()));
         const DocKindConfig& cfg = w.config();
         for (const Line& l : lines) {
             doc::LineWrite lw;
@@ -1289,6 +1323,101 @@ private:
                -headerToPay(QStringLiteral("FENT"), note.id, false));
     }
 
+    // The day a row holds.
+    QDate storedDay(const QString& table, const QString& column, const QString& key, qint64 id) {
+        fb::Query q(conn(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID").arg(column, table, key));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.Open();
+        const QDate day = q.Eof() || q.FieldByIndex(0).IsNull() ? QDate() : q.FieldByIndex(0).AsDate();
+        q.Close();
+        conn().Commit();
+        return day;
+    }
+
+    // A payment made in the payment window (its date typed or picked in the
+    // calendar), deleted there, and made again: the party's balance and the
+    // till go back to what they were, then to what the first one gave.
+    void paymentRedone(const QDate& d) {
+        const bool supplier = m_redo.chance(40);
+        const PartySide side = supplier ? PartySide::Supplier : PartySide::Customer;
+        const qint64 party = supplier ? m_redo.pick(m_shop.suppliers) : m_redo.pick(m_shop.clients);
+        const bool cheque = m_redo.chance(40);
+        const Money amount = m_redo.price(20, 900);
+        const Snapshot before = snapshot(side, party, d);
+        std::unique_ptr<TPaymentWindow> w;
+        if (supplier)
+            w = std::make_unique<TfrmVFR>();
+        else
+            w = std::make_unique<TfrmVCR>();
+        w->IdParty = party;
+        w->IdPayment = -1;
+        w->Prepare();
+        const PaymentSide& s = PaymentsOf(!supplier);
+        QStringList told;
+        const auto make = [&](bool picked) {
+            MsgBoxScript box({}, mrYes);
+            clickButton(w.get(), QStringLiteral("btnNew"));
+            if (picked) {
+                ModalScript calendar({[&d](QDialog* dlg) {
+                    auto* c = qobject_cast<TfrmCalendar*>(dlg);
+                    if (!c) return int(QDialog::Rejected);
+                    c->myCalend->setSelectedDate(d);
+                    return int(QDialog::Accepted);
+                }});
+                w->btnDate->click();
+            } else {
+                typeInto(w.get(), QStringLiteral("edDate"), FormatDate(d));
+            }
+            typeInto(w.get(), QStringLiteral("edMontant"), amount.toString());
+            if (cheque) {
+                w->chkChq->click();
+                if (s.chequeDetails) {
+                    typeInto(w.get(), QStringLiteral("edChq"), QStringLiteral("456789"));
+                    typeInto(w.get(), QStringLiteral("edBnq"), QStringLiteral("BNA"));
+                }
+            }
+            clickButton(w.get(), QStringLiteral("btnSave"));
+            told << box.texts();
+            const QString what = QStringLiteral("%1 payment of %2 %3 on %4 (%5)")
+                                     .arg(supplier ? QStringLiteral("supplier") : QStringLiteral("customer"))
+                                     .arg(party)
+                                     .arg(money(amount), FormatDate(d),
+                                          picked ? QStringLiteral("picked in the calendar") : QStringLiteral("typed"));
+            record(QStringLiteral("road.date"), what, QStringLiteral("the day"), Money(d.toJulianDay()),
+                   QStringLiteral("the payment's"),
+                   Money(storedDay(s.table, s.dateField, s.idField, w->IdPayment).toJulianDay()));
+        };
+        const auto check = [&](const QString& when, const Snapshot& expected) {
+            const Snapshot now = snapshot(side, party, d);
+            const QString what =
+                QStringLiteral("%1 %2: payment of %3 %4 %5")
+                    .arg(supplier ? QStringLiteral("supplier") : QStringLiteral("customer"))
+                    .arg(party)
+                    .arg(money(amount), cheque ? QStringLiteral("by cheque") : QStringLiteral("in cash"), when);
+            record(QStringLiteral("party.payment_redone"), what, QStringLiteral("balance expected"), expected.balance,
+                   QStringLiteral("balance"), now.balance);
+            record(QStringLiteral("party.payment_redone"), what + QStringLiteral(", till"),
+                   QStringLiteral("till expected"), expected.till, QStringLiteral("till"), now.till);
+        };
+        // A customer's payment in cash comes into the till, a supplier's goes out.
+        const Snapshot paid{before.balance - amount, before.till + (cheque ? Money() : supplier ? -amount : amount)};
+        make(m_redo.chance(50));
+        if (::testing::Test::HasFatalFailure()) return;
+        check(QStringLiteral("made"), paid);
+        {
+            MsgBoxScript box({}, mrYes);
+            w->Delete();
+            told << box.texts();
+        }
+        check(QStringLiteral("deleted"), before);
+        make(m_redo.chance(50));
+        check(QStringLiteral("made again"), paid);
+        log(QStringLiteral("%1 payment of %2 %3 %4 made, deleted, made again: %5")
+                .arg(FormatDate(d), supplier ? QStringLiteral("supplier") : QStringLiteral("customer"))
+                .arg(party)
+                .arg(money(amount), told.join(QStringLiteral(" / "))));
+    }
+
     // "Si stock insuffisant" switched in the options window during the year
     // (another value of the three); the windows opened after follow it.
     void switchStockSetting(const QDate& d) {
@@ -1976,6 +2105,8 @@ private:
     Dice m_copies; // draws of the roads that copy documents (duplicates, copies, discounts near the total)
     Dice m_sale; // draws of the same sale made by every road that writes a line
     Dice m_switches; // draws of the settings switched during the year
+    Dice m_dates; // draws of the dates picked in the calendar rather than typed
+    Dice m_redo; // draws of the payments deleted and made again
     // The prices the shop gave besides the articles' own (prices()).
     struct {
         qint64 ownClient = 11, ownArt = 0;

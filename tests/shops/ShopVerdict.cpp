@@ -87,6 +87,9 @@ const QStringList& Verdict::AllInvariants() {
         // quick-entry window and the invoice's panel
         QStringLiteral("road.price"), // each proposes (and writes) the price of the shop's price facts
         QStringLiteral("road.stock"), // each writes or refuses as the setting and its depot's stock say
+        QStringLiteral("road.date"), // a date picked in the calendar or typed gives the document that day
+        // a payment deleted in its window gives the balance and the till back; made again, the same
+        QStringLiteral("party.payment_redone"),
         // till
         QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
         QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
