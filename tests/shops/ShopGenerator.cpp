@@ -774,6 +774,7 @@ private:
         // of balances or stock takes them).
         const ShopDoc src = m_shop.docs.back();
         m_shop.docs.pop_back();
+        m_shop.sources.push_back(src);
         TFrmFact w;
         w.IdFact = -1;
         w.Avoir = 1;

@@ -61,6 +61,9 @@ struct Shop {
     qint64 counterClient = -1;
     qint64 packaging = -1; // FEMB id
     std::vector<ShopDoc> docs;
+    // The delivery notes and pro-formas invoices were made of (no reader of
+    // balances or stock takes them; their papers are read).
+    std::vector<ShopDoc> sources;
     // A till ticket or a counter sale was made while the counter had no depot
     // (several depots, none the default one): by the counter's rule it left
     // the article's stock and no depot's.
