@@ -1430,6 +1430,14 @@ private:
         conn().Commit();
         WC().StockShortageAction = next;
         log(QStringLiteral("%1 \"Si stock insuffisant\" %2 -> %3").arg(FormatDate(d)).arg(now).arg(next));
+        // and the quantities' decimals, three from then on
+        if (m_switches.chance(50)) {
+            bothYears(
+                [](fb::Connection& c) { c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET NB_DECIMALS = 3")); });
+            conn().Commit();
+            WC().AmountDecimals = 3;
+            log(QStringLiteral("%1 \"Nbre de décimales\" -> 3").arg(FormatDate(d)));
+        }
     }
     // The session's setting (the settings window sets it with the dossier's).
     int stockSetting() const { return WC().StockShortageAction; }
@@ -1484,7 +1492,7 @@ private:
         const auto it = std::find_if(m_shop.articles.begin(), m_shop.articles.end(),
                                      [&](const ShopArticle& x) { return x.id == wanted; });
         const ShopArticle& a = it != m_shop.articles.end() ? *it : m_sale.pick(m_shop.articles);
-        const Money qty = m_sale.quantity(12).truncDecimals(std::min(WC().AmountDecimals, 2));
+        const Money qty = m_sale.quantity(12).truncDecimals(WC().AmountDecimals);
         std::vector<Money> typed;
         if (a.id == m_priceFacts.bracketArt && m_sale.chance(60)) typed.push_back(Money(m_priceFacts.bracketFrom + 1));
         typed.push_back(qty);
