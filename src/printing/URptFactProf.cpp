@@ -189,14 +189,24 @@ TfrmRptFactProf_Quorel::TfrmRptFactProf_Quorel(QObject* owner)
             move("lAPayer", "vAPayer", 126);
         }
         if (!PrintHT) return;
-        // the HT-only form: the amount before tax, alone at the top of the column
+        // the HT-only form: the amount before tax at the top of the column; a
+        // discount keeps its rows above it (the lines' total and the
+        // discount), so that what the paper prints adds up to its total
         s[QStringLiteral("lAPayer")].text = QStringLiteral("TOTAL H.T : ");
         s[QStringLiteral("vAPayer")].text = MoneyText(ht - remise);
         s[QStringLiteral("lLettres")].text = AmountInWords(ht - remise);
-        for (const char* n : {"lHT", "vHT", "lRemise", "vRemise", "lNet", "vNet", "lTVA", "vTVA", "lTimbre", "vTimbre"})
+        for (const char* n : {"lNet", "vNet", "lTVA", "vTVA", "lTimbre", "vTimbre"})
             s[QString::fromLatin1(n)].visible = false;
-        s[QStringLiteral("shpTotal")].rect.moveTop(24);
-        move("lAPayer", "vAPayer", 29);
+        for (const char* n : {"lHT", "vHT", "lRemise", "vRemise"}) s[QString::fromLatin1(n)].visible = !remise.isZero();
+        if (remise.isZero()) {
+            s[QStringLiteral("shpTotal")].rect.moveTop(24);
+            move("lAPayer", "vAPayer", 29);
+        } else {
+            move("lHT", "vHT", 11);
+            move("lRemise", "vRemise", 36);
+            s[QStringLiteral("shpTotal")].rect.moveTop(56);
+            move("lAPayer", "vAPayer", 61);
+        }
     };
 }
 

@@ -1,4 +1,5 @@
 #include "sales/UAddArt.h"
+#include "documents/LineChecks.h"
 #include "documents/LinePrice.h"
 #include "documents/LineWriter.h"
 #include "masterdata/ArticleSearchPanel.h"
@@ -648,8 +649,14 @@ void TfrmAddArt::ChooseCurrent() {
             return;
         }
     }
-    if (DocKind == doc::KindSale && doc::NormalizedSign(Avoir) == 1 && moneyAt(List, row, "QT_ST") <= Money()) {
-        const QString text = title + QStringLiteral("\r\rLa Quantité en stock est insuffisante !");
+    // Nothing in stock where the line would take it from: the depot the line
+    // is written with (several depots), else the article's stock; the
+    // quantity dialog then checks the quantity typed against the same figure.
+    if (DocKind == doc::KindSale && doc::NormalizedSign(Avoir) == 1 &&
+        doc::SaleStockOf(DM()->NARDEX, id, -1) <= Money()) {
+        const QString text = title +
+            (WC().MultiDepot ? QStringLiteral("\r\rLa Quantité en stock est insuffisante dans ce dépôt !")
+                             : QStringLiteral("\r\rLa Quantité en stock est insuffisante !"));
         if (WC().StockShortageAction == 1) {
             InfoBox(text);
             abandon();

@@ -246,7 +246,7 @@ TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOil
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("165.20"));
 }
 
-TEST_F(ProfDbTest, HtOnlyFormPrintsTheAmountBeforeTaxUnderItsCaption) {
+TEST_F(ProfDbTest, HtOnlyFormPrintsTheAmountBeforeTaxUnderItsCaptionAndTheDiscountThatLeadsToIt) {
     ProfTotals t;
     t.mtht = "1000";
     t.mttva = "190";
@@ -261,8 +261,17 @@ TEST_F(ProfDbTest, HtOnlyFormPrintsTheAmountBeforeTaxUnderItsCaption) {
     const Page ht = printProf<TfrmRptFactProf_Quorel>(1, [](auto& f) { f.PrintHT = true; }).pages.back();
     EXPECT_EQ(TextOf(ht, "lAPayer"), QStringLiteral("TOTAL H.T : "));
     EXPECT_EQ(TextOf(ht, "vAPayer"), QStringLiteral("900.00"));
-    EXPECT_EQ(InSummary(ht, "vAPayer"), 29);
-    for (const char* hidden : {"lHT", "lTVA", "lTimbre", "lRemise"}) EXPECT_FALSE(Named(ht, hidden)) << hidden;
+    // the discount printed above it: the lines' 1 000.00 less 100.00 is the total printed
+    EXPECT_EQ(TextOf(ht, "vHT"), QStringLiteral("1 000.00"));
+    EXPECT_EQ(TextOf(ht, "vRemise"), QStringLiteral("-100.00"));
+    EXPECT_LT(InSummary(ht, "vRemise"), InSummary(ht, "vAPayer"));
+    for (const char* hidden : {"lNet", "lTVA", "lTimbre"}) EXPECT_FALSE(Named(ht, hidden)) << hidden;
+    // without a discount the total stands alone at the top of the column
+    exec("UPDATE FENT_P SET MTREMISE = 0");
+    const Page alone = printProf<TfrmRptFactProf_Quorel>(1, [](auto& f) { f.PrintHT = true; }).pages.back();
+    EXPECT_EQ(TextOf(alone, "vAPayer"), QStringLiteral("1 000.00"));
+    EXPECT_EQ(InSummary(alone, "vAPayer"), 29);
+    for (const char* hidden : {"lHT", "lTVA", "lTimbre", "lRemise"}) EXPECT_FALSE(Named(alone, hidden)) << hidden;
     // the command line's name=value
     TfrmRptFactProf_Quorel f;
     EXPECT_TRUE(f.SetField(QStringLiteral("PrintHT"), QStringLiteral("1")));

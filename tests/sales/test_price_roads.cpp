@@ -330,3 +330,45 @@ TEST_F(PriceRoads, EveryRoadChecksTheStockOfItsDepot) {
             EXPECT_EQ(told, s.told) << box.texts().join(QLatin1Char('|')).toStdString();
         }
 }
+
+// The article picker looks first at the stock of the depot the line would
+// leave, as the quantity dialog then does: an article short in another depot
+// (its total below zero) but in stock in the counter's depot is sold from it.
+TEST_F(PriceRoads, ThePickerLooksAtTheStockOfTheDepotTheLineLeaves) {
+    exec(QStringLiteral("DELETE FROM FDEPOT"));
+    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
+    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'RESERVE')"));
+    exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT=IIF(LIBELLE='MAGASIN', 1, 2)"));
+    DossierSettings().SeedParams(conn());
+    exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=1"));
+    WC().DefaultDepotId = 1;
+    WC().MultiDepot = true;
+    WC().StockShortageAction = 1;
+    addSupplier(1, QStringLiteral("FOURNI"));
+    addDocument(QStringLiteral("FENT_H"), 900, 1);
+    addLine(QStringLiteral("FDET_H"), 900, 1, kRoadArt, 5, 50, {{"ID_DEPOT", 1}, {"AVOIR", 1}, {"TVA", 19.0}});
+    addLine(QStringLiteral("FDET"), 1000 + kRoadCategory, 1, kRoadArt, 8, 100,
+            {{"ID_DEPOT", 2}, {"AVOIR", 1}, {"CTL", QStringLiteral("1")}, {"TVA", 19.0}});
+    ASSERT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), Money(-3));
+    auto w = std::make_unique<TFrmFact>();
+    w->IdFact = 1000 + kRoadPlain;
+    w->show();
+    MsgBoxScript box({}, mrYes);
+    ModalScript modal({[](QDialog* d) {
+                           auto* p = qobject_cast<TfrmAddArt*>(d);
+                           if (!p) return int(QDialog::Rejected);
+                           p->List->refresh(QVariant(kRoadArt));
+                           p->ChooseCurrent();
+                           return int(QDialog::Rejected);
+                       },
+                       [](QDialog* d) {
+                           auto* q = qobject_cast<TfrmQte*>(d);
+                           if (!q) return int(QDialog::Rejected);
+                           typeInto(q, QStringLiteral("edQte"), QStringLiteral("2"));
+                           return int(q->OkAction() ? QDialog::Accepted : QDialog::Rejected);
+                       }});
+    w->btnAddLineClick();
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE || '|' || ID_DEPOT FROM FDET WHERE ID_FACT=%1").arg(1000 + kRoadPlain)),
+              QStringLiteral("2.0000|1"));
+}

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <map>
+#include <set>
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
 #include "documents/SalesLine.h"
@@ -20,6 +21,11 @@
 #include "reports/UInventDet.h"
 #include "sales/UFact.h"
 #include "sales/UFact_Extra.h"
+#include "purchasing/UFact_Avoir_F_FR.h"
+#include "purchasing/UHA.h"
+#include "salesdocs/UBL.h"
+#include "salesdocs/UFactProf.h"
+#include "salesdocs/UFact_Avoir_F.h"
 #include "support/XlsxSheet.h"
 #include "reports/URptEcatv.h"
 #include "reports/URptEtatStock.h"
@@ -689,6 +695,57 @@ std::vector<MenuPaper> MenuPapers(const ShopDoc& d) {
     return out;
 }
 
+// The papers of another editor's print menu for one of its documents, each
+// entry triggered as the user clicks it.
+template <class Editor>
+std::vector<MenuPaper> EditorMenuPapers(const ShopDoc& d, QMenu* Editor::*menu) {
+    std::vector<MenuPaper> out;
+    Editor editor;
+    editor.IdFact = d.id;
+    if constexpr (requires { editor.Avoir; }) editor.Avoir = d.avoir;
+    {
+        MsgBoxScript box({}, mrYes);
+        ModalScript modal;
+        editor.show();
+    }
+    QMenu* m = editor.*menu;
+    if (!m) return out;
+    QString layout;
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&](TRptLayout& l, QWidget*) {
+        layout = QString::fromLatin1(l.metaObject()->className());
+        pages = l.Pages();
+    });
+    struct Restore {
+        ~Restore() { SetLayoutRunner(nullptr); }
+    } restore;
+    for (QAction* a : m->actions()) {
+        if (a->isSeparator() || a->objectName().isEmpty() || NotAPaperOfAmounts(a->objectName())) continue;
+        pages.reset();
+        {
+            MsgBoxScript box({}, mrYes);
+            SetModalResponder([](QDialog*) { return int(QDialog::Accepted); });
+            a->trigger();
+            SetModalResponder(nullptr);
+        }
+        if (pages) out.push_back({a->objectName(), layout, std::move(*pages)});
+    }
+    SetModalResponder([](QDialog*) { return int(QDialog::Rejected); });
+    DM()->NARDEX.Commit();
+    return out;
+}
+
+// The papers of the print menu of the editor of `d` (not an invoice).
+std::vector<MenuPaper> OtherMenuPapers(const ShopDoc& d) {
+    if (d.table == QLatin1String("FENT_H")) return EditorMenuPapers<TFrmHA>(d, &TFrmHA::PopupPrint);
+    if (d.table == QLatin1String("FENT_L")) return EditorMenuPapers<TFrmBL>(d, &TFrmBL::PopupPrint);
+    if (d.table == QLatin1String("FENT_P")) return EditorMenuPapers<TFrmFactProf>(d, &TFrmFactProf::PrintMenu);
+    if (d.table == QLatin1String("FENT_AF")) return EditorMenuPapers<TfrmFact_Avoir_F>(d, &TfrmFact_Avoir_F::PrintMenu);
+    if (d.table == QLatin1String("FENT_AF_FR"))
+        return EditorMenuPapers<TfrmFact_Avoir_F_FR>(d, &TfrmFact_Avoir_F_FR::PrintMenu);
+    return {};
+}
+
 void DumpPages(const QString& title, const report::ReportPages& pages) {
     std::cout << "---- " << title.toStdString() << " (" << pages.count() << " pages)" << std::endl;
     for (const report::Page& p : pages.pages)
@@ -817,9 +874,14 @@ struct Header {
 Header ReadOtherHeader(fb::Connection& c, const QString& table, qint64 id) {
     Header h;
     // the table is one of the shop's own names, never typed
+    // a delivery note has no discount, stamp nor sign of its own
+    const bool note = table == QLatin1String("FENT_L");
     fb::Query q(c,
-                QStringLiteral("SELECT COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
-                               "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0), NOFACT, COALESCE(AVOIR, 0) FROM ") +
+                (note ? QStringLiteral("SELECT COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0), NOFACT, "
+                                       "1, 0 FROM ")
+                      : QStringLiteral("SELECT COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
+                                       "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0), NOFACT, COALESCE(AVOIR, 0), "
+                                       "COALESCE(REMISE, 0) FROM ")) +
                     table + QStringLiteral(" WHERE ID_FACT = :ID"));
     q.ParamByName(QStringLiteral("ID")).AsInteger(id);
     q.Open();
@@ -827,6 +889,7 @@ Header ReadOtherHeader(fb::Connection& c, const QString& table, qint64 id) {
         h.toPay = q.FieldByIndex(0).AsDecimal();
         h.number = q.FieldByIndex(1).AsString().trimmed();
         h.credit = table.startsWith(QLatin1String("FENT_AF")) || q.FieldByIndex(2).AsInteger() == -1;
+        h.discount = q.FieldByIndex(3).AsDecimal();
     }
     q.Close();
     c.Commit();
@@ -995,7 +1058,8 @@ void HoldPaper(Verdict& v, fb::Connection& c, const QString& what, const QString
     const Printed before = printedByCaption(pages, {QStringLiteral("ancien solde")});
     const Printed after = printedByCaption(
         pages, voucher ? QStringList{QStringLiteral("a payer")} : QStringList{QStringLiteral("reste a payer")});
-    if (shown(before) || shown(after)) {
+    // (a customer's balance: the papers of the invoice editor)
+    if ((shown(before) || shown(after)) && h.party > 0 && h.date.isValid()) {
         Figures figures(c, h.date.year());
         const Money balanceBefore = figures.PartyBalanceAt(PartySide::Customer, h.party, h.date, h.time);
         // its own payment row: "F" + its number
@@ -1102,6 +1166,7 @@ void CheckPrintMenus(Verdict& v, fb::Connection& c, const Shop& shop) {
                 v.missing(QStringLiteral("paper.rows_lead_to_total"), what, message);
                 continue;
             }
+            if (qEnvironmentVariableIsSet("NARDEX_SHOP_DUMP_OTHER")) DumpPages(what, pages);
             RowsLeadToTotal(v, what, pages, h, layout.startsWith(QLatin1String("TfrmRptFact2")));
         }
     }
@@ -1147,6 +1212,24 @@ void CheckPrintMenus(Verdict& v, fb::Connection& c, const Shop& shop) {
                        QStringLiteral("printed gross - discount"),
                        printedMoney(gross) - printedMoney(namedText(pages, "vRemise")),
                        QStringLiteral("printed amount to pay"), printedMoney(toPay));
+        }
+    }
+    // Every entry of the print menus of the other editors, for the first
+    // document of each kind (a purchase and a purchase credit note, each
+    // side's financial credit note, a delivery note and a pro-forma an
+    // invoice was made of).
+    std::set<QString> kinds;
+    std::vector<ShopDoc> others(shop.docs.begin(), shop.docs.end());
+    others.insert(others.end(), shop.sources.begin(), shop.sources.end());
+    for (const ShopDoc& d : others) {
+        if (d.table == QLatin1String("FENT") || d.table == QLatin1String("FENT_CS")) continue;
+        if (!kinds.insert(d.table + (d.avoir < 0 ? QStringLiteral("-") : QString())).second) continue;
+        const Header h = ReadOtherHeader(c, d.table, d.id);
+        for (const MenuPaper& p : OtherMenuPapers(d)) {
+            if (qEnvironmentVariableIsSet("NARDEX_SHOP_DUMP_OTHER"))
+                DumpPages(d.table + QLatin1Char(' ') + p.entry, p.pages);
+            HoldPaper(v, c, QStringLiteral("%1 %2 on %3 (%4)").arg(d.table, h.number, p.entry, p.layout), p.layout,
+                      p.pages, h);
         }
     }
     // A ticket that does not exist prints nothing.

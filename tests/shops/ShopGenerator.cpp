@@ -34,8 +34,22 @@
 #include "purchasing/UHA.h"
 #include "sales/DossierCopy.h"
 #include "masterdata/UListClient.h"
+#include "core/UCalendar.h"
+#include "finance/PaymentSide.h"
+#include "finance/UVCR.h"
+#include "finance/UVFR.h"
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QPushButton>
+#include "masterdata/UUpdatePack.h"
 #include "sales/CounterSale.h"
 #include "sales/LineEntryPanel.h"
+#include "sales/UAddArt.h"
+#include "sales/UAddArt_Quick.h"
+#include "sales/UQte.h"
+#include "sales/UQte_Code_B.h"
+#include "ui/UListFrame.h"
+#include "documents/LinePrice.h"
 #include "ui/UDBGrid.h"
 #include "sales/UFact.h"
 #include "sales/UFact_V_Comptoir.h"
@@ -126,7 +140,11 @@ public:
           m_axes(seed * 40503u + 11u),
           m_roads(seed * 69069u + 5u),
           m_exchange(seed * 7919u + 3u),
-          m_copies(seed * 48271u + 7u) {
+          m_copies(seed * 48271u + 7u),
+          m_sale(seed * 1103515245u + 12345u),
+          m_switches(seed * 22695477u + 1u),
+          m_dates(seed * 134775813u + 1u),
+          m_redo(seed * 214013u + 2531011u) {
         m_shop.seed = seed;
         m_shop.year = WC().ExerciseYear;
     }
@@ -226,6 +244,23 @@ public:
             events.emplace_back(m_copies.day(m_shop.year), [this](const QDate& d) {
                 trace("nearTotalDiscountInvoice", d);
                 nearTotalDiscountInvoice(d);
+            });
+        // The same sale made by every road that writes a sales line (a dice of
+        // its own), and "Si stock insuffisant" switched during the year.
+        for (int i = m_sale.between(1, 2); i > 0; --i)
+            events.emplace_back(m_sale.day(m_shop.year), [this](const QDate& d) {
+                trace("sameSaleEveryRoad", d);
+                sameSaleEveryRoad(d);
+            });
+        for (int i = m_redo.between(0, 1); i > 0; --i)
+            events.emplace_back(m_redo.day(m_shop.year), [this](const QDate& d) {
+                trace("paymentRedone", d);
+                paymentRedone(d);
+            });
+        if (m_switches.chance(60))
+            events.emplace_back(QDate(m_shop.year, 2, 1).addDays(m_switches.between(0, 300)), [this](const QDate& d) {
+                trace("switchStockSetting", d);
+                switchStockSetting(d);
             });
         // "Remise globale en montant" switched in the middle of the year; the
         // documents saved before keep their discount.
@@ -406,6 +441,7 @@ private:
             c.ExecuteImmediate(QStringLiteral("UPDATE FCL SET ID_CAT = %1 WHERE ID_CLIENT = 12").arg(category));
         });
         told << QStringLiteral("customer 12 of category %1").arg(category);
+        m_priceFacts.category = category;
         const ShopArticle& own = m_prices.pick(m_shop.articles);
         const Money ownPrice = (own.salePrice * Money::fromString(QStringLiteral("0.88"))).truncDecimals(2);
         bothYears([&](fb::Connection& c) {
@@ -415,6 +451,8 @@ private:
                           {QStringLiteral("P_VENTE"), ownPrice.toString()}});
         });
         told << QStringLiteral("customer 11 buys %1 at %2").arg(own.id).arg(money(ownPrice));
+        m_priceFacts.ownArt = own.id;
+        m_priceFacts.ownPrice = ownPrice;
         const ShopArticle& bracketed = m_prices.pick(m_shop.articles);
         const Money bracket = (bracketed.salePrice * Money::fromString(QStringLiteral("0.85"))).truncDecimals(2);
         const int from = m_prices.between(2, 10);
@@ -427,6 +465,9 @@ private:
                           {QStringLiteral("PRIX"), bracket.toString()}});
         });
         told << QStringLiteral("%1 at %2 from %3 units").arg(bracketed.id).arg(money(bracket)).arg(from);
+        m_priceFacts.bracketArt = bracketed.id;
+        m_priceFacts.bracketFrom = from;
+        m_priceFacts.bracketPrice = bracket;
         if (m_shop.depots.size() > 1 && m_prices.chance(50)) {
             bothYears([](fb::Connection& c) { c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET DEC_STK = 1")); });
             WC().StockShortageAction = 1;
@@ -549,7 +590,20 @@ private:
             w.btnNewClick();
         }
         ASSERT_EQ(w.EditState, QStringLiteral("I")) << "new " << table.toStdString();
-        w.edDFact->setText(FormatDate(d));
+        // The date typed, or picked in the calendar (a double click on it).
+        const bool picked = m_dates.chance(30);
+        if (picked) {
+            w.edDFact->clear();
+            ModalScript calendar({[&d](QDialog* dlg) {
+                auto* c = qobject_cast<TfrmCalendar*>(dlg);
+                if (!c) return int(QDialog::Rejected);
+                c->myCalend->setSelectedDate(d);
+                return int(QDialog::Accepted);
+            }});
+            QTest::mouseDClick(w.edDFact, Qt::LeftButton);
+        } else {
+            w.edDFact->setText(FormatDate(d));
+        }
         w.edCdClient->setFocus();
         w.edCdClient->setText(QString::number(party));
         Q_EMIT w.edCdClient->editingFinished();
@@ -565,6 +619,13 @@ private:
         }
         const qint64 id = w.IdFact;
         ASSERT_GT(id, 0);
+        record(QStringLiteral("road.date"),
+               QStringLiteral("%1 id %2 dated %3 %4")
+                   .arg(table)
+                   .arg(id)
+                   .arg(FormatDate(d), picked ? QStringLiteral("in the calendar") : QStringLiteral("typed")),
+               QStringLiteral("the day"), Money(d.toJulianDay()), QStringLiteral("the header's"),
+               Money(storedDay(table, QStringLiteral("DFACT"), QStringLiteral("ID_FACT"), id).toJulianDay()));
         const DocKindConfig& cfg = w.config();
         for (const Line& l : lines) {
             doc::LineWrite lw;
@@ -714,6 +775,7 @@ private:
         // of balances or stock takes them).
         const ShopDoc src = m_shop.docs.back();
         m_shop.docs.pop_back();
+        m_shop.sources.push_back(src);
         TFrmFact w;
         w.IdFact = -1;
         w.Avoir = 1;
@@ -1263,6 +1325,340 @@ private:
                -headerToPay(QStringLiteral("FENT"), note.id, false));
     }
 
+    // The day a row holds.
+    QDate storedDay(const QString& table, const QString& column, const QString& key, qint64 id) {
+        fb::Query q(conn(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID").arg(column, table, key));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.Open();
+        const QDate day = q.Eof() || q.FieldByIndex(0).IsNull() ? QDate() : q.FieldByIndex(0).AsDate();
+        q.Close();
+        conn().Commit();
+        return day;
+    }
+
+    // A payment made in the payment window (its date typed or picked in the
+    // calendar), deleted there, and made again: the party's balance and the
+    // till go back to what they were, then to what the first one gave.
+    void paymentRedone(const QDate& d) {
+        const bool supplier = m_redo.chance(40);
+        const PartySide side = supplier ? PartySide::Supplier : PartySide::Customer;
+        const qint64 party = supplier ? m_redo.pick(m_shop.suppliers) : m_redo.pick(m_shop.clients);
+        const bool cheque = m_redo.chance(40);
+        const Money amount = m_redo.price(20, 900);
+        const Snapshot before = snapshot(side, party, d);
+        std::unique_ptr<TPaymentWindow> w;
+        if (supplier)
+            w = std::make_unique<TfrmVFR>();
+        else
+            w = std::make_unique<TfrmVCR>();
+        w->IdParty = party;
+        w->IdPayment = -1;
+        w->Prepare();
+        const PaymentSide& s = PaymentsOf(!supplier);
+        QStringList told;
+        const auto make = [&](bool picked) {
+            MsgBoxScript box({}, mrYes);
+            clickButton(w.get(), QStringLiteral("btnNew"));
+            if (picked) {
+                ModalScript calendar({[&d](QDialog* dlg) {
+                    auto* c = qobject_cast<TfrmCalendar*>(dlg);
+                    if (!c) return int(QDialog::Rejected);
+                    c->myCalend->setSelectedDate(d);
+                    return int(QDialog::Accepted);
+                }});
+                w->btnDate->click();
+            } else {
+                typeInto(w.get(), QStringLiteral("edDate"), FormatDate(d));
+            }
+            typeInto(w.get(), QStringLiteral("edMontant"), amount.toString());
+            if (cheque) {
+                w->chkChq->click();
+                if (s.chequeDetails) {
+                    typeInto(w.get(), QStringLiteral("edChq"), QStringLiteral("456789"));
+                    typeInto(w.get(), QStringLiteral("edBnq"), QStringLiteral("BNA"));
+                }
+            }
+            clickButton(w.get(), QStringLiteral("btnSave"));
+            told << box.texts();
+            const QString what = QStringLiteral("%1 payment of %2 %3 on %4 (%5)")
+                                     .arg(supplier ? QStringLiteral("supplier") : QStringLiteral("customer"))
+                                     .arg(party)
+                                     .arg(money(amount), FormatDate(d),
+                                          picked ? QStringLiteral("picked in the calendar") : QStringLiteral("typed"));
+            record(QStringLiteral("road.date"), what, QStringLiteral("the day"), Money(d.toJulianDay()),
+                   QStringLiteral("the payment's"),
+                   Money(storedDay(s.table, s.dateField, s.idField, w->IdPayment).toJulianDay()));
+        };
+        const auto check = [&](const QString& when, const Snapshot& expected) {
+            const Snapshot now = snapshot(side, party, d);
+            const QString what =
+                QStringLiteral("%1 %2: payment of %3 %4 %5")
+                    .arg(supplier ? QStringLiteral("supplier") : QStringLiteral("customer"))
+                    .arg(party)
+                    .arg(money(amount), cheque ? QStringLiteral("by cheque") : QStringLiteral("in cash"), when);
+            record(QStringLiteral("party.payment_redone"), what, QStringLiteral("balance expected"), expected.balance,
+                   QStringLiteral("balance"), now.balance);
+            record(QStringLiteral("party.payment_redone"), what + QStringLiteral(", till"),
+                   QStringLiteral("till expected"), expected.till, QStringLiteral("till"), now.till);
+        };
+        // A customer's payment in cash comes into the till, a supplier's goes out.
+        const Snapshot paid{before.balance - amount, before.till + (cheque ? Money() : supplier ? -amount : amount)};
+        make(m_redo.chance(50));
+        if (::testing::Test::HasFatalFailure()) return;
+        check(QStringLiteral("made"), paid);
+        {
+            MsgBoxScript box({}, mrYes);
+            w->Delete();
+            told << box.texts();
+        }
+        check(QStringLiteral("deleted"), before);
+        make(m_redo.chance(50));
+        check(QStringLiteral("made again"), paid);
+        log(QStringLiteral("%1 payment of %2 %3 %4 made, deleted, made again: %5")
+                .arg(FormatDate(d), supplier ? QStringLiteral("supplier") : QStringLiteral("customer"))
+                .arg(party)
+                .arg(money(amount), told.join(QStringLiteral(" / "))));
+    }
+
+    // "Si stock insuffisant" switched in the options window during the year
+    // (another value of the three); the windows opened after follow it.
+    void switchStockSetting(const QDate& d) {
+        const int now = stockSetting();
+        const int next = (now + m_switches.between(1, 2)) % 3;
+        bothYears([&](fb::Connection& c) {
+            c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET DEC_STK = %1").arg(next));
+        });
+        conn().Commit();
+        WC().StockShortageAction = next;
+        log(QStringLiteral("%1 \"Si stock insuffisant\" %2 -> %3").arg(FormatDate(d)).arg(now).arg(next));
+        // and the quantities' decimals, three from then on
+        if (m_switches.chance(50)) {
+            bothYears(
+                [](fb::Connection& c) { c.ExecuteImmediate(QStringLiteral("UPDATE T_PARAMS SET NB_DECIMALS = 3")); });
+            conn().Commit();
+            WC().AmountDecimals = 3;
+            log(QStringLiteral("%1 \"Nbre de décimales\" -> 3").arg(FormatDate(d)));
+        }
+    }
+    // The session's setting (the settings window sets it with the dossier's).
+    int stockSetting() const { return WC().StockShortageAction; }
+    Money one(const QString& sql, qint64 a = 0, qint64 b = 0) {
+        fb::Query q(conn(), sql);
+        if (sql.contains(QLatin1String(":A"))) q.ParamByName(QStringLiteral("A")).AsInteger(a);
+        if (sql.contains(QLatin1String(":B"))) q.ParamByName(QStringLiteral("B")).AsInteger(b);
+        q.Open();
+        const Money m = q.Eof() || q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
+        q.Close();
+        return m;
+    }
+
+    // The price the shop's own facts give a customer's line (prices()): his
+    // own price, else the bracket holding the quantity, else his category's
+    // price, else (and when that is 0) the article's sale price.
+    Money expectedPrice(qint64 client, qint64 art, Money qty) {
+        const auto& f = m_priceFacts;
+        if (client == f.ownClient && art == f.ownArt && !f.ownPrice.isZero()) return f.ownPrice;
+        if (art == f.bracketArt && qty >= Money(f.bracketFrom) && !f.bracketPrice.isZero()) return f.bracketPrice;
+        const int category = client == 12 ? f.category : 0;
+        Money price;
+        if (category >= 1 && category <= 4)
+            price = one(QStringLiteral("SELECT PV%1 FROM FART WHERE ID_ART = :A").arg(category), art);
+        else if (category == 5)
+            price = one(QStringLiteral("SELECT P_HA FROM FART WHERE ID_ART = :A"), art);
+        else if (category == 6)
+            price = one(QStringLiteral("SELECT FIRST 1 L.P_UNIT FROM FDET_H L JOIN FENT_H H ON H.ID_FACT = "
+                                       "L.ID_FACT WHERE L.ID_ART = :A ORDER BY H.DFACT DESC, L.P_UNIT DESC"),
+                        art);
+        if (price.isZero()) price = one(QStringLiteral("SELECT P_VENTE FROM FART WHERE ID_ART = :A"), art);
+        conn().Commit();
+        return price;
+    }
+
+    // The same sale made by every road that writes a sales line, each into
+    // one new invoice of the customer: the line dialog through the article
+    // picker ("Ins"), the barcode entry, the quick-entry window and the
+    // invoice's entry panel. Each types the quantities one after the other
+    // (a bracket crossed and left) and keeps the price proposed: the price
+    // is the one the shop's price facts give; the line is written, or refused
+    // by the stock of the depot it would leave, as "Si stock insuffisant"
+    // says, the same on every road.
+    void sameSaleEveryRoad(const QDate& d) {
+        // The depot the roads sell from (the counter's), whose stock they check.
+        const int depot = CounterDepot(conn());
+        if (m_shop.depots.size() > 1 && depot < 0) return; // the roads name the missing depot setting
+        const qint64 client = m_sale.pick(m_shop.clients);
+        // Often the article of a customer's own price or of the bracket.
+        const int ruled = m_sale.between(0, 3);
+        const qint64 wanted = ruled == 0 ? m_priceFacts.ownArt : ruled == 1 ? m_priceFacts.bracketArt : 0;
+        const auto it = std::find_if(m_shop.articles.begin(), m_shop.articles.end(),
+                                     [&](const ShopArticle& x) { return x.id == wanted; });
+        const ShopArticle& a = it != m_shop.articles.end() ? *it : m_sale.pick(m_shop.articles);
+        const Money qty = m_sale.quantity(12).truncDecimals(WC().AmountDecimals);
+        std::vector<Money> typed;
+        if (a.id == m_priceFacts.bracketArt && m_sale.chance(60)) typed.push_back(Money(m_priceFacts.bracketFrom + 1));
+        typed.push_back(qty);
+        TFrmFact w;
+        w.IdFact = -1;
+        w.Avoir = 1;
+        w.show();
+        editorDocument(w, d, client, m_sale.between(0, 2), Money(), {}, 1, QStringLiteral("FENT"));
+        if (::testing::Test::HasFatalFailure()) return;
+        const qint64 id = w.IdFact;
+        const Money expected = expectedPrice(client, a.id, qty);
+        const auto typeQuantities = [&](QWidget* in) {
+            for (const Money& q : typed) typeInto(in, QStringLiteral("edQte"), q.toString());
+        };
+        const auto shown = [](QString text) { return Money::fromString(text.remove(QLatin1Char(' '))); };
+        struct Outcome {
+            bool reached = false;
+            Money proposed;
+        };
+        // Each window a road opens, answered as the user does: the article
+        // picked (the picker), the quantities typed and the price kept (the
+        // line windows), a pack completed where the article has none
+        // ("Conditionnement", as packaging counts in packs).
+        Outcome o;
+        const ModalScript::Step step = [&](QDialog* dlg) {
+            if (auto* pack = qobject_cast<TfrmUpdatePack*>(dlg)) {
+                pack->edCond->setText(QStringLiteral("6"));
+                pack->edEmb->setText(QStringLiteral("CARTON"));
+                return int(pack->Apply() ? QDialog::Accepted : QDialog::Rejected);
+            }
+            if (auto* p = qobject_cast<TfrmAddArt*>(dlg)) {
+                p->List->refresh(QVariant(a.id));
+                const int row = p->List->currentRow();
+                if (row >= 0 && p->List->value(row, QStringLiteral("ID_ART")).toLongLong() == a.id) p->ChooseCurrent();
+                return int(QDialog::Rejected);
+            }
+            if (auto* q = qobject_cast<TfrmQte*>(dlg)) {
+                typeQuantities(q);
+                o.reached = true;
+                o.proposed = shown(q->cmbPrix->currentText());
+                return int(q->OkAction() ? QDialog::Accepted : QDialog::Rejected);
+            }
+            if (auto* b = qobject_cast<TfrmQte_Code_B*>(dlg)) {
+                typeInto(b, QStringLiteral("edCode"), a.barcode);
+                QTest::keyClick(b->edCode, Qt::Key_Return);
+                if (b->IdArt != a.id) return int(QDialog::Rejected);
+                typeQuantities(b);
+                o.reached = true;
+                o.proposed = shown(b->cmbPrix->currentText());
+                b->OkAction();
+                return int(QDialog::Rejected);
+            }
+            if (auto* k = qobject_cast<TfrmAddArt_Quick*>(dlg)) {
+                k->grid->setCurrentRowIndex(k->articles->findRow(QStringLiteral("ID_ART"), a.id));
+                typeQuantities(k);
+                o.reached = true;
+                o.proposed = shown(k->edPrix->text());
+                k->OkAction();
+                return int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        };
+        using Road = std::function<void()>;
+        const std::pair<const char*, Road> roads[] = {
+            {"line dialog",
+             [&] {
+                 WC().QuickArticleEntry = false;
+                 w.btnAddLineClick();
+             }},
+            {"barcode entry", [&] { w.AddLinesByBarcode(); }},
+            {"quick-entry window",
+             [&] {
+                 const bool quick = WC().QuickArticleEntry;
+                 WC().QuickArticleEntry = true;
+                 w.btnAddLineClick();
+                 WC().QuickArticleEntry = quick;
+             }},
+            {"entry panel",
+             [&] {
+                 LineEntryPanel* p = w.pnlSaisie;
+                 QTest::keyClick(w.Grid, Qt::Key_Insert, Qt::ShiftModifier);
+                 p->edCode->setText(a.barcode);
+                 p->LookupEntryArticle();
+                 typeQuantities(p);
+                 o.reached = true;
+                 o.proposed = shown(p->cmbPrix->currentText());
+                 p->btnSaveDet->click();
+             }},
+        };
+        QStringList told;
+        // The article's quantity in the invoice, and its lines.
+        const QString onInvoice =
+            QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM FDET WHERE ID_FACT = :A AND ID_ART = :B");
+        const QString linesOf = QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT = :A AND ID_ART = :B");
+        for (const auto& [road, sell] : roads) {
+            const int action = stockSetting();
+            const Money stock = depot > 0
+                ? one(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART = :A AND ID_DEPOT = :B"), a.id, depot)
+                : one(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = :A"), a.id);
+            const Money before = one(onInvoice, id, a.id), linesBefore = one(linesOf, id, a.id);
+            conn().Commit();
+            o = Outcome{};
+            QStringList texts;
+            {
+                MsgBoxScript box({}, mrYes);
+                ModalScript modal({step, step, step, step});
+                sell();
+                texts = box.texts();
+                told << QStringLiteral("%1: %2").arg(QLatin1String(road), texts.join(QStringLiteral(" / ")));
+            }
+            if (::testing::Test::HasFatalFailure()) return;
+            const Money taken = one(onInvoice, id, a.id) - before;
+            const bool newLine = one(linesOf, id, a.id) > linesBefore;
+            conn().Commit();
+            const QString what = QStringLiteral("FENT %1 customer %2 article %3 x %4 by the %5 (stock %6, setting %7)")
+                                     .arg(m_shop.docs.back().number)
+                                     .arg(client)
+                                     .arg(a.id)
+                                     .arg(money(qty), QLatin1String(road), money(stock))
+                                     .arg(action);
+            if (o.reached)
+                record(QStringLiteral("road.price"), what, QStringLiteral("the price facts"), expected,
+                       QStringLiteral("proposed"), o.proposed);
+            const bool allowed = action != 1 || stock >= qty;
+            record(QStringLiteral("road.stock"), what, QStringLiteral("taken by the setting and the stock"),
+                   allowed ? qty : Money(), QStringLiteral("taken"), taken);
+            if (!allowed)
+                record(QStringLiteral("road.stock"), what + QStringLiteral(", the shortage told"),
+                       QStringLiteral("told"), Money(1), QStringLiteral("said"),
+                       Money(texts.join(QString()).contains(QStringLiteral("insuffisante")) ? 1 : 0));
+            if (taken.isZero()) continue;
+            // The line that took it: a new one, or the line of that article
+            // at that price (the panel and the barcode entry add to it).
+            fb::Query q(conn(),
+                        QStringLiteral("SELECT FIRST 1 P_UNIT, COALESCE(ID_DEPOT, -1) FROM FDET WHERE ID_FACT = :ID "
+                                       "AND ID_ART = :ART ORDER BY IIF(P_UNIT = :P, 0, 1), NUM DESC"));
+            q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+            q.ParamByName(QStringLiteral("ART")).AsInteger(a.id);
+            q.ParamByName(QStringLiteral("P")).AsDecimal(newLine ? Money(-1) : expected);
+            q.Open();
+            const Money price = q.FieldByIndex(0).AsDecimal();
+            const int lineDepot = int(q.FieldByIndex(1).AsInteger());
+            q.Close();
+            conn().Commit();
+            record(QStringLiteral("road.price"), what + QStringLiteral(", written"), QStringLiteral("the price facts"),
+                   expected, QStringLiteral("the line's price"), price);
+            if (depot > 0)
+                record(QStringLiteral("road.stock"), what + QStringLiteral(", its depot"),
+                       QStringLiteral("the counter's depot"), Money(depot), QStringLiteral("the line's"),
+                       Money(lineDepot));
+        }
+        log(QStringLiteral("%1 the same sale by every road: FENT %2 customer %3 article %4 x %5 (typed %6): %7")
+                .arg(FormatDate(d), m_shop.docs.back().number)
+                .arg(client)
+                .arg(a.id)
+                .arg(
+                    money(qty),
+                    [&] {
+                        QStringList l;
+                        for (const Money& q : typed) l << money(q);
+                        return l.join(QLatin1Char(','));
+                    }(),
+                    told.join(QStringLiteral("; "))));
+    }
+
     // The options window switches "Remise globale en montant"; an invoice
     // saved before with a discount is opened and re-totalled as a change of
     // lines does: its total stays what it was saved at.
@@ -1709,6 +2105,19 @@ private:
     Dice m_roads; // draws of the invoices written through the entry panel and the imports
     Dice m_exchange; // draws of the second dossier the exchange files go to
     Dice m_copies; // draws of the roads that copy documents (duplicates, copies, discounts near the total)
+    Dice m_sale; // draws of the same sale made by every road that writes a line
+    Dice m_switches; // draws of the settings switched during the year
+    Dice m_dates; // draws of the dates picked in the calendar rather than typed
+    Dice m_redo; // draws of the payments deleted and made again
+    // The prices the shop gave besides the articles' own (prices()).
+    struct {
+        qint64 ownClient = 11, ownArt = 0;
+        Money ownPrice;
+        qint64 bracketArt = 0;
+        int bracketFrom = 0;
+        Money bracketPrice;
+        int category = 0; // customer 12's
+    } m_priceFacts;
     struct {
         qint64 party = 0;
         int mode = 0;

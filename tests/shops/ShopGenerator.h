@@ -7,7 +7,12 @@
 // pro-formas, the exchange files that carry the year's invoices and purchases
 // to a second dossier, and, where a window's save is a step of its own (stock
 // moves, transfers, expenses, payments, packaging notes), the rows that step
-// writes, with the same statements and depot rows. Till tickets are written as the
+// writes, with the same statements and depot rows. The same sale is made by
+// every road that writes a sales line (the line dialog through the article
+// picker, the barcode entry, the quick-entry window, the panel), some dates
+// are picked in the calendar, a payment is made, deleted and made again in
+// its window, and "Si stock insuffisant" and the quantities' decimals are
+// switched during the year. Till tickets are written as the
 // separate till program writes them (FENT_CS / FDET_CS). The next year is
 // made by the program's own creation on a day of the year, from the year as
 // it stands that day, so the closing has its parties and articles to carry
@@ -61,6 +66,9 @@ struct Shop {
     qint64 counterClient = -1;
     qint64 packaging = -1; // FEMB id
     std::vector<ShopDoc> docs;
+    // The delivery notes and pro-formas invoices were made of (no reader of
+    // balances or stock takes them; their papers are read).
+    std::vector<ShopDoc> sources;
     // A till ticket or a counter sale was made while the counter had no depot
     // (several depots, none the default one): by the counter's rule it left
     // the article's stock and no depot's.

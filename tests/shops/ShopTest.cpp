@@ -7,8 +7,9 @@
 // five suites, which CTest runs in parallel (NARDEX_SHOP_SEEDS_FROM=<n> leaves
 // out those below n); NARDEX_SHOP_SEED=<n> runs that seed alone.
 // NARDEX_SHOP_HELD_BACK names the invariants held back (ShopVerdict.h),
-// NARDEX_SHOP_SUMMARY=1 prints every comparison and NARDEX_SHOP_TRACE=1 each
-// step as it runs.
+// NARDEX_SHOP_SUMMARY=1 prints every comparison, NARDEX_SHOP_TRACE=1 each
+// step as it runs and NARDEX_SHOP_DUMP_OTHER=1 the papers of the editors other
+// than the invoice's.
 #include <QDir>
 #include <algorithm>
 #include <QFile>

@@ -82,6 +82,14 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral("copy.dossier_total"), // a copy to another dossier asks what its invoice asked
         QStringLiteral("copy.dossier_articles_once"), // copied again, an invoice makes no new article there
         QStringLiteral("copy.note_invoice_total"), // an invoice made of one delivery note asks the note's amount
+        // the same sale (customer, article, quantities) made by every road
+        // that writes a sales line: the line dialog, the barcode entry, the
+        // quick-entry window and the invoice's panel
+        QStringLiteral("road.price"), // each proposes (and writes) the price of the shop's price facts
+        QStringLiteral("road.stock"), // each writes or refuses as the setting and its depot's stock say
+        QStringLiteral("road.date"), // a date picked in the calendar or typed gives the document that day
+        // a payment deleted in its window gives the balance and the till back; made again, the same
+        QStringLiteral("party.payment_redone"),
         // till
         QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
         QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
