@@ -622,6 +622,16 @@ void TfrmTransfert::blink(QWidget* w) {
     }
 }
 
+namespace {
+
+// The quantity proposed is typed over, never typed onto ("1" then 12 is 12).
+void focusTypedOver(QLineEdit* e) {
+    e->setFocus();
+    e->selectAll();
+}
+
+} // namespace
+
 void TfrmTransfert::LookupArticle() {
     const QString typed = edCode->text().trimmed();
     if (typed.isEmpty()) {
@@ -650,7 +660,7 @@ void TfrmTransfert::LookupArticle() {
     edPacks->setText(shortQty(EntryPack));
     edQte->setText(shortQty(EntryPack));
     if (WC().UsePack) edPacks->setText(QStringLiteral("1"));
-    edPacks->setFocus();
+    focusTypedOver(edPacks);
 }
 
 void TfrmTransfert::PickArticle() {
@@ -665,7 +675,7 @@ void TfrmTransfert::PickArticle() {
     EntryPack = packSizeOf(list.Cond);
     edPacks->setText(WC().UsePack ? QStringLiteral("1") : shortQty(EntryPack));
     edQte->setText(shortQty(EntryPack));
-    edPacks->setFocus();
+    focusTypedOver(edPacks);
 }
 
 bool TfrmTransfert::stockQuestion(qint64 art, qint64 depot, Money needed, const QString& desig) {
@@ -794,7 +804,7 @@ void TfrmTransfert::ModifyLine() {
     btnPickArt->setEnabled(false);
     for (QLineEdit* e : {edCode, edPacks, edQte})
         e->setStyleSheet(QStringLiteral("background-color: %1;").arg(kModifyColor.name()));
-    edPacks->setFocus();
+    focusTypedOver(edPacks);
 }
 
 void TfrmTransfert::MoveLine(int direction) {
@@ -923,11 +933,11 @@ bool TfrmTransfert::eventFilter(QObject* watched, QEvent* event) {
                 else
                     RunAction([this] { LookupArticle(); });
             } else
-                edPacks->setFocus();
+                focusTypedOver(edPacks);
             return true;
         }
         if (enter && watched == edPacks) {
-            edQte->setFocus();
+            focusTypedOver(edQte);
             return true;
         }
         if (enter && watched == edQte) {
