@@ -117,7 +117,8 @@ bool giveALetter(Item* item, QMap<QString, Item*>& givenTo, const QStringList& f
         }
     for (const QString& l : letters) {
         Item* holder = givenTo.value(l);
-        if (!holder || tried.contains(holder)) continue;
+        // a list's way in keeps the letter it was given first
+        if (!holder || tried.contains(holder) || holder->property(kMnemonicFirst).toBool()) continue;
         givenTo.insert(l, item); // claimed while its holder looks for another
         if (giveALetter(holder, givenTo, fixed, tried)) {
             item->setText(captionOn(item->text(), l[0]));
