@@ -390,6 +390,11 @@ TEST_F(InvoiceSheetEditor, ANewInvoiceAfterACounterSaleShowsPreTaxTitles) {
     }
     ASSERT_EQ(w->EditState, QStringLiteral("I"));
     EXPECT_EQ(titles(), QStringLiteral("Px Unit. H.T|Total H.T"));
+    // and counts no line of the sale shown before it
+    QStringList counts;
+    for (QLabel* p : w->StatusPanels)
+        if (p && p->text().endsWith(QLatin1String(" Art."))) counts << p->text();
+    EXPECT_EQ(counts, QStringList{QStringLiteral("0 Art.")});
     w->btnCancelClick();
     ASSERT_EQ(w->IdFact, 1002);
     EXPECT_EQ(titles(), QStringLiteral("Px Unit. T.T.C|Total T.T.C"));
