@@ -339,6 +339,8 @@ QString TfrmTransfert::writeRight() const { return TransferRight(m_kind); }
 
 void TfrmTransfert::clearForNew() {
     LineCount = 0;
+    // a new transfer counts no line of the one shown before it
+    if (m_pnlCount) m_pnlCount->setText(QStringLiteral("0 Articles"));
     cbDepotSrc->setCurrentIndex(-1);
     cbDepotDst->setCurrentIndex(-1);
     edObs->clear();

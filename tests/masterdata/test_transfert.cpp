@@ -809,6 +809,13 @@ TEST_F(Transfers, TheProposedQuantitiesAreTypedOver) {
     EXPECT_EQ(t.edQte->text(), QStringLiteral("9"));
     QTest::keyClick(t.edQte, Qt::Key_Return);
     EXPECT_EQ(lines(t.IdFact), QStringList{"1:1:9"});
+    QTest::keyClick(t.edCode, Qt::Key_Escape);
+    // A new transfer counts no line of the one shown before it.
+    const auto count = [&] { return t.findChild<QLabel*>(QStringLiteral("pnlCount"))->text(); };
+    EXPECT_EQ(count(), QStringLiteral("1 Articles"));
+    clickButton(&t, QStringLiteral("btnNew"));
+    ASSERT_EQ(t.State(), QStringLiteral("I"));
+    EXPECT_EQ(count(), QStringLiteral("0 Articles"));
 }
 
 TEST_F(Transfers, InsertAddsALineAndEnterChangesOneAsTheirButtonsDo) {
