@@ -128,7 +128,7 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
         });
     }
     auto* evalButtons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("OK"), pnlEval);
+    btnOk = new QPushButton(QStringLiteral("&OK"), pnlEval);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(QStringLiteral("Annuler"), pnlEval);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));

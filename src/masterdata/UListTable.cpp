@@ -106,6 +106,10 @@ void TfrmListTable::EditCurrent() {
     dlg.Title = Title;
     dlg.RightName = RightName;
     dlg.RecordId = id < 0 ? 0 : id;
+    dlg.Written = [this](qint64 saved) {
+        List->refresh(saved > 0 ? QVariant(saved) : QVariant());
+        depotsChanged();
+    };
     ShowModal(&dlg);
     // The row saved last (a new one with the key the database gave it), else the one edited.
     List->refresh(dlg.RecordId > 0 ? QVariant(dlg.RecordId) : QVariant(id));

@@ -106,6 +106,7 @@ TfrmTable::TfrmTable(QWidget* parent) : QDialog(parent) {
         m_defaultDepot = false;
         RecordId = m_savedId;
         load();
+        if (Written) Written(m_savedId);
     };
 }
 

@@ -2,6 +2,7 @@
 // The record window of a reference table: adds or renames one label. Opened by
 // the reference-table list, which sets the table and the row.
 #include <QDialog>
+#include <functional>
 #include <QString>
 
 class QLineEdit;
@@ -18,6 +19,9 @@ public:
     QString TableName, KeyField, LabelField, Title, RightName;
     // The row shown; after saving a new row, the key the database gave it.
     qint64 RecordId = 0;
+    // Told the key of each row saved, as soon as it is saved (the list
+    // behind shows it at once).
+    std::function<void(qint64)> Written;
 
     QLineEdit* edLibelle = nullptr; // "Libellé : ", upper case
     TRecordFrame* Record = nullptr;

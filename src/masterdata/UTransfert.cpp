@@ -339,6 +339,8 @@ QString TfrmTransfert::writeRight() const { return TransferRight(m_kind); }
 
 void TfrmTransfert::clearForNew() {
     LineCount = 0;
+    // a new transfer counts no line of the one shown before it
+    if (m_pnlCount) m_pnlCount->setText(QStringLiteral("0 Articles"));
     cbDepotSrc->setCurrentIndex(-1);
     cbDepotDst->setCurrentIndex(-1);
     edObs->clear();
@@ -622,6 +624,16 @@ void TfrmTransfert::blink(QWidget* w) {
     }
 }
 
+namespace {
+
+// The quantity proposed is typed over, never typed onto ("1" then 12 is 12).
+void focusTypedOver(QLineEdit* e) {
+    e->setFocus();
+    e->selectAll();
+}
+
+} // namespace
+
 void TfrmTransfert::LookupArticle() {
     const QString typed = edCode->text().trimmed();
     if (typed.isEmpty()) {
@@ -650,7 +662,7 @@ void TfrmTransfert::LookupArticle() {
     edPacks->setText(shortQty(EntryPack));
     edQte->setText(shortQty(EntryPack));
     if (WC().UsePack) edPacks->setText(QStringLiteral("1"));
-    edPacks->setFocus();
+    focusTypedOver(edPacks);
 }
 
 void TfrmTransfert::PickArticle() {
@@ -665,7 +677,7 @@ void TfrmTransfert::PickArticle() {
     EntryPack = packSizeOf(list.Cond);
     edPacks->setText(WC().UsePack ? QStringLiteral("1") : shortQty(EntryPack));
     edQte->setText(shortQty(EntryPack));
-    edPacks->setFocus();
+    focusTypedOver(edPacks);
 }
 
 bool TfrmTransfert::stockQuestion(qint64 art, qint64 depot, Money needed, const QString& desig) {
@@ -794,7 +806,7 @@ void TfrmTransfert::ModifyLine() {
     btnPickArt->setEnabled(false);
     for (QLineEdit* e : {edCode, edPacks, edQte})
         e->setStyleSheet(QStringLiteral("background-color: %1;").arg(kModifyColor.name()));
-    edPacks->setFocus();
+    focusTypedOver(edPacks);
 }
 
 void TfrmTransfert::MoveLine(int direction) {
@@ -923,11 +935,11 @@ bool TfrmTransfert::eventFilter(QObject* watched, QEvent* event) {
                 else
                     RunAction([this] { LookupArticle(); });
             } else
-                edPacks->setFocus();
+                focusTypedOver(edPacks);
             return true;
         }
         if (enter && watched == edPacks) {
-            edQte->setFocus();
+            focusTypedOver(edQte);
             return true;
         }
         if (enter && watched == edQte) {

@@ -70,6 +70,7 @@ void DocumentEditor::btnNewClick() {
     LoadedNoFact.clear();
     openLines(-1);
     LineCount = 0;
+    ShowLineCount();
     ProposedNoFact = next;
     ProposedDaily = daily;
     edNoFact->setText(next);

@@ -26,7 +26,12 @@ namespace {
 QString totalsBandText(Money m) { return FormatCurrency(m).trimmed(); }
 } // namespace
 
-LinePrices DocumentEditor::linePrices() const { return LinePricesOfFlag(m_row.value(QStringLiteral("PRIX_TTC"))); }
+// A document being made in this window holds pre-tax prices, whatever the
+// document shown before it held (the header read stays for "Annuler").
+LinePrices DocumentEditor::linePrices() const {
+    if (IdFact <= 0) return LinePrices::PreTax;
+    return LinePricesOfFlag(m_row.value(QStringLiteral("PRIX_TTC")));
+}
 
 TotalsStrategy DocumentEditor::totalsStrategy() const {
     return linePrices() == LinePrices::TaxInclusive ? LineTableTotals(m_cfg.detailTable, LinePrices::TaxInclusive)

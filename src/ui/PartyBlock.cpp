@@ -69,7 +69,16 @@ QPushButton* PartyBlock::addWilayaButton() { return btnWil = FormButton(m_form, 
 void PartyBlock::row(const QString& caption, QWidget* field, QWidget* extra) {
     m_grid->addWidget(new QLabel(caption, m_form), m_row, 0);
     m_grid->addWidget(field, m_row, 1);
-    if (extra) m_grid->addWidget(extra, m_row, 2);
+    if (extra && extra == lOldSoldeNote) {
+        // The note on the opening goes under its field, wrapped within the
+        // fields' width: shown or not, the fields keep theirs.
+        ++m_row;
+        lOldSoldeNote->setWordWrap(true);
+        lOldSoldeNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_grid->addWidget(lOldSoldeNote, m_row, 1, 1, -1);
+    } else if (extra) {
+        m_grid->addWidget(extra, m_row, 2);
+    }
     ++m_row;
 }
 

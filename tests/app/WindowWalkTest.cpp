@@ -121,14 +121,40 @@ void checkMenu(const QMenu* menu, const QString& where, QStringList& faults) {
     checkLetters(items, faults);
 }
 
+// Shown now, or once the panels around it show (a search panel that opens
+// as the user types, a valuation panel that opens on a step): a control
+// hidden itself (a command kept for its menu item, one the session's rights
+// hide) answers no letter.
+bool shownOrWaiting(const QWidget* w, const QWidget* win) { return w->window() == win && !w->isHidden(); }
+
+// Every control of the window an Alt+letter reaches: its buttons of every
+// kind (commands, options, boxes to tick), its fields' captions and its
+// titled boxes to tick. Two on one letter: Alt and that letter runs one of
+// them, or only moves between them.
 void checkButtons(QWidget* win, QStringList& faults) {
     QList<QPair<QString, QString>> items;
-    for (QPushButton* b : win->findChildren<QPushButton*>()) {
-        if (b->window() != win || !b->isVisibleTo(win) || !hasLetter(b->text())) continue;
-        items.append({nameOf(win) + QStringLiteral(": button ") + b->objectName() + QStringLiteral(" \"") + b->text() +
-                          QLatin1Char('"'),
-                      b->text()});
+    auto add = [&](const char* kind, const QWidget* w, const QString& text) {
+        items.append(
+            {nameOf(win) + QLatin1String(kind) + w->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"'),
+             text});
+    };
+    for (QAbstractButton* b : win->findChildren<QAbstractButton*>()) {
+        if (!hasLetter(b->text()) || b->objectName().startsWith(QLatin1String("qt_"))) continue;
+        const bool command = qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b);
+        // A command counts where it is shown; an option or a box to tick
+        // holds its letter in its panel even while the panel is folded.
+        if (command ? !(b->window() == win && b->isVisibleTo(win)) : !shownOrWaiting(b, win)) continue;
+        // without a letter of its own, a command of a panel not shown yet is not asked for one
+        if (command || !mnemonicOf(b->text()).isEmpty()) add(": button ", b, b->text());
     }
+    for (QPushButton* b : win->findChildren<QPushButton*>())
+        if (!b->isVisibleTo(win) && shownOrWaiting(b, win) && !mnemonicOf(b->text()).isEmpty())
+            add(": waiting button ", b, b->text());
+    for (QLabel* l : win->findChildren<QLabel*>())
+        if (l->buddy() && shownOrWaiting(l, win) && !mnemonicOf(l->text()).isEmpty()) add(": caption ", l, l->text());
+    for (QGroupBox* g : win->findChildren<QGroupBox*>())
+        if (g->isCheckable() && shownOrWaiting(g, win) && !mnemonicOf(g->title()).isEmpty())
+            add(": box ", g, g->title());
     checkLetters(items, faults);
     for (QMenu* m : win->findChildren<QMenu*>())
         checkMenu(m, nameOf(win) + QStringLiteral(" menu ") + m->objectName(), faults);
@@ -577,7 +603,14 @@ TEST_F(WindowWalk, EveryMenuItemAndEveryWindowHasItsOwnLettersAndFitsTheScreen) 
             // Qt's own dialogs (files, printers) are not the program's.
             if (!QString::fromLatin1(d->metaObject()->className()).startsWith(QLatin1Char('Q'))) {
                 opened.windows << nameOf(d) + QStringLiteral(" '") + d->windowTitle() + QLatin1Char('\'');
-                if (depth > 0) return int(QDialog::Rejected); // opened by a letter of a window walked
+                if (depth > 0) {
+                    // opened by a letter of a window walked: its own letters, once
+                    if (!seen.contains(nameOf(d))) {
+                        seen << nameOf(d);
+                        checkButtons(d, faults);
+                    }
+                    return int(QDialog::Rejected);
+                }
                 ++depth;
                 seen << nameOf(d);
                 checkButtons(d, faults);

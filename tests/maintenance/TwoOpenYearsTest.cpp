@@ -4,6 +4,7 @@
 // ids the two years drew meanwhile; what is saved in the closed year while a
 // step runs is carried; loyalty points are carried once; the creation copies
 // what the next year needs and opens nothing with a two-year-old figure.
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -297,6 +298,14 @@ TEST_F(TwoOpenYearsTest, WhatAnotherAttachmentSavesDuringAStepIsCarried) {
 // provisional until the closing wrote them, in the customer's and the
 // supplier's record; the closing's steps remove the mark, each its own.
 TEST_F(TwoOpenYearsTest, TheNextYearsOpeningsReadAsProvisionalUntilTheClosing) {
+    // The record's field column, the note shown or not: "name field width x
+    // window width".
+    QStringList columns;
+    const auto column = [&](QDialog& w) {
+        QApplication::processEvents();
+        const QWidget* name = w.findChild<QWidget*>(QStringLiteral("edNom"));
+        columns << QStringLiteral("%1 x %2").arg(name ? name->width() : -1).arg(w.width());
+    };
     const auto notes = [&]() {
         dm->CloseDatabase();
         useYear(2025);
@@ -307,6 +316,7 @@ TEST_F(TwoOpenYearsTest, TheNextYearsOpeningsReadAsProvisionalUntilTheClosing) {
             client.show();
             const QLabel* note = client.findChild<QLabel*>(QStringLiteral("lOldSoldeNote"));
             out << (note ? (note->isHidden() ? QStringLiteral("-") : note->text()) : QStringLiteral("absent"));
+            column(client);
             client.reject();
         }
         {
@@ -314,6 +324,7 @@ TEST_F(TwoOpenYearsTest, TheNextYearsOpeningsReadAsProvisionalUntilTheClosing) {
             supplier.show();
             const QLabel* note = supplier.findChild<QLabel*>(QStringLiteral("lOldSoldeNote"));
             out << (note ? (note->isHidden() ? QStringLiteral("-") : note->text()) : QStringLiteral("absent"));
+            column(supplier);
             supplier.reject();
         }
         dm->CloseDatabase();
@@ -335,6 +346,11 @@ TEST_F(TwoOpenYearsTest, TheNextYearsOpeningsReadAsProvisionalUntilTheClosing) {
     EXPECT_EQ(notes(), (QStringList{"-", provisional}));
     closeThroughTheWindow();
     EXPECT_EQ(notes(), (QStringList{"-", "-"}));
+    // The note never widens the records: each keeps its fields' width
+    // (client, supplier; shown, shown, hidden).
+    ASSERT_EQ(columns.size(), 6);
+    EXPECT_EQ(columns[0], columns[4]) << "customer " << columns.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(columns[1], columns[5]) << "supplier " << columns.join(QLatin1Char(' ')).toStdString();
     // and the stock's and the loans' with theirs
     EXPECT_EQ(nextValue(QStringLiteral("SELECT COUNT(*) FROM T_OPENING_PENDING")), "0");
 }

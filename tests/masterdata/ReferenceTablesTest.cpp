@@ -76,6 +76,9 @@ TEST_F(RefTables, EachOfTheEightTablesOpensWithItsTitleAndAddsARowUnderTheTrigge
             typeInto(d, QStringLiteral("edLibelle"), QStringLiteral("nouveau libelle qui depasse quarante caracteres"));
             clickButton(d, QStringLiteral("btnSave"));
             EXPECT_EQ(t.State(), QStringLiteral("B"));
+            // The list behind shows the row saved while the record is still open.
+            EXPECT_EQ(status(*l, QStringLiteral("pnlCount")), QStringLiteral("%1 Enregs").arg(before + 1));
+            EXPECT_TRUE(labels(*l).contains(QStringLiteral("NOUVEAU LIBELLE QUI DEPASSE QUARANTE CAR")));
             return -1;
         }});
         l->List->trigger(l->mnEdit);

@@ -771,6 +771,53 @@ TEST_F(Transfers, AQuantityTakesNoMoreDecimalsThanTheSettingAllowsAsOnASale) {
 // in the window; on a new transfer still being typed it saves the header
 // first, with its question, as the document editors do. Enter on a line
 // changes it ("Modifier"), as a double click does.
+// The quantities the panel proposes are typed over: after a code, on Enter
+// from the packs to the quantity, and on a line opened for a change (2 typed
+// over the proposed "1" is 2, never 12).
+TEST_F(Transfers, TheProposedQuantitiesAreTypedOver) {
+    TfrmTransfert t;
+    t.Prepare();
+    t.show();
+    QApplication::setActiveWindow(&t);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    newHeader(t, QStringLiteral("DEPOT A"), QStringLiteral("DEPOT B"));
+    ASSERT_GT(t.IdFact, 0);
+    clickButton(&t, QStringLiteral("btnAddLine"));
+    ASSERT_EQ(QApplication::focusWidget(), t.edCode);
+    QTest::keyClicks(t.edCode, QStringLiteral("111"));
+    QTest::keyClick(t.edCode, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), t.edPacks);
+    QTest::keyClicks(t.edPacks, QStringLiteral("2"));
+    EXPECT_EQ(t.edPacks->text(), QStringLiteral("2"));
+    QTest::keyClick(t.edPacks, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), t.edQte);
+    QTest::keyClicks(t.edQte, QStringLiteral("7"));
+    EXPECT_EQ(t.edQte->text(), QStringLiteral("7"));
+    QTest::keyClick(t.edQte, Qt::Key_Return);
+    EXPECT_EQ(lines(t.IdFact), QStringList{"1:1:7"});
+    QTest::keyClick(t.edCode, Qt::Key_Escape);
+    ASSERT_TRUE(t.pnlEntry->isHidden());
+    t.grdLines->setFocus();
+    t.grdLines->setCurrentCell(0, 0);
+    QTest::keyClick(t.grdLines, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), t.edPacks);
+    QTest::keyClicks(t.edPacks, QStringLiteral("3"));
+    EXPECT_EQ(t.edPacks->text(), QStringLiteral("3"));
+    QTest::keyClick(t.edPacks, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), t.edQte);
+    QTest::keyClicks(t.edQte, QStringLiteral("9"));
+    EXPECT_EQ(t.edQte->text(), QStringLiteral("9"));
+    QTest::keyClick(t.edQte, Qt::Key_Return);
+    EXPECT_EQ(lines(t.IdFact), QStringList{"1:1:9"});
+    QTest::keyClick(t.edCode, Qt::Key_Escape);
+    // A new transfer counts no line of the one shown before it.
+    const auto count = [&] { return t.findChild<QLabel*>(QStringLiteral("pnlCount"))->text(); };
+    EXPECT_EQ(count(), QStringLiteral("1 Articles"));
+    clickButton(&t, QStringLiteral("btnNew"));
+    ASSERT_EQ(t.State(), QStringLiteral("I"));
+    EXPECT_EQ(count(), QStringLiteral("0 Articles"));
+}
+
 TEST_F(Transfers, InsertAddsALineAndEnterChangesOneAsTheirButtonsDo) {
     TfrmTransfert t;
     t.Prepare();

@@ -366,3 +366,36 @@ TEST_F(InvoiceSheetEditor, ACounterSaleShowsAndExportsItsLinesUnderTaxInclusiveT
     EXPECT_EQ(r.at(QStringLiteral("I43")), QStringLiteral("38"));
     EXPECT_EQ(Money::fromString(r.at(QStringLiteral("I44"))), Money::fromString(w->lblTotAPayer->text()));
 }
+
+// A new invoice made after a counter sale was shown holds pre-tax prices:
+// its grid says so from the start, before it is saved; "Annuler" shows the
+// sale again under its own titles.
+TEST_F(InvoiceSheetEditor, ANewInvoiceAfterACounterSaleShowsPreTaxTitles) {
+    addHeader(QStringLiteral("FENT"), 1002, QStringLiteral("000002"), today(), 1, 2, 1, QStringLiteral("MANAGER"));
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1, MTHT=200, MTTVA=38, MTREMISE=0 WHERE ID_FACT=1002"));
+    addLine(QStringLiteral("FDET"), 1002, 1, "2", "119.00", "19");
+    auto w = open(1002);
+    ASSERT_EQ(w->IdFact, 1002);
+    UQueryModel* m = w->Grid->queryModel();
+    auto titles = [&] {
+        return m->headerData(m->fieldIndex(QStringLiteral("LIB_PU")), Qt::Horizontal).toString().trimmed() +
+            QLatin1Char('|') +
+            m->headerData(m->fieldIndex(QStringLiteral("LIB_TOTAL")), Qt::Horizontal).toString().trimmed();
+    };
+    EXPECT_EQ(titles(), QStringLiteral("Px Unit. T.T.C|Total T.T.C"));
+    {
+        MsgBoxScript box;
+        ModalScript modal; // the customer picker, cancelled
+        w->btnNewClick();
+    }
+    ASSERT_EQ(w->EditState, QStringLiteral("I"));
+    EXPECT_EQ(titles(), QStringLiteral("Px Unit. H.T|Total H.T"));
+    // and counts no line of the sale shown before it
+    QStringList counts;
+    for (QLabel* p : w->StatusPanels)
+        if (p && p->text().endsWith(QLatin1String(" Art."))) counts << p->text();
+    EXPECT_EQ(counts, QStringList{QStringLiteral("0 Art.")});
+    w->btnCancelClick();
+    ASSERT_EQ(w->IdFact, 1002);
+    EXPECT_EQ(titles(), QStringLiteral("Px Unit. T.T.C|Total T.T.C"));
+}

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 #include "support/TestEnv.h"
@@ -59,6 +61,53 @@ TEST(Mnemonics, TheLettersOfBoxesAndFieldCaptionsStayTheirs) {
     EXPECT_NE(MnemonicLetter(close->text()), QStringLiteral("F")) << close->text().toStdString();
     EXPECT_FALSE(MnemonicLetter(close->text()).isEmpty());
     EXPECT_NE(MnemonicLetter(transfer->text()), QStringLiteral("T")) << transfer->text().toStdString();
+}
+
+// The options of a panel that opens later in the same window (a search panel
+// that opens as the user types) keep their letters: the window's "Fermer"
+// takes another. The panel's own command takes its letter before a command
+// hidden for good.
+TEST(Mnemonics, AFoldedPanelKeepsItsLettersForWhenItOpens) {
+    QDialog d;
+    auto* row = new QHBoxLayout(&d);
+    auto* panel = new QWidget(&d);
+    auto* inPanel = new QHBoxLayout(panel);
+    auto* ends = new QRadioButton(QStringLiteral("&Finissant par (F9)"), panel);
+    inPanel->addWidget(ends);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), panel);
+    inPanel->addWidget(ok);
+    row->addWidget(panel);
+    panel->hide();
+    QPushButton* old = button(&d, row, QStringLiteral("Old Point"));
+    old->hide(); // for the supervisor only
+    QPushButton* close = button(&d, row, QStringLiteral("&Fermer"));
+    AssignMnemonics(&d);
+    EXPECT_EQ(MnemonicLetter(ends->text()), QStringLiteral("F"));
+    EXPECT_NE(MnemonicLetter(close->text()), QStringLiteral("F")) << close->text().toStdString();
+    EXPECT_FALSE(MnemonicLetter(close->text()).isEmpty());
+    EXPECT_EQ(MnemonicLetter(ok->text()), QStringLiteral("O"));
+    EXPECT_NE(MnemonicLetter(old->text()), QStringLiteral("O")) << old->text().toStdString();
+}
+
+// A caption whose every letter an earlier one took gets one all the same
+// where the earlier can move to another free letter.
+TEST(Mnemonics, ACaptionWhoseLettersAreTakenGetsOneWhereAnotherCanMove) {
+    QDialog d;
+    auto* row = new QHBoxLayout(&d);
+    // Each earlier caption takes its first letter, so that "Modifier" finds
+    // M, O, D, I, F, E and R taken; only "Ea" can move (to its A).
+    QList<QPushButton*> earlier;
+    for (const char* c : {"Mi", "Do", "Fe", "Ri", "Ie", "Od", "Ea"}) earlier << button(&d, row, QString::fromLatin1(c));
+    QPushButton* edit = button(&d, row, QStringLiteral("Modifier"));
+    AssignMnemonics(&d);
+    EXPECT_FALSE(MnemonicLetter(edit->text()).isEmpty()) << edit->text().toStdString();
+    QSet<QString> letters{MnemonicLetter(edit->text())};
+    for (QPushButton* b : earlier) {
+        const QString l = MnemonicLetter(b->text());
+        EXPECT_FALSE(l.isEmpty()) << b->text().toStdString();
+        EXPECT_FALSE(letters.contains(l)) << b->text().toStdString();
+        letters << l;
+    }
 }
 
 // Alt+N on a greyed "Nouveau" is no "N" in the field the user was typing in;
