@@ -576,6 +576,10 @@ void TfrmMain::InstallMainHooks() {
         if (result == 1) {
             activateWindow();
             raise();
+            // The menus are the new user's and the year's: nothing the user
+            // logged in before was allowed stays shown.
+            SetTillModeTags();
+            ApplyRights();
         }
         return result == 1;
     };

@@ -1398,6 +1398,53 @@ int ToolSupplierBalances(TDM& dm, const QString& dossierFolder, const QString& y
     return n;
 }
 
+// The packaging types the old balances and notes name, by their old codes:
+// the type an earlier run made for the code, else the dossier's type of that
+// id, else a new type made now ("EMBALLAGE " and the code, the code as its
+// short name). A balance of a type the dossier lacks would be read by no
+// statement and carried by no closing.
+QHash<qint64, qint64> packagingTypes(fb::Connection& c, const QSet<qint64>& codes) {
+    const QString madePrefix = QStringLiteral("EMBALLAGE ");
+    QSet<qint64> ids;
+    QHash<QString, qint64> made; // by the code an earlier run made the type for
+    int order = 0;
+    {
+        fb::Query q(c, QStringLiteral("SELECT ID_EMB, DIMINUTIF, LIBELLE, NO_ORD FROM FEMB"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const qint64 id = q.FieldByIndex(0).AsInteger();
+            const QString shortName = q.FieldByIndex(1).AsString().trimmed();
+            ids.insert(id);
+            if (q.FieldByIndex(2).AsString().trimmed() == madePrefix + shortName) made.insert(shortName, id);
+            order = std::max(order, int(q.FieldByIndex(3).AsInteger()));
+        }
+    }
+    QList<qint64> sorted(codes.begin(), codes.end());
+    std::sort(sorted.begin(), sorted.end());
+    QHash<qint64, qint64> out;
+    for (const qint64 code : sorted) {
+        if (code < 0) continue;
+        const QString shortName = QString::number(code);
+        if (const auto it = made.constFind(shortName); it != made.constEnd()) {
+            out.insert(code, *it);
+            continue;
+        }
+        if (ids.contains(code)) {
+            out.insert(code, code);
+            continue;
+        }
+        // The insert trigger gives the id.
+        fb::Query ins(c,
+                      QStringLiteral("INSERT INTO FEMB (ID_EMB, NO_ORD, DIMINUTIF, LIBELLE, PRIX) VALUES (0, "
+                                     ":NO_ORD, :DIMINUTIF, :LIBELLE, 0) RETURNING ID_EMB"));
+        ins.ParamByName(QStringLiteral("NO_ORD")).AsInteger(++order);
+        ins.ParamByName(QStringLiteral("DIMINUTIF")).AsString(shortName);
+        ins.ParamByName(QStringLiteral("LIBELLE")).AsString(madePrefix + shortName);
+        ins.ExecSQL();
+        out.insert(code, ins.FieldByName(QStringLiteral("ID_EMB")).AsInteger());
+    }
+    return out;
+}
+
 int ToolPackaging(TDM& dm, const QString& dossierFolder, const QString& yearFolder) {
     const OldTable sld = readOld(
         yearFolder, QStringLiteral("SLD_EMB.DB"),
@@ -1423,6 +1470,14 @@ int ToolPackaging(TDM& dm, const QString& dossierFolder, const QString& yearFold
         const CodeMap suppliers = mapCodes(c, CodeKind::Supplier, oldSuppliers(four), {}, kRunSuppliersFirst);
         for (const char* t : {"SLD_EMB", "FDET_EMB_CL", "FENT_EMB_CL", "FDET_EMB_FR", "FENT_EMB_FR"})
             fb::Query(c, QStringLiteral("DELETE FROM ") + QLatin1String(t)).ExecSQL();
+        QSet<qint64> codes;
+        for (const QVariantList& r : sld.t.rows)
+            codes.insert(codeOf(OldTable::at(r, sld.col(QStringLiteral("ID_EMB")))));
+        for (const OldTable* det : {&clDet, &frDet})
+            for (const QVariantList& r : det->t.rows)
+                codes.insert(codeOf(OldTable::at(r, det->col(QStringLiteral("CODE")))));
+        const QHash<qint64, qint64> types = packagingTypes(c, codes);
+        const auto typeOf = [&types](qint64 code) { return types.value(code, code); };
         std::unique_ptr<fb::Query> q;
         for (const QVariantList& r : sld.t.rows) {
             const OldRow row{sld, r};
@@ -1434,7 +1489,7 @@ int ToolPackaging(TDM& dm, const QString& dossierFolder, const QString& yearFold
                       {{QStringLiteral("TYPE_TIERS"), type},
                        {QStringLiteral("ID_TIERS"),
                         mappedId(row, "ID_TIERS", type == QLatin1String("C") ? customers : suppliers)},
-                       {QStringLiteral("ID_EMB"), codeOf(row("ID_EMB"))},
+                       {QStringLiteral("ID_EMB"), typeOf(codeOf(row("ID_EMB")))},
                        {QStringLiteral("QTE"), codeOf(row("QTE"))}});
             ++n;
         }
@@ -1472,10 +1527,11 @@ int ToolPackaging(TDM& dm, const QString& dossierFolder, const QString& yearFold
                 }
                 insertRow(c, head, supplier ? QStringLiteral("FENT_EMB_FR") : QStringLiteral("FENT_EMB_CL"), h);
                 for (const QVariantList* l : lines.value(oldNo)) {
-                    insertRow(c, line, supplier ? QStringLiteral("FDET_EMB_FR") : QStringLiteral("FDET_EMB_CL"),
-                              {{QStringLiteral("ID_FACT"), id},
-                               {QStringLiteral("ID_EMB"), codeOf(OldTable::at(*l, det.col(QStringLiteral("CODE"))))},
-                               {QStringLiteral("QTE"), codeOf(OldTable::at(*l, det.col(QStringLiteral("QTER"))))}});
+                    insertRow(
+                        c, line, supplier ? QStringLiteral("FDET_EMB_FR") : QStringLiteral("FDET_EMB_CL"),
+                        {{QStringLiteral("ID_FACT"), id},
+                         {QStringLiteral("ID_EMB"), typeOf(codeOf(OldTable::at(*l, det.col(QStringLiteral("CODE")))))},
+                         {QStringLiteral("QTE"), codeOf(OldTable::at(*l, det.col(QStringLiteral("QTER"))))}});
                 }
                 ++n;
             }

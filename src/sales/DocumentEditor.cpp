@@ -543,7 +543,11 @@ QString DocumentEditor::lineAmountSql(const QString& l) const {
     // (that rule, and a line without a discount at its price of up to four
     // decimals); the other kinds keep the exact product cut to the cent.
     if (m_cfg.detailTable == QLatin1String("FDET") && !m_cfg.totals.netLineAmounts) return sales_line_sql::Amount(l);
-    if (m_cfg.totals.netLineAmounts)
+    // A kind that keeps its line discounts apart (a purchase, a pro-forma)
+    // still counts a discounted line at its net price cut to the cent: the
+    // line shows that amount, and the lines add up to the net total.
+    const bool netOfDiscount = m_cfg.totals.lineDiscounts && !m_cfg.totals.pricesIncludeTax;
+    if (m_cfg.totals.netLineAmounts || netOfDiscount)
         return QStringLiteral(
                    "CASE WHEN COALESCE(%1.REMISE, 0) = 0 THEN CAST(TRUNC(%1.QTE * %1.P_UNIT, 2) AS "
                    "NUMERIC(18, 2)) ELSE %2 END")

@@ -324,6 +324,9 @@ void DocumentEditor::btnModifLineClick() {
     dlg.OldQte = dlg.Qte;
     const Money cond = money("COND");
     dlg.Cond = cond > Money(0) ? cond : Money(1);
+    // The packs the line holds, whole ones: a step of the pack box then
+    // moves the quantity by one pack from where it stands.
+    dlg.NbPack = cond > Money(0) ? int((dlg.Qte.abs() / cond).integerPart()) : 1;
     dlg.Emballage = Grid->fieldValue(QStringLiteral("EMBALLAGE")).toString();
     dlg.Tva = money("TVA");
     dlg.Remise = money("REMISE");

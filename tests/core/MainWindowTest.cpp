@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "core/UCalendar.h"
+#include "core/UConnect.h"
 #include "core/UDM.h"
 #include "core/UInfos.h"
 #include "core/MenuRegistry.h"
@@ -419,6 +420,26 @@ TEST_F(MainWindowTest, SupervisorOnlyItems) {
         EXPECT_TRUE(itemVisible("mnClose"));
         EXPECT_TRUE(itemVisible("mnParam"));
     }
+}
+
+// The login that follows a change of year (or "Connexion") gives the menus
+// of the user who logs in: a user after the supervisor sees none of the
+// supervisor's items.
+TEST_F(MainWindowTest, TheLoginAfterAChangeOfYearGivesTheNewUsersMenus) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("MANAGER", "/TEMIX/"));
+    ASSERT_TRUE(itemVisible("mnSQL"));
+    {
+        ModalScript modal({[](QDialog* d) {
+            answerLogin(d, QStringLiteral("JEAN"), QStringLiteral("SECRET"));
+            return -1;
+        }});
+        ASSERT_TRUE(MainHooks().Login());
+    }
+    EXPECT_FALSE(WC().IsSupervisor);
+    for (const char* n : {"mnSQL", "mnSuperPW", "mnBA", "mnImportFromNardex", "mnUsers", "mnSecure"})
+        EXPECT_FALSE(itemVisible(n)) << n;
 }
 
 TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {

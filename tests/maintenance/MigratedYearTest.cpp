@@ -214,6 +214,23 @@ TEST_F(MigratedYear, ItsFiguresHoldThroughTheToolsTheEditorsAndTheClosing) {
                                   "FROM SLD_EMB E LEFT JOIN FCL C ON E.TYPE_TIERS='C' AND C.ID_CLIENT=E.ID_TIERS "
                                   "LEFT JOIN FFR S ON E.TYPE_TIERS='F' AND S.ID_FOUR=E.ID_TIERS")),
               QStringLiteral("C CAFE DU PORT 30, F BETA -5"));
+    // ... of packaging types the dossier holds, made once for the old code.
+    const char* unknownTypes =
+        "SELECT COUNT(*) FROM (SELECT ID_EMB FROM SLD_EMB UNION SELECT ID_EMB FROM FDET_EMB_CL UNION SELECT ID_EMB "
+        "FROM FDET_EMB_FR) U WHERE NOT EXISTS (SELECT 1 FROM FEMB E WHERE E.ID_EMB = U.ID_EMB)";
+    EXPECT_EQ(scalar(QString::fromLatin1(unknownTypes)), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(TRIM(LIBELLE), ', ') FROM FEMB")), QStringLiteral("EMBALLAGE 1"));
+    {
+        // The packaging tool run again finds the type it made.
+        TfrmImportFromNardex again;
+        again.lPath->setText(dossier);
+        again.edExer->setText(QStringLiteral("A2015"));
+        MsgBoxScript boxes({}, mrYes);
+        again.button(10)->click();
+        EXPECT_EQ(boxes.texts().value(1), QStringLiteral("Terminé !")) << boxes.texts().join('|').toStdString();
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(TRIM(LIBELLE), ', ') FROM FEMB")), QStringLiteral("EMBALLAGE 1"));
+    EXPECT_EQ(scalar(QString::fromLatin1(unknownTypes)), 0);
 
     // ALI's credit note and BOUZID's invoice on credit, saved unchanged: nothing moves.
     for (const auto& [number, avoir] : {std::pair{"000014", -1}, std::pair{"000012", 1}}) {
@@ -288,6 +305,14 @@ TEST_F(MigratedYear, ItsFiguresHoldThroughTheToolsTheEditorsAndTheClosing) {
         ASSERT_EQ(closing.CarryStock(StockValuation::AverageCost), YearClosing::Outcome::Done);
         closing.Finish();
     }
+    // The packaging balances at 31/12 open the next year: CAFE DU PORT held
+    // 30 and brought 6 back, BETA was owed 5 and took 10 back.
+    EXPECT_EQ(sqltest::text(next,
+                            QStringLiteral("SELECT LIST(S.TYPE_TIERS || ' ' || TRIM(COALESCE(C.NOM, F.NOM)) || "
+                                           "' ' || S.QTE, ', ') FROM SLD_EMB S LEFT JOIN FCL C ON "
+                                           "S.TYPE_TIERS='C' AND C.ID_CLIENT=S.ID_TIERS LEFT JOIN FFR F ON "
+                                           "S.TYPE_TIERS='F' AND F.ID_FOUR=S.ID_TIERS")),
+              QStringLiteral("C CAFE DU PORT 24, F BETA -15"));
     EXPECT_EQ(
         sqltest::text(next,
                       QStringLiteral("SELECT LIST(TRIM(NOM) || ' ' || OLDSOLDE, ', ') FROM (SELECT * FROM FCL WHERE "

@@ -508,9 +508,13 @@ TEST_F(MigrationTest, PackagingToolReplacesBalancesAndNotesOnTheIdsTheCodesWereG
     for (int run = 0; run < 2; ++run) {
         migr::ToolPackaging(*dm, dossier, year);
         EXPECT_EQ(text("SELECT LIST(TYPE_TIERS || ID_TIERS || ':' || QTE) FROM SLD_EMB"), "C601:30,F602:-5");
-        EXPECT_EQ(text("SELECT LIST(E.ID_CLIENT || ':' || E.NOFACT || ':' || D.ID_EMB || ':' || "
-                       "CAST(D.QTE AS INTEGER)) FROM FENT_EMB_CL E JOIN FDET_EMB_CL D ON D.ID_FACT=E.ID_FACT"),
-                  "601:00001:1:6,601:00001:2:2");
+        // The old packaging codes 1 and 2 name no type of the dossier: each
+        // gets one, made once.
+        EXPECT_EQ(text("SELECT LIST(E.ID_CLIENT || ':' || E.NOFACT || ':' || TRIM(T.LIBELLE) || ':' || "
+                       "CAST(D.QTE AS INTEGER)) FROM FENT_EMB_CL E JOIN FDET_EMB_CL D ON D.ID_FACT=E.ID_FACT "
+                       "JOIN FEMB T ON T.ID_EMB=D.ID_EMB"),
+                  "601:00001:EMBALLAGE 1:6,601:00001:EMBALLAGE 2:2");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FEMB"), 2);
         EXPECT_EQ(text("SELECT LIST(ID_FOUR || ':' || NOFACT) FROM FENT_EMB_FR"), "602:00008");
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET_EMB_FR"), 1);
     }

@@ -443,6 +443,20 @@ TEST_F(HaLines, TheDefaultGridAndTheStockFigureOfTheCurrentLine) {
     EXPECT_EQ(w->lblVente->text(), QStringLiteral("535.50")); // 2 x 178.50 + 3 x 59.50
 }
 
+// A discounted line shows the amount the purchase counts for it (its net
+// price cut to the cent, times the quantity): the lines add up to the net HT.
+TEST_F(HaLines, ADiscountedLineShowsTheAmountTheTotalsCount) {
+    addPurchase(11, QStringLiteral("00001"), today());
+    addPurchaseLine(11, 1, article, "7", "20.33", "9", "3.5");
+    auto w = open(11);
+    UQueryModel* m = w->Grid->queryModel();
+    QString line;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->fieldName(c) == QLatin1String("LIB_TOTAL")) line = m->displayText(0, c);
+    EXPECT_EQ(line, QStringLiteral("137.27")); // 7 x 19.61, not 7 x 20.33 x 0.965 = 137.32
+    EXPECT_EQ(w->lblHT->text(), QStringLiteral("137.27"));
+}
+
 TEST(HaPaymentRowTime, OneSecondLaterWithinTheDay) {
     const struct {
         QTime now, row;

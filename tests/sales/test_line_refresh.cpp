@@ -4,6 +4,7 @@
 // line again shows, for a change, an addition, a deletion and the changes
 // that reorder lines.
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <functional>
 #include <QTest>
 #include "core/UDM.h"
@@ -233,6 +234,30 @@ TEST_F(LineRefresh, ALineChangedThroughItsDialogShowsAsStored) {
     EXPECT_EQ(text(QStringLiteral("SELECT QTE || '|' || P_UNIT FROM FDET WHERE ID_FACT=1001 AND NUM=5")),
               QStringLiteral("6.0000|17.00"));
     expectAsReadAgain(*w, "line 5 through the quantity dialog");
+}
+
+// A line typed in packs opens on its own number of packs: a step of the pack
+// box moves the quantity by one pack from the line's, never back to one pack.
+TEST_F(LineRefresh, ALineOpensOnItsPacks) {
+    WC().UsePack = true;
+    exec(QStringLiteral("UPDATE FART SET COND=2, EMBALLAGE='CARTON' WHERE ID_ART=8"));
+    auto w = open();
+    w->Grid->setCurrentRowIndex(rowOf(*w, 5)); // 4 units of article 8: two cartons
+    int packs = -1;
+    ModalScript modal({[&packs](QDialog* d) {
+        auto* q = qobject_cast<TfrmQte*>(d);
+        EXPECT_NE(q, nullptr);
+        if (!q) return int(QDialog::Rejected);
+        packs = q->edNbPack->value();
+        q->edNbPack->stepUp();
+        return q->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    }});
+    {
+        MsgBoxScript box({}, mrYes);
+        w->btnModifLineClick();
+    }
+    EXPECT_EQ(packs, 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE FROM FDET WHERE ID_FACT=1001 AND NUM=5")), QStringLiteral("6"));
 }
 
 TEST_F(LineRefresh, AChangeAfterASortShowsTheLinesInTheSortedOrder) {
