@@ -1242,6 +1242,8 @@ void TfrmFact_V_Comptoir::AddLines() {
             doc::LineStepScope step([&](const doc::LineWriteResult& r) {
                 m_lastNum = r.num;
                 WriteCounterFollowUp(*DM(), saleRef());
+                // The header as this step leaves it is this window's own.
+                m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
             });
             TfrmAddArt dlg(this);
             dlg.DocKind = QStringLiteral("V");
@@ -1334,7 +1336,11 @@ void TfrmFact_V_Comptoir::ModifyLine() {
         {
             // The dialog's line lands with the totals and the payment row in
             // its one writing step.
-            doc::LineStepScope step([this](const doc::LineWriteResult&) { WriteCounterFollowUp(*DM(), saleRef()); });
+            doc::LineStepScope step([this](const doc::LineWriteResult&) {
+                WriteCounterFollowUp(*DM(), saleRef());
+                // The header as this step leaves it is this window's own.
+                m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
+            });
             TfrmQte dlg(this);
             dlg.Mode = QStringLiteral("E");
             dlg.DocKind = QStringLiteral("V");

@@ -1009,6 +1009,57 @@ TEST_F(CounterSale, ModifyLineProposesTaxInclusivePricesAndTheTotalsFollow) {
     expectAgreement(M("105.95"));
 }
 
+// A line changed in the quantity dialog or added from the picker is this
+// window's own writing: the next scan joins the sale, never refused as if
+// another workstation had changed it.
+TEST_F(CounterSale, TheScanAfterALineDialogJoinsTheSale) {
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("222"));
+    w->SetCurrentRow(0);
+    ModalScript modal({[&](QDialog* d) {
+        auto* q = qobject_cast<TfrmQte*>(d);
+        if (!q) return int(QDialog::Rejected);
+        q->show();
+        typeInto(q, QStringLiteral("edQte"), QStringLiteral("3"));
+        q->btnOk->click();
+        return q->result();
+    }});
+    w->grdFact_V_Cpt->setFocus();
+    QTest::keyClick(w->grdFact_V_Cpt, Qt::Key_Return);
+    ASSERT_EQ(modal.shown, QStringList{QStringLiteral("frmQte")});
+    scan(QStringLiteral("333"));
+    EXPECT_EQ(box.texts().filter(QStringLiteral("Un autre poste")), QStringList());
+    EXPECT_EQ(lines(),
+              (QStringList{QStringLiteral("1|1|3|1.17"), QStringLiteral("2|2|1|10.75"), QStringLiteral("3|3|1|2.5")}));
+    expectAgreement(M("16.76"));
+
+    // the same after a line from the picker
+    ModalScript picked({[](QDialog* d) {
+                            auto* p = qobject_cast<TfrmAddArt*>(d);
+                            if (!p) return int(QDialog::Rejected);
+                            p->Prepare();
+                            p->List->refresh(QVariant(1));
+                            p->ChooseCurrent();
+                            return int(QDialog::Rejected);
+                        },
+                        [&](QDialog* d) {
+                            auto* q = qobject_cast<TfrmQte*>(d);
+                            if (!q) return int(QDialog::Rejected);
+                            q->show();
+                            typeInto(q, QStringLiteral("edQte"), QStringLiteral("2"));
+                            q->btnOk->click();
+                            return q->result();
+                        }});
+    QTest::keyClick(w->edCode_B, Qt::Key_Insert);
+    ASSERT_EQ(picked.shown, (QStringList{QStringLiteral("frmAddArt"), QStringLiteral("frmQte")}));
+    scan(QStringLiteral("333"));
+    EXPECT_EQ(box.texts().filter(QStringLiteral("Un autre poste")), QStringList());
+    EXPECT_EQ(lines().size(), 4);
+    EXPECT_EQ(lines().value(2), QStringLiteral("3|3|2|2.5"));
+}
+
 // The cashier's columns are kept from one opening to the next.
 TEST_F(CounterSale, TheGridKeepsTheUsersColumns) {
     open();
