@@ -189,8 +189,9 @@ QWidget* TfrmFact_V_Comptoir::buildLinesPanel() {
         const QStringList titles{QStringLiteral("N°"), QStringLiteral("Désignation"), QStringLiteral("Quantité"),
                                  QStringLiteral("Px Unitaire"), QStringLiteral("Total")};
         for (int i = 0; i < shown.size(); ++i) qDet->setTitle(shown[i], titles[i]);
-        // Quantities at the dossier's precision (1.255 kg), amounts to the cent.
-        qDet->setDisplayDecimals(QStringLiteral("QTE"), QuantityDecimals());
+        // Quantities at the dossier's precision and every decimal they hold
+        // (1.255 kg), amounts to the cent.
+        qDet->setDisplayQuantity(QStringLiteral("QTE"), QuantityDecimals());
         for (const char* f : {"P_UNIT", "TOTAL"}) qDet->setDisplayDecimals(QLatin1String(f), 2);
         for (int c = 0; c < qDet->columnCount(); ++c)
             grdFact_V_Cpt->setColumnHidden(c, !shown.contains(qDet->fieldName(c)));

@@ -202,21 +202,38 @@ TEST_F(CounterSale, GridShowsTheLineAmountTheTotalsAndPapersCount) {
     }
 }
 
-// Quantities show at the dossier's precision: with "Nbre de décimales" at 3,
-// 1.255 kg of bread is "1.255" beside its 3.13 (1.255 x 2.50 cut), never
-// "1.26".
+// Quantities show at the dossier's precision and with every decimal they
+// hold: 1.255 kg of bread is "1.255" beside its 3.13 (1.255 x 2.50 cut),
+// never "1.26", with "Nbre de décimales" at 3 or at 2.
 TEST_F(CounterSale, TheGridShowsTheQuantityAtTheDossiersPrecision) {
-    WC().AmountDecimals = 3;
-    open();
-    MsgBoxScript box;
-    scan(QStringLiteral("333"));
-    w->SetLineQuantity(M("1.255"));
-    w->ShowSale();
-    const auto cell = [&](const char* field) {
-        return w->qDet->index(0, w->qDet->fieldIndex(QLatin1String(field))).data().toString();
+    struct Case {
+        int decimals;
+        const char* qte;
+        const char* shown;
+        const char* total;
+    } cases[] = {
+        {3, "1.255", "1.255", "3.13"},
+        {2, "1.255", "1.255", "3.13"},
+        {2, "2", "2.00", "5.00"},
+        {3, "2", "2.000", "5.00"},
     };
-    EXPECT_EQ(cell("QTE"), QStringLiteral("1.255"));
-    EXPECT_EQ(cell("TOTAL"), QStringLiteral("3.13"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.decimals) + " " + c.qte);
+        WC().AmountDecimals = c.decimals;
+        open();
+        MsgBoxScript box;
+        scan(QStringLiteral("333"));
+        w->SetLineQuantity(M(c.qte));
+        w->ShowSale();
+        const auto cell = [&](const char* field) {
+            return w->qDet->index(0, w->qDet->fieldIndex(QLatin1String(field))).data().toString();
+        };
+        EXPECT_EQ(cell("QTE"), QLatin1String(c.shown));
+        EXPECT_EQ(cell("TOTAL"), QLatin1String(c.total));
+        MsgBoxScript aside({}, mrYes); // the unpaid sale put aside as the window closes
+        w->CloseWindow();
+        w.reset();
+    }
 }
 
 // At the counter's size on a 1366 x 768 screen, each designation reads whole
@@ -827,6 +844,28 @@ TEST_F(CounterSale, TheSmallTicketShowsTheSalesNumberAndLabelPrices) {
     EXPECT_EQ(textOf(t, "vNo"), QStringLiteral("000001"));
     EXPECT_EQ(sumOf(t, "dbTotal"), M("13.09"));
     EXPECT_EQ(textOf(t, "lAPayer"), QStringLiteral("A payer :  13.09"));
+}
+
+// A ticket has no discount column: a line with its discount prints the price
+// after it, so that every row multiplies out (3 x 9.67 = 29.01, never
+// 3 x 10.75 beside 29.01), on either roll.
+TEST_F(CounterSale, TheTicketPrintsTheNetPriceOfADiscountedLine) {
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        WC().TicketType = type;
+        open();
+        MsgBoxScript box;
+        scan(QStringLiteral("222"));
+        exec(QStringLiteral("UPDATE FDET SET REMISE=10 WHERE ID_FACT=%1").arg(w->IdFact));
+        w->ShowSale();
+        w->SetLineQuantity(M("3"));
+        const report::ReportPages t = previewOf([this] { w->PrintTicket(false); });
+        EXPECT_EQ(textOf(t, "dbPU"), QStringLiteral("9.67"));
+        EXPECT_EQ(textOf(t, "dbTotal"), QStringLiteral("29.01"));
+        MsgBoxScript aside({}, mrYes);
+        w->CloseWindow();
+        w.reset();
+    }
 }
 
 // The ticket the tender dialog prints carries the cash handed and the change,
