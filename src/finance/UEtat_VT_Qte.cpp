@@ -12,6 +12,7 @@
 #include "core/UDM.h"
 #include "core/UInfos.h"
 #include "core/WorkingContext.h"
+#include "core/global.h"
 #include "documents/DocModel.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
@@ -109,11 +110,13 @@ bool TfrmEtat_VT_Qte::Display() {
         DateDeb->setFocus();
         return false;
     }
+    // A bound left empty bounds nothing: both empty list every line sold.
+    const QString minText = edQteMin->text().trimmed(), maxText = edQteMax->text().trimmed();
     const std::optional<Money> qMin = CheckedNumber(edQteMin);
     if (!qMin) return false;
     const std::optional<Money> qMax = CheckedNumber(edQteMax);
     if (!qMax) return false;
-    if (*qMax < *qMin) {
+    if (!minText.isEmpty() && !maxText.isEmpty() && *qMax < *qMin) {
         InfoBox(QStringLiteral("La quantité max est inférieure à la quantité min !"));
         edQteMax->setFocus();
         edQteMax->selectAll();
@@ -131,22 +134,23 @@ bool TfrmEtat_VT_Qte::Display() {
     // lines and the till tickets' (title, text, sub-total and blank lines sell
     // nothing).
     const QString familyOnly = fam > 0 ? QStringLiteral(" AND B.ID_FAM = :ID_FAM") : QString();
-    const QString sql =
-        QStringLiteral(
-            "SELECT ID_ART, DESIG, QTE FROM ("
-            "SELECT A.ID_ART, B.DESIG, A.QTE, 0 AS SRC, A.ID_FACT, A.NUM FROM FDET A "
-            "LEFT JOIN FART B ON A.ID_ART = B.ID_ART JOIN FENT C ON C.ID_FACT = A.ID_FACT "
-            "WHERE A.CTL = :CTL AND A.QTE BETWEEN :QTE_MIN AND :QTE_MAX AND C.DFACT BETWEEN :DATE_D AND "
-            ":DATE_F%1 "
-            "UNION ALL SELECT A.ID_ART, B.DESIG, A.QTE, 1 AS SRC, A.ID_FACT, A.NUM FROM FDET_CS A "
-            "LEFT JOIN FART B ON A.ID_ART = B.ID_ART JOIN FENT_CS C ON C.ID_FACT = A.ID_FACT "
-            "WHERE A.ID_ART > 0 AND A.QTE BETWEEN :QTE_MIN AND :QTE_MAX AND C.DFACT BETWEEN :DATE_D AND "
-            ":DATE_F%1) ORDER BY DESIG, SRC, ID_FACT, NUM")
-            .arg(familyOnly);
+    const QString sql = QStringLiteral(
+                            "SELECT ID_ART, DESIG, QTE FROM ("
+                            "SELECT A.ID_ART, B.DESIG, A.QTE, 0 AS SRC, A.ID_FACT, A.NUM FROM FDET A "
+                            "LEFT JOIN FART B ON A.ID_ART = B.ID_ART JOIN FENT C ON C.ID_FACT = A.ID_FACT "
+                            "WHERE A.CTL = :CTL%2 AND C.DFACT BETWEEN :DATE_D AND "
+                            ":DATE_F%1 "
+                            "UNION ALL SELECT A.ID_ART, B.DESIG, A.QTE, 1 AS SRC, A.ID_FACT, A.NUM FROM FDET_CS A "
+                            "LEFT JOIN FART B ON A.ID_ART = B.ID_ART JOIN FENT_CS C ON C.ID_FACT = A.ID_FACT "
+                            "WHERE A.ID_ART > 0%2 AND C.DFACT BETWEEN :DATE_D AND "
+                            ":DATE_F%1) ORDER BY DESIG, SRC, ID_FACT, NUM")
+                            .arg(familyOnly,
+                                 (minText.isEmpty() ? QString() : QStringLiteral(" AND A.QTE >= :QTE_MIN")) +
+                                     (maxText.isEmpty() ? QString() : QStringLiteral(" AND A.QTE <= :QTE_MAX")));
     auto q = std::make_unique<fb::Query>(DM()->NARDEX, sql);
     q->ParamByName(QStringLiteral("CTL")).AsString(ctlArticle);
-    q->ParamByName(QStringLiteral("QTE_MIN")).AsDecimal(*qMin);
-    q->ParamByName(QStringLiteral("QTE_MAX")).AsDecimal(*qMax);
+    if (!minText.isEmpty()) q->ParamByName(QStringLiteral("QTE_MIN")).AsDecimal(*qMin);
+    if (!maxText.isEmpty()) q->ParamByName(QStringLiteral("QTE_MAX")).AsDecimal(*qMax);
     q->ParamByName(QStringLiteral("DATE_D")).AsDate(from);
     q->ParamByName(QStringLiteral("DATE_F")).AsDate(to);
     if (fam > 0) q->ParamByName(QStringLiteral("ID_FAM")).AsInteger(fam);
@@ -171,11 +175,22 @@ bool TfrmEtat_VT_Qte::Display() {
     m_model->setTitle(QStringLiteral("ID_ART"), QStringLiteral("Code"));
     m_model->setTitle(QStringLiteral("DESIG"), QStringLiteral("Désignation"));
     m_model->setTitle(QStringLiteral("QTE"), QStringLiteral("Qtés vendues"));
+    // Quantities in one text: the dossier's precision and every decimal held.
+    m_model->setDisplayQuantity(QStringLiteral("QTE"), QuantityDecimals());
     if (auto* l = StatusBar1->findChild<QLabel*>(QStringLiteral("pnl4")))
         l->setText(QString::number(m_model->rowCount()) + QStringLiteral(" Enreg."));
-    if (m_model->rowCount() == 0)
-        InfoBox(QStringLiteral("Aucune ligne de vente de la période n'a une quantité comprise entre ") +
-                edQteMin->text().trimmed() + QStringLiteral(" et ") + edQteMax->text().trimmed() + QStringLiteral("."));
+    if (m_model->rowCount() == 0) {
+        const QString start = QStringLiteral("Aucune ligne de vente de la période");
+        if (minText.isEmpty() && maxText.isEmpty())
+            InfoBox(start + QStringLiteral("."));
+        else if (maxText.isEmpty())
+            InfoBox(start + QStringLiteral(" n'a une quantité d'au moins ") + minText + QStringLiteral("."));
+        else if (minText.isEmpty())
+            InfoBox(start + QStringLiteral(" n'a une quantité d'au plus ") + maxText + QStringLiteral("."));
+        else
+            InfoBox(start + QStringLiteral(" n'a une quantité comprise entre ") + minText + QStringLiteral(" et ") +
+                    maxText + QStringLiteral("."));
+    }
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "core/UDM.h"
 #include "core/UDossier.h"
 #include "core/UInfos.h"
+#include "core/USession.h"
 #include "core/global.h"
 #include "platform/Format.h"
 #include "printing/RunLayout.h"
@@ -107,7 +108,8 @@ TfrmSit_Glob::TfrmSit_Glob(QWidget* parent) : QDialog(parent) {
     auto* status = new QStatusBar(this);
     lay->addWidget(status);
 
-    edDateSF->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    // The session's day, the one the login chose (not the workstation's clock).
+    edDateSF->setText(FormatDate(SessionToday()));
 
     auto* menu = new QMenu(this);
     QAction* show = menu->addAction(QStringLiteral("Afficher la situation"));

@@ -23,6 +23,7 @@
 #include "finance/UListVCR.h"
 #include "finance/USitClient.h"
 #include "money/DocTotalSql.h"
+#include "money/Statement.h"
 #include "money/TillFigures.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
@@ -118,6 +119,22 @@ void TfrmSuivi_Tiers::build() {
         QStringLiteral("SELECT A.%1 AS DATE_VRS, %3 AS LIBELLE, %4 AS MONTANT, %5 AS AVOIR FROM %2 A")
             .arg(t.paymentDate, t.payments, till::PaymentCaptionSql(party, QStringLiteral("A")),
                  till::NetPaidSql(party, QStringLiteral("A")), till::NoteAmountSql(party, QStringLiteral("A")));
+    if (t.tillTickets) {
+        // A named customer's till ticket is a payment of his too (what he
+        // handed over, cash and cheque): it is among the rows that make
+        // "Total Versements", once, under its own caption. Tickets name their
+        // customer as text.
+        pays.select =
+            QStringLiteral(
+                "SELECT * FROM (SELECT A.%1 AS DATE_VRS, CAST(%3 AS VARCHAR(120)) AS LIBELLE, "
+                "CAST(%4 AS NUMERIC(18, 2)) AS MONTANT, CAST(%5 AS NUMERIC(18, 2)) AS AVOIR, A.%6 AS %6, A.%1 AS %1 "
+                "FROM %2 A UNION ALL SELECT S.DFACT, CAST('%7' || S.ID_FACT AS VARCHAR(120)), "
+                "CAST(%8 AS NUMERIC(18, 2)), CAST(NULL AS NUMERIC(18, 2)), P.%6, S.DFACT FROM FENT_CS S "
+                "JOIN %9 P ON S.ID_CLIENT = CAST(P.%6 AS VARCHAR(20))) PAYMENT_ROWS")
+                .arg(t.paymentDate, t.payments, till::PaymentCaptionSql(party, QStringLiteral("A")),
+                     till::NetPaidSql(party, QStringLiteral("A")), till::NoteAmountSql(party, QStringLiteral("A")),
+                     t.partyId, kTicketLabel, TicketTotalSql(QStringLiteral("S")), t.partyTable);
+    }
     pays.orderBy = QStringLiteral("1 DESC");
     pays.columns = {{QStringLiteral("DATE_VRS"), QStringLiteral("Date")},
                     {QStringLiteral("LIBELLE"), QStringLiteral("No Fact.")},

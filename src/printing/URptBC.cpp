@@ -280,7 +280,9 @@ void TOrderLayout::reportStart() {
     qEnt->query().SetSQL(headerSql());
     qEnt->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qEnt->load();
-    m_supplierName = QStringLiteral("???");
+    // A supplier not found prints no name (never a placeholder a shop would
+    // send out on its order).
+    m_supplierName.clear();
     m_supplierAddress.clear();
     m_supplierCode.clear();
     m_driver.clear();

@@ -1,4 +1,5 @@
 #include "printing/URptBR.h"
+#include "printing/DocBlocks.h"
 #include "printing/GrowingText.h"
 #include "printing/PaperStyle.h"
 #include "core/UDossier.h"
@@ -96,7 +97,8 @@ void TfrmRptBR::bdDetailBeforePrint(Band& b) {
     b[QStringLiteral("dbDesig")].text = qEnt->isNull(QStringLiteral("ID_ART"))
         ? QStringLiteral("????")
         : DM()->ArticleName(qEnt->integer(QStringLiteral("ID_ART")));
-    b[QStringLiteral("dbQte")].text = qEnt->money(QStringLiteral("QTE")).toString();
+    // The papers' one quantity text: 9.20 and 13.00 beside 11.39, never 9.2 and 13.
+    b[QStringLiteral("dbQte")].text = QuantityText(qEnt->money(QStringLiteral("QTE")));
     // A designation wider than its column takes the lines it needs; the row's
     // rules follow it.
     b.height = 23;

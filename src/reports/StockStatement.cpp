@@ -65,8 +65,8 @@ QString StatementQuantityText(Money quantity, const StockStatementLine& line, bo
         return finalColumn ? t + QStringLiteral("  ") + line.pack : t;
     }
     if (wc.PrintIntegerQty) return QString::number(quantity.integerPart());
-    if (wc.AmountDecimals > 2) return FormatAmount(1, quantity).trimmed();
-    return listing::MoneyText(quantity);
+    // Every decimal the quantity holds, two at least (25.458, never 25.46).
+    return FormatQuantity(quantity).trimmed();
 }
 
 QStringList StatementTexts(const StockStatementLine& line) {

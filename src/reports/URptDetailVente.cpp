@@ -30,6 +30,19 @@ void TfrmRptDetailVente::Open(QueryRows& rows) {
                       ArticleLineSql(QStringLiteral("B"))));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+    // Under the lines, what the invoices themselves take off them (their
+    // header discounts and the cents of their VAT taken once per rate), so
+    // that the last figure is the invoices' pre-tax turnover.
+    fb::Query sum(
+        Connection(),
+        QStringLiteral("SELECT SUM(%1) FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
+                       "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %2")
+            .arg(sales_line_sql::Ht(QStringLiteral("B"), QStringLiteral("A")), ArticleLineSql(QStringLiteral("B"))));
+    sum.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    sum.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+    sum.Open();
+    m_lines = sum.FieldByIndex(0).IsNull() ? Money() : sum.FieldByIndex(0).AsDecimal();
+    m_adjustments = InvoicePreTaxAdjustments(Connection(), {.from = FirstDay(), .to = LastDay(), .withTickets = false});
 }
 
 ListingShape TfrmRptDetailVente::Shape() {
@@ -90,7 +103,10 @@ ListingShape TfrmRptDetailVente::Shape() {
         .footerCaption =
             [this] { return QStringLiteral("TOTAL ") + m_desig + QStringLiteral(" : ") + m_qty.toString(); }};
     s.onRow = [this] { m_qty += Rows().money(QStringLiteral("QTE")); };
-    s.totalLabel = QString();
+    s.totalLabel = QStringLiteral("Total des lignes : ");
+    s.summaryLines = {
+        {SalesAdjustmentCaption() + QStringLiteral(" : "), [this] { return listing::MoneyText(m_adjustments); }},
+        {QStringLiteral("Total H.T des factures : "), [this] { return listing::MoneyText(m_lines + m_adjustments); }}};
     s.footerText = ListingFooterText{
         .name = QStringLiteral("lInfos"), .text = QStringLiteral("Nardex - v. ") + WC().AppVersion, .width = 300};
     return s;

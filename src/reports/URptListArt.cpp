@@ -2,6 +2,7 @@
 #include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "printing/QueryRows.h"
 #include "reports/FamilyRows.h"
 
@@ -21,10 +22,8 @@ TfrmRptListArt::TfrmRptListArt(fb::Connection* conn, QObject* owner) : TRptArtic
 TfrmRptListArt::~TfrmRptListArt() = default;
 
 Money TfrmRptListArt::PriceWithTax(Money priceHT, Money vatRate) {
-    // Exactly: price x (100 + rate) / 100, then cut.
-    const __int128 num = __int128(priceHT.raw()) * (Money(100) + vatRate).raw();
-    const __int128 raw = num / (__int128(Money(1).raw()) * 100);
-    return Money::fromRaw(int64_t(raw)).truncDecimals(2);
+    // The price the counter sells at and the labels print: to the nearest cent.
+    return TaxInclusiveUnitPrice(priceHT, vatRate);
 }
 
 void TfrmRptListArt::Prepare() { printHidden(); }

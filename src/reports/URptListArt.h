@@ -16,7 +16,7 @@ public:
     QDate DateD, DateF; // the dead-stock period
 
     static QColor EvenRowColor() { return QColor(0xE5, 0xE5, 0xE5); }
-    // P_VENTE x (1 + TVA / 100), cut to two decimals.
+    // P_VENTE x (1 + TVA / 100) to the nearest cent, as the counter sells it.
     static Money PriceWithTax(Money priceHT, Money vatRate);
 
 protected:

@@ -8,6 +8,7 @@
 
 #include "core/UDM.h"
 #include "core/USession.h"
+#include "documents/SalesLine.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -34,8 +35,11 @@ void TfrmFact_V_Comptoir::TicketRows(VariantRows& rows) const {
         m.insert(QStringLiteral("ID_ART"), qDet->fieldValue(r, QStringLiteral("ID_ART")).toLongLong());
         m.insert(QStringLiteral("QTE"),
                  QVariant::fromValue(CounterMoneyOf(qDet->fieldValue(r, QStringLiteral("QTE")))));
+        // The ticket has no discount column: a line's price after its discount
+        // (the one rule's net unit price), so that quantity x price is its amount.
         m.insert(QStringLiteral("P_UNIT"),
-                 QVariant::fromValue(CounterMoneyOf(qDet->fieldValue(r, QStringLiteral("P_UNIT")))));
+                 QVariant::fromValue(NetUnitPrice(CounterMoneyOf(qDet->fieldValue(r, QStringLiteral("P_UNIT"))),
+                                                  CounterMoneyOf(qDet->fieldValue(r, QStringLiteral("REMISE"))))));
         m.insert(QStringLiteral("TOTAL"), QVariant::fromValue(qDet->lineAmount(r)));
         m.insert(QStringLiteral("DESIG"), qDet->fieldValue(r, QStringLiteral("DESIG")).toString().trimmed());
         rows.rows.push_back(m);

@@ -189,8 +189,9 @@ QWidget* TfrmFact_V_Comptoir::buildLinesPanel() {
         const QStringList titles{QStringLiteral("N°"), QStringLiteral("Désignation"), QStringLiteral("Quantité"),
                                  QStringLiteral("Px Unitaire"), QStringLiteral("Total")};
         for (int i = 0; i < shown.size(); ++i) qDet->setTitle(shown[i], titles[i]);
-        // Quantities at the dossier's precision (1.255 kg), amounts to the cent.
-        qDet->setDisplayDecimals(QStringLiteral("QTE"), QuantityDecimals());
+        // Quantities at the dossier's precision and every decimal they hold
+        // (1.255 kg), amounts to the cent.
+        qDet->setDisplayQuantity(QStringLiteral("QTE"), QuantityDecimals());
         for (const char* f : {"P_UNIT", "TOTAL"}) qDet->setDisplayDecimals(QLatin1String(f), 2);
         for (int c = 0; c < qDet->columnCount(); ++c)
             grdFact_V_Cpt->setColumnHidden(c, !shown.contains(qDet->fieldName(c)));
@@ -1243,6 +1244,8 @@ void TfrmFact_V_Comptoir::AddLines() {
             doc::LineStepScope step([&](const doc::LineWriteResult& r) {
                 m_lastNum = r.num;
                 WriteCounterFollowUp(*DM(), saleRef());
+                // The header as this step leaves it is this window's own.
+                m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
             });
             TfrmAddArt dlg(this);
             dlg.DocKind = QStringLiteral("V");
@@ -1335,7 +1338,11 @@ void TfrmFact_V_Comptoir::ModifyLine() {
         {
             // The dialog's line lands with the totals and the payment row in
             // its one writing step.
-            doc::LineStepScope step([this](const doc::LineWriteResult&) { WriteCounterFollowUp(*DM(), saleRef()); });
+            doc::LineStepScope step([this](const doc::LineWriteResult&) {
+                WriteCounterFollowUp(*DM(), saleRef());
+                // The header as this step leaves it is this window's own.
+                m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
+            });
             TfrmQte dlg(this);
             dlg.Mode = QStringLiteral("E");
             dlg.DocKind = QStringLiteral("V");

@@ -1025,6 +1025,14 @@ void UQueryModel::setDisplayDecimals(const QString& field, int decimals) {
     if (c >= 0) columnChanged(c, Qt::DisplayRole);
 }
 
+void UQueryModel::setDisplayQuantity(const QString& field, int decimals) {
+    ColumnAttr& a = m_attrs[field.toUpper()];
+    a.decimals = decimals;
+    a.quantity = true;
+    const int c = fieldIndex(field);
+    if (c >= 0) columnChanged(c, Qt::DisplayRole);
+}
+
 void UQueryModel::setDisplayGrouped(const QString& field) {
     m_attrs[field.toUpper()].grouped = true;
     const int c = fieldIndex(field);
@@ -1061,6 +1069,12 @@ QString UQueryModel::displayText(int row, int column) const {
         const Money m = v.value<Money>();
         const ColumnAttr* a = attrOf(column);
         if (a && a->grouped) return FormatAmount(1, m, a->decimals ? *a->decimals : 2);
+        if (a && a->quantity) {
+            // The decimals the value holds (of the four kept), never fewer than set.
+            int held = 4;
+            for (qint64 r = m.raw(); held > 0 && r % 10 == 0; r /= 10) --held;
+            return grouped(m.toString(qBound(0, qMax(held, a->decimals.value_or(2)), 4)));
+        }
         int decimals = (a && a->decimals) ? *a->decimals : m_scales[size_t(column)];
         if (!(a && a->decimals) && decimals > 2) decimals = -1; // quantities: shortest text
         // Amounts (two decimals) with their thousands grouped: "4 007.59".

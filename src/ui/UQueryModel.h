@@ -163,6 +163,10 @@ public:
     // scale (at most 2) until set. Two decimals are an amount's: its digits
     // grouped by three ("4 007.59").
     void setDisplayDecimals(const QString& field, int decimals);
+    // A quantity field: at least `decimals`, and every further decimal the
+    // quantity holds (1.255 kg at a precision of 2 shows "1.255", never
+    // "1.26"), its digits grouped by three.
+    void setDisplayQuantity(const QString& field, int decimals);
     // Amounts of the field shown with two decimals (or those set above) and
     // their digits grouped by three with blanks: "1 234 567.50".
     void setDisplayGrouped(const QString& field);
@@ -213,6 +217,7 @@ private:
         int charset = 1;
         std::optional<int> decimals;
         bool grouped = false;
+        bool quantity = false;
     };
     ColumnAttr& attr(int column);
     bool hasColumn(int column) const { return column >= 0 && column < m_fields.size(); }

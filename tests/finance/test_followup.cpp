@@ -162,6 +162,41 @@ TEST_F(FollowUpTest, ARefundedCreditNoteIsMoneyGivenBackAndTheFiguresAddUp) {
     EXPECT_TRUE(captions.contains(QStringLiteral("AVOIR FIN. N° 00009 remboursé"))) << captions.join('|').toStdString();
 }
 
+// A named customer's till tickets are his payments too (what he handed
+// over): the payments grid shows each once under its caption, so that its
+// rows still add up to "Total Versements".
+TEST_F(FollowUpTest, TheTicketsOfACustomerAreAmongThePaymentsRows) {
+    const auto ticket = [&](qint64 id, const char* customer, const QDate& d, const char* cash, const char* cheque,
+                            const char* discount) {
+        rows::Insert(conn(), QStringLiteral("FENT_CS"),
+                     {{QStringLiteral("ID_FACT"), id},
+                      {QStringLiteral("ID_CLIENT"), QString::fromLatin1(customer)},
+                      {QStringLiteral("DFACT"), d},
+                      {QStringLiteral("HFACT"), QTime(11, 0)},
+                      {QStringLiteral("MT_CHQ"), QString::fromLatin1(cheque)},
+                      {QStringLiteral("MT_ESP"), QString::fromLatin1(cash)},
+                      {QStringLiteral("MT_REM"), QString::fromLatin1(discount)}});
+    };
+    ticket(1, "7", day(3, 5), "40", "0", "0");
+    ticket(2, "7", day(3, 25), "30", "10", "5"); // 25 in cash, 10 by cheque
+    ticket(3, "8", day(3, 6), "99", "0", "0"); // another customer's
+    ticket(4, "", day(3, 7), "12", "0", "0"); // the counter's, anonymous
+    auto w = window(false);
+    w->edDateF->setDate(day(3, 31));
+    w->grdSuivi->refresh(QVariant(qint64(7)));
+    const FollowUpFigures f = w->Figures();
+    TListFrame* vrs = w->grdVrs;
+    Money rows;
+    QStringList captions;
+    for (int r = 0; r < vrs->rowCount(); ++r) {
+        rows += vrs->value(r, QStringLiteral("MONTANT")).value<Money>();
+        captions << vrs->value(r, QStringLiteral("LIBELLE")).toString().trimmed();
+    }
+    EXPECT_EQ(rows, f.paid);
+    EXPECT_EQ(captions.filter(QStringLiteral("TICKET DE CAISSE")),
+              (QStringList{QStringLiteral("TICKET DE CAISSE N° 2"), QStringLiteral("TICKET DE CAISSE N° 1")}));
+}
+
 // The follow-up reads a party's tables once, yet gives the balance and the
 // turnover functions' own figures, each asked alone: customer 7 with till
 // tickets (named as text, paid when made) and his note on credit, supplier 5

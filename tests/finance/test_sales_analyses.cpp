@@ -464,6 +464,40 @@ TEST_F(SalesAnalysisWindows, LinesByQuantityWithSignedBoundsAndFamily) {
             boxes.texts(),
             QStringList{QStringLiteral("Aucune ligne de vente de la période n'a une quantité comprise entre 7 et 7.")});
     }
+    // Bounds left empty bound nothing: every line sold in the period (the
+    // text line of invoice 1 sells nothing); one bound alone bounds one side.
+    {
+        struct Open {
+            const char *min, *max;
+            int rows;
+        } open[] = {{"", "", 5}, {"0", "", 4}, {"", "0", 2}};
+        w.cmbFam->setCurrentIndex(w.cmbFam->findData(-1));
+        for (const Open& o : open) {
+            SCOPED_TRACE(std::string("[") + o.min + "] [" + o.max + "]");
+            w.edQteMin->setText(QString::fromLatin1(o.min));
+            w.edQteMax->setText(QString::fromLatin1(o.max));
+            MsgBoxScript boxes;
+            ASSERT_TRUE(w.Display());
+            EXPECT_EQ(w.RowCount(), o.rows);
+            EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QStringLiteral(" / ")).toStdString();
+        }
+        // the quantities in one text, two decimals at least
+        const QAbstractItemModel* m = w.grdInventVT_Qte->model();
+        int qte = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Qtés vendues")) qte = c;
+        ASSERT_GE(qte, 0);
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r) shown << m->index(r, qte).data().toString();
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("-5.00"), QStringLiteral("0.00")}));
+        w.edQteMin->clear();
+        w.edQteMax->setText(QStringLiteral("-6"));
+        MsgBoxScript boxes;
+        ASSERT_TRUE(w.Display());
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{QStringLiteral("Aucune ligne de vente de la période n'a une quantité d'au plus -6.")});
+    }
     {
         MsgBoxScript boxes;
         w.edQteMin->setText(QStringLiteral("8"));

@@ -94,3 +94,14 @@ TEST_F(SitGlob, DateStaysWholeBesideAYearsAmounts) {
     EXPECT_GE(w.edDateSF->contentsRect().width() - 4, w.edDateSF->fontMetrics().horizontalAdvance(date))
         << "field " << w.edDateSF->width() << " px for " << qPrintable(date);
 }
+
+// The situation is proposed at the session's day, the one chosen at the login
+// (a day of the year worked in), not at the workstation's clock.
+TEST_F(SitGlob, ProposesTheSessionsDay) {
+    WorkingContext& wc = WC();
+    const int kept = wc.WorkstationDayOffset;
+    wc.WorkstationDayOffset = int(QDate::currentDate().daysTo(day(12, 20)));
+    TfrmSit_Glob w;
+    wc.WorkstationDayOffset = kept;
+    EXPECT_EQ(w.edDateSF->text(), day(12, 20).toString(QStringLiteral("dd/MM/yyyy")));
+}

@@ -123,14 +123,14 @@ TEST_F(OrderLayoutTest, QuantityFollowsTheIntegerSetting) {
     }
 }
 
-TEST_F(OrderLayoutTest, DeletedArticleAndUnknownSupplierPrintPlaceholders) {
+TEST_F(OrderLayoutTest, ADeletedArticlePrintsItsCodeAndAnUnknownSupplierNoName) {
     addOrder("FENT_C", 1, 99, {ArtLine(9999, "1", "Article disparu")});
     TfrmRptBC frm;
     frm.IdFact = 1;
     const Page p = frm.Pages().pages[0];
     EXPECT_EQ(TextOf(p, "dbCode"), QStringLiteral("9999"));
     EXPECT_FALSE(Named(p, "dbDesig"));
-    EXPECT_EQ(TextOf(p, "lNomFour"), QStringLiteral("???"));
+    EXPECT_FALSE(Named(p, "lNomFour"));
     EXPECT_FALSE(Named(p, "lAdrFour"));
 }
 

@@ -132,7 +132,8 @@ TEST_F(PurchaseLayoutTest, ReceiptNoteNumbersEveryLineAcrossPages) {
         EXPECT_EQ(TextOf(p, "lNB"), QStringLiteral("Livré par camion"));
         EXPECT_EQ(TextOf(p, "lVersion"), QStringLiteral("Nardex 1.0.0.1"));
     }
-    EXPECT_EQ(NamedTexts(pages, "dbQte")[0], QStringLiteral("2"));
+    // quantities in the papers' one text: two decimals at least
+    EXPECT_EQ(NamedTexts(pages, "dbQte")[0], QStringLiteral("2.00"));
     // a print from the preview numbers from 1 again
     EXPECT_EQ(NamedTexts(frm.Pages(), "dbNo"), expected);
 }

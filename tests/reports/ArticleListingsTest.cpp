@@ -101,7 +101,7 @@ TEST_F(ArticleListingsTest, EveryListingOnTheSelectionKeepsToIt) {
     }
 }
 
-TEST_F(ArticleListingsTest, TheArticleListGroupsByFamilyAsksForHiddenArticlesAndPricesWithTaxCut) {
+TEST_F(ArticleListingsTest, TheArticleListGroupsByFamilyAsksForHiddenArticlesAndPricesWithTaxToTheCent) {
     for (const bool hidden : {false, true}) {
         TfrmRptListArt rpt;
         rpt.PrintHidden = hidden;
@@ -135,7 +135,11 @@ TEST_F(ArticleListingsTest, TheArticleListGroupsByFamilyAsksForHiddenArticlesAnd
 
     struct Price {
         const char *ht, *rate, *ttc;
-    } prices[] = {{"100", "19", "119"}, {"10.01", "19", "11.91"}, {"0.99", "7", "1.05"}, {"33.33", "9.5", "36.49"}};
+    } prices[] = {{"100", "19", "119"},
+                  {"10.01", "19", "11.91"},
+                  {"0.99", "7", "1.06"},
+                  {"33.33", "9.5", "36.50"},
+                  {"328.57", "19", "391.00"}};
     for (const Price& c : prices)
         EXPECT_EQ(TfrmRptListArt::PriceWithTax(Money::fromString(QLatin1String(c.ht)),
                                                Money::fromString(QLatin1String(c.rate))),

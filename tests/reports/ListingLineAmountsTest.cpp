@@ -219,7 +219,8 @@ TEST_F(ListingLineAmountsTest, EveryListingPrintsTheLinesAndTotalsItsDocumentsHo
          3,
          {"1 170.26", "300.00", "-585.13"},
          {"1 300.30", "-650.15", "650.15", "-1 - ????", "B.L n° 000007 du 01/03/2024"},
-         {{"gtotMONTANT", "585.13"}}},
+         // under the lines, the invoice's 5 % and what is left: the invoices'
+         {{"gtotMONTANT", "585.13"}, {"totMONTANT", "885.13"}, {"vSum0", "-73.51"}, {"vSum1", text(salesNet)}}},
         // the customer's recap: the ticket's VAT under "Taxes", its pre-tax
         // part under "Montant H. T", each line pre-tax after its discount
         {2,

@@ -207,6 +207,10 @@ TEST_F(StockStatementTest, QuantityTextsFollowPacksWholeUnitsAndDecimals) {
         {false, true, 2, "76.5", false, "76"},
         {false, false, 2, "1234.5", false, "1 234.50"},
         {false, false, 2, "-3", false, "-3.00"},
+        // a weighed quantity keeps its grams in a dossier at two decimals
+        {false, false, 2, "26.991", false, "26.991"},
+        {false, false, 2, "-2.608", true, "-2.608"},
+        {false, false, 3, "1234.5", false, "1 234.50"},
         {false, false, 2, "0", true, ""},
         {true, false, 2, "11", true, "0  CARTON"},
     };

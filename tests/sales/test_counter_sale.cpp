@@ -202,21 +202,38 @@ TEST_F(CounterSale, GridShowsTheLineAmountTheTotalsAndPapersCount) {
     }
 }
 
-// Quantities show at the dossier's precision: with "Nbre de décimales" at 3,
-// 1.255 kg of bread is "1.255" beside its 3.13 (1.255 x 2.50 cut), never
-// "1.26".
+// Quantities show at the dossier's precision and with every decimal they
+// hold: 1.255 kg of bread is "1.255" beside its 3.13 (1.255 x 2.50 cut),
+// never "1.26", with "Nbre de décimales" at 3 or at 2.
 TEST_F(CounterSale, TheGridShowsTheQuantityAtTheDossiersPrecision) {
-    WC().AmountDecimals = 3;
-    open();
-    MsgBoxScript box;
-    scan(QStringLiteral("333"));
-    w->SetLineQuantity(M("1.255"));
-    w->ShowSale();
-    const auto cell = [&](const char* field) {
-        return w->qDet->index(0, w->qDet->fieldIndex(QLatin1String(field))).data().toString();
+    struct Case {
+        int decimals;
+        const char* qte;
+        const char* shown;
+        const char* total;
+    } cases[] = {
+        {3, "1.255", "1.255", "3.13"},
+        {2, "1.255", "1.255", "3.13"},
+        {2, "2", "2.00", "5.00"},
+        {3, "2", "2.000", "5.00"},
     };
-    EXPECT_EQ(cell("QTE"), QStringLiteral("1.255"));
-    EXPECT_EQ(cell("TOTAL"), QStringLiteral("3.13"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.decimals) + " " + c.qte);
+        WC().AmountDecimals = c.decimals;
+        open();
+        MsgBoxScript box;
+        scan(QStringLiteral("333"));
+        w->SetLineQuantity(M(c.qte));
+        w->ShowSale();
+        const auto cell = [&](const char* field) {
+            return w->qDet->index(0, w->qDet->fieldIndex(QLatin1String(field))).data().toString();
+        };
+        EXPECT_EQ(cell("QTE"), QLatin1String(c.shown));
+        EXPECT_EQ(cell("TOTAL"), QLatin1String(c.total));
+        MsgBoxScript aside({}, mrYes); // the unpaid sale put aside as the window closes
+        w->CloseWindow();
+        w.reset();
+    }
 }
 
 // At the counter's size on a 1366 x 768 screen, each designation reads whole
@@ -829,6 +846,28 @@ TEST_F(CounterSale, TheSmallTicketShowsTheSalesNumberAndLabelPrices) {
     EXPECT_EQ(textOf(t, "lAPayer"), QStringLiteral("A payer :  13.09"));
 }
 
+// A ticket has no discount column: a line with its discount prints the price
+// after it, so that every row multiplies out (3 x 9.67 = 29.01, never
+// 3 x 10.75 beside 29.01), on either roll.
+TEST_F(CounterSale, TheTicketPrintsTheNetPriceOfADiscountedLine) {
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        WC().TicketType = type;
+        open();
+        MsgBoxScript box;
+        scan(QStringLiteral("222"));
+        exec(QStringLiteral("UPDATE FDET SET REMISE=10 WHERE ID_FACT=%1").arg(w->IdFact));
+        w->ShowSale();
+        w->SetLineQuantity(M("3"));
+        const report::ReportPages t = previewOf([this] { w->PrintTicket(false); });
+        EXPECT_EQ(textOf(t, "dbPU"), QStringLiteral("9.67"));
+        EXPECT_EQ(textOf(t, "dbTotal"), QStringLiteral("29.01"));
+        MsgBoxScript aside({}, mrYes);
+        w->CloseWindow();
+        w.reset();
+    }
+}
+
 // The ticket the tender dialog prints carries the cash handed and the change,
 // on either roll; the 80 mm ticket printed without a tender shows neither.
 TEST_F(CounterSale, TheTenderedTicketPrintsCashAndChange) {
@@ -1007,6 +1046,57 @@ TEST_F(CounterSale, ModifyLineProposesTaxInclusivePricesAndTheTotalsFollow) {
     EXPECT_EQ(proposals.mid(0, 2), (QStringList{QStringLiteral("1.17"), QStringLiteral("23.80")})); // PV1 20 at 19 %
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|1|4|23.8"), QStringLiteral("2|2|1|10.75")}));
     expectAgreement(M("105.95"));
+}
+
+// A line changed in the quantity dialog or added from the picker is this
+// window's own writing: the next scan joins the sale, never refused as if
+// another workstation had changed it.
+TEST_F(CounterSale, TheScanAfterALineDialogJoinsTheSale) {
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("222"));
+    w->SetCurrentRow(0);
+    ModalScript modal({[&](QDialog* d) {
+        auto* q = qobject_cast<TfrmQte*>(d);
+        if (!q) return int(QDialog::Rejected);
+        q->show();
+        typeInto(q, QStringLiteral("edQte"), QStringLiteral("3"));
+        q->btnOk->click();
+        return q->result();
+    }});
+    w->grdFact_V_Cpt->setFocus();
+    QTest::keyClick(w->grdFact_V_Cpt, Qt::Key_Return);
+    ASSERT_EQ(modal.shown, QStringList{QStringLiteral("frmQte")});
+    scan(QStringLiteral("333"));
+    EXPECT_EQ(box.texts().filter(QStringLiteral("Un autre poste")), QStringList());
+    EXPECT_EQ(lines(),
+              (QStringList{QStringLiteral("1|1|3|1.17"), QStringLiteral("2|2|1|10.75"), QStringLiteral("3|3|1|2.5")}));
+    expectAgreement(M("16.76"));
+
+    // the same after a line from the picker
+    ModalScript picked({[](QDialog* d) {
+                            auto* p = qobject_cast<TfrmAddArt*>(d);
+                            if (!p) return int(QDialog::Rejected);
+                            p->Prepare();
+                            p->List->refresh(QVariant(1));
+                            p->ChooseCurrent();
+                            return int(QDialog::Rejected);
+                        },
+                        [&](QDialog* d) {
+                            auto* q = qobject_cast<TfrmQte*>(d);
+                            if (!q) return int(QDialog::Rejected);
+                            q->show();
+                            typeInto(q, QStringLiteral("edQte"), QStringLiteral("2"));
+                            q->btnOk->click();
+                            return q->result();
+                        }});
+    QTest::keyClick(w->edCode_B, Qt::Key_Insert);
+    ASSERT_EQ(picked.shown, (QStringList{QStringLiteral("frmAddArt"), QStringLiteral("frmQte")}));
+    scan(QStringLiteral("333"));
+    EXPECT_EQ(box.texts().filter(QStringLiteral("Un autre poste")), QStringList());
+    EXPECT_EQ(lines().size(), 4);
+    EXPECT_EQ(lines().value(2), QStringLiteral("3|3|2|2.5"));
 }
 
 // The cashier's columns are kept from one opening to the next.
