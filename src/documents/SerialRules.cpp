@@ -85,4 +85,12 @@ void Record(fb::Connection& c, bool purchase, qint64 idFact, int type, qint64 id
     if (q.ExecSQL() == 0) throw std::runtime_error("Le document du n° de série n'existe plus.");
 }
 
+void FreeSaleSerials(fb::Connection& c, qint64 idFact) {
+    fb::Query q(c, QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (:SOLD, :RETURNED)"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.ParamByName(QStringLiteral("SOLD")).AsInteger(kSold);
+    q.ParamByName(QStringLiteral("RETURNED")).AsInteger(kReturnedByCustomer);
+    q.ExecSQL();
+}
+
 } // namespace serials

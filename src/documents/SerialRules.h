@@ -52,4 +52,9 @@ QString Refusal(fb::Connection& c, const QString& serial, int type);
 // nothing written.
 void Record(fb::Connection& c, bool purchase, qint64 idFact, int type, qint64 idArt, const QString& serial);
 
+// A sale or sales credit note that goes (deleted, or put aside at the
+// counter) gives its units back: its sold and returned rows are removed, in
+// the caller's writing step, so its serials stand where they stood before it.
+void FreeSaleSerials(fb::Connection& c, qint64 idFact);
+
 } // namespace serials

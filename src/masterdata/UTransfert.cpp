@@ -843,7 +843,7 @@ void TfrmTransfert::Confirm() {
     requireWrite();
     // The confirmed transfer is written as a transfer: under that right too.
     if (!DM()->CanWrite(kTransferRight, WC().CurrentUserId)) DenyWrite();
-    if (MsgBox(QStringLiteral("Etes-vous spur de vouloir confirmer ce transfert ?"), mtConfirmation, mbYesNo) != mrYes)
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir confirmer ce transfert ?"), mtConfirmation, mbYesNo) != mrYes)
         return;
     fb::Connection& c = DM()->NARDEX;
     const qint64 pendingId = IdFact;

@@ -14,6 +14,7 @@
 #include "documents/PaymentRow.h"
 #include "platform/Format.h"
 #include "printing/RollTicket.h"
+#include "documents/SerialRules.h"
 #include "sales/CounterParts.h"
 #include "sales/UReglement.h"
 #include "ui/Modal.h"
@@ -107,9 +108,11 @@ bool TfrmFact_V_Comptoir::PutAside() {
         keep.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
         keep.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
         keep.ExecSQL();
-        // The sale goes: its lines give their stock back, and its number is
-        // free for the next sale (a sale taken up again takes a new one).
+        // The sale goes: its lines give their stock back, its serials their
+        // units (scanned again when it is taken up), and its number is free
+        // for the next sale (a sale taken up again takes a new one).
         DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
+        serials::FreeSaleSerials(c, id);
         for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
             fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);

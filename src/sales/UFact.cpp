@@ -502,12 +502,7 @@ void TFrmFact::headerWritten(const QVariantMap& v) {
 }
 
 void TFrmFact::deleteDependents() {
-    if (WC().UseSerialNumbers) {
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ExecSQL();
-    }
+    if (WC().UseSerialNumbers) serials::FreeSaleSerials(DM()->NARDEX, IdFact);
     // The notes and pro-formas it imported are free again.
     fb::Query imported(DM()->NARDEX, QStringLiteral("DELETE FROM T_FACT_IMPORT WHERE ID_FACT=:ID_FACT"));
     imported.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);

@@ -1134,10 +1134,7 @@ void TfrmFact_V_Comptoir::DeleteSale() {
             DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
             doc::CountDocumentQuota(c, QStringLiteral("FDET"), IdFact, -1);
             // Its sold serials are free again.
-            fb::Query serialRows(c,
-                                 QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID IN (1, 3)"));
-            serialRows.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            serialRows.ExecSQL();
+            serials::FreeSaleSerials(c, IdFact);
             for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
                 fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
                 q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);

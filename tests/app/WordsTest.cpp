@@ -58,6 +58,7 @@ TEST(SourceWords, UserTextsHoldNoEnglishNorKnownMisspellings) {
         {"(?i)\\bsitiuation\\b", "« situation » misspelt"},
         {"(?i)\\btransferer\\b", "« transférer » without its accent"},
         {"(?i)\\bsuccés\\b", "« succès » misspelt"},
+        {"(?i)\\bspur\\b", "« sûr » misspelt"},
         {"cases des correspondant", "« les cases correspondant »"},
         {"Nardex 6\\b", "a version the program is not"},
     };

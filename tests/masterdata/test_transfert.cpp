@@ -403,7 +403,7 @@ TEST_F(Transfers, PendingLinesMoveNothingUntilTheConfirmationMovesThemAll) {
     box.push(mrYes);
     clickButton(&p, QStringLiteral("btnConfirme"));
     EXPECT_EQ(box.texts(),
-              (QStringList{QStringLiteral("Etes-vous spur de vouloir confirmer ce transfert ?"),
+              (QStringList{QStringLiteral("Etes-vous sûr de vouloir confirmer ce transfert ?"),
                            QStringLiteral("Le transfert a été confirmé !")}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT_TR_ATT")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_TR_ATT")), 0);

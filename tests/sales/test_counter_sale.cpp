@@ -616,6 +616,36 @@ TEST_F(CounterSale, AScannedSerialIsSoldOnceAndFreedWithItsSale) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_NO_SERIE WHERE TYPE_ID=1")), 0);
 }
 
+// A sale put aside gives its stock back: its scanned unit is back in stock
+// too, so the next customer can buy it (and the sale taken up again scans it
+// anew), and it does not stay marked sold on a sale that no longer exists.
+TEST_F(CounterSale, ASerialPutAsideWithItsSaleIsFreeToBeSold) {
+    insert(QStringLiteral("T_NO_SERIE"),
+           {{"ID_FACT", 7},
+            {"TYPE_ID", 0},
+            {"ID_ART", 3},
+            {"NO_SERIE", QStringLiteral("SN-78")},
+            {"NOFACT", QStringLiteral("00007")}});
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("SN-78"));
+    const qint64 aside = w->IdFact;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_NO_SERIE WHERE TYPE_ID=1 AND ID_FACT=%1").arg(aside)), 1);
+    box.calls.clear();
+    QTest::keyClick(w->edCode_B, Qt::Key_F7); // not paid: put aside, the next customer
+    ASSERT_EQ(box.texts().size(), 1);
+    EXPECT_TRUE(box.texts().first().endsWith(QStringLiteral("Voulez-vous la mettre en attente ?")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_VENTE_ATTENTE")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_NO_SERIE WHERE TYPE_ID=1")), 0);
+    // The next customer takes the unit.
+    box.calls.clear();
+    scan(QStringLiteral("SN-78"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join('|').toStdString();
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|3|1|2.5")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_FACT, TYPE_ID FROM T_NO_SERIE WHERE NO_SERIE='SN-78' ORDER BY TYPE_ID")),
+              (QStringList{QStringLiteral("7|0"), QStringLiteral("%1|1").arg(w->IdFact)}));
+}
+
 TEST_F(CounterSale, DeletedSaleLeavesNothingBehind) {
     open();
     MsgBoxScript box({}, mrYes);

@@ -24,6 +24,7 @@
 #include "core/WorkingContext.h"
 #include "documents/DocValues.h"
 #include "fb/Connection.h"
+#include "fb/Query.h"
 #include "maintenance/YearClosing.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
@@ -82,6 +83,46 @@ struct NextYear {
     fb::Connection& conn() { return connection; }
 };
 
+// The ids a user's work in a kept shop draws from generators, beside the
+// tables whose rows the shop wrote with ids of its own (articles, parties,
+// till tickets): each generator must stand past them, or the first article,
+// customer or counter sale made in the kept dossier takes an id a row holds.
+struct DrawnId {
+    const char* table;
+    const char* id;
+    const char* generator;
+};
+constexpr DrawnId kDrawnIds[] = {{"FART", "ID_ART", "GEN_ID_ART"},   {"FCL", "ID_CLIENT", "GEN_ID_CLIENT"},
+                                 {"FFR", "ID_FOUR", "GEN_ID_FOUR"},  {"FENT_CS", "ID_FACT", "GEN_ID_FENT_CS"},
+                                 {"FENT", "ID_FACT", "GEN_ID_FENT"}, {"FENT_H", "ID_FACT", "GEN_ID_FENT_H"},
+                                 {"FVCR", "ID_VCR", "GEN_ID_VCR"},   {"FVFR", "ID_VFR", "GEN_ID_VFR"}};
+
+qint64 One(fb::Connection& c, const QString& sql) {
+    fb::Query q(c, sql);
+    q.Open();
+    const qint64 v = q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
+    q.Close();
+    return v;
+}
+
+qint64 GreatestId(fb::Connection& c, const DrawnId& d) {
+    return One(c, QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(d.id), QLatin1String(d.table)));
+}
+
+qint64 GeneratorValue(fb::Connection& c, const DrawnId& d) {
+    return One(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(d.generator)));
+}
+
+// A kept year as the program would have left it: every generator past the
+// ids its table holds.
+void MoveGeneratorsPastIds(const QString& database) {
+    fb::Connection c;
+    c.Open(database, WC().DbUser, WC().DbPassword);
+    for (const DrawnId& d : kDrawnIds) GeneratorAtLeast(c, QLatin1String(d.generator), GreatestId(c, d));
+    c.Commit();
+    c.Close();
+}
+
 // With NARDEX_SHOP_KEEP=<folder>, the shop is kept as a program folder
 // <folder>/seed-<n> (dossier D01, the closed year and the next one), to be
 // opened in the program or printed from with `nardex --pdf`. Every attachment
@@ -97,6 +138,8 @@ void KeepShop(unsigned seed, int year, fb::Connection& shop, DossierDb& closedYe
         const QString to = QStringLiteral("%1/D01/D01_NARDEX_%2.FDB").arg(home).arg(y);
         QFile::remove(to);
         ASSERT_TRUE(QFile::copy(y == year ? closedYear.path() : nextYear.path, to)) << to.toStdString();
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+        MoveGeneratorsPastIds(to);
     }
     QFile ini(home + QStringLiteral("/NARDEX.INI"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -372,6 +415,32 @@ protected:
 };
 
 } // namespace
+
+// A kept shop is a dossier its user goes on working in: the first article,
+// customer, supplier, counter sale or payment made there draws an id no row
+// of its year holds.
+TEST_F(ShopsTest, AKeptShopDrawsFreeIdsForWhatItsUserMakes) {
+    QTemporaryDir keep;
+    ASSERT_TRUE(keep.isValid());
+    const QByteArray before = qgetenv("NARDEX_SHOP_KEEP");
+    qputenv("NARDEX_SHOP_KEEP", keep.path().toLocal8Bit());
+    RunShop(1);
+    if (before.isNull())
+        qunsetenv("NARDEX_SHOP_KEEP");
+    else
+        qputenv("NARDEX_SHOP_KEEP", before);
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList files = QDir(keep.filePath(QStringLiteral("seed-1/D01"))).entryList({QStringLiteral("*.FDB")});
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& f : files) {
+        fb::Connection c;
+        c.Open(keep.filePath(QStringLiteral("seed-1/D01/") + f), WC().DbUser, WC().DbPassword);
+        for (const DrawnId& d : kDrawnIds)
+            EXPECT_GE(GeneratorValue(c, d), GreatestId(c, d))
+                << f.toStdString() << ": " << d.generator << " would give an id " << d.table << " holds";
+        c.Close();
+    }
+}
 
 // Five suites, so that CTest runs them side by side.
 #define SHOP_SUITE(Suite, base)                 \
