@@ -80,33 +80,19 @@ QString creationColumn(const QString& table, const QString& column) {
 }
 
 // Every column that holds an article id and was a SMALLINT in earlier
-// schemas, with the domain it has now: GEN_ID_ART runs past 32,767.
+// schemas: it takes the domain the creation script gives it now (GEN_ID_ART
+// runs past 32,767).
 struct ArticleIdColumn {
     const char* table;
     const char* column;
-    const char* domain;
 };
 
 const ArticleIdColumn kArticleIdColumns[] = {
-    {"FART", "ID_ART", "ID_INTEGER"},
-    {"FART_TAXE", "ID_ART", "ID_INTEGER"},
-    {"FDET", "ID_ART", "INTEGER"},
-    {"FDET_CS", "ID_ART", "ID_INTEGER"},
-    {"FDET_L", "ID_ART", "ID_INTEGER"},
-    {"FDET_P", "ID_ART", "ID_INTEGER"},
-    {"FDET_C_CLT", "ID_ART", "ID_INTEGER"},
-    {"FDET_PC", "ID_ART", "ID_INTEGER"},
-    {"FDET_AF", "ID_ART", "ID_INTEGER"},
-    {"FDET_H", "ID_ART", "ID_INTEGER"},
-    {"FDET_C", "ID_ART", "ID_INTEGER"},
-    {"FDET_DP", "ID_ART", "ID_INTEGER"},
-    {"FDET_AF_FR", "ID_ART", "ID_INTEGER"},
-    {"CONSIGNE", "ID_ART", "INTEGER"},
-    {"CONSIGNE", "ID_ART1", "INTEGER"},
-    {"FDET_TR", "ID_ART", "INTEGER"},
-    {"FDET_TR_ATT", "ID_ART", "INTEGER"},
-    {"FDET_TMP", "ID_ART", "ID_INTEGER"},
-    {"ART_PER_MANAGER", "ID_ART", "INTEGER"},
+    {"FART", "ID_ART"},        {"FART_TAXE", "ID_ART"}, {"FDET", "ID_ART"},       {"FDET_CS", "ID_ART"},
+    {"FDET_L", "ID_ART"},      {"FDET_P", "ID_ART"},    {"FDET_C_CLT", "ID_ART"}, {"FDET_PC", "ID_ART"},
+    {"FDET_AF", "ID_ART"},     {"FDET_H", "ID_ART"},    {"FDET_C", "ID_ART"},     {"FDET_DP", "ID_ART"},
+    {"FDET_AF_FR", "ID_ART"},  {"CONSIGNE", "ID_ART"},  {"CONSIGNE", "ID_ART1"},  {"FDET_TR", "ID_ART"},
+    {"FDET_TR_ATT", "ID_ART"}, {"FDET_TMP", "ID_ART"},
 };
 
 // The per-user work tables of expired articles ("ART_PER_" and the user code)
@@ -117,7 +103,8 @@ const char kArticleWorkTablePrefix[] = "ART_PER_";
 // none of them.
 QString articleIdDomain(const QString& table, const QString& column) {
     for (const ArticleIdColumn& a : kArticleIdColumns)
-        if (table == QLatin1String(a.table) && column == QLatin1String(a.column)) return QLatin1String(a.domain);
+        if (table == QLatin1String(a.table) && column == QLatin1String(a.column))
+            return creationColumn(table, column).section(QLatin1Char(' '), 1, 1).remove(QLatin1Char('"'));
     if (table.startsWith(QLatin1String(kArticleWorkTablePrefix)) && column == QLatin1String("ID_ART"))
         return QStringLiteral("INTEGER");
     return QString();
