@@ -1,5 +1,6 @@
 #include "core/RowAsRead.h"
 
+#include "core/UDM.h"
 #include "fb/Query.h"
 #include "ui/UMsgBox.h"
 
@@ -61,4 +62,15 @@ void RowAsRead::Check(fb::Connection& c, const StaleWords& words) const {
     const QStringList now = values(c, select() + QStringLiteral(" WITH LOCK"), m_key, &found);
     if (!found) throw StaleRowError(StaleRowError::Kind::Deleted, words);
     if (now != m_values) throw StaleRowError(StaleRowError::Kind::Changed, words);
+}
+
+std::function<bool(const std::function<void()>&)> StaleCheckedWriteStep(std::function<void()> showStored) {
+    return [showStored = std::move(showStored)](const std::function<void()>& w) {
+        try {
+            return DM()->WriteStepRetried(w);
+        } catch (const StaleRowError& e) {
+            if (TellStaleRow(e)) showStored();
+            return false;
+        }
+    };
 }

@@ -14,6 +14,7 @@
 //    included.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include "fb/Error.h"
 
 namespace fb {
@@ -49,6 +50,13 @@ extern const QString kStaleReloadQuestion;
 // it as it is stored now (true: yes). A deleted row: says so (true: the window
 // shows what remains).
 bool TellStaleRow(const StaleRowError& e);
+
+// The writing step of a record window that saves a row it read earlier: the
+// step run (again after a conflict between workstations); a row changed or
+// deleted meanwhile is told (TellStaleRow), nothing is saved, and
+// `showStored` is called when the user asks for the row as it is stored (a
+// deleted one: the window shows what remains).
+std::function<bool(const std::function<void()>&)> StaleCheckedWriteStep(std::function<void()> showStored);
 
 // The columns of one row as the window read them.
 class RowAsRead {

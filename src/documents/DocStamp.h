@@ -41,6 +41,8 @@ public:
     // read stays accepted too). Stamps come from one generator: no other
     // header ever holds the same.
     void wrote(fb::Connection& c, const QString& headerTable, qint64 id);
+    // The same with the stamp the step's own write of the header returned.
+    void wrote(qint64 stamp) { m_own = stamp; }
     // The header touched without another change, so that a step that writes
     // only lines (a kind without totals) still renews the stamp.
     static void touch(fb::Connection& c, const QString& headerTable, qint64 id);

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "finance/PaymentViews.h"
-#include "finance/UListTiers.h"
+#include "finance/PartyPicker.h"
 #include "finance/UPret.h"
 #include "platform/Format.h"
 #include "ui/UEditHelpers.h"
@@ -37,7 +37,6 @@ TfrmFilterPret::TfrmFilterPret(QWidget* parent) : QDialog(parent) {
     btnGetClient = FormButton(this, "btnGetClient", QStringLiteral("..."));
     edCdTiers = new QLineEdit(this);
     edCdTiers->setObjectName(QStringLiteral("edCdTiers"));
-    edCdTiers->setReadOnly(true);
     edCdTiers->setMaximumWidth(70);
     lTiers = new QLabel(this);
     lTiers->setObjectName(QStringLiteral("lTiers"));
@@ -60,7 +59,9 @@ TfrmFilterPret::TfrmFilterPret(QWidget* parent) : QDialog(parent) {
     lay->addLayout(OkCancelRow(this, btnApply, btnCancel, EnterKey::Ok, "btnApply", QStringLiteral("Appliquer")));
     connect(btnApply, &QPushButton::clicked, this, [this] { RunAction([this] { Apply(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnGetClient, &QPushButton::clicked, this, [this] { RunAction([this] { PickTiers(); }); });
+    // A list left without a choice, or no code typed: every party.
+    m_picker = new PartyPicker(PartyKind::Tiers, this, edCdTiers, lTiers, btnGetClient);
+    m_picker->noneMeansEvery = true;
     // While the highest amount is 0, the lowest one typed is copied into it
     // until the focus leaves the lowest amount.
     connect(edMtMin, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -91,16 +92,7 @@ void TfrmFilterPret::Prepare() {
     m_mirrorMax = Values.mtMax.isZero();
 }
 
-void TfrmFilterPret::PickTiers() {
-    // A cancelled picker leaves every party.
-    edCdTiers->clear();
-    lTiers->clear();
-    qint64 id = -1;
-    QString name;
-    if (!::PickTiers(this, -1, &id, &name)) return;
-    edCdTiers->setText(QString::number(id));
-    lTiers->setText(name);
-}
+void TfrmFilterPret::PickTiers() { m_picker->Pick(); }
 
 bool TfrmFilterPret::Apply() {
     const std::optional<DatePeriod> period = CheckedPeriod(edDateD, edDateF);

@@ -5,6 +5,7 @@
 
 class QComboBox;
 class DateField;
+class PartyPicker;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +38,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    PartyPicker* m_picker = nullptr;
     bool m_prepared = false;
     bool m_mirrorMax = false;
 };

@@ -13,12 +13,11 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "finance/PaymentSide.h"
+#include "finance/PartyPicker.h"
 #include "finance/PaymentViews.h"
 #include "finance/UListVFR.h"
 #include "finance/USitClient.h"
 #include "finance/UVCR.h"
-#include "masterdata/UListClient.h"
-#include "masterdata/UListFour.h"
 #include "money/Figures.h"
 #include "platform/Busy.h"
 #include "reports/URptListVrsD.h"
@@ -108,7 +107,12 @@ TPaymentList::TPaymentList(const PaymentSide& side, QWidget* parent) : QDialog(p
     lTotal->setAlignment(Qt::AlignRight);
     lay->addWidget(lTotal);
     connect(btnPost, &QPushButton::clicked, this, [this] { RunAction([this] { RunList(); }); });
-    connect(btnFind, &QPushButton::clicked, this, [this] { RunAction([this] { PickParty(); }); });
+    m_picker = new PartyPicker(c ? PartyKind::Customer : PartyKind::Supplier, this, nullptr, lNom, btnFind);
+    m_picker->current = [this] { return IdParty; };
+    m_picker->chosen = [this](qint64 id, const QString&) {
+        IdParty = id;
+        RunList();
+    };
     connect(List, &TListFrame::currentRowChanged, this, [this] { btnPrint->setEnabled(partyChosen()); });
 }
 
@@ -151,28 +155,7 @@ void TPaymentList::ShowFigures() {
     ShowPaymentFigures(List, lTotal, fig);
 }
 
-void TPaymentList::PickParty() {
-    int id = -1;
-    QString name;
-    if (m_side.customer) {
-        TfrmListClient dlg(this);
-        dlg.PickMode = true;
-        dlg.IdClient = int(IdParty);
-        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdClient < 0) return;
-        id = dlg.IdClient;
-        name = dlg.ClientName;
-    } else {
-        TfrmListFour dlg(this);
-        dlg.PickMode = true;
-        dlg.IdFour = int(IdParty);
-        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdFour < 0) return;
-        id = dlg.IdFour;
-        name = dlg.FourName;
-    }
-    IdParty = id;
-    lNom->setText(name);
-    RunList();
-}
+void TPaymentList::PickParty() { m_picker->Pick(); }
 
 void TPaymentList::OpenPayment() {
     if (!partyChosen()) return;

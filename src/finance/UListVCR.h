@@ -12,6 +12,7 @@ class DateField;
 class QLabel;
 class QMenu;
 class QPushButton;
+class PartyPicker;
 class TListFrame;
 struct PaymentSide;
 
@@ -65,6 +66,7 @@ protected:
 private:
     bool partyChosen() const { return IdParty != -1; }
     const PaymentSide& m_side;
+    PartyPicker* m_picker = nullptr;
     bool m_prepared = false;
     bool m_canWrite = false;
     bool m_rightOld = true;

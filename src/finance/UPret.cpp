@@ -19,7 +19,7 @@
 #include "core/global.h"
 #include "fb/Query.h"
 #include "finance/UListPret.h"
-#include "finance/UListTiers.h"
+#include "finance/PartyPicker.h"
 #include "money/Loans.h"
 #include "platform/Format.h"
 #include "printing/RunLayout.h"
@@ -125,7 +125,9 @@ QStatusBar* TfrmPret::buildStatusBar() {
 
 // The party's list and the calendar.
 void TfrmPret::connectCommands() {
-    connect(btnGetTiers, &QPushButton::clicked, this, [this] { RunAction([this] { PickTiers(); }); });
+    m_picker = new PartyPicker(PartyKind::Tiers, this, nullptr, lTiers, btnGetTiers);
+    m_picker->current = [this] { return IdTiers; };
+    m_picker->chosen = [this](qint64 id, const QString&) { IdTiers = id; };
     connect(btnDate, &QPushButton::clicked, this, [this] {
         TfrmCalendar cal(this);
         const QDate d = HandOverDate(edDate->text());
@@ -298,13 +300,7 @@ void TfrmPret::ShowRecord() {
     Record->setState(RecordState::Browse);
 }
 
-void TfrmPret::PickTiers() {
-    qint64 id = -1;
-    QString name;
-    if (!::PickTiers(this, IdTiers, &id, &name)) return;
-    IdTiers = id;
-    lTiers->setText(name);
-}
+void TfrmPret::PickTiers() { m_picker->Pick(); }
 
 void TfrmPret::PrintRecu() {
     if (!m_exists) return;

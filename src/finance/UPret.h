@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class PartyPicker;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    PartyPicker* m_picker = nullptr;
     QLabel* buildTitle();
     QWidget* buildFields();
     QHBoxLayout* buildButtons();

@@ -18,10 +18,9 @@
 #include "core/WorkingContext.h"
 #include "documents/DocOpeners.h"
 #include "finance/DateTextEdit.h"
+#include "finance/PartyPicker.h"
 #include "finance/UListVCR.h"
 #include "finance/USitFour.h"
-#include "masterdata/UListClient.h"
-#include "masterdata/UListFour.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
@@ -156,7 +155,6 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
     auto* top = new QHBoxLayout;
     edCode = new QLineEdit(this);
     edCode->setObjectName(side.codeName);
-    edCode->setReadOnly(true);
     edCode->setMaximumWidth(80);
     lName = new QLabel(this);
     lName->setObjectName(side.labelName);
@@ -165,6 +163,13 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
     lName->setFont(bold);
     btnFind = FormButton(this, side.findName.toLatin1().constData(), QStringLiteral("..."));
     btnFind->setToolTip(side.pickCaption);
+    m_picker = new PartyPicker(side.customer ? PartyKind::Customer : PartyKind::Supplier, this, edCode, lName, btnFind);
+    m_picker->current = [this] { return IdParty; };
+    m_picker->chosen = [this](qint64 id, const QString&) {
+        IdParty = id;
+        updateOk();
+        clearGrid();
+    };
     DateDeb = DateTextEdit(this, "DateDeb");
     DateFin = DateTextEdit(this, "DateFin");
     btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
@@ -270,7 +275,6 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
     lay->addLayout(totals);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { Display(); }); });
-    connect(btnFind, &QPushButton::clicked, this, [this] { RunAction([this] { PickParty(); }); });
     connect(btnVerse, &QPushButton::clicked, this, [this] { RunAction([this] { OpenPayments(); }); });
     connect(DateDeb, &QLineEdit::textChanged, this, [this] { updateOk(); });
     connect(DateFin, &QLineEdit::textChanged, this, [this] { updateOk(); });
@@ -325,30 +329,7 @@ void TStatementWindow::clearGrid() {
     if (DM()) grdSit->refresh();
 }
 
-void TStatementWindow::PickParty() {
-    int id = -1;
-    QString name;
-    if (m_side.customer) {
-        TfrmListClient dlg(this);
-        dlg.PickMode = true;
-        dlg.IdClient = int(IdParty);
-        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdClient < 0) return;
-        id = dlg.IdClient;
-        name = dlg.ClientName;
-    } else {
-        TfrmListFour dlg(this);
-        dlg.PickMode = true;
-        dlg.IdFour = int(IdParty);
-        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdFour < 0) return;
-        id = dlg.IdFour;
-        name = dlg.FourName;
-    }
-    IdParty = id;
-    edCode->setText(QString::number(id));
-    lName->setText(name);
-    updateOk();
-    clearGrid();
-}
+void TStatementWindow::PickParty() { m_picker->Pick(); }
 
 bool TStatementWindow::checkPeriod(bool checkYear) {
     const PeriodFault f = CheckPeriod(DateDeb->text(), DateFin->text(), checkYear ? WC().ExerciseYear : 0);

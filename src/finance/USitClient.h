@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class PartyPicker;
 class TListFrame;
 class UQueryModel;
 namespace fb {
@@ -59,7 +60,7 @@ public:
     // read as the grid scrolls, its totals read in the background.
     int ReadAsScrolledFrom = 2000;
 
-    QLineEdit* edCode = nullptr; // the party's id, read-only
+    QLineEdit* edCode = nullptr; // the party's id, typed (Entrée) or picked
     QLabel* lName = nullptr;
     QLineEdit* DateDeb = nullptr; // "Du", text dates
     QLineEdit* DateFin = nullptr; // "Au"
@@ -125,6 +126,7 @@ private:
     // Lets go of the rows the background reads or has read.
     void dropHeldRows();
     const StatementWindowSide& m_side;
+    PartyPicker* m_picker = nullptr;
     bool m_prepared = false;
     bool m_canWrite = false;
     bool m_saved = false;

@@ -11,7 +11,7 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "finance/DateTextEdit.h"
-#include "finance/UListTiers.h"
+#include "finance/PartyPicker.h"
 #include "money/Loans.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
@@ -41,7 +41,6 @@ TfrmSitPret::TfrmSitPret(QWidget* parent) : QDialog(parent) {
     btnFindClient->setToolTip(QStringLiteral("Sélectionner un tiers"));
     edIdTiers = new QLineEdit(this);
     edIdTiers->setObjectName(QStringLiteral("edIdTiers"));
-    edIdTiers->setReadOnly(true);
     edIdTiers->setMaximumWidth(70);
     lTiers = new QLabel(this);
     lTiers->setObjectName(QStringLiteral("lTiers"));
@@ -80,7 +79,15 @@ TfrmSitPret::TfrmSitPret(QWidget* parent) : QDialog(parent) {
 
     connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { Display(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { Print(); }); });
-    connect(btnFindClient, &QPushButton::clicked, this, [this] { RunAction([this] { PickTiers(); }); });
+    // A list left without a choice, or no code typed: the situation of every party.
+    m_picker = new PartyPicker(PartyKind::Tiers, this, edIdTiers, lTiers, btnFindClient);
+    m_picker->noneMeansEvery = true;
+    m_picker->current = [this] { return IdTiers; };
+    m_picker->cleared = [this] { IdTiers = -1; };
+    m_picker->chosen = [this](qint64 id, const QString&) {
+        IdTiers = id;
+        updateOk();
+    };
     connect(DateDeb, &QLineEdit::textChanged, this, [this] { updateOk(); });
     connect(DateFin, &QLineEdit::textChanged, this, [this] { updateOk(); });
 }
@@ -175,19 +182,7 @@ void TfrmSitPret::Prepare() {
 
 void TfrmSitPret::updateOk() { btnOk->setEnabled(!DateDeb->text().isEmpty() && !DateFin->text().isEmpty()); }
 
-void TfrmSitPret::PickTiers() {
-    IdTiers = -1;
-    edIdTiers->clear();
-    lTiers->clear();
-    qint64 id = -1;
-    QString name;
-    // Cancelled: the situation of every party.
-    if (!::PickTiers(this, -1, &id, &name)) return;
-    IdTiers = id;
-    edIdTiers->setText(QString::number(id));
-    lTiers->setText(name);
-    updateOk();
-}
+void TfrmSitPret::PickTiers() { m_picker->Pick(); }
 
 bool TfrmSitPret::checkPeriod() {
     const PeriodFault f = CheckPeriod(DateDeb->text(), DateFin->text(), WC().ExerciseYear);

@@ -8,6 +8,7 @@
 #include "money/Statement.h"
 
 class QAction;
+class PartyPicker;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,7 @@ protected:
     void done(int r) override;
 
 private:
+    PartyPicker* m_picker = nullptr;
     bool checkPeriod();
     void updateOk();
     bool m_prepared = false;

@@ -44,6 +44,8 @@
 #include "ui/Modal.h"
 #include "ui/MsgBoxDefault.h"
 #include "ui/UMsgBox.h"
+#include "masterdata/NewArticles.h"
+#include "masterdata/PartyRules.h"
 
 namespace exch {
 
@@ -455,7 +457,7 @@ public:
             WrittenDocument done;
             done.idFact = nextId++;
             done.date = date;
-            const qint64 party = partyOf(h, st, done);
+            const qint64 party = partyOf(h, today, st, done);
             QVariantList v = headerValues(docs[d].head, party, done.idFact, date, today, now);
             if (count > 1) {
                 done.number = padded(nextNumber++);
@@ -564,11 +566,11 @@ private:
     // names agree (or a new one under that id when the dossier has none),
     // else as the user chose: the local party of that id, or the sender's
     // party (the dossier's party of that name, or one created under a free id).
-    qint64 partyOf(const TExchangeDocRec& h, ImportState& st, WrittenDocument& done) {
+    qint64 partyOf(const TExchangeDocRec& h, const QDate& today, ImportState& st, WrittenDocument& done) {
         const QString name = partyNameKey(h.PartyName);
         const auto local = st.parties.constFind(h.PartyId);
         if (local == st.parties.constEnd()) {
-            addParty(h.PartyId, h.PartyName, st);
+            addParty(h.PartyId, h.PartyName, today, st);
             done.partyAdded = true;
             return h.PartyId;
         }
@@ -584,7 +586,7 @@ private:
         if (id < 0) {
             do id = m_dm.GenId(m_supplier ? QStringLiteral("GEN_ID_FOUR") : QStringLiteral("GEN_ID_CLIENT"));
             while (st.parties.contains(id));
-            addParty(id, h.PartyName, st);
+            addParty(id, h.PartyName, today, st);
             done.partyAdded = true;
         }
         done.partyNote = QStringLiteral("Pièces de %1 : imputées au %2 « %3 » (code %4).")
@@ -593,15 +595,11 @@ private:
         return id;
     }
 
-    void addParty(qint64 id, const QString& name, ImportState& st) {
-        if (!m_partyInsert)
-            m_partyInsert = std::make_unique<fb::Query>(
-                m_c,
-                m_supplier ? QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (:ID, :NOM)")
-                           : QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:ID, :NOM)"));
-        m_partyInsert->ParamByName(QStringLiteral("ID")).AsInteger(id);
-        m_partyInsert->ParamByName(QStringLiteral("NOM")).AsString(name);
-        m_partyInsert->ExecSQL();
+    void addParty(qint64 id, const QString& name, const QDate& today, ImportState& st) {
+        if (!m_partyWriter)
+            m_partyWriter =
+                std::make_unique<NewPartyWriter>(m_c, m_supplier ? PartySide::Supplier : PartySide::Customer, m_user);
+        m_partyWriter->Write(id, name, today);
         st.parties.insert(id, partyNameKey(name));
         if (!st.partyByName.contains(partyNameKey(name))) st.partyByName.insert(partyNameKey(name), id);
     }
@@ -743,31 +741,20 @@ private:
                 const QString code = m_dm.NewBarcode(idArt);
                 // The line's texts fit the article's columns whole.
                 const QString desig = l.Desig.trimmed();
-                if (!m_articleInsert)
-                    m_articleInsert = std::make_unique<fb::Query>(
-                        m_c,
-                        QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, UM, RAYON, ID_FAM, P_HA, "
-                                       "P_VENTE, COND, EMBALLAGE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, IS_PERISSABLE, "
-                                       "POIDS, NOT_FIDEL, FAVORIS, QT_ST, STK_AL, COLOR_TEXT, ID_EMBALLAGE, VISIBLE, "
-                                       "COLOR_FOND, ID_USER, DATEC, DATEM) VALUES (:ID_ART, :CODE_B, :REF, :DESIG, "
-                                       ":UM, '', :ID_FAM, :P_HA, :P_VENTE, :COND, :EMBALLAGE, :TVA, 0, 0, 0, 0, 0, "
-                                       "0, 0, 0, 0, 0, 0, 0, -1, 1, 16777215, :ID_USER, :DATEC, :DATEM)"));
-                fb::Query& a = *m_articleInsert;
-                a.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-                a.ParamByName(QStringLiteral("CODE_B")).AsString(code);
-                a.ParamByName(QStringLiteral("REF")).AsString(l.Ref);
-                a.ParamByName(QStringLiteral("DESIG")).AsString(desig);
-                a.ParamByName(QStringLiteral("UM")).AsString(l.Um);
-                a.ParamByName(QStringLiteral("ID_FAM")).AsInteger(idFam);
-                a.ParamByName(QStringLiteral("P_HA")).AsDecimal(l.PrixAchat);
-                a.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(l.PrixVente);
-                a.ParamByName(QStringLiteral("COND")).AsInteger(l.Cond);
-                a.ParamByName(QStringLiteral("EMBALLAGE")).AsString(l.Emballage);
-                a.ParamByName(QStringLiteral("TVA")).AsDecimal(l.Tva);
-                a.ParamByName(QStringLiteral("ID_USER")).AsString(m_user);
-                a.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-                a.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-                a.ExecSQL();
+                if (!m_articleWriter) m_articleWriter = std::make_unique<NewArticleWriter>(m_c, m_user);
+                // No stock alert for an article met on a line.
+                m_articleWriter->Write(idArt, today,
+                                       {{QStringLiteral("CODE_B"), code},
+                                        {QStringLiteral("REF"), l.Ref},
+                                        {QStringLiteral("DESIG"), desig},
+                                        {QStringLiteral("UM"), l.Um},
+                                        {QStringLiteral("ID_FAM"), idFam},
+                                        {QStringLiteral("P_HA"), QVariant::fromValue(l.PrixAchat)},
+                                        {QStringLiteral("P_VENTE"), QVariant::fromValue(l.PrixVente)},
+                                        {QStringLiteral("COND"), qint64(l.Cond)},
+                                        {QStringLiteral("EMBALLAGE"), l.Emballage},
+                                        {QStringLiteral("TVA"), QVariant::fromValue(l.Tva)},
+                                        {QStringLiteral("STK_AL"), qint64(0)}});
                 // Found again by its new barcode and its shortened designation.
                 newArticles.push_back({code, desig, idArt});
             }
@@ -809,7 +796,8 @@ private:
     NumberedHeaderWriter m_single;
     std::vector<BlockColumn> m_lineColumns;
     QStringList m_headerNames;
-    std::unique_ptr<fb::Query> m_partyInsert, m_articleInsert;
+    std::unique_ptr<NewArticleWriter> m_articleWriter;
+    std::unique_ptr<NewPartyWriter> m_partyWriter;
     // Kept from one batch to the next: their blocks are prepared once.
     std::vector<BlockColumn> m_headerColumns, m_paymentColumns;
     std::unique_ptr<fb::RowBlocks> m_headerInsert, m_paymentWrite, m_lineInsert;

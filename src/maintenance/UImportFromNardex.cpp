@@ -37,6 +37,8 @@
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "platform/SafeFiles.h"
+#include "masterdata/NewArticles.h"
+#include "masterdata/PartyRules.h"
 
 namespace migr {
 
@@ -588,16 +590,7 @@ qint64 migrationDepot(fb::Connection& c) {
 // A customer made for an old one: its name, the rest as a new customer's.
 qint64 createCustomer(TDM& dm, const QString& name, const QDate& today, const QString& user) {
     const qint64 id = dm.GenId(QStringLiteral("GEN_ID_CLIENT"));
-    fb::Query ins(dm.NARDEX,
-                  QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR, TEL, FAX, RC, MF, AI, NIS, ID_WIL, ID_COM, "
-                                 "ID_FAM, ID_CAT, CREDIT_MAX, OLDSOLDE, ID_USER, DATEC, DATEM) VALUES (:ID_CLIENT, "
-                                 ":NOM, '', '', '', '', '', '', '', -1, -1, -1, -1, 0, 0, :ID_USER, :DATEC, :DATEM)"));
-    ins.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(id);
-    ins.ParamByName(QStringLiteral("NOM")).AsString(name);
-    ins.ParamByName(QStringLiteral("ID_USER")).AsString(user);
-    ins.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-    ins.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-    ins.ExecSQL();
+    NewPartyWriter(dm.NARDEX, PartySide::Customer, user).Write(id, name, today);
     return id;
 }
 
@@ -625,17 +618,8 @@ QVariantMap supplierValues(const OldTable& four, const QVariantList& r) {
 // A supplier made for an old one (or for a row of the old FOUR table).
 qint64 createSupplier(TDM& dm, const QVariantMap& values, const QDate& today, const QString& user) {
     const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FOUR"));
-    QVariantMap row = values;
-    row[QStringLiteral("ID_FOUR")] = id;
-    for (const char* empty : {"ACTIVITE", "EMAIL", "SITE", "AI", "CB"}) row[QLatin1String(empty)] = QString();
-    row[QStringLiteral("MOB")] = QVariant();
-    row[QStringLiteral("OLDSOLDE")] = m(Money());
-    row[QStringLiteral("CURSOLDE")] = m(Money());
-    row[QStringLiteral("DATEC")] = today;
-    row[QStringLiteral("DATEM")] = today;
-    row[QStringLiteral("ID_USER")] = user;
-    std::unique_ptr<fb::Query> q;
-    insertRow(dm.NARDEX, q, QStringLiteral("FFR"), row);
+    NewPartyWriter(dm.NARDEX, PartySide::Supplier, user)
+        .Write(id, values.value(QStringLiteral("NOM")).toString(), today, values);
     return id;
 }
 
@@ -649,27 +633,18 @@ struct NewArticle {
 
 qint64 createArticle(TDM& dm, const NewArticle& a, const QDate& today, const QString& user) {
     const qint64 id = dm.GenId(QStringLiteral("GEN_ID_ART"));
-    fb::Query q(dm.NARDEX,
-                QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, REF, VISIBLE, ID_MARK, RAYON, "
-                               "COND, EMBALLAGE, POIDS, ID_EMBALLAGE, UM, QT_ST, STK_AL, P_HA, P_VENTE, "
-                               "IS_PERISSABLE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, ID_USER, DATEC, DATEM) "
-                               "VALUES (:ID_ART, :CODE_B, :DESIG, :ID_FAM, :REF, 1, -1, '', 1, '', 0, -1, :UM, "
-                               "0, 1, :P_HA, :P_VENTE, 0, :TVA, :PV1, :PV2, 0, 0, 0, :ID_USER, :DATEC, :DATEM)"));
-    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
-    q.ParamByName(QStringLiteral("CODE_B")).AsString(a.codeB);
-    q.ParamByName(QStringLiteral("DESIG")).AsString(a.desig);
-    q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(a.family);
-    q.ParamByName(QStringLiteral("REF")).AsString(a.ref);
-    q.ParamByName(QStringLiteral("UM")).AsString(a.unit);
-    q.ParamByName(QStringLiteral("P_HA")).AsDecimal(a.pHa);
-    q.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(a.pVente);
-    q.ParamByName(QStringLiteral("TVA")).AsDecimal(a.tva);
-    q.ParamByName(QStringLiteral("PV1")).AsDecimal(a.pv1);
-    q.ParamByName(QStringLiteral("PV2")).AsDecimal(a.pv2);
-    q.ParamByName(QStringLiteral("ID_USER")).AsString(user);
-    q.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-    q.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-    q.ExecSQL();
+    NewArticleWriter(dm.NARDEX, user)
+        .Write(id, today,
+               {{QStringLiteral("CODE_B"), a.codeB},
+                {QStringLiteral("DESIG"), a.desig},
+                {QStringLiteral("ID_FAM"), a.family},
+                {QStringLiteral("REF"), a.ref},
+                {QStringLiteral("UM"), a.unit},
+                {QStringLiteral("P_HA"), m(a.pHa)},
+                {QStringLiteral("P_VENTE"), m(a.pVente)},
+                {QStringLiteral("TVA"), m(a.tva)},
+                {QStringLiteral("PV1"), m(a.pv1)},
+                {QStringLiteral("PV2"), m(a.pv2)}});
     return id;
 }
 

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/WorkingContext.h"
+#include "fb/Attachments.h"
 #include "fb/Query.h"
 #include "fb/Script.h"
 #include "platform/Busy.h"
@@ -222,28 +223,19 @@ QStringList TfrmSql::WaitingOthers() {
     fb::Connection look;
     look.Open(AttachName(wc.DatabaseName), wc.DbUser, wc.DbPassword);
     {
-        fb::Query q(look,
-                    QStringLiteral("SELECT TRIM(A.MON$USER), TRIM(COALESCE(A.MON$REMOTE_PROCESS, '')), "
-                                   "COALESCE(A.MON$REMOTE_PID, 0), TRIM(COALESCE(A.MON$REMOTE_ADDRESS, '')), "
-                                   "MIN(S.MON$TIMESTAMP) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
-                                   "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
-                                   "WHERE S.MON$STATE = 1 AND A.MON$SYSTEM_FLAG = 0 "
-                                   "AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND S.MON$ATTACHMENT_ID <> :OWN "
-                                   "AND S.MON$TIMESTAMP < DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP) "
-                                   "GROUP BY 1, 2, 3, 4 ORDER BY 5")
-                        .arg(kWaitingAfterSeconds));
+        fb::Query q(
+            look,
+            QStringLiteral("SELECT %1, MIN(S.MON$TIMESTAMP) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+                           "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
+                           "WHERE S.MON$STATE = 1 AND %2 AND S.MON$ATTACHMENT_ID <> :OWN "
+                           "AND S.MON$TIMESTAMP < DATEADD(-%3 SECOND TO CURRENT_TIMESTAMP) "
+                           "GROUP BY 1, 2, 3, 4 ORDER BY 5")
+                .arg(fb::AttachmentWhoColumns(QStringLiteral("A")), fb::OtherUserAttachments(QStringLiteral("A")))
+                .arg(kWaitingAfterSeconds));
         q.ParamByName(QStringLiteral("OWN")).AsInteger(m_ownAttachment);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            QString who = q.FieldByIndex(0).AsString();
-            if (!q.FieldByIndex(1).AsString().isEmpty()) who += QStringLiteral(", ") + q.FieldByIndex(1).AsString();
-            if (q.FieldByIndex(2).AsInteger() != 0)
-                who += QStringLiteral(" (") + q.FieldByIndex(2).AsString() + QLatin1Char(')');
-            if (!q.FieldByIndex(3).AsString().isEmpty())
-                who += QStringLiteral(" depuis le poste ") + q.FieldByIndex(3).AsString();
-            who += QStringLiteral(", en attente depuis ") +
-                q.FieldByIndex(4).AsDateTime().time().toString(QStringLiteral("hh:mm:ss"));
-            others << who;
-        }
+        for (q.Open(); !q.Eof(); q.Next())
+            others << fb::AttachmentWho(q, 0) + QStringLiteral(", en attente depuis ") +
+                    q.FieldByIndex(4).AsDateTime().time().toString(QStringLiteral("hh:mm:ss"));
     }
     look.Commit();
     look.Close();

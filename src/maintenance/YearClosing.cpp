@@ -21,6 +21,7 @@
 #include "core/YearOpenings.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
+#include "fb/Attachments.h"
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
 #include "maintenance/ClosingRecords.h"
@@ -124,20 +125,11 @@ QStringList otherAttachments(fb::Connection& c) {
     const bool started = !c.InTransaction();
     QStringList others;
     {
-        fb::Query q(c,
-                    QStringLiteral("SELECT TRIM(MON$USER), TRIM(COALESCE(MON$REMOTE_PROCESS, '')), "
-                                   "COALESCE(MON$REMOTE_PID, 0), TRIM(COALESCE(MON$REMOTE_ADDRESS, '')) "
-                                   "FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
-                                   "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            QString who = q.FieldByIndex(0).AsString();
-            if (!q.FieldByIndex(1).AsString().isEmpty()) who += QStringLiteral(", ") + q.FieldByIndex(1).AsString();
-            if (q.FieldByIndex(2).AsInteger() != 0)
-                who += QStringLiteral(" (") + q.FieldByIndex(2).AsString() + QLatin1Char(')');
-            if (!q.FieldByIndex(3).AsString().isEmpty())
-                who += QStringLiteral(" depuis ") + q.FieldByIndex(3).AsString();
-            others << who;
-        }
+        fb::Query q(
+            c,
+            QStringLiteral("SELECT %1 FROM MON$ATTACHMENTS A WHERE %2")
+                .arg(fb::AttachmentWhoColumns(QStringLiteral("A")), fb::OtherUserAttachments(QStringLiteral("A"))));
+        for (q.Open(); !q.Eof(); q.Next()) others << fb::AttachmentWho(q, 0);
     }
     if (started) c.Commit();
     return others;
@@ -320,20 +312,12 @@ Writers writersOf(fb::Connection& c) {
     Writers w;
     {
         fb::Query q(c,
-                    QStringLiteral("SELECT A.MON$ATTACHMENT_ID, TRIM(A.MON$USER), "
-                                   "TRIM(COALESCE(A.MON$REMOTE_PROCESS, '')), COALESCE(A.MON$REMOTE_PID, 0), "
-                                   "TRIM(COALESCE(A.MON$REMOTE_ADDRESS, '')), (%1) FROM MON$ATTACHMENTS A "
-                                   "WHERE A.MON$SYSTEM_FLAG = 0 AND A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
-                        .arg(QString::fromLatin1(kRowsWritten).arg(QStringLiteral("A"))));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            QString who = q.FieldByIndex(1).AsString();
-            if (!q.FieldByIndex(2).AsString().isEmpty()) who += QStringLiteral(", ") + q.FieldByIndex(2).AsString();
-            if (q.FieldByIndex(3).AsInteger() != 0)
-                who += QStringLiteral(" (") + q.FieldByIndex(3).AsString() + QLatin1Char(')');
-            if (!q.FieldByIndex(4).AsString().isEmpty())
-                who += QStringLiteral(" depuis ") + q.FieldByIndex(4).AsString();
-            w.attachments[q.FieldByIndex(0).AsInteger()] = {who, q.FieldByIndex(5).AsInteger()};
-        }
+                    QStringLiteral("SELECT A.MON$ATTACHMENT_ID, %1, (%2) FROM MON$ATTACHMENTS A WHERE %3")
+                        .arg(fb::AttachmentWhoColumns(QStringLiteral("A")),
+                             QString::fromLatin1(kRowsWritten).arg(QStringLiteral("A")),
+                             fb::OtherUserAttachments(QStringLiteral("A"))));
+        for (q.Open(); !q.Eof(); q.Next())
+            w.attachments[q.FieldByIndex(0).AsInteger()] = {fb::AttachmentWho(q, 1), q.FieldByIndex(5).AsInteger()};
     }
     fb::Query q(c,
                 QStringLiteral("SELECT T.MON$TRANSACTION_ID FROM MON$TRANSACTIONS T "

@@ -2,13 +2,17 @@
 // What customers and suppliers share: the side's words and tables, the
 // same-name lookup, the deletion (refused while a document or payment names the
 // party; the default party reset) and the balance shown on request.
+#include <QDate>
 #include <QString>
+#include <QVariantMap>
+#include <memory>
 #include "money/Figures.h"
 #include "platform/Money.h"
 
 namespace fb {
 class Connection;
-}
+class Query;
+} // namespace fb
 
 // The pseudo-customer of counter sales: never deleted, never renamed, never a
 // second one.
@@ -51,3 +55,22 @@ bool AskAndDeleteParty(PartySide side, qint64 id);
 
 // The party's balance today (the session's day), the whole day counted.
 Money PartyBalanceToday(PartySide side, qint64 id);
+
+// Writes the parties the program makes for a name it meets (the counter's own
+// customer, the migration, an exchange file): the name and the columns `more`
+// gives (a supplier's contact, address, town, wilaya, phone, fax and tax
+// numbers), every other column as a new party's (blank texts, no wilaya,
+// commune, family or category, no credit ceiling, balances at 0), made by
+// `user` on `today`. One prepared statement for every party written.
+class NewPartyWriter {
+public:
+    NewPartyWriter(fb::Connection& conn, PartySide side, const QString& user);
+    ~NewPartyWriter();
+    void Write(qint64 id, const QString& name, const QDate& today, const QVariantMap& more = {});
+
+private:
+    fb::Connection& m_conn;
+    PartySide m_side;
+    QString m_user;
+    std::unique_ptr<fb::Query> m_insert;
+};

@@ -264,17 +264,9 @@ QString TfrmArticle::State() const { return Record->stateCode(); }
 
 void TfrmArticle::buildSaving() {
     addSavingChecks();
-    Record->writeStep = [this](const std::function<void()>& w) {
-        try {
-            return DM()->WriteStepRetried(w);
-        } catch (const StaleRowError& e) {
-            // Written by another workstation since it was shown: nothing
-            // saved; the row as stored when the user asks for it (a deleted
-            // one leaves the window).
-            if (TellStaleRow(e)) Record->cancel();
-            return false;
-        }
-    };
+    // Written by another workstation since it was shown: nothing saved; the
+    // row as stored when the user asks for it (a deleted one leaves the window).
+    Record->writeStep = StaleCheckedWriteStep([this] { Record->cancel(); });
     Record->write = [this] { writeArticle(); };
     Record->onSaved = [this] {
         IdArt = m_savedId;

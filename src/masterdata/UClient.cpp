@@ -432,17 +432,9 @@ void TfrmClient::setupSaving() {
         }
         return true;
     });
-    Record->writeStep = [this](const std::function<void()>& w) {
-        try {
-            return DM()->WriteStepRetried(w);
-        } catch (const StaleRowError& e) {
-            // Written by another workstation since it was shown: nothing
-            // saved; the row as stored when the user asks for it (a deleted
-            // one leaves the window).
-            if (TellStaleRow(e)) Record->cancel();
-            return false;
-        }
-    };
+    // Written by another workstation since it was shown: nothing saved; the
+    // row as stored when the user asks for it (a deleted one leaves the window).
+    Record->writeStep = StaleCheckedWriteStep([this] { Record->cancel(); });
     Record->write = [this] {
         BusyCursor busy;
         const bool inserting = Record->state() == RecordState::Insert;

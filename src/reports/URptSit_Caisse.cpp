@@ -91,6 +91,17 @@ void TRptCashBook::addOpening(WorkTableFill& f, Money opening) {
            QVariant::fromValue(d), QVariant::fromValue(r), QVariant(), f.rows() + 1});
 }
 
+void TRptCashBook::addTicketDays(WorkTableFill& f, const QString& label, const QString& amount, const QDate& d1,
+                                 const QDate& d2) {
+    // The label is a code constant.
+    insertMovements(f,
+                    QStringLiteral("SELECT 'C', S.DFACT, '%2', %1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER "
+                                   "(ORDER BY S.DFACT) FROM FENT_CS S WHERE S.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                   "GROUP BY S.DFACT HAVING SUM(%3) <> 0")
+                        .arg(placedSql(QStringLiteral("SUM(%1)").arg(amount), true), label, amount),
+                    d1, d2);
+}
+
 QString TRptCashBook::placedSql(const QString& amount, bool inWhenPositive) {
     const QString m = QStringLiteral("COALESCE(%1, 0)").arg(amount);
     const QString in = QStringLiteral("IIF(%1 > 0, %1, 0)").arg(m), out = QStringLiteral("IIF(%1 > 0, 0, -%1)").arg(m);
@@ -192,13 +203,7 @@ void TfrmRptSit_Caisse::fill(WorkTableFill& f) {
                              till::TillRowSql(PartySide::Supplier, a), till::CreditNoteRowSql(PartySide::Supplier, a)),
                     d1, d2);
     // The till tickets' cash, one row a day (a ticket is paid when made).
-    insertMovements(f,
-                    QStringLiteral("SELECT 'C', S.DFACT, '%2', %1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER "
-                                   "(ORDER BY S.DFACT) FROM FENT_CS S WHERE S.DFACT BETWEEN :DATE_D AND :DATE_F "
-                                   "GROUP BY S.DFACT HAVING SUM(%3) <> 0")
-                        .arg(placedSql(QStringLiteral("SUM(%1)").arg(till::TicketCashSql(QStringLiteral("S"))), true),
-                             till::kTicketTakingsLabel, till::TicketCashSql(QStringLiteral("S"))),
-                    d1, d2);
+    addTicketDays(f, till::kTicketTakingsLabel, till::TicketCashSql(QStringLiteral("S")), d1, d2);
     insertMovements(f,
                     QStringLiteral("SELECT 'D', DATE_DEP, LEFT(TRIM(COALESCE(LIBELLE, '')), 40), %1, NULL, "
                                    "CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY DATE_DEP, TIME_DEP, "
@@ -236,13 +241,8 @@ void TfrmRptEtat_Vrs_Chq::fill(WorkTableFill& f) {
                         .arg(placedSql(till::TillAmountSql(PartySide::Supplier, a), false), till::ChequeRowSql(a)),
                     FirstDay(), LastDay());
     // The till tickets' cheques, one row a day.
-    insertMovements(f,
-                    QStringLiteral("SELECT 'C', S.DFACT, 'CL: %2', %1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() "
-                                   "OVER (ORDER BY S.DFACT) FROM FENT_CS S WHERE S.DFACT BETWEEN :DATE_D AND :DATE_F "
-                                   "GROUP BY S.DFACT HAVING SUM(%3) <> 0")
-                        .arg(placedSql(QStringLiteral("SUM(%1)").arg(till::TicketChequeSql(QStringLiteral("S"))), true),
-                             till::kTicketTakingsLabel, till::TicketChequeSql(QStringLiteral("S"))),
-                    FirstDay(), LastDay());
+    addTicketDays(f, QStringLiteral("CL: ") + till::kTicketTakingsLabel, till::TicketChequeSql(QStringLiteral("S")),
+                  FirstDay(), LastDay());
 }
 
 // ---------------------------------------------------------------- the daily till

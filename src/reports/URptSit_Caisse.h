@@ -45,6 +45,11 @@ protected:
     // `inWhenPositive` puts a positive amount under receipts (MT_R), else
     // under expenses (MT_D); 0 goes to the other side, as a zero.
     static QString placedSql(const QString& amount, bool inWhenPositive);
+    // The till tickets' `amount` (an SQL expression on FENT_CS aliased S: their
+    // cash or their cheques) received on each day of the period, one row a
+    // day labelled `label`.
+    static void addTicketDays(WorkTableFill& f, const QString& label, const QString& amount, const QDate& d1,
+                              const QDate& d2);
     // The opening row ("Situation au " + the day before the period), first,
     // when the balance before the period is not 0.
     void addOpening(WorkTableFill& f, Money opening);

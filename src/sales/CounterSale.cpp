@@ -10,6 +10,7 @@
 #include "documents/DocKinds.h"
 #include "documents/LineWriter.h"
 #include "documents/PaymentRow.h"
+#include "masterdata/PartyRules.h"
 
 qint64 CounterClientId(fb::Connection& c) {
     fb::Query q(c, QStringLiteral("SELECT FIRST 1 ID_CLIENT FROM FCL WHERE NOM=:NOM ORDER BY ID_CLIENT"));
@@ -33,18 +34,8 @@ CounterClient EnsureCounterClient(TDM& dm) {
         q.Close();
         cl.id = dm.GenId(QStringLiteral("GEN_ID_CLIENT"));
         cl.category = 0;
-        const QDate today = SessionToday();
-        fb::Query ins(
-            dm.NARDEX,
-            QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR, TEL, FAX, RC, MF, AI, NIS, ID_WIL, ID_COM, "
-                           "ID_FAM, ID_CAT, CREDIT_MAX, OLDSOLDE, ID_USER, DATEC, DATEM) VALUES (:ID_CLIENT, "
-                           ":NOM, '', '', '', '', '', '', '', -1, -1, -1, -1, 0, 0, :ID_USER, :DATEC, :DATEM)"));
-        ins.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(cl.id);
-        ins.ParamByName(QStringLiteral("NOM")).AsString(kCounterClientName);
-        ins.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName.trimmed().left(20));
-        ins.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-        ins.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-        ins.ExecSQL();
+        NewPartyWriter(dm.NARDEX, PartySide::Customer, WC().CurrentUserName.trimmed().left(20))
+            .Write(cl.id, kCounterClientName, SessionToday());
     });
     return cl;
 }
@@ -192,12 +183,14 @@ DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale) {
     return t;
 }
 
-void WriteInvoiceAmounts(fb::Connection& c, qint64 idFact, const DocTotalsValue& t, const HeaderDiscount* discount) {
+void WriteInvoiceAmounts(fb::Connection& c, qint64 idFact, const DocTotalsValue& t, const HeaderDiscount* discount,
+                         std::optional<qint64>* stamp) {
     fb::Query h(c,
                 QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTREMISE=:MTREMISE, MTTMB=:MTTMB, "
                                "MT_TH=:MT_TH") +
                     (discount ? QStringLiteral(", REMISE=:REMISE, TYPE_REM=:TYPE_REM") : QString()) +
-                    QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+                    QStringLiteral(" WHERE ID_FACT=:ID_FACT") +
+                    (stamp ? QStringLiteral(" RETURNING CPT_MODIF") : QString()));
     h.ParamByName(QStringLiteral("MTHT")).AsDecimal(t.amountHT);
     h.ParamByName(QStringLiteral("MTTVA")).AsDecimal(t.amountTVA);
     h.ParamByName(QStringLiteral("MTREMISE")).AsDecimal(t.discount);
@@ -208,7 +201,11 @@ void WriteInvoiceAmounts(fb::Connection& c, qint64 idFact, const DocTotalsValue&
         h.ParamByName(QStringLiteral("TYPE_REM")).AsString(DiscountKindOf(discount->asAmount));
     }
     h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-    h.ExecSQL();
+    const qint64 rows = h.ExecSQL();
+    if (stamp) {
+        stamp->reset();
+        if (rows > 0 && !h.FieldByIndex(0).IsNull()) *stamp = h.FieldByIndex(0).AsInteger();
+    }
 }
 
 namespace {
@@ -231,14 +228,16 @@ void writeCounterPaymentRow(TDM& dm, const CounterSaleRef& sale, Money amount) {
 }
 } // namespace
 
-void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& t) {
-    WriteInvoiceAmounts(dm.NARDEX, sale.idFact, t);
+std::optional<qint64> WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& t) {
+    std::optional<qint64> stamp;
+    WriteInvoiceAmounts(dm.NARDEX, sale.idFact, t, nullptr, &stamp);
     // A new number: what was paid moves with the sale.
     const QString loaded = sale.loadedNumber.isEmpty() ? sale.number : sale.loadedNumber;
-    if (loaded.trimmed() == sale.number.trimmed()) return;
+    if (loaded.trimmed() == sale.number.trimmed()) return stamp;
     const Money paid = CounterPaidAmount(dm.NARDEX, loaded, sale.idClient);
     DeletePaymentRow(dm.NARDEX, QStringLiteral("F"), loaded, sale.idClient, false);
     if (!paid.isZero()) writeCounterPaymentRow(dm, sale, paid);
+    return stamp;
 }
 
 Money CounterPaidAmount(fb::Connection& c, const QString& number, qint64 partyId) {

@@ -12,6 +12,7 @@
 // (PRIX_TTC 1, written when the counter creates it): a reader of sales lines
 // tells these documents by it (LinePricesOf), never by their customer, so an
 // invoice typed for the counter customer in the invoice editor stays pre-tax.
+#include <optional>
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -122,8 +123,9 @@ struct CounterSaleRef {
 // sale is that row: a sale being scanned, or left unpaid, is in none of them.
 DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale);
 // The same with the totals the caller worked out from the sale's lines as the
-// step leaves them.
-void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& totals);
+// step leaves them; gives the header's new change stamp (unset when the sale
+// is gone), read by the header's own write.
+std::optional<qint64> WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& totals);
 
 // What the till received for the sale of that number and party: its
 // payment row's amount (0 when none).
@@ -140,8 +142,10 @@ struct HeaderDiscount {
     Money value;
     bool asAmount = false;
 };
+// With `stamp`, the header's new change stamp is read back from the same
+// statement (unset when the header is gone).
 void WriteInvoiceAmounts(fb::Connection& c, qint64 idFact, const DocTotalsValue& totals,
-                         const HeaderDiscount* discount = nullptr);
+                         const HeaderDiscount* discount = nullptr, std::optional<qint64>* stamp = nullptr);
 
 // The payment row's text: "Vente Comptoir N° " + number + " du " + today.
 QString CounterPaymentText(const QString& number, const QDate& today);

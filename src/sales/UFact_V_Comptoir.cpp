@@ -828,8 +828,9 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
                 if (patched) patched = gridHoldsLines(nums, stored);
                 written = CounterTotalsOf(std::move(stored));
             }
-            WriteCounterFollowUp(*DM(), saleRef(), written);
-            m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
+            // The stamp the header's write gives is the one this window now holds.
+            if (const std::optional<qint64> stamp = WriteCounterFollowUp(*DM(), saleRef(), written))
+                m_stamp.wrote(*stamp);
         });
     } catch (const StaleRowError& e) {
         m_stepSale = -1;

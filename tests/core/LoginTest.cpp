@@ -2,6 +2,7 @@
 // blocked and already connected users, older clear passwords, the supervisor,
 // the login date.
 #include <gtest/gtest.h>
+#include <functional>
 #include "ui/DateField.h"
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +60,24 @@ protected:
         typeInto(&d, QStringLiteral("edUser"), user);
         typeInto(&d, QStringLiteral("edPassWord"), pw);
         clickButton(&d, QStringLiteral("btnOk"));
+    }
+    // The login's first step: the supervisor on the delivered password.
+    static std::function<int(QDialog*)> deliveredSupervisor(TfrmPassWord& d) {
+        return [&d](QDialog*) {
+            attempt(d, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/"));
+            return -1;
+        };
+    }
+    // The password window answered: MANAGER's new password typed twice, and the
+    // supervisor's twice when asked, then OK.
+    static void choosePasswords(QDialog* d, const QString& pw, const QString& supervisor = QString()) {
+        typeInto(d, QStringLiteral("edNewPassWord"), pw);
+        typeInto(d, QStringLiteral("edConfirm"), pw);
+        if (!supervisor.isEmpty()) {
+            typeInto(d, QStringLiteral("edSuperPassWord"), supervisor);
+            typeInto(d, QStringLiteral("edSuperConfirm"), supervisor);
+        }
+        clickButton(d, QStringLiteral("btnOk"));
     }
     qint64 openSessions(int userId) {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=%1 AND PGM='F' "
@@ -186,10 +205,7 @@ TEST_F(Login, AnExistingYearWithoutUsersLeadsOnlyTheSupervisorToTheFirstAccount)
         ModalScript modal;
         MsgBoxScript box;
         TfrmPassWord dlg;
-        modal.push([&](QDialog*) {
-            attempt(dlg, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/"));
-            return -1;
-        });
+        modal.push(deliveredSupervisor(dlg));
         EXPECT_EQ(ShowModal(&dlg), mrOk);
         EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmPassWord")});
         EXPECT_TRUE(WC().IsSupervisor);
@@ -202,18 +218,11 @@ TEST_F(Login, AnExistingYearWithoutUsersLeadsOnlyTheSupervisorToTheFirstAccount)
         MsgBoxScript box({mrOk, mrNo, mrYes});
         TfrmPassWord dlg;
         ModalScript modal({
-            [&](QDialog*) {
-                attempt(dlg, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/"));
-                return -1;
-            },
+            deliveredSupervisor(dlg),
             [&](QDialog* d) {
                 auto* first = qobject_cast<TfrmChangePassWord*>(d);
                 EXPECT_TRUE(first && first->FirstRun()) << d->objectName().toStdString();
-                typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("secret"));
-                typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secret"));
-                typeInto(d, QStringLiteral("edSuperPassWord"), QStringLiteral("chef26"));
-                typeInto(d, QStringLiteral("edSuperConfirm"), QStringLiteral("chef26"));
-                clickButton(d, QStringLiteral("btnOk"));
+                choosePasswords(d, QStringLiteral("secret"), QStringLiteral("chef26"));
                 return -1;
             },
             [&](QDialog* d) {
@@ -494,11 +503,7 @@ TEST_F(Login, TheFirstStartsCompanyNameKeepsWhatItsFieldHoldsAndTheLoginIsFilled
     TfrmPassWord dlg;
     ModalScript modal({
         [&](QDialog* d) {
-            typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("secret"));
-            typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secret"));
-            typeInto(d, QStringLiteral("edSuperPassWord"), QStringLiteral("chef26"));
-            typeInto(d, QStringLiteral("edSuperConfirm"), QStringLiteral("chef26"));
-            clickButton(d, QStringLiteral("btnOk"));
+            choosePasswords(d, QStringLiteral("secret"), QStringLiteral("chef26"));
             return -1;
         },
         // A name outside the code page of the dossier's texts cannot be stored:
@@ -569,18 +574,13 @@ TEST_F(Login, TheSupervisorChangesTheDeliveredPasswordAndItOpensNothingAfterward
         MsgBoxScript box({mrYes});
         TfrmPassWord dlg;
         ModalScript modal({
-            [&](QDialog*) {
-                attempt(dlg, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/"));
-                return -1;
-            },
+            deliveredSupervisor(dlg),
             [&](QDialog* d) {
                 auto* change = qobject_cast<TfrmChangePassWord*>(d);
                 EXPECT_TRUE(change && change->Supervisor()) << d->objectName().toStdString();
                 if (!change) return -1;
                 EXPECT_FALSE(change->edOldPassWord->isVisibleTo(change));
-                typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("chef26"));
-                typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("chef26"));
-                clickButton(d, QStringLiteral("btnOk"));
+                choosePasswords(d, QStringLiteral("chef26"));
                 return -1;
             },
         });

@@ -342,6 +342,49 @@ TEST_F(Loans, TheFilterCombinesItsConditionsAndClearsTheParty) {
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("La Date de fin période est inférieure à la date de début !")});
 }
 
+// The loan party's code typed and Entrée: the situation and the filter take
+// it as their list does; no code is every party; an unknown code is refused.
+TEST_F(Loans, APartysCodeTypedWithEnterIsTaken) {
+    TfrmSitPret s;
+    s.Emprunt = false;
+    s.IdTiers = -1;
+    s.LoadSettings();
+    s.Prepare();
+    s.DateDeb->setText(FormatDate(day(1, 1)));
+    s.DateFin->setText(FormatDate(day(2, 28)));
+    const auto typeCode = [](QWidget* w, const char* field, const QString& code) {
+        typeInto(w, QString::fromLatin1(field), code);
+        QTest::keyClick(w->findChild<QLineEdit*>(QString::fromLatin1(field)), Qt::Key_Return);
+    };
+    typeCode(&s, "edIdTiers", QStringLiteral("3"));
+    EXPECT_EQ(s.IdTiers, 3);
+    EXPECT_EQ(s.lTiers->text(), QStringLiteral("CHERIF"));
+    clickButton(&s, QStringLiteral("btnOk"));
+    EXPECT_EQ(s.lCr->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(s.lSolde->text(), QStringLiteral("0.00"));
+    typeCode(&s, "edIdTiers", QStringLiteral("99"));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le code tiers 99 n'existe pas !")});
+    EXPECT_EQ(s.IdTiers, 3);
+    EXPECT_EQ(s.edIdTiers->text(), QStringLiteral("3"));
+    typeCode(&s, "edIdTiers", QString());
+    EXPECT_EQ(s.IdTiers, -1);
+    EXPECT_TRUE(s.lTiers->text().isEmpty());
+    clickButton(&s, QStringLiteral("btnOk"));
+    EXPECT_EQ(s.lSolde->text(), QStringLiteral("8 500.00"));
+
+    TfrmFilterPret d;
+    d.Emprunt = false;
+    d.Values.dateD = day(1, 1);
+    d.Values.dateF = day(2, 28);
+    d.Prepare();
+    typeCode(&d, "edCdTiers", QStringLiteral("2"));
+    EXPECT_EQ(d.lTiers->text(), QStringLiteral("BRAHIM"));
+    ASSERT_TRUE(d.Apply());
+    EXPECT_EQ(d.Values.idTiers, 2);
+    EXPECT_EQ(d.Values.tiersName, QStringLiteral("BRAHIM"));
+    EXPECT_EQ(box.calls.size(), 1u) << box.texts().join('|').toStdString();
+}
+
 TEST_F(Loans, TheReceiptHandsOverNoTime) {
     std::optional<bool> balanceBox;
     qint64 party = 0;

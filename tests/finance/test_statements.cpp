@@ -505,6 +505,44 @@ TEST_F(Statements, OpenedOnACustomerItShowsHisRowsAndAltOShowsThePeriodTyped) {
     EXPECT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
 }
 
+// A code typed into the party's field and Entrée takes that party, on both
+// sides, as the list does; a code no party has is refused by name and the
+// party shown stays.
+TEST_F(Statements, ACodeTypedWithEnterTakesTheParty) {
+    struct Case {
+        bool customer;
+        qint64 shown, typed;
+        QString name, refused;
+    };
+    for (const Case& c :
+         {Case{true, 7, 8, QStringLiteral("GAMMA"), QStringLiteral("Le code client 99 n'existe pas !")},
+          Case{false, 5, 6, QStringLiteral("DELTA"), QStringLiteral("Le code fournisseur 99 n'existe pas !")}}) {
+        SCOPED_TRACE(c.customer ? "customer" : "supplier");
+        std::unique_ptr<TStatementWindow> w;
+        if (c.customer)
+            w = window<TfrmSitClient>(c.shown, march(1), march(31));
+        else
+            w = window<TfrmSitFour>(c.shown, march(1), march(31));
+        clickButton(w.get(), QStringLiteral("btnOk"));
+        ASSERT_GT(w->grdSit->rowCount(), 0);
+        box.calls.clear();
+        typeInto(w.get(), w->edCode->objectName(), QString::number(c.typed));
+        QTest::keyClick(w->edCode, Qt::Key_Return);
+        EXPECT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
+        EXPECT_EQ(w->IdParty, c.typed);
+        EXPECT_EQ(w->lName->text(), c.name);
+        EXPECT_EQ(w->grdSit->rowCount(), 0); // the other party's rows are gone until "OK"
+        EXPECT_TRUE(w->btnOk->isEnabled());
+        // Unknown: refused, the party and its code as they were.
+        typeInto(w.get(), w->edCode->objectName(), QStringLiteral("99"));
+        QTest::keyClick(w->edCode, Qt::Key_Enter);
+        EXPECT_EQ(box.texts(), QStringList{c.refused});
+        EXPECT_EQ(w->IdParty, c.typed);
+        EXPECT_EQ(w->edCode->text(), QString::number(c.typed));
+        EXPECT_EQ(w->lName->text(), c.name);
+    }
+}
+
 TEST_F(Statements, SettingsAreKeptAcrossOpeningsPerSide) {
     {
         auto w = window<TfrmSitClient>(7, march(2), march(20));

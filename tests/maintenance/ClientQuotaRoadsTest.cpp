@@ -3,6 +3,7 @@
 // it lands, as every sale counts; the Part's checks stay with the windows that
 // make the sale.
 #include <functional>
+#include "maintenance/ExchangeDocs.h"
 #include "maintenance/ExchangeKinds.h"
 #include "maintenance/UImpFromNardex.h"
 #include "sales/DossierCopy.h"
@@ -37,28 +38,13 @@ TEST_F(QuotaRoads, AnImportedOrCopiedSaleCountsForItsCustomerWhereItLands) {
     const Road roads[] = {
         {"exchange import",
          [&] {
-             exch::TExchangeDocRec h;
-             h.Kind = QStringLiteral("V");
-             h.NoFact = QStringLiteral("000090");
-             h.PartyId = 1;
-             h.PartyName = QStringLiteral("CLIENT UN");
-             h.DFact = QDateTime(today(), QTime(10, 0));
-             h.Avoir = 1;
-             h.MtHt = Money(300);
-             h.MtTva = Money(57);
-             exch::TExchangeDocRec l;
-             l.Kind = QStringLiteral("V");
-             l.RecType = 1;
-             l.Num = 1;
-             l.Desig = QStringLiteral("ARTICLE UN");
-             l.CodeB = QStringLiteral("6130000000017");
-             l.Qte = Money(3);
-             l.PrixVente = Money(100);
-             l.Tva = Money(19);
-             l.Ctl = QStringLiteral("1");
-             l.Avoir = 1;
+             std::vector<exch::TExchangeDocRec> doc = mtest::OneArticleDocument(
+                 QStringLiteral("V"), QStringLiteral("000090"), QStringLiteral("CLIENT UN"), today());
+             doc[0].MtHt = Money(300);
+             doc[0].MtTva = Money(57);
+             doc[1].Tva = Money(19);
              exch::ImportOutcome out;
-             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("V"), {h, l}, out);
+             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("V"), doc, out);
              return out.lastId;
          },
          &conn(), "4.00"},

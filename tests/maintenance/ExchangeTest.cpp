@@ -187,6 +187,23 @@ protected:
                        {"EMBALLAGE", "Carton"}});
     }
 
+    // The import window of sales invoices, shown, its header table `header`.
+    static void showSalesImport(TfrmImpFromNardex& frm, const QString& header = QStringLiteral("FENT")) {
+        frm.DocKind = "V";
+        frm.HeaderTable = header;
+        frm.DetailTable = "FDET";
+        frm.GenName = "GEN_ID_FENT";
+        frm.show();
+    }
+    // A file named `name` in the test's folder holding `recs` as a sender writes them.
+    QString docFile(const QString& name, const std::vector<TExchangeDocRec>& recs) {
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        for (const TExchangeDocRec& r : recs) f.write(EncodeDocRec(r));
+        return file;
+    }
+
     QTemporaryDir dir;
     SavedWorkingContext savedWc;
     DossierDb sender, receiver;
@@ -245,11 +262,18 @@ TEST_F(ExchangeTest, EachKindArrivesWithItsLinesAmountsAndANewNumber) {
         EXPECT_EQ(text("SELECT CAST(MTHT AS VARCHAR(20)) FROM " + header + where), totals.amountHT.toString(2));
         EXPECT_EQ(text("SELECT CAST(DFACT AS VARCHAR(10)) FROM " + header + where),
                   SessionToday().toString(Qt::ISODate));
-        // The missing party is created with the sender's id and name only.
+        // The missing party is created with the sender's id and name, the rest
+        // as any new party's: no wilaya, no opening balance, made today.
         EXPECT_EQ(scalar(partyCount), parties + (partyMissing ? 1 : 0));
         EXPECT_EQ(text(k.supplier ? "SELECT TRIM(NOM) FROM FFR WHERE ID_FOUR=741"
                                   : "SELECT TRIM(NOM) FROM FCL WHERE ID_CLIENT=741"),
                   k.supplier ? "Fournisseur 41" : "Client Éloigné 41");
+        if (partyMissing) {
+            EXPECT_EQ(text(QStringLiteral("SELECT ID_WIL || ':' || OLDSOLDE || ':' || CAST(DATEC AS VARCHAR(10)) "
+                                          "FROM %1 WHERE %2=741")
+                               .arg(k.supplier ? "FFR" : "FCL", k.supplier ? "ID_FOUR" : "ID_CLIENT")),
+                      QStringLiteral("-1:0.00:") + SessionToday().toString(Qt::ISODate));
+        }
         EXPECT_EQ(text("SELECT LIST(NUM || ':' || TRIM(DESIG) || ':' || CAST(QTE AS NUMERIC(15,2)) || ':' || "
                        "CAST(P_UNIT AS NUMERIC(15,2)) || ':' || CAST(TVA AS NUMERIC(15,2)), '|') FROM "
                        "(SELECT * FROM " +
@@ -599,21 +623,12 @@ TEST_F(ExchangeTest, ImportWindowChecksTablesRightsAndCrossKindQuestions) {
     l.Qte = Money(2);
     l.PrixVente = Money(25);
     l.Ctl = "1";
-    const QString file = dir.filePath("p.ndx");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeDocRec(h) + EncodeDocRec(l));
-    }
+    const QString file = docFile("p.ndx", {h, l});
     useReceiver();
     const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
     auto run = [&](const QString& header, std::deque<int> answers) {
         TfrmImpFromNardex frm;
-        frm.DocKind = "V";
-        frm.HeaderTable = header;
-        frm.DetailTable = "FDET";
-        frm.GenName = "GEN_ID_FENT";
-        frm.show();
+        showSalesImport(frm, header);
         ModalScript dialogs({pickFile(file)});
         MsgBoxScript boxes(std::move(answers));
         frm.btnImport->click();
@@ -940,6 +955,9 @@ TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyCreatesItWithoutOneAndATextLineC
         EXPECT_EQ(out.articlesCreated, 2);
     }
     EXPECT_EQ(text("SELECT ID_FAM FROM FART WHERE DESIG='Boulon 8 mm'"), QStringLiteral("-1"));
+    // The rest as any article the program makes: no brand, shown, no stock alert.
+    EXPECT_EQ(text("SELECT ID_MARK || ':' || VISIBLE || ':' || STK_AL FROM FART WHERE DESIG='Boulon 8 mm'"),
+              QStringLiteral("-1:1:0.00"));
     EXPECT_EQ(scalar(families), familiesBefore + 1); // the first document's own family only
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET D JOIN FART A ON A.ID_ART = D.ID_ART WHERE A.DESIG='Boulon 8 mm'"), 1);
     // The same line again: the article is found, nothing created; a text
@@ -966,35 +984,24 @@ TEST_F(ExchangeTest, AnArticleLineNamingNoFamilyCreatesItWithoutOneAndATextLineC
 }
 
 TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOnce) {
-    const auto write = [this](const QString& name, const std::vector<TExchangeDocRec>& recs) {
-        const QString file = dir.filePath(name);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        for (const auto& r : recs) f.write(EncodeDocRec(r));
-        return file;
-    };
     std::vector<TExchangeDocRec> bad = soundInvoice();
     bad[0].PartyId = -5;
-    const QString badFile = write("bad.ndx", bad);
-    const QString emptyFile = write("vide.ndx", {});
+    const QString badFile = docFile("bad.ndx", bad);
+    const QString emptyFile = docFile("vide.ndx", {});
     std::vector<TExchangeDocRec> headersOnly = soundInvoice();
     headersOnly.pop_back();
     headersOnly[0].MtHt = headersOnly[0].MtTva = Money();
-    const QString headersFile = write("entetes.ndx", headersOnly);
+    const QString headersFile = docFile("entetes.ndx", headersOnly);
     // The overflowing line at 100 HT: refused at the preview, before Apply.
     std::vector<TExchangeDocRec> overflow = soundInvoice();
     overflow[1].Qte = Money(99999999999LL);
     overflow[1].PrixVente = Money(9000000000000LL);
-    const QString overflowFile = write("debord.ndx", overflow);
-    const QString goodFile = write("bon.ndx", soundInvoice());
+    const QString overflowFile = docFile("debord.ndx", overflow);
+    const QString goodFile = docFile("bon.ndx", soundInvoice());
     useReceiver();
     const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
     TfrmImpFromNardex frm;
-    frm.DocKind = "V";
-    frm.HeaderTable = "FENT";
-    frm.DetailTable = "FDET";
-    frm.GenName = "GEN_ID_FENT";
-    frm.show();
+    showSalesImport(frm);
     QStringList filters;
     auto preview = [&](const QString& file) {
         ModalScript dialogs({[&filters, file](QDialog* d) {
@@ -1093,12 +1100,7 @@ TEST_F(ExchangeTest, ADocumentRefusedIsNamedAndTheOthersGoInOnlyWhenTheUserSaysS
     std::vector<TExchangeDocRec> file = soundInvoice();
     file.insert(file.end(), bound.begin(), bound.end());
     file.insert(file.end(), above.begin(), above.end());
-    const QString path = dir.filePath(QStringLiteral("trois.ndx"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (const auto& r : file) f.write(EncodeDocRec(r));
-    }
+    const QString path = docFile(QStringLiteral("trois.ndx"), file);
     useReceiver();
     const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
     const QString question = QStringLiteral(
@@ -1109,11 +1111,7 @@ TEST_F(ExchangeTest, ADocumentRefusedIsNamedAndTheOthersGoInOnlyWhenTheUserSaysS
     for (const int answer : {mrNo, mrYes}) {
         SCOPED_TRACE(answer == mrYes ? "yes" : "no");
         TfrmImpFromNardex frm;
-        frm.DocKind = "V";
-        frm.HeaderTable = "FENT";
-        frm.DetailTable = "FDET";
-        frm.GenName = "GEN_ID_FENT";
-        frm.show();
+        showSalesImport(frm);
         {
             ModalScript dialogs({pickFile(path)});
             MsgBoxScript boxes({answer});
@@ -1499,21 +1497,12 @@ TEST_F(ExchangeTest, ARefusedDocumentAmongManyKeepsEveryOneBeforeItAndIsNamed) {
             recs.push_back(l);
         }
     }
-    const QString file = dir.filePath(QStringLiteral("grand.ndx"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (const TExchangeDocRec& r : recs) f.write(EncodeDocRec(r));
-    }
+    const QString file = docFile(QStringLiteral("grand.ndx"), recs);
     useReceiver();
     const qint64 lastDoc = scalar("SELECT COALESCE(MAX(ID_FACT), 0) FROM FENT");
     const qint64 paymentsBefore = scalar("SELECT COUNT(*) FROM FVCR");
     TfrmImpFromNardex frm;
-    frm.DocKind = "V";
-    frm.HeaderTable = "FENT";
-    frm.DetailTable = "FDET";
-    frm.GenName = "GEN_ID_FENT";
-    frm.show();
+    showSalesImport(frm);
     {
         ModalScript dialogs({pickFile(file)});
         MsgBoxScript boxes;

@@ -18,6 +18,7 @@
 #include "core/UDM.h"
 #include "documents/DocKinds.h"
 #include "documents/LineWriter.h"
+#include "maintenance/ExchangeDocs.h"
 #include "maintenance/ExchangeKinds.h"
 #include "maintenance/UImpFromNardex.h"
 #include "masterdata/UListClient.h"
@@ -86,6 +87,18 @@ protected:
         exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 7, 60)"));
         exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 7, 40)"));
         setDefaultDepot(2);
+    }
+    // A purchase invoice of supplier 1 on credit, dated today, without lines.
+    void purchaseHeader(qint64 id, const QString& no) {
+        rows::Header(conn(), QStringLiteral("FENT_H"), id, no, today(),
+                     {{QStringLiteral("HFACT"), QTime(10, 0)},
+                      {QStringLiteral("ID_FOUR"), 1},
+                      {QStringLiteral("ID_CHAUF"), -1},
+                      {QStringLiteral("MP"), 2},
+                      {QStringLiteral("AVOIR"), 1},
+                      {QStringLiteral("REMISE"), 0},
+                      {QStringLiteral("MT_VERSE"), 0},
+                      {QStringLiteral("USERID"), QStringLiteral("MANAGER")}});
     }
     void setDefaultDepot(int depot) {
         DossierSettings().SeedParams(conn()); // the settings' row, when the dossier has none yet
@@ -244,29 +257,14 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
          "7:-6.00/-6.00"},
         {"exchange import", [] {},
          [&] {
-             exch::TExchangeDocRec h;
-             h.Kind = QStringLiteral("V");
-             h.NoFact = QStringLiteral("000090");
-             h.PartyId = 1;
-             h.PartyName = QStringLiteral("CLIENT UN");
-             h.DFact = QDateTime(today(), QTime(10, 0));
-             h.Avoir = 1;
-             h.MtHt = Money(300);
-             h.MtTva = Money(57);
-             exch::TExchangeDocRec l;
-             l.Kind = QStringLiteral("V");
-             l.RecType = 1;
-             l.Num = 1;
-             l.Desig = QStringLiteral("ARTICLE UN");
-             l.CodeB = QStringLiteral("6130000000017");
-             l.Qte = Money(3);
-             l.PrixVente = Money(100);
-             l.Tva = Money(19);
-             l.Ctl = QStringLiteral("1");
-             l.Avoir = 1;
-             l.IdDepot = -1; // the sender kept it in no depot
+             std::vector<exch::TExchangeDocRec> doc = mtest::OneArticleDocument(
+                 QStringLiteral("V"), QStringLiteral("000090"), QStringLiteral("CLIENT UN"), today());
+             doc[0].MtHt = Money(300);
+             doc[0].MtTva = Money(57);
+             doc[1].Tva = Money(19);
+             doc[1].IdDepot = -1; // the sender kept it in no depot
              exch::ImportOutcome out;
-             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("V"), {h, l}, out);
+             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("V"), doc, out);
              return out.lastId;
          },
          "7:-3.00/-3.00"},
@@ -313,15 +311,7 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
          "5:1.00/1.00 7:3.00/3.00", false, "FDET_H", "10.00,0.00|5.00"},
         {"purchase orders imported",
          [&] {
-             rows::Header(conn(), QStringLiteral("FENT_H"), 801, QStringLiteral("00009"), today(),
-                          {{QStringLiteral("HFACT"), QTime(10, 0)},
-                           {QStringLiteral("ID_FOUR"), 1},
-                           {QStringLiteral("ID_CHAUF"), -1},
-                           {QStringLiteral("MP"), 2},
-                           {QStringLiteral("AVOIR"), 1},
-                           {QStringLiteral("REMISE"), 0},
-                           {QStringLiteral("MT_VERSE"), 0},
-                           {QStringLiteral("USERID"), QStringLiteral("MANAGER")}});
+             purchaseHeader(801, QStringLiteral("00009"));
              purchaseOrder(702, QStringLiteral("00002"));
          },
          [&] {
@@ -381,17 +371,6 @@ TEST_F(LineRoads, EveryRoadWritesItsLinesInTheDefaultDepotAndTheDepotsFollowTheS
 // last purchase price is 60.125, the decimals the purchase line keeps.
 TEST_F(LineRoads, EveryPurchaseRoadLeavesTheLastPurchasePriceAtTheLinesDecimals) {
     rows::Supplier(conn(), 1, QStringLiteral("FOURNISSEUR UN"));
-    const auto purchase = [&](qint64 id, const QString& no) {
-        rows::Header(conn(), QStringLiteral("FENT_H"), id, no, today(),
-                     {{QStringLiteral("HFACT"), QTime(10, 0)},
-                      {QStringLiteral("ID_FOUR"), 1},
-                      {QStringLiteral("ID_CHAUF"), -1},
-                      {QStringLiteral("MP"), 2},
-                      {QStringLiteral("AVOIR"), 1},
-                      {QStringLiteral("REMISE"), 0},
-                      {QStringLiteral("MT_VERSE"), 0},
-                      {QStringLiteral("USERID"), QStringLiteral("MANAGER")}});
-    };
     const auto purchaseOrder = [&](qint64 id, const QString& no) {
         rows::Header(conn(), QStringLiteral("FENT_C"), id, no, today(),
                      {{QStringLiteral("ID_FOUR"), 1},
@@ -405,7 +384,7 @@ TEST_F(LineRoads, EveryPurchaseRoadLeavesTheLastPurchasePriceAtTheLinesDecimals)
         std::function<void()> run;
     };
     const Road roads[] = {
-        {"line dialog", [&] { purchase(801, QStringLiteral("00003")); },
+        {"line dialog", [&] { purchaseHeader(801, QStringLiteral("00003")); },
          [&] {
              auto w = OpenEditor<TFrmHA>(801);
              ModalScript modal({pickArticle(7), [](QDialog* d) {
@@ -429,7 +408,7 @@ TEST_F(LineRoads, EveryPurchaseRoadLeavesTheLastPurchasePriceAtTheLinesDecimals)
          }},
         {"purchase orders imported",
          [&] {
-             purchase(802, QStringLiteral("00009"));
+             purchaseHeader(802, QStringLiteral("00009"));
              purchaseOrder(702, QStringLiteral("00002"));
          },
          [&] {
@@ -439,29 +418,14 @@ TEST_F(LineRoads, EveryPurchaseRoadLeavesTheLastPurchasePriceAtTheLinesDecimals)
          }},
         {"exchange import", [] {},
          [&] {
-             exch::TExchangeDocRec h;
-             h.Kind = QStringLiteral("H");
-             h.NoFact = QStringLiteral("00090");
-             h.PartyId = 1;
-             h.PartyName = QStringLiteral("FOURNISSEUR UN");
-             h.DFact = QDateTime(today(), QTime(10, 0));
-             h.MP = 2;
-             h.Avoir = 1;
-             h.MtHt = Money::fromString(QStringLiteral("180.37"));
-             exch::TExchangeDocRec l;
-             l.Kind = QStringLiteral("H");
-             l.RecType = 1;
-             l.Num = 1;
-             l.Desig = QStringLiteral("ARTICLE UN");
-             l.CodeB = QStringLiteral("6130000000017");
-             l.Qte = Money(3);
-             l.PrixAchat = Money::fromString(QStringLiteral("60.125"));
-             l.PrixVente = Money(100);
-             l.Ctl = QStringLiteral("1");
-             l.Avoir = 1;
+             std::vector<exch::TExchangeDocRec> doc = mtest::OneArticleDocument(
+                 QStringLiteral("H"), QStringLiteral("00090"), QStringLiteral("FOURNISSEUR UN"), today());
+             doc[0].MP = 2;
+             doc[0].MtHt = Money::fromString(QStringLiteral("180.37"));
+             doc[1].PrixAchat = Money::fromString(QStringLiteral("60.125"));
              exch::ImportOutcome out;
              MsgBoxScript box;
-             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("H"), {h, l}, out);
+             exch::ImportDocuments(*DM(), *exch::ExchangeKindOf("H"), doc, out);
              EXPECT_GT(out.lastId, 0);
          }},
     };

@@ -10,6 +10,7 @@
 #include "sales/CounterSale.h"
 #include "sales/UFact_V_Comptoir.h"
 #include "sales/UReglement.h"
+#include "sales/test_tender_step.h"
 #include "support/TestEnv.h"
 #include "support/Workstations.h"
 
@@ -49,15 +50,7 @@ TEST(CounterWorkstationChild, SellsThroughTheServer) {
             w.edCode_B->setText(QStringLiteral("111"));
             w.LookupCode();
             // The customer pays: the sale is in the till, and closed.
-            modal.push([](QDialog* d) {
-                auto* t = qobject_cast<TfrmReglement*>(d);
-                if (!t) return int(QDialog::Rejected);
-                t->ClosePauseMs = 1;
-                t->show();
-                t->btnPrintClick();
-                EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isVisible(); }, 5000));
-                return t->result();
-            });
+            modal.push(salestest::PaysWhatIsAsked());
             w.Tender();
             ASSERT_TRUE(w.Paid) << box.texts().join('|').toStdString();
         }

@@ -41,6 +41,7 @@
 #include "sales/UFact_V_Comptoir.h"
 #include "sales/UGetProf.h"
 #include "sales/UReglement.h"
+#include "sales/test_tender_step.h"
 #include "salesdocs/UBL.h"
 #include "salesdocs/UFactProf.h"
 #include "salesdocs/UFact_Avoir_F.h"
@@ -1417,15 +1418,7 @@ private:
         // sale is cash in the till once paid); its ticket is previewed.
         {
             MsgBoxScript box({}, mrYes);
-            ModalScript modal({[](QDialog* dlg) {
-                auto* t = qobject_cast<TfrmReglement*>(dlg);
-                if (!t) return int(QDialog::Rejected);
-                t->ClosePauseMs = 1;
-                t->show();
-                t->btnPrintClick();
-                EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isVisible(); }, 5000));
-                return t->result();
-            }});
+            ModalScript modal({salestest::PaysWhatIsAsked()});
             w.Tender();
             EXPECT_TRUE(w.Paid) << "counter sale not paid at the tender: " << box.texts().join('|').toStdString();
         }
