@@ -55,34 +55,44 @@ QString createOrAlter(const QString& kind, const QString& name) {
 
 QString createOrAlterTrigger(const QString& name) { return createOrAlter(QStringLiteral("TRIGGER"), name); }
 
+// A column as the creation script declares it ("NOM CHAR_40"), in its table's
+// creation or in a later "ALTER TABLE table ADD column ..." of the script,
+// comments left out; empty when the script has no such column.
+QString creationColumn(const QString& table, const QString& column) {
+    QString statement = creationStatement(QStringLiteral("TABLE"), table);
+    if (statement.isEmpty()) statement = creationStatement(QStringLiteral("GLOBAL\\s+TEMPORARY\\s+TABLE"), table);
+    static const QRegularExpression comments(QStringLiteral("/\\*.*?\\*/|--[^\\n]*"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    statement.remove(comments);
+    const QString name = QRegularExpression::escape(column);
+    const QRegularExpression line(QStringLiteral("^\\s*\"?%1\"?\\s+([^\\n]*?),?\\s*$").arg(name),
+                                  QRegularExpression::MultilineOption);
+    if (const QRegularExpressionMatch m = line.match(statement); m.hasMatch())
+        return column + QLatin1Char(' ') + m.captured(1).simplified();
+    const QRegularExpression added(
+        QStringLiteral("^ALTER\\s+TABLE\\s+%1\\s+ADD\\s+\"?%2\"?\\s+(.*?)\\s*;?$")
+            .arg(QRegularExpression::escape(table), name),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    for (QString s : creationStatements())
+        if (const QRegularExpressionMatch m = added.match(s.remove(comments).trimmed()); m.hasMatch())
+            return column + QLatin1Char(' ') + m.captured(1).simplified();
+    return QString();
+}
+
 // Every column that holds an article id and was a SMALLINT in earlier
-// schemas, with the domain it has now: GEN_ID_ART runs past 32,767.
+// schemas: it takes the domain the creation script gives it now (GEN_ID_ART
+// runs past 32,767).
 struct ArticleIdColumn {
     const char* table;
     const char* column;
-    const char* domain;
 };
 
 const ArticleIdColumn kArticleIdColumns[] = {
-    {"FART", "ID_ART", "ID_INTEGER"},
-    {"FART_TAXE", "ID_ART", "ID_INTEGER"},
-    {"FDET", "ID_ART", "INTEGER"},
-    {"FDET_CS", "ID_ART", "ID_INTEGER"},
-    {"FDET_L", "ID_ART", "ID_INTEGER"},
-    {"FDET_P", "ID_ART", "ID_INTEGER"},
-    {"FDET_C_CLT", "ID_ART", "ID_INTEGER"},
-    {"FDET_PC", "ID_ART", "ID_INTEGER"},
-    {"FDET_AF", "ID_ART", "ID_INTEGER"},
-    {"FDET_H", "ID_ART", "ID_INTEGER"},
-    {"FDET_C", "ID_ART", "ID_INTEGER"},
-    {"FDET_DP", "ID_ART", "ID_INTEGER"},
-    {"FDET_AF_FR", "ID_ART", "ID_INTEGER"},
-    {"CONSIGNE", "ID_ART", "INTEGER"},
-    {"CONSIGNE", "ID_ART1", "INTEGER"},
-    {"FDET_TR", "ID_ART", "INTEGER"},
-    {"FDET_TR_ATT", "ID_ART", "INTEGER"},
-    {"FDET_TMP", "ID_ART", "ID_INTEGER"},
-    {"ART_PER_MANAGER", "ID_ART", "INTEGER"},
+    {"FART", "ID_ART"},        {"FART_TAXE", "ID_ART"}, {"FDET", "ID_ART"},       {"FDET_CS", "ID_ART"},
+    {"FDET_L", "ID_ART"},      {"FDET_P", "ID_ART"},    {"FDET_C_CLT", "ID_ART"}, {"FDET_PC", "ID_ART"},
+    {"FDET_AF", "ID_ART"},     {"FDET_H", "ID_ART"},    {"FDET_C", "ID_ART"},     {"FDET_DP", "ID_ART"},
+    {"FDET_AF_FR", "ID_ART"},  {"CONSIGNE", "ID_ART"},  {"CONSIGNE", "ID_ART1"},  {"FDET_TR", "ID_ART"},
+    {"FDET_TR_ATT", "ID_ART"}, {"FDET_TMP", "ID_ART"},
 };
 
 // The per-user work tables of expired articles ("ART_PER_" and the user code)
@@ -93,7 +103,8 @@ const char kArticleWorkTablePrefix[] = "ART_PER_";
 // none of them.
 QString articleIdDomain(const QString& table, const QString& column) {
     for (const ArticleIdColumn& a : kArticleIdColumns)
-        if (table == QLatin1String(a.table) && column == QLatin1String(a.column)) return QLatin1String(a.domain);
+        if (table == QLatin1String(a.table) && column == QLatin1String(a.column))
+            return creationColumn(table, column).section(QLatin1Char(' '), 1, 1).remove(QLatin1Char('"'));
     if (table.startsWith(QLatin1String(kArticleWorkTablePrefix)) && column == QLatin1String("ID_ART"))
         return QStringLiteral("INTEGER");
     return QString();
@@ -116,39 +127,6 @@ const char* const kStockTriggers[] = {
 // The version from which a dossier carries that one set; an older dossier has
 // its depot figures rebuilt from its movements once, when it gets it.
 constexpr int kOneStockTriggerSetVersion = 13;
-
-// The first shape of the settings table, for a database that has none: the
-// column additions of the other steps complete it at the next opening.
-const char kParamsFirstShape[] = R"(CREATE TABLE T_PARAMS (
-  FMT_NO_FACT     ID_SMALLINT_NOT_NULL,
-  FACT_BY_FACT    ID_SMALLINT_NOT_NULL,
-  DEF_TVA         DEC_15_2,
-  TMB_FORMULE     CHAR_30,
-  TMB_PLAFOND     DEC_15_2,
-  TMB_NB_DEC      ID_SMALLINT_NOT_NULL,
-  NB_DECIMALS     ID_SMALLINT_NOT_NULL DEFAULT 2,
-  T_CTRL          INTEGER,
-  T_LETTER        INTEGER,
-  ENTETE          ID_SMALLINT_NOT_NULL,
-  NO_BON          ID_SMALLINT_NOT_NULL,
-  NORD_BON        ID_SMALLINT_NOT_NULL,
-  USE_PACK        ID_SMALLINT_NOT_NULL,
-  USE_MAJ         ID_SMALLINT_NOT_NULL,
-  USE_BON_CAISSE  ID_SMALLINT_NOT_NULL,
-  PRINT_PACK      ID_SMALLINT_NOT_NULL,
-  PRINT_PU        ID_SMALLINT_NOT_NULL,
-  PRINT_DESIG     ID_SMALLINT_NOT_NULL,
-  PRINT_OLD_SOLDE ID_SMALLINT_NOT_NULL,
-  DISPLAY_QT_ST   ID_SMALLINT_NOT_NULL,
-  MARGE_MAX       DEC_15_2,
-  MODIF_DESIG     ID_SMALLINT_NOT_NULL,
-  MODIF_TICKET    ID_SMALLINT_NOT_NULL,
-  LOGO            CHAR_30,
-  DEC_STK         ID_SMALLINT_NOT_NULL,
-  DEFAULT_MP      ID_SMALLINT_NOT_NULL,
-  SUFF_NOFACT     CHAR(5),
-  SAISIE_RAPIDE   ID_SMALLINT_NOT_NULL
-))";
 
 // Plain indexes the balances and stock figures read through (customer,
 // supplier or article of documents, payments and moves).
@@ -311,10 +289,25 @@ public:
         }
     }
 
-    // Adds a column; when it was added, gives the existing rows their initial
-    // value (an SQL expression) in a second transaction. An existing column is
-    // left as it is.
-    bool addColumn(const QString& table, const QString& definition, const QString& initial = QString()) {
+    // Adds a column of the creation script's table, declared as the script
+    // declares it (`extra`, such as a default for the rows already there,
+    // after its type); when it was added, gives the existing rows their
+    // initial value (an SQL expression) in a second transaction. An existing
+    // column is left as it is; one the script lacks is a failed step.
+    bool addColumn(const QString& table, const QString& column, const QString& initial = QString(),
+                   const QString& extra = QString()) {
+        QString definition = creationColumn(table, column);
+        if (definition.isEmpty()) {
+            if (m_failures)
+                *m_failures << QStringLiteral("%1.%2\ncolumn missing from the creation script").arg(table, column);
+            return false;
+        }
+        if (!extra.isEmpty()) definition += QLatin1Char(' ') + extra;
+        return addColumnAs(table, definition, initial);
+    }
+
+    // Adds a column declared by `definition` ("NAME TYPE ..."), as addColumn.
+    bool addColumnAs(const QString& table, const QString& definition, const QString& initial = QString()) {
         QStringList s{QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition), kCommit};
         if (!initial.isEmpty()) {
             const QString column = definition.section(QLatin1Char(' '), 0, 0);
@@ -323,21 +316,20 @@ public:
         return block(s);
     }
 
-    // Adds a column with a default and fills the rows where it is still null.
-    bool addColumnWithDefault(const QString& table, const QString& column, const QString& type, const QString& value) {
-        return block({QStringLiteral("ALTER TABLE %1 ADD %2 %3 DEFAULT %4").arg(table, column, type, value), kCommit,
+    // Adds a column of the creation script's table (its default with it) and
+    // gives `value` to the rows where it is still null.
+    bool addColumnWithDefault(const QString& table, const QString& column, const QString& value) {
+        const QString definition = creationColumn(table, column);
+        if (definition.isEmpty()) return addColumn(table, column);
+        return block({QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition), kCommit,
                       QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, column, value), kCommit});
     }
 
     // T_USERS.PW_HASH, declared as the creation script declares it.
-    bool addUserPasswordHash() {
-        return addColumn(QStringLiteral("T_USERS"), QStringLiteral("PW_HASH VARCHAR(128) CHARACTER SET ASCII"));
-    }
+    bool addUserPasswordHash() { return addColumn(QStringLiteral("T_USERS"), QStringLiteral("PW_HASH")); }
 
     // T_PARAMS.SUPERVISOR_PW, declared as the creation script declares it.
-    bool addSupervisorPassword() {
-        return addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("SUPERVISOR_PW VARCHAR(128) CHARACTER SET ASCII"));
-    }
+    bool addSupervisorPassword() { return addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("SUPERVISOR_PW")); }
 
     bool createTable(const QString& name) { return block({creationStatement(QStringLiteral("TABLE"), name), kCommit}); }
 
@@ -932,7 +924,7 @@ public:
     void depotStockOfTicketsAndPrecision() {
         if (!tableExists(QStringLiteral("QTE_IN_DEPOT"))) return; // the depot script runs first
         block({createOrAlter(QStringLiteral("VIEW"), QStringLiteral("V_COUNTER_DEPOT")), kCommit});
-        addColumn(QStringLiteral("FDET_CS"), QStringLiteral("ID_DEPOT ID_SMALLINT"),
+        addColumn(QStringLiteral("FDET_CS"), QStringLiteral("ID_DEPOT"),
                   QStringLiteral("(SELECT ID_DEPOT FROM V_COUNTER_DEPOT)"));
         QString domain;
         bool moveProcedure = false;
@@ -1064,30 +1056,30 @@ QString section(const QString& script, const QString& name) {
 void upgradeOrdersAndLoyalty(Upgrader& u, fb::Connection& c) {
     const QString zero = QStringLiteral("0");
     u.createTable(QStringLiteral("T_QUOTA_CLT"));
-    u.addColumn(QStringLiteral("FFR"), QStringLiteral("CODE_CLT CHAR_10"));
+    u.addColumn(QStringLiteral("FFR"), QStringLiteral("CODE_CLT"));
     // The domain is not null: existing orders get -1 (no driver), and the
     // column then keeps no default, as in a new database.
     u.block({QStringLiteral("ALTER TABLE FENT_C ADD ID_CHAUF ID_INTEGER DEFAULT -1"), kCommit,
              QStringLiteral("ALTER TABLE FENT_C ALTER ID_CHAUF DROP DEFAULT"), kCommit});
-    u.addColumn(QStringLiteral("FENT_C"), QStringLiteral("MATRICULE CHAR_20"));
-    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
-    u.addColumn(QStringLiteral("FENT_XT"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
+    u.addColumn(QStringLiteral("FENT_C"), QStringLiteral("MATRICULE"));
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DELAI_PMT"), zero);
+    u.addColumn(QStringLiteral("FENT_XT"), QStringLiteral("DELAI_PMT"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DELAI_PMT"), zero);
     u.createTable(QStringLiteral("FENT_C_CLT"));
     u.createTable(QStringLiteral("FDET_C_CLT"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TEL SMALLINT"), zero);
-    u.addColumn(QStringLiteral("FCL"), QStringLiteral("ACTIVITE CHAR_60"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TEL"), zero);
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("ACTIVITE"));
     u.block({QStringLiteral("ALTER TABLE FENT ADD TYPE_REM CHAR_1"), kCommit,
              QStringLiteral("UPDATE FENT SET TYPE_REM = 'G' WHERE REMISE = MTREMISE"),
              QStringLiteral("UPDATE FENT SET TYPE_REM = 'T' WHERE REMISE < MTREMISE"), kCommit});
     u.block({QStringLiteral("CREATE INDEX IDX_FART1 ON FART (CODE_B)"), kCommit});
 
     // Loyalty columns of the customers.
-    u.addColumn(QStringLiteral("FCL"), QStringLiteral("OLD_NB_POINT DECIMAL(15,2)"), zero);
-    u.addColumn(QStringLiteral("FCL"), QStringLiteral("NB_POINT DEC_15_2"), zero);
-    u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_TOT_TTC DEC_15_2"));
-    u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_NB_POINT \"INTEGER\""));
-    u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_NB_PASSAGE \"INTEGER\""));
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("OLD_NB_POINT"), zero);
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("NB_POINT"), zero);
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_TOT_TTC"));
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_NB_POINT"));
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_NB_PASSAGE"));
     if (u.exists(QStringLiteral("SELECT FIRST 1 1 FROM FCL WHERE FID_NB_PASSAGE IS NULL AND FID_NB_POINT IS NULL"))) {
         fb::Query q(c,
                     QStringLiteral("UPDATE FCL SET FID_NB_PASSAGE = 0, FID_NB_POINT = 0, FID_TOT_TTC = 0, "
@@ -1111,31 +1103,30 @@ void upgradeGondolasAndBonuses(Upgrader& u, fb::Connection& c) {
         q.ExecSQL();
         u.commit();
     }
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_GLOB_MT ID_SMALLINT"), zero);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_PACK_B ID_SMALLINT"), QStringLiteral("1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_GLOB_MT"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_PACK_B"), QStringLiteral("1"));
     u.createTable(QStringLiteral("FENT_TR_ATT"));
     u.createTable(QStringLiteral("FDET_TR_ATT"));
-    u.addColumn(QStringLiteral("FENT_H"), QStringLiteral("MT_VERSE DEC_15_2"), zero);
+    u.addColumn(QStringLiteral("FENT_H"), QStringLiteral("MT_VERSE"), zero);
     u.createTable(QStringLiteral("FDET_PC"));
     u.createTable(QStringLiteral("FENT_PC"));
     u.createTable(QStringLiteral("T_CA_CLIENT"));
-    u.addColumn(QStringLiteral("FENT_EMB_CL"), QStringLiteral("NOFACT CHAR_5"), QStringLiteral("ID_FACT"));
-    u.addColumn(QStringLiteral("FENT_EMB_FR"), QStringLiteral("NOFACT CHAR_5"),
-                QStringLiteral("LPAD(TRIM(ID_FACT), 5, '0')"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ENABLE_REM_TARVO ID_SMALLINT"), zero);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_TARVO DEC_15_2"), zero);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MODIFY_PX_IN_TARVO ID_SMALLINT"), zero);
+    u.addColumn(QStringLiteral("FENT_EMB_CL"), QStringLiteral("NOFACT"), QStringLiteral("ID_FACT"));
+    u.addColumn(QStringLiteral("FENT_EMB_FR"), QStringLiteral("NOFACT"), QStringLiteral("LPAD(TRIM(ID_FACT), 5, '0')"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ENABLE_REM_TARVO"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_TARVO"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MODIFY_PX_IN_TARVO"), zero);
     u.createTableAndGenerator(QStringLiteral("T_BONUS"), QStringLiteral("GEN_ID_BONUS"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("CA_POINT DEC_15_2"), zero);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("APPLY_REM_AUTO ID_SMALLINT"), zero);
-    u.addColumn(QStringLiteral("FENT_CS"), QStringLiteral("MT_REM DEC_15_2"), zero);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("VAL_POINT DEC_15_2"), zero);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MIN_BONUS DEC_15_2"), zero);
-    u.addColumn(QStringLiteral("FART"), QStringLiteral("NOT_FIDEL ID_SMALLINT"), zero);
-    u.addColumn(QStringLiteral("FCL"), QStringLiteral("CODE_B CHAR_20"), empty);
-    u.addColumn(QStringLiteral("FCL"), QStringLiteral("NB_POINT DEC_15_2"), zero);
-    u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_FOND \"INTEGER\""));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("TYPE_TICKET ID_SMALLINT"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("CA_POINT"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("APPLY_REM_AUTO"), zero);
+    u.addColumn(QStringLiteral("FENT_CS"), QStringLiteral("MT_REM"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("VAL_POINT"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MIN_BONUS"), zero);
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("NOT_FIDEL"), zero);
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("CODE_B"), empty);
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("NB_POINT"), zero);
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_FOND"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("TYPE_TICKET"), zero);
     u.catalogue(68);
 }
 
@@ -1144,16 +1135,16 @@ void upgradeGondolasAndBonuses(Upgrader& u, fb::Connection& c) {
 void upgradeSerialsAndDepots(Upgrader& u) {
     const QString zero = QStringLiteral("0");
     u.block({QStringLiteral("CREATE INDEX IDX_DESIG ON FART (DESIG)"), kCommit});
-    u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_TEXT \"INTEGER\""));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DATE_OPENED DATE_1"));
-    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("VAL_OFFRE CHAR_100"));
-    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("MOD_PMT CHAR_100"));
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_TEXT"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DATE_OPENED"));
+    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("VAL_OFFRE"));
+    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("MOD_PMT"));
     u.catalogue(67);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_DEPOT_DEF ID_SMALLINT"), QStringLiteral("-1"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_CLIENT_DEF ID_SMALLINT"), QStringLiteral("-1"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_FOUR_DEF ID_SMALLINT"), QStringLiteral("-1"));
-    u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRINT_B_CHRG ID_SMALLINT"), QStringLiteral("1"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("USE_NO_SERIE ID_SMALLINT"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_DEPOT_DEF"), QStringLiteral("-1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_CLIENT_DEF"), QStringLiteral("-1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_FOUR_DEF"), QStringLiteral("-1"));
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRINT_B_CHRG"), QStringLiteral("1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("USE_NO_SERIE"), zero);
 
     if (!u.tableExists(QStringLiteral("T_NO_SERIE"))) {
         u.createTable(QStringLiteral("T_NO_SERIE"));
@@ -1164,10 +1155,11 @@ void upgradeSerialsAndDepots(Upgrader& u) {
     }
     if (!u.tableExists(QStringLiteral("QTE_IN_DEPOT"))) u.runDepotScript();
 
-    u.addColumn(QStringLiteral("FART"), QStringLiteral("IMAGE_NAME CHAR_30"));
-    u.addColumn(QStringLiteral("FART"), QStringLiteral("ART_IMAGE BLOB SUB_TYPE 0 SEGMENT SIZE 80"));
-    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("FAVORIS"), QStringLiteral("ID_SMALLINT"), zero);
-    u.block({QString::fromLatin1(kParamsFirstShape), kCommit});
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("IMAGE_NAME"));
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("ART_IMAGE"));
+    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("FAVORIS"), zero);
+    // The settings table, for a database that has none.
+    if (!u.tableExists(QStringLiteral("T_PARAMS"))) u.createTable(QStringLiteral("T_PARAMS"));
     u.catalogue(66);
 }
 
@@ -1183,14 +1175,14 @@ void upgradeChequesUsersAndSettings(Upgrader& u, fb::Connection& c) {
         c.ExecuteImmediate(QStringLiteral("ALTER TABLE FCHAUF ALTER NOM TYPE CHAR_100"));
     }
     u.commit();
-    u.addColumn(QStringLiteral("FVCR"), QStringLiteral("TIREUR CHAR_60"), empty);
-    u.addColumn(QStringLiteral("FVCR"), QStringLiteral("NO_CHQ CHAR_20"), empty);
-    u.addColumn(QStringLiteral("FVCR"), QStringLiteral("BNQ CHAR_60"), empty);
+    u.addColumn(QStringLiteral("FVCR"), QStringLiteral("TIREUR"), empty);
+    u.addColumn(QStringLiteral("FVCR"), QStringLiteral("NO_CHQ"), empty);
+    u.addColumn(QStringLiteral("FVCR"), QStringLiteral("BNQ"), empty);
     u.catalogue(65);
     u.catalogue(63);
     u.catalogue(64);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TVA ID_SMALLINT"), QStringLiteral("1"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_REM ID_SMALLINT"), QStringLiteral("1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TVA"), QStringLiteral("1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_REM"), QStringLiteral("1"));
     {
         fb::Query q(c,
                     QStringLiteral("UPDATE RAPPORT SET NO_RAPPORT = :NO_RAPPORT WHERE GROUPE_ID = :GROUPE_ID "
@@ -1202,25 +1194,23 @@ void upgradeChequesUsersAndSettings(Upgrader& u, fb::Connection& c) {
         q.ExecSQL();
         u.commit();
     }
-    u.addColumnWithDefault(QStringLiteral("T_USERS"), QStringLiteral("IS_BLOQUED"), QStringLiteral("ID_SMALLINT"),
-                           zero);
-    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("POIDS"), QStringLiteral("DEC_15_4"), zero);
-    u.addColumnWithDefault(QStringLiteral("T_VENDORS"), QStringLiteral("IS_BLOQUED"), QStringLiteral("ID_SMALLINT"),
-                           zero);
-    u.addColumn(QStringLiteral("T_PRET"), QStringLiteral("TIME_P HOUR_1"));
+    u.addColumnWithDefault(QStringLiteral("T_USERS"), QStringLiteral("IS_BLOQUED"), zero);
+    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("POIDS"), zero);
+    u.addColumnWithDefault(QStringLiteral("T_VENDORS"), QStringLiteral("IS_BLOQUED"), zero);
+    u.addColumn(QStringLiteral("T_PRET"), QStringLiteral("TIME_P"));
     for (const char* col : {"QT_EMB", "QT_P", "QT_R"})
         u.alterColumnType(QStringLiteral("CONSIGNE"), QLatin1String(col), QStringLiteral("\"INTEGER\""));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEC_CRD_MAX ID_SMALLINT_NOT_NULL DEFAULT 2"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEFAULT_MP ID_SMALLINT_NOT_NULL DEFAULT 2"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("SUFF_NOFACT CHAR(5)"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("NB_DECIMALS ID_SMALLINT_NOT_NULL DEFAULT 2"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEC_CRD_MAX"), QString(), QStringLiteral("DEFAULT 2"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEFAULT_MP"), QString(), QStringLiteral("DEFAULT 2"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("SUFF_NOFACT"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("NB_DECIMALS"));
     {
         fb::Query q(c, QStringLiteral("UPDATE T_PARAMS SET DEFAULT_MP = 2 WHERE DEFAULT_MP IS NULL"));
         q.ExecSQL();
         u.commit();
     }
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("QTE_POS INTEGER DEFAULT 1"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("HIDE_RS ID_SMALLINT DEFAULT 0"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("QTE_POS"), QString(), QStringLiteral("DEFAULT 1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("HIDE_RS"), QString(), QStringLiteral("DEFAULT 0"));
 }
 
 // Shortcuts, the articles' visibility and export flag, due dates, other
@@ -1232,11 +1222,10 @@ void upgradeShortcutsPricesAndLoans(Upgrader& u, fb::Connection& c) {
              QStringLiteral("SET GENERATOR GEN_ID_RACCOURCIS TO 0"), kCommit,
              creationStatement(QStringLiteral("TRIGGER"), QStringLiteral("T_RACCOURCIS_BIUD0")),
              creationStatement(QStringLiteral("TRIGGER"), QStringLiteral("T_RACCOURCIS_AIUD0")), kCommit});
-    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("VISIBLE"), QStringLiteral("ID_SMALLINT"),
-                           QStringLiteral("1"));
-    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("TO_EXPORT"), QStringLiteral("ID_SMALLINT"), zero);
+    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("VISIBLE"), QStringLiteral("1"));
+    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("TO_EXPORT"), zero);
     u.alterColumnType(QStringLiteral("FCL"), QStringLiteral("NOM"), QStringLiteral("CHAR_300"));
-    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DATE_ECH DATE_1"));
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DATE_ECH"));
     u.createTableAndGenerator(QStringLiteral("T_OTHER_PRICE"), QStringLiteral("GEN_ID_PRICE"));
     u.createTableAndGenerator(QStringLiteral("T_PROMO"), QStringLiteral("GEN_ID_PROMO"));
     u.createTableAndGenerator(QStringLiteral("T_PRET"), QStringLiteral("GEN_ID_PRET"));
@@ -1368,7 +1357,7 @@ void upgradeDiscountKinds(Upgrader& u) {
     for (const char* table : {"FENT", "FENT_P", "FENT_XT"})
         if (u.tableExists(QLatin1String(table)) &&
             u.columnDomain(QLatin1String(table), QStringLiteral("TYPE_REM")).isEmpty())
-            u.addColumn(QLatin1String(table), QStringLiteral("TYPE_REM CHAR_1"));
+            u.addColumn(QLatin1String(table), QStringLiteral("TYPE_REM"));
     u.block({createOrAlter(QStringLiteral("VIEW"), QStringLiteral("V_DISCOUNT_KIND")), kCommit});
     for (const char* table : {"FENT", "FENT_P"})
         u.block({QStringLiteral("UPDATE %1 SET TYPE_REM = %2 WHERE TYPE_REM IS NULL OR TYPE_REM NOT IN ('G', 'T')")
@@ -1384,13 +1373,13 @@ void upgradeWorkTableColumns(Upgrader& u) {
     if (u.tableExists(QStringLiteral("FDET_XT")))
         for (const char* column : {"TVA_FACT", "PU_TTC"})
             if (u.columnDomain(QStringLiteral("FDET_XT"), QLatin1String(column)).isEmpty())
-                u.addColumn(QStringLiteral("FDET_XT"), QLatin1String(column) + QStringLiteral(" DEC_15_2"));
+                u.addColumn(QStringLiteral("FDET_XT"), QLatin1String(column));
     // The sales by family and customer keep the lines' quantities at four
     // decimals and their amounts by the sales lines' rule.
     if (u.tableExists(QStringLiteral("W_VENTE_ART"))) {
         u.changeColumnDomain(QStringLiteral("W_VENTE_ART"), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
         if (u.columnDomain(QStringLiteral("W_VENTE_ART"), QStringLiteral("MONTANT")).isEmpty())
-            u.addColumn(QStringLiteral("W_VENTE_ART"), QStringLiteral("MONTANT DEC_15_2"));
+            u.addColumn(QStringLiteral("W_VENTE_ART"), QStringLiteral("MONTANT"));
     }
     // The sale lines of an article keep their quantities at four decimals,
     // each line's discount and its amount by the sales lines' rule.
@@ -1398,7 +1387,7 @@ void upgradeWorkTableColumns(Upgrader& u) {
         u.changeColumnDomain(QStringLiteral("W_VENTE_ART_DET"), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
         for (const char* column : {"REMISE", "MONTANT"})
             if (u.columnDomain(QStringLiteral("W_VENTE_ART_DET"), QLatin1String(column)).isEmpty())
-                u.addColumn(QStringLiteral("W_VENTE_ART_DET"), QLatin1String(column) + QStringLiteral(" DEC_15_2"));
+                u.addColumn(QStringLiteral("W_VENTE_ART_DET"), QLatin1String(column));
     }
     u.commit();
 }
@@ -1450,12 +1439,103 @@ void upgradeDocumentStamps(Upgrader& u) {
                               "FENT_DP", "FENT_AF_FR", "FENT_CS"}) {
         const QString t = QLatin1String(table);
         if (!u.tableExists(t)) continue;
-        if (u.columnDomain(t, QStringLiteral("CPT_MODIF")).isEmpty())
-            u.addColumn(t, QStringLiteral("CPT_MODIF BIGINT"));
+        if (u.columnDomain(t, QStringLiteral("CPT_MODIF")).isEmpty()) u.addColumn(t, QStringLiteral("CPT_MODIF"));
         u.block({createOrAlterTrigger(t + QStringLiteral("_BU_CPT_MODIF")), kCommit});
     }
     u.commit();
 }
+// The tables of records a later version keeps (an older dossier has none of
+// their rows).
+void upgradeRecordTables(Upgrader& u) {
+    // The build marker of the year (an older year is complete: no row); the
+    // openings a year made from another waits for from its closing (a year
+    // made before: none); the documents each invoice imported, and the
+    // counter sales paid at the till, and those put aside unpaid; the codes
+    // and the years a migration from the earlier edition keeps.
+    for (const char* table : {"T_YEAR_BUILD", "T_OPENING_PENDING", "T_FACT_IMPORT", "T_VENTE_REGLEE", "T_VENTE_ATTENTE",
+                              "T_MIGR_CODE", "T_MIGR_YEAR"})
+        if (!u.tableExists(QLatin1String(table))) u.createTable(QLatin1String(table));
+    u.commit();
+}
+
+// The documents whose lines hold tax-inclusive prices (the counter's sales)
+// are told by their header, no longer by their customer's name. Earlier
+// dossiers: the sales of the counter customer, except those whose stored
+// totals show pre-tax lines (an invoice typed for that customer in the invoice
+// editor keeps its gross line amounts as its HT, where a counter sale's HT is
+// that gross less its VAT).
+void upgradeCounterPrices(Upgrader& u) {
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRIX_TTC"), CounterPricesOfStoredSale());
+    u.commit();
+}
+
+// What each step of the upgrade is given.
+struct UpgradeRun {
+    Upgrader& u;
+    fb::Connection& c;
+    QStringList* failures;
+    QStringList* notes;
+    int recordedVersion; // the dossier's, before the upgrade
+};
+
+// A step of the upgrade, with the schema version that brought it (1: before
+// the dossiers recorded one).
+struct UpgradeStep {
+    int version;
+    void (*run)(const UpgradeRun& r);
+};
+
+// The upgrade's steps, in the order they run. Each leaves what a dossier
+// already has as it is, and every one runs on any older dossier: the lists a
+// step reads (indexes, work tables, the creation script's triggers and
+// columns) grew in versions later than the one that brought it.
+const UpgradeStep kUpgradeSteps[] = {
+    // What the program's earlier versions added, in the order they came.
+    {1, [](const UpgradeRun& r) { upgradeOrdersAndLoyalty(r.u, r.c); }},
+    {1, [](const UpgradeRun& r) { upgradeGondolasAndBonuses(r.u, r.c); }},
+    {1, [](const UpgradeRun& r) { upgradeSerialsAndDepots(r.u); }},
+    {1, [](const UpgradeRun& r) { upgradeChequesUsersAndSettings(r.u, r.c); }},
+    {1, [](const UpgradeRun& r) { upgradeShortcutsPricesAndLoans(r.u, r.c); }},
+    // The catalogue rows of the reports added since, each when its number is
+    // missing.
+    {1, [](const UpgradeRun& r) { upgradeLaterCatalogueRows(r.u); }},
+    // Article ids on 32 bits.
+    {1, [](const UpgradeRun& r) { r.u.widenArticleIds(); }},
+    // The users' password hashes, formerly added at the first login.
+    {1, [](const UpgradeRun& r) { r.u.addUserPasswordHash(); }},
+    // The supervisor's password kept with the dossier rather than with one
+    // workstation's program folder.
+    {24, [](const UpgradeRun& r) { r.u.addSupervisorPassword(); }},
+    // The company's name in the dossier's row (the program keeps the name it
+    // knows the dossier by while the column is empty).
+    {1, [](const UpgradeRun& r) { r.u.addColumn(QStringLiteral("FDOS"), QStringLiteral("NOM")); }},
+    // The packaging vouchers' rows carry the attachment that computed them:
+    // workstations printing at the same moment keep their own rows.
+    {1, [](const UpgradeRun& r) { r.u.addColumn(QStringLiteral("CONSIGNE"), QStringLiteral("ATTACHMENT_ID")); }},
+    // After the widening: the article-id columns are changed before they are
+    // indexed.
+    {1, [](const UpgradeRun& r) { upgradeFigureIndexes(r.u); }},
+    {1, [](const UpgradeRun& r) { upgradeRecordTables(r.u); }},
+    {1, [](const UpgradeRun& r) { upgradeDocumentIndexes(r.u); }},
+    {1, [](const UpgradeRun& r) { upgradeWorkTables(r.u); }},
+    {20, [](const UpgradeRun& r) { upgradeWorkTableColumns(r.u); }},
+    {1, [](const UpgradeRun& r) { upgradeCreditNoteTables(r.u, r.c, r.failures, r.notes); }},
+    {23, [](const UpgradeRun& r) { upgradeDiscountKinds(r.u); }},
+    {1, [](const UpgradeRun& r) { upgradeDocumentListIndexes(r.u); }},
+    {25, [](const UpgradeRun& r) { upgradeLineQuantities(r.u); }},
+    {26, [](const UpgradeRun& r) { upgradeDocumentStamps(r.u); }},
+    {2, [](const UpgradeRun& r) { r.u.addKeyIndexes(); }},
+    {12, [](const UpgradeRun& r) { upgradeCounterPrices(r.u); }},
+    // One set of stock triggers keeps the article's and its depot's stock
+    // together; a dossier that had the older ones gets its depot figures
+    // rebuilt from its movements once.
+    {19, [](const UpgradeRun& r) { r.u.depotStockOfTicketsAndPrecision(); }},
+    {22, [](const UpgradeRun& r) { r.u.articleCountersPrecision(); }},
+    {27, [](const UpgradeRun& r) { r.u.lastPurchasePricePrecision(); }},
+    {kOneStockTriggerSetVersion,
+     [](const UpgradeRun& r) { r.u.oneStockTriggerSet(r.recordedVersion < kOneStockTriggerSetVersion); }},
+};
+
 } // namespace
 
 QString SeedScript(const QString& name) {
@@ -1500,91 +1580,10 @@ bool AddSupervisorPasswordColumn(fb::Connection& c, QStringList* failures) {
 void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes) {
     const int recordedVersion = DossierSchemaVersion(c);
     Upgrader u(c, failures, notes);
-
-    // What the program's earlier versions added, in the order they came.
-    upgradeOrdersAndLoyalty(u, c);
-    upgradeGondolasAndBonuses(u, c);
-    upgradeSerialsAndDepots(u);
-    upgradeChequesUsersAndSettings(u, c);
-    upgradeShortcutsPricesAndLoans(u, c);
-    // The catalogue rows of the reports added since, each when its number is
-    // missing.
-    upgradeLaterCatalogueRows(u);
-
-    // Article ids on 32 bits.
-    u.widenArticleIds();
-
-    // The users' password hashes, formerly added at the first login.
-    u.addUserPasswordHash();
-    // The supervisor's password kept with the dossier rather than with one
-    // workstation's program folder.
-    u.addSupervisorPassword();
-
-    // The company's name in the dossier's row (the program keeps the name it
-    // knows the dossier by while the column is empty).
-    u.addColumn(QStringLiteral("FDOS"), QStringLiteral("NOM CHAR_40"));
-
-    // The packaging vouchers' rows carry the attachment that computed them:
-    // workstations printing at the same moment keep their own rows.
-    u.addColumn(QStringLiteral("CONSIGNE"), QStringLiteral("ATTACHMENT_ID BIGINT"));
-
-    // After the widening: the article-id columns are changed before they are
-    // indexed.
-    upgradeFigureIndexes(u);
-
-    // The build marker of the year (an older year is complete: no row).
-    if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));
-    // The openings a year made from another waits for from its closing (a
-    // year made before: none).
-    if (!u.tableExists(QStringLiteral("T_OPENING_PENDING"))) u.createTable(QStringLiteral("T_OPENING_PENDING"));
-    // The documents each invoice imported, and the counter sales paid at the
-    // till, and those put aside unpaid (a dossier without them has none of
-    // them recorded yet).
-    for (const QString& table :
-         {QStringLiteral("T_FACT_IMPORT"), QStringLiteral("T_VENTE_REGLEE"), QStringLiteral("T_VENTE_ATTENTE")})
-        if (!u.tableExists(table)) u.createTable(table);
-    // The codes and the years a migration from the earlier edition keeps.
-    for (const QString& table : {QStringLiteral("T_MIGR_CODE"), QStringLiteral("T_MIGR_YEAR")})
-        if (!u.tableExists(table)) u.createTable(table);
-    u.commit();
-
-    upgradeDocumentIndexes(u);
-
-    upgradeWorkTables(u);
-    upgradeWorkTableColumns(u);
-
-    upgradeCreditNoteTables(u, c, failures, notes);
-
-    upgradeDiscountKinds(u);
-
-    upgradeDocumentListIndexes(u);
-
-    upgradeLineQuantities(u);
-
-    upgradeDocumentStamps(u);
-
-    u.addKeyIndexes();
-
-    // The documents whose lines hold tax-inclusive prices (the counter's
-    // sales) are told by their header, no longer by their customer's name.
-    // Earlier dossiers: the sales of the counter customer, except those whose
-    // stored totals show pre-tax lines (an invoice typed for that customer in
-    // the invoice editor keeps its gross line amounts as its HT, where a
-    // counter sale's HT is that gross less its VAT).
-    u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRIX_TTC SMALLINT DEFAULT 0"), CounterPricesOfStoredSale());
-    u.commit();
-
-    // One set of stock triggers keeps the article's and its depot's stock
-    // together; a dossier that had the older ones gets its depot figures
-    // rebuilt from its movements once.
-    u.depotStockOfTicketsAndPrecision();
-    u.articleCountersPrecision();
-    u.lastPurchasePricePrecision();
-    u.oneStockTriggerSet(recordedVersion < kOneStockTriggerSetVersion);
-
+    const UpgradeRun run{u, c, failures, notes, recordedVersion};
+    for (const UpgradeStep& step : kUpgradeSteps) step.run(run);
     // Last: the version that tells the next opening there is nothing to do.
     u.recordVersion();
-
     ProcessMessages();
 }
 

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,9 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <thread>
 
 #include "core/UDM.h"
 #include "core/UExercice.h"
@@ -516,6 +513,105 @@ void TfrmCloture::btnOldPointClick() {
 
 bool TfrmCloture::SideBySideStopping() const { return m_sideBySide && m_sideBySide->Stopping(); }
 
+// A step run side by side, as the window shows it.
+struct TfrmCloture::Lane {
+    const char* key;
+    QString what; // as the messages name it
+    QProgressBar* bar;
+    QLabel* done;
+    SideBySideClosing::Step run;
+};
+
+std::vector<TfrmCloture::Lane> TfrmCloture::sideBySideLanes(StockValuation valuation) const {
+    return {
+        {"CLIENTS", QStringLiteral("soldes clients"), pbClient, lClientDone,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); }},
+        {"FOURNISSEURS", QStringLiteral("soldes fournisseurs"), pbFour, lFourDone,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); }},
+        {"ARTICLES", QStringLiteral("stocks finaux articles"), pbArt, lArtDone,
+         [valuation](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(valuation, p); }},
+        {"PRETS", QStringLiteral("soldes Prêts/Emprunts"), pbPret, lPretDone,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); }},
+    };
+}
+
+bool TfrmCloture::confirmSideBySide(int year) {
+    return MsgBox(QStringLiteral("Etes-vous sûr de vouloir transférer les soldes clients, fournisseurs, articles et "
+                                 "Prêts/Emprunts \rde l'exercice   ") +
+                      QString::number(year) + QStringLiteral("  vers l'exercice ") + QString::number(year + 1) +
+                      QStringLiteral(" ?"),
+                  mtConfirmation, mbYesNo) == mrYes;
+}
+
+SideBySideClosing::Told TfrmCloture::barsTeller(const std::vector<Lane>& lanes) {
+    // Each step tells its bar from its own thread, through this window's
+    // event queue, some thirty times a second at most.
+    struct Pace {
+        QElapsedTimer shown;
+        int total = -1;
+    };
+    auto paces = std::make_shared<std::vector<Pace>>(lanes.size());
+    return [this, &lanes, paces](int step, int done, int total) {
+        if (OnStepRow) OnStepRow(QString::fromLatin1(lanes[size_t(step)].key), done);
+        Pace& pace = (*paces)[size_t(step)];
+        if (pace.shown.isValid() && pace.shown.elapsed() < 30 && done < total && total == pace.total) return;
+        pace.shown.start();
+        pace.total = total;
+        QPointer<QProgressBar> bar = lanes[size_t(step)].bar;
+        QMetaObject::invokeMethod(
+            bar,
+            [bar, done, total] {
+                if (!bar) return;
+                bar->setMaximum(total);
+                bar->setValue(done);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void TfrmCloture::reportSideBySide(const std::vector<Lane>& lanes,
+                                   const std::vector<SideBySideClosing::Result>& results, QStringList notes, int year) {
+    // Each step that committed is marked, whatever the others did.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList transferred, stopped, failed;
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        notes << results[i].notes;
+        const QString named = QStringLiteral("« ") + lanes[i].what + QStringLiteral(" »");
+        if (results[i].outcome == YearClosing::Outcome::Done) {
+            recordDone(QString::fromLatin1(lanes[i].key), now);
+            transferred << named;
+        } else if (results[i].Failed()) {
+            failed << QStringLiteral("Le transfert des ") + lanes[i].what + QStringLiteral(" a échoué : ") +
+                    results[i].error.trimmed();
+        } else {
+            stopped << named;
+        }
+    }
+    const QString next = QString::number(year + 1);
+    QString summary;
+    if (!stopped.isEmpty() || !failed.isEmpty()) {
+        if (!stopped.isEmpty())
+            summary += QStringLiteral("Rien n'a été transféré dans l'exercice ") + next + QStringLiteral(" pour : ") +
+                stopped.join(QStringLiteral(", ")) + QStringLiteral(".");
+        if (!transferred.isEmpty())
+            summary += (summary.isEmpty() ? QString() : QStringLiteral("\r")) + QStringLiteral("Transférés : ") +
+                transferred.join(QStringLiteral(", ")) + QStringLiteral(".");
+    }
+    if (!failed.isEmpty())
+        ErrorBox(failed.join(QStringLiteral("\r")) + QStringLiteral("\r") + summary);
+    else if (!stopped.isEmpty())
+        InfoBox(QStringLiteral("Traitement arrêté.\r") + summary);
+    else {
+        const WorkingContext& wc = WC();
+        fb::Connection closedYearDb;
+        closedYearDb.Open(AttachName(wc.DatabaseName), wc.DbUser, wc.DbPassword);
+        YearClosing reading(closedYearDb, NwNardex, year, m_writes);
+        InfoBox(QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et Prêts/Emprunts est "
+                               "terminé !") +
+                doneNotes(notes) + differencesNote(reading));
+    }
+}
+
 void TfrmCloture::runSideBySide(StockValuation valuation) {
     if (m_running || !m_connected) return;
     RunAction([&] {
@@ -523,30 +619,8 @@ void TfrmCloture::runSideBySide(StockValuation valuation) {
         TDM* dm = DM();
         if (!wc.IsSupervisor && dm && !dm->CanWrite(kRightObject, wc.CurrentUserId)) DenyWrite();
         const int year = closedYear();
-        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir transférer les soldes clients, fournisseurs, articles et "
-                                  "Prêts/Emprunts \rde l'exercice   ") +
-                       QString::number(year) + QStringLiteral("  vers l'exercice ") + QString::number(year + 1) +
-                       QStringLiteral(" ?"),
-                   mtConfirmation, mbYesNo) != mrYes)
-            return;
-
-        struct Lane {
-            const char* key;
-            QString what; // as the messages name it
-            QProgressBar* bar;
-            QLabel* done;
-            SideBySideClosing::Step run;
-        };
-        const std::vector<Lane> lanes{
-            {"CLIENTS", QStringLiteral("soldes clients"), pbClient, lClientDone,
-             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); }},
-            {"FOURNISSEURS", QStringLiteral("soldes fournisseurs"), pbFour, lFourDone,
-             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); }},
-            {"ARTICLES", QStringLiteral("stocks finaux articles"), pbArt, lArtDone,
-             [valuation](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(valuation, p); }},
-            {"PRETS", QStringLiteral("soldes Prêts/Emprunts"), pbPret, lPretDone,
-             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); }},
-        };
+        if (!confirmSideBySide(year)) return;
+        const std::vector<Lane> lanes = sideBySideLanes(valuation);
 
         m_running = true;
         StopRequested = false;
@@ -582,105 +656,14 @@ void TfrmCloture::runSideBySide(StockValuation valuation) {
         m_sideBySide = &closing;
         std::vector<SideBySideClosing::Step> steps;
         for (const Lane& l : lanes) steps.push_back(l.run);
-        // Each step tells its bar from its own thread, through this window's
-        // event queue, some thirty times a second at most.
-        struct Pace {
-            QElapsedTimer shown;
-            int total = -1;
-        };
-        std::vector<Pace> paces(lanes.size());
-        const SideBySideClosing::Told told = [this, &lanes, &paces](int step, int done, int total) {
-            if (OnStepRow) OnStepRow(QString::fromLatin1(lanes[size_t(step)].key), done);
-            Pace& pace = paces[size_t(step)];
-            if (pace.shown.isValid() && pace.shown.elapsed() < 30 && done < total && total == pace.total) return;
-            pace.shown.start();
-            pace.total = total;
-            QPointer<QProgressBar> bar = lanes[size_t(step)].bar;
-            QMetaObject::invokeMethod(
-                bar,
-                [bar, done, total] {
-                    if (!bar) return;
-                    bar->setMaximum(total);
-                    bar->setValue(done);
-                },
-                Qt::QueuedConnection);
-        };
-        std::vector<SideBySideClosing::Result> results;
-        std::exception_ptr failure;
-        std::atomic<bool> finished{false};
-        QEventLoop loop;
-        std::thread runner([&] {
-            try {
-                results = closing.Run(steps, told);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            finished = true;
-            QMetaObject::invokeMethod(
-                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-        });
-        struct Joined {
-            std::thread& t;
-            ~Joined() {
-                if (t.joinable()) t.join();
-            }
-        } joined{runner};
         // Escape (or "Fermer") asks whether to stop; the steps go on meanwhile.
-        QTimer watch;
-        watch.setInterval(30);
-        connect(&watch, &QTimer::timeout, this, [this, &closing, &watch] {
-            if (!StopRequested || closing.Stopping()) return;
-            watch.stop();
-            if (askStop()) closing.Stop();
-            StopRequested = false;
-            watch.start();
-        });
-        watch.start();
-        while (!finished) loop.exec();
-        watch.stop();
-        runner.join();
-        // The bars' last moves, queued before the end.
-        QCoreApplication::sendPostedEvents();
-        if (failure) std::rethrow_exception(failure);
-
-        // Each step that committed is marked, whatever the others did.
-        const QDateTime now = QDateTime::currentDateTime();
-        QStringList transferred, stopped, failed, notes = closing.Notes();
-        for (size_t i = 0; i < lanes.size(); ++i) {
-            notes << results[i].notes;
-            const QString named = QStringLiteral("« ") + lanes[i].what + QStringLiteral(" »");
-            if (results[i].outcome == YearClosing::Outcome::Done) {
-                recordDone(QString::fromLatin1(lanes[i].key), now);
-                transferred << named;
-            } else if (results[i].Failed()) {
-                failed << QStringLiteral("Le transfert des ") + lanes[i].what + QStringLiteral(" a échoué : ") +
-                        results[i].error.trimmed();
-            } else {
-                stopped << named;
-            }
-        }
-        const QString next = QString::number(year + 1);
-        QString summary;
-        if (!stopped.isEmpty() || !failed.isEmpty()) {
-            if (!stopped.isEmpty())
-                summary += QStringLiteral("Rien n'a été transféré dans l'exercice ") + next +
-                    QStringLiteral(" pour : ") + stopped.join(QStringLiteral(", ")) + QStringLiteral(".");
-            if (!transferred.isEmpty())
-                summary += (summary.isEmpty() ? QString() : QStringLiteral("\r")) + QStringLiteral("Transférés : ") +
-                    transferred.join(QStringLiteral(", ")) + QStringLiteral(".");
-        }
-        if (!failed.isEmpty())
-            ErrorBox(failed.join(QStringLiteral("\r")) + QStringLiteral("\r") + summary);
-        else if (!stopped.isEmpty())
-            InfoBox(QStringLiteral("Traitement arrêté.\r") + summary);
-        else {
-            fb::Connection closedYearDb;
-            closedYearDb.Open(AttachName(wc.DatabaseName), wc.DbUser, wc.DbPassword);
-            YearClosing reading(closedYearDb, NwNardex, year, m_writes);
-            InfoBox(QStringLiteral("Le transfert des soldes clients, fournisseurs, articles et Prêts/Emprunts est "
-                                   "terminé !") +
-                    doneNotes(notes) + differencesNote(reading));
-        }
+        const std::vector<SideBySideClosing::Result> results =
+            closing.RunBeside(steps, barsTeller(lanes), [this, &closing] {
+                if (!StopRequested || closing.Stopping()) return;
+                if (askStop()) closing.Stop();
+                StopRequested = false;
+            });
+        reportSideBySide(lanes, results, closing.Notes(), year);
     });
     ProcessMessages();
 }

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 #include "fb/Connection.h"
 #include "maintenance/YearClosing.h"
 
@@ -118,6 +119,14 @@ private:
     // The four steps at once, after one confirmation; each step's bar moves
     // in the window, each finished step is marked; a failure names its step.
     void runSideBySide(StockValuation valuation);
+    struct Lane;
+    std::vector<Lane> sideBySideLanes(StockValuation valuation) const;
+    bool confirmSideBySide(int year);
+    // Moves each step's bar as the step tells its rows (from its own thread).
+    SideBySideClosing::Told barsTeller(const std::vector<Lane>& lanes);
+    // Marks each step that ran to its end and says how the steps ended.
+    void reportSideBySide(const std::vector<Lane>& lanes, const std::vector<SideBySideClosing::Result>& results,
+                          QStringList notes, int year);
     QLabel* doneLabel(const QString& stepKey) const;
     QString laterYearNote(int year) const;
     // What a step's end message adds: the records it added or carried under

@@ -809,108 +809,96 @@ private:
 // Documents written in one transaction, at most.
 constexpr size_t kDocumentBatch = 1000;
 
-} // namespace
-
-void RequireDocumentRights(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records) {
-    const QString kind = Str(target.kind);
-    QSet<QString> rights;
-    for (const TExchangeDocRec& h : records) {
-        if (h.RecType != 0) continue;
-        // A credit note is written under its own menu item, as its editor
-        // writes it; every other document under its kind's.
-        if (h.Avoir == -1 && kind == QLatin1String("V"))
-            rights.insert(QString(kObjSalesCreditNote));
-        else if (h.Avoir == -1 && kind == QLatin1String("H"))
-            rights.insert(QString(kObjPurchaseCreditNote));
-        else
-            rights.insert(Str(target.rightObject));
-    }
-    for (const QString& right : rights)
-        if (!dm.CanWrite(right, WC().CurrentUserId)) DenyWrite();
+// A customer, supplier or article the import creates is written under its own
+// right, as its record window writes it: refused, the import ends before it
+// writes.
+void requireCreationRight(TDM& dm, const QString& right) {
+    if (dm.CanWrite(right, WC().CurrentUserId)) return;
+    if (dm.NARDEX.InTransaction()) dm.NARDEX.Commit();
+    DenyWrite();
 }
 
-void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
-                     ImportOutcome& outcome, const std::function<void()>& progress) {
-    // Every value is checked before anything is written.
-    QString refusal;
-    if (!CheckDocRecords(records, &refusal, &target)) throw std::runtime_error(refusal.toStdString());
-    RequireDocumentRights(dm, target, records);
-    fb::Connection& c = dm.NARDEX;
-    // A customer, supplier or article the import creates is written under
-    // its own right, as its record window writes it.
-    const QString partyRight = QString(target.supplier ? kObjSuppliers : kObjClients);
-    auto requireRight = [&](const QString& right) {
-        if (dm.CanWrite(right, WC().CurrentUserId)) return;
-        if (c.InTransaction()) c.Commit();
-        DenyWrite();
-    };
+QString partyRightOf(const ExchangeKind& target) { return QString(target.supplier ? kObjSuppliers : kObjClients); }
 
-    // What the database holds, looked up in memory; the additions of a batch
-    // join it once the batch is committed.
-    ImportState state;
-    {
-        fb::Query q(c,
-                    target.supplier ? QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY ID_FOUR")
-                                    : QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL ORDER BY ID_CLIENT"));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const QString name = partyNameKey(q.FieldByIndex(1).AsString());
-            state.parties.insert(q.FieldByIndex(0).AsInteger(), name);
-            if (!state.partyByName.contains(name)) state.partyByName.insert(name, q.FieldByIndex(0).AsInteger());
-        }
+// The dossier's parties by id and by name.
+void loadParties(fb::Connection& c, const ExchangeKind& target, ImportState& state) {
+    fb::Query q(c,
+                target.supplier ? QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY ID_FOUR")
+                                : QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL ORDER BY ID_CLIENT"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString name = partyNameKey(q.FieldByIndex(1).AsString());
+        state.parties.insert(q.FieldByIndex(0).AsInteger(), name);
+        if (!state.partyByName.contains(name)) state.partyByName.insert(name, q.FieldByIndex(0).AsInteger());
     }
+}
+
+// The lines take this dossier's depot by the line writer's rule
+// (ImportState::depotOf): in a dossier of several depots none of which is the
+// default one, a line would not know which depot its stock leaves, and the
+// import is refused before anything is written.
+void loadDepots(fb::Connection& c, const std::vector<TExchangeDocRec>& records, ImportState& state) {
+    QSet<qint64>& depots = state.depots;
+    fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
+    for (q.Open(); !q.Eof(); q.Next()) depots.insert(q.FieldByIndex(0).AsInteger());
+    q.Close();
+    const int counter = doc::CounterDepotOf(c);
+    if (depots.contains(counter)) state.defaultDepot = counter;
+    for (size_t i = 0; !depots.isEmpty() && state.defaultDepot < 0 && i < records.size(); ++i) {
+        const TExchangeDocRec& r = records[i];
+        if (r.RecType != 1 || !IsArticleLine(r)) continue;
+        c.Commit();
+        throw std::runtime_error(
+            LineRefusal(records, i,
+                        QStringLiteral("Dépôt : plusieurs dépôts existent dans ce dossier et aucun dépôt par défaut "
+                                       "n'est choisi (« Dépôt » de l'onglet « Facturation » des paramètres) : la "
+                                       "ligne ne sait pas de quel dépôt sortir ou dans quel dépôt entrer le "
+                                       "stock !"))
+                .toStdString());
+    }
+}
+
+// What the database holds, looked up in memory; the additions of a batch
+// join it once the batch is committed.
+ImportState loadImportState(fb::Connection& c, const ExchangeKind& target,
+                            const std::vector<TExchangeDocRec>& records) {
+    ImportState state;
+    loadParties(c, target, state);
     state.articles.loadFor(c, records);
     state.families = namesOf(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
-    if (QLatin1String(target.kind) == QLatin1String("V") || QLatin1String(target.kind) == QLatin1String("H")) {
-        // The lines take this dossier's depot by the line writer's rule
-        // (ImportState::depotOf): in a dossier of several depots none of
-        // which is the default one, a line would not know which depot its
-        // stock leaves, and the import is refused before anything is written.
-        QSet<qint64>& depots = state.depots;
-        fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
-        for (q.Open(); !q.Eof(); q.Next()) depots.insert(q.FieldByIndex(0).AsInteger());
-        q.Close();
-        const int counter = doc::CounterDepotOf(c);
-        if (depots.contains(counter)) state.defaultDepot = counter;
-        for (size_t i = 0; !depots.isEmpty() && state.defaultDepot < 0 && i < records.size(); ++i) {
-            const TExchangeDocRec& r = records[i];
-            if (r.RecType != 1 || !IsArticleLine(r)) continue;
-            c.Commit();
-            throw std::runtime_error(
-                LineRefusal(
-                    records, i,
-                    QStringLiteral("Dépôt : plusieurs dépôts existent dans ce dossier et aucun dépôt par défaut "
-                                   "n'est choisi (« Dépôt » de l'onglet « Facturation » des paramètres) : la "
-                                   "ligne ne sait pas de quel dépôt sortir ou dans quel dépôt entrer le "
-                                   "stock !"))
-                    .toStdString());
-        }
-    }
-    {
-        // An article line whose article neither the dossier nor an earlier
-        // line of the file gives creates it: the articles' right is needed.
-        bool creates = false;
-        for (const TExchangeDocRec& l : records)
-            if (l.RecType == 1 && IsArticleLine(l) && state.articles.find(l.CodeB, l.Desig) < 0) {
-                creates = true;
-                break;
-            }
-        if (creates) requireRight(QString(kObjArticles));
-    }
-    for (const TExchangeDocRec& h : records)
-        if (h.RecType == 0 && !state.parties.contains(h.PartyId)) {
-            requireRight(partyRight);
+    if (QLatin1String(target.kind) == QLatin1String("V") || QLatin1String(target.kind) == QLatin1String("H"))
+        loadDepots(c, records, state);
+    return state;
+}
+
+// The rights of what the file's documents create as they stand: an article
+// line whose article neither the dossier nor an earlier line of the file gives
+// creates it, a header whose party's id the dossier does not hold creates it.
+void requireFileCreationRights(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
+                               const ImportState& state) {
+    for (const TExchangeDocRec& l : records)
+        if (l.RecType == 1 && IsArticleLine(l) && state.articles.find(l.CodeB, l.Desig) < 0) {
+            requireCreationRight(dm, QString(kObjArticles));
             break;
         }
-    {
-        fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + Str(target.headerTable));
-        q.Open();
-        state.latest = q.FieldByIndex(0).AsDate();
-    }
-    c.Commit();
+    for (const TExchangeDocRec& h : records)
+        if (h.RecType == 0 && !state.parties.contains(h.PartyId)) {
+            requireCreationRight(dm, partyRightOf(target));
+            break;
+        }
+}
 
-    // A document whose party's id the dossier holds under another name is
-    // booked to nobody before the user says where: once per sender's party,
-    // asked before anything is written (Cancel, the default: not imported).
+QDate latestDocumentDate(fb::Connection& c, const ExchangeKind& target) {
+    fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + Str(target.headerTable));
+    q.Open();
+    return q.FieldByIndex(0).AsDate();
+}
+
+// A document whose party's id the dossier holds under another name is booked
+// to nobody before the user says where: once per sender's party, asked before
+// anything is written (Cancel, the default: not imported).
+QHash<QString, PartyChoice> askPartyChoices(TDM& dm, const ExchangeKind& target,
+                                            const std::vector<TExchangeDocRec>& records, const ImportState& state,
+                                            ImportOutcome& outcome) {
     QHash<QString, PartyChoice> choices;
     for (const TExchangeDocRec& h : records) {
         if (h.RecType != 0) continue;
@@ -940,16 +928,25 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                                       .arg(h.PartyName.trimmed())
                                       .arg(h.PartyId);
     }
+    return choices;
+}
 
-    // A party booked under the sender's name the dossier does not hold is
-    // created too.
+// A party booked under the sender's name the dossier does not hold is created
+// too.
+void requireSenderPartyRight(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
+                             const ImportState& state, const QHash<QString, PartyChoice>& choices) {
     for (const TExchangeDocRec& h : records)
         if (h.RecType == 0 && choices.value(senderKey(h), PartyChoice::Local) == PartyChoice::Sender &&
             !state.partyByName.contains(partyNameKey(h.PartyName))) {
-            requireRight(partyRight);
+            requireCreationRight(dm, partyRightOf(target));
             break;
         }
+}
 
+// The file's documents the import writes: those of a party the user chose not
+// to import are counted as skipped.
+std::vector<FileDocument> documentsToWrite(const std::vector<TExchangeDocRec>& records,
+                                           const QHash<QString, PartyChoice>& choices, ImportOutcome& outcome) {
     std::vector<FileDocument> docs;
     for (size_t i = 0; i < records.size();) {
         FileDocument d;
@@ -964,24 +961,61 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
         }
         docs.push_back(d);
     }
+    return docs;
+}
 
-    DocumentWriter writer(dm, target, records, choices);
+void countWritten(const std::vector<WrittenDocument>& written, ImportOutcome& outcome) {
+    for (const WrittenDocument& w : written) {
+        ++outcome.count;
+        outcome.lastId = w.idFact;
+        if (outcome.firstNumber.isEmpty()) outcome.firstNumber = w.number;
+        outcome.lastNumber = w.number;
+        outcome.lastDate = w.date;
+        if (w.partyAdded) ++outcome.partiesCreated;
+        if (!w.partyNote.isEmpty() && !outcome.partyNotes.contains(w.partyNote)) outcome.partyNotes << w.partyNote;
+        outcome.articlesCreated += w.articlesCreated;
+    }
+}
+
+// Writes the documents in batches, each in one transaction; what is written
+// joins the state the next batch starts from.
+class DocumentSteps {
+public:
+    DocumentSteps(TDM& dm, DocumentWriter& writer, const std::vector<FileDocument>& docs, ImportState& state,
+                  ImportOutcome& outcome, const std::function<void()>& progress)
+        : m_dm(dm), m_writer(writer), m_docs(docs), m_state(state), m_outcome(outcome), m_progress(progress) {}
+
+    void writeAll() {
+        for (size_t from = 0; from < m_docs.size();) {
+            const size_t to = std::min(m_docs.size(), from + kDocumentBatch);
+            // A batch that fails is written again one document per step, as
+            // the import writes them when one fails: the documents before the
+            // failing one stay, the failing one leaves nothing and its error
+            // ends the import.
+            if (!write(from, to, to - from == 1))
+                for (size_t d = from; d < to; ++d) write(d, d + 1, true);
+            from = to;
+        }
+    }
+
+private:
     // docs[from, to) in one writing step; false when it failed, the step
     // rolled back.
     // A single document is one writing step as the editors write theirs: an
     // error, or a commit that failed (the user was told), ends the import.
     // A batch that fails anywhere, its commit included, is rolled back
     // quietly and false returned.
-    auto writeStep = [&](size_t from, size_t to, bool single) {
+    bool write(size_t from, size_t to, bool single) {
+        fb::Connection& c = m_dm.NARDEX;
         ImportState work;
         std::vector<WrittenDocument> written;
         auto step = [&] {
-            work = state;
+            work = m_state;
             written.clear();
-            writer.write(docs, from, to, work, written);
+            m_writer.write(m_docs, from, to, work, written);
         };
         if (single) {
-            if (!dm.WriteStep(step)) throw SilentAbort();
+            if (!m_dm.WriteStep(step)) throw SilentAbort();
         } else {
             try {
                 step();
@@ -993,30 +1027,57 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                 return false;
             }
         }
-        state = work;
-        for (const WrittenDocument& w : written) {
-            ++outcome.count;
-            outcome.lastId = w.idFact;
-            if (outcome.firstNumber.isEmpty()) outcome.firstNumber = w.number;
-            outcome.lastNumber = w.number;
-            outcome.lastDate = w.date;
-            if (w.partyAdded) ++outcome.partiesCreated;
-            if (!w.partyNote.isEmpty() && !outcome.partyNotes.contains(w.partyNote)) outcome.partyNotes << w.partyNote;
-            outcome.articlesCreated += w.articlesCreated;
-        }
-        if (progress)
-            for (size_t j = docs[from].head; j < docs[to - 1].end; ++j) progress();
+        m_state = work;
+        countWritten(written, m_outcome);
+        if (m_progress)
+            for (size_t j = m_docs[from].head; j < m_docs[to - 1].end; ++j) m_progress();
         return true;
-    };
-    for (size_t from = 0; from < docs.size();) {
-        const size_t to = std::min(docs.size(), from + kDocumentBatch);
-        // A batch that fails is written again one document per step, as the
-        // import writes them when one fails: the documents before the failing
-        // one stay, the failing one leaves nothing and its error ends the import.
-        if (!writeStep(from, to, to - from == 1))
-            for (size_t d = from; d < to; ++d) writeStep(d, d + 1, true);
-        from = to;
     }
+
+    TDM& m_dm;
+    DocumentWriter& m_writer;
+    const std::vector<FileDocument>& m_docs;
+    ImportState& m_state;
+    ImportOutcome& m_outcome;
+    const std::function<void()>& m_progress;
+};
+
+} // namespace
+
+void RequireDocumentRights(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records) {
+    const QString kind = Str(target.kind);
+    QSet<QString> rights;
+    for (const TExchangeDocRec& h : records) {
+        if (h.RecType != 0) continue;
+        // A credit note is written under its own menu item, as its editor
+        // writes it; every other document under its kind's.
+        if (h.Avoir == -1 && kind == QLatin1String("V"))
+            rights.insert(QString(kObjSalesCreditNote));
+        else if (h.Avoir == -1 && kind == QLatin1String("H"))
+            rights.insert(QString(kObjPurchaseCreditNote));
+        else
+            rights.insert(Str(target.rightObject));
+    }
+    for (const QString& right : rights)
+        if (!dm.CanWrite(right, WC().CurrentUserId)) DenyWrite();
+}
+
+void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
+                     ImportOutcome& outcome, const std::function<void()>& progress) {
+    // Every value is checked before anything is written.
+    QString refusal;
+    if (!CheckDocRecords(records, &refusal, &target)) throw std::runtime_error(refusal.toStdString());
+    RequireDocumentRights(dm, target, records);
+    fb::Connection& c = dm.NARDEX;
+    ImportState state = loadImportState(c, target, records);
+    requireFileCreationRights(dm, target, records, state);
+    state.latest = latestDocumentDate(c, target);
+    c.Commit();
+    const QHash<QString, PartyChoice> choices = askPartyChoices(dm, target, records, state, outcome);
+    requireSenderPartyRight(dm, target, records, state, choices);
+    const std::vector<FileDocument> docs = documentsToWrite(records, choices, outcome);
+    DocumentWriter writer(dm, target, records, choices);
+    DocumentSteps(dm, writer, docs, state, outcome, progress).writeAll();
 }
 
 void ImportArticles(TDM& dm, const std::vector<TExchangeArtRec>& records, ImportOutcome& outcome,

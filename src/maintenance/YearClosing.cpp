@@ -1,6 +1,9 @@
 #include "maintenance/YearClosing.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
+#include <QTimer>
 #include <stdexcept>
 #include <QFileInfo>
 #include <QStringList>
@@ -1157,5 +1160,46 @@ std::vector<SideBySideClosing::Result> SideBySideClosing::Run(const std::vector<
             for (size_t i = nextStep++; i < steps.size(); i = nextStep++) runStep(i);
         });
     for (std::thread& t : threads) t.join();
+    return results;
+}
+
+std::vector<SideBySideClosing::Result> SideBySideClosing::RunBeside(const std::vector<Step>& steps, const Told& told,
+                                                                    const std::function<void()>& watch) {
+    std::vector<Result> results;
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    QEventLoop loop;
+    std::thread runner([&] {
+        try {
+            results = Run(steps, told);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable()) t.join();
+        }
+    } joined{runner};
+    QTimer timer;
+    timer.setInterval(30);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&timer, &watch] {
+        if (!watch) return;
+        // A question asked there runs an event loop of its own: not asked twice.
+        timer.stop();
+        watch();
+        timer.start();
+    });
+    timer.start();
+    while (!finished) loop.exec();
+    timer.stop();
+    runner.join();
+    // The steps' last words, queued before the end.
+    QCoreApplication::sendPostedEvents();
+    if (failure) std::rethrow_exception(failure);
     return results;
 }

@@ -228,6 +228,12 @@ public:
     // steps' order. Blocks the calling thread. The steps start in their
     // order, StepsAtOnce of them at a time (each one as another ends).
     std::vector<Result> Run(const std::vector<Step>& steps, const Told& told = {});
+    // Runs every step as Run does, on a thread of its own, while the calling
+    // thread (a window's) goes on with its events, `watch` called there every
+    // 30 ms (not again while it runs) until the steps have ended; what the
+    // steps told through the calling thread's event queue is delivered before
+    // it returns. A failure of the run itself passes on once it has ended.
+    std::vector<Result> RunBeside(const std::vector<Step>& steps, const Told& told, const std::function<void()>& watch);
     // What the last Run added to the next year or carried under another id.
     const QStringList& Notes() const { return m_notes; }
     // How many of `steps` steps run at once with `idleCores` cores idle: a

@@ -263,6 +263,22 @@ TfrmArticle::~TfrmArticle() = default;
 QString TfrmArticle::State() const { return Record->stateCode(); }
 
 void TfrmArticle::buildSaving() {
+    addSavingChecks();
+    // Written by another workstation since it was shown: nothing saved; the
+    // row as stored when the user asks for it (a deleted one leaves the window).
+    Record->writeStep = StaleCheckedWriteStep([this] { Record->cancel(); });
+    Record->write = [this] { writeArticle(); };
+    Record->onSaved = [this] {
+        IdArt = m_savedId;
+        if (m_inserted &&
+            MsgBox(QStringLiteral("Voulez-vous saisir le stock de démarrage ?"), mtConfirmation, mbYesNo) == mrYes)
+            EnterStartingStock(IdArt, edDesig->text(), this);
+        loadNavigation();
+        MoveTo(IdArt);
+    };
+}
+
+void TfrmArticle::addSavingChecks() {
     Record->addStep([this] {
         edCodeB->setText(edCodeB->text().trimmed());
         m_generateCode = false;
@@ -321,92 +337,80 @@ void TfrmArticle::buildSaving() {
                      QStringLiteral("Le Conditionnement est incorrect !"), edCond, mtInformation);
     Record->addCheck([this] { return !WC().UsePack || !edEmballage->text().trimmed().isEmpty(); },
                      QStringLiteral("Le Pack est manquant !"), edEmballage, mtInformation);
+}
 
-    // Written by another workstation since it was shown: nothing saved; the
-    // row as stored when the user asks for it (a deleted one leaves the window).
-    Record->writeStep = StaleCheckedWriteStep([this] { Record->cancel(); });
-    Record->write = [this] {
-        fb::Connection& c = DM()->NARDEX;
-        const bool inserting = Record->state() == RecordState::Insert;
-        qint64 id = IdArt;
-        if (!inserting) m_asRead.Check(c, StaleWordsFor(QStringLiteral("cet article")));
-        if (inserting) {
-            // A generator left behind MAX(ID_ART) (rows copied in) is moved past it.
-            fb::Query m(c,
-                        QStringLiteral("SELECT COALESCE(MAX(ID_ART), 0) AS M, GEN_ID(GEN_ID_ART, 0) AS G "
-                                       "FROM FART"));
-            m.Open();
-            const qint64 maxId = m.FieldByName(QStringLiteral("M")).AsInteger();
-            const qint64 gen = m.FieldByName(QStringLiteral("G")).AsInteger();
-            m.Close();
-            if (gen < maxId) {
-                fb::Query step(
-                    c, QStringLiteral("SELECT GEN_ID(GEN_ID_ART, CAST(:STEP AS BIGINT)) AS ID FROM RDB$DATABASE"));
-                step.ParamByName(QStringLiteral("STEP")).AsInteger(maxId - gen + 2);
-                step.Open();
-                id = step.FieldByName(QStringLiteral("ID")).AsInteger();
-            } else {
-                id = DM()->GenId(QStringLiteral("GEN_ID_ART"));
-            }
-        }
-        if (m_generateCode) edCodeB->setText(DM()->NewBarcode(id));
-        fb::Query q(
-            c,
-            inserting
-                ? QStringLiteral(
-                      "INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, REF, VISIBLE, ID_MARK, RAYON, COND, EMBALLAGE, "
-                      "POIDS, FAVORIS, ID_EMBALLAGE, UM, QT_ST, STK_AL, P_HA, P_VENTE, IS_PERISSABLE, TVA, PV1, PV2, "
-                      "PV3, PV4, TX_HUILE, NOT_FIDEL, COLOR_TEXT, COLOR_FOND, ID_USER, DATEC, DATEM) VALUES (:ID_ART, "
-                      ":CODE_B, :DESIG, :ID_FAM, :REF, :VISIBLE, :ID_MARK, :RAYON, :COND, :EMBALLAGE, :POIDS, "
-                      ":FAVORIS, :ID_EMBALLAGE, :UM, 0, :STK_AL, :P_HA, :P_VENTE, :IS_PERISSABLE, :TVA, :PV1, :PV2, "
-                      ":PV3, :PV4, :TX_HUILE, :NOT_FIDEL, :COLOR_TEXT, :COLOR_FOND, :ID_USER, :DATEM, :DATEM)")
-                : QStringLiteral(
-                      "UPDATE FART SET CODE_B=:CODE_B, DESIG=:DESIG, ID_FAM=:ID_FAM, REF=:REF, VISIBLE=:VISIBLE, "
-                      "ID_MARK=:ID_MARK, RAYON=:RAYON, COND=:COND, EMBALLAGE=:EMBALLAGE, POIDS=:POIDS, "
-                      "FAVORIS=:FAVORIS, ID_EMBALLAGE=:ID_EMBALLAGE, UM=:UM, STK_AL=:STK_AL, P_HA=:P_HA, "
-                      "P_VENTE=:P_VENTE, IS_PERISSABLE=:IS_PERISSABLE, TVA=:TVA, PV1=:PV1, PV2=:PV2, PV3=:PV3, "
-                      "PV4=:PV4, TX_HUILE=:TX_HUILE, NOT_FIDEL=:NOT_FIDEL, COLOR_TEXT=:COLOR_TEXT, "
-                      "COLOR_FOND=:COLOR_FOND, ID_USER=:ID_USER, DATEM=:DATEM WHERE ID_ART=:ID_ART"));
-        auto p = [&q](const char* n) -> fb::Param& { return q.ParamByName(QLatin1String(n)); };
-        p("ID_ART").AsInteger(id);
-        p("CODE_B").AsString(edCodeB->text().trimmed());
-        const QString desig = edDesig->text();
-        p("DESIG").AsString(WC().UpperCaseDesignations ? desig.toUpper() : desig);
-        p("ID_FAM").AsInteger(comboId(cbFamille));
-        p("REF").AsString(edRef->text().trimmed());
-        p("VISIBLE").AsInteger(chkVisible->isChecked() ? 1 : 0);
-        p("ID_MARK").AsInteger(comboId(cbMarque));
-        p("RAYON").AsString(edRayon->text());
-        p("COND").AsDecimal(valueOf(edCond));
-        p("EMBALLAGE").AsString(edEmballage->text().trimmed());
-        p("POIDS").AsDecimal(valueOf(edPoids));
-        p("FAVORIS").AsInteger(chkFavoris->isChecked() ? 1 : 0);
-        p("ID_EMBALLAGE").AsInteger(comboId(cbEmballage));
-        p("UM").AsString(edUM->text());
-        p("STK_AL").AsDecimal(valueOf(edStkAl));
-        p("P_HA").AsDecimal(valueOf(edPHA));
-        p("P_VENTE").AsDecimal(valueOf(edPVente));
-        p("IS_PERISSABLE").AsInteger(chkPerissable->isChecked() ? 1 : 0);
-        p("TVA").AsDecimal(valueOf(edTVA));
-        for (int i = 0; i < 4; ++i) q.ParamByName(QStringLiteral("PV%1").arg(i + 1)).AsDecimal(valueOf(edPV[i]));
-        p("TX_HUILE").AsDecimal(valueOf(edTxHuile));
-        p("NOT_FIDEL").AsInteger(chkNotFidel->isChecked() ? 1 : 0);
-        p("COLOR_TEXT").AsInteger(m_colorText);
-        p("COLOR_FOND").AsInteger(m_colorBack);
-        p("ID_USER").AsString(WC().CurrentUserName);
-        p("DATEM").AsDate(DM()->ServerDateTime().date());
-        q.ExecSQL();
-        m_savedId = id;
-        m_inserted = inserting;
-    };
-    Record->onSaved = [this] {
-        IdArt = m_savedId;
-        if (m_inserted &&
-            MsgBox(QStringLiteral("Voulez-vous saisir le stock de démarrage ?"), mtConfirmation, mbYesNo) == mrYes)
-            EnterStartingStock(IdArt, edDesig->text(), this);
-        loadNavigation();
-        MoveTo(IdArt);
-    };
+// A new article's id: a generator left behind MAX(ID_ART) (rows copied in) is
+// moved past it.
+qint64 TfrmArticle::newArticleId(fb::Connection& c) {
+    fb::Query m(c,
+                QStringLiteral("SELECT COALESCE(MAX(ID_ART), 0) AS M, GEN_ID(GEN_ID_ART, 0) AS G "
+                               "FROM FART"));
+    m.Open();
+    const qint64 maxId = m.FieldByName(QStringLiteral("M")).AsInteger();
+    const qint64 gen = m.FieldByName(QStringLiteral("G")).AsInteger();
+    m.Close();
+    if (gen >= maxId) return DM()->GenId(QStringLiteral("GEN_ID_ART"));
+    fb::Query step(c, QStringLiteral("SELECT GEN_ID(GEN_ID_ART, CAST(:STEP AS BIGINT)) AS ID FROM RDB$DATABASE"));
+    step.ParamByName(QStringLiteral("STEP")).AsInteger(maxId - gen + 2);
+    step.Open();
+    return step.FieldByName(QStringLiteral("ID")).AsInteger();
+}
+
+void TfrmArticle::writeArticle() {
+    fb::Connection& c = DM()->NARDEX;
+    const bool inserting = Record->state() == RecordState::Insert;
+    qint64 id = IdArt;
+    if (!inserting) m_asRead.Check(c, StaleWordsFor(QStringLiteral("cet article")));
+    if (inserting) id = newArticleId(c);
+    if (m_generateCode) edCodeB->setText(DM()->NewBarcode(id));
+    fb::Query q(
+        c,
+        inserting
+            ? QStringLiteral(
+                  "INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, REF, VISIBLE, ID_MARK, RAYON, COND, EMBALLAGE, "
+                  "POIDS, FAVORIS, ID_EMBALLAGE, UM, QT_ST, STK_AL, P_HA, P_VENTE, IS_PERISSABLE, TVA, PV1, PV2, "
+                  "PV3, PV4, TX_HUILE, NOT_FIDEL, COLOR_TEXT, COLOR_FOND, ID_USER, DATEC, DATEM) VALUES (:ID_ART, "
+                  ":CODE_B, :DESIG, :ID_FAM, :REF, :VISIBLE, :ID_MARK, :RAYON, :COND, :EMBALLAGE, :POIDS, "
+                  ":FAVORIS, :ID_EMBALLAGE, :UM, 0, :STK_AL, :P_HA, :P_VENTE, :IS_PERISSABLE, :TVA, :PV1, :PV2, "
+                  ":PV3, :PV4, :TX_HUILE, :NOT_FIDEL, :COLOR_TEXT, :COLOR_FOND, :ID_USER, :DATEM, :DATEM)")
+            : QStringLiteral(
+                  "UPDATE FART SET CODE_B=:CODE_B, DESIG=:DESIG, ID_FAM=:ID_FAM, REF=:REF, VISIBLE=:VISIBLE, "
+                  "ID_MARK=:ID_MARK, RAYON=:RAYON, COND=:COND, EMBALLAGE=:EMBALLAGE, POIDS=:POIDS, "
+                  "FAVORIS=:FAVORIS, ID_EMBALLAGE=:ID_EMBALLAGE, UM=:UM, STK_AL=:STK_AL, P_HA=:P_HA, "
+                  "P_VENTE=:P_VENTE, IS_PERISSABLE=:IS_PERISSABLE, TVA=:TVA, PV1=:PV1, PV2=:PV2, PV3=:PV3, "
+                  "PV4=:PV4, TX_HUILE=:TX_HUILE, NOT_FIDEL=:NOT_FIDEL, COLOR_TEXT=:COLOR_TEXT, "
+                  "COLOR_FOND=:COLOR_FOND, ID_USER=:ID_USER, DATEM=:DATEM WHERE ID_ART=:ID_ART"));
+    auto p = [&q](const char* n) -> fb::Param& { return q.ParamByName(QLatin1String(n)); };
+    p("ID_ART").AsInteger(id);
+    p("CODE_B").AsString(edCodeB->text().trimmed());
+    const QString desig = edDesig->text();
+    p("DESIG").AsString(WC().UpperCaseDesignations ? desig.toUpper() : desig);
+    p("ID_FAM").AsInteger(comboId(cbFamille));
+    p("REF").AsString(edRef->text().trimmed());
+    p("VISIBLE").AsInteger(chkVisible->isChecked() ? 1 : 0);
+    p("ID_MARK").AsInteger(comboId(cbMarque));
+    p("RAYON").AsString(edRayon->text());
+    p("COND").AsDecimal(valueOf(edCond));
+    p("EMBALLAGE").AsString(edEmballage->text().trimmed());
+    p("POIDS").AsDecimal(valueOf(edPoids));
+    p("FAVORIS").AsInteger(chkFavoris->isChecked() ? 1 : 0);
+    p("ID_EMBALLAGE").AsInteger(comboId(cbEmballage));
+    p("UM").AsString(edUM->text());
+    p("STK_AL").AsDecimal(valueOf(edStkAl));
+    p("P_HA").AsDecimal(valueOf(edPHA));
+    p("P_VENTE").AsDecimal(valueOf(edPVente));
+    p("IS_PERISSABLE").AsInteger(chkPerissable->isChecked() ? 1 : 0);
+    p("TVA").AsDecimal(valueOf(edTVA));
+    for (int i = 0; i < 4; ++i) q.ParamByName(QStringLiteral("PV%1").arg(i + 1)).AsDecimal(valueOf(edPV[i]));
+    p("TX_HUILE").AsDecimal(valueOf(edTxHuile));
+    p("NOT_FIDEL").AsInteger(chkNotFidel->isChecked() ? 1 : 0);
+    p("COLOR_TEXT").AsInteger(m_colorText);
+    p("COLOR_FOND").AsInteger(m_colorBack);
+    p("ID_USER").AsString(WC().CurrentUserName);
+    p("DATEM").AsDate(DM()->ServerDateTime().date());
+    q.ExecSQL();
+    m_savedId = id;
+    m_inserted = inserting;
 }
 
 void TfrmArticle::fillLookup(QComboBox* cb, const QString& sql) {

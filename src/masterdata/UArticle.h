@@ -95,6 +95,9 @@ private:
     void buildMenu();
     void bindRecord(QWidget* panel);
     void buildSaving();
+    void addSavingChecks();
+    qint64 newArticleId(fb::Connection& c);
+    void writeArticle();
     void clearForNew();
     void loadNavigation();
     void loadLookups();

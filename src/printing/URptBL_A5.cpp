@@ -39,7 +39,26 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
     m_report.title = QStringLiteral("Bon de Livraison");
     m_report.page = PageSetup::A5().margins(3, 5, 5, 5);
     qDet = std::make_unique<QueryRows>(DM()->NARDEX);
+    buildTitle();
+    buildDetail();
+    buildSummary();
 
+    pgFooter = m_report.addBand(BandKind::PageFooter, 24, QStringLiteral("pgFooter"));
+    pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, W - 2, 1});
+    pgFooter->addSystem(QStringLiteral("lPage"), {W / 2 - 40, 5, 80, 14}, SystemData::PageNumber,
+                        QStringLiteral("Page : "), arial(8), Qt::AlignHCenter | Qt::AlignTop);
+
+    m_report.onPrepare = [this] {
+        if (!PrintTotals.has_value())
+            PrintTotals = Unattended ||
+                MsgBox(QStringLiteral("Voulez-vous imprimer les totaux ?"), mtConfirmation, MsgButtons(mbYes | mbNo)) ==
+                    mrYes;
+    };
+    m_report.onStart = [this] { reportStart(); };
+}
+
+// The company, the number, the date and the customer above the columns' captions.
+void TfrmRptBL_A5::buildTitle() {
     bdTitle = m_report.addBand(BandKind::Title, 108, QStringLiteral("bdTitle"));
     Band& t = *bdTitle;
     t.addText(QStringLiteral("lStatut"), {2, 2, W - 4, 18}, QString(), arial(10, Bold | Underline));
@@ -63,21 +82,26 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
     for (const Cap& c : caps)
         t.addText(QString::fromLatin1(c.name), {c.x, 90, c.w, 14}, QString::fromUtf8(c.text), arial(8, Bold),
                   c.a | Qt::AlignTop);
-    t.beforePrint = [this](Band& b, bool&) {
-        const WorkingContext& wc = WC();
-        m_lineCounter = 0;
-        QString company = wc.PrintSlipHeader ? PrintedCompanyName() : QString();
-        if (wc.PrintPhoneOnSlip) company += QStringLiteral("   TéL.: ") + wc.CompanyPhone;
-        b[QStringLiteral("lStatut")].text = company;
-        const QString no = NoFact.value_or(QString()).trimmed();
-        b[QStringLiteral("vBon")].text =
-            wc.DocNumberFormat == 1 ? no : no + QLatin1Char('/') + QString::number(DFact.value_or(QDate()).year());
-        b[QStringLiteral("vDate")].text = FormatDate(DFact.value_or(QDate())) + QStringLiteral(" à ") +
-            HFact.value_or(QTime()).toString(QStringLiteral("hh:mm:ss"));
-        b[QStringLiteral("lClient")].text =
-            QString::number(IdClient.value_or(0)) + QStringLiteral(" : ") + ClientName.value_or(QString());
-    };
+    t.beforePrint = [this](Band& b, bool&) { titleBeforePrint(b); };
+}
 
+void TfrmRptBL_A5::titleBeforePrint(Band& b) {
+    const WorkingContext& wc = WC();
+    m_lineCounter = 0;
+    QString company = wc.PrintSlipHeader ? PrintedCompanyName() : QString();
+    if (wc.PrintPhoneOnSlip) company += QStringLiteral("   TéL.: ") + wc.CompanyPhone;
+    b[QStringLiteral("lStatut")].text = company;
+    const QString no = NoFact.value_or(QString()).trimmed();
+    b[QStringLiteral("vBon")].text =
+        wc.DocNumberFormat == 1 ? no : no + QLatin1Char('/') + QString::number(DFact.value_or(QDate()).year());
+    b[QStringLiteral("vDate")].text = FormatDate(DFact.value_or(QDate())) + QStringLiteral(" à ") +
+        HFact.value_or(QTime()).toString(QStringLiteral("hh:mm:ss"));
+    b[QStringLiteral("lClient")].text =
+        QString::number(IdClient.value_or(0)) + QStringLiteral(" : ") + ClientName.value_or(QString());
+}
+
+// A row per article line; the designation wraps when it has not the room.
+void TfrmRptBL_A5::buildDetail() {
     DetailBand = m_report.addBand(BandKind::Detail, 20, QStringLiteral("DetailBand"));
     struct BlA5Col {
         const char* name;
@@ -90,51 +114,56 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         DetailBand->addText(QString::fromLatin1(c.name), {c.x, 3, c.w, 15}, QString(), arial(10), c.a | Qt::AlignTop);
     for (double x : BlA5Rules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 20});
     DetailBand->addLine(QStringLiteral("dRuleBottom"), {0, 19, W - 2, 1});
-    DetailBand->beforePrint = [this](Band& b, bool&) {
-        const bool totals = PrintTotals.value_or(true);
-        b.height = m_rowHeight;
-        for (double x : BlA5Rules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(m_rowHeight);
-        b[QStringLiteral("dRuleBottom")].rect.moveTop(m_rowHeight - 1);
-        ++m_lineCounter;
-        const Money q = qDet->money(QStringLiteral("QTE"));
-        const Money p = qDet->money(QStringLiteral("P_UNIT"));
-        b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
-        Element& colis = b[QStringLiteral("dbColis")];
-        colis.visible = m_pack;
-        colis.text = PackText(q, qDet->str(QStringLiteral("COND")));
-        b[QStringLiteral("dbQte")].text = QuantityText(q);
-        // the columns are captioned tax-inclusive: the stored pre-tax prices get
-        // their VAT, a counter sale's prices are printed as they are
-        const Money rate = qDet->money(QStringLiteral("TVA"));
-        const bool ttc = m_prices == LinePrices::TaxInclusive;
-        // no discount column: the price after the line's discount
-        const Money r = qDet->money(QStringLiteral("REMISE"));
-        b[QStringLiteral("dbPU")].text = PriceText(ttc ? NetUnitPrice(p, r) : TaxInclusiveNetUnitPrice(p, r, rate));
-        b[QStringLiteral("dbPU")].visible = totals;
-        // the line's amount after its discount, with its VAT: the quantity times
-        // its tax-inclusive price (a counter sale's lines hold it already)
-        const Money amount = ttc ? PrintedLineShare(*qDet, QStringLiteral("FDET"), m_prices).vatBase
-                                 : TaxInclusiveLineOf(q, p, qDet->money(QStringLiteral("REMISE")), rate);
-        m_lineSum += amount;
-        b[QStringLiteral("dbTotal")].text = MoneyText(amount);
-        b[QStringLiteral("dbTotal")].visible = totals;
-        Element& d = b[QStringLiteral("dbDesig")];
-        QString text = qDet->str(QStringLiteral("DESIG")).trimmed();
-        if (text.isEmpty()) text = DM()->ArticleName(qDet->integer(QStringLiteral("ID_ART")));
-        d.text = text;
-        d.font.setPointSizeF(10);
-        while (d.font.pointSizeF() > 8 && ReportTextWidth(d.font, text) > d.rect.width())
-            d.font.setPointSizeF(d.font.pointSizeF() - 1);
-        // still too wide at 8 points: it takes more lines, the row and its
-        // rules growing with it
-        d.wrap = true;
-        const double grow = std::max(0.0, ReportTextHeight(d.font, text, d.rect.width()) - 15);
-        d.rect.setHeight(15 + grow);
-        b.height = m_rowHeight + grow;
-        for (double x : BlA5Rules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(b.height);
-        b[QStringLiteral("dRuleBottom")].rect.moveTop(b.height - 1);
-    };
+    DetailBand->beforePrint = [this](Band& b, bool&) { detailBeforePrint(b); };
+}
 
+void TfrmRptBL_A5::detailBeforePrint(Band& b) {
+    const bool totals = PrintTotals.value_or(true);
+    b.height = m_rowHeight;
+    for (double x : BlA5Rules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(m_rowHeight);
+    b[QStringLiteral("dRuleBottom")].rect.moveTop(m_rowHeight - 1);
+    ++m_lineCounter;
+    const Money q = qDet->money(QStringLiteral("QTE"));
+    const Money p = qDet->money(QStringLiteral("P_UNIT"));
+    b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
+    Element& colis = b[QStringLiteral("dbColis")];
+    colis.visible = m_pack;
+    colis.text = PackText(q, qDet->str(QStringLiteral("COND")));
+    b[QStringLiteral("dbQte")].text = QuantityText(q);
+    // the columns are captioned tax-inclusive: the stored pre-tax prices get
+    // their VAT, a counter sale's prices are printed as they are
+    const Money rate = qDet->money(QStringLiteral("TVA"));
+    const bool ttc = m_prices == LinePrices::TaxInclusive;
+    // no discount column: the price after the line's discount
+    const Money r = qDet->money(QStringLiteral("REMISE"));
+    b[QStringLiteral("dbPU")].text = PriceText(ttc ? NetUnitPrice(p, r) : TaxInclusiveNetUnitPrice(p, r, rate));
+    b[QStringLiteral("dbPU")].visible = totals;
+    // the line's amount after its discount, with its VAT: the quantity times
+    // its tax-inclusive price (a counter sale's lines hold it already)
+    const Money amount = ttc ? PrintedLineShare(*qDet, QStringLiteral("FDET"), m_prices).vatBase
+                             : TaxInclusiveLineOf(q, p, qDet->money(QStringLiteral("REMISE")), rate);
+    m_lineSum += amount;
+    b[QStringLiteral("dbTotal")].text = MoneyText(amount);
+    b[QStringLiteral("dbTotal")].visible = totals;
+    Element& d = b[QStringLiteral("dbDesig")];
+    QString text = qDet->str(QStringLiteral("DESIG")).trimmed();
+    if (text.isEmpty()) text = DM()->ArticleName(qDet->integer(QStringLiteral("ID_ART")));
+    d.text = text;
+    d.font.setPointSizeF(10);
+    while (d.font.pointSizeF() > 8 && ReportTextWidth(d.font, text) > d.rect.width())
+        d.font.setPointSizeF(d.font.pointSizeF() - 1);
+    // still too wide at 8 points: it takes more lines, the row and its
+    // rules growing with it
+    d.wrap = true;
+    const double grow = std::max(0.0, ReportTextHeight(d.font, text, d.rect.width()) - 15);
+    d.rect.setHeight(15 + grow);
+    b.height = m_rowHeight + grow;
+    for (double x : BlA5Rules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(b.height);
+    b[QStringLiteral("dRuleBottom")].rect.moveTop(b.height - 1);
+}
+
+// The total, and above it the rows that lead from the lines to it.
+void TfrmRptBL_A5::buildSummary() {
     bdSummary = m_report.addBand(BandKind::Summary, 42, QStringLiteral("bdSummary"));
     // when the document's total is not what its lines add up to, the rows
     // that lead from them to it stand above it: the lines' total, the
@@ -151,37 +180,26 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
                        arial(11, Bold));
     bdSummary->addText(QStringLiteral("vTotal"), {W - 146, 12, 138, 18}, QString(), arial(11, Bold),
                        Qt::AlignRight | Qt::AlignTop);
-    bdSummary->beforePrint = [this](Band& s, bool&) {
-        const bool totals = PrintTotals.value_or(true);
-        const Money stamp = MtTmb.value_or(Money());
-        const Money total = MtHT.value_or(Money()) + MtTVA.value_or(Money()) + stamp + MtTH.value_or(Money()) -
-            MtRemise.value_or(Money());
-        // a credit note's: what it gives, under its own caption
-        const AmountToPay pay = ToPayOnPaper(total, m_creditSign, QStringLiteral("Total TTC :"));
-        s[QStringLiteral("lTotal")].text = pay.caption + QLatin1Char(' ');
-        s[QStringLiteral("vTotal")].text = MoneyText(pay.amount).trimmed();
-        for (const char* n : {"shpTotal", "lTotal", "vTotal"}) s[QString::fromLatin1(n)].visible = totals;
-        const double y = PlaceLinesToTotalRows(
-            s, totals, m_lineSum, total, stamp, {.top = 8, .step = 18}, [](Money m) { return MoneyText(m).trimmed(); },
-            Money(), Money(), m_rounding);
-        s[QStringLiteral("shpTotal")].rect.moveTop(y);
-        s[QStringLiteral("lTotal")].rect.moveTop(y + 4);
-        s[QStringLiteral("vTotal")].rect.moveTop(y + 4);
-        s.height = y + 34;
-    };
+    bdSummary->beforePrint = [this](Band& s, bool&) { summaryBeforePrint(s); };
+}
 
-    pgFooter = m_report.addBand(BandKind::PageFooter, 24, QStringLiteral("pgFooter"));
-    pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, W - 2, 1});
-    pgFooter->addSystem(QStringLiteral("lPage"), {W / 2 - 40, 5, 80, 14}, SystemData::PageNumber,
-                        QStringLiteral("Page : "), arial(8), Qt::AlignHCenter | Qt::AlignTop);
-
-    m_report.onPrepare = [this] {
-        if (!PrintTotals.has_value())
-            PrintTotals = Unattended ||
-                MsgBox(QStringLiteral("Voulez-vous imprimer les totaux ?"), mtConfirmation, MsgButtons(mbYes | mbNo)) ==
-                    mrYes;
-    };
-    m_report.onStart = [this] { reportStart(); };
+void TfrmRptBL_A5::summaryBeforePrint(Band& s) {
+    const bool totals = PrintTotals.value_or(true);
+    const Money stamp = MtTmb.value_or(Money());
+    const Money total =
+        MtHT.value_or(Money()) + MtTVA.value_or(Money()) + stamp + MtTH.value_or(Money()) - MtRemise.value_or(Money());
+    // a credit note's: what it gives, under its own caption
+    const AmountToPay pay = ToPayOnPaper(total, m_creditSign, QStringLiteral("Total TTC :"));
+    s[QStringLiteral("lTotal")].text = pay.caption + QLatin1Char(' ');
+    s[QStringLiteral("vTotal")].text = MoneyText(pay.amount).trimmed();
+    for (const char* n : {"shpTotal", "lTotal", "vTotal"}) s[QString::fromLatin1(n)].visible = totals;
+    const double y = PlaceLinesToTotalRows(
+        s, totals, m_lineSum, total, stamp, {.top = 8, .step = 18}, [](Money m) { return MoneyText(m).trimmed(); },
+        Money(), Money(), m_rounding);
+    s[QStringLiteral("shpTotal")].rect.moveTop(y);
+    s[QStringLiteral("lTotal")].rect.moveTop(y + 4);
+    s[QStringLiteral("vTotal")].rect.moveTop(y + 4);
+    s.height = y + 34;
 }
 
 TfrmRptBL_A5::~TfrmRptBL_A5() = default;

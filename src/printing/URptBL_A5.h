@@ -34,6 +34,12 @@ public:
 
 private:
     void fillFromDocument();
+    void buildTitle();
+    void titleBeforePrint(report::Band& b);
+    void buildDetail();
+    void detailBeforePrint(report::Band& b);
+    void buildSummary();
+    void summaryBeforePrint(report::Band& s);
     void reportStart();
     std::unique_ptr<QueryRows> qDet;
     int m_rowHeight = 20;

@@ -652,30 +652,47 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     }
 }
 
+namespace {
+void setText(Band& b, const char* name, const QString& text) {
+    if (Element* e = b.find(QString::fromLatin1(name))) e->text = text;
+}
+void showItems(Band& b, std::initializer_list<const char*> names, bool on) {
+    for (const char* n : names)
+        if (Element* e = b.find(QString::fromLatin1(n))) e->visible = on;
+}
+} // namespace
+
 void TVoucherBase::summaryBeforePrint(Band& b) {
     const WorkingContext& wc = WC();
     const VoucherStyle& s = m_style;
-    // the document's total to pay, and the gross it is taken from: the lines'
-    // tax-inclusive amounts with the oil tax and the stamp duty, so that the
-    // discount row is what the document takes off them, with its VAT
+    // the document's total to pay
     const Money net = MtHT + MtTVA + MtTmb + MtTH - MtRemise;
-    const Money gross = m_lineGross + MtTH + MtTmb;
     const bool balances =
         (s.summary == VoucherSummary::Barcode || s.purchase) ? true : (wc.PrintOldBalance && PrintBalances);
     const bool oldBalance = (s.summary == VoucherSummary::Barcode || s.purchase) ? wc.PrintOldBalance : balances;
-    auto set = [&](const char* n, const QString& t) {
-        if (Element* e = b.find(QString::fromLatin1(n))) e->text = t;
-    };
-    auto show = [&](std::initializer_list<const char*> names, bool on) {
-        for (const char* n : names)
-            if (Element* e = b.find(QString::fromLatin1(n))) e->visible = on;
-    };
-    // driver line
+    summaryDriverLine(b);
+    summaryBalances(b, net, balances, oldBalance);
+    switch (s.summary) {
+    case VoucherSummary::Model:
+    case VoucherSummary::A5: summaryTotalsBox(b, net, balances); break;
+    case VoucherSummary::Small: summarySmallTotals(b, net, balances); break;
+    case VoucherSummary::Barcode: summaryBarcodeTotals(b); break;
+    }
+    summaryCreditNoteTotal(b);
+    fitSummaryFigures(b);
+}
+
+void TVoucherBase::summaryDriverLine(Band& b) {
+    const VoucherStyle& s = m_style;
     QString driver;
     if (s.driverLine && IdChauf > 0) driver = QStringLiteral("Chauffeur : ") + DM()->DriverName(IdChauf);
-    set("lDriver", driver);
-    show({"lDriver"}, s.driverLine && !s.purchase);
-    if (s.purchase) show({"lCheck", "lCheckNB"}, false);
+    setText(b, "lDriver", driver);
+    showItems(b, {"lDriver"}, s.driverLine && !s.purchase);
+    if (s.purchase) showItems(b, {"lCheck", "lCheckNB"}, false);
+}
+
+void TVoucherBase::summaryBalances(Band& b, Money net, bool balances, bool oldBalance) {
+    const VoucherStyle& s = m_style;
     // balances: before the document, and after it with its own payment row
     // (later documents never enter them); the payment printed is that row,
     // so that the balance before, the total and the payment add up to the
@@ -683,188 +700,202 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
     Money paid = MtVerse;
     // without the balances, "A Payer" is what this document leaves to pay:
     // its total less what was paid on it (a credit note leaves nothing to pay)
-    const bool credit = Avoir == -1;
-    set("vAPayer", MoneyText(net - paid));
+    setText(b, "vAPayer", MoneyText(net - paid));
     if (balances || oldBalance) {
         const BalanceAroundDocument around = s.purchase
             ? BalancesAroundDocument(PartySide::Supplier, QStringLiteral("FENT_H"), IdFact, QStringLiteral("H"))
             : BalancesAroundDocument(PartySide::Customer, QStringLiteral("FENT"), IdFact, QStringLiteral("F"));
-        set("vSolde", MoneyText(around.before));
+        setText(b, "vSolde", MoneyText(around.before));
         if (balances) {
-            set("vAPayer", MoneyText(around.after()));
+            setText(b, "vAPayer", MoneyText(around.after()));
             paid = around.paid;
         }
     }
-    set("vVerse", MoneyText(paid));
-    show({"shpVerse", "lVerse", "vVerse"}, !paid.isZero());
-    set("lSolde",
-        (s.summary == VoucherSummary::Barcode || (s.purchase && s.summary == VoucherSummary::Model))
-            ? QStringLiteral("Ancien Solde : ")
-            : QStringLiteral("Solde au ") + FormatDate(DFact) +
-                (s.summary == VoucherSummary::Model ? QStringLiteral(" : ") : QString()));
-    show({"shpSolde", "lSolde", "vSolde"}, oldBalance);
+    setText(b, "vVerse", MoneyText(paid));
+    showItems(b, {"shpVerse", "lVerse", "vVerse"}, !paid.isZero());
+    setText(b, "lSolde",
+            (s.summary == VoucherSummary::Barcode || (s.purchase && s.summary == VoucherSummary::Model))
+                ? QStringLiteral("Ancien Solde : ")
+                : QStringLiteral("Solde au ") + FormatDate(DFact) +
+                    (s.summary == VoucherSummary::Model ? QStringLiteral(" : ") : QString()));
+    showItems(b, {"shpSolde", "lSolde", "vSolde"}, oldBalance);
+}
+
+void TVoucherBase::summaryTotalsBox(Band& b, Money net, bool balances) {
+    const bool model = m_style.summary == VoucherSummary::Model;
+    const bool credit = Avoir == -1;
     const QString nbText = NB.trimmed();
-    switch (s.summary) {
-    case VoucherSummary::Model:
-    case VoucherSummary::A5: {
-        const bool model = s.summary == VoucherSummary::Model;
-        show({"lAPayer", "vAPayer"}, model ? balances : balances || !credit);
-        // the rows from what the lines print down to the document's total:
-        // lines at pre-tax prices take its discount, its VAT and a cash
-        // invoice's stamp duty; tax-inclusive lines its discount (with its
-        // VAT) and the stamp duty, each on a row of its own, so that the rows
-        // printed add up
-        const bool preTaxLines = !PricesTTC && m_prices == LinePrices::PreTax;
-        const Money vatRow = preTaxLines ? MtTVA : Money();
-        const Money grossRow = preTaxLines ? m_lineSum + MtTH : gross - MtTmb;
-        const Money roundingRow = preTaxLines ? Money() : m_rounding;
-        const Money discountRow = net - grossRow - roundingRow - vatRow - MtTmb;
-        const bool stamp = !MtTmb.isZero(), vat = !vatRow.isZero(), off = !discountRow.isZero();
-        const bool rounding = !roundingRow.isZero();
-        const bool rows = off || stamp || vat || rounding;
-        set("vBrut", MoneyText(grossRow));
-        set("vArrondi", MoneyText(roundingRow));
-        show({"lArrondi", "vArrondi"}, rounding);
-        set("vRemise", MoneyText(discountRow));
-        set("vTVA", MoneyText(vatRow));
-        set("vTimbre", MoneyText(MtTmb));
-        set("vNet", MoneyText(net));
-        show({"lBrut", "vBrut", "ruleRow44"}, rows);
-        show({"lRemise", "vRemise"}, off);
-        show({"lTVA", "vTVA"}, vat);
-        show({"lTimbre", "vTimbre"}, stamp);
-        Element& lNet = b[QStringLiteral("lNet")];
-        Element& vNet = b[QStringLiteral("vNet")];
-        Element& lPay = b[QStringLiteral("lAPayer")];
-        Element& vPay = b[QStringLiteral("vAPayer")];
-        Element& box = b[QStringLiteral("shpTotals")];
-        Element& divider = b[QStringLiteral("ruleDivider")];
-        // the rows shown, one under the other from the top of the box, a rule
-        // under each
-        static const double kRowY[] = {7, 28, 48, 68, 89};
-        double lastY = kRowY[0];
-        int shown = 0;
-        if (rows)
-            for (const char* cap : {"lBrut", "lArrondi", "lRemise", "lTVA", "lTimbre", "lNet"}) {
-                Element& c = b[QString::fromLatin1(cap)];
-                if (!c.visible) continue;
-                lastY = kRowY[shown++];
-                c.rect.moveTop(lastY);
-                b[QLatin1Char('v') + QString::fromLatin1(cap + 1)].rect.moveTop(lastY +
-                                                                                (qstrcmp(cap, "lNet") == 0 ? 1 : 0));
-            }
-        show({"ruleRow65"}, shown > 2);
-        show({"ruleRow86"}, shown > 3);
-        show({"ruleRow107"}, shown > 4);
-        if (model) {
-            if (rows) {
-                lNet.text = QStringLiteral("Total Net : ");
-                lPay.rect.moveTop(lastY + 23);
-                vPay.rect.moveTop(lastY + 24);
-                box.rect.setHeight(lastY + 41);
-                divider.rect.setHeight(lastY + 41);
-            } else {
-                lNet.text = QStringLiteral("Total : ");
-                lNet.rect.moveTop(7);
-                vNet.rect.moveTop(7);
-                lPay.rect.moveTop(33);
-                vPay.rect.moveTop(32);
-                box.rect.setHeight(48);
-                divider.rect.setHeight(47);
-            }
-            b.height = rows ? lastY + 47 : !nbText.isEmpty() ? 95 : 55;
-            set("lNB", nbText);
-            show({"lNB"}, !nbText.isEmpty());
-            b[QStringLiteral("lNB")].text = NB;
-        } else {
+    // the gross the total is taken from: the lines' tax-inclusive amounts with
+    // the oil tax and the stamp duty, so that the discount row is what the
+    // document takes off them, with its VAT
+    const Money gross = m_lineGross + MtTH + MtTmb;
+    showItems(b, {"lAPayer", "vAPayer"}, model ? balances : balances || !credit);
+    // the rows from what the lines print down to the document's total:
+    // lines at pre-tax prices take its discount, its VAT and a cash
+    // invoice's stamp duty; tax-inclusive lines its discount (with its
+    // VAT) and the stamp duty, each on a row of its own, so that the rows
+    // printed add up
+    const bool preTaxLines = !PricesTTC && m_prices == LinePrices::PreTax;
+    const Money vatRow = preTaxLines ? MtTVA : Money();
+    const Money grossRow = preTaxLines ? m_lineSum + MtTH : gross - MtTmb;
+    const Money roundingRow = preTaxLines ? Money() : m_rounding;
+    const Money discountRow = net - grossRow - roundingRow - vatRow - MtTmb;
+    const bool stamp = !MtTmb.isZero(), vat = !vatRow.isZero(), off = !discountRow.isZero();
+    const bool rounding = !roundingRow.isZero();
+    const bool rows = off || stamp || vat || rounding;
+    setText(b, "vBrut", MoneyText(grossRow));
+    setText(b, "vArrondi", MoneyText(roundingRow));
+    showItems(b, {"lArrondi", "vArrondi"}, rounding);
+    setText(b, "vRemise", MoneyText(discountRow));
+    setText(b, "vTVA", MoneyText(vatRow));
+    setText(b, "vTimbre", MoneyText(MtTmb));
+    setText(b, "vNet", MoneyText(net));
+    showItems(b, {"lBrut", "vBrut", "ruleRow44"}, rows);
+    showItems(b, {"lRemise", "vRemise"}, off);
+    showItems(b, {"lTVA", "vTVA"}, vat);
+    showItems(b, {"lTimbre", "vTimbre"}, stamp);
+    const double lastY = stackTotalsRows(b, rows);
+    Element& lNet = b[QStringLiteral("lNet")];
+    Element& vNet = b[QStringLiteral("vNet")];
+    Element& lPay = b[QStringLiteral("lAPayer")];
+    Element& vPay = b[QStringLiteral("vAPayer")];
+    Element& box = b[QStringLiteral("shpTotals")];
+    Element& divider = b[QStringLiteral("ruleDivider")];
+    if (model) {
+        if (rows) {
             lNet.text = QStringLiteral("Total Net : ");
-            if (rows) {
-                lPay.rect.moveTop(lastY + 23);
-                vPay.rect.moveTop(lastY + 24);
-                box.rect.setHeight(lastY + 40);
-                divider.rect.setHeight(lastY + 40);
-                b.height = lastY + 54;
-            } else {
-                lNet.rect.moveTop(9);
-                vNet.rect.moveTop(9);
-                lPay.rect.moveTop(41);
-                vPay.rect.moveTop(38);
-                box.rect.setHeight(60);
-                divider.rect.setHeight(60);
-                b.height = 82;
-            }
+            lPay.rect.moveTop(lastY + 23);
+            vPay.rect.moveTop(lastY + 24);
+            box.rect.setHeight(lastY + 41);
+            divider.rect.setHeight(lastY + 41);
+        } else {
+            lNet.text = QStringLiteral("Total : ");
+            lNet.rect.moveTop(7);
+            vNet.rect.moveTop(7);
+            lPay.rect.moveTop(33);
+            vPay.rect.moveTop(32);
+            box.rect.setHeight(48);
+            divider.rect.setHeight(47);
         }
-        break;
+        b.height = rows ? lastY + 47 : !nbText.isEmpty() ? 95 : 55;
+        setText(b, "lNB", nbText);
+        showItems(b, {"lNB"}, !nbText.isEmpty());
+        b[QStringLiteral("lNB")].text = NB;
+    } else {
+        lNet.text = QStringLiteral("Total Net : ");
+        if (rows) {
+            lPay.rect.moveTop(lastY + 23);
+            vPay.rect.moveTop(lastY + 24);
+            box.rect.setHeight(lastY + 40);
+            divider.rect.setHeight(lastY + 40);
+            b.height = lastY + 54;
+        } else {
+            lNet.rect.moveTop(9);
+            vNet.rect.moveTop(9);
+            lPay.rect.moveTop(41);
+            vPay.rect.moveTop(38);
+            box.rect.setHeight(60);
+            divider.rect.setHeight(60);
+            b.height = 82;
+        }
     }
-    case VoucherSummary::Small: {
-        // what the lines printed, then the document's discount, VAT and stamp
-        // duty on rows of their own down to its total
-        const bool preTaxLines = !PricesTTC && m_prices == LinePrices::PreTax;
-        const LinesToTotalPlace place{.top = 5, .step = 19, .captionDy = 4, .figureDy = 3};
-        double y = PlaceLinesToTotalRows(b, true, m_lineSum, net, MtTmb, place, MoneyText,
-                                         preTaxLines ? MtTVA : Money(), Money(), preTaxLines ? Money() : m_rounding);
-        set("vNet", MoneyText(net));
-        b[QStringLiteral("lNet")].rect.moveTop(y + place.captionDy);
-        b[QStringLiteral("vNet")].rect.moveTop(y + place.figureDy);
-        y += place.step + 4;
-        b[QStringLiteral("shpTotals")].rect.setHeight(y - 5);
-        // the amount to pay, the payment and the check line under the totals
-        const double below = y - 28;
-        b[QStringLiteral("shpAPayer")].rect.moveTop(33 + below);
-        b[QStringLiteral("lAPayer")].rect.moveTop(38 + below);
-        b[QStringLiteral("vAPayer")].rect.moveTop(37 + below);
-        for (const char* n : {"lCheckNB", "lCheck"}) b[QString::fromLatin1(n)].rect.moveTop(61 + below);
-        b[QStringLiteral("shpVerse")].rect.moveTop(33 + below);
-        b[QStringLiteral("lVerse")].rect.moveTop(38 + below);
-        b[QStringLiteral("vVerse")].rect.moveTop(37 + below);
-        show({"shpAPayer", "lAPayer", "vAPayer"}, balances || !credit);
-        b.height = 102 + below;
-        break;
-    }
-    case VoucherSummary::Barcode: {
-        // what the lines printed; the document's discount and stamp duty, when
-        // its total differs, on rows of their own down to its total
-        const Money total = MtHT + MtTVA + MtTmb + MtTH - MtRemise;
-        const LinesToTotalPlace place{.top = 5, .step = 21, .captionDy = 5, .figureDy = 4};
-        double y = PlaceLinesToTotalRows(b, true, m_lineSum, total, MtTmb, place, MoneyText, Money(), Money(),
-                                         PricesTTC ? m_rounding : Money());
-        // then the total they lead to (the lines' own when none shows)
-        show({"lNet", "vNet"}, true);
-        set("vNet", MoneyText(total));
-        b[QStringLiteral("lNet")].rect.moveTop(y + place.captionDy);
-        b[QStringLiteral("vNet")].rect.moveTop(y + place.figureDy);
-        y += place.step;
-        b[QStringLiteral("shpTotals")].rect.setHeight(y - 5 + 2);
-        const double payTop = y + 3;
-        b[QStringLiteral("shpAPayer")].rect.moveTop(payTop);
-        b[QStringLiteral("lAPayer")].rect.moveTop(payTop + 5);
-        b[QStringLiteral("vAPayer")].rect.moveTop(payTop + 4);
-        const double ruleY = std::max(54.0, payTop + 27);
-        b[QStringLiteral("ruleNB")].rect.moveTop(ruleY);
-        b[QStringLiteral("lNB")].rect.moveTop(ruleY + 8);
-        show({"ruleNB", "lNB"}, !nbText.isEmpty());
-        set("lNB", NB);
-        b.height = nbText.isEmpty() ? ruleY + 1 : ruleY + 41;
-        break;
-    }
-    }
+}
+
+double TVoucherBase::stackTotalsRows(Band& b, bool rows) {
+    // the rows shown, one under the other from the top of the box, a rule
+    // under each (none without rows); gives the top of the last
+    static const double kRowY[] = {7, 28, 48, 68, 89};
+    double lastY = kRowY[0];
+    int shown = 0;
+    if (rows)
+        for (const char* cap : {"lBrut", "lArrondi", "lRemise", "lTVA", "lTimbre", "lNet"}) {
+            Element& c = b[QString::fromLatin1(cap)];
+            if (!c.visible) continue;
+            lastY = kRowY[shown++];
+            c.rect.moveTop(lastY);
+            b[QLatin1Char('v') + QString::fromLatin1(cap + 1)].rect.moveTop(lastY +
+                                                                            (qstrcmp(cap, "lNet") == 0 ? 1 : 0));
+        }
+    showItems(b, {"ruleRow65"}, shown > 2);
+    showItems(b, {"ruleRow86"}, shown > 3);
+    showItems(b, {"ruleRow107"}, shown > 4);
+    return lastY;
+}
+
+void TVoucherBase::summarySmallTotals(Band& b, Money net, bool balances) {
+    // what the lines printed, then the document's discount, VAT and stamp
+    // duty on rows of their own down to its total
+    const bool credit = Avoir == -1;
+    const bool preTaxLines = !PricesTTC && m_prices == LinePrices::PreTax;
+    const LinesToTotalPlace place{.top = 5, .step = 19, .captionDy = 4, .figureDy = 3};
+    double y = PlaceLinesToTotalRows(b, true, m_lineSum, net, MtTmb, place, MoneyText, preTaxLines ? MtTVA : Money(),
+                                     Money(), preTaxLines ? Money() : m_rounding);
+    setText(b, "vNet", MoneyText(net));
+    b[QStringLiteral("lNet")].rect.moveTop(y + place.captionDy);
+    b[QStringLiteral("vNet")].rect.moveTop(y + place.figureDy);
+    y += place.step + 4;
+    b[QStringLiteral("shpTotals")].rect.setHeight(y - 5);
+    // the amount to pay, the payment and the check line under the totals
+    const double below = y - 28;
+    b[QStringLiteral("shpAPayer")].rect.moveTop(33 + below);
+    b[QStringLiteral("lAPayer")].rect.moveTop(38 + below);
+    b[QStringLiteral("vAPayer")].rect.moveTop(37 + below);
+    for (const char* n : {"lCheckNB", "lCheck"}) b[QString::fromLatin1(n)].rect.moveTop(61 + below);
+    b[QStringLiteral("shpVerse")].rect.moveTop(33 + below);
+    b[QStringLiteral("lVerse")].rect.moveTop(38 + below);
+    b[QStringLiteral("vVerse")].rect.moveTop(37 + below);
+    showItems(b, {"shpAPayer", "lAPayer", "vAPayer"}, balances || !credit);
+    b.height = 102 + below;
+}
+
+void TVoucherBase::summaryBarcodeTotals(Band& b) {
+    // what the lines printed; the document's discount and stamp duty, when
+    // its total differs, on rows of their own down to its total
+    const QString nbText = NB.trimmed();
+    const Money total = MtHT + MtTVA + MtTmb + MtTH - MtRemise;
+    const LinesToTotalPlace place{.top = 5, .step = 21, .captionDy = 5, .figureDy = 4};
+    double y = PlaceLinesToTotalRows(b, true, m_lineSum, total, MtTmb, place, MoneyText, Money(), Money(),
+                                     PricesTTC ? m_rounding : Money());
+    // then the total they lead to (the lines' own when none shows)
+    showItems(b, {"lNet", "vNet"}, true);
+    setText(b, "vNet", MoneyText(total));
+    b[QStringLiteral("lNet")].rect.moveTop(y + place.captionDy);
+    b[QStringLiteral("vNet")].rect.moveTop(y + place.figureDy);
+    y += place.step;
+    b[QStringLiteral("shpTotals")].rect.setHeight(y - 5 + 2);
+    const double payTop = y + 3;
+    b[QStringLiteral("shpAPayer")].rect.moveTop(payTop);
+    b[QStringLiteral("lAPayer")].rect.moveTop(payTop + 5);
+    b[QStringLiteral("vAPayer")].rect.moveTop(payTop + 4);
+    const double ruleY = std::max(54.0, payTop + 27);
+    b[QStringLiteral("ruleNB")].rect.moveTop(ruleY);
+    b[QStringLiteral("lNB")].rect.moveTop(ruleY + 8);
+    showItems(b, {"ruleNB", "lNB"}, !nbText.isEmpty());
+    setText(b, "lNB", NB);
+    b.height = nbText.isEmpty() ? ruleY + 1 : ruleY + 41;
+}
+
+void TVoucherBase::summaryCreditNoteTotal(Band& b) {
     // A credit note's total is what it gives, under its own caption (the
     // caption takes the room it needs to its left).
-    if (Avoir == -1) {
-        const AmountToPay pay = ToPayOnPaper(MtHT + MtTVA + MtTmb + MtTH - MtRemise, -1);
-        Element& lNet = b[QStringLiteral("lNet")];
-        lNet.text = pay.caption + QLatin1Char(' ');
-        const double need = ReportTextWidth(lNet.font, lNet.text.trimmed()) + 2;
-        if (lNet.rect.width() < need) lNet.rect.setLeft(lNet.rect.right() - need);
-        set("vNet", MoneyText(pay.amount));
-    }
+    if (Avoir != -1) return;
+    const AmountToPay pay = ToPayOnPaper(MtHT + MtTVA + MtTmb + MtTH - MtRemise, -1);
+    Element& lNet = b[QStringLiteral("lNet")];
+    lNet.text = pay.caption + QLatin1Char(' ');
+    const double need = ReportTextWidth(lNet.font, lNet.text.trimmed()) + 2;
+    if (lNet.rect.width() < need) lNet.rect.setLeft(lNet.rect.right() - need);
+    setText(b, "vNet", MoneyText(pay.amount));
+}
+
+void TVoucherBase::fitSummaryFigures(Band& b) {
     // On the half-page papers a figure in the hundreds of millions has not
     // the room of its designed size: it takes the paper's smaller ones.
     // The balance to pay on a whole page: a point smaller past the billion.
-    if (s.summary == VoucherSummary::Model)
+    const VoucherSummary summary = m_style.summary;
+    if (summary == VoucherSummary::Model)
         if (Element* e = b.find(QStringLiteral("vAPayer"))) SizeToLine(*e, 12, 11);
-    if (s.summary == VoucherSummary::A5 || s.summary == VoucherSummary::Small) {
-        const bool a5 = s.summary == VoucherSummary::A5;
+    if (summary == VoucherSummary::A5 || summary == VoucherSummary::Small) {
+        const bool a5 = summary == VoucherSummary::A5;
         for (const char* n : {"vBrut", "vRemise", "vTVA", "vTimbre", "vNet", "vVerse"})
             if (Element* e = b.find(QString::fromLatin1(n))) SizeToLine(*e, 10, 8);
         if (Element* e = b.find(QStringLiteral("vAPayer"))) SizeToLine(*e, a5 ? 12 : 11, 9);

@@ -150,6 +150,16 @@ protected:
     void fitCaptions(report::Band& b);
     void detailBeforePrint(report::Band& b);
     void summaryBeforePrint(report::Band& b);
+    // the summary's steps: the driver, the balances, the totals as the paper
+    // sets them out, a credit note's caption, the figures fitted to their room
+    void summaryDriverLine(report::Band& b);
+    void summaryBalances(report::Band& b, Money net, bool balances, bool oldBalance);
+    void summaryTotalsBox(report::Band& b, Money net, bool balances);
+    double stackTotalsRows(report::Band& b, bool rows);
+    void summarySmallTotals(report::Band& b, Money net, bool balances);
+    void summaryBarcodeTotals(report::Band& b);
+    void summaryCreditNoteTotal(report::Band& b);
+    void fitSummaryFigures(report::Band& b);
     void footerBeforePrint(report::Band& b, bool& print);
     void buildTitle();
     void buildColumns();

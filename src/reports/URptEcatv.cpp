@@ -214,6 +214,173 @@ TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner)
 
 TfrmRptEcatv::~TfrmRptEcatv() = default;
 
+namespace {
+
+// One row per invoice and rate of its lines (one with a null rate and a null
+// sum for an invoice without lines); the header's columns, the same on every
+// line, are taken along by MAX.
+QString invoiceSumsSql() {
+    namespace sql = sales_line_sql;
+    return QStringLiteral(
+               "SELECT A.ID_FACT, MAX(A.DFACT), MAX(TRIM(A.NOFACT)), MAX(IIF(%1, 1, 0)), COALESCE(B.TVA, 0), "
+               "COUNT(B.TVA), SUM(%2), MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))), "
+               "MAX(A.AVOIR) "
+               "FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
+               "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
+        .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")));
+}
+
+// A ticket's line counts at its own rate, or its article's where it has none,
+// its amounts summed per rate; the ticket's own discount (MT_REM) comes off as
+// a discount given as an amount, so that its row holds its net amount, as the
+// balances count it.
+QString ticketSumsSql() {
+    namespace sql = sales_line_sql;
+    const QString ticketRate = QStringLiteral("COALESCE(B.TVA, C.TVA, 0)");
+    return QStringLiteral(
+               "SELECT A.ID_FACT, MAX(A.DFACT), COUNT(B.ID_FACT), %1, SUM(%2), MAX(COALESCE(A.MT_REM, 0)) FROM "
+               "FENT_CS A "
+               "LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
+               "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, %1")
+        .arg(ticketRate, sql::Amount(QStringLiteral("B"), false));
+}
+
+// The journal's one pass over the period's documents: each document's row,
+// and its sums per rate until the slots are known, with how its header takes
+// them.
+class JournalPass {
+public:
+    struct Sum {
+        qint32 row;
+        JournalRate rate;
+    };
+
+    JournalPass(fb::Connection& c, const QDate& from, const QDate& to, std::vector<JournalRow>& rows)
+        : m_c(c), m_from(from), m_to(to), m_rows(rows) {}
+
+    void reserve(qint64 documents) {
+        m_rows.reserve(size_t(documents));
+        headers.reserve(size_t(documents));
+        sums.reserve(size_t(documents) * 2);
+    }
+
+    // False once the user chose to stop.
+    bool readInvoices(sales_journal::BuildWindow& window, qint64 invoices) {
+        const bool amountByDefault = WC().GlobalDiscountAsAmount;
+        return read(
+            window, invoiceSumsSql(), false, invoices,
+            [amountByDefault](fb::Query& q, JournalRow& r, JournalHeader& h) {
+                r.date = q.FieldByIndex(1).AsDate();
+                r.number = win1252::encode(q.FieldByIndex(2).AsString());
+                h = InvoiceJournalHeader(q.FieldByIndex(3).AsInteger() == 1, q.FieldByIndex(7).AsDecimal(),
+                                         q.FieldByIndex(8).AsString(), int(q.FieldByIndex(9).AsInteger()),
+                                         amountByDefault);
+            },
+            [this](fb::Query& q, qint32 row) {
+                keep(row, q.FieldByIndex(4).AsDecimal(), q.FieldByIndex(5).AsInteger() > 0,
+                     q.FieldByIndex(6).AsDecimal());
+            });
+    }
+
+    // A ticket's number is "C" and its id on six digits at least.
+    bool readTickets(sales_journal::BuildWindow& window, qint64 tickets) {
+        return read(
+            window, ticketSumsSql(), true, tickets,
+            [](fb::Query& q, JournalRow& r, JournalHeader& h) {
+                r.date = q.FieldByIndex(1).AsDate();
+                r.number = 'C' + QByteArray::number(r.id).rightJustified(6, '0');
+                h.prices = LinePrices::TaxInclusive;
+                h.discount = q.FieldByIndex(5).AsDecimal();
+                h.discountAsAmount = true;
+            },
+            [this](fb::Query& q, qint32 row) {
+                keep(row, q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(2).AsInteger() > 0,
+                     q.FieldByIndex(4).AsDecimal());
+            });
+    }
+
+    std::vector<Sum> sums; // each document's one after the other
+    std::vector<JournalHeader> headers; // by row
+    std::set<Money> rates; // the rates of the lines read, lowest first
+
+private:
+    // Reads one statement's rows: `make` fills a document's row and header at
+    // its first sum, `add` keeps each sum. False once the user chose to stop.
+    bool read(sales_journal::BuildWindow& window, const QString& select, bool ticket, qint64 expected,
+              const std::function<void(fb::Query&, JournalRow&, JournalHeader&)>& make,
+              const std::function<void(fb::Query&, qint32 row)>& add) {
+        fb::Query q(m_c, select);
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(m_from);
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(m_to);
+        std::unordered_map<qint64, qint32> rowOf; // a document's row, made at its first sum
+        rowOf.reserve(size_t(expected));
+        qint64 step = 0;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const qint64 id = q.FieldByIndex(0).AsInteger();
+            auto [at, added] = rowOf.try_emplace(id, qint32(m_rows.size()));
+            if (added) {
+                if (step == sales_journal::kStep) {
+                    if (!window.advance(step)) return false;
+                    step = 0;
+                }
+                ++step;
+                JournalRow& r = m_rows.emplace_back();
+                r.id = id;
+                r.ticket = ticket;
+                make(q, r, headers.emplace_back());
+            }
+            add(q, at->second);
+        }
+        q.Close();
+        return window.advance(step);
+    }
+
+    // A rate takes a slot when a line holds it, or when lines without a rate
+    // count an amount at 0.
+    void keep(qint32 row, Money rate, bool rated, Money amount) {
+        if (!rated && amount.isZero()) return;
+        rates.insert(rate);
+        sums.push_back({row, JournalRate{rate, amount, Money(), Money()}});
+    }
+
+    fb::Connection& m_c;
+    const QDate m_from, m_to;
+    std::vector<JournalRow>& m_rows;
+};
+
+// Each document's sums come one after the other: they are settled together,
+// then each goes to its rate's slot.
+void settleJournalRows(std::vector<JournalRow>& rows, const JournalPass& pass,
+                       const std::array<std::optional<Money>, TfrmRptEcatv::Slots>& slots) {
+    std::vector<JournalRate> settled;
+    const std::vector<JournalPass::Sum>& sums = pass.sums;
+    for (size_t i = 0; i < sums.size();) {
+        const qint32 row = sums[i].row;
+        settled.clear();
+        for (; i < sums.size() && sums[i].row == row; ++i) settled.push_back(sums[i].rate);
+        SettleJournalRates(settled, pass.headers[size_t(row)]);
+        JournalRow& r = rows[size_t(row)];
+        for (const JournalRate& s : settled)
+            for (size_t slot = 0; slot < slots.size(); ++slot) {
+                if (slots[slot] != s.rate) continue;
+                r.turnover[slot] = s.turnover;
+                r.vat[slot] = s.vat;
+            }
+    }
+}
+
+// By date, then number, an invoice before a ticket of the same number.
+void sortJournalRows(std::vector<JournalRow>& rows) {
+    std::sort(rows.begin(), rows.end(), [](const JournalRow& a, const JournalRow& b) {
+        if (a.date != b.date) return a.date < b.date;
+        if (a.number != b.number) return sales_journal::numberBefore(a.number, b.number);
+        if (a.ticket != b.ticket) return !a.ticket;
+        return a.id < b.id;
+    });
+}
+
+} // namespace
+
 // Every document of the period is read once, its lines' amounts summed per
 // rate by the engine, each line's amount by the sales lines' rule (the line's
 // discount taken off its unit price, cut to the cent, then times the
@@ -225,156 +392,35 @@ TfrmRptEcatv::~TfrmRptEcatv() = default;
 // nowhere. A line without a rate counts at 0.
 void TfrmRptEcatv::Prepare() {
     using namespace sales_journal;
-    namespace sql = sales_line_sql;
     m_rates.fill(std::nullopt);
     m_lines->rows.clear();
     fb::Connection& c = Connection();
     const QDate from = FirstDay(), to = LastDay();
     const bool ownTransaction = !c.InTransaction();
-
-    // What the pass gathers: each document's sums per rate, until the slots
-    // are known, and how its header takes them.
-    struct Sum {
-        qint32 row;
-        JournalRate rate;
-    };
-    std::vector<Sum> sums;
-    std::vector<JournalHeader> headers; // by row
-    std::set<Money> rates;
     std::vector<JournalRow>& rows = m_lines->rows;
-    const bool amountByDefault = WC().GlobalDiscountAsAmount;
-
-    // One row per invoice and rate of its lines (one with a null rate and a
-    // null sum for an invoice without lines); the header's columns, the same
-    // on every line, are taken along by MAX.
-    const QString invoiceSums =
-        QStringLiteral(
-            "SELECT A.ID_FACT, MAX(A.DFACT), MAX(TRIM(A.NOFACT)), MAX(IIF(%1, 1, 0)), COALESCE(B.TVA, 0), "
-            "COUNT(B.TVA), SUM(%2), MAX(COALESCE(A.REMISE, 0)), MAX(TRIM(COALESCE(A.TYPE_REM, ''))), MAX(A.AVOIR) "
-            "FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
-            "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, COALESCE(B.TVA, 0)")
-            .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")));
-    // A ticket's line counts at its own rate, or its article's where it has
-    // none, its amounts summed per rate; the ticket's own discount (MT_REM)
-    // comes off as a discount given as an amount, so that its row holds its
-    // net amount, as the balances count it.
-    const QString ticketRate = QStringLiteral("COALESCE(B.TVA, C.TVA, 0)");
-    const QString ticketSums =
-        QStringLiteral(
-            "SELECT A.ID_FACT, MAX(A.DFACT), COUNT(B.ID_FACT), %1, SUM(%2), MAX(COALESCE(A.MT_REM, 0)) FROM FENT_CS A "
-            "LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
-            "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, %1")
-            .arg(ticketRate, sql::Amount(QStringLiteral("B"), false));
-
-    try {
-        const qint64 invoices = countOf(c, QStringLiteral("FENT"), from, to);
-        const qint64 tickets = countOf(c, QStringLiteral("FENT_CS"), from, to);
-        BuildWindow window(Unattended, QStringLiteral("Traitement des ventes en cours ..."), invoices);
-        rows.reserve(size_t(invoices + tickets));
-        headers.reserve(size_t(invoices + tickets));
-        sums.reserve(size_t(invoices + tickets) * 2);
-        // Reads one statement's rows: `make` fills a document's row and header
-        // at its first sum, `add` keeps each sum. False once the user chose to
-        // stop.
-        auto read = [&](const QString& select, bool ticket,
-                        const std::function<void(fb::Query&, JournalRow&, JournalHeader&)>& make,
-                        const std::function<void(fb::Query&, qint32 row)>& add) {
-            fb::Query q(c, select);
-            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
-            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
-            std::unordered_map<qint64, qint32> rowOf; // a document's row, made at its first sum
-            rowOf.reserve(size_t(ticket ? tickets : invoices));
-            qint64 step = 0;
-            for (q.Open(); !q.Eof(); q.Next()) {
-                const qint64 id = q.FieldByIndex(0).AsInteger();
-                auto [at, added] = rowOf.try_emplace(id, qint32(rows.size()));
-                if (added) {
-                    if (step == kStep) {
-                        if (!window.advance(step)) return false;
-                        step = 0;
-                    }
-                    ++step;
-                    JournalRow& r = rows.emplace_back();
-                    r.id = id;
-                    r.ticket = ticket;
-                    make(q, r, headers.emplace_back());
-                }
-                add(q, at->second);
+    {
+        JournalPass pass(c, from, to, rows);
+        try {
+            const qint64 invoices = countOf(c, QStringLiteral("FENT"), from, to);
+            const qint64 tickets = countOf(c, QStringLiteral("FENT_CS"), from, to);
+            BuildWindow window(Unattended, QStringLiteral("Traitement des ventes en cours ..."), invoices);
+            pass.reserve(invoices + tickets);
+            if (pass.readInvoices(window, invoices)) {
+                window.phase(QStringLiteral("Traitement de la caisse en cours ..."), tickets);
+                pass.readTickets(window, tickets);
             }
-            q.Close();
-            return window.advance(step);
-        };
-        // A rate takes a slot when a line holds it, or when lines without a
-        // rate count an amount at 0.
-        auto keep = [&](qint32 row, Money rate, bool rated, Money amount) {
-            if (!rated && amount.isZero()) return;
-            rates.insert(rate);
-            sums.push_back({row, JournalRate{rate, amount, Money(), Money()}});
-        };
-        const bool going = read(
-            invoiceSums, false,
-            [&](fb::Query& q, JournalRow& r, JournalHeader& h) {
-                r.date = q.FieldByIndex(1).AsDate();
-                r.number = win1252::encode(q.FieldByIndex(2).AsString());
-                h = InvoiceJournalHeader(q.FieldByIndex(3).AsInteger() == 1, q.FieldByIndex(7).AsDecimal(),
-                                         q.FieldByIndex(8).AsString(), int(q.FieldByIndex(9).AsInteger()),
-                                         amountByDefault);
-            },
-            [&](fb::Query& q, qint32 row) {
-                keep(row, q.FieldByIndex(4).AsDecimal(), q.FieldByIndex(5).AsInteger() > 0,
-                     q.FieldByIndex(6).AsDecimal());
-            });
-        if (going) {
-            window.phase(QStringLiteral("Traitement de la caisse en cours ..."), tickets);
-            // Its number is "C" and the id on six digits at least.
-            read(
-                ticketSums, true,
-                [](fb::Query& q, JournalRow& r, JournalHeader& h) {
-                    r.date = q.FieldByIndex(1).AsDate();
-                    r.number = 'C' + QByteArray::number(r.id).rightJustified(6, '0');
-                    h.prices = LinePrices::TaxInclusive;
-                    h.discount = q.FieldByIndex(5).AsDecimal();
-                    h.discountAsAmount = true;
-                },
-                [&](fb::Query& q, qint32 row) {
-                    keep(row, q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(2).AsInteger() > 0,
-                         q.FieldByIndex(4).AsDecimal());
-                });
+            if (ownTransaction && c.InTransaction()) c.Commit();
+            window.finish();
+        } catch (...) {
+            rows.clear();
+            if (ownTransaction && c.InTransaction()) c.Rollback();
+            throw;
         }
-        if (ownTransaction && c.InTransaction()) c.Commit();
-        window.finish();
-    } catch (...) {
-        rows.clear();
-        if (ownTransaction && c.InTransaction()) c.Rollback();
-        throw;
-    }
-
-    size_t k = 0;
-    for (auto r = rates.begin(); r != rates.end() && k < m_rates.size(); ++r) m_rates[k++] = *r;
-    // Each document's sums come one after the other: they are settled
-    // together, then each goes to its rate's slot.
-    std::vector<JournalRate> settled;
-    for (size_t i = 0; i < sums.size();) {
-        const qint32 row = sums[i].row;
-        settled.clear();
-        for (; i < sums.size() && sums[i].row == row; ++i) settled.push_back(sums[i].rate);
-        SettleJournalRates(settled, headers[size_t(row)]);
-        JournalRow& r = rows[size_t(row)];
-        for (const JournalRate& s : settled)
-            for (int slot = 0; slot < Slots; ++slot) {
-                if (m_rates[size_t(slot)] != s.rate) continue;
-                r.turnover[size_t(slot)] = s.turnover;
-                r.vat[size_t(slot)] = s.vat;
-            }
-    }
-    std::vector<Sum>().swap(sums);
-    std::vector<JournalHeader>().swap(headers);
-    std::sort(rows.begin(), rows.end(), [](const JournalRow& a, const JournalRow& b) {
-        if (a.date != b.date) return a.date < b.date;
-        if (a.number != b.number) return numberBefore(a.number, b.number);
-        if (a.ticket != b.ticket) return !a.ticket;
-        return a.id < b.id;
-    });
+        size_t k = 0;
+        for (auto r = pass.rates.begin(); r != pass.rates.end() && k < m_rates.size(); ++r) m_rates[k++] = *r;
+        settleJournalRows(rows, pass, m_rates);
+    } // the pass's sums and headers are freed before the sort
+    sortJournalRows(rows);
     rows.shrink_to_fit();
 }
 

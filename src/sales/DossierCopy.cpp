@@ -189,28 +189,34 @@ TargetUser TargetUserRights(fb::Connection& target, const QString& userName, boo
     return u;
 }
 
-CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const CopyInput& in) {
-    CopyResult r;
-    QVariantMap head;
-    {
-        fb::Query q(source, QStringLiteral("SELECT * FROM FENT WHERE ID_FACT=:ID_FACT"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
-        q.Open();
-        if (q.Eof()) throw fb::Error(QStringLiteral("Facture introuvable ou non accessible !"));
-        head = readRow(q);
-    }
+namespace {
 
-    // The target's next number, by the numbers' value as the numbering reads it.
-    {
-        fb::Query q(target, QStringLiteral("SELECT MAX(%1) AS NEXT_NUM FROM FENT").arg(DocNumberValueExpression()));
-        q.Open();
-        const qint64 next = (q.Eof() || q.FieldByIndex(0).IsNull()) ? 1 : q.FieldByIndex(0).AsInteger() + 1;
-        r.number = PadLeft(QString::number(next), QStringLiteral("0"), 6);
-    }
-    r.id = nextId(target, "GEN_ID_FENT");
+// A copied article line as written: its number, quantity and price.
+struct PricedLine {
+    int num;
+    Money qte, price;
+};
 
-    // The customer of the same upper-case name, created when missing.
-    // A customer made in the target keeps his address and identity papers.
+QVariantMap sourceHeader(fb::Connection& source, qint64 idFact) {
+    fb::Query q(source, QStringLiteral("SELECT * FROM FENT WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.Open();
+    if (q.Eof()) throw fb::Error(QStringLiteral("Facture introuvable ou non accessible !"));
+    return readRow(q);
+}
+
+// The target's next number, by the numbers' value as the numbering reads it.
+QString nextInvoiceNumber(fb::Connection& target) {
+    fb::Query q(target, QStringLiteral("SELECT MAX(%1) AS NEXT_NUM FROM FENT").arg(DocNumberValueExpression()));
+    q.Open();
+    const qint64 next = (q.Eof() || q.FieldByIndex(0).IsNull()) ? 1 : q.FieldByIndex(0).AsInteger() + 1;
+    return PadLeft(QString::number(next), QStringLiteral("0"), 6);
+}
+
+// The customer of the same upper-case name, created when missing.
+// A customer made in the target keeps his address and identity papers.
+qint64 targetClient(fb::Connection& source, fb::Connection& target, const QVariantMap& head, const CopyInput& in,
+                    CopyResult& r) {
     static const char* const kClientColumns[] = {"ADR", "VILLE", "ID_WIL", "TEL", "FAX",
                                                  "MF",  "RC",    "AI",     "NIS", "ACTIVITE"};
     QString name;
@@ -224,15 +230,36 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
             name = clientRow.value(QStringLiteral("NOM")).toString().trimmed().toUpper();
         }
     }
-    qint64 client = -1;
     {
         fb::Query q(target, QStringLiteral("SELECT ID_CLIENT FROM FCL WHERE UPPER(NOM)=:NOM"));
         q.ParamByName(QStringLiteral("NOM")).AsString(name);
         q.Open();
-        if (!q.Eof()) client = q.FieldByIndex(0).AsInteger();
+        if (!q.Eof()) return q.FieldByIndex(0).AsInteger();
     }
+    const qint64 client = nextId(target, "GEN_ID_CLIENT");
+    QString columns, params;
+    for (const char* c : kClientColumns) {
+        columns += QStringLiteral(", ") + QLatin1String(c);
+        params += QStringLiteral(", :") + QLatin1String(c);
+    }
+    fb::Query q(target,
+                QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_USER, DATEC, DATEM") + columns +
+                    QStringLiteral(") VALUES (:ID_CLIENT, :NOM, :ID_USER, :DATEC, :DATEM") + params +
+                    QStringLiteral(")"));
+    for (const char* c : kClientColumns) q.ParamByName(QLatin1String(c)).AsVariant(clientRow.value(QLatin1String(c)));
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+    q.ParamByName(QStringLiteral("NOM")).AsString(name);
+    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(in.targetUserId);
+    q.ParamByName(QStringLiteral("DATEC")).AsDate(in.today);
+    q.ParamByName(QStringLiteral("DATEM")).AsDate(in.today);
+    q.ExecSQL();
+    r.clientCreated = true;
+    return client;
+}
 
-    // The header first (the lines hang on it), its figures written once they are in.
+// The header first (the lines hang on it), its figures written once they are in.
+void writeHeader(fb::Connection& target, const QVariantMap& head, const CopyInput& in, const CopyResult& r,
+                 qint64 client) {
     fb::Query header(
         target,
         QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, "
@@ -240,27 +267,6 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
                        "PRIX_TTC) VALUES (:ID_FACT, :NOFACT, :DFACT, :HFACT, :REMISE, :ID_CLIENT, :ID_CHAUF, :MP, "
                        ":BNQ, :CHQ, :NB, :AVOIR, :MTHT, :MTTVA, :MTREMISE, :MTTMB, :MT_VERSE, :MT_TH, :DATEM, "
                        ":USERID, :TYPE_REM, 0)"));
-    if (client < 0) {
-        client = nextId(target, "GEN_ID_CLIENT");
-        QString columns, params;
-        for (const char* c : kClientColumns) {
-            columns += QStringLiteral(", ") + QLatin1String(c);
-            params += QStringLiteral(", :") + QLatin1String(c);
-        }
-        fb::Query q(target,
-                    QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_USER, DATEC, DATEM") + columns +
-                        QStringLiteral(") VALUES (:ID_CLIENT, :NOM, :ID_USER, :DATEC, :DATEM") + params +
-                        QStringLiteral(")"));
-        for (const char* c : kClientColumns)
-            q.ParamByName(QLatin1String(c)).AsVariant(clientRow.value(QLatin1String(c)));
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-        q.ParamByName(QStringLiteral("NOM")).AsString(name);
-        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(in.targetUserId);
-        q.ParamByName(QStringLiteral("DATEC")).AsDate(in.today);
-        q.ParamByName(QStringLiteral("DATEM")).AsDate(in.today);
-        q.ExecSQL();
-        r.clientCreated = true;
-    }
     header.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
     header.ParamByName(QStringLiteral("NOFACT")).AsString(r.number);
     for (const char* c :
@@ -271,18 +277,18 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
     for (const char* c : {"MTHT", "MTTVA", "MTREMISE", "MTTMB", "MT_TH"})
         header.ParamByName(QLatin1String(c)).AsDecimal(Money(0));
     header.ExecSQL();
+}
 
+// The lines through the target's line writer: an article line leaves the
+// target's own depot by its rule (the source's depots are not the target's).
+// Gives the copy's article lines, as written.
+std::vector<PricedLine> copyLines(fb::Connection& source, fb::Connection& target, const QVariantMap& head,
+                                  const CopyInput& in, CopyResult& r) {
     QMap<qint64, qint64> known;
-    struct Priced {
-        int num;
-        Money qte, price;
-    };
-    std::vector<Priced> priced; // the copy's article lines, as written
+    std::vector<PricedLine> priced;
     const LinePrices sourcePrices = LinePricesOfFlag(head.value(QStringLiteral("PRIX_TTC")));
     fb::Query lines(source, QStringLiteral("SELECT * FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
     lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
-    // The lines through the target's line writer: an article line leaves the
-    // target's own depot by its rule (the source's depots are not the target's).
     doc::LineRows rows(target, doc::KindSale, QStringLiteral("FDET"),
                        QStringList{QStringLiteral("QTE"), QStringLiteral("P_UNIT"), QStringLiteral("TVA"),
                                    QStringLiteral("REMISE"), QStringLiteral("AVOIR"), QStringLiteral("CTL"),
@@ -308,101 +314,119 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
         rows.insert(w, l.value(QStringLiteral("NUM")).toInt());
         if (tid != -1) priced.push_back({l.value(QStringLiteral("NUM")).toInt(), w.qte, w.pUnit});
     }
-    lines.Close();
+    return priced;
+}
 
-    // The header's figures by the target's own totals rule, over its lines as
-    // stored there (the invoice editor's), so that its editor, its lists and
-    // its customer's balance read one amount.
-    const int sign = doc::NormalizedSign(head.value(QStringLiteral("AVOIR")).toInt());
-    const int mode = head.value(QStringLiteral("MP")).isNull() ? -1 : head.value(QStringLiteral("MP")).toInt();
-    const bool asAmount = DiscountIsAmount(head.value(QStringLiteral("TYPE_REM")).toString());
+// What the customer was asked by the source: its total by the source's lines.
+Money sourceTotal(fb::Connection& source, const QVariantMap& head, const CopyInput& in, const TotalsInput& copy) {
+    TotalsInput original;
+    original.lines = StoredCounterLines(source, in.idFact);
+    original.strategy =
+        LineTableTotals(QStringLiteral("FDET"), LinePricesOfFlag(head.value(QStringLiteral("PRIX_TTC"))));
+    original.discount = in.remise;
+    original.discountAsAmount = copy.discountAsAmount;
+    original.sign = copy.sign;
+    original.paymentMode = copy.paymentMode;
+    return DocTotals(original).ttc();
+}
+
+// The lines' tax-inclusive prices keep four decimals, which the invoice's line
+// rule cuts to the cent (and each line's amount is cut, where the source cut
+// its VAT once a rate): a copy may then come a few cents short of the source.
+// Its prices are then raised to the cent above, and its largest line by what
+// is still missing, so that the amount discount after brings it to the
+// source's total (a discount is never negative). True when a price changed.
+bool raiseShortPrices(fb::Connection& target, qint64 id, std::vector<PricedLine>& priced, const TotalsInput& copy,
+                      Money sourceTtc) {
+    const auto shortBy = [&]() {
+        TotalsInput bare = copy;
+        bare.lines = StoredCounterLines(target, id);
+        bare.discount = Money(0);
+        const Money gap = DocTotals(bare).ttc() - sourceTtc;
+        return copy.sign == -1 ? gap : -gap; // above 0: the copy asks less than the source
+    };
+    if (priced.empty() || shortBy() <= Money(0)) return false;
+    fb::Query raise(target, QStringLiteral("UPDATE FDET SET P_UNIT = :P_UNIT WHERE ID_FACT = :ID_FACT AND NUM = :NUM"));
+    const auto write = [&](const PricedLine& p) {
+        raise.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(p.price);
+        raise.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+        raise.ParamByName(QStringLiteral("NUM")).AsInteger(p.num);
+        raise.ExecSQL();
+    };
+    const Money cent = Money::fromString(QStringLiteral("0.01"));
+    const auto centAbove = [&cent](Money v) {
+        const Money cut = v.truncDecimals(2);
+        return cut < v ? cut + cent : cut;
+    };
+    for (PricedLine& p : priced) {
+        const Money up = centAbove(p.price);
+        if (up == p.price) continue;
+        p.price = up;
+        write(p);
+    }
+    PricedLine* largest = &priced.front();
+    for (PricedLine& p : priced)
+        if (p.qte.abs() > largest->qte.abs()) largest = &p;
+    for (int tries = 0; tries < 4 && !largest->qte.isZero(); ++tries) {
+        const Money missing = shortBy();
+        if (missing <= Money(0)) break;
+        largest->price += std::max(cent, centAbove(missing / largest->qte.abs()));
+        write(*largest);
+    }
+    return true;
+}
+
+// The source's discount, taken on the tax-inclusive lines, may come to a few
+// cents less than it came to on the pre-tax ones: it is then given as the
+// amount that brings the copy to the source's total. (Lines that come to less
+// than the source keep the source's discount: a discount is never negative.)
+void discountToSourceTotal(TotalsInput& copy, DocTotalsValue& totals, Money sourceTtc) {
+    if (totals.ttc() == sourceTtc) return;
+    TotalsInput bare = copy;
+    bare.discount = Money(0);
+    const DocTotalsValue undiscounted = DocTotals(bare);
+    const Money gap = undiscounted.ttc() - sourceTtc;
+    const Money typed = copy.sign == -1 ? -gap : gap;
+    if (typed >= Money(0) && typed <= AmountDiscountLimit(undiscounted, Money(0), copy.sign)) {
+        copy.discount = typed;
+        copy.discountAsAmount = true;
+        totals = DocTotals(copy);
+    }
+}
+
+// The header's figures by the target's own totals rule, over its lines as
+// stored there (the invoice editor's), so that its editor, its lists and its
+// customer's balance read one amount; the customer is asked what the source
+// asked him.
+DocTotalsValue writeCopyTotals(fb::Connection& source, fb::Connection& target, const QVariantMap& head,
+                               const CopyInput& in, const CopyResult& r, std::vector<PricedLine>& priced) {
     DossierSettings targetSettings;
     targetSettings.LoadFromParams(target);
     TotalsInput copy;
     copy.lines = StoredCounterLines(target, r.id);
     copy.strategy = LineTableTotals(QStringLiteral("FDET"), LinePrices::PreTax);
     copy.discount = in.remise;
-    copy.discountAsAmount = asAmount;
-    copy.sign = sign;
-    copy.paymentMode = mode;
+    copy.discountAsAmount = DiscountIsAmount(head.value(QStringLiteral("TYPE_REM")).toString());
+    copy.sign = doc::NormalizedSign(head.value(QStringLiteral("AVOIR")).toInt());
+    copy.paymentMode = head.value(QStringLiteral("MP")).isNull() ? -1 : head.value(QStringLiteral("MP")).toInt();
     copy.stamp = targetSettings.Stamp();
     DocTotalsValue totals = DocTotals(copy);
-    // The customer is asked what the source asked him. The source's discount,
-    // taken on the tax-inclusive lines, may come to a few cents less than it
-    // came to on the pre-tax ones: it is then given as the amount that brings
-    // the copy to the source's total. (Lines that come to less than the source
-    // keep the source's discount: a discount is never negative.)
-    TotalsInput original;
-    original.lines = StoredCounterLines(source, in.idFact);
-    original.strategy = LineTableTotals(QStringLiteral("FDET"), sourcePrices);
-    original.discount = in.remise;
-    original.discountAsAmount = asAmount;
-    original.sign = sign;
-    original.paymentMode = mode;
-    const Money sourceTtc = DocTotals(original).ttc();
-    // The lines' tax-inclusive prices keep four decimals, which the invoice's
-    // line rule cuts to the cent (and each line's amount is cut, where the
-    // source cut its VAT once a rate): a copy may then come a few cents short
-    // of the source. Its prices are then raised to the cent above, and its
-    // largest line by what is still missing, so that the amount discount
-    // below brings it to the source's total (a discount is never negative).
-    const auto shortBy = [&]() {
-        TotalsInput bare = copy;
-        bare.lines = StoredCounterLines(target, r.id);
-        bare.discount = Money(0);
-        const Money gap = DocTotals(bare).ttc() - sourceTtc;
-        return sign == -1 ? gap : -gap; // above 0: the copy asks less than the source
-    };
-    if (!priced.empty() && shortBy() > Money(0)) {
-        fb::Query raise(target,
-                        QStringLiteral("UPDATE FDET SET P_UNIT = :P_UNIT WHERE ID_FACT = :ID_FACT AND NUM = :NUM"));
-        const auto write = [&](const Priced& p) {
-            raise.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(p.price);
-            raise.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
-            raise.ParamByName(QStringLiteral("NUM")).AsInteger(p.num);
-            raise.ExecSQL();
-        };
-        const Money cent = Money::fromString(QStringLiteral("0.01"));
-        const auto centAbove = [&cent](Money v) {
-            const Money cut = v.truncDecimals(2);
-            return cut < v ? cut + cent : cut;
-        };
-        for (Priced& p : priced) {
-            const Money up = centAbove(p.price);
-            if (up == p.price) continue;
-            p.price = up;
-            write(p);
-        }
-        Priced* largest = &priced.front();
-        for (Priced& p : priced)
-            if (p.qte.abs() > largest->qte.abs()) largest = &p;
-        for (int tries = 0; tries < 4 && !largest->qte.isZero(); ++tries) {
-            const Money missing = shortBy();
-            if (missing <= Money(0)) break;
-            largest->price += std::max(cent, centAbove(missing / largest->qte.abs()));
-            write(*largest);
-        }
+    const Money sourceTtc = sourceTotal(source, head, in, copy);
+    if (raiseShortPrices(target, r.id, priced, copy, sourceTtc)) {
         copy.lines = StoredCounterLines(target, r.id);
         totals = DocTotals(copy);
     }
-    if (totals.ttc() != sourceTtc) {
-        TotalsInput bare = copy;
-        bare.discount = Money(0);
-        const DocTotalsValue undiscounted = DocTotals(bare);
-        const Money gap = undiscounted.ttc() - sourceTtc;
-        const Money typed = sign == -1 ? -gap : gap;
-        if (typed >= Money(0) && typed <= AmountDiscountLimit(undiscounted, Money(0), sign)) {
-            copy.discount = typed;
-            copy.discountAsAmount = true;
-            totals = DocTotals(copy);
-        }
-    }
+    discountToSourceTotal(copy, totals, sourceTtc);
     const HeaderDiscount kept{copy.discount, copy.discountAsAmount};
     WriteInvoiceAmounts(target, r.id, totals, &kept);
+    return totals;
+}
 
-    // Its payment row, as the invoice editor writes it for its payment mode.
+// Its payment row, as the invoice editor writes it for its payment mode.
+void writeCopyPayment(fb::Connection& target, const QVariantMap& head, const CopyInput& in, const CopyResult& r,
+                      qint64 client, const DocTotalsValue& totals) {
     PaymentInput pay;
-    pay.mode = mode;
+    pay.mode = head.value(QStringLiteral("MP")).isNull() ? -1 : head.value(QStringLiteral("MP")).toInt();
     pay.number = r.number;
     pay.today = in.today;
     pay.bank = head.value(QStringLiteral("BNQ")).toString();
@@ -420,6 +444,20 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
     w.today = in.today;
     w.row = PaymentRowFor(pay);
     PaymentRowWriter(target, false).replace(w);
+}
+
+} // namespace
+
+CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const CopyInput& in) {
+    CopyResult r;
+    const QVariantMap head = sourceHeader(source, in.idFact);
+    r.number = nextInvoiceNumber(target);
+    r.id = nextId(target, "GEN_ID_FENT");
+    const qint64 client = targetClient(source, target, head, in, r);
+    writeHeader(target, head, in, r, client);
+    std::vector<PricedLine> priced = copyLines(source, target, head, in, r);
+    const DocTotalsValue totals = writeCopyTotals(source, target, head, in, r, priced);
+    writeCopyPayment(target, head, in, r, client, totals);
     r.totalToPay = totals.totalToPay();
     return r;
 }

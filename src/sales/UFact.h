@@ -10,9 +10,13 @@
 // opening an existing document, show modally, read Modified.
 #include <functional>
 #include <map>
+#include <vector>
 #include "sales/DocumentEditor.h"
 
 class PaymentFields;
+namespace doc {
+struct LineWrite;
+}
 
 class QCheckBox;
 class QComboBox;
@@ -161,6 +165,12 @@ private:
     void EntryPanelKey(int key, Qt::KeyboardModifiers mods);
     void buildLineBar();
     void buildImportCommands(); // UFact_Import.cpp
+    // The duplication's steps (UFact_Import.cpp): the customer picked, the
+    // lines the stock lets the copy take, its header, the copy written.
+    qint64 pickDuplicateClient();
+    bool planDuplicateLines(int sign, std::vector<doc::LineWrite>& lines, QList<qint64>& articles);
+    QVariantMap duplicateHeader(qint64 client, int sign);
+    qint64 writeDuplicate(const QVariantMap& header, const std::vector<doc::LineWrite>& lines);
     void updateImportCommands();
     void fillDrivers();
     // The articles, the customer menus, the customer's payments and statement

@@ -605,21 +605,8 @@ void TFrmFact::mnDupliqueFactClick() {
     if (!MayWrite) DenyWrite();
     if (!hasDocument() || IdFact <= 0 || EditState != QLatin1String("B")) return;
     if (MsgBox(QStringLiteral("Confirmer la duplication de la facture ?"), mtConfirmation, mbYesNo) != mrYes) return;
-    qint64 client = -1;
-    {
-        TfrmListClient picker(this);
-        picker.PickMode = true;
-        const QString code = edCdClient->text().trimmed();
-        picker.IdClient = clientCodeIsNumber(edCdClient) ? code.toInt() : -1;
-        // Closed without a customer: nothing is written.
-        if (ShowModal(&picker) != QDialog::Accepted || picker.IdClient < 0) return;
-        if (picker.ClientName.trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR") ||
-            DM()->PartyName(false, picker.IdClient).trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR")) {
-            InfoBox(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !\rLa duplication est annulée."));
-            return;
-        }
-        client = picker.IdClient;
-    }
+    const qint64 client = pickDuplicateClient();
+    if (client < 0) return;
     ComputeTotals();
     // The copy is a new sale to that customer: his quotas and his credit
     // ceiling hold before anything is written.
@@ -627,62 +614,92 @@ void TFrmFact::mnDupliqueFactClick() {
         !(doc::QuotasAllow(client, doc::DocumentQuotaQuantities(dm().NARDEX, QStringLiteral("FDET"), IdFact)) &&
           doc::CustomerCeilingAllows(dm().NARDEX, client, cmbMP->currentIndex(), 1, TotalToPay)))
         return;
-    TDM& d = dm();
-    const qint64 shown = IdFact;
     const int sign = doc::NormalizedSign(documentSign());
-    // The copy's lines, planned before anything is written: an article line
-    // passes the stock check a typed line passes (a credit note's lines give
-    // goods back: none), one the stock refuses is left out, and the lines
-    // kept are numbered from 1.
     std::vector<doc::LineWrite> lines;
     QList<qint64> articles; // the copied article lines' articles
-    {
-        fb::Query src(d.NARDEX,
-                      QStringLiteral("SELECT A.NUM, A.ID_ART, A.QTE, A.ID_DEPOT, A.TX_HUILE, A.DESIG, A.P_UNIT, "
-                                     "A.TVA, A.REMISE, A.CTL, B.QT_ST, B.DESIG AS DESIG_ART FROM FDET A LEFT JOIN "
-                                     "FART B ON B.ID_ART=A.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM"));
-        src.ParamByName(QStringLiteral("ID_FACT")).AsInteger(shown);
-        std::map<std::pair<qint64, int>, Money> taken; // per article and depot: what the copy takes
-        int articleLines = 0, leftOut = 0;
-        const bool byDepot = WC().MultiDepot;
-        for (src.Open(); !src.Eof(); src.Next()) {
-            auto field = [&](const char* c) -> fb::Field& { return src.FieldByName(QLatin1String(c)); };
-            doc::LineWrite w;
-            w.idArt = field("ID_ART").IsNull() ? -1 : field("ID_ART").AsInteger();
-            w.qte = field("QTE").AsDecimal();
-            w.idDepot = field("ID_DEPOT").IsNull() ? -1 : int(field("ID_DEPOT").AsInteger());
-            w.txHuile = field("TX_HUILE").AsDecimal();
-            w.desig = field("DESIG").AsString();
-            w.pUnit = field("P_UNIT").AsDecimal();
-            w.tva = field("TVA").AsDecimal();
-            w.remise = field("REMISE").AsDecimal();
-            w.ctl = field("CTL").AsString().trimmed();
-            const bool article = w.ctl == doc::ctlArticle;
-            w.avoir = article ? 1 : sign;
-            if (article && w.idArt > 0 && sign == 1 && !field("QT_ST").IsNull()) {
-                ++articleLines;
-                // The depot the copy's line leaves, as the line writer gives it.
-                const int depot = byDepot ? doc::LineDepot(d.NARDEX, w.idDepot) : -1;
-                Money& held = taken[{w.idArt, depot}];
-                QString title = w.desig.trimmed();
-                if (title.isEmpty()) title = field("DESIG_ART").AsString().trimmed();
-                if (!qtefields::SaleStockAllows(1, w.idArt, depot, w.qte, -held, title, nullptr, -2,
-                                                field("QT_ST").AsDecimal())) {
-                    ++leftOut;
-                    continue;
-                }
-                held += w.qte;
-            }
-            if (article) articles << w.idArt;
-            lines.push_back(w);
-        }
-        if (articleLines > 0 && leftOut == articleLines) {
-            InfoBox(QStringLiteral("La Quantité en stock est insuffisante !\rLa duplication est annulée."));
-            return;
-        }
-    }
+    if (!planDuplicateLines(sign, lines, articles)) return;
     std::optional<BusyCursor> busy(std::in_place);
     ComputeTotals();
+    const qint64 newId = writeDuplicate(duplicateHeader(client, sign), lines);
+    if (newId < 0) return;
+    Modified = true;
+    busy.reset();
+    // Serials are sold once: the copy takes none of the invoice's, and the
+    // user is reminded when its articles are followed by serial number.
+    if (WC().UseSerialNumbers && !doc::ArticlesWithSerials(dm(), newId, articles).isEmpty())
+        InfoBox(doc::SerialReminder());
+}
+
+qint64 TFrmFact::pickDuplicateClient() {
+    TfrmListClient picker(this);
+    picker.PickMode = true;
+    const QString code = edCdClient->text().trimmed();
+    picker.IdClient = clientCodeIsNumber(edCdClient) ? code.toInt() : -1;
+    // Closed without a customer: nothing is written.
+    if (ShowModal(&picker) != QDialog::Accepted || picker.IdClient < 0) return -1;
+    if (picker.ClientName.trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR") ||
+        DM()->PartyName(false, picker.IdClient).trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR")) {
+        InfoBox(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !\rLa duplication est annulée."));
+        return -1;
+    }
+    return picker.IdClient;
+}
+
+// The copy's lines, planned before anything is written: an article line
+// passes the stock check a typed line passes (a credit note's lines give goods
+// back: none), one the stock refuses is left out, and the lines kept are
+// numbered from 1. False (the user told) when the stock refuses them all.
+bool TFrmFact::planDuplicateLines(int sign, std::vector<doc::LineWrite>& lines, QList<qint64>& articles) {
+    TDM& d = dm();
+    fb::Query src(d.NARDEX,
+                  QStringLiteral("SELECT A.NUM, A.ID_ART, A.QTE, A.ID_DEPOT, A.TX_HUILE, A.DESIG, A.P_UNIT, "
+                                 "A.TVA, A.REMISE, A.CTL, B.QT_ST, B.DESIG AS DESIG_ART FROM FDET A LEFT JOIN "
+                                 "FART B ON B.ID_ART=A.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM"));
+    src.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    std::map<std::pair<qint64, int>, Money> taken; // per article and depot: what the copy takes
+    int articleLines = 0, leftOut = 0;
+    const bool byDepot = WC().MultiDepot;
+    for (src.Open(); !src.Eof(); src.Next()) {
+        auto field = [&](const char* c) -> fb::Field& { return src.FieldByName(QLatin1String(c)); };
+        doc::LineWrite w;
+        w.idArt = field("ID_ART").IsNull() ? -1 : field("ID_ART").AsInteger();
+        w.qte = field("QTE").AsDecimal();
+        w.idDepot = field("ID_DEPOT").IsNull() ? -1 : int(field("ID_DEPOT").AsInteger());
+        w.txHuile = field("TX_HUILE").AsDecimal();
+        w.desig = field("DESIG").AsString();
+        w.pUnit = field("P_UNIT").AsDecimal();
+        w.tva = field("TVA").AsDecimal();
+        w.remise = field("REMISE").AsDecimal();
+        w.ctl = field("CTL").AsString().trimmed();
+        const bool article = w.ctl == doc::ctlArticle;
+        w.avoir = article ? 1 : sign;
+        if (article && w.idArt > 0 && sign == 1 && !field("QT_ST").IsNull()) {
+            ++articleLines;
+            // The depot the copy's line leaves, as the line writer gives it.
+            const int depot = byDepot ? doc::LineDepot(d.NARDEX, w.idDepot) : -1;
+            Money& held = taken[{w.idArt, depot}];
+            QString title = w.desig.trimmed();
+            if (title.isEmpty()) title = field("DESIG_ART").AsString().trimmed();
+            if (!qtefields::SaleStockAllows(1, w.idArt, depot, w.qte, -held, title, nullptr, -2,
+                                            field("QT_ST").AsDecimal())) {
+                ++leftOut;
+                continue;
+            }
+            held += w.qte;
+        }
+        if (article) articles << w.idArt;
+        lines.push_back(w);
+    }
+    if (articleLines > 0 && leftOut == articleLines) {
+        InfoBox(QStringLiteral("La Quantité en stock est insuffisante !\rLa duplication est annulée."));
+        return false;
+    }
+    return true;
+}
+
+// The copy's header: dated today, for `client`, with the shown document's
+// discount, payment and totals.
+QVariantMap TFrmFact::duplicateHeader(qint64 client, int sign) {
     const QDate today = SessionToday();
     const QDate due = ReadTypedDate(edDateEch->text());
     const QVariant driver = cmbChauf->currentIndex() >= 0 ? cmbChauf->currentData() : QVariant();
@@ -711,14 +728,21 @@ void TFrmFact::mnDupliqueFactClick() {
     v[QStringLiteral("DATE_ECH")] = due.isValid() ? QVariant(due) : QVariant();
     v[QStringLiteral("DATEM")] = today;
     v[QStringLiteral("USERID")] = WC().CurrentUserName;
+    return v;
+}
+
+// Header, lines and the copy's payment row land together or not at all; the
+// copy is then shown. Gives its id, or -1 (the shown document shown again).
+qint64 TFrmFact::writeDuplicate(const QVariantMap& v, const std::vector<doc::LineWrite>& lines) {
+    TDM& d = dm();
+    const qint64 shown = IdFact;
     const NumberingRule rule{QStringLiteral("FENT"), QStringLiteral("GEN_ID_FENT"), 6, true, QStringLiteral("facture")};
     QString refusal;
     qint64 newId = -1;
     bool ok = false;
     try {
-        // Header, lines and the copy's payment row land together or not at all.
         ok = d.WriteStep([&] {
-            const auto h = InsertNumberedDocHeader(d, rule, v, today, &refusal);
+            const auto h = InsertNumberedDocHeader(d, rule, v, v.value(QStringLiteral("DFACT")).toDate(), &refusal);
             if (!h) throw SilentAbort();
             newId = h->id;
             doc::LineRows rows(
@@ -738,20 +762,15 @@ void TFrmFact::mnDupliqueFactClick() {
         OpenDocument(shown);
         if (!refusal.isEmpty()) {
             InfoBox(refusal);
-            return;
+            return -1;
         }
         throw;
     }
     if (!ok) {
         OpenDocument(shown);
-        return;
+        return -1;
     }
-    Modified = true;
-    busy.reset();
-    // Serials are sold once: the copy takes none of the invoice's, and the
-    // user is reminded when its articles are followed by serial number.
-    if (WC().UseSerialNumbers && !doc::ArticlesWithSerials(d, newId, articles).isEmpty())
-        InfoBox(doc::SerialReminder());
+    return newId;
 }
 
 // ------------------------------------------------------------------ copy to another dossier

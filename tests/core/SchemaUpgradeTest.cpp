@@ -1260,3 +1260,127 @@ TEST_F(SchemaUpgradeTest, DocumentLinesOfTheVersionBeforeKeepEveryDecimalTyped) 
     c.Commit();
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
 }
+
+namespace {
+
+// Every column of the dossier's own tables as it is declared: its domain (or
+// "builtin" for one the engine names), type, length, scale, sub-type,
+// character set and whether it refuses nulls. Defaults and positions are left
+// out: a column added to rows already there takes its place at the end, and
+// some take a default for those rows.
+QMap<QString, QString> declaredColumns(fb::Connection& c) {
+    QMap<QString, QString> out;
+    fb::Query q(c,
+                QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), "
+                               "TRIM(RF.RDB$FIELD_SOURCE), F.RDB$FIELD_TYPE, F.RDB$FIELD_LENGTH, F.RDB$FIELD_SCALE, "
+                               "F.RDB$FIELD_SUB_TYPE, F.RDB$CHARACTER_SET_ID, COALESCE(RF.RDB$NULL_FLAG, 0) "
+                               "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+                               "RF.RDB$FIELD_SOURCE JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = "
+                               "RF.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QString source = q.FieldByIndex(2).AsString();
+        if (source.startsWith(QLatin1String("RDB$"))) source = QStringLiteral("builtin");
+        QStringList d{source};
+        for (int i = 3; i <= 8; ++i) d << q.FieldByIndex(i).AsString();
+        out[q.FieldByIndex(0).AsString() + QLatin1Char('.') + q.FieldByIndex(1).AsString()] = d.join(QLatin1Char('|'));
+    }
+    q.Close();
+    if (c.InTransaction()) c.Commit();
+    return out;
+}
+
+// A dossier of an earlier version, as the tests make one from a new dossier:
+// the columns that version lacked dropped (with what reads them), its version
+// recorded (0: none, the dossiers before the versions were recorded).
+struct OlderDossier {
+    int version;
+    std::vector<const char*> statements;
+};
+
+const OlderDossier kOlderDossiers[] = {
+    {0,
+     {// the orders, loyalty, gondolas and bonuses of the first versions
+      "ALTER TABLE FFR DROP CODE_CLT", "ALTER TABLE FENT_C DROP MATRICULE", "ALTER TABLE FENT DROP DELAI_PMT",
+      "ALTER TABLE FCL DROP ACTIVITE", "ALTER TABLE FCL DROP FID_NB_PASSAGE",
+      "ALTER TABLE T_PARAMS DROP ENABLE_REM_TARVO", "ALTER TABLE FENT_H DROP MT_VERSE",
+      "ALTER TABLE FENT_CS DROP MT_REM", "ALTER TABLE FART DROP NOT_FIDEL", "ALTER TABLE FCL DROP CODE_B",
+      // serials, depots, pictures
+      "ALTER TABLE FART DROP COLOR_TEXT", "ALTER TABLE T_PARAMS DROP DATE_OPENED", "ALTER TABLE FENT_P DROP VAL_OFFRE",
+      "ALTER TABLE FENT DROP PRINT_B_CHRG", "ALTER TABLE FART DROP IMAGE_NAME", "ALTER TABLE FART DROP ART_IMAGE",
+      // cheques, users, settings, loans, prices
+      "ALTER TABLE FVCR DROP TIREUR", "ALTER TABLE T_PARAMS DROP PRINT_TVA", "ALTER TABLE T_PRET DROP TIME_P",
+      "ALTER TABLE T_PARAMS DROP SUFF_NOFACT", "ALTER TABLE T_PARAMS DROP HIDE_RS",
+      "ALTER TABLE T_PARAMS DROP DEC_CRD_MAX", "ALTER TABLE T_PARAMS DROP QTE_POS",
+      "ALTER TABLE T_USERS DROP IS_BLOQUED", "ALTER TABLE FART DROP POIDS", "ALTER TABLE FENT DROP DATE_ECH",
+      "ALTER TABLE FART DROP VISIBLE",
+      // the password hashes, the company's name, the vouchers' attachment
+      "ALTER TABLE T_USERS DROP PW_HASH", "ALTER TABLE FDOS DROP NOM", "ALTER TABLE CONSIGNE DROP ATTACHMENT_ID",
+      // and every column of the later versions below
+      "ALTER TABLE FENT DROP PRIX_TTC", "ALTER TABLE FDET_XT DROP TVA_FACT", "ALTER TABLE FDET_XT DROP PU_TTC",
+      "DROP TRIGGER FENT_P_BI_TYPE_REM", "ALTER TABLE FENT_P DROP TYPE_REM", "ALTER TABLE T_PARAMS DROP SUPERVISOR_PW",
+      "ALTER TABLE W_VENTE_ART DROP MONTANT", "ALTER TABLE W_VENTE_ART_DET DROP MONTANT",
+      "ALTER TABLE W_VENTE_ART_DET DROP REMISE", "DROP TRIGGER FENT_CS_BU_CPT_MODIF",
+      "ALTER TABLE FENT_CS DROP CPT_MODIF"}},
+    // before the counter's sales were told by their header
+    {11, {"ALTER TABLE FENT DROP PRIX_TTC"}},
+    // before the road invoice's copy kept its lines' rates and prices
+    {19, {"ALTER TABLE FDET_XT DROP TVA_FACT", "ALTER TABLE FDET_XT DROP PU_TTC"}},
+    // before the pro-formas kept their discount type
+    {22, {"DROP TRIGGER FENT_P_BI_TYPE_REM", "ALTER TABLE FENT_P DROP TYPE_REM"}},
+    // before the supervisor's password was kept with the dossier
+    {23, {"ALTER TABLE T_PARAMS DROP SUPERVISOR_PW"}},
+    // before the sales by family and the sale lines of an article kept their
+    // amounts, at four decimals
+    {24,
+     {"ALTER TABLE W_VENTE_ART DROP MONTANT", "ALTER TABLE W_VENTE_ART ALTER QTE TYPE DEC_15_2",
+      "ALTER TABLE W_VENTE_ART_DET DROP MONTANT", "ALTER TABLE W_VENTE_ART_DET DROP REMISE",
+      "ALTER TABLE FDET_L ALTER QTE TYPE DEC_15_2"}},
+    // before the headers' change stamps
+    {25, {"DROP TRIGGER FENT_CS_BU_CPT_MODIF", "ALTER TABLE FENT_CS DROP CPT_MODIF"}},
+};
+
+} // namespace
+
+// Each older dossier the tests make, once upgraded, declares every column as
+// a new dossier does: the upgrade adds a table's columns from the creation
+// script, and a step that forgets one leaves it missing here.
+TEST_F(SchemaUpgradeTest, OlderDossiersOfEachVersionGainTheNewDossiersColumns) {
+    const QMap<QString, QString> fresh = declaredColumns(conn());
+    ASSERT_GT(fresh.size(), 1000);
+    for (const OlderDossier& older : kOlderDossiers) {
+        SCOPED_TRACE(older.version);
+        DossierDb db(DossierStage::Created);
+        fb::Connection& c = db.conn();
+        UpgradeSchema(c);
+        for (const char* sql : older.statements) ASSERT_NO_THROW(exec(c, QLatin1String(sql))) << sql;
+        if (older.version > 0)
+            exec(c, QStringLiteral("UPDATE T_SCHEMA_VERSION SET VERSION_NO = %1").arg(older.version));
+        else
+            exec(c, QStringLiteral("DELETE FROM T_SCHEMA_VERSION"));
+        c.Commit();
+        const QMap<QString, QString> before = declaredColumns(c);
+        for (const char* sql : older.statements) {
+            const QString s = QLatin1String(sql);
+            if (!s.contains(QLatin1String(" DROP "))) continue;
+            const QStringList words = s.split(QLatin1Char(' '));
+            if (words.value(0) == QLatin1String("ALTER")) {
+                ASSERT_FALSE(before.contains(words.value(2) + QLatin1Char('.') + words.value(4))) << sql;
+            }
+        }
+        ASSERT_EQ(DossierSchemaVersion(c), older.version);
+
+        QStringList failures;
+        EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures));
+        EXPECT_EQ(faultyStatements(failures), QStringList());
+        EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+        QStringList differences;
+        const QMap<QString, QString> after = declaredColumns(c);
+        for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+            if (after.value(it.key(), QStringLiteral("<missing>")) != it.value())
+                differences << it.key() + QStringLiteral(": ") + after.value(it.key(), QStringLiteral("<missing>")) +
+                        QStringLiteral(" (new dossier: ") + it.value() + QLatin1Char(')');
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (!fresh.contains(it.key())) differences << it.key() + QStringLiteral(": not in a new dossier");
+        EXPECT_EQ(differences, QStringList());
+    }
+}
