@@ -18,6 +18,7 @@
 #include "support/XlsxSheet.h"
 #include <QApplication>
 #include "test_counter_fixture.h"
+#include "test_picker_step.h"
 #include "ui/MsgBoxDefault.h"
 
 using namespace countertest;
@@ -1023,15 +1024,7 @@ TEST_F(CounterSale, PickerLinesTakeTheCountersTaxInclusivePrices) {
     MsgBoxScript box({}, mrYes);
     scan(QStringLiteral("333"));
     QStringList proposed;
-    ModalScript modal({[](QDialog* d) {
-                           auto* p = qobject_cast<TfrmAddArt*>(d);
-                           if (!p) return int(QDialog::Rejected);
-                           p->Prepare();
-                           p->List->refresh(QVariant(2));
-                           p->ChooseCurrent();
-                           return int(QDialog::Rejected);
-                       },
-                       [&](QDialog* d) {
+    ModalScript modal({salestest::ChoosesArticle(2), [&](QDialog* d) {
                            auto* q = qobject_cast<TfrmQte*>(d);
                            if (!q) return int(QDialog::Rejected);
                            q->show();
@@ -1105,15 +1098,7 @@ TEST_F(CounterSale, TheScanAfterALineDialogJoinsTheSale) {
     expectAgreement(M("16.76"));
 
     // the same after a line from the picker
-    ModalScript picked({[](QDialog* d) {
-                            auto* p = qobject_cast<TfrmAddArt*>(d);
-                            if (!p) return int(QDialog::Rejected);
-                            p->Prepare();
-                            p->List->refresh(QVariant(1));
-                            p->ChooseCurrent();
-                            return int(QDialog::Rejected);
-                        },
-                        [&](QDialog* d) {
+    ModalScript picked({salestest::ChoosesArticle(1), [&](QDialog* d) {
                             auto* q = qobject_cast<TfrmQte*>(d);
                             if (!q) return int(QDialog::Rejected);
                             q->show();
