@@ -38,6 +38,18 @@ Money roadMoney(const QString& s) { return Money::fromString(QString(s).remove(Q
 
 class PriceRoads : public DocTest {
 protected:
+    // Two depots, MAGASIN (1) the dossier's default and RESERVE (2).
+    void twoDepotsTheFirstTheDefault() {
+        exec(QStringLiteral("DELETE FROM FDEPOT"));
+        exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
+        exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'RESERVE')"));
+        exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT=IIF(LIBELLE='MAGASIN', 1, 2)"));
+        DossierSettings().SeedParams(conn());
+        exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=1"));
+        WC().DefaultDepotId = 1;
+        WC().MultiDepot = true;
+    }
+
     void SetUp() override {
         DocTest::SetUp();
         WorkingContext& wc = WC();
@@ -202,14 +214,7 @@ TEST_F(PriceRoads, TheCountersBracketFollowsTheQuantityBothWays) {
 // other holding 10, each road checks the depot its line leaves, never the
 // article's total.
 TEST_F(PriceRoads, EveryRoadChecksTheStockOfItsDepot) {
-    exec(QStringLiteral("DELETE FROM FDEPOT"));
-    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
-    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'RESERVE')"));
-    exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT=IIF(LIBELLE='MAGASIN', 1, 2)"));
-    DossierSettings().SeedParams(conn());
-    exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=1"));
-    WC().DefaultDepotId = 1;
-    WC().MultiDepot = true;
+    twoDepotsTheFirstTheDefault();
     addSupplier(1, QStringLiteral("FOURNI"));
     addDocument(QStringLiteral("FENT_H"), 900, 1);
     addLine(QStringLiteral("FDET_H"), 900, 1, kRoadArt, 10, 50, {{"ID_DEPOT", 2}, {"AVOIR", 1}, {"TVA", 19.0}});
@@ -335,14 +340,7 @@ TEST_F(PriceRoads, EveryRoadChecksTheStockOfItsDepot) {
 // leave, as the quantity dialog then does: an article short in another depot
 // (its total below zero) but in stock in the counter's depot is sold from it.
 TEST_F(PriceRoads, ThePickerLooksAtTheStockOfTheDepotTheLineLeaves) {
-    exec(QStringLiteral("DELETE FROM FDEPOT"));
-    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
-    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'RESERVE')"));
-    exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT=IIF(LIBELLE='MAGASIN', 1, 2)"));
-    DossierSettings().SeedParams(conn());
-    exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=1"));
-    WC().DefaultDepotId = 1;
-    WC().MultiDepot = true;
+    twoDepotsTheFirstTheDefault();
     WC().StockShortageAction = 1;
     addSupplier(1, QStringLiteral("FOURNI"));
     addDocument(QStringLiteral("FENT_H"), 900, 1);

@@ -664,11 +664,11 @@ bool NotAPaperOfAmounts(const QString& entry) {
     return skipped.contains(entry);
 }
 
-std::vector<MenuPaper> MenuPapers(const ShopDoc& d) {
+// Every entry of `menu` that prints a paper of amounts, triggered as the user
+// clicks it: the papers it printed, by entry. The shop's readers then close
+// every other window unanswered, as before.
+std::vector<MenuPaper> TriggerPrintMenu(QMenu* menu) {
     std::vector<MenuPaper> out;
-    TFrmFact editor;
-    OpenInEditor(editor, d);
-    if (!editor.PopMenuPrint) return out;
     QString layout;
     std::optional<report::ReportPages> pages;
     SetLayoutRunner([&](TRptLayout& l, QWidget*) {
@@ -678,7 +678,7 @@ std::vector<MenuPaper> MenuPapers(const ShopDoc& d) {
     struct Restore {
         ~Restore() { SetLayoutRunner(nullptr); }
     } restore;
-    for (QAction* a : editor.PopMenuPrint->actions()) {
+    for (QAction* a : menu->actions()) {
         if (a->isSeparator() || a->objectName().isEmpty() || NotAPaperOfAmounts(a->objectName())) continue;
         pages.reset();
         {
@@ -689,17 +689,22 @@ std::vector<MenuPaper> MenuPapers(const ShopDoc& d) {
         }
         if (pages) out.push_back({a->objectName(), layout, std::move(*pages)});
     }
-    // The shop's readers close every other window unanswered, as before.
     SetModalResponder([](QDialog*) { return int(QDialog::Rejected); });
     DM()->NARDEX.Commit();
     return out;
+}
+
+std::vector<MenuPaper> MenuPapers(const ShopDoc& d) {
+    TFrmFact editor;
+    OpenInEditor(editor, d);
+    if (!editor.PopMenuPrint) return {};
+    return TriggerPrintMenu(editor.PopMenuPrint);
 }
 
 // The papers of another editor's print menu for one of its documents, each
 // entry triggered as the user clicks it.
 template <class Editor>
 std::vector<MenuPaper> EditorMenuPapers(const ShopDoc& d, QMenu* Editor::*menu) {
-    std::vector<MenuPaper> out;
     Editor editor;
     editor.IdFact = d.id;
     if constexpr (requires { editor.Avoir; }) editor.Avoir = d.avoir;
@@ -709,30 +714,8 @@ std::vector<MenuPaper> EditorMenuPapers(const ShopDoc& d, QMenu* Editor::*menu) 
         editor.show();
     }
     QMenu* m = editor.*menu;
-    if (!m) return out;
-    QString layout;
-    std::optional<report::ReportPages> pages;
-    SetLayoutRunner([&](TRptLayout& l, QWidget*) {
-        layout = QString::fromLatin1(l.metaObject()->className());
-        pages = l.Pages();
-    });
-    struct Restore {
-        ~Restore() { SetLayoutRunner(nullptr); }
-    } restore;
-    for (QAction* a : m->actions()) {
-        if (a->isSeparator() || a->objectName().isEmpty() || NotAPaperOfAmounts(a->objectName())) continue;
-        pages.reset();
-        {
-            MsgBoxScript box({}, mrYes);
-            SetModalResponder([](QDialog*) { return int(QDialog::Accepted); });
-            a->trigger();
-            SetModalResponder(nullptr);
-        }
-        if (pages) out.push_back({a->objectName(), layout, std::move(*pages)});
-    }
-    SetModalResponder([](QDialog*) { return int(QDialog::Rejected); });
-    DM()->NARDEX.Commit();
-    return out;
+    if (!m) return {};
+    return TriggerPrintMenu(m);
 }
 
 // The papers of the print menu of the editor of `d` (not an invoice).
