@@ -30,6 +30,7 @@
 #include "core/UDM.h"
 #include "core/UInfos.h"
 #include "ui/UMsgBox.h"
+#include "ui/UListFrame.h"
 #include "core/UOptions.h"
 #include "core/MenuRegistry.h"
 #include "core/RightsObjects.h"
@@ -455,6 +456,7 @@ bool TfrmMain::StartSession() {
     if (dm && dm->NARDEX.IsOpen()) {
         fb::BackgroundWork::KeepWhileOpen(dm->NARDEX);
         fb::BackgroundWork::Warm(dm->NARDEX.Database(), wc.DbUser, wc.DbPassword);
+        TListFrame::SetCountLogin(wc.DbUser, wc.DbPassword);
     }
     // What the schema upgrade of this opening could not do, said once.
     if (dm && !dm->UpgradeNotes.isEmpty()) {

@@ -170,6 +170,7 @@ TPartyList::TPartyList(PartySide side, QWidget* parent) : QDialog(parent), m_sid
         else if (List->rowCount() > 0) // an empty list: the list's own way in opens a new record
             List->trigger(mnEdit);
     });
+    connect(List, &TListFrame::rowsCounted, this, [this] { updateStatus(); });
     connect(List, &TListFrame::currentRowChanged, this, [this](int row) {
         updateStatus();
         // The current row grows to its wrapped text, never shrinks.
@@ -209,8 +210,12 @@ int TPartyList::currentId() const {
 }
 
 void TPartyList::updateStatus() {
-    pnlCount->setText(QString::number(List->rowCount()) +
-                      (m_side == PartySide::Customer ? QStringLiteral(" Client(s)") : QStringLiteral(" Fournis.")));
+    // The parties the list holds, not the rows the grid has read of them.
+    const qint64 rows = List->listedRows();
+    pnlCount->setText(
+        rows < 0 ? QString()
+                 : QString::number(rows) +
+                (m_side == PartySide::Customer ? QStringLiteral(" Client(s)") : QStringLiteral(" Fournis.")));
 }
 
 int TPartyList::NameColumnWidth(int windowWidth) const {

@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "fb/Background.h"
 #include "fb/Connection.h"
 #include "platform/Format.h"
 #include "fb/Error.h"
@@ -389,7 +391,7 @@ QString TListFrame::likeEscaped(const QString& text) {
 
 QString TListFrame::currentSql() const { return sqlText(m_rowLimit); }
 
-QString TListFrame::sqlText(int limit, bool engineOrder) const {
+QString TListFrame::sqlText(int limit, bool engineOrder, bool ordered) const {
     QStringList conditions;
     if (!m_config.where.isEmpty()) conditions << QStringLiteral("(") + m_config.where + QStringLiteral(")");
     for (const FilterTerm& t : m_filter) conditions << QStringLiteral("(") + t.fragment + QStringLiteral(")");
@@ -420,8 +422,121 @@ QString TListFrame::sqlText(int limit, bool engineOrder) const {
     } else {
         order = !engineOrder && runOrderUsed() ? m_config.runOrderSql : m_config.orderBy;
     }
-    if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
+    if (ordered && !order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
     return sql;
+}
+
+namespace {
+// Where the FROM of a statement's own select list ends it: the first FROM
+// outside brackets and quotes; -1 when there is none.
+int topLevelFrom(const QString& sql) {
+    int depth = 0;
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && sql.mid(i, 4).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0 &&
+                   (i == 0 || !sql[i - 1].isLetterOrNumber()) &&
+                   (i + 4 >= sql.size() || !(sql[i + 4].isLetterOrNumber() || sql[i + 4] == QLatin1Char('_')))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+struct CountLogin {
+    QString user, password;
+};
+CountLogin& countLogin() {
+    static CountLogin login;
+    return login;
+}
+} // namespace
+
+void TListFrame::SetCountLogin(const QString& user, const QString& password) { countLogin() = {user, password}; }
+
+QString TListFrame::countSql() const {
+    const QString sql = sqlText(m_rowLimit, true, false);
+    // The rows are counted from the statement's FROM on: its columns (a
+    // look-up per row) are not read. A DISTINCT counts its rows as they come.
+    const int from = topLevelFrom(sql);
+    if (from < 0 || sql.startsWith(QLatin1String("SELECT DISTINCT"), Qt::CaseInsensitive))
+        return QStringLiteral("SELECT COUNT(*) FROM (%1) LIST_ROWS").arg(sql);
+    if (m_rowLimit > 0)
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS LIST_ROW %2) LIST_ROWS")
+            .arg(m_rowLimit)
+            .arg(sql.mid(from));
+    return QStringLiteral("SELECT COUNT(*) ") + sql.mid(from);
+}
+
+void TListFrame::startCount(bool ofStatement) {
+    const int generation = ++m_countGeneration;
+    const bool shown =
+        !m_config.countSuffix.isEmpty() || isSignalConnected(QMetaMethod::fromSignal(&TListFrame::rowsCounted));
+    if (!ofStatement || !m_model->canFetchMore(QModelIndex()) || !shown) {
+        // Every row is read (or nobody shows the count): the rows held are the list's.
+        counted(m_model->rowCount());
+        return;
+    }
+    m_listedRows = -1;
+    if (!m_config.countSuffix.isEmpty()) statusPanel(QStringLiteral("pnlCount"))->clear();
+    const QString sql = countSql();
+    // The list's values, those the count's text names.
+    std::vector<std::pair<QString, QVariant>> binds;
+    {
+        fb::Query q(*m_conn, sql);
+        for (const auto& [name, value] : m_config.selectBinds)
+            if (q.HasParam(name)) binds.emplace_back(name, value);
+        if (m_search && !m_searchText.isEmpty())
+            binds.emplace_back(QStringLiteral("SEARCH_TEXT"),
+                               (m_config.searchFromStart ? QString() : QStringLiteral("%")) +
+                                   likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
+        for (const FilterTerm& t : m_filter)
+            for (const auto& b : t.binds) binds.push_back(b);
+    }
+    const CountLogin& login = countLogin();
+    if (login.user.isEmpty()) {
+        fb::Query& q = m_conn->Kept(sql);
+        for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
+        q.Open();
+        const qint64 rows = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+        q.Close();
+        counted(rows);
+        return;
+    }
+    if (!m_counter) {
+        m_counter = std::make_unique<fb::BackgroundWork>(this);
+        m_counter->keepTransaction(true); // counts only read
+    }
+    m_counter->startSoon(
+        m_conn->Database(), login.user, login.password,
+        [sql, binds](fb::Connection& c) {
+            fb::Query& q = c.Kept(sql);
+            for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
+            q.Open();
+            const qint64 rows = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+            q.Close();
+            return QVariant(rows);
+        },
+        [this, generation](const QVariant& result, const QString& error) {
+            if (generation != m_countGeneration) return; // the list was read again meanwhile
+            // A count that failed leaves the rows read so far, as the grid shows them.
+            counted(error.isEmpty() ? result.toLongLong() : m_model->rowCount());
+        });
+}
+
+void TListFrame::counted(qint64 rows) {
+    m_listedRows = rows;
+    if (!m_config.countSuffix.isEmpty())
+        statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(rows) + m_config.countSuffix);
+    Q_EMIT rowsCounted(rows);
 }
 
 void TListFrame::openQuery(const QVariant& key, const GivenRows* given) {
@@ -485,11 +600,11 @@ void TListFrame::showRows(std::unique_ptr<fb::Query> query, const std::function<
     }
     m_model->setFirstBatch(firstBatch);
     if (arrange) arrange(*m_model);
-    afterReading(QVariant(), keepLayout, shown);
+    afterReading(QVariant(), keepLayout, shown, false);
 }
 
 void TListFrame::afterReading(const QVariant& key, bool keepLayout,
-                              const std::vector<std::pair<QString, GridLayoutRow>>& shown) {
+                              const std::vector<std::pair<QString, GridLayoutRow>>& shown, bool ofStatement) {
     if (!m_watchedWindow) {
         m_watchedWindow = window();
         m_watchedWindow->installEventFilter(this);
@@ -504,8 +619,7 @@ void TListFrame::afterReading(const QVariant& key, bool keepLayout,
         applyColumns();
     }
     fitColumns();
-    if (!m_config.countSuffix.isEmpty())
-        statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(m_model->rowCount()) + m_config.countSuffix);
+    startCount(ofStatement);
     if (!m_filter.empty() || m_status->findChild<QLabel*>(QStringLiteral("pnlFilter")))
         statusPanel(QStringLiteral("pnlFilter"))
             ->setText(m_filter.empty() ? QString() : QStringLiteral("Filtre : ") + m_filterLabel);

@@ -57,6 +57,7 @@ class QStatusBar;
 class TDBGrid;
 class UQueryModel;
 namespace fb {
+class BackgroundWork;
 class Connection;
 class Query;
 } // namespace fb
@@ -85,7 +86,8 @@ public:
         std::optional<QColor> alternateRowColor = QColor(0xF5, 0xF5, 0xF5);
         QString gridName = QStringLiteral("DBGrid1");
         // After every reading the status bar's panel "pnlCount" shows the number
-        // of rows followed by this text (" Enregs", " Wilayas"...); empty: no panel.
+        // of rows the list holds (listedRows) followed by this text (" Enregs",
+        // " Wilayas"...); empty: no panel.
         QString countSuffix;
         // Text columns sized to the texts of the rows shown, within the width
         // the grid's other columns leave (shared by need when it is short);
@@ -237,7 +239,20 @@ public:
     // What runs when the window gets the keyboard back from another window
     // (which may have created, changed or deleted rows); unset: reload().
     std::function<void()> onReturn;
+    // The rows read so far (the grid reads the rest as it scrolls).
     int rowCount() const;
+    // The number of rows the list holds under its conditions (search, filter,
+    // row limit), however few of them the grid has read yet; -1 while they
+    // are being counted. Known at once when the reading held every row;
+    // otherwise counted after the first screen, on a connection of its own
+    // when a login for counts is set, and handed over by rowsCounted(). Only
+    // counted for a list that shows it (countSuffix, or rowsCounted heard).
+    qint64 listedRows() const { return m_listedRows; }
+    // The login the counts read with (the session's user), on connections of
+    // their own, so that a list of 100,000 articles shows its first screen
+    // before it is counted. Unset: a list is counted on its own connection
+    // before its reading ends.
+    static void SetCountLogin(const QString& user, const QString& password);
     int currentRow() const; // -1 when the list is empty
     void setCurrentRow(int row);
     QVariant currentKey() const; // invalid when there is no current row
@@ -395,6 +410,8 @@ protected:
 Q_SIGNALS:
     // The current row changed (also after a refresh).
     void currentRowChanged(int row);
+    // The rows the list holds are known (listedRows), after each reading.
+    void rowsCounted(qint64 rows);
 
 private:
     struct Command {
@@ -427,14 +444,22 @@ private:
     };
     void openQuery(const QVariant& key, const GivenRows* given = nullptr);
     // The columns, the status bar and the current row after the model read its rows.
-    void afterReading(const QVariant& key, bool keepLayout,
-                      const std::vector<std::pair<QString, GridLayoutRow>>& shown);
+    // `ofStatement`: the model read the list's statement (not rows a window gave).
+    void afterReading(const QVariant& key, bool keepLayout, const std::vector<std::pair<QString, GridLayoutRow>>& shown,
+                      bool ofStatement = true);
     // Makes `row` current (the first row when it is -1 and there are rows)
     // and the commands follow.
     void standOn(int row);
     // The list's statement reading at most `limit` rows (0: no limit); with
     // `engineOrder`, in the order the engine gives whole (never the run order).
-    QString sqlText(int limit, bool engineOrder = false) const;
+    QString sqlText(int limit, bool engineOrder = false, bool ordered = true) const;
+    // The statement counting the rows of the list's statement (its
+    // conditions and row limit), its parameters those of bindTerms.
+    QString countSql() const;
+    // Counts the rows the list holds after a reading (`ofStatement`: the
+    // model reads the list's statement; otherwise its rows are all there is).
+    void startCount(bool ofStatement);
+    void counted(qint64 rows);
     // Whether the first kFindRowsMax rows of the list's statement hold the
     // row of `key`; nullopt when the statement cannot be asked so.
     std::optional<bool> firstRowsHoldKey(const QVariant& key) const;
@@ -477,4 +502,8 @@ private:
     QAction* m_cmdConfigGrid = nullptr;
     QAction* m_cmdChooseColumns = nullptr;
     QAction* m_cmdDefaultGrid = nullptr;
+    qint64 m_listedRows = -1;
+    int m_countGeneration = 0;
+    // Last: it ends (a count still running waits) before the rest goes.
+    std::unique_ptr<fb::BackgroundWork> m_counter;
 };

@@ -186,6 +186,22 @@ TEST_F(PartyList, StatusBarCountsTheRowsAndTheNameColumnTakesTheRoomLeft) {
     EXPECT_EQ(f.NameColumnWidth(700), 450);
 }
 
+TEST_F(PartyList, TheCountIsTheCustomersListedNotTheRowsReadSoFar) {
+    // More customers than the grid's first screen reads.
+    for (int id = 1; id <= 150; ++id) addClient(id, QStringLiteral("CLIENT %1").arg(id));
+    conn().Commit();
+    TfrmListClient l;
+    l.resize(600, 400);
+    l.show();
+    WaitForBackgroundWork();
+    ASSERT_LT(l.List->model()->rowCount(), 150);
+    EXPECT_EQ(l.pnlCount->text(), QStringLiteral("150 Client(s)"));
+    // A search counts what it finds: CLIENT 1, 10 to 19, 100 to 150.
+    search(l, QStringLiteral("client 1"));
+    WaitForBackgroundWork();
+    EXPECT_EQ(l.pnlCount->text(), QStringLiteral("62 Client(s)"));
+}
+
 TEST_F(PartyList, DocumentFilterPicksThroughTheRegisteredLists) {
     addClients();
     addSupplier(7, QStringLiteral("ALPHA"));

@@ -2,6 +2,7 @@
 // list's own columns, row colours, and the commands with their rights.
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -199,6 +200,52 @@ TEST_F(ListFrameTest, CommandsCheckTheRightAndTheRowWhateverTheWayIn) {
     EXPECT_TRUE(f.trigger(del));
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(box.calls.size(), 1u);
+}
+
+TEST_F(ListFrameTest, TheCountSaysTheRowsTheListHoldsWhateverTheGridReadOfThem) {
+    // 256 rows: more than the first screen the grid reads.
+    conn().ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 7; BEGIN WHILE (I <= 256) DO BEGIN "
+                       "INSERT INTO T_LIST_PROBE VALUES (:I, 'ROW ' || :I, 'R', 'hidden'); I = I + 1; END END"));
+    conn().Commit();
+    for (const bool aside : {false, true}) {
+        SCOPED_TRACE(aside ? "counted on a connection of its own" : "counted on the list's connection");
+        TListFrame::SetCountLogin(aside ? WC().DbUser : QString(), aside ? WC().DbPassword : QString());
+        TListFrame::Config cfg = config();
+        cfg.countSuffix = QStringLiteral(" Enregs");
+        TListFrame f(&conn(), cfg);
+        std::vector<qint64> heard;
+        QObject::connect(&f, &TListFrame::rowsCounted, [&heard](qint64 rows) { heard.push_back(rows); });
+        const auto count = [&f] {
+            WaitForBackgroundWork();
+            return f.statusPanel(QStringLiteral("pnlCount"))->text();
+        };
+        f.refresh();
+        EXPECT_LT(f.rowCount(), 256);
+        // Counted aside, the first screen shows before the count.
+        if (aside) {
+            EXPECT_EQ(f.listedRows(), -1);
+        }
+        EXPECT_EQ(count(), QStringLiteral("256 Enregs"));
+        EXPECT_EQ(f.listedRows(), 256);
+        EXPECT_EQ(heard, std::vector<qint64>({256}));
+        // ROW 10 to 19 and ROW 100 to 199, the typed text bound.
+        f.setSearchText(QStringLiteral("row 1"));
+        EXPECT_EQ(count(), QStringLiteral("110 Enregs"));
+        f.setSearchText(QString());
+        f.setFilter({{QStringLiteral("ID <= :F_MAX"), {{QStringLiteral("F_MAX"), 150}}}});
+        EXPECT_EQ(count(), QStringLiteral("150 Enregs"));
+        f.clearFilter();
+        // Held to a number of rows, the list holds no more.
+        f.setRowLimit(120);
+        f.refresh();
+        EXPECT_EQ(count(), QStringLiteral("120 Enregs"));
+        f.setRowLimit(0);
+        // A reading that held every row is counted at once.
+        f.setSearchText(QStringLiteral("alger"));
+        EXPECT_EQ(f.statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("1 Enregs"));
+    }
+    TListFrame::SetCountLogin(QString(), QString());
 }
 
 TEST(ListFrameNoDatabase, SaysSoInsteadOfReading) {
