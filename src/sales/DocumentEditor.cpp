@@ -51,6 +51,11 @@
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
+QString PartyLabel(const QString& name, const QString& address, const QString& separator) {
+    const QString where = address.trimmed();
+    return where.isEmpty() ? name.trimmed() : name.trimmed() + separator + where;
+}
+
 DocKindConfig DeliveryNoteConfig() {
     DocKindConfig c;
     c.kind = QStringLiteral("L");
@@ -829,8 +834,8 @@ void DocumentEditor::ShowDocument() {
         q.ParamByName(QStringLiteral("ID")).AsInteger(party);
         q.Open();
         if (!q.Eof()) {
-            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + m_cfg.partySeparator +
-                             q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
+            lClient->setText(PartyLabel(q.FieldByName(QStringLiteral("NOM")).AsString(),
+                                        q.FieldByName(QStringLiteral("ADR")).AsString(), m_cfg.partySeparator));
             ClientCategory = int(q.FieldByName(QStringLiteral("ID_CAT")).AsInteger());
             ClientCreditMax = q.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal();
         } else {

@@ -153,6 +153,10 @@ struct DocKindConfig {
 // The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).
 DocKindConfig DeliveryNoteConfig();
 
+// A document's party label: the name, then the separator and the address
+// when the party has one (the name alone otherwise), both trimmed.
+QString PartyLabel(const QString& name, const QString& address, const QString& separator = QStringLiteral(" - "));
+
 class DocumentEditor : public QDialog {
     Q_OBJECT
 public:

@@ -30,6 +30,7 @@
 #include "documents/LineWriter.h"
 #include "documents/RoadCopy.h"
 #include "documents/SalesLine.h"
+#include "sales/DocumentEditor.h"
 #include "sales/UAddArt.h"
 #include "sales/UInsertLib.h"
 #include "sales/UQte.h"
@@ -481,8 +482,8 @@ void TfrmFact_Extra::loadCopy() {
     c.ParamByName(QStringLiteral("ID")).AsInteger(m_row.value(QStringLiteral("ID_CLIENT")).toLongLong());
     c.Open();
     if (!c.Eof()) {
-        lClient->setText(c.FieldByName(QStringLiteral("NOM")).AsString() + QStringLiteral(" - ") +
-                         c.FieldByName(QStringLiteral("ADR")).AsString());
+        lClient->setText(PartyLabel(c.FieldByName(QStringLiteral("NOM")).AsString(),
+                                    c.FieldByName(QStringLiteral("ADR")).AsString()));
         ClientCreditMax = c.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal();
         ClientCategory = int(c.FieldByName(QStringLiteral("ID_CAT")).AsInteger());
     }

@@ -134,8 +134,8 @@ void TfrmBC_Client::afterShow() {
     q.ParamByName(QStringLiteral("ID")).AsInteger(headerValue(QStringLiteral("ID_CLIENT")).toLongLong());
     q.Open();
     if (!q.Eof())
-        lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + QLatin1Char('\n') +
-                         q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
+        lClient->setText(PartyLabel(q.FieldByName(QStringLiteral("NOM")).AsString(),
+                                    q.FieldByName(QStringLiteral("ADR")).AsString(), QStringLiteral("\n")));
 }
 
 void TfrmBC_Client::afterEditState() {

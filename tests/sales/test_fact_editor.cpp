@@ -62,6 +62,24 @@ TEST_F(FactEditor, OpensOnTheGreatestNumberWhateverItsSignOrOnNothing) {
     EXPECT_EQ(w->LineCount, 1);
 }
 
+TEST_F(FactEditor, ACustomerWithoutAddressShowsHisNameAlone) {
+    // No address, an empty one, blanks: the name and nothing after it.
+    const QVariant addresses[] = {QVariant(), QStringLiteral(""), QStringLiteral("   ")};
+    qint64 id = 1001;
+    for (const QVariant& address : addresses) {
+        rows::Client(conn(), id, QStringLiteral("CLIENT %1").arg(id), {{QStringLiteral("ADR"), address}});
+        addInvoice(id, QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0')), today(), int(id));
+        ++id;
+    }
+    auto w = open(1001);
+    for (qint64 shown = 1001; shown < id; ++shown) {
+        SCOPED_TRACE(shown);
+        ASSERT_EQ(w->IdFact, shown);
+        EXPECT_EQ(w->lClient->text(), QStringLiteral("CLIENT %1").arg(shown));
+        w->btnNextClick();
+    }
+}
+
 TEST_F(FactEditor, NewDocumentIsSavedUnderItsNumberWithZeroTotals) {
     addInvoice(1001, QStringLiteral("000005"), today());
     auto w = open();

@@ -54,6 +54,10 @@ TEST_F(BLTest, OpensOnTheGreatestNumberWithTheNotesWords) {
     EXPECT_EQ(gridTitles(w->Grid),
               (QStringList{QStringLiteral("N°"), QStringLiteral("Code"), QStringLiteral("Désignation"),
                            QStringLiteral("Quantité"), QStringLiteral("Px Unit. H.T"), QStringLiteral("Total H.T")}));
+    // A customer without address: his name alone, nothing under it.
+    exec(QStringLiteral("UPDATE FCL SET ADR=NULL WHERE ID_CLIENT=3"));
+    w->btnCancelClick();
+    EXPECT_EQ(w->lClient->text(), QStringLiteral("CLIENT TROIS"));
     // A note whose customer was deleted shows no label and category 0.
     exec(QStringLiteral("DELETE FROM FCL WHERE ID_CLIENT=3"));
     w->btnCancelClick();
