@@ -6,6 +6,7 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "money/AverageCost.h"
 #include "money/Figures.h"
 #include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
@@ -93,11 +94,7 @@ bool BelowCostAllows(fb::Connection& c, const QString& kind, qint64 idArt, Money
     if (!sale && kind != KindDelivery && kind != KindProForma) return true;
     auto cost = [&](Money m) { return prices == LinePrices::TaxInclusive ? TaxInclusiveUnitPrice(m, tva) : m; };
     if (sale) {
-        fb::Query q(c, QStringLiteral("SELECT FIRST 1 P_UNIT FROM FDET_H WHERE ID_ART=:ID_ART ORDER BY ID_FACT DESC"));
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-        q.Open();
-        const Money last = q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
-        q.Close();
+        const Money last = costing::LastPurchasePrice(c, idArt);
         if (!last.isZero() && cost(last) >= price)
             return MsgBox(
                        QStringLiteral("Le prix de vente est inférieur ou égal au dernier prix d'achat !\rContinuer ?"),
@@ -126,14 +123,6 @@ bool CreditAllows(int mp, int avoir, Money creditMax, Money partyBalance, Money 
     out.applies = true;
     out.runningTotal = DocRunningTotal + change;
     return CeilingAllows(mp, avoir, creditMax, partyBalance + out.runningTotal);
-}
-
-Money LastPurchasePrice(qint64 idArt) {
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT FIRST 1 P_UNIT FROM FDET_H WHERE ID_ART=:ID_ART ORDER BY ID_FACT DESC"));
-    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-    q.Open();
-    return q.Eof() ? Money() : q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
 }
 
 bool QuotaAllows(qint64 idClient, qint64 idArt, Money quantity, Money oldQuantity, const QString& lead) {

@@ -77,9 +77,6 @@ struct CreditCheck {
 };
 bool CreditAllows(int mp, int avoir, Money creditMax, Money partyBalance, Money change, CreditCheck& out);
 
-// The price of the article's most recent purchase line (0 when never bought).
-Money LastPurchasePrice(qint64 idArt);
-
 // The client's quota: planned QTE_C above 0 and QTE_C < quantity + QTE_P -
 // oldQuantity refuses with the quota message. No row: no limit.
 bool QuotaAllows(qint64 idClient, qint64 idArt, Money quantity, Money oldQuantity, const QString& lead);

@@ -37,8 +37,9 @@ Money clientPrice(fb::Connection& c, qint64 idClient, qint64 idArt) {
     return q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
 }
 
-// Every distinct price the article was bought at, the most recent purchase first.
-QList<Money> purchasePrices(fb::Connection& c, qint64 idArt) {
+} // namespace lineprice
+
+QList<Money> PurchasePriceChoices(fb::Connection& c, qint64 idArt) {
     QList<Money> prices;
     fb::Query q(c,
                 QStringLiteral("SELECT P_UNIT, MAX(B.DFACT) AS LAST_DATE FROM FDET_H A LEFT JOIN FENT_H B ON "
@@ -48,8 +49,6 @@ QList<Money> purchasePrices(fb::Connection& c, qint64 idArt) {
     for (q.Open(); !q.Eof(); q.Next()) prices << q.FieldByIndex(0).AsDecimal();
     return prices;
 }
-
-} // namespace lineprice
 
 using namespace lineprice;
 
@@ -94,7 +93,7 @@ PriceProposal ProposeSalePrice(fb::Connection& c, const PriceQuery& q) {
         case 3:
         case 4: first << a.pv[q.category - 1]; break;
         case 5: first << a.pHa; break;
-        case 6: first = purchasePrices(c, q.idArt); break;
+        case 6: first = PurchasePriceChoices(c, q.idArt); break;
         default: break;
         }
         if (first.isEmpty() || first.first().isZero())

@@ -71,6 +71,10 @@ Money PriceForQuantity(fb::Connection& c, const PriceQuery& q, Money oldQuantity
 // every other document pre-tax ones.
 LinePrices LinePricesOfDocument(fb::Connection& c, const QString& lineTable, qint64 idFact);
 
+// Every distinct price the article was bought at, the most recent purchase
+// first (the price lists of category 6 and of purchase lines).
+QList<Money> PurchasePriceChoices(fb::Connection& c, qint64 idArt);
+
 // The prices offered when a line is changed: its own price first, then the
 // article's levels PV1 to PV4, as the document's lines hold prices.
 QList<Money> LinePriceChoices(fb::Connection& c, qint64 idArt, Money linePrice, LinePrices prices);

@@ -25,6 +25,7 @@
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
 #include "maintenance/ClosingRecords.h"
+#include "money/AverageCost.h"
 #include "money/ExpiryBatches.h"
 #include "money/Figures.h"
 #include "money/Loans.h"
@@ -532,12 +533,7 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
     // next year opens its stock at the value the closed year ended with.
     std::map<qint64, Money> bought;
     if (valuation == StockValuation::LastPrice) {
-        fb::Query q(m_src,
-                    QStringLiteral("SELECT ID_ART, P_UNIT FROM (SELECT L.ID_ART, L.P_UNIT, ROW_NUMBER() OVER "
-                                   "(PARTITION BY L.ID_ART ORDER BY E.DFACT DESC, E.HFACT DESC, L.ID_FACT DESC, "
-                                   "L.NUM DESC) AS RN FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
-                                   "WHERE L.QTE * COALESCE(L.AVOIR, 1) > 0) WHERE RN = 1"));
-        for (q.Open(); !q.Eof(); q.Next()) bought[q.FieldByIndex(0).AsInteger()] = decimalOf(q, 1);
+        for (const auto& [article, price] : costing::LastPurchasePrices(m_src)) bought[article] = price;
     } else if (valuation == StockValuation::AverageCost) {
         for (const auto& [article, average] : costing::AverageCosts(m_src, costing::AverageKind::Purchase, YearEnd()))
             bought[article] = average;

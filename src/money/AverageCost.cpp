@@ -54,6 +54,33 @@ QString CarriedOpeningSql() {
         "WHERE (QTE <> 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
 }
 
+namespace {
+// The purchase lines that bought stock and their order, latest first (aliases
+// L for FDET_H, E for FENT_H).
+const char* const kBoughtLines =
+    "FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE L.QTE * COALESCE(L.AVOIR, 1) > 0";
+const char* const kLatestFirst = "E.DFACT DESC, E.HFACT DESC NULLS LAST, L.ID_FACT DESC, L.NUM DESC";
+} // namespace
+
+std::unordered_map<qint64, Money> LastPurchasePrices(fb::Connection& conn) {
+    std::unordered_map<qint64, Money> prices;
+    fb::Query q(conn,
+                QStringLiteral("SELECT ID_ART, P_UNIT FROM (SELECT L.ID_ART, L.P_UNIT, ROW_NUMBER() OVER "
+                               "(PARTITION BY L.ID_ART ORDER BY %1) AS RN FROM %2) WHERE RN = 1")
+                    .arg(QLatin1String(kLatestFirst), QLatin1String(kBoughtLines)));
+    for (q.Open(); !q.Eof(); q.Next()) prices[q.FieldByIndex(0).AsInteger()] = q.FieldByIndex(1).AsDecimal();
+    return prices;
+}
+
+Money LastPurchasePrice(fb::Connection& conn, qint64 idArt) {
+    fb::Query q(conn,
+                QStringLiteral("SELECT FIRST 1 L.P_UNIT FROM %1 AND L.ID_ART = :ID_ART ORDER BY %2")
+                    .arg(QLatin1String(kBoughtLines), QLatin1String(kLatestFirst)));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+    q.Open();
+    return q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+}
+
 std::unordered_map<qint64, AverageSums> LoadAverageSums(fb::Connection& conn, const QString& sql,
                                                         const std::optional<QDate>& dateF) {
     std::unordered_map<qint64, AverageSums> sums;

@@ -50,6 +50,16 @@ QString PurchaseAverageOpeningSql();
 // (rows ID_ART, TOT_VAL, TOT_QTE): the price the stock was carried at.
 QString CarriedOpeningSql();
 
+// The last purchase price of an article: the unit price of its latest
+// purchase line that bought stock (quantity x AVOIR above 0: a purchase credit
+// note gives stock back, it buys none), latest by the purchase's date, then
+// its hour, then the purchase and the line entered last, so that a purchase
+// typed late for an earlier day does not pass for the last one.
+// Every article's (none for one never bought).
+std::unordered_map<qint64, Money> LastPurchasePrices(fb::Connection& conn);
+// One article's; 0 when it was never bought.
+Money LastPurchasePrice(fb::Connection& conn, qint64 idArt);
+
 // Per-article sums read from one of those statements.
 std::unordered_map<qint64, AverageSums> LoadAverageSums(fb::Connection& conn, const QString& sql,
                                                         const std::optional<QDate>& dateF = std::nullopt);

@@ -518,23 +518,12 @@ TfrmAddArt::Proposal TfrmAddArt::ProposePrices(int row) {
     Proposal p;
     const qint64 idArt = List->value(row, QStringLiteral("ID_ART")).toLongLong();
     auto add = [&p](Money m) { p.prices << FormatCurrency(m); };
-    // Every distinct price the article was bought at, the most recent purchase first.
-    auto purchasePrices = [&] {
-        std::vector<Money> prices;
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT P_UNIT, MAX(B.DFACT) AS LAST_DATE FROM FDET_H A LEFT JOIN "
-                                   "FENT_H B ON A.ID_FACT=B.ID_FACT WHERE A.ID_ART=:ID_ART "
-                                   "GROUP BY P_UNIT ORDER BY 2 DESC NULLS LAST, 1 DESC"));
-        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-        for (q.Open(); !q.Eof(); q.Next()) prices.push_back(q.FieldByIndex(0).AsDecimal());
-        return prices;
-    };
     if (salesKind()) {
         const doc::PriceProposal proposal = doc::ProposeSalePrice(DM()->NARDEX, priceQuery(row));
         for (const Money& m : proposal.choices) add(m);
         p.clientPrice = proposal.source == doc::PriceProposal::Source::ClientPrice;
     } else if (purchaseKind()) {
-        for (Money m : purchasePrices()) add(m);
+        for (const Money& m : doc::PurchasePriceChoices(DM()->NARDEX, idArt)) add(m);
         if (p.prices.isEmpty()) add(moneyAt(List, row, "P_HA"));
     }
     return p;

@@ -502,6 +502,33 @@ TEST_F(Qte, PriceBelowThePurchasePricesAsksAndNoStops) {
     }
 }
 
+TEST_F(Qte, TheLastPurchasePriceIsThatOfTheLatestPurchaseByItsDate) {
+    addDocument(QStringLiteral("FENT"), kQteDoc);
+    // Bought at 11 today; then a purchase at 20 typed late, dated ten days
+    // before; then a purchase credit note at 30, which buys nothing.
+    addDocument(QStringLiteral("FENT_H"), 900);
+    addLine(QStringLiteral("FDET_H"), 900, 1, kArt, 1, 11, {{"AVOIR", 1}});
+    addDocument(QStringLiteral("FENT_H"), 901);
+    exec(QStringLiteral("UPDATE FENT_H SET DFACT = DFACT - 10 WHERE ID_FACT = 901"));
+    addLine(QStringLiteral("FDET_H"), 901, 1, kArt, 1, 20, {{"AVOIR", 1}});
+    addDocument(QStringLiteral("FENT_H"), 902);
+    addLine(QStringLiteral("FDET_H"), 902, 1, kArt, 1, 30, {{"AVOIR", -1}});
+    const QString lastBuy =
+        QStringLiteral("Le prix de vente est inférieur ou égal au dernier prix d'achat !\rContinuer ?");
+    const struct {
+        const char* price;
+        bool asked;
+    } cases[] = {{"15", false}, {"11", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        MsgBoxScript box({mrNo});
+        auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+        enter(d.get(), QStringLiteral("1"), QString::fromLatin1(c.price));
+        d->btnOk->click();
+        EXPECT_EQ(box.texts(), c.asked ? QStringList{lastBuy} : QStringList{});
+    }
+}
+
 TEST_F(Qte, TypedPricesAndQuantitiesAreReadOneWayAndARefusalWritesNothing) {
     const QString incorrect = QStringLiteral("Le Prix Unitaire est incorrect !");
     const QString priceLimit = QStringLiteral("Prix Unitaire : la valeur ne peut dépasser 9 999 999 999 999,99 !");
