@@ -6,6 +6,7 @@
 // rights, company identity); closing it writes [PARAM] back, offers the backup
 // and records the log-off.
 #include <QHash>
+#include <QSet>
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
@@ -91,6 +92,10 @@ public:
     // A visible item whose menus, up to the menu bar, are all visible and
     // enabled: what its toolbar button and its shortcut require.
     bool ItemReachable(const QString& name) const;
+    // The user's rights hide the item (its read right or a menu's on its way,
+    // or an item for the supervisor alone), not the dossier's settings: its
+    // shortcut then says the user is denied it.
+    bool ItemDeniedByRights(const QString& name) const;
     QToolButton* ToolButton(const QString& name) const;
     // True between a successful login and the end of the session.
     bool ShortcutsEnabled() const { return m_shortcutsOn; }
@@ -161,6 +166,8 @@ private:
     QHash<QString, QToolButton*> m_buttons; // upper-cased name -> button
     QHash<QString, std::function<void()>> m_handlers; // upper-cased item name
     QList<QAction*> m_keyActions; // F5, F6, Esc
+    QSet<QString> m_deniedItems; // upper-cased names the user's rights hide
+    QHash<QString, QAction*> m_deniedKeys; // upper-cased item name -> its key's refusal
     bool m_shown = false;
     bool m_formShowRan = false;
     bool m_sessionHeld = false;

@@ -650,6 +650,12 @@ bool TfrmMain::ItemReachable(const QString& name) const {
 
 // ---------------------------------------------------------------- rights
 
+bool TfrmMain::ItemDeniedByRights(const QString& name) const {
+    for (QString n = name; !n.isEmpty(); n = parentMenuOf(n))
+        if (m_deniedItems.contains(n.toUpper())) return true;
+    return false;
+}
+
 void TfrmMain::HideMenusAndButtons() {
     for (QAction* a : MenuItems()) a->setVisible(false);
     for (QToolButton* b : std::as_const(m_buttons)) b->setVisible(false);
@@ -686,10 +692,12 @@ void TfrmMain::ApplyRights() {
 
     // Every item on the three levels: everything for the supervisor, what
     // T_SECUR lets the user read otherwise (no row: allowed).
+    m_deniedItems.clear();
     for (QAction* a : items) {
         bool visible = true;
         if (Tag(a) != 100 && !wc.IsSupervisor && dm) visible = dm->CanRead(a->objectName(), wc.CurrentUserId);
         a->setVisible(visible);
+        if (!visible || (Tag(a) == 200 && !wc.IsSupervisor)) m_deniedItems.insert(a->objectName().toUpper());
     }
     auto docRight = [&](const QString& object) {
         if (wc.IsSupervisor || !dm) return true;
@@ -782,6 +790,20 @@ void TfrmMain::SetShortcutsEnabled(bool on) {
         if (item == kObjDisplayCaCaisse) active = active && WC().OptTarvo;
         a->setShortcut(active ? QKeySequence(s.key) : QKeySequence());
         a->setShortcutContext(Qt::WindowShortcut);
+        // The key of an item the user's rights hide is refused as the item's
+        // other ways in are, so that the user learns why nothing opens; an
+        // item the dossier's settings leave out keeps its key silent.
+        const bool denied = !active && on && connected && ItemDeniedByRights(item);
+        QAction*& refusal = m_deniedKeys[item.toUpper()];
+        if (!refusal && !denied) continue;
+        if (!refusal) {
+            refusal = new QAction(this);
+            refusal->setObjectName(QStringLiteral("actDenied_") + item);
+            addAction(refusal);
+            connect(refusal, &QAction::triggered, this, [] { RunAction([] { DenyWrite(); }); });
+        }
+        refusal->setShortcut(denied ? QKeySequence(s.key) : QKeySequence());
+        refusal->setShortcutContext(Qt::WindowShortcut);
     }
     for (QAction* a : std::as_const(m_keyActions)) {
         a->setShortcut(on && connected ? a->property("Key").value<QKeySequence>() : QKeySequence());

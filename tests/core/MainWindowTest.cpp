@@ -375,6 +375,13 @@ TEST_F(MainWindowTest, DeniedItemLosesItsButtonAndItsShortcut) {
     // Document rights without rows: granted.
     EXPECT_TRUE(WC().RightFactOnceFV);
     EXPECT_TRUE(box.calls.empty()) << box.texts().join(" | ").toStdString();
+
+    // The denied items' keys say why nothing opens, as their other ways in do.
+    ModalScript modal;
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_F2);
+    EXPECT_EQ(box.texts(), QStringList({kDenied, kDenied}));
+    EXPECT_TRUE(modal.shown.isEmpty());
 }
 
 TEST_F(MainWindowTest, ToolbarLayoutSkipsHiddenButtons) {
@@ -485,6 +492,9 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
             modalWindow.close();
         }
         press(Qt::Key_F10);
+        // Denied by the user's rights, the key says so; left out by the
+        // till mode, it does nothing.
+        EXPECT_EQ(box.texts(), c.denied ? QStringList{kDenied} : QStringList{});
         const bool toggles = c.tarvo && !c.denied;
         EXPECT_EQ(!frm->pnlCaCaisse->isHidden(), toggles);
         if (toggles) {
