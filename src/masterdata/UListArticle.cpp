@@ -563,6 +563,8 @@ void TfrmListArticle::applyStarFilter() {
     }
     m_rowsHidden = true;
     if (first >= 0) List->setCurrentRow(first);
+    // The count says the articles the star search shows.
+    List->setListedRows(VisibleRowCount());
 }
 
 int TfrmListArticle::VisibleRowCount() const {

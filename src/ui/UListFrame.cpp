@@ -532,6 +532,11 @@ void TListFrame::startCount(bool ofStatement) {
         });
 }
 
+void TListFrame::setListedRows(qint64 rows) {
+    ++m_countGeneration;
+    counted(rows);
+}
+
 void TListFrame::counted(qint64 rows) {
     m_listedRows = rows;
     if (!m_config.countSuffix.isEmpty())

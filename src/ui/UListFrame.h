@@ -248,6 +248,10 @@ public:
     // when a login for counts is set, and handed over by rowsCounted(). Only
     // counted for a list that shows it (countSuffix, or rowsCounted heard).
     qint64 listedRows() const { return m_listedRows; }
+    // The rows the list holds as the window counts them (a window that hides
+    // rows of its own, the rows it shows), in place of the count: a count
+    // still running is forgotten.
+    void setListedRows(qint64 rows);
     // The login the counts read with (the session's user), on connections of
     // their own, so that a list of 100,000 articles shows its first screen
     // before it is counted. Unset: a list is counted on its own connection

@@ -655,10 +655,11 @@ TEST_F(Loans, TheListKeepsTheEnginesOrderWhateverItReadsFirst) {
     TfrmListPret l;
     l.Emprunt = false;
     l.Prepare();
-    // The first screen as before: the first batch of rows, counted so.
+    // The first screen as before: the first batch of rows; the count says
+    // every movement the list holds.
     EXPECT_EQ(l.List->rowCount(), l.List->model()->firstBatch());
-    EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(),
-              QString::number(l.List->model()->firstBatch()) + QStringLiteral(" Enregs"));
+    WaitForBackgroundWork();
+    EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("1207 Enregs"));
     // The connection's transaction ends under the open cursor: the rest is
     // read past what was given.
     conn().Commit();

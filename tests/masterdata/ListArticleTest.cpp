@@ -567,6 +567,11 @@ TEST_F(ArticleList, TheStarSearchMatchesWordByWordAndKeepsTheListsCondition) {
     for (const auto& c : cases) {
         l.SetSearchText(QLatin1String(c.text));
         EXPECT_EQ(ids(l), c.expect) << c.text;
+        // The count says the articles shown, not those the search read.
+        WaitForBackgroundWork();
+        EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(),
+                  QString::number(c.expect.size()) + QStringLiteral(" Articles"))
+            << c.text;
     }
     l.SetSearchText(QStringLiteral("co*"));
     EXPECT_EQ(ids(l), (Ids{1, 2}));
