@@ -451,6 +451,16 @@ int topLevelFrom(const QString& sql) {
     return -1;
 }
 
+// The count a counting statement gives, kept prepared on `c`.
+qint64 readCount(fb::Connection& c, const QString& sql, const std::vector<std::pair<QString, QVariant>>& binds) {
+    fb::Query& q = c.Kept(sql);
+    for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
+    q.Open();
+    const qint64 rows = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+    q.Close();
+    return rows;
+}
+
 struct CountLogin {
     QString user, password;
 };
@@ -503,12 +513,7 @@ void TListFrame::startCount(bool ofStatement) {
     }
     const CountLogin& login = countLogin();
     if (login.user.isEmpty()) {
-        fb::Query& q = m_conn->Kept(sql);
-        for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
-        q.Open();
-        const qint64 rows = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
-        q.Close();
-        counted(rows);
+        counted(readCount(*m_conn, sql, binds));
         return;
     }
     if (!m_counter) {
@@ -517,14 +522,7 @@ void TListFrame::startCount(bool ofStatement) {
     }
     m_counter->startSoon(
         m_conn->Database(), login.user, login.password,
-        [sql, binds](fb::Connection& c) {
-            fb::Query& q = c.Kept(sql);
-            for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
-            q.Open();
-            const qint64 rows = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
-            q.Close();
-            return QVariant(rows);
-        },
+        [sql, binds](fb::Connection& c) { return QVariant(readCount(c, sql, binds)); },
         [this, generation](const QVariant& result, const QString& error) {
             if (generation != m_countGeneration) return; // the list was read again meanwhile
             // A count that failed leaves the rows read so far, as the grid shows them.
