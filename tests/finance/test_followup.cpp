@@ -168,10 +168,8 @@ TEST_F(FollowUpTest, ARefundedCreditNoteIsMoneyGivenBackAndTheFiguresAddUp) {
 TEST_F(FollowUpTest, TheTicketsOfACustomerAreAmongThePaymentsRows) {
     const auto ticket = [&](qint64 id, const char* customer, const QDate& d, const char* cash, const char* cheque,
                             const char* discount) {
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), id},
-                      {QStringLiteral("ID_CLIENT"), QString::fromLatin1(customer)},
-                      {QStringLiteral("DFACT"), d},
+        rows::Ticket(conn(), id, d,
+                     {{QStringLiteral("ID_CLIENT"), QString::fromLatin1(customer)},
                       {QStringLiteral("HFACT"), QTime(11, 0)},
                       {QStringLiteral("MT_CHQ"), QString::fromLatin1(cheque)},
                       {QStringLiteral("MT_ESP"), QString::fromLatin1(cash)},
@@ -204,10 +202,8 @@ TEST_F(FollowUpTest, TheTicketsOfACustomerAreAmongThePaymentsRows) {
 // party without rows, and the day before the year.
 TEST_F(FollowUpTest, OneReadingGivesTheBalanceAndTurnoverOfTheirOwnFunctions) {
     const auto ticket = [&](qint64 id, const QDate& d, const char* cash, const char* discount) {
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), id},
-                      {QStringLiteral("ID_CLIENT"), QStringLiteral("7")},
-                      {QStringLiteral("DFACT"), d},
+        rows::Ticket(conn(), id, d,
+                     {{QStringLiteral("ID_CLIENT"), QStringLiteral("7")},
                       {QStringLiteral("HFACT"), QTime(11, 0)},
                       {QStringLiteral("MT_CHQ"), 0},
                       {QStringLiteral("MT_ESP"), QString::fromLatin1(cash)},

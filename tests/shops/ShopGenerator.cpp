@@ -1865,10 +1865,8 @@ private:
             m_axes.chance(40) ? (total * Money(m_axes.between(1, 8)) / Money(100)).truncDecimals(2) : Money();
         if (!discount.isZero()) ls << QStringLiteral("discount %1").arg(money(discount));
         auto write = [&] {
-            rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                         {{QStringLiteral("ID_FACT"), id},
-                          {QStringLiteral("ID_CLIENT"), charged ? QString::number(party) : QString()},
-                          {QStringLiteral("DFACT"), d},
+            rows::Ticket(conn(), id, d,
+                         {{QStringLiteral("ID_CLIENT"), charged ? QString::number(party) : QString()},
                           {QStringLiteral("HFACT"), QTime(12, 0)},
                           {QStringLiteral("ID_VENDOR"), 1},
                           {QStringLiteral("MT_ESP"), total.toString()},
