@@ -295,13 +295,11 @@ bool CounterSaleState::UpdateHeader(const CounterHeader& h) {
     return ok;
 }
 
-void CounterSaleState::deleteSaleRows(bool withPayment) {
+void CounterSaleState::deleteSaleRows() {
     fb::Connection& c = DM()->NARDEX;
-    if (withPayment) {
-        DeletePaymentRow(c, QStringLiteral("F"), storedNumber, client.id, false);
-        // Its sold serials are free again.
-        serials::FreeSaleSerials(c, idFact);
-    }
+    DeletePaymentRow(c, QStringLiteral("F"), storedNumber, client.id, false);
+    // Its sold serials are free again.
+    serials::FreeSaleSerials(c, idFact);
     for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
         fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
@@ -312,7 +310,7 @@ void CounterSaleState::deleteSaleRows(bool withPayment) {
 bool CounterSaleState::Delete() {
     const bool ok = SaleStep([&] {
         doc::CountDocumentQuota(DM()->NARDEX, QStringLiteral("FDET"), idFact, -1);
-        deleteSaleRows(true);
+        deleteSaleRows();
     });
     if (!ok) return false;
     modified = true;

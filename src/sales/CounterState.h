@@ -208,7 +208,7 @@ public:
     // The lines put aside under `idAtt` written into the shown (new, empty)
     // sale; the sale put aside is gone.
     bool TakeUpHeld(qint64 idAtt);
-    // The shown unpaid sale cancelled: header and lines gone.
+    // The shown unpaid sale cancelled: header and lines gone, its serials free.
     bool Cancel();
     // The tender printed its ticket: the sale is paid at what it comes to.
     bool Pay(Money handed);
@@ -239,7 +239,8 @@ private:
     bool gridHoldsLines(const std::vector<int>& nums, const std::vector<TotalsLine>& lines) const;
     std::vector<TotalsLine> gridLines() const;
     int rowAtOrAbove(int num) const;
-    void deleteSaleRows(bool withPayment);
+    // The sale's rows deleted: its payment row, its serials, its mark, lines and header.
+    void deleteSaleRows();
     bool neighbour(bool before);
 
     std::unique_ptr<TillLinesModel> m_ownLines;

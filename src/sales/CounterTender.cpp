@@ -69,7 +69,7 @@ bool CounterSaleState::PutAside() {
         // The sale goes: its lines give their stock back, its serials their
         // units (scanned again when it is taken up), and its number is free
         // for the next sale (a sale taken up again takes a new one).
-        deleteSaleRows(true);
+        deleteSaleRows();
     });
     if (!ok) return false;
     modified = true;
@@ -119,7 +119,8 @@ bool CounterSaleState::TakeUpHeld(qint64 idAtt) {
 }
 
 bool CounterSaleState::Cancel() {
-    const bool ok = SaleStep([&] { deleteSaleRows(false); });
+    // Its scanned serials go with it: their units are free to be sold again.
+    const bool ok = SaleStep([&] { deleteSaleRows(); });
     if (!ok) return false;
     modified = true;
     idFact = -1;

@@ -190,3 +190,32 @@ TEST_F(CounterState, TheTenderPaysTheSaleAndAReturnOwesTheDifference) {
     EXPECT_EQ(s->paidAmount, M("1.17"));
     EXPECT_EQ(tillOf(*s), M("1.17"));
 }
+
+// A sale cancelled when the cashier leaves it goes whole: its scanned unit is
+// not left marked sold on a sale that no longer exists, and the next
+// customer can buy it.
+TEST_F(CounterState, ACancelledSaleGivesItsScannedSerialBack) {
+    insert(QStringLiteral("T_NO_SERIE"),
+           {{"ID_FACT", 7},
+            {"TYPE_ID", 0},
+            {"ID_ART", 3},
+            {"NO_SERIE", QStringLiteral("SN-79")},
+            {"NOFACT", QStringLiteral("00007")}});
+    auto s = startSale();
+    ScannedArticle art;
+    QString refusal;
+    ASSERT_TRUE(FindScannedSerial(dm->NARDEX, QStringLiteral("SN-79"), &art, &refusal));
+    ASSERT_TRUE(s->Scan(art, s->ScanPrice(art)));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_NO_SERIE WHERE TYPE_ID=1")), 1);
+    const qint64 id = s->idFact;
+    ASSERT_TRUE(s->Cancel());
+    EXPECT_FALSE(s->Shown());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT=%1").arg(id)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=%1").arg(id)), 0);
+    EXPECT_EQ(stockOf(3), 100);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_NO_SERIE WHERE TYPE_ID=1")), 0);
+    newSale(*s);
+    refusal.clear();
+    EXPECT_TRUE(FindScannedSerial(dm->NARDEX, QStringLiteral("SN-79"), &art, &refusal));
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+}
