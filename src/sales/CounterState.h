@@ -113,11 +113,11 @@ public:
     // The sale the scans go to: started here, taken up again or reopened.
     bool IsCurrent() const { return Shown() && idFact == m_current; }
     void MakeCurrent() { m_current = idFact; }
-    void LeaveCurrent() { m_current = -1; }
     // Not paid (or owing the difference since it was reopened): neither in
     // the till nor closed.
     bool Unsettled() const;
-    // The lines may change: a sale shown, the rights, and not paid.
+    // The sale may change (its header, its deletion; its lines while not
+    // paid): a sale browsed, and the rights to change it.
     bool MayChange() const { return state == QLatin1String("B") && Shown() && (rightFactOldFV || isOwnLatest); }
 
     // ---- reading ----
@@ -134,7 +134,7 @@ public:
     // The counter sale of that number (the session's own only when documents
     // go by user); false when there is none.
     bool FindByNumber(const QString& number, bool byUser, const QString& user);
-    // Reads the lines again; the line numbered `num` is then the one to show.
+    // Reads the sale's lines again.
     void RefreshLines();
     // The totals from the lines as stored.
     void ComputeTotals();
