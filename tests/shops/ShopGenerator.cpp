@@ -1600,6 +1600,14 @@ private:
                 record(QStringLiteral("change.line_as_typed"), what + QStringLiteral(", quantity"),
                        QStringLiteral("typed"), typed * Money(doc.avoir), QStringLiteral("stored"), it->qte);
         }
+        // A sale's line lowered in its own depot gives stock back: no
+        // shortage is told, whatever the depot holds.
+        if (!purchase && doc.avoir == 1 && !remove && toDepot == line.depot && typed <= line.qte)
+            record(QStringLiteral("change.lowered_not_short"), what, QStringLiteral("shortages expected"), Money(),
+                   QStringLiteral("shortages told"),
+                   Money(qint64(std::count_if(told.begin(), told.end(), [](const QString& t) {
+                       return t.contains(QStringLiteral("insuffisante"));
+                   }))));
         const Money delta = headerToPay(doc.table, doc.id) - toPayBefore;
         const Snapshot now = snapshot(side, doc.party, d);
         record(QStringLiteral("change.party_follows_total"), what, QStringLiteral("balance before + its share"),
