@@ -1,7 +1,7 @@
 // The year closing and the central export on the year of a shop's dossier
 // (YearDossier.h), and the closing on a tenth of it, to show how it grows.
 //
-//   bench_closing [runs] [export runs] [steps]     (default 3 each; every step)
+//   bench_closing [runs] [export runs] [steps]     (default 5 and 3; every step)
 //
 // On the year, as a shop meets it: ONE first pass, the user's session attached
 // to the year being closed (the program's own opening, as while the closing
@@ -23,7 +23,8 @@
 // side (a step that leaves none fails).
 //
 // On the tenth, each side is warmed by one run first, then both run in turns,
-// `runs` of each, medians printed. `steps` names the steps to measure,
+// `runs` of each, medians printed; a step's ratio is the median of the runs'
+// ratios (each pair met the same load). `steps` names the steps to measure,
 // separated by commas (customers, suppliers, stock, loans, points, export);
 // the others are left out, and the whole closing's verdict with them unless
 // all its steps ran. NARDEX_BENCH_YEAR_ONLY=1 leaves the tenth out;
@@ -823,7 +824,7 @@ Measured alternate(int runs, bool warm, const QString& what, const std::function
                       .arg(mb(pa), 0, 'f', 0)
                       .arg(mb(pb), 0, 'f', 0);
     }
-    m.t = {median(ta), median(tb)};
+    m.t = pairTimes(ta, tb);
     m.pagesA /= n;
     m.pagesB /= n;
     return m;
@@ -1596,7 +1597,7 @@ bool yearExport(int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = quickMode() ? 1 : argc > 1 ? qMax(0, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int runs = quickMode() ? 1 : argc > 1 ? qMax(0, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     const int wholeRuns = quickMode() ? 1 : argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
     const QStringList chosen =
         argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
