@@ -1224,15 +1224,9 @@ void readThrough(const QString& path) {
 // whole, with the bytes written; beside it the next year made by the bench's
 // statements, and each step's best statements on a copy of the next year as
 // the program created it, first pass too.
-bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
-    QTemporaryDir dir(qEnvironmentVariable("BENCH_TMPDIR", QDir::tempPath()) + QStringLiteral("/closing-XXXXXX"));
-    const QString closedPath = yearDossierCopy(dir.path(), sizes, DossierDatabaseFileName(WC().DossierCode, kYear));
-    const QString nextPath = dir.path() + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, kYear + 1);
-    const QString barePath = dir.path() + QStringLiteral("/bare_next.fdb");
-    const QString bestPath = dir.path() + QStringLiteral("/best_next.fdb");
-    const QString togetherPath = dir.path() + QStringLiteral("/best_together_next.fdb");
-    const double fileMb = mb(QFileInfo(closedPath).size());
-    bool allMet = true;
+// The closed year completed and its old versions collected, then read
+// through as a shop's working year is.
+void prepareClosedYear(const QString& closedPath) {
     {
         fb::Connection closed;
         closed.Open(closedPath, WC().DbUser, WC().DbPassword);
@@ -1246,32 +1240,21 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         closed.Close();
     }
     readThrough(closedPath);
-    std::printf("the year, one first pass (load %s): closed year %.0f MB on %s\n", qPrintable(loadText()), fileMb,
-                qPrintable(dir.path()));
-    std::fflush(stdout);
+}
 
-    // The user's session stays attached to the year being closed, as the
-    // program's is while its closing window runs: logged in through the
-    // program's own opening, a read of its own left in its transaction.
-    WC().DossierDataDir = dir.path() + QLatin1Char('/');
-    WC().DatabaseName = closedPath;
-    std::unique_ptr<TDM> session = std::make_unique<TDM>(nullptr, false);
-    if (!check(QStringLiteral("the user's session attached to the closed year"), session->OpenDatabase(),
-               session->LastError))
-        return false;
-    SetDM(session.get());
-    const auto detach = qScopeGuard([&session] {
-        SetDM(nullptr);
-        session.reset();
-    });
-    {
-        fb::Query q(session->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FDEPOT"));
-        q.Open();
-    }
+// The time and bytes of one side of a first pass.
+struct Figures {
+    double ms = 0;
+    qint64 bytes = 0;
+};
 
-    // The creation, the program's and the bench's.
+// The next year created by the program (TDM::CreateYearDatabase) at
+// `nextPath`, then by the bench's own statements at `barePath`, their rows
+// compared and their figures printed: the program's creation (0 ms when it
+// failed, a failed check).
+Figures measureCreation(const QString& closedPath, const QString& nextPath, const QString& barePath, bool& allMet) {
     IoBytes io0 = ioBytes();
-    if (!check(QStringLiteral("bytes written readable (/proc/self/io)"), io0.written >= 0)) return false;
+    if (!check(QStringLiteral("bytes written readable (/proc/self/io)"), io0.written >= 0)) return {};
     QElapsedTimer t;
     const double cpu0 = cpuSeconds();
     t.start();
@@ -1279,7 +1262,7 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         TDM dm(nullptr, false);
         if (!dm.CreateYearDatabase(nextPath)) {
             check(QStringLiteral("next year built"), false, dm.LastError);
-            return false;
+            return {};
         }
     }
     const double created = t.nsecsElapsed() / 1e9;
@@ -1324,31 +1307,21 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         "(what reaches the disk lies between the file's size and this, as the system writes back)\n",
         mb(createdHanded), mb(bareHanded));
     allMet = verdict("next year's creation / bare creation", created / bareCreated, 1.3) && allMet;
-    QFile::copy(nextPath, bestPath);
-    QFile::copy(nextPath, togetherPath);
-    {
-        fb::Connection c;
-        c.Open(togetherPath, WC().DbUser, WC().DbPassword);
-        createWorkTables(c);
-        c.Close();
-    }
+    return {created * 1000, createdBytes};
+}
 
-    fb::Connection closed, next, best;
-    closed.Open(closedPath, WC().DbUser, WC().DbPassword);
-    YearClosing::OpenNextYear(next, nextPath, WC().DbUser, WC().DbPassword);
-    best.Open(bestPath, WC().DbUser, WC().DbPassword);
-    createWorkTables(best);
-    ClosingWrites writes(next);
-    YearClosing closing(closed, next, kYear, writes);
-    struct Step {
-        const char* key;
-        const char* what;
-        bool sideBySide; // run by the window's "Tout transférer"
-        SideBySideClosing::Step program;
-        // the best statements, from the closed year into a copy of the next
-        std::function<void(fb::Connection& closed, fb::Connection& next)> bare;
-    };
-    const std::vector<Step> steps{
+// A step of the closing: the program's, and the best statements from the
+// closed year into a copy of the next.
+struct FirstPassStep {
+    const char* key;
+    const char* what;
+    bool sideBySide; // run by the window's "Tout transférer"
+    SideBySideClosing::Step program;
+    std::function<void(fb::Connection& closed, fb::Connection& next)> bare;
+};
+
+const std::vector<FirstPassStep>& firstPassSteps() {
+    static const std::vector<FirstPassStep> steps{
         {"customers", "customers (balances, points, packaging, till)", true,
          [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); },
          [](fb::Connection& c, fb::Connection& n) { bestParties(c, n, true); }},
@@ -1365,35 +1338,27 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
          [](YearClosing& c, const YearClosing::Progress& p) { return c.AddOldPoints(p); },
          [](fb::Connection& c, fb::Connection& n) { bestOldPoints(c, n); }},
     };
-    // The program's closing as the window runs it: the customers', suppliers',
-    // stock and loans steps side by side ("Tout transférer", each step on
-    // attachments of its own), then the points (a step of its own: it writes
-    // the customers' rows again), then the closing's end (forced writes on
-    // again, the file synced) as the window's closing ends it. Each step's own
-    // time is its thread's, beside the others. The best statements then run
-    // one after the other on their copy, forced writes off from the first to
-    // the end; the whole of each side is compared (the steps side by side
-    // share the machine: a step's own time is not a like for like figure).
-    struct Figures {
-        double ms = 0;
-        qint64 bytes = 0;
-    };
-    std::map<QString, Figures> program, bare;
-    std::map<qint64, QVariant> pointsBefore = pointsOf(next);
-    std::map<qint64, QVariant> bestBefore = pointsOf(best);
-    bool whole = true;
-    double closingMs = 0;
-    qint64 closingBytes = 0;
+    return steps;
+}
+
+bool isChosen(const QStringList& chosen, const FirstPassStep& s) {
+    return chosen.isEmpty() || chosen.contains(QLatin1String(s.key));
+}
+
+// The program's closing as the window runs it: the customers', suppliers',
+// stock and loans steps side by side ("Tout transférer", each step on
+// attachments of its own), then the points (a step of its own: it writes the
+// customers' rows again). Each step's own time is its thread's, beside the
+// others, into `program`; the whole into `closing`.
+void programClosing(const QString& closedPath, const QString& nextPath, const QStringList& chosen,
+                    ClosingWrites& writes, YearClosing& closing, std::map<QString, Figures>& program, Figures& whole) {
+    const std::vector<FirstPassStep>& steps = firstPassSteps();
     std::vector<SideBySideClosing::Step> together;
     std::vector<QString> togetherKeys;
     std::vector<double> ownMs(steps.size(), 0);
     for (size_t i = 0; i < steps.size(); ++i) {
-        const Step& s = steps[i];
-        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) {
-            whole = false;
-            continue;
-        }
-        if (!s.sideBySide) continue;
+        const FirstPassStep& s = steps[i];
+        if (!isChosen(chosen, s) || !s.sideBySide) continue;
         double* own = &ownMs[i];
         const SideBySideClosing::Step step = s.program;
         together.push_back([own, step](YearClosing& c, const YearClosing::Progress& p) {
@@ -1411,8 +1376,8 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         const IoBytes before = ioBytes();
         const double ms = timeMs([&] { results = sideBySide.Run(together); });
         const qint64 bytes = ioBytes().written - before.written;
-        closingMs += ms;
-        closingBytes += bytes;
+        whole.ms += ms;
+        whole.bytes += bytes;
         for (size_t i = 0; i < results.size(); ++i)
             check(QStringLiteral("%1: done side by side").arg(togetherKeys[i]),
                   results[i].outcome == YearClosing::Outcome::Done, results[i].error);
@@ -1426,8 +1391,8 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
                     int(together.size()), qPrintable(loadText()));
     }
     for (size_t i = 0; i < steps.size(); ++i) {
-        const Step& s = steps[i];
-        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
+        const FirstPassStep& s = steps[i];
+        if (!isChosen(chosen, s)) continue;
         Figures& f = program[QLatin1String(s.key)];
         if (s.sideBySide) {
             f.ms = ownMs[i];
@@ -1435,18 +1400,24 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
             const IoBytes before = ioBytes();
             f.ms = timeMs([&] { s.program(closing, {}); });
             f.bytes = ioBytes().written - before.written;
-            closingMs += f.ms;
-            closingBytes += f.bytes;
+            whole.ms += f.ms;
+            whole.bytes += f.bytes;
         }
     }
-    // The bare side writes as fast as the disk lets a writer that syncs
-    // once: forced writes off before its first statements (counted in its
-    // first step), then on and the file synced once at the end. The engine
-    // changes them safely with no attachment open on the file.
+}
+
+// The best statements one after the other on their copy of the next year
+// (`best`, open on `bestPath`): they write as fast as the disk lets a writer
+// that syncs once, forced writes off before the first statements (counted in
+// the first step), then on and the file synced once at the end (bestEnd). The
+// engine changes them safely with no attachment open on the file. The steps'
+// time.
+double bestOneAfterOther(fb::Connection& closed, fb::Connection& best, const QString& bestPath,
+                         const QStringList& chosen, std::map<QString, Figures>& bare) {
     bool lowered = false;
     double bestMs = 0;
-    for (const Step& s : steps) {
-        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
+    for (const FirstPassStep& s : firstPassSteps()) {
+        if (!isChosen(chosen, s)) continue;
         const IoBytes before = ioBytes();
         Figures& b = bare[QLatin1String(s.key)];
         b.ms = timeMs([&] {
@@ -1461,84 +1432,191 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         b.bytes = ioBytes().written - before.written;
         bestMs += b.ms;
     }
-    Figures programEnd, bareEnd;
-    {
-        const IoBytes before = ioBytes();
-        programEnd.ms = timeMs([&] { closing.Finish(); });
-        programEnd.bytes = ioBytes().written - before.written;
-        closingMs += programEnd.ms;
-        closingBytes += programEnd.bytes;
-    }
-    {
-        const IoBytes before = ioBytes();
-        bareEnd.ms = timeMs([&] {
-            best.Close();
-            setForcedWrites(bestPath, true);
-            syncFile(bestPath);
-            best.Open(bestPath, WC().DbUser, WC().DbPassword);
-        });
-        bareEnd.bytes = ioBytes().written - before.written;
-        bestMs += bareEnd.ms;
-    }
-    // The best statements' second form: the steps the program may run side
-    // by side each in a thread of its own on attachments of its own (to the
-    // closed year and to a third copy of the next year as the program created
-    // it), then the points, forced writes off from the first to the end, on
-    // and synced at the end, timed whole. The faster form is the reference.
-    double togetherMs = 0;
-    {
-        std::vector<const Step*> apart, after;
-        for (const Step& s : steps)
-            if (chosen.isEmpty() || chosen.contains(QLatin1String(s.key))) (s.sideBySide ? apart : after).push_back(&s);
-        togetherMs = timeMs([&] {
-            setForcedWrites(togetherPath, false);
-            std::vector<std::thread> threads;
-            std::atomic<int> failed{0};
-            for (const Step* s : apart)
-                threads.emplace_back([&, s] {
-                    try {
-                        fb::Connection c, n;
-                        c.Open(closedPath, WC().DbUser, WC().DbPassword);
-                        n.Open(togetherPath, WC().DbUser, WC().DbPassword);
-                        s->bare(c, n);
-                    } catch (const fb::Error& e) {
-                        ++failed;
-                        std::printf("  %s side by side: %s\n", s->key, qPrintable(e.message()));
-                    }
-                });
-            for (std::thread& t : threads) t.join();
-            check(QStringLiteral("best statements side by side ran"), failed == 0);
-            {
-                fb::Connection c, n;
-                c.Open(closedPath, WC().DbUser, WC().DbPassword);
-                n.Open(togetherPath, WC().DbUser, WC().DbPassword);
-                for (const Step* s : after) s->bare(c, n);
-            }
-            setForcedWrites(togetherPath, true);
-            syncFile(togetherPath);
-        });
-    }
-    fb::Connection together2;
-    together2.Open(togetherPath, WC().DbUser, WC().DbPassword);
-    check(QStringLiteral("next year: forced writes on once the closing ended"), forcedWritesOn(next));
-    for (const Step& s : steps) {
+    return bestMs;
+}
+
+// The best statements' end: forced writes on again, the file synced.
+Figures bestEnd(fb::Connection& best, const QString& bestPath) {
+    Figures end;
+    const IoBytes before = ioBytes();
+    end.ms = timeMs([&] {
+        best.Close();
+        setForcedWrites(bestPath, true);
+        syncFile(bestPath);
+        best.Open(bestPath, WC().DbUser, WC().DbPassword);
+    });
+    end.bytes = ioBytes().written - before.written;
+    return end;
+}
+
+// The best statements' second form: the steps the program may run side by
+// side each in a thread of its own on attachments of its own (to the closed
+// year and to a third copy of the next year as the program created it), then
+// the points, forced writes off from the first to the end, on and synced at
+// the end, timed whole.
+double bestSideBySide(const QString& closedPath, const QString& togetherPath, const QStringList& chosen) {
+    std::vector<const FirstPassStep*> apart, after;
+    for (const FirstPassStep& s : firstPassSteps())
+        if (isChosen(chosen, s)) (s.sideBySide ? apart : after).push_back(&s);
+    return timeMs([&] {
+        setForcedWrites(togetherPath, false);
+        std::vector<std::thread> threads;
+        std::atomic<int> failed{0};
+        for (const FirstPassStep* s : apart)
+            threads.emplace_back([&, s] {
+                try {
+                    fb::Connection c, n;
+                    c.Open(closedPath, WC().DbUser, WC().DbPassword);
+                    n.Open(togetherPath, WC().DbUser, WC().DbPassword);
+                    s->bare(c, n);
+                } catch (const fb::Error& e) {
+                    ++failed;
+                    std::printf("  %s side by side: %s\n", s->key, qPrintable(e.message()));
+                }
+            });
+        for (std::thread& t : threads) t.join();
+        check(QStringLiteral("best statements side by side ran"), failed == 0);
+        fb::Connection c, n;
+        c.Open(closedPath, WC().DbUser, WC().DbPassword);
+        n.Open(togetherPath, WC().DbUser, WC().DbPassword);
+        for (const FirstPassStep* s : after) s->bare(c, n);
+        c.Close();
+        n.Close();
+        setForcedWrites(togetherPath, true);
+        syncFile(togetherPath);
+    });
+}
+
+// The rows each step left in the program's next year against both best
+// forms', and each step's figures printed.
+void compareFirstPass(fb::Connection& next, fb::Connection& best, fb::Connection& together,
+                      const std::map<qint64, QVariant>& pointsBefore, const std::map<qint64, QVariant>& bestBefore,
+                      const std::map<QString, Figures>& program, const std::map<QString, Figures>& bare) {
+    for (const FirstPassStep& s : firstPassSteps()) {
         const QString key = QLatin1String(s.key);
         if (!program.count(key)) continue;
         if (key == QLatin1String("points")) {
             sameRows(QStringLiteral("points: what the step added"), pointsAdded(pointsBefore, pointsOf(next)),
                      pointsAdded(bestBefore, pointsOf(best)));
             sameRows(QStringLiteral("points: what the step added (best statements side by side)"),
-                     pointsAdded(pointsBefore, pointsOf(next)), pointsAdded(bestBefore, pointsOf(together2)));
+                     pointsAdded(pointsBefore, pointsOf(next)), pointsAdded(bestBefore, pointsOf(together)));
         } else {
             sameRows(QStringLiteral("%1: next year's rows").arg(key), nextYearRows(next, key), nextYearRows(best, key));
             sameRows(QStringLiteral("%1: next year's rows (best statements side by side)").arg(key),
-                     nextYearRows(next, key), nextYearRows(together2, key));
+                     nextYearRows(next, key), nextYearRows(together, key));
         }
-        const Figures& p = program[key];
-        const Figures& b = bare[key];
+        const Figures& p = program.at(key);
+        const Figures& b = bare.at(key);
         std::printf("  %-46s step %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n", s.what, p.ms, mb(p.bytes),
                     b.ms, mb(b.bytes));
     }
+}
+
+// The whole first pass judged: its time, against the faster best form, and
+// the bytes written against the year's file.
+bool judgeFirstPass(fb::Connection& next, const Figures& creation, const Figures& closing, double bestMs,
+                    double togetherMs, qint64 fileBytes) {
+    measuredRows(QStringLiteral("stock: opening rows written"),
+                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")));
+    if (next.InTransaction()) next.Commit();
+    const double created = creation.ms / 1000;
+    std::printf(
+        "  creation and whole closing: %.1f s (creation %.1f s, closing %.1f s), %.0f MB written for a "
+        "%.0f MB year (load %s)\n",
+        created + closing.ms / 1000, created, closing.ms / 1000, mb(creation.bytes + closing.bytes), mb(fileBytes),
+        qPrintable(loadText()));
+    bool allMet = verdict("creation and whole closing, first pass, s", created + closing.ms / 1000, 45, " s");
+    std::printf("  the closing %.1f s against its best statements one after the other %.1f s, side by side %.1f s\n",
+                closing.ms / 1000, bestMs / 1000, togetherMs / 1000);
+    // Each form measured something: a figure of 0 or below is no reference.
+    check(QStringLiteral("best statements one after the other measured"), bestMs > 0);
+    check(QStringLiteral("best statements side by side measured"), togetherMs > 0);
+    const double fastest = std::min(bestMs, togetherMs);
+    allMet = verdict("closing / best statements (the faster form), first pass", closing.ms / fastest, 1.3) && allMet;
+    allMet = verdict("bytes written (creation and closing) / year's file",
+                     double(creation.bytes + closing.bytes) / double(fileBytes), 1.5) &&
+        allMet;
+    return allMet;
+}
+
+bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
+    QTemporaryDir dir(qEnvironmentVariable("BENCH_TMPDIR", QDir::tempPath()) + QStringLiteral("/closing-XXXXXX"));
+    const QString closedPath = yearDossierCopy(dir.path(), sizes, DossierDatabaseFileName(WC().DossierCode, kYear));
+    const QString nextPath = dir.path() + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, kYear + 1);
+    const QString barePath = dir.path() + QStringLiteral("/bare_next.fdb");
+    const QString bestPath = dir.path() + QStringLiteral("/best_next.fdb");
+    const QString togetherPath = dir.path() + QStringLiteral("/best_together_next.fdb");
+    const double fileMb = mb(QFileInfo(closedPath).size());
+    bool allMet = true;
+    prepareClosedYear(closedPath);
+    std::printf("the year, one first pass (load %s): closed year %.0f MB on %s\n", qPrintable(loadText()), fileMb,
+                qPrintable(dir.path()));
+    std::fflush(stdout);
+
+    // The user's session stays attached to the year being closed, as the
+    // program's is while its closing window runs: logged in through the
+    // program's own opening, a read of its own left in its transaction.
+    WC().DossierDataDir = dir.path() + QLatin1Char('/');
+    WC().DatabaseName = closedPath;
+    std::unique_ptr<TDM> session = std::make_unique<TDM>(nullptr, false);
+    if (!check(QStringLiteral("the user's session attached to the closed year"), session->OpenDatabase(),
+               session->LastError))
+        return false;
+    SetDM(session.get());
+    const auto detach = qScopeGuard([&session] {
+        SetDM(nullptr);
+        session.reset();
+    });
+    {
+        fb::Query q(session->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FDEPOT"));
+        q.Open();
+    }
+
+    // The creation, the program's and the bench's.
+    const Figures creation = measureCreation(closedPath, nextPath, barePath, allMet);
+    if (!(creation.ms > 0)) return false;
+    QFile::copy(nextPath, bestPath);
+    QFile::copy(nextPath, togetherPath);
+    {
+        fb::Connection c;
+        c.Open(togetherPath, WC().DbUser, WC().DbPassword);
+        createWorkTables(c);
+        c.Close();
+    }
+
+    fb::Connection closed, next, best;
+    closed.Open(closedPath, WC().DbUser, WC().DbPassword);
+    YearClosing::OpenNextYear(next, nextPath, WC().DbUser, WC().DbPassword);
+    best.Open(bestPath, WC().DbUser, WC().DbPassword);
+    createWorkTables(best);
+    ClosingWrites writes(next);
+    YearClosing closing(closed, next, kYear, writes);
+    // The program's closing, then its end (forced writes on again, the file
+    // synced) as the window's closing ends it; the best statements one after
+    // the other, then side by side. The whole of each side is compared (the
+    // steps side by side share the machine: a step's own time is not a like
+    // for like figure).
+    std::map<QString, Figures> program, bare;
+    const std::map<qint64, QVariant> pointsBefore = pointsOf(next);
+    const std::map<qint64, QVariant> bestBefore = pointsOf(best);
+    Figures closingWhole;
+    programClosing(closedPath, nextPath, chosen, writes, closing, program, closingWhole);
+    double bestMs = bestOneAfterOther(closed, best, bestPath, chosen, bare);
+    Figures programEnd;
+    {
+        const IoBytes before = ioBytes();
+        programEnd.ms = timeMs([&] { closing.Finish(); });
+        programEnd.bytes = ioBytes().written - before.written;
+        closingWhole.ms += programEnd.ms;
+        closingWhole.bytes += programEnd.bytes;
+    }
+    const Figures bareEnd = bestEnd(best, bestPath);
+    bestMs += bareEnd.ms;
+    const double togetherMs = bestSideBySide(closedPath, togetherPath, chosen);
+    fb::Connection together;
+    together.Open(togetherPath, WC().DbUser, WC().DbPassword);
+    check(QStringLiteral("next year: forced writes on once the closing ended"), forcedWritesOn(next));
+    compareFirstPass(next, best, together, pointsBefore, bestBefore, program, bare);
     std::printf("  %-46s end  %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n",
                 "the closing's end (forced writes on, synced)", programEnd.ms, mb(programEnd.bytes), bareEnd.ms,
                 mb(bareEnd.bytes));
@@ -1547,31 +1625,14 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE ID_PRET = 0")));
     if (next.InTransaction()) next.Commit();
-    if (whole) {
-        measuredRows(QStringLiteral("stock: opening rows written"),
-                     countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")));
-        if (next.InTransaction()) next.Commit();
-        std::printf(
-            "  creation and whole closing: %.1f s (creation %.1f s, closing %.1f s), %.0f MB written for a "
-            "%.0f MB year (load %s)\n",
-            created + closingMs / 1000, created, closingMs / 1000, mb(createdBytes + closingBytes), fileMb,
-            qPrintable(loadText()));
-        allMet = verdict("creation and whole closing, first pass, s", created + closingMs / 1000, 45, " s") && allMet;
-        std::printf(
-            "  the closing %.1f s against its best statements one after the other %.1f s, side by side %.1f s\n",
-            closingMs / 1000, bestMs / 1000, togetherMs / 1000);
-        // Each form measured something: a figure of 0 or below is no reference.
-        check(QStringLiteral("best statements one after the other measured"), bestMs > 0);
-        check(QStringLiteral("best statements side by side measured"), togetherMs > 0);
-        const double fastest = std::min(bestMs, togetherMs);
-        allMet = verdict("closing / best statements (the faster form), first pass", closingMs / fastest, 1.3) && allMet;
-        allMet = verdict("bytes written (creation and closing) / year's file",
-                         double(createdBytes + closingBytes) / double(QFileInfo(closedPath).size()), 1.5) &&
-            allMet;
-    }
+    bool whole = true;
+    for (const FirstPassStep& s : firstPassSteps()) whole = whole && isChosen(chosen, s);
+    if (whole)
+        allMet =
+            judgeFirstPass(next, creation, closingWhole, bestMs, togetherMs, QFileInfo(closedPath).size()) && allMet;
     next.Close();
     best.Close();
-    together2.Close();
+    together.Close();
     closed.Close();
     return allMet;
 }
