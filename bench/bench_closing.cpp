@@ -13,7 +13,8 @@
 // embedded) against one and a half times the year's file. Beside it, first pass too:
 // the next year made by the bench's own statements (the schema, then the
 // master data copied row by row with forced writes off and the plain indexes
-// built after the rows, then synced), and each step's best statements, forced
+// built after the rows, then synced; made before and after the program's
+// creation, their mean the reference), and each step's best statements, forced
 // writes off from the first to the end, on a copy of the next year as the
 // program created it, one after the other, then again on a third copy with the
 // steps the window may run together each in a thread and on attachments of
@@ -1249,15 +1250,21 @@ struct Figures {
 };
 
 // The next year created by the program (TDM::CreateYearDatabase) at
-// `nextPath`, then by the bench's own statements at `barePath`, their rows
-// compared and their figures printed: the program's creation (0 ms when it
-// failed, a failed check).
+// `nextPath`, and by the bench's own statements at `barePath` before and
+// after it, their rows compared and their figures printed: the program's
+// creation (0 ms when it failed, a failed check).
 Figures measureCreation(const QString& closedPath, const QString& nextPath, const QString& barePath, bool& allMet) {
-    IoBytes io0 = ioBytes();
-    if (!check(QStringLiteral("bytes written readable (/proc/self/io)"), io0.written >= 0)) return {};
+    if (!check(QStringLiteral("bytes written readable (/proc/self/io)"), ioBytes().written >= 0)) return {};
+    // The bench's creation runs before the program's and again after it, the
+    // reference their mean: a load that rises or falls through the three
+    // falls on both sides alike. The second one's figures are printed.
     QElapsedTimer t;
-    const double cpu0 = cpuSeconds();
     t.start();
+    bareCreation(closedPath, barePath);
+    const double bareBefore = t.nsecsElapsed() / 1e9;
+    IoBytes io0 = ioBytes();
+    const double cpu0 = cpuSeconds();
+    t.restart();
     {
         TDM dm(nullptr, false);
         if (!dm.CreateYearDatabase(nextPath)) {
@@ -1272,7 +1279,8 @@ Figures measureCreation(const QString& closedPath, const QString& nextPath, cons
     const qint64 createdHanded = io1.handed - io0.handed;
     t.restart();
     bareCreation(closedPath, barePath);
-    const double bareCreated = t.nsecsElapsed() / 1e9;
+    const double bareAfter = t.nsecsElapsed() / 1e9;
+    const double bareCreated = (bareBefore + bareAfter) / 2;
     const double cpu2 = cpuSeconds();
     const IoBytes io2 = ioBytes();
     const qint64 bareBytes = io2.written - io1.written;
@@ -1294,9 +1302,10 @@ Figures measureCreation(const QString& closedPath, const QString& nextPath, cons
         b.Close();
     }
     std::printf(
-        "  next year's creation: program %.1f s (%.1f s of CPU), %.0f MB written; bare %.1f s (%.1f s of CPU), "
-        "%.0f MB (load %s)\n",
-        created, cpu1 - cpu0, mb(createdBytes), bareCreated, cpu2 - cpu1, mb(bareBytes), qPrintable(loadText()));
+        "  next year's creation: program %.1f s (%.1f s of CPU), %.0f MB written; bare %.1f s (before %.1f s, "
+        "after %.1f s: %.1f s of CPU, %.0f MB) (load %s)\n",
+        created, cpu1 - cpu0, mb(createdBytes), bareCreated, bareBefore, bareAfter, cpu2 - cpu1, mb(bareBytes),
+        qPrintable(loadText()));
     // What reaches the disk depends on the system: the engine's cache is
     // smaller than the year it builds, so it hands the system the same page
     // several times; the system writes it once when it keeps it until the
