@@ -18,7 +18,11 @@ IMaster* Connection::master() {
 
 IUtil* Connection::util() { return master()->getUtilInterface(); }
 
-Connection::Connection() = default;
+// No statement is kept unless the caller asks for it (SetStatementCacheSize):
+// a change of structure made by another attachment (a trigger made or
+// dropped) does not reach the statements kept, which run as they were
+// prepared until they are freed.
+Connection::Connection() : m_cacheSize(0) {}
 
 Connection::~Connection() {
     try {

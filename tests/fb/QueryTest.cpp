@@ -443,6 +443,7 @@ qint64 statementsOfText(fb::Connection& c, const QString& engineSql) {
 // next query of the same text takes it, whatever the values bound then
 // (texts of other lengths, a NULL, an amount), with its own rows.
 TEST_F(Db, AQueryLetGoOfLeavesItsStatementForTheNextOfTheSameText) {
+    c.SetStatementCacheSize(64);
     exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(40), AMOUNT NUMERIC(15,2))"));
     c.Commit();
     const QString insert = QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (:ID, :NAME, :AMOUNT)");
@@ -494,6 +495,8 @@ TEST_F(Db, AQueryLetGoOfLeavesItsStatementForTheNextOfTheSameText) {
 // columns, read again by the same text), nor outlive the attachment; there
 // are never more than the cache's size.
 TEST_F(Db, KeptStatementsGiveWayToChangesOfStructureAndToTheDetach) {
+    EXPECT_EQ(c.StatementCacheSize(), 0); // none kept unless asked
+    c.SetStatementCacheSize(64);
     const QString select = QStringLiteral("SELECT * FROM T");
     const std::function<void(const QString&)> ways[] = {
         [&](const QString& sql) { exec(sql); },

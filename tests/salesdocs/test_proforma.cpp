@@ -323,11 +323,8 @@ TEST_F(Proforma, AFailureInsideTheConfirmationLeavesNothingBehind) {
     MsgBoxScript box;
     EXPECT_ANY_THROW(confirm());
     EXPECT_EQ(count(QStringLiteral("FENT")) + count(QStringLiteral("FDET")) + count(QStringLiteral("FVCR")), 0);
-    // The next confirmation goes through once the fault is gone (the
-    // session's statements, kept prepared with the fault's trigger, let go
-    // of as a session started afterwards would have them).
+    // The next confirmation goes through once the fault is gone.
     exec(QStringLiteral("DROP TRIGGER T_TEST_FAIL"));
-    dm->NARDEX.FreeKeptStatements();
     const auto made = confirm();
     ASSERT_TRUE(made);
     EXPECT_EQ(made->number, QStringLiteral("000001"));
