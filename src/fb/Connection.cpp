@@ -22,7 +22,7 @@ IUtil* Connection::util() { return master()->getUtilInterface(); }
 // a change of structure made by another attachment (a trigger made or
 // dropped) does not reach the statements kept, which run as they were
 // prepared until they are freed.
-Connection::Connection() : m_cacheSize(0) {}
+Connection::Connection() = default;
 
 Connection::~Connection() {
     try {

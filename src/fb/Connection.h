@@ -87,6 +87,8 @@ public:
     // than a small statement's run). At most `size` are kept; 0 keeps none.
     // They are freed before this connection runs a change of the database's
     // structure (which would find its tables in use) and before it detaches.
+    // None is kept by default: a statement kept does not see a trigger made or
+    // dropped since by another attachment (another workstation).
     void SetStatementCacheSize(int size);
     int StatementCacheSize() const { return m_cacheSize; }
     int StatementsKept() const { return int(m_prepared.size()); }
@@ -139,7 +141,7 @@ private:
         Firebird::IStatement* stmt;
     };
     std::list<Prepared> m_prepared; // most recently kept first
-    int m_cacheSize = 64;
+    int m_cacheSize = 0; // none kept unless a caller asks
 };
 
 } // namespace fb
