@@ -91,11 +91,31 @@ inline double timeIt(int runs, const std::function<void()>& f, const std::functi
 }
 
 // Two measures taken in turns (a, b, a, b, ...) after one warming run of
-// each, so that a change of the machine's load falls on both sides alike.
+// each, so that a change of the machine's load falls on both sides alike:
+// the median of each side, and the median of the ratios of the pairs (each
+// pair met the same load; a burst of load on a few runs moves neither).
 struct PairTimes {
     double a = 0, b = 0;
-    double ratio() const { return b > 0 ? a / b : 0; }
+    // the median of a/b over the pairs, when measured in pairs
+    double pairs = 0;
+    double ratio() const { return pairs > 0 ? pairs : b > 0 ? a / b : 0; }
 };
+
+// The median of the ratios ta[i] / tb[i] of pairs measured in turns (0 when
+// a pair's second time is not positive: nothing was measured).
+inline double medianOfRatios(const std::vector<double>& ta, const std::vector<double>& tb) {
+    std::vector<double> r;
+    for (size_t i = 0; i < ta.size() && i < tb.size(); ++i) {
+        if (!(tb[i] > 0)) return 0;
+        r.push_back(ta[i] / tb[i]);
+    }
+    return median(r);
+}
+
+// Medians of both sides and of the pairs' ratios.
+inline PairTimes pairTimes(const std::vector<double>& ta, const std::vector<double>& tb) {
+    return {median(ta), median(tb), medianOfRatios(ta, tb)};
+}
 
 inline PairTimes timeAlternating(int runs, const std::function<void()>& a, const std::function<void()>& b,
                                  const std::function<void()>& undo = {}) {
@@ -110,7 +130,7 @@ inline PairTimes timeAlternating(int runs, const std::function<void()>& a, const
         tb.push_back(timeMs(b));
         if (undo) undo();
     }
-    return {median(ta), median(tb)};
+    return pairTimes(ta, tb);
 }
 
 // Several measures taken in turns (the first, the second, ..., the first

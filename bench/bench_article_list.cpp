@@ -151,6 +151,12 @@ struct Figures {
     double scanConn = 0, scanConnBare = 0;
     // Each text searched from the beginning: its median and that of the best statements.
     std::vector<std::pair<QString, std::pair<double, double>>> perKey;
+    // Each text's keystroke over its limit in the same run (1.3 times the
+    // best statements of that run, or 2 ms when they take less than 2 / 1.3
+    // ms): the median of the runs' ratios, judged against 1.3.
+    std::vector<double> perKeyPairs;
+    // Every keystroke over the best statements of its run: the median.
+    double searchPairs = 0;
     // The same keystrokes as the user sees them: the window shown and its grid
     // painted (offscreen) before the keystroke is done.
     std::vector<std::pair<QString, double>> perKeyPainted;
@@ -206,13 +212,24 @@ Figures measure(const QString& path, int runs, bool beginsOnly = false) {
             for (size_t i = 0; i < forms.size(); ++i)
                 t[i + 1].push_back(timeMs([&] { readFirstRows(dm->NARDEX, forms[i].sql, forms[i].binds, batch); }));
         }
+    std::vector<double> everyPair;
     for (int ki = 0; ki < keys.size(); ++ki) {
         const auto& t = keyTimes[size_t(ki)];
         const double shown = median(t[0]), best = std::min(median(t[1]), median(t[2]));
         out.perKey.push_back({keys[ki], {shown, best}});
         search.push_back(shown);
         bare.push_back(best);
+        // Each run's keystroke against the best statements of the same run:
+        // the load that run met fell on both.
+        std::vector<double> overLimit;
+        for (size_t r = 0; r < t[0].size(); ++r) {
+            const double runBest = std::min(t[1][r], t[2][r]);
+            overLimit.push_back(t[0][r] / std::max(runBest, 2.0 / 1.3));
+            if (runBest > 0) everyPair.push_back(t[0][r] / runBest);
+        }
+        out.perKeyPairs.push_back(median(overLimit));
     }
+    out.searchPairs = median(everyPair);
     {
         // Shown, then each keystroke with the grid's rows painted.
         l.show();
@@ -498,21 +515,27 @@ int main(int argc, char** argv) {
                 "%.2f ms (ratio %.2f; beyond the window's own work %.2f)\n",
                 n, qPrintable(machineLoad()), f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0,
                 f.bare > 0 ? (f.search - own) / f.bare : 0.0);
-            verdict("  begins with, per keystroke / best statements", f.bare > 0 ? f.search / f.bare : 0, 1.3);
+            std::printf("    (a keystroke against the best statements of its run: %.2fx, median of the runs)\n",
+                        f.searchPairs);
+            verdict("  begins with, per keystroke / best statements", f.searchPairs, 1.3);
             // Each text against its own limit: 2 ms, unless the best
             // statements for its rows, their first screen read, already take
             // more than 2 / 1.3 ms on this machine: the engine's floor then
-            // sets the limit at 1.3 times it.
+            // sets the limit at 1.3 times it. Judged run by run (each
+            // keystroke against the limit its run's best statements set), as
+            // the keystroke over the greater of its best statements and
+            // 2 / 1.3 ms: within 1.3.
             for (size_t i = 0; i < f.perKey.size(); ++i) {
                 const auto& [key, t] = f.perKey[i];
                 const double limit = std::max(2.0, 1.3 * t.second);
                 const double painted = i < f.perKeyPainted.size() ? f.perKeyPainted[i].second : 0;
                 std::printf(
                     "    begins with \"%s\": %.2f ms, with its grid painted %.2f ms (best statements %.2f "
-                    "ms, limit %.2f ms)\n",
+                    "ms, limit %.2f ms; medians)\n",
                     qPrintable(key), t.first, painted, t.second, limit);
-                const QByteArray what = QStringLiteral("  begins with \"%1\" (ms)").arg(key).toUtf8();
-                verdict(what.constData(), t.first, limit, " ms");
+                const QByteArray what =
+                    QStringLiteral("  begins with \"%1\" / max(best statements, 2 / 1.3 ms)").arg(key).toUtf8();
+                verdict(what.constData(), i < f.perKeyPairs.size() ? f.perKeyPairs[i] : 0, 1.3);
             }
             // What the user waits for: the rows painted. No statement paints, so
             // the limit is the screen's: the keystroke shown within one frame

@@ -1,7 +1,7 @@
 // The year closing and the central export on the year of a shop's dossier
 // (YearDossier.h), and the closing on a tenth of it, to show how it grows.
 //
-//   bench_closing [runs] [export runs] [steps]     (default 3 each; every step)
+//   bench_closing [runs] [export runs] [steps]     (default 5 and 3; every step)
 //
 // On the year, as a shop meets it: ONE first pass, the user's session attached
 // to the year being closed (the program's own opening, as while the closing
@@ -13,7 +13,8 @@
 // embedded) against one and a half times the year's file. Beside it, first pass too:
 // the next year made by the bench's own statements (the schema, then the
 // master data copied row by row with forced writes off and the plain indexes
-// built after the rows, then synced), and each step's best statements, forced
+// built after the rows, then synced; made before and after the program's
+// creation, their mean the reference), and each step's best statements, forced
 // writes off from the first to the end, on a copy of the next year as the
 // program created it, one after the other, then again on a third copy with the
 // steps the window may run together each in a thread and on attachments of
@@ -23,7 +24,8 @@
 // side (a step that leaves none fails).
 //
 // On the tenth, each side is warmed by one run first, then both run in turns,
-// `runs` of each, medians printed. `steps` names the steps to measure,
+// `runs` of each, medians printed; a step's ratio is the median of the runs'
+// ratios (each pair met the same load). `steps` names the steps to measure,
 // separated by commas (customers, suppliers, stock, loans, points, export);
 // the others are left out, and the whole closing's verdict with them unless
 // all its steps ran. NARDEX_BENCH_YEAR_ONLY=1 leaves the tenth out;
@@ -823,7 +825,7 @@ Measured alternate(int runs, bool warm, const QString& what, const std::function
                       .arg(mb(pa), 0, 'f', 0)
                       .arg(mb(pb), 0, 'f', 0);
     }
-    m.t = {median(ta), median(tb)};
+    m.t = pairTimes(ta, tb);
     m.pagesA /= n;
     m.pagesB /= n;
     return m;
@@ -1223,15 +1225,9 @@ void readThrough(const QString& path) {
 // whole, with the bytes written; beside it the next year made by the bench's
 // statements, and each step's best statements on a copy of the next year as
 // the program created it, first pass too.
-bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
-    QTemporaryDir dir(qEnvironmentVariable("BENCH_TMPDIR", QDir::tempPath()) + QStringLiteral("/closing-XXXXXX"));
-    const QString closedPath = yearDossierCopy(dir.path(), sizes, DossierDatabaseFileName(WC().DossierCode, kYear));
-    const QString nextPath = dir.path() + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, kYear + 1);
-    const QString barePath = dir.path() + QStringLiteral("/bare_next.fdb");
-    const QString bestPath = dir.path() + QStringLiteral("/best_next.fdb");
-    const QString togetherPath = dir.path() + QStringLiteral("/best_together_next.fdb");
-    const double fileMb = mb(QFileInfo(closedPath).size());
-    bool allMet = true;
+// The closed year completed and its old versions collected, then read
+// through as a shop's working year is.
+void prepareClosedYear(const QString& closedPath) {
     {
         fb::Connection closed;
         closed.Open(closedPath, WC().DbUser, WC().DbPassword);
@@ -1245,6 +1241,323 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
         closed.Close();
     }
     readThrough(closedPath);
+}
+
+// The time and bytes of one side of a first pass.
+struct Figures {
+    double ms = 0;
+    qint64 bytes = 0;
+};
+
+// The next year created by the program (TDM::CreateYearDatabase) at
+// `nextPath`, and by the bench's own statements at `barePath` before and
+// after it, their rows compared and their figures printed: the program's
+// creation (0 ms when it failed, a failed check).
+Figures measureCreation(const QString& closedPath, const QString& nextPath, const QString& barePath, bool& allMet) {
+    if (!check(QStringLiteral("bytes written readable (/proc/self/io)"), ioBytes().written >= 0)) return {};
+    // The bench's creation runs before the program's and again after it, the
+    // reference their mean: a load that rises or falls through the three
+    // falls on both sides alike. The second one's figures are printed.
+    QElapsedTimer t;
+    t.start();
+    bareCreation(closedPath, barePath);
+    const double bareBefore = t.nsecsElapsed() / 1e9;
+    IoBytes io0 = ioBytes();
+    const double cpu0 = cpuSeconds();
+    t.restart();
+    {
+        TDM dm(nullptr, false);
+        if (!dm.CreateYearDatabase(nextPath)) {
+            check(QStringLiteral("next year built"), false, dm.LastError);
+            return {};
+        }
+    }
+    const double created = t.nsecsElapsed() / 1e9;
+    const double cpu1 = cpuSeconds();
+    IoBytes io1 = ioBytes();
+    const qint64 createdBytes = io1.written - io0.written;
+    const qint64 createdHanded = io1.handed - io0.handed;
+    t.restart();
+    bareCreation(closedPath, barePath);
+    const double bareAfter = t.nsecsElapsed() / 1e9;
+    const double bareCreated = (bareBefore + bareAfter) / 2;
+    const double cpu2 = cpuSeconds();
+    const IoBytes io2 = ioBytes();
+    const qint64 bareBytes = io2.written - io1.written;
+    const qint64 bareHanded = io2.handed - io1.handed;
+    {
+        fb::Connection a, b;
+        a.Open(nextPath, WC().DbUser, WC().DbPassword);
+        b.Open(barePath, WC().DbUser, WC().DbPassword);
+        for (const BareTable& bt : kBareTables) {
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(bt.table));
+            const qint64 n = countOf(a, sql), m = countOf(b, sql);
+            // the tables a year has rows in
+            if (QByteArray(bt.table) == "FART" || QByteArray(bt.table) == "FCL" || QByteArray(bt.table) == "FFR" ||
+                n != m)
+                sameCount(QStringLiteral("next year's %1 rows").arg(QLatin1String(bt.table)), n, m);
+        }
+        check(QStringLiteral("next year: forced writes on"), forcedWritesOn(a));
+        a.Close();
+        b.Close();
+    }
+    std::printf(
+        "  next year's creation: program %.1f s (%.1f s of CPU), %.0f MB written; bare %.1f s (before %.1f s, "
+        "after %.1f s: %.1f s of CPU, %.0f MB) (load %s)\n",
+        created, cpu1 - cpu0, mb(createdBytes), bareCreated, bareBefore, bareAfter, cpu2 - cpu1, mb(bareBytes),
+        qPrintable(loadText()));
+    // What reaches the disk depends on the system: the engine's cache is
+    // smaller than the year it builds, so it hands the system the same page
+    // several times; the system writes it once when it keeps it until the
+    // build's sync, each time when other writers of the machine make it put
+    // dirty pages out early. Both sides hand it alike.
+    std::printf(
+        "  the user's session attached to the closed year; handed to the system: program %.0f MB, bare %.0f MB "
+        "(what reaches the disk lies between the file's size and this, as the system writes back)\n",
+        mb(createdHanded), mb(bareHanded));
+    allMet = verdict("next year's creation / bare creation", created / bareCreated, 1.3) && allMet;
+    return {created * 1000, createdBytes};
+}
+
+// A step of the closing: the program's, and the best statements from the
+// closed year into a copy of the next.
+struct FirstPassStep {
+    const char* key;
+    const char* what;
+    bool sideBySide; // run by the window's "Tout transférer"
+    SideBySideClosing::Step program;
+    std::function<void(fb::Connection& closed, fb::Connection& next)> bare;
+};
+
+const std::vector<FirstPassStep>& firstPassSteps() {
+    static const std::vector<FirstPassStep> steps{
+        {"customers", "customers (balances, points, packaging, till)", true,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); },
+         [](fb::Connection& c, fb::Connection& n) { bestParties(c, n, true); }},
+        {"suppliers", "suppliers (balances, packaging)", true,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); },
+         [](fb::Connection& c, fb::Connection& n) { bestParties(c, n, false); }},
+        {"stock", "stock at the last purchase price", true,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(StockValuation::LastPrice, p); },
+         [](fb::Connection& c, fb::Connection& n) { bestStock(c, n); }},
+        {"loans", "loans and borrowings", true,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); },
+         [](fb::Connection& c, fb::Connection& n) { bestLoans(c, n); }},
+        {"points", "old points added", false,
+         [](YearClosing& c, const YearClosing::Progress& p) { return c.AddOldPoints(p); },
+         [](fb::Connection& c, fb::Connection& n) { bestOldPoints(c, n); }},
+    };
+    return steps;
+}
+
+bool isChosen(const QStringList& chosen, const FirstPassStep& s) {
+    return chosen.isEmpty() || chosen.contains(QLatin1String(s.key));
+}
+
+// The program's closing as the window runs it: the customers', suppliers',
+// stock and loans steps side by side ("Tout transférer", each step on
+// attachments of its own), then the points (a step of its own: it writes the
+// customers' rows again). Each step's own time is its thread's, beside the
+// others, into `program`; the whole into `closing`.
+void programClosing(const QString& closedPath, const QString& nextPath, const QStringList& chosen,
+                    ClosingWrites& writes, YearClosing& closing, std::map<QString, Figures>& program, Figures& whole) {
+    const std::vector<FirstPassStep>& steps = firstPassSteps();
+    std::vector<SideBySideClosing::Step> together;
+    std::vector<QString> togetherKeys;
+    std::vector<double> ownMs(steps.size(), 0);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const FirstPassStep& s = steps[i];
+        if (!isChosen(chosen, s) || !s.sideBySide) continue;
+        double* own = &ownMs[i];
+        const SideBySideClosing::Step step = s.program;
+        together.push_back([own, step](YearClosing& c, const YearClosing::Progress& p) {
+            QElapsedTimer t;
+            t.start();
+            const YearClosing::Outcome o = step(c, p);
+            *own = t.nsecsElapsed() / 1e6;
+            return o;
+        });
+        togetherKeys.push_back(QLatin1String(s.key));
+    }
+    if (!together.empty()) {
+        SideBySideClosing sideBySide(closedPath, nextPath, kYear, writes);
+        std::vector<SideBySideClosing::Result> results;
+        const IoBytes before = ioBytes();
+        const double ms = timeMs([&] { results = sideBySide.Run(together); });
+        const qint64 bytes = ioBytes().written - before.written;
+        whole.ms += ms;
+        whole.bytes += bytes;
+        for (size_t i = 0; i < results.size(); ++i)
+            check(QStringLiteral("%1: done side by side").arg(togetherKeys[i]),
+                  results[i].outcome == YearClosing::Outcome::Done, results[i].error);
+        QStringList each;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (ownMs[i] > 0)
+                each << QStringLiteral("%1 %2 ms").arg(QLatin1String(steps[i].key)).arg(ownMs[i], 0, 'f', 0);
+        std::printf("  %-46s      %8.1f ms %6.0f MB written   (each step's own: %s)\n", "steps side by side", ms,
+                    mb(bytes), qPrintable(each.join(QStringLiteral(", "))));
+        std::printf("  (the program ran %d of the %d steps at once; load %s)\n", sideBySide.Width(),
+                    int(together.size()), qPrintable(loadText()));
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const FirstPassStep& s = steps[i];
+        if (!isChosen(chosen, s)) continue;
+        Figures& f = program[QLatin1String(s.key)];
+        if (s.sideBySide) {
+            f.ms = ownMs[i];
+        } else {
+            const IoBytes before = ioBytes();
+            f.ms = timeMs([&] { s.program(closing, {}); });
+            f.bytes = ioBytes().written - before.written;
+            whole.ms += f.ms;
+            whole.bytes += f.bytes;
+        }
+    }
+}
+
+// The best statements one after the other on their copy of the next year
+// (`best`, open on `bestPath`): they write as fast as the disk lets a writer
+// that syncs once, forced writes off before the first statements (counted in
+// the first step), then on and the file synced once at the end (bestEnd). The
+// engine changes them safely with no attachment open on the file. The steps'
+// time.
+double bestOneAfterOther(fb::Connection& closed, fb::Connection& best, const QString& bestPath,
+                         const QStringList& chosen, std::map<QString, Figures>& bare) {
+    bool lowered = false;
+    double bestMs = 0;
+    for (const FirstPassStep& s : firstPassSteps()) {
+        if (!isChosen(chosen, s)) continue;
+        const IoBytes before = ioBytes();
+        Figures& b = bare[QLatin1String(s.key)];
+        b.ms = timeMs([&] {
+            if (!lowered) {
+                best.Close();
+                setForcedWrites(bestPath, false);
+                best.Open(bestPath, WC().DbUser, WC().DbPassword);
+                lowered = true;
+            }
+            s.bare(closed, best);
+        });
+        b.bytes = ioBytes().written - before.written;
+        bestMs += b.ms;
+    }
+    return bestMs;
+}
+
+// The best statements' end: forced writes on again, the file synced.
+Figures bestEnd(fb::Connection& best, const QString& bestPath) {
+    Figures end;
+    const IoBytes before = ioBytes();
+    end.ms = timeMs([&] {
+        best.Close();
+        setForcedWrites(bestPath, true);
+        syncFile(bestPath);
+        best.Open(bestPath, WC().DbUser, WC().DbPassword);
+    });
+    end.bytes = ioBytes().written - before.written;
+    return end;
+}
+
+// The best statements' second form: the steps the program may run side by
+// side each in a thread of its own on attachments of its own (to the closed
+// year and to a third copy of the next year as the program created it), then
+// the points, forced writes off from the first to the end, on and synced at
+// the end, timed whole.
+double bestSideBySide(const QString& closedPath, const QString& togetherPath, const QStringList& chosen) {
+    std::vector<const FirstPassStep*> apart, after;
+    for (const FirstPassStep& s : firstPassSteps())
+        if (isChosen(chosen, s)) (s.sideBySide ? apart : after).push_back(&s);
+    return timeMs([&] {
+        setForcedWrites(togetherPath, false);
+        std::vector<std::thread> threads;
+        std::atomic<int> failed{0};
+        for (const FirstPassStep* s : apart)
+            threads.emplace_back([&, s] {
+                try {
+                    fb::Connection c, n;
+                    c.Open(closedPath, WC().DbUser, WC().DbPassword);
+                    n.Open(togetherPath, WC().DbUser, WC().DbPassword);
+                    s->bare(c, n);
+                } catch (const fb::Error& e) {
+                    ++failed;
+                    std::printf("  %s side by side: %s\n", s->key, qPrintable(e.message()));
+                }
+            });
+        for (std::thread& t : threads) t.join();
+        check(QStringLiteral("best statements side by side ran"), failed == 0);
+        fb::Connection c, n;
+        c.Open(closedPath, WC().DbUser, WC().DbPassword);
+        n.Open(togetherPath, WC().DbUser, WC().DbPassword);
+        for (const FirstPassStep* s : after) s->bare(c, n);
+        c.Close();
+        n.Close();
+        setForcedWrites(togetherPath, true);
+        syncFile(togetherPath);
+    });
+}
+
+// The rows each step left in the program's next year against both best
+// forms', and each step's figures printed.
+void compareFirstPass(fb::Connection& next, fb::Connection& best, fb::Connection& together,
+                      const std::map<qint64, QVariant>& pointsBefore, const std::map<qint64, QVariant>& bestBefore,
+                      const std::map<QString, Figures>& program, const std::map<QString, Figures>& bare) {
+    for (const FirstPassStep& s : firstPassSteps()) {
+        const QString key = QLatin1String(s.key);
+        if (!program.count(key)) continue;
+        if (key == QLatin1String("points")) {
+            sameRows(QStringLiteral("points: what the step added"), pointsAdded(pointsBefore, pointsOf(next)),
+                     pointsAdded(bestBefore, pointsOf(best)));
+            sameRows(QStringLiteral("points: what the step added (best statements side by side)"),
+                     pointsAdded(pointsBefore, pointsOf(next)), pointsAdded(bestBefore, pointsOf(together)));
+        } else {
+            sameRows(QStringLiteral("%1: next year's rows").arg(key), nextYearRows(next, key), nextYearRows(best, key));
+            sameRows(QStringLiteral("%1: next year's rows (best statements side by side)").arg(key),
+                     nextYearRows(next, key), nextYearRows(together, key));
+        }
+        const Figures& p = program.at(key);
+        const Figures& b = bare.at(key);
+        std::printf("  %-46s step %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n", s.what, p.ms, mb(p.bytes),
+                    b.ms, mb(b.bytes));
+    }
+}
+
+// The whole first pass judged: its time, against the faster best form, and
+// the bytes written against the year's file.
+bool judgeFirstPass(fb::Connection& next, const Figures& creation, const Figures& closing, double bestMs,
+                    double togetherMs, qint64 fileBytes) {
+    measuredRows(QStringLiteral("stock: opening rows written"),
+                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")));
+    if (next.InTransaction()) next.Commit();
+    const double created = creation.ms / 1000;
+    std::printf(
+        "  creation and whole closing: %.1f s (creation %.1f s, closing %.1f s), %.0f MB written for a "
+        "%.0f MB year (load %s)\n",
+        created + closing.ms / 1000, created, closing.ms / 1000, mb(creation.bytes + closing.bytes), mb(fileBytes),
+        qPrintable(loadText()));
+    bool allMet = verdict("creation and whole closing, first pass, s", created + closing.ms / 1000, 45, " s");
+    std::printf("  the closing %.1f s against its best statements one after the other %.1f s, side by side %.1f s\n",
+                closing.ms / 1000, bestMs / 1000, togetherMs / 1000);
+    // Each form measured something: a figure of 0 or below is no reference.
+    check(QStringLiteral("best statements one after the other measured"), bestMs > 0);
+    check(QStringLiteral("best statements side by side measured"), togetherMs > 0);
+    const double fastest = std::min(bestMs, togetherMs);
+    allMet = verdict("closing / best statements (the faster form), first pass", closing.ms / fastest, 1.3) && allMet;
+    allMet = verdict("bytes written (creation and closing) / year's file",
+                     double(creation.bytes + closing.bytes) / double(fileBytes), 1.5) &&
+        allMet;
+    return allMet;
+}
+
+bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
+    QTemporaryDir dir(qEnvironmentVariable("BENCH_TMPDIR", QDir::tempPath()) + QStringLiteral("/closing-XXXXXX"));
+    const QString closedPath = yearDossierCopy(dir.path(), sizes, DossierDatabaseFileName(WC().DossierCode, kYear));
+    const QString nextPath = dir.path() + QLatin1Char('/') + DossierDatabaseFileName(WC().DossierCode, kYear + 1);
+    const QString barePath = dir.path() + QStringLiteral("/bare_next.fdb");
+    const QString bestPath = dir.path() + QStringLiteral("/best_next.fdb");
+    const QString togetherPath = dir.path() + QStringLiteral("/best_together_next.fdb");
+    const double fileMb = mb(QFileInfo(closedPath).size());
+    bool allMet = true;
+    prepareClosedYear(closedPath);
     std::printf("the year, one first pass (load %s): closed year %.0f MB on %s\n", qPrintable(loadText()), fileMb,
                 qPrintable(dir.path()));
     std::fflush(stdout);
@@ -1269,60 +1582,8 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
     }
 
     // The creation, the program's and the bench's.
-    IoBytes io0 = ioBytes();
-    if (!check(QStringLiteral("bytes written readable (/proc/self/io)"), io0.written >= 0)) return false;
-    QElapsedTimer t;
-    const double cpu0 = cpuSeconds();
-    t.start();
-    {
-        TDM dm(nullptr, false);
-        if (!dm.CreateYearDatabase(nextPath)) {
-            check(QStringLiteral("next year built"), false, dm.LastError);
-            return false;
-        }
-    }
-    const double created = t.nsecsElapsed() / 1e9;
-    const double cpu1 = cpuSeconds();
-    IoBytes io1 = ioBytes();
-    const qint64 createdBytes = io1.written - io0.written;
-    const qint64 createdHanded = io1.handed - io0.handed;
-    t.restart();
-    bareCreation(closedPath, barePath);
-    const double bareCreated = t.nsecsElapsed() / 1e9;
-    const double cpu2 = cpuSeconds();
-    const IoBytes io2 = ioBytes();
-    const qint64 bareBytes = io2.written - io1.written;
-    const qint64 bareHanded = io2.handed - io1.handed;
-    {
-        fb::Connection a, b;
-        a.Open(nextPath, WC().DbUser, WC().DbPassword);
-        b.Open(barePath, WC().DbUser, WC().DbPassword);
-        for (const BareTable& bt : kBareTables) {
-            const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(bt.table));
-            const qint64 n = countOf(a, sql), m = countOf(b, sql);
-            // the tables a year has rows in
-            if (QByteArray(bt.table) == "FART" || QByteArray(bt.table) == "FCL" || QByteArray(bt.table) == "FFR" ||
-                n != m)
-                sameCount(QStringLiteral("next year's %1 rows").arg(QLatin1String(bt.table)), n, m);
-        }
-        check(QStringLiteral("next year: forced writes on"), forcedWritesOn(a));
-        a.Close();
-        b.Close();
-    }
-    std::printf(
-        "  next year's creation: program %.1f s (%.1f s of CPU), %.0f MB written; bare %.1f s (%.1f s of CPU), "
-        "%.0f MB (load %s)\n",
-        created, cpu1 - cpu0, mb(createdBytes), bareCreated, cpu2 - cpu1, mb(bareBytes), qPrintable(loadText()));
-    // What reaches the disk depends on the system: the engine's cache is
-    // smaller than the year it builds, so it hands the system the same page
-    // several times; the system writes it once when it keeps it until the
-    // build's sync, each time when other writers of the machine make it put
-    // dirty pages out early. Both sides hand it alike.
-    std::printf(
-        "  the user's session attached to the closed year; handed to the system: program %.0f MB, bare %.0f MB "
-        "(what reaches the disk lies between the file's size and this, as the system writes back)\n",
-        mb(createdHanded), mb(bareHanded));
-    allMet = verdict("next year's creation / bare creation", created / bareCreated, 1.3) && allMet;
+    const Figures creation = measureCreation(closedPath, nextPath, barePath, allMet);
+    if (!(creation.ms > 0)) return false;
     QFile::copy(nextPath, bestPath);
     QFile::copy(nextPath, togetherPath);
     {
@@ -1339,205 +1600,32 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
     createWorkTables(best);
     ClosingWrites writes(next);
     YearClosing closing(closed, next, kYear, writes);
-    struct Step {
-        const char* key;
-        const char* what;
-        bool sideBySide; // run by the window's "Tout transférer"
-        SideBySideClosing::Step program;
-        // the best statements, from the closed year into a copy of the next
-        std::function<void(fb::Connection& closed, fb::Connection& next)> bare;
-    };
-    const std::vector<Step> steps{
-        {"customers", "customers (balances, points, packaging, till)", true,
-         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); },
-         [](fb::Connection& c, fb::Connection& n) { bestParties(c, n, true); }},
-        {"suppliers", "suppliers (balances, packaging)", true,
-         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); },
-         [](fb::Connection& c, fb::Connection& n) { bestParties(c, n, false); }},
-        {"stock", "stock at the last purchase price", true,
-         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(StockValuation::LastPrice, p); },
-         [](fb::Connection& c, fb::Connection& n) { bestStock(c, n); }},
-        {"loans", "loans and borrowings", true,
-         [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); },
-         [](fb::Connection& c, fb::Connection& n) { bestLoans(c, n); }},
-        {"points", "old points added", false,
-         [](YearClosing& c, const YearClosing::Progress& p) { return c.AddOldPoints(p); },
-         [](fb::Connection& c, fb::Connection& n) { bestOldPoints(c, n); }},
-    };
-    // The program's closing as the window runs it: the customers', suppliers',
-    // stock and loans steps side by side ("Tout transférer", each step on
-    // attachments of its own), then the points (a step of its own: it writes
-    // the customers' rows again), then the closing's end (forced writes on
-    // again, the file synced) as the window's closing ends it. Each step's own
-    // time is its thread's, beside the others. The best statements then run
-    // one after the other on their copy, forced writes off from the first to
-    // the end; the whole of each side is compared (the steps side by side
-    // share the machine: a step's own time is not a like for like figure).
-    struct Figures {
-        double ms = 0;
-        qint64 bytes = 0;
-    };
+    // The program's closing, then its end (forced writes on again, the file
+    // synced) as the window's closing ends it; the best statements one after
+    // the other, then side by side. The whole of each side is compared (the
+    // steps side by side share the machine: a step's own time is not a like
+    // for like figure).
     std::map<QString, Figures> program, bare;
-    std::map<qint64, QVariant> pointsBefore = pointsOf(next);
-    std::map<qint64, QVariant> bestBefore = pointsOf(best);
-    bool whole = true;
-    double closingMs = 0;
-    qint64 closingBytes = 0;
-    std::vector<SideBySideClosing::Step> together;
-    std::vector<QString> togetherKeys;
-    std::vector<double> ownMs(steps.size(), 0);
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const Step& s = steps[i];
-        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) {
-            whole = false;
-            continue;
-        }
-        if (!s.sideBySide) continue;
-        double* own = &ownMs[i];
-        const SideBySideClosing::Step step = s.program;
-        together.push_back([own, step](YearClosing& c, const YearClosing::Progress& p) {
-            QElapsedTimer t;
-            t.start();
-            const YearClosing::Outcome o = step(c, p);
-            *own = t.nsecsElapsed() / 1e6;
-            return o;
-        });
-        togetherKeys.push_back(QLatin1String(s.key));
-    }
-    if (!together.empty()) {
-        SideBySideClosing sideBySide(closedPath, nextPath, kYear, writes);
-        std::vector<SideBySideClosing::Result> results;
-        const IoBytes before = ioBytes();
-        const double ms = timeMs([&] { results = sideBySide.Run(together); });
-        const qint64 bytes = ioBytes().written - before.written;
-        closingMs += ms;
-        closingBytes += bytes;
-        for (size_t i = 0; i < results.size(); ++i)
-            check(QStringLiteral("%1: done side by side").arg(togetherKeys[i]),
-                  results[i].outcome == YearClosing::Outcome::Done, results[i].error);
-        QStringList each;
-        for (size_t i = 0; i < steps.size(); ++i)
-            if (ownMs[i] > 0)
-                each << QStringLiteral("%1 %2 ms").arg(QLatin1String(steps[i].key)).arg(ownMs[i], 0, 'f', 0);
-        std::printf("  %-46s      %8.1f ms %6.0f MB written   (each step's own: %s)\n", "steps side by side", ms,
-                    mb(bytes), qPrintable(each.join(QStringLiteral(", "))));
-        std::printf("  (the program ran %d of the %d steps at once; load %s)\n", sideBySide.Width(),
-                    int(together.size()), qPrintable(loadText()));
-    }
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const Step& s = steps[i];
-        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
-        Figures& f = program[QLatin1String(s.key)];
-        if (s.sideBySide) {
-            f.ms = ownMs[i];
-        } else {
-            const IoBytes before = ioBytes();
-            f.ms = timeMs([&] { s.program(closing, {}); });
-            f.bytes = ioBytes().written - before.written;
-            closingMs += f.ms;
-            closingBytes += f.bytes;
-        }
-    }
-    // The bare side writes as fast as the disk lets a writer that syncs
-    // once: forced writes off before its first statements (counted in its
-    // first step), then on and the file synced once at the end. The engine
-    // changes them safely with no attachment open on the file.
-    bool lowered = false;
-    double bestMs = 0;
-    for (const Step& s : steps) {
-        if (!chosen.isEmpty() && !chosen.contains(QLatin1String(s.key))) continue;
-        const IoBytes before = ioBytes();
-        Figures& b = bare[QLatin1String(s.key)];
-        b.ms = timeMs([&] {
-            if (!lowered) {
-                best.Close();
-                setForcedWrites(bestPath, false);
-                best.Open(bestPath, WC().DbUser, WC().DbPassword);
-                lowered = true;
-            }
-            s.bare(closed, best);
-        });
-        b.bytes = ioBytes().written - before.written;
-        bestMs += b.ms;
-    }
-    Figures programEnd, bareEnd;
+    const std::map<qint64, QVariant> pointsBefore = pointsOf(next);
+    const std::map<qint64, QVariant> bestBefore = pointsOf(best);
+    Figures closingWhole;
+    programClosing(closedPath, nextPath, chosen, writes, closing, program, closingWhole);
+    double bestMs = bestOneAfterOther(closed, best, bestPath, chosen, bare);
+    Figures programEnd;
     {
         const IoBytes before = ioBytes();
         programEnd.ms = timeMs([&] { closing.Finish(); });
         programEnd.bytes = ioBytes().written - before.written;
-        closingMs += programEnd.ms;
-        closingBytes += programEnd.bytes;
+        closingWhole.ms += programEnd.ms;
+        closingWhole.bytes += programEnd.bytes;
     }
-    {
-        const IoBytes before = ioBytes();
-        bareEnd.ms = timeMs([&] {
-            best.Close();
-            setForcedWrites(bestPath, true);
-            syncFile(bestPath);
-            best.Open(bestPath, WC().DbUser, WC().DbPassword);
-        });
-        bareEnd.bytes = ioBytes().written - before.written;
-        bestMs += bareEnd.ms;
-    }
-    // The best statements' second form: the steps the program may run side
-    // by side each in a thread of its own on attachments of its own (to the
-    // closed year and to a third copy of the next year as the program created
-    // it), then the points, forced writes off from the first to the end, on
-    // and synced at the end, timed whole. The faster form is the reference.
-    double togetherMs = 0;
-    {
-        std::vector<const Step*> apart, after;
-        for (const Step& s : steps)
-            if (chosen.isEmpty() || chosen.contains(QLatin1String(s.key))) (s.sideBySide ? apart : after).push_back(&s);
-        togetherMs = timeMs([&] {
-            setForcedWrites(togetherPath, false);
-            std::vector<std::thread> threads;
-            std::atomic<int> failed{0};
-            for (const Step* s : apart)
-                threads.emplace_back([&, s] {
-                    try {
-                        fb::Connection c, n;
-                        c.Open(closedPath, WC().DbUser, WC().DbPassword);
-                        n.Open(togetherPath, WC().DbUser, WC().DbPassword);
-                        s->bare(c, n);
-                    } catch (const fb::Error& e) {
-                        ++failed;
-                        std::printf("  %s side by side: %s\n", s->key, qPrintable(e.message()));
-                    }
-                });
-            for (std::thread& t : threads) t.join();
-            check(QStringLiteral("best statements side by side ran"), failed == 0);
-            {
-                fb::Connection c, n;
-                c.Open(closedPath, WC().DbUser, WC().DbPassword);
-                n.Open(togetherPath, WC().DbUser, WC().DbPassword);
-                for (const Step* s : after) s->bare(c, n);
-            }
-            setForcedWrites(togetherPath, true);
-            syncFile(togetherPath);
-        });
-    }
-    fb::Connection together2;
-    together2.Open(togetherPath, WC().DbUser, WC().DbPassword);
+    const Figures bareEnd = bestEnd(best, bestPath);
+    bestMs += bareEnd.ms;
+    const double togetherMs = bestSideBySide(closedPath, togetherPath, chosen);
+    fb::Connection together;
+    together.Open(togetherPath, WC().DbUser, WC().DbPassword);
     check(QStringLiteral("next year: forced writes on once the closing ended"), forcedWritesOn(next));
-    for (const Step& s : steps) {
-        const QString key = QLatin1String(s.key);
-        if (!program.count(key)) continue;
-        if (key == QLatin1String("points")) {
-            sameRows(QStringLiteral("points: what the step added"), pointsAdded(pointsBefore, pointsOf(next)),
-                     pointsAdded(bestBefore, pointsOf(best)));
-            sameRows(QStringLiteral("points: what the step added (best statements side by side)"),
-                     pointsAdded(pointsBefore, pointsOf(next)), pointsAdded(bestBefore, pointsOf(together2)));
-        } else {
-            sameRows(QStringLiteral("%1: next year's rows").arg(key), nextYearRows(next, key), nextYearRows(best, key));
-            sameRows(QStringLiteral("%1: next year's rows (best statements side by side)").arg(key),
-                     nextYearRows(next, key), nextYearRows(together2, key));
-        }
-        const Figures& p = program[key];
-        const Figures& b = bare[key];
-        std::printf("  %-46s step %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n", s.what, p.ms, mb(p.bytes),
-                    b.ms, mb(b.bytes));
-    }
+    compareFirstPass(next, best, together, pointsBefore, bestBefore, program, bare);
     std::printf("  %-46s end  %8.1f ms %6.0f MB written   best %8.1f ms %6.0f MB\n",
                 "the closing's end (forced writes on, synced)", programEnd.ms, mb(programEnd.bytes), bareEnd.ms,
                 mb(bareEnd.bytes));
@@ -1546,31 +1634,14 @@ bool firstPass(const YearSizes& sizes, const QStringList& chosen) {
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM SLD_EMB")),
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE ID_PRET = 0")));
     if (next.InTransaction()) next.Commit();
-    if (whole) {
-        measuredRows(QStringLiteral("stock: opening rows written"),
-                     countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_STK_INIT")));
-        if (next.InTransaction()) next.Commit();
-        std::printf(
-            "  creation and whole closing: %.1f s (creation %.1f s, closing %.1f s), %.0f MB written for a "
-            "%.0f MB year (load %s)\n",
-            created + closingMs / 1000, created, closingMs / 1000, mb(createdBytes + closingBytes), fileMb,
-            qPrintable(loadText()));
-        allMet = verdict("creation and whole closing, first pass, s", created + closingMs / 1000, 45, " s") && allMet;
-        std::printf(
-            "  the closing %.1f s against its best statements one after the other %.1f s, side by side %.1f s\n",
-            closingMs / 1000, bestMs / 1000, togetherMs / 1000);
-        // Each form measured something: a figure of 0 or below is no reference.
-        check(QStringLiteral("best statements one after the other measured"), bestMs > 0);
-        check(QStringLiteral("best statements side by side measured"), togetherMs > 0);
-        const double fastest = std::min(bestMs, togetherMs);
-        allMet = verdict("closing / best statements (the faster form), first pass", closingMs / fastest, 1.3) && allMet;
-        allMet = verdict("bytes written (creation and closing) / year's file",
-                         double(createdBytes + closingBytes) / double(QFileInfo(closedPath).size()), 1.5) &&
-            allMet;
-    }
+    bool whole = true;
+    for (const FirstPassStep& s : firstPassSteps()) whole = whole && isChosen(chosen, s);
+    if (whole)
+        allMet =
+            judgeFirstPass(next, creation, closingWhole, bestMs, togetherMs, QFileInfo(closedPath).size()) && allMet;
     next.Close();
     best.Close();
-    together2.Close();
+    together.Close();
     closed.Close();
     return allMet;
 }
@@ -1596,7 +1667,7 @@ bool yearExport(int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = quickMode() ? 1 : argc > 1 ? qMax(0, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int runs = quickMode() ? 1 : argc > 1 ? qMax(0, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     const int wholeRuns = quickMode() ? 1 : argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
     const QStringList chosen =
         argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();

@@ -1,7 +1,8 @@
 // Printing does not slow as the dossier grows: a 30-line delivery note (and its
 // balance variant) and a loading note, generated in a dossier holding only that
 // invoice and in one holding 200,000 further sales lines (100,000 articles,
-// 5,000 customers). Target: the big dossier within 1.2 times the small one.
+// 5,000 customers), the two dossiers' papers generated in turns. Target: the
+// big dossier within 1.2 times the small one (the median of the runs' ratios).
 //
 //   bench_delivery_note [runs]      (default 30 generations of each; medians)
 #include <QApplication>
@@ -80,39 +81,60 @@ void fillDocument(fb::Connection& c) {
     c.Commit();
 }
 
+// Each paper's medians on the big dossier (a) and the small one (b), and the
+// median of the runs' ratios.
 struct Timings {
-    double note = 0, balance = 0, loading = 0;
+    PairTimes note, balance, loading;
 };
 
-Timings measure(const QString& path, int runs) {
-    auto dm = std::make_unique<TDM>(nullptr, false);
-    dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
-    SetDM(dm.get());
-    std::vector<double> note, balance, loading;
-    for (int r = 0; r < runs; ++r) {
-        note.push_back(timeMs([] {
-            TfrmRptBL frm;
-            frm.PrintTotals = true;
-            frm.IdFact = 1;
-            frm.HeaderTable = QStringLiteral("FENT");
-            frm.DetailTable = QStringLiteral("FDET");
-            frm.Pages();
-        }));
-        balance.push_back(timeMs([] {
-            TfrmRptBL_Sld frm;
-            frm.IdFact = 1;
-            frm.HeaderTable = QStringLiteral("FENT");
-            frm.DetailTable = QStringLiteral("FDET");
-            frm.Pages();
-        }));
-        loading.push_back(timeMs([] {
-            TfrmRptBon_Charge frm;
-            frm.IdFact = 1;
-            frm.Pages();
-        }));
-    }
+void printNote() {
+    TfrmRptBL frm;
+    frm.PrintTotals = true;
+    frm.IdFact = 1;
+    frm.HeaderTable = QStringLiteral("FENT");
+    frm.DetailTable = QStringLiteral("FDET");
+    frm.Pages();
+}
+
+void printBalance() {
+    TfrmRptBL_Sld frm;
+    frm.IdFact = 1;
+    frm.HeaderTable = QStringLiteral("FENT");
+    frm.DetailTable = QStringLiteral("FDET");
+    frm.Pages();
+}
+
+void printLoading() {
+    TfrmRptBon_Charge frm;
+    frm.IdFact = 1;
+    frm.Pages();
+}
+
+// Each paper generated on the small dossier and on the big one in turns,
+// each dossier's session made the current one for its side, so that the
+// machine's load falls on both alike.
+Timings measure(const QString& smallPath, const QString& bigPath, int runs) {
+    TDM small(nullptr, false), big(nullptr, false);
+    small.NARDEX.Open(smallPath, WC().DbUser, WC().DbPassword);
+    big.NARDEX.Open(bigPath, WC().DbUser, WC().DbPassword);
+    auto inTurns = [&](void (*paper)()) {
+        return timeAlternating(
+            runs,
+            [&] {
+                SetDM(&big);
+                paper();
+            },
+            [&] {
+                SetDM(&small);
+                paper();
+            });
+    };
+    Timings t;
+    t.note = inTurns(printNote);
+    t.balance = inTurns(printBalance);
+    t.loading = inTurns(printLoading);
     SetDM(nullptr);
-    return {median(note), median(balance), median(loading)};
+    return t;
 }
 
 } // namespace
@@ -127,29 +149,31 @@ int main(int argc, char** argv) {
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().CompanyStatut = QStringLiteral("SARL BENCH");
     try {
-        Timings t[2];
+        QString paths[2];
         for (int big = 0; big < 2; ++big) {
             const QString path = dir.path() + (big ? QStringLiteral("/BIG.FDB") : QStringLiteral("/SMALL.FDB"));
-            {
-                // filled with forced writes off, then set on as the program's dossiers
-                fb::Connection c;
-                createBenchDossier(c, path, false);
-                fillDocument(c);
-                if (big) fillVolume(c);
-                finishFill(c, path);
-                check(QStringLiteral("forced writes"), forcedWritesOn(c));
-                c.Close();
-            }
-            t[big] = measure(path, runs);
+            // filled with forced writes off, then set on as the program's dossiers
+            fb::Connection c;
+            createBenchDossier(c, path, false);
+            fillDocument(c);
+            if (big) fillVolume(c);
+            finishFill(c, path);
+            check(QStringLiteral("forced writes"), forcedWritesOn(c));
+            c.Close();
+            paths[big] = path;
         }
-        auto line = [&](const char* what, double small, double large) {
-            std::printf("%-28s only the document %.2f ms, %d further sales lines %.2f ms (ratio %.2f)\n", what, small,
-                        sized(20000, 200) * 10, large, small > 0 ? large / small : 0.0);
-            bench::verdict(what, small > 0 ? large / small : 0.0, 1.2);
+        const Timings t = measure(paths[0], paths[1], runs);
+        auto line = [&](const char* what, const PairTimes& p) {
+            // p.a on the big dossier, p.b on the small one
+            std::printf(
+                "%-28s only the document %.2f ms, %d further sales lines %.2f ms (ratio %.2f, median of "
+                "the runs' ratios)\n",
+                what, p.b, sized(20000, 200) * 10, p.a, p.ratio());
+            bench::verdict(what, p.ratio(), 1.2);
         };
-        line("delivery note, 30 lines:", t[0].note, t[1].note);
-        line("balance variant, 30 lines:", t[0].balance, t[1].balance);
-        line("loading note, 2 depots:", t[0].loading, t[1].loading);
+        line("delivery note, 30 lines:", t.note);
+        line("balance variant, 30 lines:", t.balance);
+        line("loading note, 2 depots:", t.loading);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;

@@ -224,15 +224,18 @@ int main(int argc, char** argv) {
                     qPrintable(frm.lblTotAPayer->text()));
 
         // --- the after-change sequence ---
-        const double tAfter = timeIt(runs, [&] { frm.AfterLinesChanged(); });
-        const double tAfterBare = timeIt(runs, [&] {
-            readLines(kBareId);
-            dm.WriteStep([&] { writeTotals(kBareId); });
-        });
+        // (each pair in turns, so that the machine's load falls on both alike;
+        // the ratio is the median of the pairs')
+        const bench::PairTimes after = bench::timeAlternating(
+            runs, [&] { frm.AfterLinesChanged(); },
+            [&] {
+                readLines(kBareId);
+                dm.WriteStep([&] { writeTotals(kBareId); });
+            });
         std::printf("After a change (lines, totals, header): %.2f ms, bare %.2f ms (%d rows): x%.2f (target 1.5)\n",
-                    tAfter, tAfterBare, rows, tAfter / tAfterBare);
+                    after.a, after.b, rows, after.ratio());
         bench::sameCount(QStringLiteral("the note's lines, editor and bare"), frm.LineCount, rows);
-        bench::verdict("after-change sequence / bare", tAfter / tAfterBare, 1.5);
+        bench::verdict("after-change sequence / bare", after.ratio(), 1.5);
         {
             // The header's HT is the sum of the grid's discounted line amounts.
             fb::Query q(
@@ -249,25 +252,27 @@ int main(int argc, char** argv) {
         }
 
         // --- deleting the first line ---
-        const double tDelete = timeIt(runs, [&] {
-            frm.Grid->setCurrentRowIndex(0);
-            frm.btnDelLineClick();
-        });
-        const double tDeleteBare = timeIt(runs, [&] {
-            dm.WriteStep([&] {
-                fb::Query del(dm.NARDEX, QStringLiteral("DELETE FROM FDET_L WHERE ID_FACT=:ID AND NUM=1"));
-                del.ParamByName(QStringLiteral("ID")).AsInteger(kBareId);
-                del.ExecSQL();
-                fb::Query gap(dm.NARDEX, QStringLiteral("UPDATE FDET_L SET NUM=NUM-1 WHERE ID_FACT=:ID AND NUM>1"));
-                gap.ParamByName(QStringLiteral("ID")).AsInteger(kBareId);
-                gap.ExecSQL();
-                readLines(kBareId);
-                writeTotals(kBareId);
+        const bench::PairTimes deleted = bench::timeAlternating(
+            runs,
+            [&] {
+                frm.Grid->setCurrentRowIndex(0);
+                frm.btnDelLineClick();
+            },
+            [&] {
+                dm.WriteStep([&] {
+                    fb::Query del(dm.NARDEX, QStringLiteral("DELETE FROM FDET_L WHERE ID_FACT=:ID AND NUM=1"));
+                    del.ParamByName(QStringLiteral("ID")).AsInteger(kBareId);
+                    del.ExecSQL();
+                    fb::Query gap(dm.NARDEX, QStringLiteral("UPDATE FDET_L SET NUM=NUM-1 WHERE ID_FACT=:ID AND NUM>1"));
+                    gap.ParamByName(QStringLiteral("ID")).AsInteger(kBareId);
+                    gap.ExecSQL();
+                    readLines(kBareId);
+                    writeTotals(kBareId);
+                });
             });
-        });
-        std::printf("Deleting the first line: %.2f ms, bare %.2f ms: x%.2f (target 1.5); %d lines left\n", tDelete,
-                    tDeleteBare, tDelete / tDeleteBare, frm.LineCount);
-        bench::verdict("delete of a line / bare", tDelete / tDeleteBare, 1.5);
+        std::printf("Deleting the first line: %.2f ms, bare %.2f ms: x%.2f (target 1.5); %d lines left\n", deleted.a,
+                    deleted.b, deleted.ratio(), frm.LineCount);
+        bench::verdict("delete of a line / bare", deleted.ratio(), 1.5);
         frm.hide();
         SetDM(nullptr);
         dm.NARDEX.Close();

@@ -1,6 +1,10 @@
 // The document listing on a year's dossier (bench/YearDossier.h).
 //
-//   bench_doc_listing [runs]     (default 1)
+//   bench_doc_listing [runs]     (default 3)
+//
+// Each side is warmed by one run, then both run in turns, `runs` of each; the
+// ratio is the median of the pairs' ratios (one pair alone is at the mercy of
+// the machine's load for minutes on end).
 //
 // The year's 200,000 invoices, one row each, to PDF, beside the time of one
 //    statement of the documents with their customers' names (every field
@@ -107,7 +111,7 @@ Figure measure(fb::Connection& c, const QTemporaryDir& dir, int runs, const QDat
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = runsArg(argc, argv, 1);
+    const int runs = runsArg(argc, argv, 3);
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());

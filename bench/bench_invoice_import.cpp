@@ -7,6 +7,19 @@
 // written (one statement each), and its lines read back whole as a window
 // shows them.
 //
+// The bare statements do the work the import must do, no less:
+// - every column the import writes: a separated note's title line names the
+//   note and its date ("B.L n° 00001 du 18/12/2026"), read with the note's
+//   lines; an article line carries the note line's discount and oil tax and
+//   the depot the dossier's rule gives it (its default depot; none here);
+//   merged lines leave their designation to the article's, as the import
+//   writes them. Every column of every line is compared after each side.
+// - the lines read back are every column the window shows (the designation,
+//   pack and amount columns the engine computes), by the window's own line
+//   statement, since a window that shows the invoice must read them.
+// The import is timed from the command to the invoice painted again; the
+// editor has painted the invoice before the command, as the user sees it.
+//
 //   bench_invoice_import [runs]      (default 20 runs of each measure; medians)
 //
 // Each run times the bare inserts then the import, one after the other, so
@@ -33,6 +46,8 @@
 #include "documents/PaymentRow.h"
 #include "sales/UFact.h"
 #include "ui/Modal.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 #include "ui/UMsgBox.h"
 
 using bench::median;
@@ -95,6 +110,8 @@ int main(int argc, char** argv) {
                 q.ExecSQL();
             });
             frm.OpenDocument(kInvoice);
+            // The invoice as the user sees it before his command.
+            QApplication::processEvents();
         };
         // One import, timed from the command to the invoice shown again.
         auto importOnce = [&](bool sep) {
@@ -103,6 +120,7 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             RunAction([&] { frm.mnImporteBLClick(); });
+            QApplication::processEvents(); // the invoice shown again, imported
             return ms(t);
         };
         // The same result by the bench's own statements, in one transaction:
@@ -110,19 +128,27 @@ int main(int argc, char** argv) {
         // the totals and the payment row written, the lines read back whole.
         const QString paymentId = PaymentRowId(frm.config().paymentRowPrefix, QStringLiteral("000001"));
         size_t shownValues = 0;
+        int shownColumns = 0;
         auto bareOnce = [&](bool sep) {
             reset();
+            const QString shownSql = frm.Grid->queryModel()->sql();
             QElapsedTimer t;
             t.start();
             dm.WriteStep([&] {
+                // The depot the lines leave: the dossier's default one.
+                fb::Query depot(dm.NARDEX, QStringLiteral("SELECT ID_DEPOT FROM V_COUNTER_DEPOT"));
+                depot.Open();
+                const qint64 idDepot = depot.Eof() ? -1 : depot.FieldByIndex(0).AsInteger();
                 fb::Query src(dm.NARDEX,
                               QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.DESIG, "
-                                             "B.QT_ST FROM FDET_L A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE "
+                                             "B.QT_ST, COALESCE(A.REMISE, 0) AS REMISE, COALESCE(A.TX_HUILE, 0) AS "
+                                             "TX_HUILE, H.NOFACT, H.DFACT FROM FDET_L A JOIN FENT_L H ON "
+                                             "H.ID_FACT=A.ID_FACT LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE "
                                              "A.ID_FACT BETWEEN 1 AND 20 ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
                 fb::Query ins(dm.NARDEX,
                               QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, "
-                                             "REMISE, AVOIR, CTL) VALUES (1, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, "
-                                             ":TVA, 0, 1, :CTL)"));
+                                             "REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE) VALUES (1, :NUM, :ID_ART, :QTE, "
+                                             ":DESIG, :P_UNIT, :TVA, :REMISE, 1, :CTL, :ID_DEPOT, :TX_HUILE)"));
                 int num = 1;
                 qint64 doc = -1;
                 auto extra = [&](const QString& desig) {
@@ -133,13 +159,18 @@ int main(int argc, char** argv) {
                     ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(0));
                     ins.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(0));
                     ins.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("2"));
+                    ins.ParamByName(QStringLiteral("REMISE")).AsDecimal(Money(0));
+                    ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(-1);
+                    ins.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(Money(0));
                     ins.ExecSQL();
                 };
                 for (src.Open(); !src.Eof(); src.Next()) {
                     const qint64 id = src.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
                     if (sep && id != doc) {
                         if (doc != -1) extra(QString());
-                        extra(QStringLiteral("B.L"));
+                        extra(QStringLiteral("B.L n° ") + src.FieldByName(QStringLiteral("NOFACT")).AsString() +
+                              QStringLiteral(" du ") +
+                              src.FieldByName(QStringLiteral("DFACT")).AsDate().toString(QStringLiteral("dd/MM/yyyy")));
                         doc = id;
                     }
                     ins.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
@@ -147,13 +178,19 @@ int main(int argc, char** argv) {
                         .AsInteger(src.FieldByName(QStringLiteral("ID_ART")).AsInteger());
                     ins.ParamByName(QStringLiteral("QTE"))
                         .AsDecimal(src.FieldByName(QStringLiteral("QTE")).AsDecimal());
+                    // Merged lines leave their designation to the article's.
                     ins.ParamByName(QStringLiteral("DESIG"))
-                        .AsString(src.FieldByName(QStringLiteral("DESIG")).AsString());
+                        .AsString(sep ? src.FieldByName(QStringLiteral("DESIG")).AsString() : QString());
                     ins.ParamByName(QStringLiteral("P_UNIT"))
                         .AsDecimal(src.FieldByName(QStringLiteral("P_UNIT")).AsDecimal());
                     ins.ParamByName(QStringLiteral("TVA"))
                         .AsDecimal(src.FieldByName(QStringLiteral("TVA")).AsDecimal());
                     ins.ParamByName(QStringLiteral("CTL")).AsString(src.FieldByName(QStringLiteral("CTL")).AsString());
+                    ins.ParamByName(QStringLiteral("REMISE"))
+                        .AsDecimal(src.FieldByName(QStringLiteral("REMISE")).AsDecimal());
+                    ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(idDepot);
+                    ins.ParamByName(QStringLiteral("TX_HUILE"))
+                        .AsDecimal(src.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal());
                     ins.ExecSQL();
                 }
                 if (sep) extra(QString());
@@ -186,16 +223,16 @@ int main(int argc, char** argv) {
                                    "CURRENT_TIMESTAMP FROM FENT WHERE ID_FACT=1"));
                 paid.ParamByName(QStringLiteral("ID")).AsString(paymentId);
                 paid.ExecSQL();
-                // The invoice's lines read whole, as a window shows them.
-                fb::Query shown(
-                    dm.NARDEX,
-                    QStringLiteral("SELECT A.NUM, A.ID_ART, A.DESIG, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, "
-                                   "B.DESIG, B.QT_ST, B.CODE_B FROM FDET A LEFT JOIN FART B ON "
-                                   "A.ID_ART=B.ID_ART WHERE A.ID_FACT=1 ORDER BY A.NUM"));
+                // The invoice's lines read whole, every column the window
+                // shows (its designation, pack and amount columns computed
+                // by the engine), by the window's own line statement.
+                fb::Query shown(dm.NARDEX, shownSql);
+                shown.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kInvoice);
                 std::vector<QVariant> values;
                 for (shown.Open(); !shown.Eof(); shown.Next())
                     for (int i = 0; i < shown.FieldCount(); ++i) values.push_back(shown.FieldByIndex(i).AsVariant());
                 shownValues = values.size();
+                shownColumns = shown.FieldCount();
             });
             return ms(t);
         };
@@ -212,8 +249,11 @@ int main(int argc, char** argv) {
                 ratios.push_back(tImport / tBare);
             }
             // What the import wrote, against what the bare inserts write.
-            const QString written =
-                QStringLiteral("SELECT ID_ART, QTE, P_UNIT, TVA FROM FDET WHERE ID_FACT=1 AND ID_ART > 0");
+            // Every column of every line.
+            const QString written = QStringLiteral(
+                "SELECT NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE "
+                "FROM FDET WHERE ID_FACT=1 ORDER BY NUM");
+
             const QString count = QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=1");
             const bench::Fingerprint imported = bench::fingerprintOf(dm.NARDEX, written);
             const qint64 importedRows = bench::countOf(dm.NARDEX, count);
@@ -228,9 +268,11 @@ int main(int argc, char** argv) {
             const qint64 bareCount = bench::countOf(dm.NARDEX, count);
             const QString what = sep ? QStringLiteral("separated import") : QStringLiteral("merged import");
             bench::sameCount(what + QStringLiteral(": invoice lines"), importedRows, bareCount);
-            bench::sameRows(what + QStringLiteral(": articles, quantities, prices"), imported, bareRows);
+            bench::sameRows(what + QStringLiteral(": the lines' columns"), imported, bareRows);
+
             bench::sameCount(what + QStringLiteral(": the editor's lines"), lines, bareCount);
-            bench::sameCount(what + QStringLiteral(": the lines read back"), qint64(shownValues), bareCount * 11);
+            bench::sameCount(what + QStringLiteral(": the lines read back"), qint64(shownValues),
+                             bareCount * shownColumns);
             const QString paymentRows =
                 QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID='%1' AND ID_CLIENT=1").arg(paymentId);
             const QString importMarks = QStringLiteral("SELECT COUNT(*) FROM T_FACT_IMPORT WHERE ID_FACT=1");

@@ -6,7 +6,9 @@
 // opening's schema upgrade on a current dossier. "before" is the former
 // statement or the statement without its new index (the index switched off),
 // "after" the program's; the two are timed in turns. The payment row's
-// rewrite on the year against the small dossier is timed in turns as well.
+// rewrite on the year against the small dossier, and the opening's upgrade
+// against one attachment, are timed in turns as well; a ratio is the median
+// of the pairs' ratios.
 //
 //   bench_year_dossier [runs]      (default 30; medians)
 #include <QCoreApplication>
@@ -231,16 +233,21 @@ int main(int argc, char** argv) {
     std::printf("  invoice list month total, year against small: %.1fx for %.0fx the invoices\n",
                 y.total.a / qMax(0.01, s.total.a), 200.0);
     // isql's own opening is about one attachment: the upgrade's check must
-    // cost no more than that.
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < 5; ++i) {
+    // cost no more than that. The two in turns, on the year's dossier.
+    {
         fb::Connection c;
         c.Open(year, WC().DbUser, WC().DbPassword);
+        const PairTimes opening = timeAlternating(
+            qMax(5, runs / 2), [&] { UpgradeSchemaWhenOlder(c); },
+            [&] {
+                fb::Connection a;
+                a.Open(year, WC().DbUser, WC().DbPassword);
+                a.Close();
+            });
         c.Close();
+        std::printf("  in turns: the upgrade's check %.2f ms, one attachment of the year's dossier %.2f ms\n",
+                    opening.a, opening.b);
+        verdict("opening's upgrade on a current dossier / one attachment", opening.ratio(), 2.0);
     }
-    const double attach = ms(t) / 5;
-    std::printf("  one attachment of the year's dossier: %.2f ms\n", attach);
-    verdict("opening's upgrade on a current dossier / one attachment", y.upgrade.a / attach, 2.0);
     return bench::exitCode();
 }

@@ -251,6 +251,8 @@ namespace {
 
 // ---------------------------------------------------------------------------
 
+enum class IndexOrder { Ascending, Descending };
+
 class Upgrader {
 public:
     Upgrader(fb::Connection& c, QStringList* failures, QStringList* notes = nullptr)
@@ -391,17 +393,21 @@ public:
                       QStringLiteral("SET GENERATOR %1 TO 0").arg(generator), kCommit});
     }
 
-    // A plain index on one column, unless an active index of the table already
-    // starts with that column (whatever its name). A failure (a name taken, a
-    // table missing) is forgotten like any protected step.
-    bool addIndex(const QString& name, const QString& table, const QString& column) {
+    // An index on one column, unless an active index of the table already
+    // starts with that column (whatever its name; for a descending one, an
+    // active descending index). A failure (a name taken, a table missing) is
+    // forgotten like any protected step.
+    bool addIndex(const QString& name, const QString& table, const QString& column,
+                  IndexOrder order = IndexOrder::Ascending) {
+        const bool descending = order == IndexOrder::Descending;
         try {
             fb::Query q(m_c,
                         QStringLiteral(
                             "SELECT FIRST 1 1 FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
                             "I.RDB$INDEX_NAME "
                             "WHERE I.RDB$RELATION_NAME = :TBL AND S.RDB$FIELD_NAME = :FLD AND S.RDB$FIELD_POSITION = 0 "
-                            "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"));
+                            "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0") +
+                            (descending ? QStringLiteral(" AND COALESCE(I.RDB$INDEX_TYPE, 0) = 1") : QString()));
             q.ParamByName(QStringLiteral("TBL")).AsString(table);
             q.ParamByName(QStringLiteral("FLD")).AsString(column);
             q.Open();
@@ -416,34 +422,9 @@ public:
             } catch (const fb::Error&) {}
             return false;
         }
-        return block({QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, column), kCommit});
-    }
-
-    // A descending index on one column, unless an active descending index of
-    // the table already starts with that column.
-    bool addDescendingIndex(const QString& name, const QString& table, const QString& column) {
-        try {
-            fb::Query q(m_c,
-                        QStringLiteral(
-                            "SELECT FIRST 1 1 FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
-                            "I.RDB$INDEX_NAME "
-                            "WHERE I.RDB$RELATION_NAME = :TBL AND S.RDB$FIELD_NAME = :FLD AND S.RDB$FIELD_POSITION = 0 "
-                            "AND COALESCE(I.RDB$INDEX_TYPE, 0) = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"));
-            q.ParamByName(QStringLiteral("TBL")).AsString(table);
-            q.ParamByName(QStringLiteral("FLD")).AsString(column);
-            q.Open();
-            const bool present = !q.Eof();
-            q.Close();
-            commit();
-            if (present) return true;
-        } catch (const fb::Error& e) {
-            if (m_failures) *m_failures << QStringLiteral("%1 (%2)\n%3").arg(table, column, e.message());
-            try {
-                if (m_c.InTransaction()) m_c.Rollback();
-            } catch (const fb::Error&) {}
-            return false;
-        }
-        return block({QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)").arg(name, table, column), kCommit});
+        return block({QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(descending ? QStringLiteral("DESCENDING ") : QString(), name, table, column),
+                      kCommit});
     }
 
     // An index of kKeyIndexes, unless the table has an active index that
@@ -1276,15 +1257,16 @@ void upgradeFigureIndexes(Upgrader& u) {
 
     // The till tickets are listed newest first: a descending index on their
     // number keeps the list's first screen quick in a large year.
-    u.addDescendingIndex(QStringLiteral("FENT_CS_IDX3"), QStringLiteral("FENT_CS"), QStringLiteral("ID_FACT"));
+    u.addIndex(QStringLiteral("FENT_CS_IDX3"), QStringLiteral("FENT_CS"), QStringLiteral("ID_FACT"),
+               IndexOrder::Descending);
     // The invoice list likewise opens on the highest invoice numbers.
-    u.addDescendingIndex(QStringLiteral("FENT_IDX3"), QStringLiteral("FENT"), QStringLiteral("NOFACT"));
+    u.addIndex(QStringLiteral("FENT_IDX3"), QStringLiteral("FENT"), QStringLiteral("NOFACT"), IndexOrder::Descending);
     // The payment lists show a period newest first (the descending index) and
     // add up its rows, as the balances up to a date do (the ascending one).
     for (const auto& [table, column] : {std::pair{QStringLiteral("FVCR"), QStringLiteral("DATE_VCR")},
                                         std::pair{QStringLiteral("FVFR"), QStringLiteral("DATE_VFR")}}) {
         u.addIndex(table + QStringLiteral("_IDX3"), table, column);
-        u.addDescendingIndex(table + QStringLiteral("_IDX4"), table, column);
+        u.addIndex(table + QStringLiteral("_IDX4"), table, column, IndexOrder::Descending);
     }
 }
 
@@ -1424,8 +1406,8 @@ void upgradeLineQuantities(Upgrader& u) {
 void upgradeDocumentListIndexes(Upgrader& u) {
     for (const char* table : {"FENT_L", "FENT_P", "FENT_C_CLT", "FENT_AF", "FENT_H", "FENT_C", "FENT_DP", "FENT_AF_FR"})
         if (u.tableExists(QLatin1String(table)))
-            u.addDescendingIndex(QStringLiteral("IDX_%1_NOFACT_DESC").arg(QLatin1String(table)), QLatin1String(table),
-                                 QStringLiteral("NOFACT"));
+            u.addIndex(QStringLiteral("IDX_%1_NOFACT_DESC").arg(QLatin1String(table)), QLatin1String(table),
+                       QStringLiteral("NOFACT"), IndexOrder::Descending);
     u.commit();
 }
 

@@ -60,13 +60,8 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
     btnClose = Record->btnClose;
     lay->addLayout(Record->buttonRow());
 
-    StatusBar1 = FormStatusBar(this);
-    auto* pnlUser = new QLabel(StatusBar1);
-    pnlUser->setObjectName(QStringLiteral("pnlUser"));
-    auto* pnlState = new QLabel(StatusBar1);
-    pnlState->setObjectName(QStringLiteral("pnlState"));
-    StatusBar1->addWidget(pnlUser);
-    StatusBar1->addWidget(pnlState);
+    QLabel* pnlState = nullptr;
+    StatusBar1 = RecordStatusBar(this, pnlState);
     lay->addWidget(StatusBar1);
 
     mnNew = new QAction(QStringLiteral("&Nouveau"), this);

@@ -35,7 +35,10 @@ void CheckLineRight(const QString& rightObject) {
 
 bool StockAllows(Money stock, Money quantity, Money oldQuantity, int action, const QString& lead,
                  const QString& message) {
-    if (!(stock < quantity - oldQuantity)) return true;
+    // A line lowered gives stock back: never a shortage, even where the
+    // stock is already below zero.
+    const Money taken = quantity - oldQuantity;
+    if (!(taken > Money()) || !(stock < taken)) return true;
     const QString text = lead + QStringLiteral("\r\r") + message;
     if (action == 1) {
         InfoBox(text);

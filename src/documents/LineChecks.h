@@ -25,7 +25,8 @@ NumericFormat LineQuantityFormat(bool negative);
 // The editor's write right (empty: none asked); DenyWrite when refused.
 void CheckLineRight(const QString& rightObject);
 
-// Stock: a shortage is stock < quantity - oldQuantity. `action` is the
+// Stock: a shortage is stock < quantity - oldQuantity where the line takes
+// more than it held (a line lowered is never short). `action` is the
 // dossier's StockShortageAction (0 nothing, 1 refuse, 2 ask); `lead` starts the
 // message (the line's title), `message` is the shortage text.
 bool StockAllows(Money stock, Money quantity, Money oldQuantity, int action, const QString& lead,

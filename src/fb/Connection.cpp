@@ -18,6 +18,10 @@ IMaster* Connection::master() {
 
 IUtil* Connection::util() { return master()->getUtilInterface(); }
 
+// No statement is kept unless the caller asks for it (SetStatementCacheSize):
+// a change of structure made by another attachment (a trigger made or
+// dropped) does not reach the statements kept, which run as they were
+// prepared until they are freed.
 Connection::Connection() = default;
 
 Connection::~Connection() {
@@ -36,6 +40,56 @@ Query& Connection::Kept(const QString& sql) {
 }
 
 bool Connection::IsOpen() const { return m_att != nullptr; }
+
+namespace {
+
+void freeStatement(IStatement* stmt, bool attached) {
+    if (!attached) {
+        stmt->release();
+        return;
+    }
+    Status st;
+    stmt->free(&st.w); // releases the interface when it succeeds
+    if (st.failed()) stmt->release();
+}
+
+} // namespace
+
+void Connection::SetStatementCacheSize(int size) {
+    m_cacheSize = std::max(0, size);
+    while (int(m_prepared.size()) > m_cacheSize) {
+        freeStatement(m_prepared.back().stmt, m_att != nullptr);
+        m_prepared.pop_back();
+    }
+}
+
+void Connection::FreeKeptStatements() {
+    std::list<Prepared> kept;
+    kept.swap(m_prepared);
+    for (const Prepared& p : kept) freeStatement(p.stmt, m_att != nullptr);
+}
+
+IStatement* Connection::takePrepared(const QByteArray& text) {
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+        if (it->text.size() != text.size() || it->text != text) continue;
+        IStatement* stmt = it->stmt;
+        m_prepared.erase(it);
+        return stmt;
+    }
+    return nullptr;
+}
+
+void Connection::keepPrepared(const QByteArray& text, IStatement* stmt) {
+    if (!m_att || m_cacheSize == 0) {
+        freeStatement(stmt, m_att != nullptr);
+        return;
+    }
+    m_prepared.push_front(Prepared{text, stmt});
+    if (int(m_prepared.size()) > m_cacheSize) {
+        freeStatement(m_prepared.back().stmt, true);
+        m_prepared.pop_back();
+    }
+}
 
 bool Connection::InTransaction() const { return m_tra != nullptr; }
 
@@ -123,6 +177,7 @@ void Connection::removeHook(int id) {
 // of when the connection is lost).
 void Connection::beginDetach() {
     notify(HookEvent::Detach);
+    FreeKeptStatements(); // the queries gave theirs back as they heard of it
     if (!m_tra) return;
     Status st;
     m_tra->rollback(&st.w);
@@ -223,6 +278,8 @@ unsigned Connection::ExecuteStatement(const QString& sql) {
     IStatement* stmt = m_att->prepare(&st.w, tra, text.size(), text.constData(), 3, 0);
     st.check(sql);
     unsigned type = stmt->getType(&st.w);
+    // A change of structure finds no table in use by a statement kept here.
+    if (!st.failed() && type == isc_info_sql_stmt_ddl) FreeKeptStatements();
     if (!st.failed()) stmt->execute(&st.w, tra, nullptr, nullptr, nullptr, nullptr);
     if (st.failed()) {
         Error e = Error::fromStatus(&st.w, sql);

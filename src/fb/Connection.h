@@ -3,6 +3,7 @@
 #include <QString>
 #include <QByteArray>
 #include <functional>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@ class IProvider;
 class IUtil;
 class IAttachment;
 class ITransaction;
+class IStatement;
 } // namespace Firebird
 
 namespace fb {
@@ -79,6 +81,20 @@ public:
     // other use of the same text.
     Query& Kept(const QString& sql);
 
+    // Statements a query let go of stay prepared on the attachment, the most
+    // recently used first, so that a query of the same text built afterwards
+    // runs without being prepared again (the engine's preparation costs more
+    // than a small statement's run). At most `size` are kept; 0 keeps none.
+    // They are freed before this connection runs a change of the database's
+    // structure (which would find its tables in use) and before it detaches.
+    // None is kept by default: a statement kept does not see a trigger made or
+    // dropped since by another attachment (another workstation).
+    void SetStatementCacheSize(int size);
+    int StatementCacheSize() const { return m_cacheSize; }
+    int StatementsKept() const { return int(m_prepared.size()); }
+    // Frees every statement kept.
+    void FreeKeptStatements();
+
     // Text <-> bytes in the connection character set.
     QByteArray encode(const QString& text) const;
     QString decode(const QByteArray& bytes) const;
@@ -86,6 +102,12 @@ public:
     // --- for the layer's own classes ---
     Firebird::IAttachment* attachment() const { return m_att; }
     Firebird::ITransaction* transaction(); // starts one when needed
+    // A statement kept prepared for `text` (the engine's text, encoded), taken
+    // out of the cache; nullptr when none is kept.
+    Firebird::IStatement* takePrepared(const QByteArray& text);
+    // Keeps a prepared statement no query uses any more (the connection then
+    // owns it), or frees it when the cache is off.
+    void keepPrepared(const QByteArray& text, Firebird::IStatement* stmt);
     static Firebird::IMaster* master();
     static Firebird::IUtil* util();
     // Told before the default transaction ends, before the attachment closes and
@@ -114,6 +136,12 @@ private:
     std::vector<std::pair<int, Hook>> m_hooks;
     int m_nextHook = 1;
     std::unordered_map<QString, std::unique_ptr<Query>> m_kept;
+    struct Prepared {
+        QByteArray text;
+        Firebird::IStatement* stmt;
+    };
+    std::list<Prepared> m_prepared; // most recently kept first
+    int m_cacheSize = 0; // none kept unless a caller asks
 };
 
 } // namespace fb

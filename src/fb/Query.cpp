@@ -331,12 +331,20 @@ void Query::Prepare() {
     if (m_stmt) return;
     ensureConnection();
     if (m_engineSql.trimmed().isEmpty()) throw Error(QStringLiteral("Requête vide."));
-    const QByteArray text = m_conn->encode(m_engineSql);
+    QByteArray text = m_conn->encode(m_engineSql);
     Status st;
-    IStatement* stmt = m_conn->attachment()->prepare(&st.w, m_conn->transaction(), text.size(), text.constData(), 3,
-                                                     IStatement::PREPARE_PREFETCH_METADATA);
-    st.check(m_sql);
+    // The same text prepared before on this attachment and let go of since
+    // is taken as it was left.
+    IStatement* stmt = m_conn->takePrepared(text);
+    if (!stmt) {
+        stmt = m_conn->attachment()->prepare(&st.w, m_conn->transaction(), text.size(), text.constData(), 3,
+                                             IStatement::PREPARE_PREFETCH_METADATA);
+        st.check(m_sql);
+    }
     m_stmt = stmt;
+    m_stmtText = std::move(text);
+    m_stmtType = stmt->getType(&st.w);
+    st.check();
     m_inMeta = stmt->getInputMetadata(&st.w);
     st.check();
     m_outMeta = stmt->getOutputMetadata(&st.w);
@@ -400,14 +408,21 @@ void Query::unprepare() {
         m_outMeta = nullptr;
     }
     if (m_stmt) {
-        Status st;
-        if (m_conn && m_conn->IsOpen()) {
-            m_stmt->free(&st.w); // releases the interface when it succeeds
-            if (st.failed()) m_stmt->release();
+        if (m_conn && m_conn->IsOpen() && m_stmtType != isc_info_sql_stmt_ddl) {
+            // Kept prepared for the next query of the same text.
+            m_conn->keepPrepared(m_stmtText, m_stmt);
         } else {
-            m_stmt->release();
+            Status st;
+            if (m_conn && m_conn->IsOpen()) {
+                m_stmt->free(&st.w); // releases the interface when it succeeds
+                if (st.failed()) m_stmt->release();
+            } else {
+                m_stmt->release();
+            }
         }
         m_stmt = nullptr;
+        m_stmtText.clear();
+        m_stmtType = 0;
     }
 }
 
@@ -643,6 +658,9 @@ void Query::buildInput() {
 void Query::execute(bool wantCursor) {
     releaseCursor(true);
     Prepare();
+    // A change of structure finds no table in use by a statement kept by
+    // the connection.
+    if (m_stmtType == isc_info_sql_stmt_ddl) m_conn->FreeKeptStatements();
     Status st;
     ITransaction* tra = m_conn->transaction();
     buildInput();

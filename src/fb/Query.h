@@ -190,6 +190,8 @@ private:
     std::vector<int> m_positions; // placeholder -> m_params index
 
     Firebird::IStatement* m_stmt = nullptr;
+    QByteArray m_stmtText; // the text m_stmt was prepared from
+    unsigned m_stmtType = 0; // isc_info_sql_stmt_*
     Firebird::IMessageMetadata* m_inMeta = nullptr;
     Firebird::IMessageMetadata* m_outMeta = nullptr;
     Firebird::IResultSet* m_rs = nullptr;

@@ -141,12 +141,7 @@ QWidget* TPaymentWindow::buildEntryPanel() {
 // The record's buttons, prior and next before them.
 QHBoxLayout* TPaymentWindow::buildButtons() {
     Record = new TRecordFrame(this);
-    btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
-    btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
-    QHBoxLayout* buttons = Record->buttonRow();
-    buttons->insertWidget(0, btnPrior);
-    buttons->insertWidget(1, btnNext);
-    return buttons;
+    return Record->buttonRowWithBrowse(btnPrior, btnNext);
 }
 
 // Prior, next, the calendar, and the modify and delete buttons.

@@ -1,20 +1,13 @@
 #include "masterdata/NewArticles.h"
 
-#include <vector>
-#include "fb/Query.h"
 #include "platform/Money.h"
 
 namespace {
 
-struct NewArticleColumn {
-    const char* name;
-    QVariant value; // a new article's
-};
-
-const std::vector<NewArticleColumn>& NewArticleColumns() {
+const std::vector<NewRecordColumn>& NewArticleColumns() {
     const QVariant blank = QString(), none = qint64(-1), zero = qint64(0), one = qint64(1),
                    noPrice = QVariant::fromValue(Money());
-    static const std::vector<NewArticleColumn> columns = {
+    static const std::vector<NewRecordColumn> columns = {
         {"CODE_B", blank},    {"DESIG", blank},        {"REF", blank},
         {"UM", blank},        {"ID_FAM", none},        {"VISIBLE", one},
         {"ID_MARK", none},    {"RAYON", blank},        {"COND", one},
@@ -29,29 +22,5 @@ const std::vector<NewArticleColumn>& NewArticleColumns() {
 
 } // namespace
 
-NewArticleWriter::NewArticleWriter(fb::Connection& conn, const QString& user) : m_conn(conn), m_user(user) {}
-
-NewArticleWriter::~NewArticleWriter() = default;
-
-void NewArticleWriter::Write(qint64 id, const QDate& today, const QVariantMap& values) {
-    const std::vector<NewArticleColumn>& columns = NewArticleColumns();
-    if (!m_insert) {
-        QString names = QStringLiteral("ID_ART, ID_USER, DATEC, DATEM"),
-                params = QStringLiteral(":ID_ART, :ID_USER, :DATEC, :DATEM");
-        for (const NewArticleColumn& c : columns) {
-            names += QStringLiteral(", ") + QLatin1String(c.name);
-            params += QStringLiteral(", :") + QLatin1String(c.name);
-        }
-        m_insert = std::make_unique<fb::Query>(
-            m_conn,
-            QStringLiteral("INSERT INTO FART (") + names + QStringLiteral(") VALUES (") + params + QLatin1Char(')'));
-    }
-    fb::Query& q = *m_insert;
-    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
-    q.ParamByName(QStringLiteral("ID_USER")).AsString(m_user);
-    q.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-    q.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-    for (const NewArticleColumn& c : columns)
-        q.ParamByName(QLatin1String(c.name)).AsVariant(values.value(QLatin1String(c.name), c.value));
-    q.ExecSQL();
-}
+NewArticleWriter::NewArticleWriter(fb::Connection& conn, const QString& user)
+    : NewRecordWriter(conn, QStringLiteral("FART"), QStringLiteral("ID_ART"), NewArticleColumns(), user) {}

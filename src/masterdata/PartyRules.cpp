@@ -235,54 +235,28 @@ qint64 NewPartyId(PartySide side) {
 
 namespace {
 
-struct NewPartyColumn {
-    const char* name;
-    QVariant value; // a new party's
-};
-
-// The columns of a new party beside its id, name, user and dates.
-const std::vector<NewPartyColumn>& NewPartyColumns(PartySide side) {
+// The columns of a new party beside its id, user and dates.
+const std::vector<NewRecordColumn>& NewPartyColumns(PartySide side) {
     const QVariant blank = QString(), none = qint64(-1), zero = QVariant::fromValue(Money());
-    static const std::vector<NewPartyColumn> customer = {
-        {"ADR", blank},   {"TEL", blank},       {"FAX", blank},    {"RC", blank},    {"MF", blank},
-        {"AI", blank},    {"NIS", blank},       {"ID_WIL", none},  {"ID_COM", none}, {"ID_FAM", none},
-        {"ID_CAT", none}, {"CREDIT_MAX", zero}, {"OLDSOLDE", zero}};
-    static const std::vector<NewPartyColumn> supplier = {
-        {"CONTACT", blank},  {"ADR", blank},      {"VILLE", blank},   {"ID_WIL", none},
-        {"TEL", blank},      {"FAX", blank},      {"MF", blank},      {"RC", blank},
-        {"ACTIVITE", blank}, {"EMAIL", blank},    {"SITE", blank},    {"AI", blank},
-        {"CB", blank},       {"MOB", QVariant()}, {"OLDSOLDE", zero}, {"CURSOLDE", zero}};
+    static const std::vector<NewRecordColumn> customer = {
+        {"NOM", blank},   {"ADR", blank},   {"TEL", blank},       {"FAX", blank},    {"RC", blank},
+        {"MF", blank},    {"AI", blank},    {"NIS", blank},       {"ID_WIL", none},  {"ID_COM", none},
+        {"ID_FAM", none}, {"ID_CAT", none}, {"CREDIT_MAX", zero}, {"OLDSOLDE", zero}};
+    static const std::vector<NewRecordColumn> supplier = {
+        {"NOM", blank},     {"CONTACT", blank}, {"ADR", blank}, {"VILLE", blank}, {"ID_WIL", none},
+        {"TEL", blank},     {"FAX", blank},     {"MF", blank},  {"RC", blank},    {"ACTIVITE", blank},
+        {"EMAIL", blank},   {"SITE", blank},    {"AI", blank},  {"CB", blank},    {"MOB", QVariant()},
+        {"OLDSOLDE", zero}, {"CURSOLDE", zero}};
     return side == PartySide::Customer ? customer : supplier;
 }
 
 } // namespace
 
 NewPartyWriter::NewPartyWriter(fb::Connection& conn, PartySide side, const QString& user)
-    : m_conn(conn), m_side(side), m_user(user) {}
-
-NewPartyWriter::~NewPartyWriter() = default;
+    : m_writer(conn, SideInfo(side).table, SideInfo(side).idField, NewPartyColumns(side), user) {}
 
 void NewPartyWriter::Write(qint64 id, const QString& name, const QDate& today, const QVariantMap& more) {
-    const std::vector<NewPartyColumn>& columns = NewPartyColumns(m_side);
-    if (!m_insert) {
-        QString names = SideInfo(m_side).idField + QStringLiteral(", NOM, ID_USER, DATEC, DATEM"),
-                values = QStringLiteral(":ID, :NOM, :ID_USER, :DATEC, :DATEM");
-        for (const NewPartyColumn& c : columns) {
-            names += QStringLiteral(", ") + QLatin1String(c.name);
-            values += QStringLiteral(", :") + QLatin1String(c.name);
-        }
-        m_insert =
-            std::make_unique<fb::Query>(m_conn,
-                                        QStringLiteral("INSERT INTO ") + SideInfo(m_side).table + QStringLiteral(" (") +
-                                            names + QStringLiteral(") VALUES (") + values + QLatin1Char(')'));
-    }
-    fb::Query& q = *m_insert;
-    q.ParamByName(QStringLiteral("ID")).AsInteger(id);
-    q.ParamByName(QStringLiteral("NOM")).AsString(name);
-    q.ParamByName(QStringLiteral("ID_USER")).AsString(m_user);
-    q.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-    q.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-    for (const NewPartyColumn& c : columns)
-        q.ParamByName(QLatin1String(c.name)).AsVariant(more.value(QLatin1String(c.name), c.value));
-    q.ExecSQL();
+    QVariantMap values = more;
+    values.insert(QStringLiteral("NOM"), name);
+    m_writer.Write(id, today, values);
 }

@@ -5,14 +5,9 @@
 #include <QDate>
 #include <QString>
 #include <QVariantMap>
-#include <memory>
+#include "masterdata/NewRecords.h"
 #include "money/Figures.h"
 #include "platform/Money.h"
-
-namespace fb {
-class Connection;
-class Query;
-} // namespace fb
 
 // The pseudo-customer of counter sales: never deleted, never renamed, never a
 // second one.
@@ -65,12 +60,8 @@ Money PartyBalanceToday(PartySide side, qint64 id);
 class NewPartyWriter {
 public:
     NewPartyWriter(fb::Connection& conn, PartySide side, const QString& user);
-    ~NewPartyWriter();
     void Write(qint64 id, const QString& name, const QDate& today, const QVariantMap& more = {});
 
 private:
-    fb::Connection& m_conn;
-    PartySide m_side;
-    QString m_user;
-    std::unique_ptr<fb::Query> m_insert;
+    NewRecordWriter m_writer;
 };

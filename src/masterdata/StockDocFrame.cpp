@@ -95,13 +95,9 @@ QFormLayout* TStockDocFrame::addHeaderPanel() {
 
 QHBoxLayout* TStockDocFrame::addRecordButtons(const QString& priorTip, const QString& nextTip) {
     Record = new TRecordFrame(this);
-    btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
+    QHBoxLayout* buttons = Record->buttonRowWithBrowse(btnPrior, btnNext);
     btnPrior->setToolTip(priorTip);
-    btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
     btnNext->setToolTip(nextTip);
-    QHBoxLayout* buttons = Record->buttonRow();
-    buttons->insertWidget(0, btnPrior);
-    buttons->insertWidget(1, btnNext);
     m_lay->addLayout(buttons);
     onClick(btnPrior, [this] { browse(-1); });
     onClick(btnNext, [this] { browse(1); });

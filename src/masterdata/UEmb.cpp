@@ -41,12 +41,7 @@ TfrmEmb::TfrmEmb(QWidget* parent) : QDialog(parent) {
     Record = new TRecordFrame(this);
     Record->btnNew->setToolTip(QStringLiteral("Ajouter un nouveau versement"));
     Record->btnSave->setToolTip(QStringLiteral("Valider les informations"));
-    btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
-    btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
-    QHBoxLayout* buttons = Record->buttonRow();
-    buttons->insertWidget(0, btnPrior);
-    buttons->insertWidget(1, btnNext);
-    lay->addLayout(buttons);
+    lay->addLayout(Record->buttonRowWithBrowse(btnPrior, btnNext));
     auto step = [this](RecordMove m) {
         RunAction([this, m] {
             if (Record->state() != RecordState::Browse) Record->cancel();

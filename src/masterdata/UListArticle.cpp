@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <ctime>
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -43,6 +43,14 @@
 #include "ui/UQueryModel.h"
 
 namespace {
+
+// The processor time the calling thread has used, in milliseconds (the
+// embedded engine runs a statement on the thread that calls it).
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 const std::vector<TListFrame::Column>& articleColumns() {
     static const std::vector<TListFrame::Column> cols = {
@@ -297,13 +305,15 @@ void TfrmListArticle::scanInPlace() {
     QList<qint64> ids;
     bool more = false;
     QString error;
-    QElapsedTimer took;
+    double startedMs = -1;
     try {
         // The worker's reading, on the window's connection (its statement
-        // kept prepared likewise). Only the scan itself is timed.
+        // kept prepared likewise). Only the scan itself is timed, by the
+        // work it gave this thread: on a busy machine the waits for a core
+        // would lengthen a small catalogue's scan as if it had grown.
         fb::Query& q = DM()->NARDEX.Kept(sql);
         q.Prepare();
-        took.start();
+        startedMs = threadCpuMs();
         for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
         for (q.Open(); !q.Eof(); q.Next()) {
             if (ids.size() >= kScanIdsMax) {
@@ -317,7 +327,7 @@ void TfrmListArticle::scanInPlace() {
         error = QString::fromUtf8(e.what());
     }
     // The catalogue grew meanwhile: the worker scans until it is counted again.
-    if (took.isValid() && took.elapsed() > kScanInPlaceMs) m_articleCount = ScanInPlaceMax + 1;
+    if (startedMs >= 0 && threadCpuMs() - startedMs > kScanInPlaceMs) m_articleCount = ScanInPlaceMax + 1;
     scanDone(m_scanGeneration, ids, more, error);
 }
 

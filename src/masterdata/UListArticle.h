@@ -83,8 +83,10 @@ public:
     // own connection, at once: its scan takes a millisecond or two, less than
     // handing it to the worker's thread and back. The number of articles is
     // counted (no further than that) at the first scan and again after each
-    // re-reading of the list; a scan in place that took longer than
-    // kScanInPlaceMs sends the next ones to the worker until then.
+    // re-reading of the list; a scan in place whose work took the window's
+    // thread longer than kScanInPlaceMs (its processor time: waits for a
+    // core on a busy machine not counted) sends the next ones to the worker
+    // until then.
     static constexpr int kScanInPlaceMax = 2500;
     static constexpr int kScanInPlaceMs = 20;
     int ScanInPlaceMax = kScanInPlaceMax;

@@ -99,12 +99,7 @@ QWidget* TfrmMvtStk::buildFields() {
 // The record's buttons, prior and next before them.
 QHBoxLayout* TfrmMvtStk::buildButtons() {
     Record = new TRecordFrame(this);
-    btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
-    btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
-    QHBoxLayout* buttons = Record->buttonRow();
-    buttons->insertWidget(0, btnPrior);
-    buttons->insertWidget(1, btnNext);
-    return buttons;
+    return Record->buttonRowWithBrowse(btnPrior, btnNext);
 }
 
 QStatusBar* TfrmMvtStk::buildStatusBar() {

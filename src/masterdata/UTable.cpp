@@ -31,14 +31,8 @@ TfrmTable::TfrmTable(QWidget* parent) : QDialog(parent) {
     Record = new TRecordFrame(this);
     Record->btnDelete->setVisible(false); // rows are deleted from the list
     lay->addLayout(Record->buttonRow());
-    auto* status = FormStatusBar(this);
-    auto* pnlUser = new QLabel(status);
-    pnlUser->setObjectName(QStringLiteral("pnlUser"));
-    auto* pnlState = new QLabel(status);
-    pnlState->setObjectName(QStringLiteral("pnlState"));
-    status->addWidget(pnlUser);
-    status->addWidget(pnlState);
-    lay->addWidget(status);
+    QLabel* pnlState = nullptr;
+    lay->addWidget(RecordStatusBar(this, pnlState));
 
     Record->addKey("mnNew", QStringLiteral("Nouveau"), QKeySequence(Qt::Key_Insert), [this] { Record->newRecord(); });
     Record->addKey("mnEdit", QStringLiteral("Modifier"), QKeySequence(Qt::Key_F2), [this] { Record->editRecord(); });

@@ -47,14 +47,8 @@ TfrmWilaya::TfrmWilaya(QWidget* parent) : QDialog(parent) {
     Record->btnCancel->setToolTip(QStringLiteral("Annuler les modifications"));
     Record->btnClose->setToolTip(QStringLiteral("Quitter cet écran"));
     lay->addLayout(Record->buttonRow());
-    auto* status = FormStatusBar(this);
-    auto* pnlUser = new QLabel(status);
-    pnlUser->setObjectName(QStringLiteral("pnlUser"));
-    auto* pnlState = new QLabel(status);
-    pnlState->setObjectName(QStringLiteral("pnlState"));
-    status->addWidget(pnlUser);
-    status->addWidget(pnlState);
-    lay->addWidget(status);
+    QLabel* pnlState = nullptr;
+    lay->addWidget(RecordStatusBar(this, pnlState));
 
     Record->addKey("mnNew", QStringLiteral("&Nouvelle"), QKeySequence(Qt::Key_Insert), [this] { Record->newRecord(); });
     Record->addKey("mnEdit", QStringLiteral("Modifier"), QKeySequence(Qt::Key_F2), [this] { Record->editRecord(); });

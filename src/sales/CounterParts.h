@@ -1,7 +1,7 @@
 #pragma once
-// What the sources of the counter window share (UFact_V_Comptoir.cpp and its
-// scanning, tender and paper parts): their names are unique in the folder, as
-// its sources are compiled in batches.
+// What the counter's sources share (its window, the window's commands and the
+// sale's state): their names are unique in the folder, as its sources are
+// compiled in batches.
 #include <QString>
 #include <QVariant>
 #include "platform/Format.h"

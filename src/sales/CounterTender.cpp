@@ -1,47 +1,28 @@
-// The counter's tender: the payment dialog, which pays and closes the sale
-// once its ticket printed, and the reopening of a paid sale.
-#include "sales/UFact_V_Comptoir.h"
-
-#include <QDateTime>
-#include <QLineEdit>
-#include <vector>
+// The counter sale and the till: paid at the tender, reopened, put aside and
+// taken up again, or cancelled.
+#include "sales/CounterState.h"
 
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
-#include "core/global.h"
-#include "fb/Query.h"
 #include "documents/PaymentRow.h"
-#include "platform/Format.h"
-#include "printing/RollTicket.h"
 #include "documents/SerialRules.h"
-#include "sales/CounterParts.h"
-#include "sales/UReglement.h"
-#include "ui/Modal.h"
-#include "ui/MsgBoxDefault.h"
-#include "ui/UMsgBox.h"
+#include "fb/Query.h"
 
 namespace {
-const QString kHeldLinesSql = QStringLiteral(
+const QString kCounterHeldLinesSql = QStringLiteral(
     "SELECT NUM, ID_ART, DESIG, QTE, P_HA, P_UNIT, TVA, REMISE, CTL, ID_DEPOT, TX_HUILE FROM T_VENTE_ATTENTE "
     "WHERE ID_ATT=:ID_ATT ORDER BY NUM");
+} // namespace
 
-struct HeldSale {
-    qint64 id = -1;
-    QString number;
-    QDateTime since;
-    int lines = 0;
-    Money toPay;
-};
-
-std::vector<HeldSale> heldSales(fb::Connection& c) {
-    std::vector<HeldSale> held;
+std::vector<HeldCounterSale> CounterSaleState::HeldSales(fb::Connection& c) {
+    std::vector<HeldCounterSale> held;
     {
         fb::Query q(c,
                     QStringLiteral("SELECT ID_ATT, MIN(NOFACT), MIN(DATE_ATT), COUNT(*) FROM T_VENTE_ATTENTE "
                                    "GROUP BY ID_ATT ORDER BY 3, 1"));
         for (q.Open(); !q.Eof(); q.Next()) {
-            HeldSale h;
+            HeldCounterSale h;
             h.id = q.FieldByIndex(0).AsInteger();
             h.number = q.FieldByIndex(1).AsString().trimmed();
             h.since = q.FieldByIndex(2).IsNull() ? QDateTime() : q.FieldByIndex(2).AsDateTime();
@@ -49,9 +30,9 @@ std::vector<HeldSale> heldSales(fb::Connection& c) {
             held.push_back(h);
         }
     }
-    for (HeldSale& h : held) {
+    for (HeldCounterSale& h : held) {
         std::vector<TotalsLine> lines;
-        fb::Query q(c, kHeldLinesSql);
+        fb::Query q(c, kCounterHeldLinesSql);
         q.ParamByName(QStringLiteral("ID_ATT")).AsInteger(h.id);
         for (q.Open(); !q.Eof(); q.Next())
             lines.push_back(TotalsLine{
@@ -62,112 +43,52 @@ std::vector<HeldSale> heldSales(fb::Connection& c) {
     }
     return held;
 }
-} // namespace
 
-bool TfrmFact_V_Comptoir::Unsettled() const {
-    if (!SaleShown() || Paid) return false;
-    // Never paid: its lines wait for the tender. Paid, reopened and changed:
-    // the difference does.
-    if (PaidAmount.isZero()) return LineCount > 0;
-    return PaidAmount != AmountToPay;
+void CounterSaleState::CancelHeld(qint64 idAtt) {
+    DM()->WriteStep([&] {
+        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_VENTE_ATTENTE WHERE ID_ATT=:ID_ATT"));
+        q.ParamByName(QStringLiteral("ID_ATT")).AsInteger(idAtt);
+        q.ExecSQL();
+    });
 }
 
-bool TfrmFact_V_Comptoir::LeaveUnsettled() {
-    if (!Unsettled()) return true;
-    if (!PaidAmount.isZero()) {
-        const Money rest = AmountToPay - PaidAmount;
-        InfoBox(
-            QStringLiteral("La vente N° %1 a été modifiée après son règlement : %2 %3.\rRéglez-la (F10) avant de "
-                           "la quitter.")
-                .arg(ShownNumber(),
-                     (rest < Money()) ? QStringLiteral("il reste à rendre") : QStringLiteral("il reste à encaisser"),
-                     CounterAmountText(rest.abs())));
-        return false;
-    }
-    if (MsgBox(QStringLiteral("La vente N° %1 (%2) n'est pas réglée.\rVoulez-vous la mettre en attente ?")
-                   .arg(ShownNumber(), CounterAmountText(AmountToPay)),
-               mtConfirmation, mbYesNo) != mrYes)
-        return false;
-    return PutAside();
-}
-
-bool TfrmFact_V_Comptoir::PutAside() {
-    if (!SaleShown() || Paid || !PaidAmount.isZero()) return false;
-    if (!CanWriteRight) DenyWrite();
-    const qint64 id = IdFact;
-    const bool ok = saleStep([&] {
-        fb::Connection& c = DM()->NARDEX;
+bool CounterSaleState::PutAside() {
+    if (!Shown() || paid || !paidAmount.isZero()) return false;
+    const bool ok = SaleStep([&] {
         fb::Query keep(
-            c,
+            DM()->NARDEX,
             QStringLiteral("INSERT INTO T_VENTE_ATTENTE (ID_ATT, NUM, NOFACT, DATE_ATT, USERID, ID_ART, DESIG, QTE, "
                            "P_HA, P_UNIT, TVA, REMISE, CTL, ID_DEPOT, TX_HUILE) SELECT ID_FACT, NUM, :NOFACT, :SINCE, "
                            ":USERID, ID_ART, DESIG, QTE, P_HA, P_UNIT, TVA, REMISE, CTL, ID_DEPOT, TX_HUILE FROM FDET "
                            "WHERE ID_FACT=:ID_FACT"));
-        keep.ParamByName(QStringLiteral("NOFACT")).AsString(StoredNumber.left(6));
+        keep.ParamByName(QStringLiteral("NOFACT")).AsString(storedNumber.left(6));
         keep.ParamByName(QStringLiteral("SINCE")).AsDateTime(SessionNow());
         keep.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
-        keep.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+        keep.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
         keep.ExecSQL();
         // The sale goes: its lines give their stock back, its serials their
         // units (scanned again when it is taken up), and its number is free
         // for the next sale (a sale taken up again takes a new one).
-        DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
-        serials::FreeSaleSerials(c, id);
-        for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
-            fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
-            q.ExecSQL();
-        }
+        deleteSaleRows();
     });
     if (!ok) return false;
-    Modified = true;
-    IdFact = -1;
+    modified = true;
+    idFact = -1;
     m_current = -1;
-    ShowSale();
+    Load();
     return true;
 }
 
-void TfrmFact_V_Comptoir::ResumeHeld() {
-    RunAction([this] {
-        if (State != QLatin1String("B")) return;
-        if (!CanWriteRight) DenyWrite();
-        const std::vector<HeldSale> held = heldSales(DM()->NARDEX);
-        if (held.empty()) {
-            InfoBox(QStringLiteral("Aucune vente en attente."));
-            return;
-        }
-        for (const HeldSale& h : held) {
-            const QString what = QStringLiteral("Vente en attente depuis le %1 à %2 : %3 article(s), %4.")
-                                     .arg(FormatDate(h.since.date()), h.since.time().toString(QStringLiteral("HH:mm")))
-                                     .arg(h.lines)
-                                     .arg(CounterAmountText(h.toPay));
-            if (MsgBox(what + QStringLiteral("\rVoulez-vous la reprendre ?"), mtConfirmation, mbYesNo) == mrYes) {
-                if (LeaveUnsettled()) ResumeHeldSale(h.id);
-                return;
-            }
-            if (MsgBoxDefault(what + QStringLiteral("\rVoulez-vous l'annuler ?"), mtConfirmation, mbYesNo, mbNo) !=
-                mrYes)
-                continue;
-            DM()->WriteStep([&] {
-                fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_VENTE_ATTENTE WHERE ID_ATT=:ID_ATT"));
-                q.ParamByName(QStringLiteral("ID_ATT")).AsInteger(h.id);
-                q.ExecSQL();
-            });
-        }
-    });
-}
-
-bool TfrmFact_V_Comptoir::ResumeHeldSale(qint64 idAtt) {
-    NewSale();
-    if (!IsCurrentSale() || LineCount > 0) return false;
-    m_lastNum = 1;
-    return lineStep([&] {
+bool CounterSaleState::TakeUpHeld(qint64 idAtt) {
+    if (!IsCurrent() || lineCount > 0) return false;
+    lastNum = 1;
+    return LineStep([&] {
         fb::Connection& c = DM()->NARDEX;
-        fb::Query q(c, kHeldLinesSql);
+        fb::Query q(c, kCounterHeldLinesSql);
         q.ParamByName(QStringLiteral("ID_ATT")).AsInteger(idAtt);
         int taken = 0;
         for (q.Open(); !q.Eof(); q.Next()) {
-            doc::LineWrite w = counterLineWrite();
+            doc::LineWrite w = LineWrite();
             w.idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
             w.desig = q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
             w.qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
@@ -186,113 +107,48 @@ bool TfrmFact_V_Comptoir::ResumeHeldSale(qint64 idAtt) {
                                     QStringLiteral("TVA"),     QStringLiteral("REMISE"), QStringLiteral("AVOIR"),
                                     QStringLiteral("CTL"),     QStringLiteral("P_HA"),   QStringLiteral("ID_DEPOT"),
                                     QStringLiteral("TX_HUILE")};
-            m_lastNum = doc::WriteLine(w).num;
+            lastNum = doc::WriteLine(w).num;
             ++taken;
         }
         q.Close();
         fb::Query del(c, QStringLiteral("DELETE FROM T_VENTE_ATTENTE WHERE ID_ATT=:ID_ATT"));
         del.ParamByName(QStringLiteral("ID_ATT")).AsInteger(idAtt);
         del.ExecSQL();
-        if (taken > 0) noteChangedLines(1, -1);
+        if (taken > 0) NoteChangedLines(1, -1);
     });
 }
 
-bool TfrmFact_V_Comptoir::TakeUpShownSale() {
-    if (IsCurrentSale()) return true;
-    if (!PaidAmount.isZero()) {
-        // Paid, reopened: the next customer's article goes to it only when
-        // the cashier says so.
-        if (MsgBox(QStringLiteral("La vente N° %1 a déjà été réglée (%2).\rVoulez-vous y ajouter cet article ?")
-                       .arg(ShownNumber(), CounterAmountText(PaidAmount)),
-                   mtConfirmation, mbYesNo) != mrYes)
-            return false;
-        m_current = IdFact;
-        return true;
-    }
-    if (LineCount == 0) {
-        m_current = IdFact; // nobody's sale yet
-        return true;
-    }
-    const QString what =
-        QStringLiteral("La vente N° %1 (%2) n'a pas été réglée.").arg(ShownNumber(), CounterAmountText(AmountToPay));
-    if (MsgBox(what + QStringLiteral("\rVoulez-vous la reprendre ?"), mtConfirmation, mbYesNo) == mrYes) {
-        m_current = IdFact;
-        return true;
-    }
-    if (MsgBoxDefault(what + QStringLiteral("\rVoulez-vous l'annuler ?\r(Non : elle est mise en attente)"),
-                      mtConfirmation, mbYesNo, mbNo) != mrYes) {
-        PutAside();
-        return false;
-    }
-    const qint64 id = IdFact;
-    const bool ok = saleStep([&] {
-        fb::Connection& c = DM()->NARDEX;
-        for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
-            fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
-            q.ExecSQL();
-        }
-    });
-    if (ok) {
-        Modified = true;
-        IdFact = -1;
-        ShowSale();
-    }
-    return false;
+bool CounterSaleState::Cancel() {
+    // Its scanned serials go with it: their units are free to be sold again.
+    const bool ok = SaleStep([&] { deleteSaleRows(); });
+    if (!ok) return false;
+    modified = true;
+    idFact = -1;
+    Load();
+    return true;
 }
 
-void TfrmFact_V_Comptoir::Tender() {
-    RunAction([this] {
-        if (!btnPrint->isEnabled()) return;
-        VariantRows rows;
-        TicketRows(rows);
-        // What is due: the sale, less what the till already has of it (a
-        // paid sale reopened for a return owes, or is owed, the difference).
-        const Money due = Paid ? Money() : AmountToPay - PaidAmount;
-        TfrmReglement dlg(this);
-        dlg.MtTotal = due;
-        dlg.AlreadyPaid = Paid ? AmountToPay : PaidAmount;
-        dlg.NoFact = ShownNumber();
-        dlg.IdFact = LineCount > 0 ? IdFact : 0;
-        dlg.Lines = &rows;
-        dlg.edMtEspece->setText(CounterAmountText((due < Money()) ? Money() : due));
-        const int result = ShowModal(&dlg);
-        // The ticket printed: the sale is paid, in the till, and closed.
-        if (result == QDialog::Accepted && dlg.Printed() && !Paid && (LineCount > 0 || !PaidAmount.isZero())) {
-            const bool ok = saleStep([&] { WriteCounterPayment(*DM(), saleRef(), AmountToPay, dlg.Handed()); });
-            if (ok) {
-                Paid = true;
-                PaidAmount = AmountToPay;
-                Modified = true;
-                UpdateControls();
-            }
-        }
-        edCode_B->setFocus();
-    });
+bool CounterSaleState::Pay(Money handed) {
+    if (paid || (lineCount == 0 && paidAmount.isZero())) return false;
+    const bool ok = SaleStep([&] { WriteCounterPayment(*DM(), Ref(), amountToPay, handed); });
+    if (!ok) return false;
+    paid = true;
+    paidAmount = amountToPay;
+    modified = true;
+    return true;
 }
 
-void TfrmFact_V_Comptoir::ReopenSale() {
-    RunAction([this] {
-        if (State != QLatin1String("B") || !SaleShown() || !Paid) return;
-        if (!CanWriteRight) DenyWrite();
-        if (!RightFactOldFV && !IsOwnLatest) {
-            InfoBox(kCounterCannotChange);
-            return;
-        }
-        if (MsgBoxDefault(QStringLiteral("Cette vente a été réglée.\rVoulez-vous la rouvrir pour la modifier ?"),
-                          mtConfirmation, mbYesNo, mbNo) != mrYes)
-            return;
-        const bool ok = saleStep([&] {
-            fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_VENTE_REGLEE WHERE ID_FACT=:ID_FACT"));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            q.ExecSQL();
-        });
-        if (!ok) return;
-        Paid = false;
-        // Its lines change again; the next scan joins it only by the
-        // cashier's word (TakeUpShownSale).
-        m_current = -1;
-        UpdateControls();
-        edCode_B->setFocus();
+bool CounterSaleState::Reopen() {
+    if (!Shown() || !paid) return false;
+    const bool ok = SaleStep([&] {
+        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_VENTE_REGLEE WHERE ID_FACT=:ID_FACT"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+        q.ExecSQL();
     });
+    if (!ok) return false;
+    paid = false;
+    // Its lines change again; the next scan joins it only by the cashier's
+    // word.
+    m_current = -1;
+    return true;
 }

@@ -495,11 +495,15 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
 
     PickedDocIds.clear();
     {
-        TfrmGetProf picker(this);
-        picker.Kind = kind;
-        picker.IdClient = edCdClient->text().trimmed().toLongLong();
-        picker.lNomClient->setText(lClient->text());
-        ShowModal(&picker);
+        // The picker is built once per editor; it reads the customer's
+        // documents again each time it shows.
+        auto* picker = findChild<TfrmGetProf*>(QStringLiteral("frmGetProf"), Qt::FindDirectChildrenOnly);
+        if (!picker) picker = new TfrmGetProf(this);
+        picker->Kind = kind;
+        picker->IdClient = edCdClient->text().trimmed().toLongLong();
+        picker->lNomClient->setText(lClient->text());
+        picker->ReadAgain();
+        ShowModal(picker);
     }
     const QList<int> ids = confirmAlreadyImported(dm().NARDEX, kind, headerTable, PickedDocIds);
     if (ids.isEmpty()) return;

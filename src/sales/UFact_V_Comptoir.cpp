@@ -1,6 +1,4 @@
 #include "sales/UFact_V_Comptoir.h"
-#include "documents/SalesLine.h"
-#include "sales/LineRowSearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +14,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QSet>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -32,17 +29,13 @@
 #include "platform/Format.h"
 #include "ui/TextColumn.h"
 #include "sales/CounterParts.h"
-#include "documents/ClientLimits.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
 #include "documents/HeaderChecks.h"
-#include "documents/LineStore.h"
 #include "documents/LineWriter.h"
-#include "documents/PaymentRow.h"
 #include "documents/SerialRules.h"
 #include "masterdata/UListNoSerie.h"
-#include "sales/LineSerials.h"
 #include "sales/UAddArt.h"
 #include "sales/UFact.h"
 #include "sales/UQte.h"
@@ -71,16 +64,6 @@ protected:
     }
 };
 
-// The grid's lines; a line's TOTAL is its amount by the sales lines' one rule
-// (after its discount).
-const QString CounterGridSql =
-    QStringLiteral(
-        "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, "
-        "UM, "
-        "QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, %1 AS TOTAL FROM FDET A LEFT JOIN FART B "
-        "ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
-        .arg(sales_line_sql::Amount(QStringLiteral("A")));
-
 // A label of the counter's large texts: bold white, from its palette rather
 // than a style sheet (it changes at each scan); opaque when given a ground.
 void paintCounterLabel(QLabel* l, int points, const QColor& ground = QColor()) {
@@ -95,16 +78,6 @@ void paintCounterLabel(QLabel* l, int points, const QColor& ground = QColor()) {
     f.setBold(true);
     f.setPointSize(points);
     l->setFont(f);
-}
-
-NumberingRule counterSaleNumbering() {
-    NumberingRule r;
-    r.headerTable = QStringLiteral("FENT");
-    r.generator = QStringLiteral("GEN_ID_FENT");
-    r.width = 6;
-    r.daily = true; // a counter sale always takes its daily second number
-    r.docWord = QStringLiteral("facture");
-    return r;
 }
 
 QPushButton* makeCounterButton(QWidget* parent, const char* name, const QString& text) {
@@ -154,8 +127,6 @@ QWidget* TfrmFact_V_Comptoir::buildLinesPanel() {
     auto* left = new QWidget(this);
     auto* leftLayout = new QGridLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    qDet = new TillLinesModel(DM()->NARDEX, CounterGridSql, this);
-    qDet->setFirstBatch(5000); // a sale's lines are read in one go, inside the model's reset
     grdFact_V_Cpt = new QTableView(left);
     grdFact_V_Cpt->setObjectName(QStringLiteral("grdFact_V_Cpt"));
     grdFact_V_Cpt->setModel(qDet);
@@ -441,6 +412,7 @@ void TfrmFact_V_Comptoir::connectCommands() {
     });
 }
 
+
 // ------------------------------------------------------------------ opening
 
 void TfrmFact_V_Comptoir::showClock() {
@@ -461,38 +433,19 @@ void TfrmFact_V_Comptoir::showEvent(QShowEvent* e) {
 void TfrmFact_V_Comptoir::openSale() {
     const WorkingContext& wc = WC();
     m_basketExisted = !ExportBasket.isEmpty();
-    CanWriteRight = DM()->CanWrite(QString::fromLatin1(RightObject), wc.CurrentUserId);
-    RightFactOldFV = DM()->HasDocRight(QStringLiteral("FACT_OLD_FV"), wc.CurrentUserId);
-    RightFactOnceFV = DM()->HasDocRight(QStringLiteral("FACT_ONCE_FV"), wc.CurrentUserId);
+    Sale.Open();
     stUser->setText(wc.CurrentUserName);
     stYear->setText(QString::number(wc.ExerciseYear));
     stToday->setText(FormatDate(SessionToday()));
     stDatabase->setText(wc.DatabaseName);
-    Client = EnsureCounterClient(*DM());
     TimerTime->start();
     showClock();
     edCode_B->clear();
     lTot->setText(CounterAmountText(Money()));
-    if (IdFact <= 0) {
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ") + CounterSaleCondition() +
-                        QStringLiteral(" ORDER BY NOFACT DESC"));
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
-        q.Open();
-        IdFact = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
-    }
     ShowSale();
     // The user's own columns, when stored.
     const GridLayoutStore store = DM()->GridStore(wc.CurrentUserName);
     if (GridLayoutExists(store, grdFact_V_Cpt)) LoadGridLayout(store, grdFact_V_Cpt);
-}
-
-bool TfrmFact_V_Comptoir::isOwnLatest() {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT MAX(ID_FACT) FROM FENT WHERE USERID=:USERID"));
-    q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
-    q.Open();
-    const qint64 latest = q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
-    return latest != 0 && IdFact >= latest;
 }
 
 void TfrmFact_V_Comptoir::clearHeaderFields() {
@@ -500,64 +453,21 @@ void TfrmFact_V_Comptoir::clearHeaderFields() {
 }
 
 void TfrmFact_V_Comptoir::ShowSale() {
-    m_stepSale = -1;
-    LineCount = 0;
-    Totals = DocTotalsValue();
-    qDet->close();
-    m_loaded = false;
-    {
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, ID_CLIENT, NB, CPT_MODIF FROM FENT "
-                                   "WHERE ID_FACT=:ID_FACT AND ") +
-                        CounterSaleCondition());
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
-        q.Open();
-        m_stamp = doc::DocStamp();
-        m_stampRow.clear();
-        if (!q.Eof() && !q.FieldByName(doc::kStampColumn).IsNull())
-            m_stampRow.insert(doc::kStampColumn, q.FieldByName(doc::kStampColumn).AsInteger());
-        if (q.Eof()) {
-            IsOwnLatest = true;
-            IdFact = -1;
-            StoredNumber.clear();
-            StoredDate = QDate();
-            StoredTime = QTime();
-            clearHeaderFields();
-        } else {
-            m_loaded = true;
-            StoredNumber = q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed();
-            StoredDate = q.FieldByName(QStringLiteral("DFACT")).AsDate();
-            StoredTime = q.FieldByName(QStringLiteral("HFACT")).IsNull()
-                ? QTime()
-                : q.FieldByName(QStringLiteral("HFACT")).AsTime();
-            edNoFact->setText(StoredNumber);
-            edNoFact1->setText(q.FieldByName(QStringLiteral("NOFACT1")).AsString().trimmed());
-            edDFact->setText(FormatDate(StoredDate));
-            edNB->setText(q.FieldByName(QStringLiteral("NB")).AsString().trimmed());
-        }
+    Sale.Load();
+    showState();
+}
+
+void TfrmFact_V_Comptoir::showState() {
+    if (SaleShown()) {
+        edNoFact->setText(StoredNumber);
+        edNoFact1->setText(Sale.storedDaily);
+        edDFact->setText(FormatDate(StoredDate));
+        edNB->setText(Sale.storedNote);
+    } else {
+        clearHeaderFields();
     }
-    Paid = false;
-    PaidAmount = Money();
-    if (m_loaded) {
-        // The depot of the sale's scanned lines, read once per sale shown: a
-        // depot created or chosen meanwhile serves from the next sale on.
-        m_saleDepot = CounterDepot(DM()->NARDEX);
-        refreshLines(1);
-        IsOwnLatest = isOwnLatest();
-        fb::Query p(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_VENTE_REGLEE WHERE ID_FACT=:ID_FACT"));
-        p.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        p.Open();
-        Paid = p.FieldByIndex(0).AsInteger() > 0;
-        p.Close();
-        PaidAmount = CounterPaidAmount(DM()->NARDEX, StoredNumber, Client.id);
-    }
-    ComputeTotals();
-    // A sale the till has whole, without its mark (written before the
-    // tender recorded it), is paid.
-    if (m_loaded && !Paid && !PaidAmount.isZero() && PaidAmount == AmountToPay) Paid = true;
-    stLines->setText(QString::number(LineCount));
-    State = QStringLiteral("B");
+    showLines(1);
+    showTotals();
     UpdateControls();
     if (edCode_B->isEnabled()) {
         edCode_B->setFocus();
@@ -567,24 +477,10 @@ void TfrmFact_V_Comptoir::ShowSale() {
     }
 }
 
-void TfrmFact_V_Comptoir::refreshLines(int num) {
-    if (!m_loaded) {
-        qDet->close();
-        LineCount = 0;
-        stLines->setText(QStringLiteral("0"));
-        return;
-    }
-    qDet->ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    qDet->open();
-    qDet->fetchAll();
-    LineCount = qDet->rowCount();
-    showLine(num);
-    stLines->setText(QString::number(LineCount));
-}
-
-void TfrmFact_V_Comptoir::showLine(int num) {
-    const int r = rowOfNum(num);
+void TfrmFact_V_Comptoir::showLines(int num) {
+    const int r = Sale.RowOfNum(num);
     SetCurrentRow(r >= 0 ? r : qMin(qMax(0, num - 1), LineCount - 1));
+    stLines->setText(QString::number(LineCount));
 }
 
 void TfrmFact_V_Comptoir::fitLineRows(int first, int last) {
@@ -596,57 +492,6 @@ void TfrmFact_V_Comptoir::fitLineRows(int first, int last) {
         const int height = grdFact_V_Cpt->rowHeight(r);
         if (height < h->minimumSectionSize()) grdFact_V_Cpt->setRowHeight(r, h->minimumSectionSize());
     }
-}
-
-void TfrmFact_V_Comptoir::noteChangedLines(int first, int last) { NoteChangedLineRange(m_changedLines, first, last); }
-
-bool TfrmFact_V_Comptoir::readLinesInto(int first, int last, int row, int count) {
-    if (!m_qLineRange) {
-        static const QString byDocument = QStringLiteral(" WHERE ID_FACT=:ID_FACT ORDER BY ");
-        static const QString byRange =
-            QStringLiteral(" WHERE ID_FACT=:ID_FACT AND A.NUM BETWEEN :NUM_FIRST AND :NUM_LAST ORDER BY ");
-        if (CounterGridSql.count(byDocument) != 1) return false;
-        m_qLineRange = std::make_unique<fb::Query>(DM()->NARDEX, QString(CounterGridSql).replace(byDocument, byRange));
-    }
-    fb::Query& q = *m_qLineRange;
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.ParamByName(QStringLiteral("NUM_FIRST")).AsInteger(first);
-    q.ParamByName(QStringLiteral("NUM_LAST")).AsInteger(last);
-    return qDet->replaceRows(row, count, q);
-}
-
-bool TfrmFact_V_Comptoir::patchChangedLines() {
-    const std::optional<std::pair<int, int>> noted = std::exchange(m_changedLines, std::nullopt);
-    const int cNum = qDet->fieldIndex(QStringLiteral("NUM")), cArt = qDet->fieldIndex(QStringLiteral("ID_ART"));
-    if (!noted || !m_loaded || !qDet->isOpen() || !qDet->atEnd() || cNum < 0 || cArt < 0) return false;
-    const int first = std::max(noted->first, 1);
-    const int last = noted->second < 0 ? doc::MaxLineNumber : std::max(noted->second, first);
-    // The articles of the lines before and after the change: their other
-    // lines show the stock the step moved.
-    QSet<qint64> articles;
-    auto noteArticles = [&](int from, int to) {
-        for (int r = from; r < to; ++r) {
-            const qint64 a = qDet->cell(r, cArt).toLongLong();
-            if (a > 0) articles.insert(a);
-        }
-    };
-    const int r0 = rowAtOrAbove(first);
-    const int r1 = rowAtOrAbove(last + 1);
-    noteArticles(r0, r1);
-    const int before = qDet->rowCount();
-    if (!readLinesInto(first, last, r0, r1 - r0)) return false;
-    const int r2 = r1 + qDet->rowCount() - before;
-    noteArticles(r0, r2);
-    QList<int> others;
-    for (int r = 0; r < qDet->rowCount(); ++r)
-        if ((r < r0 || r >= r2) && articles.contains(qDet->peek(r, cArt).toLongLong()))
-            others << qDet->peek(r, cNum).toInt();
-    // Many lines of those articles: reading the whole grid costs less.
-    if (others.size() > 32) return false;
-    for (const int num : others)
-        if (!readLinesInto(num, num, rowAtOrAbove(num), 1)) return false;
-    LineCount = qDet->rowCount();
-    return true;
 }
 
 int TfrmFact_V_Comptoir::CurrentRow() const {
@@ -666,98 +511,21 @@ int TfrmFact_V_Comptoir::CurrentNum() const {
     return r < 0 ? -1 : qDet->fieldValue(r, QStringLiteral("NUM")).toInt();
 }
 
-int TfrmFact_V_Comptoir::rowAtOrAbove(int num) const {
-    return FirstRowAtOrAbove(*qDet, qDet->fieldIndex(QStringLiteral("NUM")), num);
-}
-
-bool TfrmFact_V_Comptoir::gridHoldsLines(const std::vector<int>& nums, const std::vector<TotalsLine>& lines) const {
-    if (int(nums.size()) != qDet->rowCount() || lines.size() != nums.size()) return false;
-    const int cNum = qDet->fieldIndex(QStringLiteral("NUM")), cQte = qDet->fieldIndex(QStringLiteral("QTE")),
-              cPu = qDet->fieldIndex(QStringLiteral("P_UNIT"));
-    for (int r = 0; r < qDet->rowCount(); ++r) {
-        const size_t i = size_t(r);
-        if (qDet->peek(r, cNum).toInt() != nums[i] || CounterMoneyOf(qDet->peek(r, cQte)) != lines[i].qte ||
-            CounterMoneyOf(qDet->peek(r, cPu)) != lines[i].pUnit)
-            return false;
-    }
-    return true;
-}
-
-std::vector<TotalsLine> TfrmFact_V_Comptoir::gridLines() const {
-    const int cQte = qDet->fieldIndex(QStringLiteral("QTE")), cPu = qDet->fieldIndex(QStringLiteral("P_UNIT")),
-              cRem = qDet->fieldIndex(QStringLiteral("REMISE")), cTva = qDet->fieldIndex(QStringLiteral("TVA")),
-              cOil = qDet->fieldIndex(QStringLiteral("TX_HUILE"));
-    std::vector<TotalsLine> lines;
-    lines.reserve(size_t(qDet->rowCount()));
-    for (int r = 0; r < qDet->rowCount(); ++r)
-        lines.push_back(TotalsLine{CounterMoneyOf(qDet->peek(r, cQte)), CounterMoneyOf(qDet->peek(r, cPu)),
-                                   CounterMoneyOf(qDet->peek(r, cRem)), CounterMoneyOf(qDet->peek(r, cTva)),
-                                   CounterMoneyOf(qDet->peek(r, cOil))});
-    return lines;
-}
-
-bool TfrmFact_V_Comptoir::headerAsLeft(qint64* transaction) {
-    // Whoever writes a document's lines writes its header row in the same
-    // transaction (its lock, its totals), and a row keeps the number of the
-    // transaction that wrote it last. The sale's header still bearing this
-    // window's last step's number: nobody wrote the sale since. The row is
-    // taken only when so; the line writer takes it otherwise. A workstation
-    // writing it meanwhile makes the lock fail, and the step is run again.
-    if (m_stepSale == IdFact && m_stepTransaction > 0) {
-        if (!m_qHeaderAsLeft)
-            m_qHeaderAsLeft = std::make_unique<fb::Query>(
-                DM()->NARDEX,
-                QStringLiteral("SELECT CURRENT_TRANSACTION FROM FENT WHERE ID_FACT=:ID_FACT AND "
-                               "RDB$RECORD_VERSION=:VERSION WITH LOCK"));
-        fb::Query& q = *m_qHeaderAsLeft;
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("VERSION")).AsInteger(m_stepTransaction);
-        q.Open();
-        const bool asLeft = !q.Eof();
-        if (asLeft) *transaction = q.FieldByIndex(0).AsInteger();
-        q.Close();
-        if (asLeft) return true;
-    }
-    fb::Query t(DM()->NARDEX, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
-    t.Open();
-    *transaction = t.FieldByIndex(0).AsInteger();
-    return false;
-}
-
-int TfrmFact_V_Comptoir::rowOfNum(int num) const {
-    const int r = rowAtOrAbove(num);
-    return r < qDet->rowCount() && qDet->fieldValue(r, QStringLiteral("NUM")).toInt() == num ? r : -1;
-}
-
-// ------------------------------------------------------------------ totals
+// ------------------------------------------------------------------ totals and steps
 
 void TfrmFact_V_Comptoir::ComputeTotals() {
-    showTotals(m_loaded ? CounterTotals(DM()->NARDEX, IdFact) : DocTotalsValue());
+    Sale.ComputeTotals();
+    showTotals();
 }
 
-void TfrmFact_V_Comptoir::showTotals(const DocTotalsValue& totals) {
-    Totals = totals;
-    DocAmountHT = Totals.amountHT;
-    DocDiscount = Totals.discount;
-    DocAmountTVA = Totals.amountTVA;
-    DocStampDuty = Totals.stampDuty;
-    DocOilTax = Totals.oilTax;
-    AmountToPay = Totals.totalToPay();
+void TfrmFact_V_Comptoir::showTotals() {
     lTot->setText(CounterAmountText(AmountToPay));
     if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
 }
 
-void TfrmFact_V_Comptoir::claimSale() {
-    if (IdFact > 0) m_stamp.claim(DM()->NARDEX, QStringLiteral("FENT"), IdFact, m_stampRow);
-}
-
-bool TfrmFact_V_Comptoir::saleStep(const std::function<void()>& step) {
+bool TfrmFact_V_Comptoir::saleStep(const std::function<bool()>& step) {
     try {
-        return DM()->WriteStep([&] {
-            claimSale();
-            step();
-            m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
-        });
+        return step();
     } catch (const StaleRowError& e) {
         staleSale(e);
         return false;
@@ -766,100 +534,33 @@ bool TfrmFact_V_Comptoir::saleStep(const std::function<void()>& step) {
 
 void TfrmFact_V_Comptoir::staleSale(const StaleRowError& e) {
     const bool reload = TellStaleRow(e);
-    if (e.deleted()) {
-        IdFact = -1;
-        m_current = -1;
-    }
+    Sale.AfterStale(e.deleted());
     if (e.deleted() || reload || State == QLatin1String("B")) {
         ShowSale();
         return;
     }
     // Kept on screen as typed; the lines as stored.
-    refreshLines(m_lastNum);
+    Sale.RefreshLines();
+    showLines(Sale.lastNum);
     ComputeTotals();
     UpdateControls();
 }
 
-CounterSaleRef TfrmFact_V_Comptoir::saleRef() const {
-    CounterSaleRef r;
-    r.idFact = IdFact;
-    r.number = StoredNumber;
-    r.date = StoredDate;
-    r.time = StoredTime;
-    r.idClient = Client.id;
-    return r;
-}
-
-bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
+bool TfrmFact_V_Comptoir::lineStep(const std::function<bool()>& step) {
     bool ok = false;
-    bool patched = false;
-    int attempts = 0;
-    qint64 transaction = 0;
-    DocTotalsValue written;
-    // The window is painted after its update below, once.
-    const TDM::MessagesHeldAtCommit held(*DM());
     try {
-        // Another till selling the same article holds its stock row for a
-        // moment: the step, rolled back, is run again on what is then stored.
-        ok = DM()->WriteStepRetried([&] {
-            const bool again = attempts++ > 0;
-            m_changedLines.reset();
-            // The header row taken first: a step run again after a conflict
-            // reads the stored lines whatever it finds. A header not as this
-            // window's last step left it is claimed: another workstation's
-            // change or deletion since the sale was shown refuses the step.
-            const bool asLeft = headerAsLeft(&transaction) && !again;
-            if (!asLeft) claimSale();
-            change();
-            // The lines the change wrote are read again into the grid within
-            // the step, and the totals come from the grid's rows. A step run
-            // again after a conflict reads the stored lines: the grid may
-            // hold the rolled-back attempt's rows.
-            patched = !again && patchChangedLines();
-            if (asLeft && patched) {
-                // No other workstation wrote the sale since this window's
-                // last step: the grid holds the stored lines.
-                written = CounterTotalsOf(gridLines());
-            } else {
-                // The totals come from the lines as stored: a line another
-                // workstation wrote counts too, and the grid is then read whole.
-                std::vector<int> nums;
-                if (!m_qStoredLines) m_qStoredLines = std::make_unique<fb::Query>(DM()->NARDEX, CounterLinesSql());
-                std::vector<TotalsLine> stored = StoredCounterLines(*m_qStoredLines, IdFact, &nums);
-                if (patched) patched = gridHoldsLines(nums, stored);
-                written = CounterTotalsOf(std::move(stored));
-            }
-            // The stamp the header's write gives is the one this window now holds.
-            if (const std::optional<qint64> stamp = WriteCounterFollowUp(*DM(), saleRef(), written))
-                m_stamp.wrote(*stamp);
-        });
+        ok = step();
     } catch (const StaleRowError& e) {
-        m_stepSale = -1;
-        m_changedLines.reset();
         staleSale(e);
         return false;
     } catch (...) {
-        m_stepSale = -1;
-        m_changedLines.reset();
-        refreshLines(m_lastNum);
-        ComputeTotals();
+        showLines(Sale.lastNum);
+        showTotals();
         UpdateControls();
         throw;
     }
-    if (ok && patched) {
-        showLine(m_lastNum);
-        stLines->setText(QString::number(LineCount));
-    } else {
-        refreshLines(m_lastNum);
-    }
-    m_stepSale = ok ? IdFact : -1;
-    m_stepTransaction = transaction;
-    if (ok) {
-        Modified = true;
-        showTotals(written); // what the step stored, computed from the lines it wrote
-    } else {
-        ComputeTotals();
-    }
+    showLines(Sale.lastNum);
+    showTotals(); // what the step stored, computed from the lines it wrote
     UpdateControls();
     return ok;
 }
@@ -879,7 +580,7 @@ void TfrmFact_V_Comptoir::UpdateControls() {
     btnCancel->setEnabled(editing);
     pnlSaisie->setEnabled(editing);
     btnCalend->setEnabled(editing);
-    const bool mayChange = browse && shown && (RightFactOldFV || IsOwnLatest);
+    const bool mayChange = Sale.MayChange();
     btnEdit->setEnabled(mayChange);
     btnDelFact->setEnabled(mayChange);
     // A paid sale's lines wait for its reopening.
@@ -919,26 +620,14 @@ void TfrmFact_V_Comptoir::NewSale() {
     RunAction([this, &refused, &stay] {
         if (State != QLatin1String("B")) return;
         if (!CanWriteRight) DenyWrite();
-        // No sale whose stock would leave no depot.
-        const QString noDepot = CounterDepotRefusal(DM()->NARDEX);
-        if (!noDepot.isEmpty()) {
-            InfoBox(noDepot);
-            refused = true;
-            return;
-        }
-        // Numbers the columns no longer hold, or a day whose 999 second
-        // numbers are used, are never shown: nothing starts.
-        const NumberingRule rule = counterSaleNumbering();
+        // No sale whose stock would leave no depot, nor one whose numbers
+        // the columns no longer hold or whose day's 999 second numbers are
+        // used: nothing starts.
         const QDate today = SessionToday();
-        const QString next = NextDocNumberText(*DM(), rule);
-        if (next.isEmpty()) {
-            InfoBox(NumbersExhaustedMessage(rule));
-            refused = true;
-            return;
-        }
-        const QString daily = NextDailyNumber(today);
-        if (daily.isEmpty()) {
-            InfoBox(DailyNumbersExhaustedMessage(rule));
+        QString next, daily;
+        const QString refusal = Sale.NextNumbers(today, &next, &daily);
+        if (!refusal.isEmpty()) {
+            InfoBox(refusal);
             refused = true;
             return;
         }
@@ -948,21 +637,17 @@ void TfrmFact_V_Comptoir::NewSale() {
             stay = true;
             return;
         }
-        State = QStringLiteral("I");
+        Sale.BeginNewSale();
         UpdateControls();
-        qDet->close();
-        LineCount = 0;
         lTot->setText(CounterAmountText(Money()));
         edNoFact->setText(next);
         edNoFact1->setText(daily);
         edDFact->setText(FormatDate(today));
         edNB->clear();
-        Totals = DocTotalsValue();
-        AmountToPay = Money();
     });
     if (stay) return;
     if (State == QLatin1String("I") && !Save()) refused = true;
-    if (!refused && SaleShown()) m_current = IdFact;
+    if (!refused && SaleShown()) Sale.MakeCurrent();
     // A new sale refused (the day's numbers used up, no depot, the insert
     // failed) puts the sale shown away: F7 means the next customer, whose
     // scans must never go into the sale before, paid or not. The next scan
@@ -1048,62 +733,20 @@ bool TfrmFact_V_Comptoir::Save() {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
         SetLocaleFormats();
-        const QDate today = SessionToday();
+        CounterHeader h;
+        h.number = PadDocNumber(edNoFact->text(), 6);
+        h.daily = edNoFact1->text().trimmed();
+        h.date = date;
+        h.note = edNB->text();
         if (insert) {
-            QVariantMap v;
-            v[QStringLiteral("DFACT")] = date;
-            v[QStringLiteral("HFACT")] = QTime::currentTime();
-            v[QStringLiteral("REMISE")] = QVariant::fromValue(Money());
-            v[QStringLiteral("ID_CLIENT")] = Client.id;
-            v[QStringLiteral("ID_CHAUF")] = -1;
-            v[QStringLiteral("MP")] = 0;
-            v[QStringLiteral("BNQ")] = QString();
-            v[QStringLiteral("CHQ")] = QString();
-            v[QStringLiteral("NB")] = edNB->text();
-            v[QStringLiteral("AVOIR")] = 1;
-            v[QStringLiteral("PRIX_TTC")] = 1; // its lines hold the labels' tax-inclusive prices
-            for (const char* c : {"MTHT", "MTTVA", "MTREMISE", "MTTMB", "MT_VERSE", "MT_TH"})
-                v[QLatin1String(c)] = QVariant::fromValue(Money());
-            v[QStringLiteral("DATE_ECH")] = QVariant();
-            v[QStringLiteral("DATEM")] = today;
-            v[QStringLiteral("USERID")] = wc.CurrentUserName.left(20);
             QString refusal;
-            const std::optional<NumberedHeader> h =
-                InsertNumberedDocHeader(*DM(), counterSaleNumbering(), v, today, &refusal);
-            if (!h) {
+            if (!Sale.Insert(h, &refusal)) {
                 if (!refusal.isEmpty()) InfoBox(refusal);
                 return;
             }
-            IdFact = h->id;
-        } else {
-            const QString oldNumber = StoredNumber;
-            const QString number = PadDocNumber(edNoFact->text(), 6);
-            const bool ok = saleStep([&] {
-                fb::Query u(
-                    DM()->NARDEX,
-                    QStringLiteral("UPDATE FENT SET NOFACT=:NOFACT, NOFACT1=:NOFACT1, DFACT=:DFACT, HFACT=:HFACT, "
-                                   "REMISE=0, ID_CHAUF=-1, MP=0, BNQ='', CHQ='', NB=:NB, MT_VERSE=0, "
-                                   "DATE_ECH=NULL WHERE ID_FACT=:ID_FACT"));
-                u.ParamByName(QStringLiteral("NOFACT")).AsString(number);
-                const QString n1 = edNoFact1->text().trimmed();
-                if (n1.isEmpty())
-                    u.ParamByName(QStringLiteral("NOFACT1")).SetNull();
-                else
-                    u.ParamByName(QStringLiteral("NOFACT1")).AsString(n1);
-                u.ParamByName(QStringLiteral("DFACT")).AsDate(date);
-                u.ParamByName(QStringLiteral("HFACT")).AsTime(QTime::currentTime());
-                u.ParamByName(QStringLiteral("NB")).AsString(edNB->text());
-                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                u.ExecSQL();
-                CounterSaleRef r = saleRef();
-                r.loadedNumber = oldNumber;
-                r.number = number;
-                r.date = date;
-                WriteCounterFollowUp(*DM(), r);
-            });
-            if (!ok) return;
+        } else if (!saleStep([&] { return Sale.UpdateHeader(h); })) {
+            return;
         }
-        Modified = true;
         saved = true;
         stDatabase->setText(wc.DatabaseName);
         ShowSale();
@@ -1129,22 +772,7 @@ void TfrmFact_V_Comptoir::DeleteSale() {
         if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ce Bon ?"), mtWarning, mbYesNo) != mrYes) return;
         if (MsgBox(QStringLiteral("Confirmer la suppression définitive de ce Bon ?"), mtConfirmation, mbYesNo) != mrYes)
             return;
-        const bool ok = saleStep([&] {
-            fb::Connection& c = DM()->NARDEX;
-            DeletePaymentRow(c, QStringLiteral("F"), StoredNumber, Client.id, false);
-            doc::CountDocumentQuota(c, QStringLiteral("FDET"), IdFact, -1);
-            // Its sold serials are free again.
-            serials::FreeSaleSerials(c, IdFact);
-            for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
-                fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                q.ExecSQL();
-            }
-        });
-        if (!ok) return;
-        Modified = true;
-        IdFact = -1;
-        ShowSale();
+        if (saleStep([this] { return Sale.Delete(); })) showState();
     });
 }
 
@@ -1165,20 +793,10 @@ void TfrmFact_V_Comptoir::FindSale() {
         if (wc.DocNumberFormat != 1) no = PadDocNumber(no.left(6), 6);
         const bool byUser =
             wc.DocsByUser && wc.CurrentUserName.compare(QLatin1String("MANAGER"), Qt::CaseInsensitive) != 0;
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT, ID_CLIENT FROM FENT WHERE COALESCE(PRIX_TTC, 0)=1 AND ") +
-                        (byUser ? QStringLiteral("(USERID=:USERID) AND (NOFACT=:NOFACT) ")
-                                : QStringLiteral(" (NOFACT=:NOFACT) ")));
-        q.ParamByName(QStringLiteral("NOFACT")).AsString(no);
-        if (byUser) q.ParamByName(QStringLiteral("USERID")).AsString(wc.CurrentUserName);
-        q.Open();
-        if (!q.Eof() && q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger() == Client.id) {
-            IdFact = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
-            q.Close();
-            ShowSale();
+        if (Sale.FindByNumber(no, byUser, wc.CurrentUserName)) {
+            showState();
             return;
         }
-        q.Close();
         InfoBox(QStringLiteral("Ce Bon est introuvable ou non accessible !"));
         ShowSale();
     });
@@ -1186,34 +804,13 @@ void TfrmFact_V_Comptoir::FindSale() {
 
 void TfrmFact_V_Comptoir::Prior() {
     RunAction([this] {
-        if (!btnPrior->isEnabled()) return;
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ") + CounterSaleCondition() +
-                        (SaleShown() ? QStringLiteral(" AND NOFACT<:NOFACT ORDER BY NOFACT DESC")
-                                     : QStringLiteral(" ORDER BY NOFACT DESC")));
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
-        if (SaleShown()) q.ParamByName(QStringLiteral("NOFACT")).AsString(StoredNumber);
-        q.Open();
-        if (q.Eof()) return;
-        IdFact = q.FieldByIndex(0).AsInteger();
-        q.Close();
-        ShowSale();
+        if (btnPrior->isEnabled() && Sale.Prior()) showState();
     });
 }
 
 void TfrmFact_V_Comptoir::Next() {
     RunAction([this] {
-        if (!btnNext->isEnabled() || !SaleShown()) return;
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ") + CounterSaleCondition() +
-                        QStringLiteral(" AND NOFACT>:NOFACT ORDER BY NOFACT"));
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
-        q.ParamByName(QStringLiteral("NOFACT")).AsString(StoredNumber);
-        q.Open();
-        if (q.Eof()) return;
-        IdFact = q.FieldByIndex(0).AsInteger();
-        q.Close();
-        ShowSale();
+        if (btnNext->isEnabled() && Sale.Next()) showState();
     });
 }
 
@@ -1231,18 +828,15 @@ void TfrmFact_V_Comptoir::AddLines() {
     RunAction([this] {
         if (!btnAddLine->isEnabled()) return;
         checkLineRights();
-        const int before = doc::LastLineNumber(*DM(), QStringLiteral("FDET"), IdFact);
-        m_lastNum = before + 1;
+        const int before = Sale.LastLineNumber();
+        Sale.lastNum = before + 1;
         {
             // The picker proposes the counter's tax-inclusive prices (the
             // sale's lines hold them) and its dialog writes the price shown:
-            // each line lands with the totals and the payment row in its one
-            // writing step.
+            // each line lands with the totals in its one writing step.
             doc::LineStepScope step([&](const doc::LineWriteResult& r) {
-                m_lastNum = r.num;
-                WriteCounterFollowUp(*DM(), saleRef());
-                // The header as this step leaves it is this window's own.
-                m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
+                Sale.lastNum = r.num;
+                Sale.FollowUpInStep();
             });
             TfrmAddArt dlg(this);
             dlg.DocKind = QStringLiteral("V");
@@ -1267,7 +861,8 @@ void TfrmFact_V_Comptoir::AddLines() {
             ShowModal(&dlg);
         }
         followSerials(before);
-        refreshLines(m_lastNum);
+        Sale.RefreshLines();
+        showLines(Sale.lastNum);
         ComputeTotals();
         Modified = true;
         UpdateControls();
@@ -1278,28 +873,11 @@ void TfrmFact_V_Comptoir::followSerials(int before) {
     // As the invoice's line dialog does: the new units of an article followed
     // by serial number take their serials in the serial window.
     if (!WC().UseSerialNumbers || IdFact <= 0) return;
-    struct NewLine {
-        qint64 art;
-        QString desig;
-        Money qte;
-    };
-    std::vector<NewLine> lines;
-    {
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT D.ID_ART, A.DESIG, D.QTE FROM FDET D JOIN FART A ON A.ID_ART=D.ID_ART "
-                                   "WHERE D.ID_FACT=:ID_FACT AND D.NUM>:NUM AND D.ID_ART>0 ORDER BY D.NUM"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(before);
-        for (q.Open(); !q.Eof(); q.Next())
-            lines.push_back(
-                {q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().trimmed(), q.FieldByIndex(2).AsDecimal()});
-    }
-    for (const NewLine& l : lines) {
-        if (!doc::ArticleHasSerials(*DM(), l.art)) continue;
+    for (const CounterLine& l : Sale.SerialLinesAfter(before)) {
         TfrmListNoSerie w(this);
         w.IsSale = serials::kSold;
         w.IdFact = IdFact;
-        w.IdArt = l.art;
+        w.IdArt = l.idArt;
         w.Desig = l.desig;
         w.Qte = int(l.qte.truncDecimals(0).toString(0).toLongLong());
         w.IdParty = Client.id;
@@ -1308,15 +886,6 @@ void TfrmFact_V_Comptoir::followSerials(int before) {
         w.RightName = QString::fromLatin1(RightObject);
         ShowModal(&w);
     }
-}
-
-doc::LineWrite TfrmFact_V_Comptoir::counterLineWrite() const {
-    doc::LineWrite w;
-    w.kind = doc::KindSale;
-    w.table = QStringLiteral("FDET");
-    w.rightObject = QString::fromLatin1(RightObject);
-    w.idFact = IdFact;
-    return w;
 }
 
 void TfrmFact_V_Comptoir::ModifyLine() {
@@ -1335,11 +904,7 @@ void TfrmFact_V_Comptoir::ModifyLine() {
         {
             // The dialog's line lands with the totals and the payment row in
             // its one writing step.
-            doc::LineStepScope step([this](const doc::LineWriteResult&) {
-                WriteCounterFollowUp(*DM(), saleRef());
-                // The header as this step leaves it is this window's own.
-                m_stamp.wrote(DM()->NARDEX, QStringLiteral("FENT"), IdFact);
-            });
+            doc::LineStepScope step([this](const doc::LineWriteResult&) { Sale.FollowUpInStep(); });
             TfrmQte dlg(this);
             dlg.Mode = QStringLiteral("E");
             dlg.DocKind = QStringLiteral("V");
@@ -1381,8 +946,9 @@ void TfrmFact_V_Comptoir::ModifyLine() {
             ShowModal(&dlg);
             computed = dlg.TotalComputed;
         }
-        m_lastNum = num;
-        refreshLines(num);
+        Sale.lastNum = num;
+        Sale.RefreshLines();
+        showLines(num);
         ComputeTotals();
         if (computed) Modified = true;
         UpdateControls();
@@ -1407,22 +973,7 @@ void TfrmFact_V_Comptoir::DeleteLine() {
         if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYesNo) !=
             mrYes)
             return;
-        m_lastNum = num;
-        // The numbers stay 1..n: the lines below move up.
-        lineStep([&] {
-            // The line's serials go with it, unless another line of the sale
-            // still carries the article.
-            fb::Query serialRows(DM()->NARDEX,
-                                 QStringLiteral("DELETE FROM T_NO_SERIE S WHERE S.ID_FACT=:ID_FACT AND S.TYPE_ID IN "
-                                                "(1, 3) AND S.ID_ART=(SELECT ID_ART FROM FDET WHERE ID_FACT=:ID_FACT "
-                                                "AND NUM=:NUM) AND NOT EXISTS (SELECT 1 FROM FDET D WHERE "
-                                                "D.ID_FACT=:ID_FACT AND D.ID_ART=S.ID_ART AND D.NUM<>:NUM)"));
-            serialRows.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            serialRows.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-            serialRows.ExecSQL();
-            doc::DeleteLineClosingGap(*DM(), QStringLiteral("FDET"), IdFact, num);
-            noteChangedLines(num, -1);
-        });
+        lineStep([&] { return Sale.DeleteLine(num); });
     });
 }
 

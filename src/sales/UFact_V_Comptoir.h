@@ -5,7 +5,9 @@
 // starts and every scanned or changed line is written at once, together with
 // the header totals and the sale's payment row, in one writing step.
 //
-// Lines hold tax-inclusive unit prices (see sales/CounterSale.h).
+// Lines hold tax-inclusive unit prices (see sales/CounterSale.h). What the sale
+// holds and writes is its state (sales/CounterState.h): the window shows it,
+// asks the cashier's questions and tells the refusals.
 //
 // Calling protocol: create, optionally set IdFact (and FromList), ShowModal,
 // read Modified, free.
@@ -14,18 +16,12 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
-#include <memory>
-#include <optional>
-#include <utility>
-#include <vector>
 #include "platform/Money.h"
 #include "sales/CounterSale.h"
+#include "sales/CounterState.h"
 #include "sales/CounterSheet.h"
 #include "sales/TillLinesModel.h"
-#include <QVariantMap>
-#include "documents/DocStamp.h"
 #include "documents/DocTotals.h"
-#include "documents/LineWriter.h"
 
 class QAction;
 class QLabel;
@@ -37,9 +33,7 @@ class QTableView;
 class QTimer;
 class QWidget;
 class VariantRows;
-namespace fb {
-class Query;
-}
+class StaleRowError;
 
 class TfrmFact_V_Comptoir : public QDialog {
     Q_OBJECT
@@ -47,39 +41,36 @@ public:
     explicit TfrmFact_V_Comptoir(QWidget* parent = nullptr);
     ~TfrmFact_V_Comptoir() override;
 
+    // The sale shown, apart from the window: the window shows it and drives it.
+    CounterSaleState Sale{this};
+
     // ---- opening protocol ----
-    qint64 IdFact = -1; // the sale to show; 0 or below at opening: the last counter sale
+    qint64& IdFact = Sale.idFact; // the sale to show; 0 or below at opening: the last counter sale
     bool FromList = false;
-    bool Modified = false; // something was written or deleted
+    bool& Modified = Sale.modified; // something was written or deleted
 
-    static constexpr const char* RightObject = "mnV_Comptoir";
+    static constexpr const char* RightObject = CounterSaleState::RightObject;
 
-    // ---- window state ----
-    QString State = QStringLiteral("B"); // "B" browse, "I" new sale, "E" header edited
-    CounterClient Client;
-    QString StoredNumber; // NOFACT as loaded or last saved
-    QDate StoredDate; // DFACT as loaded
-    QTime StoredTime; // HFACT as loaded
-    bool CanWriteRight = false;
-    bool RightFactOldFV = true; // FACT_OLD_FV: older sales may be changed
-    bool RightFactOnceFV = true; // FACT_ONCE_FV: a saved sale may be changed
-    bool IsOwnLatest = true;
-    int LineCount = 0;
+    // ---- the state shown, by the window's established names (the state's own fields) ----
+    QString& State = Sale.state; // "B" browse, "I" new sale, "E" header edited
+    CounterClient& Client = Sale.client;
+    QString& StoredNumber = Sale.storedNumber; // NOFACT as loaded or last saved
+    QDate& StoredDate = Sale.storedDate; // DFACT as loaded
+    QTime& StoredTime = Sale.storedTime; // HFACT as loaded
+    bool& CanWriteRight = Sale.canWrite;
+    bool& RightFactOldFV = Sale.rightFactOldFV; // FACT_OLD_FV: older sales may be changed
+    bool& RightFactOnceFV = Sale.rightFactOnceFV; // FACT_ONCE_FV: a saved sale may be changed
+    bool& IsOwnLatest = Sale.isOwnLatest;
+    int& LineCount = Sale.lineCount;
+    bool& Paid = Sale.paid; // paid at the tender: closed until reopened
+    Money& PaidAmount = Sale.paidAmount; // what the till received for it
+    DocTotalsValue& Totals = Sale.totals;
+    Money& AmountToPay = Sale.amountToPay;
     int DeletedNum = -100; // the line under the deletion question
-    // The shown sale was paid at the tender (its ticket printed): it is closed,
-    // the next scan starts the next sale and its lines change only after
-    // ReopenSale.
-    bool Paid = false;
-    // What the till received for the shown sale (its payment row): the
-    // tender asks for the rest. A paid sale reopened and changed (a return)
-    // owes or is owed the difference.
-    Money PaidAmount;
-    DocTotalsValue Totals;
-    Money AmountToPay;
 
     // ---- controls ----
     QTableView* grdFact_V_Cpt = nullptr;
-    TillLinesModel* qDet = nullptr; // TOTAL: the line amounts the totals count
+    TillLinesModel* qDet = Sale.lines(); // the sale's lines (TOTAL: the amounts the totals count)
     QWidget* pnlDesig = nullptr;
     QLabel* lDesig = nullptr;
     QWidget* pnlSaisie = nullptr;
@@ -137,7 +128,7 @@ public:
     bool Unsettled() const;
     // The shown sale is the one this window's scans go to: started here,
     // taken up again or reopened by the cashier.
-    bool IsCurrentSale() const { return SaleShown() && IdFact == m_current; }
+    bool IsCurrentSale() const { return Sale.IsCurrent(); }
     // Leaving an unsettled sale (F7, closing): asks to put it aside; false
     // when the cashier stays on it (or it cannot be put aside).
     bool LeaveUnsettled();
@@ -171,7 +162,7 @@ public:
     int CurrentRow() const;
     void SetCurrentRow(int row);
     int CurrentNum() const;
-    bool SaleShown() const { return IdFact > 0 && m_loaded; }
+    bool SaleShown() const { return Sale.Shown(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -186,73 +177,32 @@ private:
     void buildMenus(); // the print menu and the window's menu, with their own entries' commands
     void buildStatusBar();
     void connectCommands();
-    void showTotals(const DocTotalsValue& totals);
+    // Shows the state as it now holds: header, lines, total, controls.
+    void showState();
+    // Shows the lines read again, the line numbered `num` current (the
+    // nearest row when it is gone).
+    void showLines(int num);
+    void showTotals();
     void showClock();
     bool handleKey(QKeyEvent* k, QObject* target);
     void openSale();
-    void refreshLines(int num);
-    // Makes the line numbered `num` the current one (the nearest row when it
-    // is gone).
-    void showLine(int num);
-    // The first row whose NUM is `num` or greater (the rows go by number).
-    int rowAtOrAbove(int num) const;
-    int rowOfNum(int num) const;
-    // Tells which lines the running line step writes: first..last (last -1:
-    // every line from first on).
-    void noteChangedLines(int first, int last);
-    // Inside the line step: reads the noted lines again into the grid, with
-    // the other lines of their articles (the stock they show). False when
-    // nothing was noted or the grid cannot be patched: it is then read whole.
-    bool patchChangedLines();
     // Sizes the grid's rows `first` to `last` to their contents.
     void fitLineRows(int first, int last);
-    // Whether the grid's rows are the stored lines numbered `nums`, in that
-    // order, with their quantities and prices.
-    bool gridHoldsLines(const std::vector<int>& nums, const std::vector<TotalsLine>& lines) const;
-    // The grid's rows as lines for the totals.
-    std::vector<TotalsLine> gridLines() const;
-    // Inside the line step: takes the sale's header row and tells whether it
-    // is still as this window's last step on the sale left it; `transaction`
-    // gets the step's transaction.
-    bool headerAsLeft(qint64* transaction);
-    // Lines first..last read again in place of the `count` rows from `row`.
-    bool readLinesInto(int first, int last, int row, int count);
-    int rowOfArt(qint64 idArt) const;
-    bool isOwnLatest();
     // Refusals shared by the line commands: the write right, the document rights.
     void checkLineRights();
-    // One line change with its header totals and payment row, in one writing step.
-    bool lineStep(const std::function<void()>& change);
-    // Inside a writing step on the shown sale: it is still as this window read
-    // it or last wrote it (StaleRowError otherwise, nothing written).
-    void claimSale();
-    // A writing step on the shown sale that claims it first; false when it
-    // was not written (a refusal from an old screen is told here).
-    bool saleStep(const std::function<void()>& step);
+    // A line step of the state, then the lines and totals shown.
+    bool lineStep(const std::function<bool()>& step);
+    // A writing step of the state on the shown sale; false when it was not
+    // written (a refusal from an old screen is told here).
+    bool saleStep(const std::function<bool()>& step);
     // After a step on the shown sale was refused: the user is told, and the
     // sale is shown as stored when it went or when he asks for it.
     void staleSale(const StaleRowError& e);
-    CounterSaleRef saleRef() const;
-    // What every line write of the sale shares: kind, table, rights, document.
-    doc::LineWrite counterLineWrite() const;
     void followSerials(int before); // the serial window of each new line of an article with serials
     void clearHeaderFields();
-    qint64 m_current = -1; // the sale the scans go to (IsCurrentSale)
     bool m_shown = false;
-    bool m_loaded = false;
     bool m_closing = false;
     bool m_basketExisted = false;
-    int m_lastNum = -1;
-    int m_saleDepot = -1; // the depot of the shown sale's scanned lines (CounterDepot)
-    std::optional<std::pair<int, int>> m_changedLines;
-    std::unique_ptr<fb::Query> m_qLineRange; // the grid's statement for a range of numbers
-    std::unique_ptr<fb::Query> m_qStoredLines; // the sale's lines as stored, for the totals
-    std::unique_ptr<fb::Query> m_qHeaderAsLeft;
-    // The sale and the transaction of this window's last line step committed.
-    qint64 m_stepSale = -1;
-    qint64 m_stepTransaction = 0;
-    doc::DocStamp m_stamp;
-    QVariantMap m_stampRow; // the change stamp of the shown sale as read
     QTimer* m_hideDesig = nullptr; // hides the designation panel after a scan
 };
 

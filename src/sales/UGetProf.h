@@ -40,6 +40,9 @@ public:
 
     // Reads the documents (done when the window shows; idempotent).
     void Prepare();
+    // The window kept to be shown again (another kind, customer or moment):
+    // its documents are read again at its next showing.
+    void ReadAgain() { m_prepared = false; }
     // The ids of the selected rows, in the grid's order.
     QList<int> SelectedIds() const;
     // OK: refused with its message without a selection (the window stays open);

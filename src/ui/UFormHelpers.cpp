@@ -78,6 +78,17 @@ QStatusBar* FormStatusBar(QWidget* parent, const char* name) {
     return bar;
 }
 
+QStatusBar* RecordStatusBar(QWidget* parent, QLabel*& state) {
+    QStatusBar* bar = FormStatusBar(parent);
+    auto* user = new QLabel(bar);
+    user->setObjectName(QStringLiteral("pnlUser"));
+    state = new QLabel(bar);
+    state->setObjectName(QStringLiteral("pnlState"));
+    bar->addWidget(user);
+    bar->addWidget(state);
+    return bar;
+}
+
 QTableWidget* ListGrid(QWidget* parent, const char* name, const QStringList& headers) {
     auto* grid = new QTableWidget(0, int(headers.size()), parent);
     grid->setObjectName(QString::fromLatin1(name));

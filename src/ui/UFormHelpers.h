@@ -34,6 +34,10 @@ QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
 // The bottom status bar of a window, named `name`, without a size grip.
 QStatusBar* FormStatusBar(QWidget* parent, const char* name = "StatusBar1");
 
+// A record window's status bar (FormStatusBar) with its two panels: the user
+// (pnlUser) and the record's state (pnlState, returned through `state`).
+QStatusBar* RecordStatusBar(QWidget* parent, QLabel*& state);
+
 // A label whose text (a designation, a party's name) may be as long as its
 // column allows: it never widens its window, it wraps within the width the
 // window gives it, and hovering it shows the whole text.

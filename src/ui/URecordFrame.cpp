@@ -105,6 +105,15 @@ QHBoxLayout* TRecordFrame::buttonRow() {
     return ButtonRow({btnNew, btnEdit, btnDelete, btnSave, btnCancel}, {btnClose});
 }
 
+QHBoxLayout* TRecordFrame::buttonRowWithBrowse(QPushButton*& prior, QPushButton*& next) {
+    prior = FormButton(m_window, "btnPrior", QStringLiteral("<"));
+    next = FormButton(m_window, "btnNext", QStringLiteral(">"));
+    QHBoxLayout* row = buttonRow();
+    row->insertWidget(0, prior);
+    row->insertWidget(1, next);
+    return row;
+}
+
 void TRecordFrame::addCheck(std::function<bool()> ok, const QString& message, QWidget* focus, int boxType) {
     m_checks.push_back([ok = std::move(ok), message, focus, boxType] {
         if (ok()) return true;

@@ -75,6 +75,9 @@ public:
     QPushButton* btnClose = nullptr; // "&Fermer"
     // The row: new, edit, delete, save, cancel, then close on the right.
     QHBoxLayout* buttonRow();
+    // The same row with the window's prior and next buttons before it ("<"
+    // btnPrior, ">" btnNext), returned through `prior` and `next`.
+    QHBoxLayout* buttonRowWithBrowse(QPushButton*& prior, QPushButton*& next);
     // The browse keys of the window (Page Up and Left: prior, Page Down and
     // Right: next, Home: first, End: last), active in browse state only; each
     // move runs inside RunAction.

@@ -13,6 +13,7 @@
 #include "fb/Query.h"
 #include "fb/Script.h"
 #include "support/DossierDb.h"
+#include "support/Rows.h"
 #include "support/TestEnv.h"
 
 using namespace dmtest;
@@ -483,7 +484,7 @@ TEST_F(DMServices, AForcedLogOffRequestReachesTheNamedUserOnce) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF = 9")), 1);
 
     // A till ticket written elsewhere.
-    run(QStringLiteral("INSERT INTO FENT_CS (ID_FACT) VALUES (1)"));
+    rows::Ticket(conn(), 1, QDate());
     ASSERT_TRUE(tickets.wait(5000));
     EXPECT_EQ(forced.count(), 1);
     EXPECT_TRUE(box.calls.empty());

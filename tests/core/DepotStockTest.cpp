@@ -7,6 +7,7 @@
 #include "core/URecalcStock.h"
 #include "fb/Query.h"
 #include "support/DossierDb.h"
+#include "support/Rows.h"
 #include "support/SqlHelpers.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(DepotStockTest, DepotsKeepTheArticlesPrecision) {
 // exist gets none.
 TEST_F(DepotStockTest, AMoveCreatesTheDepotRowItLandsOn) {
     exec("DELETE FROM FDEPOT WHERE ID_DEPOT = 2");
-    exec("INSERT INTO FENT_CS (ID_FACT) VALUES (1)");
+    rows::Ticket(conn(), 1, QDate());
     exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 17)");
     exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 2, 1, 17.5)");
     EXPECT_EQ(article(1), QStringLiteral("-34.5"));
@@ -98,7 +99,7 @@ TEST_F(DepotStockTest, AMoveCreatesTheDepotRowItLandsOn) {
 TEST_F(DepotStockTest, ATicketStaysInTheDepotThatSoldIt) {
     exec("INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (1, 10, 1)");
     exec("INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (1, 10, 2)");
-    exec("INSERT INTO FENT_CS (ID_FACT) VALUES (1)");
+    rows::Ticket(conn(), 1, QDate());
     exec("UPDATE T_PARAMS SET ID_DEPOT_DEF = 1");
     exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 3)");
     exec("UPDATE T_PARAMS SET ID_DEPOT_DEF = 2");

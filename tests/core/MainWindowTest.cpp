@@ -29,6 +29,7 @@
 #include "platform/IniFile.h"
 #include "support/DossierDb.h"
 #include "support/MainWindowFixture.h"
+#include "support/Rows.h"
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
 #include "support/UserRows.h"
@@ -466,12 +467,9 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
         }
         openDossier([&](fb::Connection& conn) {
             if (c.denied) deny(1, {QString::fromUtf8(c.denied)})(conn);
-            exec(conn,
-                 "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
-                 "VALUES (1, CURRENT_DATE, 1500.50, 1000, 0.50)");
-            exec(conn,
-                 "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
-                 "VALUES (2, DATEADD(-3 DAY TO CURRENT_DATE), 10000, 0, 0)");
+            const QDate today = QDate::currentDate();
+            rows::Ticket(conn, 1, today, {{"MT_ESP", "1500.50"}, {"MT_CHQ", "1000"}, {"MT_REM", "0.50"}});
+            rows::Ticket(conn, 2, today.addDays(-3), {{"MT_ESP", "10000"}, {"MT_CHQ", "0"}, {"MT_REM", "0"}});
         });
         ASSERT_EQ(WC().OptTarvo, c.tarvo);
         MsgBoxScript box;

@@ -16,6 +16,7 @@
 #include "support/SqlHelpers.h"
 
 #include "support/Printers.h"
+#include "support/Rows.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ protected:
         run("UPDATE FDET_TR SET QTE = 2.5 WHERE ID_FACT = 1 AND NUM = 2");
         run("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (77, 1, 1, 30)");
         // Till tickets: out of the article and of the counter's depot.
-        run("INSERT INTO FENT_CS (ID_FACT) VALUES (1)");
+        rows::Ticket(conn(), 1, QDate());
         run("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 3)");
         run("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 2, 2, 0.3333)");
         conn().Commit();

@@ -16,6 +16,7 @@
 #include "fb/Query.h"
 #include "fb/Script.h"
 #include "support/DossierDb.h"
+#include "support/Rows.h"
 #include "support/SqlHelpers.h"
 
 namespace {
@@ -379,7 +380,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     exec(c, QStringLiteral("INSERT INTO FENT_C (ID_FACT, NOFACT, ID_FOUR, ID_CHAUF) VALUES (1, '00001', 1, 3)"));
     exec(c, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (1, 'Client')"));
     exec(c, QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (1, 'Article', 10)"));
-    exec(c, QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT) VALUES (1, '1')"));
+    rows::Ticket(c, 1, QDate(), {{"ID_CLIENT", "1"}});
     exec(c, QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2.5)"));
 
     // An earlier schema: columns, tables, catalogue rows and the depot stock
@@ -981,6 +982,7 @@ void setDefaultDepot(fb::Connection& c, int depot) {
 TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArrives) {
     fb::Connection& c = conn();
     UpgradeSchema(c);
+    rows::Ticket(c, 1, QDate()); // the till ticket of the lines below
     for (const char* sql : {
              "DELETE FROM FDEPOT",
              "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
@@ -1004,7 +1006,6 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
              "INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (2, 5, 2)",
              "INSERT INTO FENT_H (ID_FACT, NOFACT, ID_FOUR, MP, AVOIR) VALUES (1, '000001', 1, 0, 1)",
              "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, ID_DEPOT) VALUES (1, 1, 1, 10, 1, 1)",
-             "INSERT INTO FENT_CS (ID_FACT) VALUES (1)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 3)",
              "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 12",
          })
@@ -1044,6 +1045,7 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
 TEST_F(SchemaUpgradeTest, DepotStockOfTheVersionBeforeKeepsItsFiguresAtFourDecimals) {
     fb::Connection& c = conn();
     UpgradeSchema(c);
+    rows::Ticket(c, 1, QDate()); // the till ticket of the lines below
     for (const char* sql : {
              "DELETE FROM FDEPOT",
              "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
@@ -1063,7 +1065,6 @@ TEST_F(SchemaUpgradeTest, DepotStockOfTheVersionBeforeKeepsItsFiguresAtFourDecim
              "ALTER TABLE FDET_CS DROP ID_DEPOT",
              "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 1, 75.92)",
              "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 1, 9.89)",
-             "INSERT INTO FENT_CS (ID_FACT) VALUES (1)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2)",
              "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 18",
          })

@@ -10,6 +10,7 @@
 #include "support/DossierDb.h"
 
 #include "support/Printers.h"
+#include "support/Rows.h"
 
 namespace {
 
@@ -519,9 +520,8 @@ TEST_F(TriggerTest, ProceduresSumUpToTheGivenMoment) {
         "20)");
     exec(
         "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT) VALUES (2, 5, '2024-03-10', '12:00:00', 7)");
-    exec(
-        "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP) VALUES (1, '5', '2024-03-01', "
-        "'08:00:00', 2, 3)");
+    rows::Ticket(conn(), 1, QDate(2024, 3, 1),
+                 {{"ID_CLIENT", "5"}, {"HFACT", QTime(8, 0)}, {"MT_CHQ", "2"}, {"MT_ESP", "3"}});
 
     fb::Query q(conn(), QStringLiteral("SELECT * FROM GET_SLD_CLT(5, '12:00:00', '2024-03-10')"));
     q.Open();

@@ -420,6 +420,122 @@ TEST_F(Db, AKeptStatementIsOnePerTextAndOutlivesTheAttachment) {
     } // its kept statements go with it, rows still open
 }
 
+namespace {
+
+// Statements of the attachment whose text is `engineSql`, as the engine
+// lists them (its monitoring tables, read in a transaction of their own).
+qint64 statementsOfText(fb::Connection& c, const QString& engineSql) {
+    if (c.InTransaction()) c.Commit();
+    Query q(c,
+            QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID=CURRENT_CONNECTION "
+                           "AND MON$SQL_TEXT=:TXT"));
+    q.ParamByName(QStringLiteral("TXT")).AsString(engineSql);
+    q.Open();
+    const qint64 n = q.FieldByIndex(0).AsInteger();
+    q.Close();
+    c.Commit();
+    return n;
+}
+
+} // namespace
+
+// A query let go of leaves its statement prepared on the attachment, and the
+// next query of the same text takes it, whatever the values bound then
+// (texts of other lengths, a NULL, an amount), with its own rows.
+TEST_F(Db, AQueryLetGoOfLeavesItsStatementForTheNextOfTheSameText) {
+    c.SetStatementCacheSize(64);
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(40), AMOUNT NUMERIC(15,2))"));
+    c.Commit();
+    const QString insert = QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (:ID, :NAME, :AMOUNT)");
+    const struct {
+        int id;
+        QVariant name;
+        QString amount;
+    } rows[] = {{1, QStringLiteral("Ré"), QStringLiteral("10.5")},
+                {2, QVariant(), QStringLiteral("-3")},
+                {3, QStringLiteral("une désignation bien plus longue"), QStringLiteral("0.01")}};
+    for (const auto& r : rows) {
+        Query ins(c, insert);
+        ins.Bind({{QStringLiteral("ID"), r.id}, {QStringLiteral("NAME"), r.name}});
+        ins.ParamByName(QStringLiteral("AMOUNT")).AsDecimal(Money::fromString(r.amount));
+        EXPECT_EQ(ins.ExecSQL(), 1);
+    }
+    EXPECT_EQ(c.StatementsKept(), 1);
+    const QString select = QStringLiteral("SELECT NAME, AMOUNT FROM T WHERE ID=:ID");
+    for (const auto& r : rows) {
+        Query q(c, select);
+        q.ParamByName(QStringLiteral("ID")).AsInteger(r.id);
+        q.Open();
+        ASSERT_FALSE(q.Eof()) << r.id;
+        EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).IsNull(), r.name.isNull()) << r.id;
+        EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), r.name.toString()) << r.id;
+        EXPECT_EQ(q.FieldByName(QStringLiteral("AMOUNT")).AsDecimal(), Money::fromString(r.amount)) << r.id;
+    }
+    EXPECT_EQ(c.StatementsKept(), 2);
+    // One statement of each text stands on the attachment, none freed and
+    // prepared again for each query.
+    EXPECT_EQ(statementsOfText(c, QStringLiteral("SELECT NAME, AMOUNT FROM T WHERE ID=?")), 1);
+    const int kept = c.StatementsKept(); // the monitoring's own too
+    // Two queries of one text alive together each have their own.
+    {
+        Query a(c, select), b(c, select);
+        a.ParamByName(QStringLiteral("ID")).AsInteger(1);
+        b.ParamByName(QStringLiteral("ID")).AsInteger(3);
+        a.Open();
+        b.Open();
+        EXPECT_EQ(a.FieldByIndex(0).AsString(), QStringLiteral("Ré"));
+        EXPECT_EQ(b.FieldByIndex(0).AsString(), QStringLiteral("une désignation bien plus longue"));
+        EXPECT_EQ(c.StatementsKept(), kept - 1);
+    }
+    EXPECT_EQ(c.StatementsKept(), kept + 1);
+}
+
+// The statements kept never stand in the way of a change of structure made
+// through the connection (a table they read dropped, made again with other
+// columns, read again by the same text), nor outlive the attachment; there
+// are never more than the cache's size.
+TEST_F(Db, KeptStatementsGiveWayToChangesOfStructureAndToTheDetach) {
+    EXPECT_EQ(c.StatementCacheSize(), 0); // none kept unless asked
+    c.SetStatementCacheSize(64);
+    const QString select = QStringLiteral("SELECT * FROM T");
+    const std::function<void(const QString&)> ways[] = {
+        [&](const QString& sql) { exec(sql); },
+        [&](const QString& sql) { Query(c, sql).ExecSQL(); },
+    };
+    for (const auto& run : ways) {
+        exec(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+        c.Commit();
+        {
+            Query q(c, select);
+            q.Open();
+        }
+        ASSERT_GE(c.StatementsKept(), 1);
+        run(QStringLiteral("DROP TABLE T"));
+        c.Commit();
+        EXPECT_EQ(c.StatementsKept(), 0);
+        exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(10))"));
+        c.Commit();
+        {
+            Query q(c, select);
+            q.Open();
+            EXPECT_EQ(q.FieldCount(), 2);
+        }
+        c.Commit();
+        run(QStringLiteral("DROP TABLE T"));
+        c.Commit();
+    }
+    c.SetStatementCacheSize(2);
+    for (const char* sql : {"SELECT 1 FROM RDB$DATABASE", "SELECT 2 FROM RDB$DATABASE", "SELECT 3 FROM RDB$DATABASE"})
+        Query(c, QLatin1String(sql)).Open();
+    EXPECT_EQ(c.StatementsKept(), 2);
+    c.Close();
+    EXPECT_EQ(c.StatementsKept(), 0);
+    c.Open(db.path(), FbTestDb::user(), FbTestDb::password());
+    Query q(c, QStringLiteral("SELECT 3 FROM RDB$DATABASE"));
+    q.Open();
+    EXPECT_EQ(q.FieldByIndex(0).AsInteger(), 3);
+}
+
 TEST_F(Db, LockedRowWaitsThenFailsWithAClearMessage) {
     exec(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
     c.Commit();

@@ -72,6 +72,16 @@ protected:
                                    "FROM RDB$DATABASE")
                         .arg(day));
     }
+    // The payments grid's rows: the sum of their amounts and their captions.
+    static std::pair<Money, QStringList> paymentRows(TfrmSuivi_Tiers& w) {
+        Money sum;
+        QStringList captions;
+        for (int r = 0; r < w.grdVrs->rowCount(); ++r) {
+            sum += w.grdVrs->value(r, QStringLiteral("MONTANT")).value<Money>();
+            captions << w.grdVrs->value(r, QStringLiteral("LIBELLE")).toString().trimmed();
+        }
+        return {sum, captions};
+    }
     static QString figures(const FollowUpFigures& f) {
         return f.turnover.toString(2) + QStringLiteral("|") + f.paid.toString(2);
     }
@@ -151,13 +161,7 @@ TEST_F(FollowUpTest, ARefundedCreditNoteIsMoneyGivenBackAndTheFiguresAddUp) {
     EXPECT_EQ(f.opening + f.turnover - f.paid, f.balance);
     // the payments grid leads to "Total Versements": the payment, the refund
     // given back under the note's own caption
-    TListFrame* vrs = w->grdVrs;
-    Money rows;
-    QStringList captions;
-    for (int r = 0; r < vrs->rowCount(); ++r) {
-        rows += vrs->value(r, QStringLiteral("MONTANT")).value<Money>();
-        captions << vrs->value(r, QStringLiteral("LIBELLE")).toString().trimmed();
-    }
+    const auto [rows, captions] = paymentRows(*w);
     EXPECT_EQ(rows, f.paid);
     EXPECT_TRUE(captions.contains(QStringLiteral("AVOIR FIN. N° 00009 remboursé"))) << captions.join('|').toStdString();
 }
@@ -168,10 +172,8 @@ TEST_F(FollowUpTest, ARefundedCreditNoteIsMoneyGivenBackAndTheFiguresAddUp) {
 TEST_F(FollowUpTest, TheTicketsOfACustomerAreAmongThePaymentsRows) {
     const auto ticket = [&](qint64 id, const char* customer, const QDate& d, const char* cash, const char* cheque,
                             const char* discount) {
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), id},
-                      {QStringLiteral("ID_CLIENT"), QString::fromLatin1(customer)},
-                      {QStringLiteral("DFACT"), d},
+        rows::Ticket(conn(), id, d,
+                     {{QStringLiteral("ID_CLIENT"), QString::fromLatin1(customer)},
                       {QStringLiteral("HFACT"), QTime(11, 0)},
                       {QStringLiteral("MT_CHQ"), QString::fromLatin1(cheque)},
                       {QStringLiteral("MT_ESP"), QString::fromLatin1(cash)},
@@ -185,13 +187,7 @@ TEST_F(FollowUpTest, TheTicketsOfACustomerAreAmongThePaymentsRows) {
     w->edDateF->setDate(day(3, 31));
     w->grdSuivi->refresh(QVariant(qint64(7)));
     const FollowUpFigures f = w->Figures();
-    TListFrame* vrs = w->grdVrs;
-    Money rows;
-    QStringList captions;
-    for (int r = 0; r < vrs->rowCount(); ++r) {
-        rows += vrs->value(r, QStringLiteral("MONTANT")).value<Money>();
-        captions << vrs->value(r, QStringLiteral("LIBELLE")).toString().trimmed();
-    }
+    const auto [rows, captions] = paymentRows(*w);
     EXPECT_EQ(rows, f.paid);
     EXPECT_EQ(captions.filter(QStringLiteral("TICKET DE CAISSE")),
               (QStringList{QStringLiteral("TICKET DE CAISSE N° 2"), QStringLiteral("TICKET DE CAISSE N° 1")}));
@@ -204,10 +200,8 @@ TEST_F(FollowUpTest, TheTicketsOfACustomerAreAmongThePaymentsRows) {
 // party without rows, and the day before the year.
 TEST_F(FollowUpTest, OneReadingGivesTheBalanceAndTurnoverOfTheirOwnFunctions) {
     const auto ticket = [&](qint64 id, const QDate& d, const char* cash, const char* discount) {
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), id},
-                      {QStringLiteral("ID_CLIENT"), QStringLiteral("7")},
-                      {QStringLiteral("DFACT"), d},
+        rows::Ticket(conn(), id, d,
+                     {{QStringLiteral("ID_CLIENT"), QStringLiteral("7")},
                       {QStringLiteral("HFACT"), QTime(11, 0)},
                       {QStringLiteral("MT_CHQ"), 0},
                       {QStringLiteral("MT_ESP"), QString::fromLatin1(cash)},

@@ -69,10 +69,8 @@ protected:
                     {QStringLiteral("CTL"), QString::fromLatin1(ctl)}});
     }
     void ticket(int id, const QDate& d, const QTime& t, int vendor, const QString& client = QString()) {
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), id},
-                      {QStringLiteral("DFACT"), d},
-                      {QStringLiteral("HFACT"), t},
+        rows::Ticket(conn(), id, d,
+                     {{QStringLiteral("HFACT"), t},
                       {QStringLiteral("ID_VENDOR"), vendor},
                       {QStringLiteral("ID_CLIENT"), client},
                       {QStringLiteral("MT_ESP"), QStringLiteral("0")}});

@@ -659,10 +659,8 @@ namespace {
 // A till ticket of the customer, as the till program writes it: the customer as text.
 void ticket(fb::Connection& c, qint64 id, const QString& client, const QDate& date, const QTime& time,
             const char* cheque, const char* cash, const char* discount) {
-    rows::Insert(c, QStringLiteral("FENT_CS"),
-                 {{QStringLiteral("ID_FACT"), id},
-                  {QStringLiteral("ID_CLIENT"), client},
-                  {QStringLiteral("DFACT"), date},
+    rows::Ticket(c, id, date,
+                 {{QStringLiteral("ID_CLIENT"), client},
                   {QStringLiteral("HFACT"), time},
                   {QStringLiteral("MT_CHQ"), QString::fromLatin1(cheque)},
                   {QStringLiteral("MT_ESP"), QString::fromLatin1(cash)},

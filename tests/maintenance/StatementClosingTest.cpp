@@ -4,6 +4,7 @@
 // included.
 #include <QFile>
 #include "MaintenanceFixture.h"
+#include "support/Rows.h"
 #include "maintenance/YearClosing.h"
 #include "money/Figures.h"
 #include "money/Statement.h"
@@ -22,6 +23,15 @@ protected:
         // of 1 000 booked as its payment row; till tickets charged to him of
         // 600 (cheque 250 + cash 400 - discount 50) and 0; another customer's
         // ticket and an anonymous one.
+        rows::Ticket(
+            dm->NARDEX, 1, QDate(2024, 6, 1),
+            {{"ID_CLIENT", "6"}, {"HFACT", QTime(11, 0)}, {"MT_CHQ", "250"}, {"MT_ESP", "400"}, {"MT_REM", "50"}});
+        rows::Ticket(dm->NARDEX, 2, QDate(2024, 6, 2),
+                     {{"ID_CLIENT", "6"}, {"HFACT", QTime(11, 0)}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}, {"MT_REM", "0"}});
+        rows::Ticket(dm->NARDEX, 3, QDate(2024, 6, 1),
+                     {{"ID_CLIENT", "5"}, {"HFACT", QTime(11, 0)}, {"MT_CHQ", "0"}, {"MT_ESP", "80"}, {"MT_REM", "0"}});
+        rows::Ticket(dm->NARDEX, 4, QDate(2024, 6, 1),
+                     {{"ID_CLIENT", ""}, {"HFACT", QTime(12, 0)}, {"MT_CHQ", "0"}, {"MT_ESP", "45"}, {"MT_REM", "0"}});
         for (const char* sql : {
                  "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (6, 'CLIENT B', 255)",
                  "INSERT INTO FENT (ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
@@ -41,14 +51,6 @@ protected:
                  "VALUES (1, '00001', '2024-05-01', 6, 2, -1, -1000, 0, 0, 0)",
                  "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID, LIBELLE) "
                  "VALUES (3, 6, '2024-05-01', '09:00:00', 1000, 1, 'AF00001', 'AVOIR')",
-                 "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "
-                 "VALUES (1, '6', '2024-06-01', '11:00:00', 250, 400, 50)",
-                 "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "
-                 "VALUES (2, '6', '2024-06-02', '11:00:00', 0, 0, 0)",
-                 "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "
-                 "VALUES (3, '5', '2024-06-01', '11:00:00', 0, 80, 0)",
-                 "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "
-                 "VALUES (4, '', '2024-06-01', '12:00:00', 0, 45, 0)",
              })
             exec(QString::fromUtf8(sql));
         openNextYear();

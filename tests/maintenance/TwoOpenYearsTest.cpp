@@ -19,6 +19,7 @@
 #include "reports/Costing.h"
 #include "reports/URptListArtPer.h"
 #include "support/ListingRun.h"
+#include "support/Rows.h"
 
 using namespace mtest;
 
@@ -29,11 +30,12 @@ protected:
     void SetUp() override {
         MaintenanceTest::SetUp();
         if (HasFatalFailure()) return;
+        // The till ticket of the lines below.
+        rows::Ticket(dm->NARDEX, 1, QDate(2024, 3, 1), {{"ID_CLIENT", "5"}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
         for (const char* sql : {
                  "UPDATE T_PARAMS SET CA_POINT = 100, VAL_POINT = 1, USE_PACK = 0",
                  "UPDATE FART SET NOT_FIDEL = 0 WHERE ID_ART = 3",
                  "UPDATE FCL SET OLDSOLDE = 1000, OLD_NB_POINT = 10, NB_POINT = 60 WHERE ID_CLIENT = 5",
-                 "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (1, '5', '2024-03-01', 0, 0)",
                  "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 3, 1, 5000)",
                  "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
                  "VALUES (1, 5, '2024-04-01', '09:00:00', 200, 0, '')",
@@ -358,9 +360,7 @@ TEST_F(TwoOpenYearsTest, TheNextYearsOpeningsReadAsProvisionalUntilTheClosing) {
 // Points earned before the creation and after it are carried once.
 TEST_F(TwoOpenYearsTest, LoyaltyPointsAreCarriedOnce) {
     // A late ticket of 3 000.00: 30 points more in 2024 (60 + 30).
-    exec(
-        QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (2, '5', '2024-12-29', "
-                       "0, 0)"));
+    rows::Ticket(dm->NARDEX, 2, QDate(2024, 12, 29), {{"ID_CLIENT", "5"}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
     exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 1, 3, 1, 3000)"));
     fb::Connection closed;
     closed.Open(closedName, WC().DbUser, WC().DbPassword);

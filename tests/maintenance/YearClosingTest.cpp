@@ -69,6 +69,8 @@ protected:
     void SetUp() override {
         ClosingYearsTest::SetUp();
         if (HasFatalFailure()) return;
+        // The till ticket of the lines below.
+        rows::Ticket(dm->NARDEX, 1, QDate(2024, 6, 1), {{"ID_CLIENT", "6"}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
         for (const char* sql : {
                  "UPDATE T_PARAMS SET CA_POINT = 100, VAL_POINT = 1, USE_PACK = 0",
                  "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, OLD_NB_POINT) VALUES (6, 'CLIENT B', 100, 2)",
@@ -93,7 +95,6 @@ protected:
                  "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
                  "VALUES (2, 6, '2024-05-01', '09:00:00', 30, 1, 'AF00001')",
                  // a till ticket of customer 6: 2 of article 3 for 300 (3 points)
-                 "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (1, '6', '2024-06-01', 0, 0)",
                  "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 3, 2, 150)",
                  // customer packaging: 3 crates opened with, the 4 bottles given all returned
                  "INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('C', 6, 2, 3)",
@@ -241,13 +242,13 @@ TEST_F(YearClosingTest, EachCustomersPointsAreTheOneCustomerRecalculationsFigure
     // point): tickets of 399.99, 0.0101 x 0.99 = 0.009999 and
     // 0.0001 x 0.01 = 0.000001, each cut to 4 decimals, 399.9999 for 3.99
     // points, where the tickets added uncut would give 400.0000 and 4.00.
+    rows::Ticket(dm->NARDEX, 71, QDate(2024, 7, 1), {{"ID_CLIENT", "7"}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
+    rows::Ticket(dm->NARDEX, 72, QDate(2024, 7, 2), {{"ID_CLIENT", "7"}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
+    rows::Ticket(dm->NARDEX, 73, QDate(2024, 7, 3), {{"ID_CLIENT", "7"}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
     for (const char* sql : {
              "INSERT INTO FCL (ID_CLIENT, NOM, OLD_NB_POINT) VALUES (7, 'EDGE', 0)",
-             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (71, '7', '2024-07-01', 0, 0)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (71, 1, 3, 1, 399.99)",
-             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (72, '7', '2024-07-02', 0, 0)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (72, 1, 3, 0.0101, 0.99)",
-             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (73, '7', '2024-07-03', 0, 0)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (73, 1, 3, 0.0001, 0.01)",
          })
         exec(QString::fromUtf8(sql));
@@ -306,6 +307,8 @@ TEST_F(YearClosingTest, FinalStockIsValuedByTheChosenPriceAndRunsOnce) {
 // 31/12, the sales at average cost, the till at its average, the closing's
 // carried price and the next year's valued list at 01/01 all read it.
 TEST_F(YearClosingTest, OneAverageCostFromTheYearIntoTheNext) {
+    // The till ticket of the lines below.
+    rows::Ticket(dm->NARDEX, 33, QDate(2024, 6, 2), {{"ID_CLIENT", ""}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
     for (const char* sql : {
              "INSERT INTO FART (ID_ART, DESIG, P_HA, TVA) VALUES (12, 'CAFÉ MOULU', 90, 0)",
              "INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, QTE, P_UNIT) VALUES (12, -1, 10, 82.19)",
@@ -320,7 +323,6 @@ TEST_F(YearClosingTest, OneAverageCostFromTheYearIntoTheNext) {
              "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) "
              "VALUES (32, '000032', '2024-05-02', '10:00:00', 6, 0, 1, 600, 0)",
              "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (32, 1, 12, 4, 150, 1, 1)",
-             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (33, '', '2024-06-02', 0, 0)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, P_HA, TVA) VALUES (33, 1, 12, 1, 120, 0, 0)",
          })
         exec(QString::fromUtf8(sql));
@@ -536,6 +538,9 @@ TEST_F(YearClosingTest, SeveralDepotsGiveOneRowPerDepotWithStock) {
 // two: every stock figure (article, each depot, all depots) against the
 // movements and against the next year's opening.
 TEST_F(YearClosingTest, StockPerArticleAndDepotIsTheClosedYearsWhateverTheNumberOfDepots) {
+    // The till tickets of the lines below.
+    rows::Ticket(dm->NARDEX, 2, QDate(2024, 6, 2), {{"ID_CLIENT", ""}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
+    rows::Ticket(dm->NARDEX, 3, QDate(2025, 1, 2), {{"ID_CLIENT", ""}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
     for (const char* sql : {
              "DELETE FROM FDEPOT",
              "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
@@ -569,10 +574,8 @@ TEST_F(YearClosingTest, StockPerArticleAndDepotIsTheClosedYearsWhateverTheNumber
              // till tickets from the shop, the counter's depot: 3 of 11 and 3 of 12; one of 12 dated
              // in the next year does not count
              "UPDATE T_PARAMS SET ID_DEPOT_DEF = 1",
-             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (2, '', '2024-06-02', 0, 0)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 1, 11, 3, 150)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 2, 12, 3, 100)",
-             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (3, '', '2025-01-02', 0, 0)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (3, 1, 12, 1, 100)",
          })
         exec(QString::fromUtf8(sql));
@@ -659,6 +662,8 @@ TEST_F(YearClosingTest, StockPerArticleAndDepotIsTheClosedYearsWhateverTheNumber
 // depot at its exact stock of 31/12, and a second run of the step gives the
 // same next year.
 TEST_F(YearClosingTest, TheStockStepCarriesEachDepotExactlyAndRunsTwiceAlike) {
+    // The till ticket of the lines below.
+    rows::Ticket(dm->NARDEX, 5, QDate(2024, 6, 2), {{"ID_CLIENT", ""}, {"MT_CHQ", "0"}, {"MT_ESP", "0"}});
     for (const char* sql : {
              "DELETE FROM FDEPOT",
              "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
@@ -674,7 +679,6 @@ TEST_F(YearClosingTest, TheStockStepCarriesEachDepotExactlyAndRunsTwiceAlike) {
              "1)",
              "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 3, 22, 10, 8, 1, 1)",
              "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (50, 4, 22, 10, 8, 1, 2)",
-             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (5, '', '2024-06-02', 0, 0)",
              "UPDATE T_PARAMS SET ID_DEPOT_DEF = 1",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (5, 1, 22, 3, 150)",
              "UPDATE T_PARAMS SET ID_DEPOT_DEF = 2",

@@ -25,12 +25,11 @@ protected:
     }
     // A till ticket of the customer with one line per (article, qty, price).
     void ticket(int id, int client, std::initializer_list<std::tuple<int, double, double>> lines, double cash = 0) {
-        insert(QStringLiteral("FENT_CS"),
-               {{QStringLiteral("ID_FACT"), id},
-                {QStringLiteral("ID_CLIENT"), QString::number(client)},
-                {QStringLiteral("MT_ESP"), cash},
-                {QStringLiteral("MT_CHQ"), 0.0},
-                {QStringLiteral("MT_REM"), 0.0}});
+        rows::Ticket(conn(), id, QDate(),
+                     {{QStringLiteral("ID_CLIENT"), QString::number(client)},
+                      {QStringLiteral("MT_ESP"), cash},
+                      {QStringLiteral("MT_CHQ"), 0.0},
+                      {QStringLiteral("MT_REM"), 0.0}});
         int n = 0;
         for (const auto& [art, qte, pu] : lines)
             insert(QStringLiteral("FDET_CS"),
@@ -102,10 +101,9 @@ TEST_F(ClientLoyalty, AllCustomersGetTheFiguresOfTheOneCustomerRule) {
     for (int t = 0; t < 400; ++t) {
         const int client = pick(1, customers - 10); // the last ten have no ticket
         const QString name = t < 8 ? otherNames[t % otherNames.size()] : QString::number(client);
-        insert(QStringLiteral("FENT_CS"),
-               {{QStringLiteral("ID_FACT"), ++ticketId},
-                {QStringLiteral("ID_CLIENT"), name.isNull() ? QVariant() : QVariant(name)},
-                {QStringLiteral("MT_ESP"), 0.0}});
+        rows::Ticket(conn(), ++ticketId, QDate(),
+                     {{QStringLiteral("ID_CLIENT"), name.isNull() ? QVariant() : QVariant(name)},
+                      {QStringLiteral("MT_ESP"), 0.0}});
         const int lines = pick(1, 4);
         for (int n = 1; n <= lines; ++n) {
             // Quantities to four decimals (a return now and then), so that the
@@ -132,10 +130,8 @@ TEST_F(ClientLoyalty, AllCustomersGetTheFiguresOfTheOneCustomerRule) {
     // 9.99 points where a rounded ticket would give 10.00.
     addClient(customers + 1, QStringLiteral("EDGE"), {{QStringLiteral("OLD_NB_POINT"), 0.0}});
     ticket(++ticketId, customers + 1, {{1, 1, 333.29}});
-    insert(QStringLiteral("FENT_CS"),
-           {{QStringLiteral("ID_FACT"), ++ticketId},
-            {QStringLiteral("ID_CLIENT"), QString::number(customers + 1)},
-            {QStringLiteral("MT_ESP"), 0.0}});
+    rows::Ticket(conn(), ++ticketId, QDate(),
+                 {{QStringLiteral("ID_CLIENT"), QString::number(customers + 1)}, {QStringLiteral("MT_ESP"), 0.0}});
     insert(QStringLiteral("FDET_CS"),
            {{QStringLiteral("ID_FACT"), ticketId},
             {QStringLiteral("NUM"), 1},

@@ -233,12 +233,11 @@ TEST_F(ClientRecord, HistoryShowsInvoicesAndTicketsWithTheirTotals) {
                 {QStringLiteral("MTTMB"), 0.0},
                 {QStringLiteral("MTREMISE"), 0.0}});
     }
-    insert(QStringLiteral("FENT_CS"),
-           {{QStringLiteral("ID_FACT"), 7},
-            {QStringLiteral("ID_CLIENT"), QStringLiteral("1")},
-            {QStringLiteral("MT_ESP"), 60.0},
-            {QStringLiteral("MT_CHQ"), 0.0},
-            {QStringLiteral("MT_REM"), 10.0}});
+    rows::Ticket(conn(), 7, QDate(),
+                 {{QStringLiteral("ID_CLIENT"), QStringLiteral("1")},
+                  {QStringLiteral("MT_ESP"), 60.0},
+                  {QStringLiteral("MT_CHQ"), 0.0},
+                  {QStringLiteral("MT_REM"), 10.0}});
     TfrmClient w;
     w.IdClient = 1;
     w.show();
@@ -434,12 +433,11 @@ TEST_F(ClientRecord, HistoryGridsSortByTheClickedTitleAndKeepTheCurrentRow) {
     // The ticket grid sorts its own query, its five columns included.
     for (const auto& [id, esp, rem] :
          std::initializer_list<std::tuple<int, double, double>>{{7, 60.0, 10.0}, {8, 100.0, 0.0}, {9, 30.0, 5.0}})
-        insert(QStringLiteral("FENT_CS"),
-               {{QStringLiteral("ID_FACT"), id},
-                {QStringLiteral("ID_CLIENT"), QStringLiteral("1")},
-                {QStringLiteral("MT_ESP"), esp},
-                {QStringLiteral("MT_CHQ"), 0.0},
-                {QStringLiteral("MT_REM"), rem}});
+        rows::Ticket(conn(), id, QDate(),
+                     {{QStringLiteral("ID_CLIENT"), QStringLiteral("1")},
+                      {QStringLiteral("MT_ESP"), esp},
+                      {QStringLiteral("MT_CHQ"), 0.0},
+                      {QStringLiteral("MT_REM"), rem}});
     TfrmClient w;
     w.IdClient = 1;
     w.show();

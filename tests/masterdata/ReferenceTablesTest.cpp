@@ -16,6 +16,7 @@
 #include "ui/URecordFrame.h"
 #include "ui/Mnemonics.h"
 #include "support/MainWindowFixture.h"
+#include "support/Rows.h"
 #include "support/UserRows.h"
 
 using namespace mdtest;
@@ -195,7 +196,7 @@ TEST_F(RefTables, ARowStillNamedIsNotDeletedAndTheMessageSaysWhatHoldsIt) {
     // A depot only a till ticket names.
     const qint64 d4 = addRef(QStringLiteral("FDEPOT"), QStringLiteral("ID_DEPOT"), QStringLiteral("LIBELLE"),
                              QStringLiteral("AAD TICKETS"));
-    exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT) VALUES (1)"));
+    rows::Ticket(conn(), 1, QDate());
     exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, ID_DEPOT) VALUES (1, 1, 1, 0, 10, %1)")
              .arg(d4));
     struct Case {

@@ -7,6 +7,7 @@
 #include "fb/Query.h"
 #include "money/Figures.h"
 #include "support/DossierDb.h"
+#include "support/Rows.h"
 
 #include "support/Printers.h"
 
@@ -91,9 +92,8 @@ TEST_F(BalanceTest, CustomerBalanceFollowsTheMomentRule) {
     payment(1, 1, D2, "10:00:00", "300");
     payment(2, 2, D1, "10:00:00", "5");
     // A till ticket of the customer: ID_CLIENT is text there.
-    exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "
-                        "VALUES (1, '1', %1, '11:00:00', 20, 70, 10)")
-             .arg(d(D2)));
+    rows::Ticket(dm->NARDEX, 1, D2,
+                 {{"ID_CLIENT", "1"}, {"HFACT", QTime(11, 0)}, {"MT_CHQ", "20"}, {"MT_ESP", "70"}, {"MT_REM", "10"}});
 
     struct Case {
         QDate date;
@@ -175,9 +175,8 @@ TEST_F(BalanceTest, RefundedCreditNoteLeavesTheBalanceAndMovesTheTill) {
     // refunded, 50.00 in cash and 30.00 by cheque.
     exec("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (2, 'Ticket', 0)");
     payment(2, 2, D1, "09:00:00", "200");
-    exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "
-                        "VALUES (1, '2', %1, '11:00:00', 0, 142.80, 0)")
-             .arg(d(D1)));
+    rows::Ticket(dm->NARDEX, 1, D1,
+                 {{"ID_CLIENT", "2"}, {"HFACT", QTime(11, 0)}, {"MT_CHQ", "0"}, {"MT_ESP", "142.80"}, {"MT_REM", "0"}});
     note(true, 2, 2, 0, "50");
     row(true, 3, 2, "50", 0, 2);
     note(true, 3, 2, 1, "30");
@@ -318,8 +317,7 @@ protected:
         invoice(1, 1, D2, "09:00:00", "0");
         exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) VALUES (1, 1, 1, 10, 1, '1', 1)");
         exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) VALUES (1, 2, -1, 0, 0, '2', 1)");
-        exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT) VALUES (1, '1', %1, '12:00:00')")
-                 .arg(d(D2)));
+        rows::Ticket(dm->NARDEX, 1, D2, {{"ID_CLIENT", "1"}, {"HFACT", QTime(12, 0)}});
         exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 1, 4, 100)");
         // D3: credit note taking 3 back into depot 1, stock move SENS 1 with QTE -5,
         // transfer of 20 from depot 1 to depot 2
@@ -362,9 +360,9 @@ TEST_F(BalanceTest, LoyaltyPoints) {
     exec("INSERT INTO FART (ID_ART, DESIG, NOT_FIDEL) VALUES (1, 'A', 0)");
     exec("INSERT INTO FART (ID_ART, DESIG, NOT_FIDEL) VALUES (2, 'Exclu', 1)");
     exec("INSERT INTO FART (ID_ART, DESIG) VALUES (3, 'Sans réglage')");
-    exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (1, '1', %1)").arg(d(D1)));
-    exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (2, '1', %1)").arg(d(D2)));
-    exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (3, '2', %1)").arg(d(D2)));
+    rows::Ticket(dm->NARDEX, 1, D1, {{"ID_CLIENT", "1"}});
+    rows::Ticket(dm->NARDEX, 2, D2, {{"ID_CLIENT", "1"}});
+    rows::Ticket(dm->NARDEX, 3, D2, {{"ID_CLIENT", "2"}});
     exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 1, 10, 100)"); // 1000
     exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 2, 2, 1, 500)"); // excluded
     exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 1, 1, 2.5, 100)"); // 250

@@ -5,6 +5,7 @@
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
 #include "support/DossierDb.h"
+#include "support/Rows.h"
 
 #include "support/Printers.h"
 
@@ -64,9 +65,8 @@ TEST_F(DocTotalSqlTest, AMissingPartCountsZero) {
         QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MT_TH, MTTMB, "
                        "MTREMISE) VALUES (1, '000001', CURRENT_DATE, 1, 0, 1, 100, NULL, 3, NULL, NULL)"));
     EXPECT_EQ(total(QStringLiteral("FENT")), Money(103));
-    exec(
-        QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP, MT_REM) "
-                       "VALUES (1, '1', CURRENT_DATE, NULL, 60, 10)"));
+    rows::Ticket(conn(), 1, QDate::currentDate(),
+                 {{"ID_CLIENT", "1"}, {"MT_CHQ", QVariant()}, {"MT_ESP", "60"}, {"MT_REM", "10"}});
     fb::Query q(conn(), QStringLiteral("SELECT %1 FROM FENT_CS T").arg(TicketTotalSql(QStringLiteral("T"))));
     q.Open();
     EXPECT_EQ(q.FieldByIndex(0).AsDecimal(), Money(50));

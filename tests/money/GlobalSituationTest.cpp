@@ -87,9 +87,7 @@ protected:
                       {"MT_TH", "0"}});
     }
     void ticket(int id, const char* client, const QDate& d, const char* cash) {
-        rows::Insert(
-            conn(), QStringLiteral("FENT_CS"),
-            {{"ID_FACT", id}, {"ID_CLIENT", client}, {"DFACT", d}, {"MT_ESP", cash}, {"MT_CHQ", "0"}, {"MT_REM", "0"}});
+        rows::Ticket(conn(), id, d, {{"ID_CLIENT", client}, {"MT_ESP", cash}, {"MT_CHQ", "0"}, {"MT_REM", "0"}});
     }
     void payment(int id, int client, const QDate& d, const char* amount, const QString& ref) {
         rows::Insert(conn(), QStringLiteral("FVCR"),

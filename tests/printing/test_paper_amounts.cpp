@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "support/Printers.h"
+#include "support/Rows.h"
 #include "printing/URptBL.h"
 #include "printing/URptFact2A4.h"
 #include "printing/URptFact2A5.h"
@@ -301,9 +302,9 @@ TEST_F(PaperAmountsTest, TaxInclusiveInvoiceRowsAddUpToItsLines) {
 TEST_F(PaperAmountsTest, TillTicketsOnA4FromTheCommandLine) {
     // The till's tickets leave the default depot of a dossier with several.
     sql(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = (SELECT MIN(ID_DEPOT) FROM FDEPOT)"));
-    sql(
-        QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_ESP, MT_CHQ, MT_REM) VALUES "
-                       "(7, '500', '2024-03-15', '10:30:00', 238, 0, 10)"));
+    rows::Ticket(
+        conn(), 7, QDate(2024, 3, 15),
+        {{"ID_CLIENT", "500"}, {"HFACT", QTime(10, 30)}, {"MT_ESP", "238"}, {"MT_CHQ", "0"}, {"MT_REM", "10"}});
     sql(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA) VALUES (7, 1, 9001, 2, 119, 19)"));
     QTemporaryDir dir;
     MsgBoxScript msg;

@@ -55,8 +55,7 @@ protected:
         m_counter = sale(2, "000002", QDate(2024, 3, 10), LinePrices::TaxInclusive, 1, "0",
                          {{1, "1", "975.80", "0", "19"}, {2, "2", "11.60", "0", "9"}});
         m_credit = sale(3, "000003", QDate(2024, 3, 14), LinePrices::PreTax, -1, "0", {{1, "-1", "1000", "0", "19"}});
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{"ID_FACT", 7}, {"DFACT", QDate(2024, 3, 12)}, {"ID_CLIENT", "10"}});
+        rows::Ticket(conn(), 7, QDate(2024, 3, 12), {{"ID_CLIENT", "10"}});
         const Line ticketLines[] = {{1, "1", "119.00", "0", "19"}, {2, "1", "10.90", "0", "9"}};
         TotalsInput in;
         in.strategy = LineTableTotals(QStringLiteral("FDET_CS"));

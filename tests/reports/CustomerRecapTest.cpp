@@ -83,10 +83,8 @@ protected:
     };
     void ticket(int id, const QDate& date, const char* client, const char* chq, const char* esp, const char* rem,
                 std::initializer_list<TicketLine> lines) {
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), id},
-                      {QStringLiteral("DFACT"), date},
-                      {QStringLiteral("ID_CLIENT"), QString::fromLatin1(client)},
+        rows::Ticket(conn(), id, date,
+                     {{QStringLiteral("ID_CLIENT"), QString::fromLatin1(client)},
                       {QStringLiteral("MT_CHQ"), QString::fromLatin1(chq)},
                       {QStringLiteral("MT_ESP"), QString::fromLatin1(esp)},
                       {QStringLiteral("MT_REM"), QString::fromLatin1(rem)}});

@@ -69,10 +69,8 @@ protected:
                   {6, "3", "100.00", "0", "1", ""},
                   {-1, "0", "0", "0", "2", ""}});
         document("FENT", "FDET", 2, "000002", QDate(2024, 3, 10), -1, "0", {{5, "-1", "650.15", "10", "1", ""}});
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{"ID_FACT", 1},
-                      {"DFACT", QDate(2024, 3, 8)},
-                      {"HFACT", QTime(9, 0)},
+        rows::Ticket(conn(), 1, QDate(2024, 3, 8),
+                     {{"HFACT", QTime(9, 0)},
                       {"ID_VENDOR", 1},
                       {"ID_CLIENT", "10"},
                       {"MT_ESP", "2227.61"},

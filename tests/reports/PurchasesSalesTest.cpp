@@ -64,10 +64,8 @@ protected:
         line("FDET_H", 4, 1, 2, "3", "100", "0", "1", "17");
         sale(1, "000001", "Z1", QDate(2024, 4, 5), "1000", "0", "190");
         sale(2, "000002", "A1", QDate(2024, 4, 6), "500", "50", "85.50");
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), 5},
-                      {QStringLiteral("DFACT"), QDate(2024, 4, 6)},
-                      {QStringLiteral("ID_VENDOR"), 1},
+        rows::Ticket(conn(), 5, QDate(2024, 4, 6),
+                     {{QStringLiteral("ID_VENDOR"), 1},
                       {QStringLiteral("MT_CHQ"), "1000"},
                       {QStringLiteral("MT_ESP"), "200"},
                       {QStringLiteral("MT_REM"), "30"}});

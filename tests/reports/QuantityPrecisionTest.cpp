@@ -58,10 +58,8 @@ protected:
                       {"MT_TH", "0"}});
         rows::Line(conn(), QStringLiteral("FDET"), 1, 1, 5, "27.345", "100.00",
                    {{"REMISE", "0"}, {"TVA", "0"}, {"CTL", "1"}, {"AVOIR", 1}, {"P_HA", "60.00"}});
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{"ID_FACT", 1},
-                      {"DFACT", QDate(2024, 3, 8)},
-                      {"HFACT", QTime(9, 0)},
+        rows::Ticket(conn(), 1, QDate(2024, 3, 8),
+                     {{"HFACT", QTime(9, 0)},
                       {"ID_VENDOR", 1},
                       {"ID_CLIENT", "10"},
                       {"MT_ESP", "3133.30"},

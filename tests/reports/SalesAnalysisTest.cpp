@@ -147,10 +147,8 @@ protected:
                     {QStringLiteral("AVOIR"), avoir}});
     }
     void ticket(int id, const QDate& d, const QTime& t, int vendor, const char* client, const char* esp) {
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), id},
-                      {QStringLiteral("DFACT"), d},
-                      {QStringLiteral("HFACT"), t},
+        rows::Ticket(conn(), id, d,
+                     {{QStringLiteral("HFACT"), t},
                       {QStringLiteral("ID_VENDOR"), vendor},
                       {QStringLiteral("ID_CLIENT"), QString::fromLatin1(client)},
                       {QStringLiteral("MT_ESP"), QString::fromLatin1(esp)},

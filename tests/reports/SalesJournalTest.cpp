@@ -94,9 +94,7 @@ protected:
         const char* pu;
     };
     void ticket(int id, const QDate& date, std::initializer_list<TicketLine> lines) {
-        rows::Insert(
-            conn(), QStringLiteral("FENT_CS"),
-            {{QStringLiteral("ID_FACT"), id}, {QStringLiteral("DFACT"), date}, {QStringLiteral("ID_CLIENT"), "10"}});
+        rows::Ticket(conn(), id, date, {{QStringLiteral("ID_CLIENT"), "10"}});
         int num = 0;
         for (const TicketLine& l : lines)
             rows::Insert(conn(), QStringLiteral("FDET_CS"),

@@ -18,6 +18,7 @@
 #include "reports/URptSoldeFour.h"
 #include "support/ListingRun.h"
 #include "support/PdfFiles.h"
+#include "support/Rows.h"
 #include "support/SessionFixture.h"
 #include "support/TestEnv.h"
 #include "support/Workstations.h"
@@ -89,10 +90,6 @@ const char* const kDossier[] = {
     "VALUES (6, '000006', '2024-07-02', '09:00', 13, 0, 1, 999)",
     "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MT_TH, MTTMB, MTREMISE) "
     "VALUES (7, '000007', '2024-02-15', '11:00', 15, 0, 1, 10000, 1900, 100, 445.67, 100)",
-    "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "
-    "VALUES (1, '11', '2024-05-11', '10:00', 150, 50, 20)",
-    "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_ESP) VALUES (2, '', '2024-05-11', '10:05', 80)",
-    "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_ESP) VALUES (3, 'DIVERS', '2024-05-12', '10:00', 300)",
     "INSERT INTO FENT_AF (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT) "
     "VALUES (1, '00001', '2024-04-20', '10:00', 12, 2, -1, -200)",
     "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
@@ -159,6 +156,12 @@ protected:
         wc.ExerciseYear = 2024;
         wc.CompanyStatut = QStringLiteral("SARL NARDEX TEST");
         for (const char* sql : kDossier) exec(QString::fromLatin1(sql));
+        rows::Ticket(
+            conn(), 1, QDate(2024, 5, 11),
+            {{"ID_CLIENT", "11"}, {"HFACT", QTime(10, 0)}, {"MT_CHQ", "150"}, {"MT_ESP", "50"}, {"MT_REM", "20"}});
+        rows::Ticket(conn(), 2, QDate(2024, 5, 11), {{"ID_CLIENT", ""}, {"HFACT", QTime(10, 5)}, {"MT_ESP", "80"}});
+        rows::Ticket(conn(), 3, QDate(2024, 5, 12),
+                     {{"ID_CLIENT", "DIVERS"}, {"HFACT", QTime(10, 0)}, {"MT_ESP", "300"}});
         openDataModule(true);
         RegisterReportsListings();
     }

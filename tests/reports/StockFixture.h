@@ -110,11 +110,8 @@ protected:
         sale(3, "000003", QDate(2024, 7, 12), 10, 1, "1", "100", depotA, -1);
         sale(4, "000004", QDate(2024, 3, 15), 10, 2, "12", "50", depotA);
         sale(5, "000005", QDate(2024, 3, 15), 10, 6, "25", "40", depotA);
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), 1},
-                      {QStringLiteral("DFACT"), QDate(2024, 7, 1)},
-                      {QStringLiteral("HFACT"), QTime(9, 0)},
-                      {QStringLiteral("ID_CLIENT"), QStringLiteral("11")}});
+        rows::Ticket(conn(), 1, QDate(2024, 7, 1),
+                     {{QStringLiteral("HFACT"), QTime(9, 0)}, {QStringLiteral("ID_CLIENT"), QStringLiteral("11")}});
         // A ticket an older dossier kept as leaving no depot (two depots and
         // none by default): such a line is refused now, the ones kept stay.
         conn().ExecuteImmediate(QStringLiteral("ALTER TRIGGER FDET_CS_BI0 INACTIVE"));

@@ -133,9 +133,7 @@ TEST_F(StockStatementTest, APeriodClosesWhereTheNextOpensForEveryDepot) {
 TEST_F(StockStatementTest, ATicketStaysInTheDepotThatSoldItForEveryReader) {
     for (const auto& [depot, qte] : {std::pair{depotA, "10"}, std::pair{depotB, "10"}}) opening(4, qte, depot);
     auto ticket = [&](int id, const QDate& d, const char* qte) {
-        rows::Insert(
-            conn(), QStringLiteral("FENT_CS"),
-            {{QStringLiteral("ID_FACT"), id}, {QStringLiteral("DFACT"), d}, {QStringLiteral("HFACT"), QTime(9, 0)}});
+        rows::Ticket(conn(), id, d, {{QStringLiteral("HFACT"), QTime(9, 0)}});
         rows::Insert(conn(), QStringLiteral("FDET_CS"),
                      {{QStringLiteral("ID_FACT"), id},
                       {QStringLiteral("NUM"), 1},

@@ -164,10 +164,8 @@ protected:
     }
     void ticket(int id, const char* client, const char* d, const char* t, int vendor, const char* chq, const char* esp,
                 const char* rem) {
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{QStringLiteral("ID_FACT"), id},
-                      {QStringLiteral("ID_CLIENT"), QLatin1String(client)},
-                      {QStringLiteral("DFACT"), QDate::fromString(QLatin1String(d), Qt::ISODate)},
+        rows::Ticket(conn(), id, QDate::fromString(QLatin1String(d), Qt::ISODate),
+                     {{QStringLiteral("ID_CLIENT"), QLatin1String(client)},
                       {QStringLiteral("HFACT"), QTime::fromString(QLatin1String(t), QStringLiteral("HH:mm"))},
                       {QStringLiteral("ID_VENDOR"), vendor},
                       {QStringLiteral("MT_CHQ"), QLatin1String(chq)},

@@ -89,14 +89,9 @@ protected:
         const char *qte, *pu, *pha;
     };
     void ticket(int id, const QDate& d, int vendor, const char* rem, std::initializer_list<TicketLine> lines) {
-        rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                     {{"ID_FACT", id},
-                      {"DFACT", d},
-                      {"HFACT", QTime(10, 0)},
-                      {"ID_VENDOR", vendor},
-                      {"MT_ESP", "0"},
-                      {"MT_CHQ", "0"},
-                      {"MT_REM", rem}});
+        rows::Ticket(
+            conn(), id, d,
+            {{"HFACT", QTime(10, 0)}, {"ID_VENDOR", vendor}, {"MT_ESP", "0"}, {"MT_CHQ", "0"}, {"MT_REM", rem}});
         int num = 0;
         for (const TicketLine& l : lines)
             rows::Insert(conn(), QStringLiteral("FDET_CS"),

@@ -154,15 +154,15 @@ protected:
     // ---- documents ----
     // A document header of `header` with id `idFact` (for the party `party`).
     void addDocument(const QString& header, int idFact, int party = 1) {
-        QMap<QString, QVariant> v{{QStringLiteral("ID_FACT"), idFact}, {QStringLiteral("DFACT"), QDate::currentDate()}};
-        if (header != QLatin1String("FENT_CS")) v[QStringLiteral("NOFACT")] = QString::number(idFact);
+        const QDate today = QDate::currentDate();
+        if (header == QLatin1String("FENT_CS")) {
+            rows::Ticket(conn(), idFact, today, {{QStringLiteral("ID_CLIENT"), QString::number(party)}});
+            return;
+        }
         const bool supplier = header == QLatin1String("FENT_H") || header == QLatin1String("FENT_C") ||
             header == QLatin1String("FENT_DP") || header == QLatin1String("FENT_AF_FR");
-        if (header == QLatin1String("FENT_CS"))
-            v[QStringLiteral("ID_CLIENT")] = QString::number(party);
-        else
-            v[supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT")] = party;
-        insert(header, v);
+        rows::Header(conn(), header, idFact, QString::number(idFact), today,
+                     {{supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"), party}});
     }
     // A line written directly (the document's existing lines).
     void addLine(const QString& table, int idFact, int num, int art, double qte, double price,

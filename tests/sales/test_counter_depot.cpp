@@ -32,7 +32,7 @@ protected:
     // attachment as the till writes it (the line names no depot): the depot
     // its trigger gave the line.
     qint64 ticketDepot(qint64 id) {
-        exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP) VALUES (%1, CURRENT_DATE, 100)").arg(id));
+        rows::Ticket(conn(), id, QDate::currentDate(), {{"MT_ESP", "100"}});
         exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (%1, 1, 7, 1, 100)")
                  .arg(id));
         return scalar(QStringLiteral("SELECT ID_DEPOT FROM FDET_CS WHERE ID_FACT=%1").arg(id));

@@ -53,16 +53,14 @@ protected:
     // payments equal to the lines.
     void tarvoTicket(int id, const QString& client, QDate date, double chq, double esp, double rem,
                      const std::vector<TicketLine>& lines) {
-        insert(QStringLiteral("FENT_CS"),
-               {{QStringLiteral("ID_FACT"), id},
-                {QStringLiteral("ID_CLIENT"), client},
-                {QStringLiteral("DFACT"), date},
-                {QStringLiteral("ID_VENDOR"), 1},
-                {QStringLiteral("ID_CAISSE"), QStringLiteral("C02")},
-                {QStringLiteral("NO_CHQ"), QStringLiteral("CHQ-77")},
-                {QStringLiteral("MT_CHQ"), chq},
-                {QStringLiteral("MT_ESP"), esp},
-                {QStringLiteral("MT_REM"), rem}});
+        rows::Ticket(conn(), id, date,
+                     {{QStringLiteral("ID_CLIENT"), client},
+                      {QStringLiteral("ID_VENDOR"), 1},
+                      {QStringLiteral("ID_CAISSE"), QStringLiteral("C02")},
+                      {QStringLiteral("NO_CHQ"), QStringLiteral("CHQ-77")},
+                      {QStringLiteral("MT_CHQ"), chq},
+                      {QStringLiteral("MT_ESP"), esp},
+                      {QStringLiteral("MT_REM"), rem}});
         int num = 1;
         for (const TicketLine& l : lines) addLine(QStringLiteral("FDET_CS"), id, num++, l.art, l.qte, l.pu);
     }

@@ -542,6 +542,47 @@ TEST_F(FactImport, DuplicationWithoutAUsableCustomerWritesNothing) {
 // the note counts each line after its discount by the invoice's own rule
 // (the net unit price cut to the cent, times the quantity), separated or
 // merged into a line the invoice held.
+// The editor's picker, shown again for another kind of document, lists that
+// kind's documents only, under its own title, with nothing left chosen from
+// its last showing.
+TEST_F(FactImport, ThePickerShownAgainListsTheDocumentsOfThatImport) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "1", "100");
+    for (const int id : {601, 602}) {
+        addHeader(QStringLiteral("FENT_P"), id, QStringLiteral("00%1").arg(id), today());
+        srcLine(QStringLiteral("FDET_P"), id, 1, 5, "2", "50");
+    }
+    auto w = open(1001);
+    QDialog* first = nullptr;
+    const auto shows = [&first](const QString& title, const QStringList& numbers, QList<int> ids) {
+        return [&first, title, numbers, ids](QDialog* d) {
+            auto* picker = qobject_cast<TfrmGetProf*>(d);
+            EXPECT_TRUE(picker);
+            if (!picker) return int(QDialog::Rejected);
+            if (!first) first = d;
+            EXPECT_EQ(d, first);
+            EXPECT_EQ(picker->windowTitle(), title);
+            QStringList listed;
+            for (int r = 0; r < picker->grdDocs->rowCount(); ++r) listed << picker->grdDocs->item(r, 0)->text();
+            EXPECT_EQ(listed, numbers);
+            // One document alone comes chosen; among several, none is.
+            EXPECT_EQ(picker->SelectedIds().size(), numbers.size() == 1 ? 1 : 0) << title.toStdString();
+            PickedDocIds = ids;
+            return int(QDialog::Accepted);
+        };
+    };
+    ModalScript modal(
+        {shows(QStringLiteral("Listing des B.Ls"), {QStringLiteral("00012")}, {501}),
+         shows(QStringLiteral("Listing des Proformas"), {QStringLiteral("00601"), QStringLiteral("00602")}, {602})});
+    MsgBoxScript box({mrYes, mrYes, mrYes});
+    w->mnImporteBL->trigger();
+    w->mnImporteProfs->trigger();
+    EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmGetProf"), QStringLiteral("frmGetProf")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=1001 AND ID_ART=5")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_FACT_IMPORT WHERE ID_FACT=1001")), 2);
+}
+
 TEST_F(FactImport, AnInvoiceMadeOfANoteAsksTheNotesAmountToTheCent) {
     auto noteLine = [this](qint64 id, int num, qint64 art, const char* qte, const char* pu, const char* remise) {
         exec(QStringLiteral("INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES "

@@ -278,6 +278,13 @@ protected:
         w->show();
         return w;
     }
+    // Sale 1002, made at the counter: tax-inclusive lines, 2 x 119.00 at 19 %
+    // (200.00 + 38.00).
+    void addCounterSale() {
+        addHeader(QStringLiteral("FENT"), 1002, QStringLiteral("000002"), today(), 1, 2, 1, QStringLiteral("MANAGER"));
+        exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1, MTHT=200, MTTVA=38, MTREMISE=0 WHERE ID_FACT=1002"));
+        addLine(QStringLiteral("FDET"), 1002, 1, "2", "119.00", "19");
+    }
 };
 
 TEST_F(InvoiceSheetEditor, ExportsTheShownInvoiceWithItsDailyNumberAndShownColumns) {
@@ -339,9 +346,7 @@ TEST_F(InvoiceSheetEditor, ExportsTheShownInvoiceWithItsDailyNumberAndShownColum
 // 19 %): the grid and its sheet show the lines as they are held, under
 // tax-inclusive titles, above the sale's own totals (200.00 + 38.00).
 TEST_F(InvoiceSheetEditor, ACounterSaleShowsAndExportsItsLinesUnderTaxInclusiveTitles) {
-    addHeader(QStringLiteral("FENT"), 1002, QStringLiteral("000002"), today(), 1, 2, 1, QStringLiteral("MANAGER"));
-    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1, MTHT=200, MTTVA=38, MTREMISE=0 WHERE ID_FACT=1002"));
-    addLine(QStringLiteral("FDET"), 1002, 1, "2", "119.00", "19");
+    addCounterSale();
     auto w = open(1002);
     ASSERT_EQ(w->IdFact, 1002);
     UQueryModel* m = w->Grid->queryModel();
@@ -371,9 +376,7 @@ TEST_F(InvoiceSheetEditor, ACounterSaleShowsAndExportsItsLinesUnderTaxInclusiveT
 // its grid says so from the start, before it is saved; "Annuler" shows the
 // sale again under its own titles.
 TEST_F(InvoiceSheetEditor, ANewInvoiceAfterACounterSaleShowsPreTaxTitles) {
-    addHeader(QStringLiteral("FENT"), 1002, QStringLiteral("000002"), today(), 1, 2, 1, QStringLiteral("MANAGER"));
-    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1, MTHT=200, MTTVA=38, MTREMISE=0 WHERE ID_FACT=1002"));
-    addLine(QStringLiteral("FDET"), 1002, 1, "2", "119.00", "19");
+    addCounterSale();
     auto w = open(1002);
     ASSERT_EQ(w->IdFact, 1002);
     UQueryModel* m = w->Grid->queryModel();

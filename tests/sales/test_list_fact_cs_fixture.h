@@ -38,21 +38,17 @@ protected:
         SessionTest::TearDown();
     }
     void ticket(const Ticket& t) {
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, ID_VENDOR, ID_CAISSE, "
-                                   "NO_CHQ, MT_CHQ, MT_ESP, ORIGINE, MTREMISE, MT_REM) VALUES (:ID, :CL, :D, :H, "
-                                   ":V, 'CAISSE01', '', :CHQ, :ESP, 'C', :REM, :REM2)"));
-        q.Bind({{"ID", t.id},
-                {"CL", t.client},
-                {"D", t.date},
-                {"H", t.time},
-                {"V", t.vendor},
-                {"CHQ", QVariant::fromValue(Money::fromString(QLatin1String(t.chq)))},
-                {"ESP", QVariant::fromValue(Money::fromString(QLatin1String(t.esp)))},
-                {"REM", QVariant::fromValue(Money::fromString(QLatin1String(t.rem)))},
-                {"REM2", QVariant::fromValue(Money::fromString(QLatin1String(t.rem)))}});
-        q.ExecSQL();
-        conn().Commit();
+        rows::Ticket(conn(), t.id, t.date,
+                     {{"ID_CLIENT", t.client},
+                      {"HFACT", t.time},
+                      {"ID_VENDOR", t.vendor},
+                      {"ID_CAISSE", "CAISSE01"},
+                      {"NO_CHQ", ""},
+                      {"MT_CHQ", QLatin1String(t.chq)},
+                      {"MT_ESP", QLatin1String(t.esp)},
+                      {"ORIGINE", "C"},
+                      {"MTREMISE", QLatin1String(t.rem)},
+                      {"MT_REM", QLatin1String(t.rem)}});
     }
     void client(int id, const QString& nom) { rows::Client(conn(), id, nom); }
     void vendor(int id, const QString& nom, const QString& prenom) {

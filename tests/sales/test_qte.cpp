@@ -323,6 +323,39 @@ TEST_F(Qte, EditComparesTheStockWithTheIncreaseOnlyAndMovesQuotaByTheDifference)
     EXPECT_EQ(amount(QStringLiteral("SELECT QTE_P FROM T_QUOTA_CLT")), Money(1));
 }
 
+// A stock already below zero (sold while the setting let it go): lowering a
+// line gives back part of what it took and is never a shortage, whether the
+// setting refuses or asks; raising it is one.
+TEST_F(Qte, LoweringALineIsNoShortageWhenTheStockIsAlreadyBelowZero) {
+    addDocument(QStringLiteral("FENT"), kQteDoc);
+    addLine(QStringLiteral("FDET"), kQteDoc, 1, kArt, 3, 12.5, {{"AVOIR", 1}, {"CTL", QStringLiteral("1")}});
+    struct Case {
+        int action;
+        const char* typed;
+        bool accepted;
+        const char* stock; // the article's after
+    };
+    const Case cases[] = {{1, "2.5", true, "-4.5"}, {2, "2.5", true, "-4.5"}, {1, "3.5", false, "-5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.action) + " " + c.typed);
+        exec(QStringLiteral("UPDATE FDET SET QTE=3"));
+        exec(QStringLiteral("UPDATE FART SET QT_ST=-5 WHERE ID_ART=10"));
+        WC().StockShortageAction = c.action;
+        MsgBoxScript box({mrNo});
+        auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+        d->Mode = QStringLiteral("E");
+        d->Num = 1;
+        d->OldQte = Money(3);
+        d->QtSt = Money(-5);
+        enter(d.get(), QLatin1String(c.typed));
+        d->btnOk->click();
+        EXPECT_EQ(d->result() == QDialog::Accepted, c.accepted) << box.texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(box.texts().isEmpty(), c.accepted) << box.texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=10")),
+                  Money::fromString(QLatin1String(c.stock)));
+    }
+}
+
 TEST_F(Qte, SeveralDepotsCheckTheChosenDepotsStockAndRefuseAMissingDepot) {
     WC().MultiDepot = true;
     const int annexe = addDepot(QStringLiteral("ANNEXE"));

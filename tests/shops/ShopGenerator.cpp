@@ -144,7 +144,8 @@ public:
           m_sale(seed * 1103515245u + 12345u),
           m_switches(seed * 22695477u + 1u),
           m_dates(seed * 134775813u + 1u),
-          m_redo(seed * 214013u + 2531011u) {
+          m_redo(seed * 214013u + 2531011u),
+          m_changes(seed * 1664525u + 1013904223u) {
         m_shop.seed = seed;
         m_shop.year = WC().ExerciseYear;
     }
@@ -281,6 +282,13 @@ public:
             ASSERT_TRUE(m_created) << "the next year's creation";
             log(QStringLiteral("%1 the next year made from this one").arg(FormatDate(d)));
         });
+        // Saved documents opened again later in the year and changed (a dice
+        // of their own; on a day shared with another event, they come last).
+        for (int i = m_changes.between(0, 2); i > 0; --i)
+            events.emplace_back(m_changes.day(m_shop.year), [this](const QDate& d) {
+                trace("changedDocument", d);
+                changedDocument(d);
+            });
         std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [day, run] : events) {
             LiveOn(day);
@@ -1420,6 +1428,196 @@ private:
                 .arg(money(amount), told.join(QStringLiteral(" / "))));
     }
 
+    // The article lines of a saved document, in the order its grid shows them.
+    struct StoredLine {
+        int num = 0;
+        qint64 art = 0;
+        Money qte;
+        int depot = -1;
+    };
+    std::vector<StoredLine> storedLines(const QString& detail, qint64 id) {
+        std::vector<StoredLine> out;
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT NUM, ID_ART, QTE, COALESCE(ID_DEPOT, -1) FROM %1 "
+                                   "WHERE ID_FACT = :ID ORDER BY NUM")
+                        .arg(detail));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        for (q.Open(); !q.Eof(); q.Next())
+            out.push_back({int(q.FieldByIndex(0).AsInteger()), q.FieldByIndex(1).AsInteger(),
+                           q.FieldByIndex(2).AsDecimal(), int(q.FieldByIndex(3).AsInteger())});
+        q.Close();
+        conn().Commit();
+        return out;
+    }
+    // The stock the program keeps, of an article (depot -1) or of an
+    // article in a depot.
+    Money keptStock(qint64 art, int depot) {
+        const Money m =
+            one(depot < 0 ? QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = :A")
+                          : QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART = :A AND ID_DEPOT = :B"),
+                art, depot);
+        conn().Commit();
+        return m;
+    }
+
+    // A document saved earlier, opened again in its editor and changed: a
+    // line's quantity typed anew in the line dialog (with several depots,
+    // sometimes into another depot), or a line deleted. The stock the
+    // program keeps follows the document's lines as stored, and the party's
+    // balance and the till follow its total to pay as its payment mode says:
+    // on credit the balance takes the difference, in cash the payment row
+    // does and the till with it.
+    void changedDocument(const QDate& d) {
+        std::vector<ShopDoc> docs;
+        for (const ShopDoc& x : m_shop.docs) {
+            if ((x.table != QLatin1String("FENT") && x.table != QLatin1String("FENT_H")) || x.counter || x.mode < 0 ||
+                x.date > d)
+                continue;
+            // a total kept to be compared once the discount setting changed stays as saved
+            if (std::any_of(m_shop.savedBeforeSwitch.begin(), m_shop.savedBeforeSwitch.end(),
+                            [&x](const auto& s) { return s.first.table == x.table && s.first.id == x.id; }))
+                continue;
+            // an invoice whose every line was refused has nothing to change
+            if (one(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_FACT = :A AND ID_ART > 0")
+                        .arg(x.table == QLatin1String("FENT") ? QStringLiteral("FDET") : QStringLiteral("FDET_H")),
+                    x.id)
+                    .isZero())
+                continue;
+            docs.push_back(x);
+        }
+        conn().Commit();
+        if (docs.empty()) {
+            log(QStringLiteral("%1 no saved document to change yet").arg(FormatDate(d)));
+            return;
+        }
+        const ShopDoc doc = m_changes.pick(docs);
+        const bool purchase = doc.table == QLatin1String("FENT_H");
+        const QString detail = purchase ? QStringLiteral("FDET_H") : QStringLiteral("FDET");
+        const std::vector<StoredLine> before = storedLines(detail, doc.id);
+        if (before.empty()) return;
+        // an article's line (the grid shows the text lines among them)
+        std::vector<size_t> articleRows;
+        for (size_t i = 0; i < before.size(); ++i)
+            if (before[i].art > 0) articleRows.push_back(i);
+        if (articleRows.empty()) return;
+        const size_t row = m_changes.pick(articleRows);
+        const StoredLine& line = before[row];
+        const bool remove = before.size() > 1 && m_changes.chance(35);
+        // typed at the dossier's precision of quantities
+        const Money typed = m_changes.quantity(12).truncDecimals(WC().AmountDecimals);
+        const int toDepot = !remove && m_shop.depots.size() > 1 && m_changes.chance(40)
+            ? int(m_changes.pick(m_shop.depots))
+            : line.depot;
+        // What the document's lines take from (a sale) or bring to (a
+        // purchase) the stock, by article and by article and depot.
+        const int inward = purchase ? 1 : -1;
+        std::map<std::pair<qint64, int>, Money> moved;
+        const auto count = [&](const std::vector<StoredLine>& lines, int sign) {
+            for (const StoredLine& l : lines) {
+                moved[{l.art, -1}] += l.qte * Money(inward * sign);
+                if (l.depot > 0) moved[{l.art, l.depot}] += l.qte * Money(inward * sign);
+            }
+        };
+        std::map<std::pair<qint64, int>, Money> keptBefore;
+        for (const StoredLine& l : before)
+            for (int depot : {-1, l.depot, toDepot})
+                if (depot == -1 || depot > 0) keptBefore[{l.art, depot}] = keptStock(l.art, depot);
+        const PartySide side = purchase ? PartySide::Supplier : PartySide::Customer;
+        const Snapshot was = snapshot(side, doc.party, d);
+        const Money toPayBefore = headerToPay(doc.table, doc.id);
+
+        QStringList told, shown;
+        const auto change = [&](auto& w) {
+            w.IdFact = doc.id;
+            w.Avoir = doc.avoir;
+            {
+                MsgBoxScript box({}, mrYes);
+                ModalScript modal;
+                w.show();
+            }
+            MsgBoxScript box({}, mrYes);
+            ModalScript modal({[&](QDialog* dlg) {
+                auto* q = qobject_cast<TfrmQte*>(dlg);
+                if (!q) return int(QDialog::Rejected);
+                q->show();
+                if (toDepot != line.depot && q->cmbDepot) q->cmbDepot->setCurrentIndex(q->cmbDepot->findData(toDepot));
+                typeInto(q, QStringLiteral("edQte"), typed.toString());
+                return q->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }});
+            w.Grid->setCurrentRowIndex(int(row));
+            if (remove)
+                w.btnDelLine->click();
+            else
+                w.btnModifLine->click();
+            told = box.texts();
+            shown = modal.shown;
+        };
+        if (purchase) {
+            TFrmHA w;
+            change(w);
+        } else {
+            TFrmFact w;
+            change(w);
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+        const std::vector<StoredLine> after = storedLines(detail, doc.id);
+        const QString what = QStringLiteral("%1 %2 line %3 (art %4 x %5 depot %6) %7")
+                                 .arg(doc.table, doc.number)
+                                 .arg(line.num)
+                                 .arg(line.art)
+                                 .arg(money(line.qte))
+                                 .arg(line.depot)
+                                 .arg(remove ? QStringLiteral("deleted")
+                                             : QStringLiteral("changed to %1 depot %2").arg(money(typed)).arg(toDepot));
+        log(QStringLiteral("%1 %2: %3 lines before, %4 after (%5; %6)")
+                .arg(FormatDate(d), what)
+                .arg(before.size())
+                .arg(after.size())
+                .arg(told.join(QStringLiteral(" / ")), shown.join(QStringLiteral(", "))));
+        count(before, -1);
+        count(after, 1);
+        for (const auto& [key, kept] : keptBefore) {
+            const auto& [art, depot] = key;
+            record(QStringLiteral("change.kept_stock"),
+                   what +
+                       (depot < 0 ? QStringLiteral(", article %1").arg(art)
+                                  : QStringLiteral(", article %1 in depot %2").arg(art).arg(depot)),
+                   QStringLiteral("kept before + the lines' change"), kept + moved[key], QStringLiteral("kept after"),
+                   keptStock(art, depot));
+        }
+        // Nothing asked or refused but the deletion's question: the line is
+        // as the user left it.
+        const bool asked = std::any_of(told.begin(), told.end(), [](const QString& t) {
+            return !t.contains(QStringLiteral("supprimer cette ligne"));
+        });
+        if (!asked) {
+            const auto it =
+                std::find_if(after.begin(), after.end(), [&](const StoredLine& l) { return l.num == line.num; });
+            record(QStringLiteral("change.line_as_typed"), what, QStringLiteral("lines expected"),
+                   Money(qint64(before.size() - (remove ? 1 : 0))), QStringLiteral("lines stored"),
+                   Money(qint64(after.size())));
+            if (!remove && it != after.end())
+                record(QStringLiteral("change.line_as_typed"), what + QStringLiteral(", quantity"),
+                       QStringLiteral("typed"), typed * Money(doc.avoir), QStringLiteral("stored"), it->qte);
+        }
+        // A sale's line lowered in its own depot gives stock back: no
+        // shortage is told, whatever the depot holds.
+        if (!purchase && doc.avoir == 1 && !remove && toDepot == line.depot && typed <= line.qte)
+            record(QStringLiteral("change.lowered_not_short"), what, QStringLiteral("shortages expected"), Money(),
+                   QStringLiteral("shortages told"),
+                   Money(qint64(std::count_if(told.begin(), told.end(), [](const QString& t) {
+                       return t.contains(QStringLiteral("insuffisante"));
+                   }))));
+        const Money delta = headerToPay(doc.table, doc.id) - toPayBefore;
+        const Snapshot now = snapshot(side, doc.party, d);
+        record(QStringLiteral("change.party_follows_total"), what, QStringLiteral("balance before + its share"),
+               was.balance + (doc.mode == 2 ? delta : Money()), QStringLiteral("balance after"), now.balance);
+        record(QStringLiteral("change.party_follows_total"), what + QStringLiteral(", till"),
+               QStringLiteral("till before + the cash"),
+               was.till + (doc.mode == 0 ? (purchase ? -delta : delta) : Money()), QStringLiteral("till after"),
+               now.till);
+    }
+
     // "Si stock insuffisant" switched in the options window during the year
     // (another value of the three); the windows opened after follow it.
     void switchStockSetting(const QDate& d) {
@@ -1865,10 +2063,8 @@ private:
             m_axes.chance(40) ? (total * Money(m_axes.between(1, 8)) / Money(100)).truncDecimals(2) : Money();
         if (!discount.isZero()) ls << QStringLiteral("discount %1").arg(money(discount));
         auto write = [&] {
-            rows::Insert(conn(), QStringLiteral("FENT_CS"),
-                         {{QStringLiteral("ID_FACT"), id},
-                          {QStringLiteral("ID_CLIENT"), charged ? QString::number(party) : QString()},
-                          {QStringLiteral("DFACT"), d},
+            rows::Ticket(conn(), id, d,
+                         {{QStringLiteral("ID_CLIENT"), charged ? QString::number(party) : QString()},
                           {QStringLiteral("HFACT"), QTime(12, 0)},
                           {QStringLiteral("ID_VENDOR"), 1},
                           {QStringLiteral("MT_ESP"), total.toString()},
@@ -2109,6 +2305,7 @@ private:
     Dice m_switches; // draws of the settings switched during the year
     Dice m_dates; // draws of the dates picked in the calendar rather than typed
     Dice m_redo; // draws of the payments deleted and made again
+    Dice m_changes; // draws of the saved documents opened again and changed
     // The prices the shop gave besides the articles' own (prices()).
     struct {
         qint64 ownClient = 11, ownArt = 0;

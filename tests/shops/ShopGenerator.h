@@ -11,8 +11,9 @@
 // every road that writes a sales line (the line dialog through the article
 // picker, the barcode entry, the quick-entry window, the panel), some dates
 // are picked in the calendar, a payment is made, deleted and made again in
-// its window, and "Si stock insuffisant" and the quantities' decimals are
-// switched during the year. Till tickets are written as the
+// its window, a saved invoice or purchase is opened again and a line of it
+// changed or deleted, and "Si stock insuffisant" and the quantities'
+// decimals are switched during the year. Till tickets are written as the
 // separate till program writes them (FENT_CS / FDET_CS). The next year is
 // made by the program's own creation on a day of the year, from the year as
 // it stands that day, so the closing has its parties and articles to carry

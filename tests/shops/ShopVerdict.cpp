@@ -90,6 +90,11 @@ const QStringList& Verdict::AllInvariants() {
         QStringLiteral("road.date"), // a date picked in the calendar or typed gives the document that day
         // a payment deleted in its window gives the balance and the till back; made again, the same
         QStringLiteral("party.payment_redone"),
+        // a saved invoice or purchase opened again and a line changed or deleted
+        QStringLiteral("change.kept_stock"), // the kept stock follows the document's lines as stored
+        QStringLiteral("change.line_as_typed"), // nothing asked or refused: the line is as typed, or gone
+        QStringLiteral("change.party_follows_total"), // the balance and the till follow its total as its mode says
+        QStringLiteral("change.lowered_not_short"), // a sale's line lowered in its own depot is never short
         // till
         QStringLiteral("till.situation_closing"), // the till situation's closing = the till's balance service
         QStringLiteral("till.next_opening"), // the till's balance at 31/12 = next year's opening till
@@ -147,7 +152,12 @@ std::set<QString> Verdict::failedInvariants() const {
 bool Verdict::report(const QString& dump) const {
     const std::set<QString> held = HeldBack();
     QStringList enforced;
-    for (const QString& invariant : AllInvariants()) {
+    // The listed invariants in their order, then any other a reader
+    // recorded: a difference is never passed over for its name.
+    QStringList invariants = AllInvariants();
+    for (const auto& [name, diffs] : m_differences)
+        if (!invariants.contains(name)) invariants << name;
+    for (const QString& invariant : invariants) {
         const auto it = m_differences.find(invariant);
         if (it == m_differences.end() || it->second.empty()) continue;
         const bool isHeld = held.count(invariant) > 0;

@@ -171,6 +171,13 @@ void Header(fb::Connection& c, const QString& table, qint64 id, const QString& n
     Insert(c, table, v);
 }
 
+void Ticket(fb::Connection& c, qint64 id, const QDate& date, const Values& more) {
+    Values v = more;
+    v[QStringLiteral("ID_FACT")] = id;
+    if (date.isValid()) v[QStringLiteral("DFACT")] = date;
+    Insert(c, QStringLiteral("FENT_CS"), v);
+}
+
 void Line(fb::Connection& c, const QString& table, qint64 idFact, int num, qint64 art, const QVariant& qte,
           const QVariant& price, const Values& more) {
     Values v = more;

@@ -39,6 +39,10 @@ int Depot(fb::Connection& c, const QString& name);
 // and the other columns given (the party, the amounts, ...).
 void Header(fb::Connection& c, const QString& table, qint64 id, const QString& no, const QDate& date,
             const Values& more = {});
+// FENT_CS: the till ticket `id` dated `date` (an invalid date leaves DFACT
+// NULL) with the other columns given (the customer's id, which the ticket keeps
+// as text, the time, the vendor, the amounts paid ...).
+void Ticket(fb::Connection& c, qint64 id, const QDate& date, const Values& more = {});
 // A document line of any kind (FDET, FDET_H, ...): an article line (CTL '1',
 // AVOIR 1 unless given) with its quantity and unit price as stored; an
 // invalid `price` leaves P_UNIT out (the kinds without one).
